@@ -1,0 +1,15 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh).
+find_package(Threads REQUIRED)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+
+find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
+add_library(fast_float INTERFACE IMPORTED)
+target_include_directories(fast_float INTERFACE ${FAST_FLOAT_INCLUDE_DIR})
+
+if(VELMO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(VELMO_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

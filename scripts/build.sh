@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the project.
+#   scripts/build.sh test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, tests on (build/test)
+#   scripts/build.sh release  Release with benchmarks (build/release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flavour=${1:-test}
+jobs=$(nproc)
+case "$flavour" in
+  test)    dir=build/test
+           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;
+  release) dir=build/release
+           args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"

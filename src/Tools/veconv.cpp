@@ -1,0 +1,855 @@
+#include "Tools/veconv.h"
+
+#include <emmintrin.h>
+
+namespace Velmo
+{
+namespace
+{
+constexpr uint32_t REPLACEMENT = 0xFFFD;
+constexpr uint32_t MAX_CODE_POINT = 0x10FFFF;
+constexpr uint8_t SUBSTITUTE = 0x1A;
+
+// Windows-1252 bytes 0x80-0x9F; the five unassigned bytes stand for the C1 code point of the same value.
+constexpr uint16_t CP1252_C1[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline bool IsC1(uint32_t in_value)
+{
+    return (in_value & ~0x1Fu) == 0x80;
+}
+
+inline uint8_t Cp1252FromCodePoint(uint32_t in_cp)
+{
+    if (in_cp < 0x80 || (in_cp >= 0xA0 && in_cp <= 0xFF))
+        return static_cast<uint8_t>(in_cp);
+    if (in_cp < 0xA0)
+    {
+        const bool unassigned = in_cp == 0x81 || in_cp == 0x8D || in_cp == 0x8F || in_cp == 0x90 || in_cp == 0x9D;
+        return unassigned ? static_cast<uint8_t>(in_cp) : SUBSTITUTE;
+    }
+    if (in_cp < 0x0152 || in_cp > 0x2122)
+        return SUBSTITUTE;
+    for (uint32_t i = 0; i < 32; ++i)
+    {
+        if (CP1252_C1[i] == in_cp && CP1252_C1[i] > 0xFF)
+            return static_cast<uint8_t>(0x80 + i);
+    }
+    return SUBSTITUTE;
+}
+
+constexpr bool IsUtf16(int in_encoding)
+{
+    return in_encoding == VECONV_UTF16LE || in_encoding == VECONV_UTF16BE;
+}
+
+constexpr bool IsUtf32(int in_encoding)
+{
+    return in_encoding == VECONV_UTF32LE || in_encoding == VECONV_UTF32BE;
+}
+
+constexpr bool IsSingleByte(int in_encoding)
+{
+    return in_encoding == VECONV_UTF8 || in_encoding == VECONV_LATIN1 || in_encoding == VECONV_CP1252;
+}
+
+// ---- Decoders: return the bytes consumed (at least 1), or 0 when the input ends inside a character. ----
+
+template <bool BigEndian>
+inline uint32_t Utf16Unit(const uint8_t* in_p)
+{
+    return BigEndian ? (uint32_t{in_p[0]} << 8 | in_p[1]) : (in_p[0] | uint32_t{in_p[1]} << 8);
+}
+
+template <bool BigEndian>
+inline size_t DecodeUtf16(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& out_cp)
+{
+    if (in_n < 2)
+        return 0;
+    const uint32_t unit = Utf16Unit<BigEndian>(in_p);
+    if (unit < 0xD800 || unit > 0xDFFF)
+    {
+        out_cp = unit;
+        return 2;
+    }
+    if (unit <= 0xDBFF)
+    {
+        if (in_n < 4)
+        {
+            if (!in_final)
+                return 0;
+            out_cp = REPLACEMENT;
+            return 2;
+        }
+        const uint32_t low = Utf16Unit<BigEndian>(in_p + 2);
+        if (low >= 0xDC00 && low <= 0xDFFF)
+        {
+            out_cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            return 4;
+        }
+    }
+    out_cp = REPLACEMENT;
+    return 2;
+}
+
+// Lenient: any lead byte 0xC0-0xFE announces a sequence by its leading one bits; overlong forms,
+// surrogates and sequences of 5 to 7 bytes become one U+FFFD; 4-byte values up to 0x1FFFFF pass.
+inline size_t DecodeUtf8Lenient(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& out_cp)
+{
+    const uint32_t lead = in_p[0];
+    if (lead < 0x80)
+    {
+        out_cp = lead;
+        return 1;
+    }
+    if (lead < 0xC0 || lead == 0xFF)
+    {
+        out_cp = REPLACEMENT;
+        return 1;
+    }
+    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : lead < 0xFE ? 6 : 7;
+    uint32_t value = lead & (0xFFu >> length);
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (i >= in_n)
+        {
+            if (!in_final)
+                return 0;
+            out_cp = REPLACEMENT;
+            return in_n;
+        }
+        const uint32_t next = in_p[i];
+        if ((next & 0xC0) != 0x80)
+        {
+            out_cp = REPLACEMENT;
+            return i;
+        }
+        value = value << 6 | (next & 0x3F);
+    }
+    bool valid = false;
+    switch (length)
+    {
+    case 2:
+        valid = value >= 0x80;
+        break;
+    case 3:
+        valid = value >= 0x800 && (value < 0xD800 || value > 0xDFFF);
+        break;
+    case 4:
+        valid = value >= 0x10000;
+        break;
+    default:
+        break;
+    }
+    out_cp = valid ? value : REPLACEMENT;
+    return length;
+}
+
+// Strict: maximal subparts of ill-formed sequences each become one U+FFFD.
+inline size_t DecodeUtf8Strict(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& out_cp)
+{
+    const uint32_t lead = in_p[0];
+    if (lead < 0x80)
+    {
+        out_cp = lead;
+        return 1;
+    }
+    size_t length = 0;
+    uint32_t low = 0x80;
+    uint32_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    }
+    else
+    {
+        out_cp = REPLACEMENT;
+        return 1;
+    }
+    uint32_t value = lead & (0xFFu >> length);
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (i >= in_n)
+        {
+            if (!in_final)
+                return 0;
+            out_cp = REPLACEMENT;
+            return in_n;
+        }
+        const uint32_t next = in_p[i];
+        if (next < low || next > high)
+        {
+            out_cp = REPLACEMENT;
+            return i;
+        }
+        low = 0x80;
+        high = 0xBF;
+        value = value << 6 | (next & 0x3F);
+    }
+    out_cp = value;
+    return length;
+}
+
+template <int From, bool Strict>
+inline size_t Decode(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& out_cp)
+{
+    if constexpr (From == VECONV_UTF8)
+        return Strict ? DecodeUtf8Strict(in_p, in_n, in_final, out_cp) : DecodeUtf8Lenient(in_p, in_n, in_final, out_cp);
+    else if constexpr (IsUtf16(From))
+        return DecodeUtf16<From == VECONV_UTF16BE>(in_p, in_n, in_final, out_cp);
+    else if constexpr (From == VECONV_LATIN1)
+    {
+        out_cp = in_p[0];
+        return 1;
+    }
+    else
+    {
+        static_assert(From == VECONV_CP1252);
+        out_cp = IsC1(in_p[0]) ? CP1252_C1[in_p[0] - 0x80] : in_p[0];
+        return 1;
+    }
+}
+
+// ---- Encoders ----
+
+// The lenient UTF-8 decoder can yield values up to 0x1FFFFF; UTF-8 and UTF-16 have no form for them.
+template <int To>
+inline uint32_t Representable(uint32_t in_cp)
+{
+    if constexpr (To == VECONV_UTF8 || IsUtf16(To))
+        return in_cp > MAX_CODE_POINT ? REPLACEMENT : in_cp;
+    else
+        return in_cp;
+}
+
+template <int To>
+inline size_t EncodedSize(uint32_t in_cp)
+{
+    if constexpr (To == VECONV_UTF8)
+        return in_cp < 0x80 ? 1 : in_cp < 0x800 ? 2 : in_cp < 0x10000 ? 3 : 4;
+    else if constexpr (IsUtf16(To))
+        return in_cp < 0x10000 ? 2 : 4;
+    else if constexpr (IsUtf32(To))
+        return 4;
+    else
+        return 1;
+}
+
+template <bool BigEndian>
+inline void PutUnit16(uint8_t* out_p, uint32_t in_unit)
+{
+    out_p[BigEndian ? 1 : 0] = static_cast<uint8_t>(in_unit);
+    out_p[BigEndian ? 0 : 1] = static_cast<uint8_t>(in_unit >> 8);
+}
+
+template <int To>
+inline void Encode(uint8_t* out_p, uint32_t in_cp)
+{
+    if constexpr (To == VECONV_UTF8)
+    {
+        if (in_cp < 0x80)
+            out_p[0] = static_cast<uint8_t>(in_cp);
+        else if (in_cp < 0x800)
+        {
+            out_p[0] = static_cast<uint8_t>(0xC0 | in_cp >> 6);
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+        else if (in_cp < 0x10000)
+        {
+            out_p[0] = static_cast<uint8_t>(0xE0 | in_cp >> 12);
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
+            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+        else
+        {
+            out_p[0] = static_cast<uint8_t>(0xF0 | (in_cp >> 18 & 0x7));
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 12 & 0x3F));
+            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
+            out_p[3] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+    }
+    else if constexpr (IsUtf16(To))
+    {
+        constexpr bool bigEndian = To == VECONV_UTF16BE;
+        if (in_cp < 0x10000)
+            PutUnit16<bigEndian>(out_p, in_cp);
+        else
+        {
+            PutUnit16<bigEndian>(out_p, 0xD800 | ((in_cp - 0x10000) >> 10 & 0x3FF));
+            PutUnit16<bigEndian>(out_p + 2, 0xDC00 | (in_cp & 0x3FF));
+        }
+    }
+    else if constexpr (IsUtf32(To))
+    {
+        for (int i = 0; i < 4; ++i)
+            out_p[To == VECONV_UTF32BE ? 3 - i : i] = static_cast<uint8_t>(in_cp >> (8 * i));
+    }
+    else if constexpr (To == VECONV_LATIN1)
+        out_p[0] = in_cp <= 0xFF ? static_cast<uint8_t>(in_cp) : SUBSTITUTE;
+    else
+    {
+        static_assert(To == VECONV_CP1252);
+        out_p[0] = Cp1252FromCodePoint(in_cp);
+    }
+}
+
+// ---- Bulk steps: convert at once the leading run of 16 source bytes that needs no table lookup. ----
+// They store a whole vector's output (never beyond the target's size) but advance only past the run,
+// so they give exactly what the character-by-character loop gives.
+
+enum class Pass
+{
+    None,  // no bulk step for this pair
+    Ascii, // bytes / units below 0x80
+    All,   // every byte stands for itself
+    NotC1, // every byte except 0x80-0x9F stands for itself
+    Byte   // UTF-16 units below 0x100
+};
+
+template <int From, int To>
+constexpr Pass BulkPass()
+{
+    if constexpr (From == VECONV_UTF8)
+        return Pass::Ascii;
+    else if constexpr (From == VECONV_LATIN1)
+        return To == VECONV_UTF8 ? Pass::Ascii : To == VECONV_CP1252 ? Pass::NotC1 : Pass::All;
+    else if constexpr (From == VECONV_CP1252)
+        return To == VECONV_UTF8 ? Pass::Ascii : Pass::NotC1;
+    else if constexpr (IsUtf16(From))
+        return To == VECONV_UTF8 ? Pass::Ascii : To == VECONV_LATIN1 ? Pass::Byte : Pass::NotC1;
+    else
+        return Pass::None;
+}
+
+template <int To>
+constexpr size_t WidthOf()
+{
+    return IsUtf16(To) ? 2 : IsUtf32(To) ? 4 : 1;
+}
+
+// Writes the 16 bytes of in_v as 16 code units of the target.
+template <int To>
+inline void StoreWidened(uint8_t* out_p, __m128i in_v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto* out = reinterpret_cast<__m128i*>(out_p);
+    if constexpr (WidthOf<To>() == 1)
+        _mm_storeu_si128(out, in_v);
+    else if constexpr (To == VECONV_UTF16LE)
+    {
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(in_v, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(in_v, zero));
+    }
+    else if constexpr (To == VECONV_UTF16BE)
+    {
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, in_v));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, in_v));
+    }
+    else if constexpr (To == VECONV_UTF32LE)
+    {
+        const __m128i lo = _mm_unpacklo_epi8(in_v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(in_v, zero);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, zero));
+    }
+    else
+    {
+        static_assert(To == VECONV_UTF32BE);
+        const __m128i lo = _mm_unpacklo_epi8(zero, in_v);
+        const __m128i hi = _mm_unpackhi_epi8(zero, in_v);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(zero, lo));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(zero, lo));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(zero, hi));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(zero, hi));
+    }
+}
+
+// Single-byte sources (UTF-8, Latin-1, Windows-1252) to any target. Returns the source bytes consumed.
+template <int From, int To>
+inline size_t BulkBytes(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    constexpr size_t width = WidthOf<To>();
+    constexpr Pass pass = BulkPass<From, To>();
+    size_t done = 0;
+    while (in_n - done >= 16 && in_room - done * width >= 16 * width)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_p + done));
+        unsigned rejected = 0;
+        if constexpr (pass == Pass::Ascii)
+            rejected = static_cast<unsigned>(_mm_movemask_epi8(v));
+        else if constexpr (pass == Pass::NotC1)
+            rejected = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+        StoreWidened<To>(out_p + done * width, v);
+        if (rejected)
+        {
+            done += static_cast<size_t>(__builtin_ctz(rejected));
+            break;
+        }
+        done += 16;
+    }
+    out_written = done * width;
+    return done;
+}
+
+// UTF-16 sources to single-byte targets: 8 units at a time. Returns the source bytes consumed.
+template <int From, int To>
+inline size_t BulkUnits(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    constexpr Pass pass = BulkPass<From, To>();
+    const __m128i zero = _mm_setzero_si128();
+    size_t units = 0;
+    while (in_n - 2 * units >= 16 && in_room - units >= 16)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_p + 2 * units));
+        if constexpr (From == VECONV_UTF16BE)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        __m128i accepted;
+        if constexpr (pass == Pass::Ascii)
+            accepted = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        else if constexpr (pass == Pass::Byte)
+            accepted = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00))), zero);
+        else
+            accepted = _mm_andnot_si128(
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0))), _mm_set1_epi16(0x80)),
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00))), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out_p + units), _mm_packus_epi16(v, v));
+        const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(accepted)) & 0xFFFF;
+        if (rejected)
+        {
+            units += static_cast<size_t>(__builtin_ctz(rejected)) / 2;
+            break;
+        }
+        units += 8;
+    }
+    out_written = units;
+    return 2 * units;
+}
+
+template <int From, int To>
+inline size_t Bulk(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    if constexpr (IsSingleByte(From))
+        return BulkBytes<From, To>(in_p, in_n, out_p, in_room, out_written);
+    else
+        return BulkUnits<From, To>(in_p, in_n, out_p, in_room, out_written);
+}
+
+// Whether the character at in_p may start a run that the bulk step takes.
+template <int From>
+inline bool StartsBulkRun(const uint8_t* in_p, size_t in_n)
+{
+    if constexpr (IsSingleByte(From))
+        return in_p[0] < 0x80;
+    else
+        return in_n >= 2 && Utf16Unit<From == VECONV_UTF16BE>(in_p) < 0x80;
+}
+
+// ---- Fast loops of the two hot directions (UTF-8 <-> UTF-16). They convert the well-formed characters
+// on which every decoder agrees and stop at anything else (ill-formed input, the end of the source or
+// less than 4 bytes of room), which the character-by-character loop then takes. Like the bulk steps they
+// may store a few bytes past their output, never beyond the target's size. ----
+
+template <bool BigEndian>
+inline void Store16(uint8_t* out_p, uint32_t in_unit)
+{
+    const uint16_t unit = static_cast<uint16_t>(BigEndian ? __builtin_bswap16(static_cast<uint16_t>(in_unit)) : in_unit);
+    __builtin_memcpy(out_p, &unit, 2);
+}
+
+template <bool BigEndian>
+size_t FastUtf8ToUtf16(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    const uint8_t* p = in_p;
+    const uint8_t* const end = in_p + in_n;
+    uint8_t* o = out_p;
+    uint8_t* const outEnd = out_p + in_room;
+    const __m128i zero = _mm_setzero_si128();
+    while (p < end && outEnd - o >= 4)
+    {
+        const uint32_t b0 = p[0];
+        if (b0 < 0x80)
+        {
+            if (end - p >= 16 && outEnd - o >= 32 && p[1] < 0x80)
+            {
+                do
+                {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    auto* out = reinterpret_cast<__m128i*>(o);
+                    if constexpr (BigEndian)
+                    {
+                        _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, v));
+                        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, v));
+                    }
+                    else
+                    {
+                        _mm_storeu_si128(out, _mm_unpacklo_epi8(v, zero));
+                        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, zero));
+                    }
+                    const unsigned rejected = static_cast<unsigned>(_mm_movemask_epi8(v));
+                    if (rejected)
+                    {
+                        const size_t run = static_cast<size_t>(__builtin_ctz(rejected));
+                        p += run;
+                        o += 2 * run;
+                        break;
+                    }
+                    p += 16;
+                    o += 32;
+                } while (end - p >= 16 && outEnd - o >= 32);
+                continue;
+            }
+            Store16<BigEndian>(o, b0);
+            p += 1;
+            o += 2;
+            continue;
+        }
+        const size_t left = static_cast<size_t>(end - p);
+        if (b0 >= 0xC2 && b0 <= 0xDF && left >= 16 && outEnd - o >= 16 && p[2] - 0xC2u <= 0xDF - 0xC2)
+        {
+            // Up to eight two-byte sequences at once: lane = lead | continuation << 8.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i shape = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0))),
+                                                  _mm_set1_epi16(static_cast<short>(0x80C0)));
+            const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1E)), zero);
+            const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(overlong, shape))) & 0xFFFF;
+            const size_t pairs = rejected ? static_cast<size_t>(__builtin_ctz(rejected)) / 2 : 8;
+            if (pairs > 1)
+            {
+                __m128i units = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), 6),
+                                             _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x3F)));
+                if constexpr (BigEndian)
+                    units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), units);
+                p += 2 * pairs;
+                o += 2 * pairs;
+                continue;
+            }
+        }
+        if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && (p[1] & 0xC0) == 0x80)
+        {
+            Store16<BigEndian>(o, (b0 & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+            o += 2;
+            continue;
+        }
+        if ((b0 & 0xF0) == 0xE0 && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
+        {
+            const uint32_t cp = (b0 & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3F);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF))
+            {
+                Store16<BigEndian>(o, cp);
+                p += 3;
+                o += 2;
+                continue;
+            }
+        }
+        else if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
+                 (p[3] & 0xC0) == 0x80)
+        {
+            const uint32_t cp = (b0 & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3F);
+            if (cp >= 0x10000 && cp <= MAX_CODE_POINT)
+            {
+                Store16<BigEndian>(o, 0xD800 | (cp - 0x10000) >> 10);
+                Store16<BigEndian>(o + 2, 0xDC00 | (cp & 0x3FF));
+                p += 4;
+                o += 4;
+                continue;
+            }
+        }
+        break;
+    }
+    out_written = static_cast<size_t>(o - out_p);
+    return static_cast<size_t>(p - in_p);
+}
+
+template <bool BigEndian>
+size_t FastUtf16ToUtf8(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    const uint8_t* p = in_p;
+    const uint8_t* const end = in_p + in_n;
+    uint8_t* o = out_p;
+    uint8_t* const outEnd = out_p + in_room;
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 2 && outEnd - o >= 4)
+    {
+        const uint32_t unit = Utf16Unit<BigEndian>(p);
+        if (unit < 0x80)
+        {
+            if (end - p >= 32 && outEnd - o >= 16 && Utf16Unit<BigEndian>(p + 2) < 0x80)
+            {
+                const __m128i mask = _mm_set1_epi16(static_cast<short>(0xFF80));
+                do
+                {
+                    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                    if constexpr (BigEndian)
+                    {
+                        a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+                        b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+                    const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, mask), zero),
+                                                          _mm_cmpeq_epi16(_mm_and_si128(b, mask), zero));
+                    const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFF;
+                    if (rejected)
+                    {
+                        const size_t run = static_cast<size_t>(__builtin_ctz(rejected));
+                        p += 2 * run;
+                        o += run;
+                        break;
+                    }
+                    p += 32;
+                    o += 16;
+                } while (end - p >= 32 && outEnd - o >= 16);
+                continue;
+            }
+            *o++ = static_cast<uint8_t>(unit);
+            p += 2;
+            continue;
+        }
+        if (unit < 0x800 && end - p >= 16 && outEnd - o >= 16 && Utf16Unit<BigEndian>(p + 2) - 0x80 < 0x780)
+        {
+            // Up to eight units of 0x80-0x7FF at once, each giving exactly two bytes.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if constexpr (BigEndian)
+                v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            const __m128i notAscii =
+                _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
+                              _mm_set1_epi16(-1));
+            const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+            const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(notAscii, below800))) & 0xFFFF;
+            const size_t units = rejected ? static_cast<size_t>(__builtin_ctz(rejected)) / 2 : 8;
+            if (units > 1)
+            {
+                const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+                const __m128i trail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(lead, _mm_slli_epi16(trail, 8)));
+                p += 2 * units;
+                o += 2 * units;
+                continue;
+            }
+        }
+        if (unit < 0x800)
+        {
+            o[0] = static_cast<uint8_t>(0xC0 | unit >> 6);
+            o[1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+            o += 2;
+            p += 2;
+            continue;
+        }
+        if (unit < 0xD800 || unit > 0xDFFF)
+        {
+            o[0] = static_cast<uint8_t>(0xE0 | unit >> 12);
+            o[1] = static_cast<uint8_t>(0x80 | (unit >> 6 & 0x3F));
+            o[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+            o += 3;
+            p += 2;
+            continue;
+        }
+        if (unit <= 0xDBFF && end - p >= 4)
+        {
+            const uint32_t low = Utf16Unit<BigEndian>(p + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                const uint32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                o[0] = static_cast<uint8_t>(0xF0 | cp >> 18);
+                o[1] = static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F));
+                o[2] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+                o[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+                o += 4;
+                p += 4;
+                continue;
+            }
+        }
+        break;
+    }
+    out_written = static_cast<size_t>(o - out_p);
+    return static_cast<size_t>(p - in_p);
+}
+
+template <int From, int To>
+constexpr bool HasFastLoop()
+{
+    return (From == VECONV_UTF8 && IsUtf16(To)) || (IsUtf16(From) && To == VECONV_UTF8);
+}
+
+template <int From, int To>
+inline size_t FastLoop(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_room, size_t& out_written)
+{
+    if constexpr (From == VECONV_UTF8)
+        return FastUtf8ToUtf16<To == VECONV_UTF16BE>(in_p, in_n, out_p, in_room, out_written);
+    else
+        return FastUtf16ToUtf8<From == VECONV_UTF16BE>(in_p, in_n, out_p, in_room, out_written);
+}
+
+template <int From, int To, bool Strict>
+int Convert(buf* io_source, buf* io_target, int in_flags)
+{
+    const bool final = (in_flags & VECONV_FINAL) != 0;
+    const uint8_t* const in = io_source->data;
+    size_t s = io_source->get;
+    size_t sourceEnd = io_source->put;
+    // A UTF-16BE source is read in whole units: an odd last byte stays unread and does not count as
+    // incomplete input.
+    if constexpr (From == VECONV_UTF16BE)
+        sourceEnd = s + ((sourceEnd - s) & ~size_t{1});
+    uint8_t* const out = io_target->data;
+    size_t t = io_target->put;
+    const size_t targetEnd = io_target->size;
+
+    int result = VECONV_OK;
+    while (s < sourceEnd)
+    {
+        if constexpr (HasFastLoop<From, To>())
+        {
+            size_t written = 0;
+            s += FastLoop<From, To>(in + s, sourceEnd - s, out + t, targetEnd - t, written);
+            t += written;
+            if (s >= sourceEnd)
+                break;
+        }
+        else if (sourceEnd - s >= 16)
+        {
+            size_t written = 0;
+            s += Bulk<From, To>(in + s, sourceEnd - s, out + t, targetEnd - t, written);
+            t += written;
+            if (s >= sourceEnd)
+                break;
+        }
+        do
+        {
+            uint32_t cp = 0;
+            const size_t used = Decode<From, Strict>(in + s, sourceEnd - s, final, cp);
+            if (used == 0)
+            {
+                result = VECONV_INCOMPLETE;
+                goto done;
+            }
+            cp = Representable<To>(cp);
+            const size_t needed = EncodedSize<To>(cp);
+            if (targetEnd - t < needed)
+            {
+                result = VECONV_OUTPUT_FULL;
+                goto done;
+            }
+            Encode<To>(out + t, cp);
+            t += needed;
+            s += used;
+        } while (!HasFastLoop<From, To>() && s < sourceEnd && !StartsBulkRun<From>(in + s, sourceEnd - s));
+    }
+done:
+    io_source->get = s;
+    io_target->put = t;
+    return result;
+}
+
+template <int From, int To>
+int Kernel(buf* io_source, buf* io_target, int in_flags)
+{
+    if constexpr (From == VECONV_UTF8)
+    {
+        if (in_flags & VECONV_STRICT_UTF8)
+            return Convert<From, To, true>(io_source, io_target, in_flags);
+    }
+    return Convert<From, To, false>(io_source, io_target, in_flags);
+}
+
+constexpr veconv_fn KERNELS[VECONV_TYPE_COUNT * VECONV_TYPE_COUNT] = {
+    // from UTF-8
+    nullptr, Kernel<VECONV_UTF8, VECONV_UTF16LE>, Kernel<VECONV_UTF8, VECONV_UTF16BE>, Kernel<VECONV_UTF8, VECONV_UTF32LE>,
+    Kernel<VECONV_UTF8, VECONV_UTF32BE>, Kernel<VECONV_UTF8, VECONV_LATIN1>, Kernel<VECONV_UTF8, VECONV_CP1252>,
+    // from UTF-16LE
+    Kernel<VECONV_UTF16LE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr, Kernel<VECONV_UTF16LE, VECONV_LATIN1>,
+    Kernel<VECONV_UTF16LE, VECONV_CP1252>,
+    // from UTF-16BE
+    Kernel<VECONV_UTF16BE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr, Kernel<VECONV_UTF16BE, VECONV_LATIN1>,
+    Kernel<VECONV_UTF16BE, VECONV_CP1252>,
+    // from UTF-32LE, UTF-32BE: none
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // from Latin-1
+    Kernel<VECONV_LATIN1, VECONV_UTF8>, Kernel<VECONV_LATIN1, VECONV_UTF16LE>, Kernel<VECONV_LATIN1, VECONV_UTF16BE>,
+    Kernel<VECONV_LATIN1, VECONV_UTF32LE>, Kernel<VECONV_LATIN1, VECONV_UTF32BE>, nullptr,
+    Kernel<VECONV_LATIN1, VECONV_CP1252>,
+    // from Windows-1252
+    Kernel<VECONV_CP1252, VECONV_UTF8>, Kernel<VECONV_CP1252, VECONV_UTF16LE>, Kernel<VECONV_CP1252, VECONV_UTF16BE>,
+    nullptr, nullptr, Kernel<VECONV_CP1252, VECONV_LATIN1>, nullptr};
+
+// Four times the most target bytes one source byte can give.
+constexpr uint8_t BOUND_FACTORS[VECONV_TYPE_COUNT * VECONV_TYPE_COUNT] = {
+    4,  8, 8, 16, 16, 4, 4, // UTF-8
+    6,  4, 4, 8,  8,  2, 2, // UTF-16LE
+    6,  4, 4, 8,  8,  2, 2, // UTF-16BE
+    4,  4, 4, 4,  4,  1, 1, // UTF-32LE
+    4,  4, 4, 4,  4,  1, 1, // UTF-32BE
+    12, 8, 8, 16, 16, 4, 4, // Latin-1
+    12, 8, 8, 16, 16, 4, 4, // Windows-1252
+};
+
+constexpr const char* NAMES[VECONV_TYPE_COUNT] = {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE",
+                                                  "UTF-32BE", "LATIN1", "CP1252"};
+
+inline bool IsKnown(int in_encoding)
+{
+    return static_cast<unsigned>(in_encoding) < VECONV_TYPE_COUNT;
+}
+} // namespace
+
+veconv_fn veconv_kernel(int in_from, int in_to)
+{
+    if (!IsKnown(in_from) || !IsKnown(in_to))
+        return nullptr;
+    return KERNELS[in_from * VECONV_TYPE_COUNT + in_to];
+}
+
+int32_t veconv_max_output(int in_from, int in_to, size_t in_count)
+{
+    if (!IsKnown(in_from) || !IsKnown(in_to))
+        return -1;
+    const uint64_t factor = BOUND_FACTORS[in_from * VECONV_TYPE_COUNT + in_to];
+    if (in_count > 0xFFFFFFFCull / factor)
+        return -1;
+    return static_cast<int32_t>((in_count * factor + 3) >> 2);
+}
+
+const char* veconv_name(int in_encoding)
+{
+    return IsKnown(in_encoding) ? NAMES[in_encoding] : nullptr;
+}
+
+const char* veconv_result_name(int in_result)
+{
+    switch (in_result)
+    {
+    case VECONV_OK:
+        return "";
+    case VECONV_BAD_INPUT:
+        return "BAD_INPUT";
+    case VECONV_INCOMPLETE:
+        return "INCOMPLETE";
+    case VECONV_OUTPUT_FULL:
+        return "OUTPUT_FULL";
+    default:
+        return nullptr;
+    }
+}
+} // namespace Velmo

@@ -1,0 +1,3 @@
+#pragma once
+// CriticalSectionLock lives beside the lock it guards.
+#include "Support/PlatformAbstraction/CriticalSection.h"

@@ -1,0 +1,37 @@
+#include "Support/PlatformAbstraction/WideStreamConverterFactory.h"
+
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/PlatformAbstraction/VeconvEncoding.h"
+#include "Support/PlatformAbstraction/VeconvStreamConverter.h"
+#include "Support/PlatformAbstraction/WideStreamBlitter.h"
+#include "Support/PlatformAbstraction/WideStreamConverter.h"
+
+namespace Velmo::Support
+{
+WideStreamConverterFactory::WideStreamConverterFactory(bool in_useFastKernels) noexcept
+    : m_useFastKernels(in_useFastKernels)
+{
+}
+
+WideStreamConverterFactory::~WideStreamConverterFactory() = default;
+
+void WideStreamConverterFactory::SetUseFastKernels(bool in_useFastKernels) noexcept
+{
+    m_useFastKernels.store(in_useFastKernels, std::memory_order_relaxed);
+}
+
+IWideStreamConverter* WideStreamConverterFactory::CreateConverter(EncodingType in_source,
+                                                                  EncodingType in_target,
+                                                                  bool in_nulTerminate)
+{
+    if ((in_source == in_target) || ((ENC_US_ASCII == in_source) && EncodingInfo::IsASCIISuperset(in_target)))
+        return new WideStreamBlitter(in_source, in_target, in_nulTerminate);
+
+    if (GetUseFastKernels())
+    {
+        if (const veconv_fn kernel = veconv_kernel(ToVeconvEncoding(in_source), ToVeconvEncoding(in_target)))
+            return new VeconvStreamConverter(in_source, in_target, in_nulTerminate, kernel);
+    }
+    return new WideStreamConverter(in_source, in_target, in_nulTerminate);
+}
+} // namespace Velmo::Support

@@ -1,0 +1,77 @@
+"""The command line entry and the subprocess helper."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from trino_testserver.testing import PACKAGE_DIR, ProtocolClient, SubprocessServer, header
+
+
+def start(*args):
+    env = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
+    p = subprocess.Popen([sys.executable, "-m", "trino_testserver", "--port", "0"] + list(args),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True)
+    line = p.stdout.readline()
+    return p, int(line.strip().split("=", 1)[1])
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_stops_cleanly_on_sigterm_and_sigint(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            p, port = start("--version", "0.300")
+            c = ProtocolClient("http://127.0.0.1:%d" % port)
+            self.assertEqual(c.request("GET", "/v1/info").json["nodeVersion"]["version"], "0.300")
+            c.close()
+            p.send_signal(sig)
+            self.assertEqual(p.wait(10), 0)
+            p.stdout.close()
+            p.stderr.close()
+
+    def test_options_and_log_file(self):
+        fd, path = tempfile.mkstemp()
+        os.close(fd)
+        try:
+            p, port = start("--rows-per-page", "4", "--auth", "basic", "--user", "u:p", "--log-file", path)
+            c = ProtocolClient("http://127.0.0.1:%d" % port, {"Authorization": "Basic dTpw",
+                                                              "X-Trino-Catalog": "memory",
+                                                              "X-Trino-Schema": "default"})
+            _, rows, pages = c.run("SELECT n FROM numbers")
+            c.close()
+            self.assertEqual(len(rows), 10)
+            self.assertEqual(len(pages), 2 + 3 + 1)
+            p.terminate()
+            p.wait(10)
+            p.stdout.close()
+            p.stderr.close()
+            with open(path, encoding="utf-8") as f:
+                entries = [json.loads(line) for line in f]
+            self.assertEqual(entries[0]["method"], "POST")
+            self.assertEqual(header(entries[0], "authorization"), ["Basic dTpw"])
+        finally:
+            os.unlink(path)
+
+
+class SubprocessHelperTest(unittest.TestCase):
+    def test_configure_faults_and_log_through_admin_endpoints(self):
+        with SubprocessServer(version="0.213-e", rows_per_page=2) as s:
+            c = ProtocolClient(s.base_url, {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default"})
+            self.assertEqual(c.run("SELECT version()")[1], [["0.213-e"]])
+            s.configure(version="0.150-e")
+            self.assertEqual(c.run("SELECT version()")[1], [["0.150-e"]])
+            s.add_fault(target="post", status=503, times=1)
+            self.assertEqual(c.post("SELECT 1").status, 503)
+            s.clear_log()
+            c.run("SELECT n FROM numbers WHERE n < 3")
+            log = s.requests()
+            self.assertEqual([e["method"] for e in log], ["POST", "GET", "GET", "GET", "GET"])
+            self.assertEqual(json.loads(log[0]["body"])["query"], "SELECT n FROM numbers WHERE n < 3")
+            self.assertEqual(s.requests(since=4)[0]["seq"], 4)
+            c.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,1545 @@
+"""The SQL engine: Trino statements translated onto an in-memory SQLite database."""
+
+import ctypes
+import decimal
+import json
+import math
+import re
+import sys
+import threading
+import urllib.parse
+import uuid
+
+import sqlite3
+
+from . import functions, seed
+from .errors import TrinoError
+from .sqltext import (Tok, count_params, join, like_to_regex, match_paren, sig, split_top, sql_string,
+                      strip_statement, tokenize, unquote_string)
+from .types import (TType, canonical_decimal, canonical_time, canonical_timestamp, column_size,
+                    decimal_type_of_literal, ds_millis, encode_value, fixed_size, fmt_ds, fmt_ym,
+                    has_zone, infer_type, jdbc_type, literal_precision, parse_type, stored_datetime, ym_months)
+
+VARCHAR = TType("varchar")
+BIGINT = TType("bigint")
+BOOLEAN = TType("boolean")
+UNKNOWN = TType("unknown")
+
+SYSTEM_SESSION_PROPERTIES = {
+    "query_max_run_time": ("100.00d", "varchar", "Maximum run time of a query"),
+    "query_max_execution_time": ("100.00d", "varchar", "Maximum execution time of a query"),
+    "query_max_memory": ("20GB", "varchar", "Maximum amount of distributed memory a query can use"),
+    "join_distribution_type": ("AUTOMATIC", "varchar", "Join distribution type"),
+    "join_reordering_strategy": ("AUTOMATIC", "varchar", "Join reordering strategy"),
+    "hash_partition_count": ("100", "integer", "Number of partitions for distributed joins and aggregations"),
+    "task_concurrency": ("16", "integer", "Default number of local parallel jobs per worker"),
+    "optimize_hash_generation": ("true", "boolean", "Compute hash codes for distribution, joins, and aggregations early"),
+    "time_zone_id": ("", "varchar", "Time zone"),
+    "required_workers_count": ("1", "integer", "Minimum number of active workers"),
+    "spill_enabled": ("false", "boolean", "Enable spilling"),
+}
+
+# types of well-known functions, for result columns computed by expressions
+FUNCTION_TYPES = {
+    "version": VARCHAR, "count": BIGINT, "current_user": VARCHAR, "current_catalog": VARCHAR,
+    "current_schema": VARCHAR, "trino_current_date": TType("date"), "trino_current_time": TType("time with time zone", (3,)),
+    "trino_current_timestamp": TType("timestamp with time zone", (3,)), "trino_localtimestamp": TType("timestamp", (3,)),
+    "trino_localtime": TType("time", (3,)), "now": TType("timestamp with time zone", (3,)),
+    "length": BIGINT, "strpos": BIGINT, "lower": VARCHAR, "upper": VARCHAR, "substr": VARCHAR,
+    "substring": VARCHAR, "concat": VARCHAR, "chr": TType("varchar", (1,)), "replace": VARCHAR, "ltrim": VARCHAR,
+    "rtrim": VARCHAR, "trim": VARCHAR, "ln": TType("double"), "sqrt": TType("double"), "day_of_month": BIGINT,
+    "day_of_year": BIGINT, "day_of_week": BIGINT, "year": BIGINT, "month": BIGINT, "quarter": BIGINT,
+    "week": BIGINT, "hour": BIGINT, "minute": BIGINT, "second": BIGINT, "day": BIGINT, "date_diff": BIGINT,
+    "typeof": VARCHAR, "uuid": TType("uuid"), "random": TType("double"), "rand": TType("double"),
+}
+
+_FOLLOWERS_NOT_ALIAS = {
+    "WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ON", "USING", "JOIN",
+    "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "SET", "VALUES", "SELECT", "WINDOW", "FETCH",
+    "OFFSET", "AS", "WITH", "DEFAULT", "OUTER", "TABLESAMPLE", "FOR", "LATERAL", "RETURNING",
+}
+_END_FROM = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ON", "USING",
+             "SET", "VALUES", "SELECT", "WINDOW", "FETCH", "OFFSET"}
+_TYPED_LITERALS = {"DATE", "TIME", "TIMESTAMP", "DECIMAL", "NUMERIC", "TINYINT", "SMALLINT", "INTEGER", "INT",
+                   "BIGINT", "REAL", "FLOAT", "DOUBLE", "VARBINARY", "CHAR", "VARCHAR", "JSON", "UUID",
+                   "IPADDRESS", "BOOLEAN"}
+_KEYWORD_FUNCS = {"CURRENT_DATE": "trino_current_date()", "CURRENT_TIME": "trino_current_time()",
+                  "CURRENT_TIMESTAMP": "trino_current_timestamp()", "LOCALTIMESTAMP": "trino_localtimestamp()",
+                  "LOCALTIME": "trino_localtime()", "CURRENT_USER": "current_user()",
+                  "CURRENT_CATALOG": "current_catalog()", "CURRENT_SCHEMA": "current_schema()"}
+
+_type_lock = threading.Lock()
+_type_tokens = {}      # type text -> sqlite declared type
+_token_types = {}      # declared type (upper) -> TType
+
+
+def type_token(t):
+    """The SQLite declared type that stands for Trino type `t` in tables."""
+    text = t.text()
+    with _type_lock:
+        tok = _type_tokens.get(text)
+        if tok is None:
+            aff = t.storage_class()
+            if t.base == "decimal" and t.params[0] <= 15:
+                aff = "REAL"
+            tok = "T%d_%s" % (len(_type_tokens) + 1, aff)
+            _type_tokens[text] = tok
+            _token_types[tok.upper()] = t
+        return tok
+
+
+def token_type(decl):
+    if not decl:
+        return None
+    with _type_lock:
+        return _token_types.get(decl.upper())
+
+
+class _StmtInfo:
+    """Reads declared types and source tables of a query's result columns
+    without running it, through the SQLite library the sqlite3 module uses."""
+
+    def __init__(self):
+        self.ok = False
+        try:
+            if sys.implementation.name != "cpython":
+                return
+            lib = ctypes.CDLL("libsqlite3.so.0")
+            vp = ctypes.c_void_p
+            lib.sqlite3_prepare_v2.argtypes = [vp, ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(vp), vp]
+            lib.sqlite3_prepare_v2.restype = ctypes.c_int
+            for name in ("sqlite3_column_decltype", "sqlite3_column_table_name", "sqlite3_column_name"):
+                fn = getattr(lib, name)
+                fn.argtypes = [vp, ctypes.c_int]
+                fn.restype = ctypes.c_char_p
+            lib.sqlite3_column_count.argtypes = [vp]
+            lib.sqlite3_finalize.argtypes = [vp]
+            lib.sqlite3_libversion.restype = ctypes.c_char_p
+            if lib.sqlite3_libversion().decode() != sqlite3.sqlite_version:
+                return
+            self.lib = lib
+            self.ok = True
+        except (OSError, AttributeError):
+            self.ok = False
+
+    def describe(self, conn, sql):
+        """[(declared type, table name)] per result column, or None."""
+        if not self.ok:
+            return None
+        db = ctypes.c_void_p.from_address(id(conn) + object.__basicsize__).value
+        st = ctypes.c_void_p()
+        data = sql.encode("utf-8")
+        if self.lib.sqlite3_prepare_v2(db, data, len(data), ctypes.byref(st), None) != 0:
+            if st:
+                self.lib.sqlite3_finalize(st)
+            return None
+        try:
+            out = []
+            for i in range(self.lib.sqlite3_column_count(st)):
+                d = self.lib.sqlite3_column_decltype(st, i)
+                tn = self.lib.sqlite3_column_table_name(st, i)
+                nm = self.lib.sqlite3_column_name(st, i)
+                out.append((d.decode() if d else None, tn.decode() if tn else None, nm.decode() if nm else None))
+            return out
+        finally:
+            self.lib.sqlite3_finalize(st)
+
+
+_STMT_INFO = _StmtInfo()
+
+
+class Session:
+    """What a request says about its session (decoded from the X-Trino headers)."""
+
+    def __init__(self):
+        self.user = None
+        self.source = None
+        self.catalog = None
+        self.schema = None
+        self.time_zone = "UTC"
+        self.transaction_id = None
+        self.properties = {}
+        self.roles = {}
+        self.prepared = {}
+        self.extra_credentials = {}
+        self.client_tags = None
+        self.capabilities = set()
+        self.prepared_in_body = False
+
+    @property
+    def parametric(self):
+        return "PARAMETRIC_DATETIME" in self.capabilities
+
+
+class Result:
+    """The outcome of one statement."""
+
+    def __init__(self, columns=None, rows=None, update_type=None):
+        self.columns = columns or []     # [(name, TType)]
+        self.rows = rows or []           # stored values, encoded on output
+        self.update_type = update_type
+        self.update_count = None
+        self.headers = []                # [(name, value)]
+        self.added_prepared = None
+        self.deallocated = None
+        self.warnings = []
+        self.encoded = False
+        self.catalogs = set()            # catalogs whose tables the statement read or wrote
+        self.pages = {}                  # (start, end) -> encoded rows, for results served again
+
+    @classmethod
+    def done(cls, update_type):
+        return cls([("result", BOOLEAN)], [[True]], update_type)
+
+    @classmethod
+    def count(cls, update_type, n):
+        r = cls([("rows", BIGINT)], [[n]], update_type)
+        r.update_count = n
+        return r
+
+    def encode_rows(self, parametric=True):
+        if self.encoded:
+            return self.rows
+        types = [t for _, t in self.columns]
+        out = []
+        for row in self.rows:
+            out.append([encode_value(t, v, parametric) for t, v in zip(types, row)])
+        self.rows = out
+        self.encoded = True
+        return out
+
+
+class SelectItem:
+    __slots__ = ("name", "ttype", "star", "aliased")
+
+    def __init__(self, name, ttype, star=False, aliased=False):
+        self.name = name
+        self.ttype = ttype
+        self.star = star
+        self.aliased = aliased
+
+
+class Database:
+    """One server instance's data: catalogs, schemas, tables and transactions."""
+
+    def __init__(self, version="413", lineitem_rows=None):
+        self.version = version
+        self.lock = threading.RLock()
+        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None)
+        self.conn.execute("PRAGMA case_sensitive_like=ON")
+        self.local = threading.local()
+        self.catalogs = ["memory", "system", "tpch"]
+        self.broken_catalogs = set()
+        self.transactions = {}          # id -> {"read_only": bool}
+        self.populated = set()
+        self.lineitem_rows = lineitem_rows
+        functions.register(self)
+        seed.create(self)
+
+    # -- metadata ---------------------------------------------------------
+    def create_metadata_tables(self):
+        v, b = type_token(VARCHAR), type_token(BIGINT)
+        c = self.conn
+        c.execute('CREATE TABLE "__schemata" (catalog_name %s, schema_name %s)' % (v, v))
+        c.execute('CREATE TABLE "__tables" (table_catalog %s, table_schema %s, table_name %s, table_type %s, '
+                  'remarks %s)' % (v, v, v, v, v))
+        c.execute('CREATE TABLE "__columns" (table_catalog {v}, table_schema {v}, table_name {v}, column_name {v}, '
+                  'ordinal_position {b}, column_default {v}, is_nullable {v}, data_type {v}, comment {v}, '
+                  'extra_info {v}, jdbc_type {b}, column_size {b}, buffer_length {b}, decimal_digits {b}, '
+                  'num_prec_radix {b}, nullable {b}, char_octet_length {b})'.format(v=v, b=b))
+        c.execute('CREATE TABLE "__catalogs" (catalog_name %s)' % v)
+
+    def add_catalog_views(self, cat):
+        q = self.conn.execute
+        self.conn.execute('INSERT INTO "__catalogs" VALUES (?)', (cat,))
+        self.add_schema(cat, "information_schema")
+        q('CREATE VIEW "%s.information_schema.tables" AS SELECT table_catalog, table_schema, table_name, '
+          'table_type FROM "__tables" WHERE table_catalog = \'%s\'' % (cat, cat))
+        q('CREATE VIEW "%s.information_schema.columns" AS SELECT table_catalog, table_schema, table_name, '
+          'column_name, ordinal_position, column_default, is_nullable, data_type, comment, extra_info '
+          'FROM "__columns" WHERE table_catalog = \'%s\'' % (cat, cat))
+        q('CREATE VIEW "%s.information_schema.schemata" AS SELECT catalog_name, schema_name FROM "__schemata" '
+          'WHERE catalog_name = \'%s\'' % (cat, cat))
+        self._meta_only(cat, "information_schema", "tables",
+                        [("table_catalog", VARCHAR), ("table_schema", VARCHAR), ("table_name", VARCHAR),
+                         ("table_type", VARCHAR)])
+        self._meta_only(cat, "information_schema", "columns",
+                        [("table_catalog", VARCHAR), ("table_schema", VARCHAR), ("table_name", VARCHAR),
+                         ("column_name", VARCHAR), ("ordinal_position", BIGINT), ("column_default", VARCHAR),
+                         ("is_nullable", VARCHAR), ("data_type", VARCHAR), ("comment", VARCHAR),
+                         ("extra_info", VARCHAR)])
+        self._meta_only(cat, "information_schema", "schemata",
+                        [("catalog_name", VARCHAR), ("schema_name", VARCHAR)])
+
+    def add_schema(self, cat, schema):
+        self.conn.execute('INSERT INTO "__schemata" VALUES (?, ?)', (cat, schema))
+
+    def _meta_only(self, cat, schema, table, cols, table_type="BASE TABLE"):
+        self.conn.execute('INSERT INTO "__tables" VALUES (?, ?, ?, ?, NULL)', (cat, schema, table, table_type))
+        for i, (name, t, *rest) in enumerate(cols):
+            nullable = rest[0] if rest else True
+            size = column_size(t)
+            digits = None
+            if t.base == "decimal":
+                digits = t.params[1]
+            elif t.base in ("time", "timestamp", "time with time zone", "timestamp with time zone"):
+                digits = t.params[0]
+            radix = 10 if t.base in ("tinyint", "smallint", "integer", "bigint", "decimal", "real", "double") else None
+            octets = size if t.base in ("varchar", "char") else None
+            self.conn.execute('INSERT INTO "__columns" VALUES (?,?,?,?,?,NULL,?,?,NULL,NULL,?,?,NULL,?,?,?,?)',
+                              (cat, schema, table, name, i + 1, "YES" if nullable else "NO", t.text(),
+                               jdbc_type(t), size, digits, radix, 1 if nullable else 0, octets))
+
+    def create_table(self, cat, schema, table, cols, table_type="BASE TABLE"):
+        """Creates a SQLite table for Trino columns [(name, TType[, nullable])]."""
+        defs = []
+        for name, t, *rest in cols:
+            nn = "" if (not rest or rest[0]) else " NOT NULL"
+            defs.append('"%s" %s%s' % (name.replace('"', '""'), type_token(t), nn))
+        self.conn.execute('CREATE TABLE "%s.%s.%s" (%s)' % (cat, schema, table, ", ".join(defs)))
+        self._meta_only(cat, schema, table, cols, table_type)
+
+    def drop_table_meta(self, cat, schema, table):
+        for t in ("__tables", "__columns"):
+            self.conn.execute('DELETE FROM "%s" WHERE table_catalog=? AND table_schema=? AND table_name=?' % t,
+                              (cat, schema, table))
+
+    def table_exists(self, cat, schema, table):
+        return self.conn.execute('SELECT 1 FROM "__tables" WHERE table_catalog=? AND table_schema=? AND '
+                                 'table_name=?', (cat, schema, table)).fetchone() is not None
+
+    def schema_exists(self, cat, schema):
+        return self.conn.execute('SELECT 1 FROM "__schemata" WHERE catalog_name=? AND schema_name=?',
+                                 (cat, schema)).fetchone() is not None
+
+    def table_columns(self, cat, schema, table):
+        return [(r[0], parse_type(r[1]), r[2] == "YES") for r in self.conn.execute(
+            'SELECT column_name, data_type, is_nullable FROM "__columns" WHERE table_catalog=? AND '
+            'table_schema=? AND table_name=? ORDER BY ordinal_position', (cat, schema, table))]
+
+    def catalog_of(self, name):
+        n = name.lower()
+        if n in self.catalogs or n in self.broken_catalogs:
+            if n in self.broken_catalogs:
+                raise TrinoError("GENERIC_INTERNAL_ERROR", "Catalog '%s' failed to load: connector unavailable" % n)
+            return n
+        raise TrinoError("CATALOG_NOT_FOUND", "Catalog '%s' not found" % n)
+
+    def resolve_table(self, parts, session, must_exist=True):
+        parts = [p.lower() for p in parts]
+        if len(parts) == 1:
+            if not session.catalog:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            if not session.schema:
+                raise TrinoError("MISSING_SCHEMA_NAME", "Schema must be specified when session schema is not set")
+            parts = [session.catalog.lower(), session.schema.lower()] + parts
+        elif len(parts) == 2:
+            if not session.catalog:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            parts = [session.catalog.lower()] + parts
+        cat, schema, table = parts[-3:]
+        self.catalog_of(cat)
+        touched = getattr(self.local, "touched", None)
+        if touched is not None:
+            touched.add(cat)
+        seed.materialise(self, cat, schema, table)
+        if must_exist:
+            if not self.table_exists(cat, schema, table):
+                if not self.schema_exists(cat, schema):
+                    raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s' does not exist" % schema)
+                raise TrinoError("TABLE_NOT_FOUND", "Table '%s.%s.%s' does not exist" % (cat, schema, table))
+        return cat, schema, table
+
+    # -- execution --------------------------------------------------------
+    def execute(self, sql, session):
+        """Runs one statement for `session` and returns its Result."""
+        with self.lock:
+            self.local.session = session
+            self.local.func_error = None
+            if session.transaction_id and session.transaction_id not in self.transactions:
+                raise TrinoError("UNKNOWN_TRANSACTION", "Unknown transaction ID: %s. Possibly expired? Commands "
+                                 "ignored until end of transaction block" % session.transaction_id)
+            self.local.touched = set()
+            result = self._dispatch(strip_statement(sql), session)
+            result.catalogs = self.local.touched
+            return result
+
+    def _dispatch(self, sql, session):
+        toks = tokenize(sql)
+        s = [toks[i] for i in sig(toks)]
+        if not s:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'. Expecting: 'ALTER', 'CALL', "
+                             "'COMMENT', 'COMMIT', 'CREATE', 'DEALLOCATE', 'DELETE', 'DESCRIBE', 'DROP', 'EXECUTE', "
+                             "'EXPLAIN', 'GRANT', 'INSERT', 'PREPARE', 'RESET', 'REVOKE', 'ROLLBACK', 'SET', "
+                             "'SHOW', 'START', 'UPDATE', 'USE', 'WITH', <query>")
+        w = [t.upper or t.text for t in s[:4]]
+        w += [""] * (4 - len(w))
+        first = w[0]
+        if first in ("SELECT", "WITH", "VALUES", "(", "TABLE"):
+            return self.run_query(toks, session)
+        if first == "SHOW":
+            return self.show(s, session)
+        if first == "DESCRIBE" and w[1] in ("INPUT", "OUTPUT"):
+            return self.describe_prepared(s, session, w[1])
+        if first in ("DESCRIBE", "DESC"):
+            return self.show_columns(s[1:], session)
+        if first == "PREPARE":
+            return self.prepare(sql, s, session)
+        if first == "EXECUTE":
+            return self.execute_prepared(sql, toks, session)
+        if first == "DEALLOCATE":
+            return self.deallocate(s, session)
+        if first == "START" and w[1] == "TRANSACTION":
+            return self.start_transaction(s, session)
+        if first == "COMMIT":
+            return self.end_transaction(session, True)
+        if first == "ROLLBACK":
+            return self.end_transaction(session, False)
+        if first == "SET" and w[1] == "SESSION":
+            return self.set_session(s, session)
+        if first == "RESET" and w[1] == "SESSION":
+            return self.reset_session(s, session)
+        if first == "SET" and w[1] == "ROLE":
+            return self.set_role(s, session)
+        if first == "USE":
+            return self.use(s, session)
+        if first in ("INSERT", "UPDATE", "DELETE"):
+            return self.dml(toks, session, first)
+        if first == "CREATE" and w[1] == "TABLE":
+            return self.create_table_stmt(toks, s, session)
+        if first == "CREATE" and w[1] == "SCHEMA":
+            return self.create_schema(s, session)
+        if first == "DROP" and w[1] == "TABLE":
+            return self.drop_table(s, session)
+        if first == "DROP" and w[1] == "SCHEMA":
+            return self.drop_schema(s, session)
+        if first == "ALTER" and w[1] == "TABLE":
+            return self.alter_table(toks, s, session)
+        if first in ("TRUNCATE",):
+            return self.dml(tokenize("DELETE FROM " + join(toks[toks.index(s[2]):])), session, "DELETE")
+        if first in ("CALL", "EXPLAIN", "GRANT", "REVOKE", "COMMENT", "ANALYZE", "MERGE", "REFRESH"):
+            raise TrinoError("NOT_SUPPORTED", "This server does not support %s" % first)
+        raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '%s'. Expecting: 'ALTER', 'CALL', 'COMMIT', "
+                         "'CREATE', 'DEALLOCATE', 'DELETE', 'DESCRIBE', 'DROP', 'EXECUTE', 'EXPLAIN', 'GRANT', "
+                         "'INSERT', 'PREPARE', 'RESET', 'REVOKE', 'ROLLBACK', 'SET', 'SHOW', 'START', 'UPDATE', "
+                         "'USE', 'WITH', <query>" % s[0].text)
+
+    # -- translation ------------------------------------------------------
+    def translate(self, toks, session, alias_targets=True):
+        """Rewrites Trino SQL tokens into SQLite SQL tokens (in place copy)."""
+        toks = self._rewrite_literals(list(toks))
+        toks = self._rewrite_casts(toks)
+        toks = self._rewrite_keywords(toks)
+        toks = self._rewrite_tables(toks, session, alias_targets)
+        return toks
+
+    def _rewrite_literals(self, toks):
+        out = []
+        i = 0
+        n = len(toks)
+        while i < n:
+            t = toks[i]
+            if t.kind == "id":
+                j = i + 1
+                while j < n and toks[j].kind == "ws":
+                    j += 1
+                up = t.text.upper()
+                if up in ("X",) and j == i + 1 and j < n and toks[j].kind == "str":
+                    out.append(Tok("lit", "X" + toks[j].text, TType("varbinary")))
+                    i = j + 1
+                    continue
+                if j < n and toks[j].kind == "str" and up in _TYPED_LITERALS and not self._prev_is_dot(out):
+                    out.append(self._typed_literal(up, unquote_string(toks[j].text)))
+                    i = j + 1
+                    continue
+                if up == "INTERVAL" and j < n and toks[j].kind in ("str", "op"):
+                    lit, i = self._interval_literal(toks, j)
+                    out.append(lit)
+                    continue
+            if t.kind == "str":
+                out.append(Tok("str", t.text, TType("varchar", (len(unquote_string(t.text)),))))
+                i += 1
+                continue
+            out.append(t)
+            i += 1
+        return out
+
+    @staticmethod
+    def _prev_is_dot(out):
+        for t in reversed(out):
+            if t.kind == "ws":
+                continue
+            return t.kind == "op" and t.text == "."
+        return False
+
+    def _typed_literal(self, kw, value):
+        def bad(tn):
+            raise TrinoError("INVALID_LITERAL", "line 1:1: '%s' is not a valid %s literal" % (value, tn))
+
+        try:
+            if kw in ("TINYINT", "SMALLINT", "INTEGER", "INT", "BIGINT"):
+                v = int(value.strip())
+                t = parse_type(kw.lower())
+                lim = {"tinyint": 7, "smallint": 15, "integer": 31, "bigint": 63}[t.base]
+                if not -(1 << lim) <= v < (1 << lim):
+                    bad(kw)
+                return Tok("lit", str(v), t)
+            if kw in ("DECIMAL", "NUMERIC"):
+                decimal.Decimal(value.strip())
+                if not re.match(r"^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$", value):
+                    bad("decimal")
+                t = decimal_type_of_literal(value.strip())
+                return Tok("lit", sql_string(canonical_decimal(value, t)), t)
+            if kw in ("REAL", "FLOAT", "DOUBLE"):
+                v = float(value.strip())
+                t = TType("double" if kw == "DOUBLE" else "real")
+                if math.isnan(v):
+                    return Tok("lit", "trino_nan()", t)
+                if math.isinf(v):
+                    return Tok("lit", "(1e999)" if v > 0 else "(-1e999)", t)
+                return Tok("lit", repr(v), t)
+            if kw == "BOOLEAN":
+                if value.strip().lower() not in ("true", "false"):
+                    bad("boolean")
+                return Tok("lit", "1" if value.strip().lower() == "true" else "0", BOOLEAN)
+            if kw == "DATE":
+                return Tok("lit", sql_string(encode_value(TType("date"), value)), TType("date"))
+            if kw == "TIME":
+                p = literal_precision(value)
+                if has_zone(value) and re.search(r"[+-]\d", value.strip()[5:]):
+                    t = TType("time with time zone", (p,))
+                    return Tok("lit", sql_string(stored_datetime(canonical_time(value, p, True))), t)
+                t = TType("time", (p,))
+                return Tok("lit", sql_string(stored_datetime(canonical_time(value, p))), t)
+            if kw == "TIMESTAMP":
+                p = literal_precision(value)
+                body = value.strip()
+                if len(body) > 10 and has_zone(body[10:]):
+                    t = TType("timestamp with time zone", (p,))
+                    return Tok("lit", sql_string(stored_datetime(canonical_timestamp(value, p, True))), t)
+                t = TType("timestamp", (p,))
+                return Tok("lit", sql_string(stored_datetime(canonical_timestamp(value, p))), t)
+            if kw == "VARBINARY":
+                return Tok("lit", "X'" + value.encode("utf-8").hex() + "'", TType("varbinary"))
+            if kw == "CHAR":
+                return Tok("lit", sql_string(value), TType("char", (max(len(value), 1),)))
+            if kw == "VARCHAR":
+                return Tok("lit", sql_string(value), TType("varchar", (len(value),)))
+            if kw == "JSON":
+                json.loads(value)
+                return Tok("lit", sql_string(value), TType("json"))
+            if kw == "UUID":
+                return Tok("lit", sql_string(str(uuid.UUID(value.strip()))), TType("uuid"))
+            if kw == "IPADDRESS":
+                import ipaddress
+                return Tok("lit", sql_string(str(ipaddress.ip_address(value.strip()))), TType("ipaddress"))
+        except (ValueError, ArithmeticError, decimal.InvalidOperation):
+            bad(kw.lower())
+        bad(kw.lower())
+
+    def _interval_literal(self, toks, j):
+        sign = ""
+        n = len(toks)
+        if toks[j].kind == "op":
+            if toks[j].text not in "+-":
+                raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input 'INTERVAL'")
+            sign = toks[j].text
+            j += 1
+            while j < n and toks[j].kind == "ws":
+                j += 1
+        value = unquote_string(toks[j].text)
+        j += 1
+        quals = []
+        k = j
+        while k < n and len(quals) < 3:
+            if toks[k].kind == "ws":
+                k += 1
+                continue
+            if toks[k].kind == "id" and toks[k].text.upper() in ("YEAR", "MONTH", "DAY", "HOUR", "MINUTE",
+                                                                  "SECOND", "TO"):
+                quals.append(toks[k].text.upper())
+                k += 1
+                j = k
+                if quals[-1] != "TO" and (len(quals) == 1 or quals[-2] == "TO"):
+                    # a single unit, or the end of a "X TO Y" range
+                    nxt = k
+                    while nxt < n and toks[nxt].kind == "ws":
+                        nxt += 1
+                    if not (nxt < n and toks[nxt].kind == "id" and toks[nxt].text.upper() == "TO"):
+                        break
+                continue
+            break
+        if not quals:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input after INTERVAL")
+        neg = sign == "-"
+        try:
+            v = value.strip()
+            if quals[0] in ("YEAR", "MONTH"):
+                if re.match(r"^[+-]?\d+-\d+$", v):
+                    months = ym_months(v)
+                elif quals[0] == "YEAR":
+                    months = ym_months(v) * 12
+                else:
+                    months = ym_months(v)
+                if neg:
+                    months = -months
+                return Tok("lit", sql_string(fmt_ym(months)), TType("interval year to month")), j
+            ms = ds_millis(v, quals[0].lower())
+            if neg:
+                ms = -ms
+            return Tok("lit", sql_string(fmt_ds(ms)), TType("interval day to second")), j
+        except (ValueError, KeyError):
+            raise TrinoError("INVALID_LITERAL", "line 1:1: '%s' is not a valid INTERVAL literal" % value)
+
+    def _rewrite_casts(self, toks):
+        i = 0
+        while i < len(toks):
+            t = toks[i]
+            if t.kind == "id" and t.text.upper() in ("CAST", "TRY_CAST"):
+                j = i + 1
+                while j < len(toks) and toks[j].kind == "ws":
+                    j += 1
+                if j < len(toks) and toks[j].is_op("("):
+                    end = match_paren(toks, j)
+                    inner = toks[j + 1:end]
+                    depth = 0
+                    as_pos = None
+                    for k, x in enumerate(inner):
+                        if x.is_op("(", "["):
+                            depth += 1
+                        elif x.is_op(")", "]"):
+                            depth -= 1
+                        elif depth == 0 and x.is_kw("AS"):
+                            as_pos = k
+                    if as_pos is None:
+                        raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input ')'. Expecting: 'AS'")
+                    target = parse_type(join(inner[as_pos + 1:]).strip())
+                    fname = "trino_cast" if t.text.upper() == "CAST" else "trino_try_cast"
+                    expr = self._rewrite_casts(inner[:as_pos])
+                    new = [Tok("id", fname, target), Tok("op", "(")] + expr + [
+                        Tok("op", ","), Tok("str", sql_string(target.text())), Tok("op", ")")]
+                    toks[i:end + 1] = new
+                    i += len(new)
+                    continue
+            i += 1
+        return toks
+
+    def _rewrite_keywords(self, toks):
+        out = []
+        for i, t in enumerate(toks):
+            if t.kind == "id":
+                up = t.text.upper()
+                if up in _KEYWORD_FUNCS:
+                    nxt = next((x for x in toks[i + 1:] if x.kind != "ws"), None)
+                    if not (nxt is not None and nxt.is_op("(")) or up in ("CURRENT_USER",):
+                        fn = _KEYWORD_FUNCS[up]
+                        out.append(Tok("id", fn, FUNCTION_TYPES.get(fn[:-2])))
+                        continue
+                if up == "DISTINCT" and out:
+                    # IS [NOT] DISTINCT FROM
+                    k = len(out) - 1
+                    while k >= 0 and out[k].kind == "ws":
+                        k -= 1
+                    prev = out[k] if k >= 0 else None
+                    if prev is not None and (prev.is_kw("IS") or prev.is_kw("NOT")):
+                        neg = prev.is_kw("NOT")
+                        if neg:
+                            out[k] = Tok("ws", " ")
+                        else:
+                            out[k] = Tok("id", "IS NOT")
+                        if neg:
+                            m = k - 1
+                            while m >= 0 and out[m].kind == "ws":
+                                m -= 1
+                            out[m] = Tok("id", "IS")
+                        out.append(Tok("id", "/*FROM*/"))
+                        continue
+                if up == "FROM":
+                    k = len(out) - 1
+                    while k >= 0 and out[k].kind == "ws":
+                        k -= 1
+                    if k >= 0 and out[k].text == "/*FROM*/":
+                        continue
+            out.append(t)
+        return [t for t in out if t.text != "/*FROM*/"]
+
+    def _rewrite_tables(self, toks, session, alias_targets=True):
+        ctes = set()
+        sg = sig(toks)
+        for a, b, c in zip(sg, sg[1:], sg[2:]):
+            if toks[b].is_kw("AS") and toks[c].is_op("(") and toks[a].kind in ("id", "qid"):
+                ctes.add(toks[a].ident())
+        out = []
+        expect = [False]        # per bracket depth: a table name comes next
+        in_from = [False]
+        i = 0
+        n = len(toks)
+        last_kw = None
+        while i < n:
+            t = toks[i]
+            if t.kind == "ws":
+                out.append(t)
+                i += 1
+                continue
+            if t.is_op("("):
+                expect.append(False)
+                in_from.append(False)
+                out.append(t)
+                i += 1
+                continue
+            if t.is_op(")"):
+                if len(expect) > 1:
+                    expect.pop()
+                    in_from.pop()
+                expect[-1] = False
+                out.append(t)
+                i += 1
+                continue
+            if t.kind == "id":
+                up = t.text.upper()
+                if up in ("FROM", "JOIN", "INTO", "TABLE") or (up == "UPDATE" and last_kw is None):
+                    if not (up == "FROM" and last_kw == "DISTINCT_FROM"):
+                        expect[-1] = True
+                        in_from[-1] = up in ("FROM", "JOIN")
+                        last_kw = up
+                        out.append(t)
+                        i += 1
+                        continue
+                if up in _END_FROM:
+                    in_from[-1] = False
+                    expect[-1] = False
+                if not expect[-1]:
+                    last_kw = up
+            if t.is_op(",") and in_from[-1]:
+                expect[-1] = True
+                out.append(t)
+                i += 1
+                continue
+            if expect[-1] and t.kind in ("id", "qid") and not (t.kind == "id" and t.text.upper() in (
+                    "LATERAL", "UNNEST", "ONLY")):
+                # an identifier chain a[.b[.c]]
+                parts = [t.ident()]
+                j = i + 1
+                while j + 1 < n and toks[j].is_op(".") and toks[j + 1].kind in ("id", "qid"):
+                    parts.append(toks[j + 1].ident())
+                    j += 2
+                nxt = j
+                while nxt < n and toks[nxt].kind == "ws":
+                    nxt += 1
+                if nxt < n and toks[nxt].is_op("(") and last_kw != "INTO":
+                    # a table function
+                    expect[-1] = False
+                    out.append(t)
+                    i += 1
+                    continue
+                expect[-1] = False
+                if len(parts) == 1 and parts[0] in ctes:
+                    out.extend(toks[i:j])
+                    i = j
+                    continue
+                cat, schema, table = self.resolve_table(parts, session)
+                out.append(Tok("qid", '"%s.%s.%s"' % (cat, schema, table)))
+                has_alias = nxt < n and (toks[nxt].kind == "qid" or (
+                    toks[nxt].kind == "id" and toks[nxt].text.upper() not in _FOLLOWERS_NOT_ALIAS) or toks[
+                        nxt].is_kw("AS"))
+                if not has_alias and alias_targets and last_kw != "INTO":
+                    out.append(Tok("ws", " "))
+                    out.append(Tok("id", 'AS "%s"' % table.replace('"', '""')))
+                i = j
+                continue
+            expect[-1] = False
+            out.append(t)
+            i += 1
+        return out
+
+    # -- queries ----------------------------------------------------------
+    def select_items(self, toks):
+        """Names and known types of the outermost query's select items."""
+        s = [t for t in toks if t.kind != "ws"]
+        i = 0
+        depth = 0
+        while i < len(s):
+            t = s[i]
+            if t.is_op("("):
+                depth += 1
+            elif t.is_op(")"):
+                depth -= 1
+            elif depth == 0 and t.is_kw("SELECT"):
+                break
+            elif depth == 0 and t.is_kw("VALUES"):
+                return None
+            i += 1
+        else:
+            return None
+        i += 1
+        if i < len(s) and s[i].is_kw("DISTINCT", "ALL"):
+            i += 1
+        start = i
+        depth = 0
+        while i < len(s):
+            t = s[i]
+            if t.is_op("(", "["):
+                depth += 1
+            elif t.is_op(")", "]"):
+                depth -= 1
+                if depth < 0:
+                    break
+            elif depth == 0 and t.is_kw("FROM", "WHERE", "UNION", "EXCEPT", "INTERSECT", "ORDER", "LIMIT",
+                                        "GROUP", "HAVING", "FETCH", "OFFSET"):
+                break
+            i += 1
+        items = []
+        for k, part in enumerate(split_top(s[start:i])):
+            if not part:
+                continue
+            if part[-1].is_op("*"):
+                items.append(SelectItem(None, None, True))
+                continue
+            alias = None
+            expr = part
+            if len(part) >= 2 and part[-1].kind in ("id", "qid") and not part[-1].is_kw("END"):
+                if part[-2].is_kw("AS"):
+                    alias, expr = part[-1], part[:-2]
+                elif part[-2].kind not in ("op",) or part[-2].is_op(")"):
+                    if not part[-2].is_kw("NOT", "IS", "AND", "OR", "ELSE", "THEN", "WHEN", "CASE", "LIKE",
+                                          "BETWEEN", "ESCAPE", "IN", "DISTINCT", "BY", "AT", "ZONE", "INTERVAL"):
+                        alias, expr = part[-1], part[:-1]
+            if alias is not None:
+                name = alias.text[1:-1].replace('""', '"') if alias.kind == "qid" else alias.text.lower()
+            elif all(x.kind in ("id", "qid") or x.is_op(".") for x in expr) and expr[-1].kind in ("id", "qid") \
+                    and expr[-1].ttype is None and not expr[-1].is_kw("NULL", "TRUE", "FALSE"):
+                name = expr[-1].ident()
+            else:
+                name = "_col%d" % k
+            items.append(SelectItem(name, self._expr_type(expr), aliased=alias is not None))
+        return items
+
+    @staticmethod
+    def _expr_type(expr):
+        if not expr:
+            return None
+        if len(expr) == 2 and expr[0].is_op("-") and expr[1].kind in ("num", "lit"):
+            expr = expr[1:]
+        if len(expr) == 1:
+            t = expr[0]
+            if t.kind in ("lit", "str") and t.ttype is not None:
+                return t.ttype
+            if t.kind == "num":
+                if re.search(r"[eE]", t.text):
+                    return TType("double")
+                if "." in t.text:
+                    return decimal_type_of_literal(t.text)
+                return TType("integer") if abs(int(t.text)) < 2 ** 31 else BIGINT
+            if t.is_kw("TRUE", "FALSE"):
+                return BOOLEAN
+            if t.is_kw("NULL"):
+                return UNKNOWN
+            if t.kind == "id" and t.ttype is not None:
+                return t.ttype
+            return None
+        depth = 0
+        for t in expr:
+            if t.is_op("(", "["):
+                depth += 1
+            elif t.is_op(")", "]"):
+                depth -= 1
+            elif depth == 0 and (t.is_op("=", "<", ">", "<=", ">=", "<>", "!=") or t.is_kw(
+                    "AND", "OR", "NOT", "LIKE", "IN", "IS", "BETWEEN", "EXISTS")):
+                return BOOLEAN
+        if expr[0].kind == "id" and len(expr) > 2 and expr[1].is_op("(") and match_paren(expr, 1) == len(expr) - 1:
+            if expr[0].ttype is not None:
+                return expr[0].ttype
+            if expr[0].text.lower() == "date_add":
+                args = split_top(expr[2:-1])
+                if len(args) == 3:
+                    return Database._expr_type(args[2])
+            return FUNCTION_TYPES.get(expr[0].text.lower())
+        if expr[0].is_op("(") and match_paren(expr, 0) == len(expr) - 1:
+            return Database._expr_type(expr[1:-1])
+        return None
+
+    def run_query(self, toks, session, describe_only=False):
+        if count_params(toks):
+            raise TrinoError("INVALID_PARAMETER_USAGE", "line 1:1: Incorrect number of parameters: expected %d but "
+                             "found 0" % count_params(toks))
+        tr = self.translate(toks, session)
+        items = self.select_items(tr)
+        sql = join(tr)
+        info = _STMT_INFO.describe(self.conn, sql)
+        info = self._probe_passthrough_types(tr, info)
+        if describe_only:
+            return self._columns_of(None, info, items, []), info
+        cur = self._run(sql)
+        rows = cur.fetchall()
+        columns = self._columns_of(cur.description, info, items, rows)
+        return Result(columns, [list(r) for r in rows])
+
+    _PASSTHROUGH = ("min", "max", "arbitrary", "any_value", "coalesce", "nullif")
+
+    def _probe_passthrough_types(self, tr, info):
+        """Declared types for columns such as max(c) or coalesce(c, 0): the query is
+        compiled once more with those calls replaced by their column."""
+        if not info or all(x[0] for x in info):
+            return info
+        out = list(tr)
+        changed = False
+        i = 0
+        while i < len(out):
+            t = out[i]
+            if t.kind == "id" and t.text.lower() in self._PASSTHROUGH:
+                j = i + 1
+                while j < len(out) and out[j].kind == "ws":
+                    j += 1
+                if j < len(out) and out[j].is_op("("):
+                    end = match_paren(out, j)
+                    first = split_top([x for x in out[j + 1:end] if x.kind != "ws"])[0]
+                    if first and len(first) % 2 == 1 and all(
+                            (x.kind in ("id", "qid")) if k % 2 == 0 else x.is_op(".") for k, x in enumerate(first)):
+                        out[i:end + 1] = first
+                        changed = True
+                        i += len(first)
+                        continue
+            i += 1
+        if not changed:
+            return info
+        probe = _STMT_INFO.describe(self.conn, join(out))
+        if not probe or len(probe) != len(info):
+            return info
+        return [x if x[0] else (p[0], None, x[2]) for x, p in zip(info, probe)]
+
+    def _columns_of(self, description, info, items, rows):
+        names = [d[0] for d in description] if description else [x[2] for x in (info or [])]
+        use_items = items is not None and not any(it.star for it in items) and len(items) == len(names)
+        cols = []
+        for i, name in enumerate(names):
+            t = None
+            if info and i < len(info):
+                t = token_type(info[i][0])
+            if use_items:
+                name = items[i].name
+                if t is None:
+                    t = items[i].ttype
+            if t is None:
+                for r in rows:
+                    if r[i] is not None:
+                        t = infer_type(r[i])
+                        break
+            if t is None:
+                t = UNKNOWN
+            cols.append((name, t))
+        return cols
+
+    def _run(self, sql, params=()):
+        try:
+            return self.conn.execute(sql, params)
+        except sqlite3.Error as e:
+            raise self._sqlite_error(e, sql)
+
+    def _sqlite_error(self, e, sql):
+        fe = getattr(self.local, "func_error", None)
+        if isinstance(fe, TrinoError):
+            self.local.func_error = None
+            return fe
+        msg = str(e)
+        m = re.match(r"no such table: (.*)", msg)
+        if m:
+            return TrinoError("TABLE_NOT_FOUND", "line 1:1: Table '%s' does not exist" % m.group(1))
+        m = re.match(r"no such column: (.*)", msg)
+        if m:
+            return TrinoError("COLUMN_NOT_FOUND", "line 1:1: Column '%s' cannot be resolved" % m.group(1))
+        m = re.match(r"no such function: (.*)", msg)
+        if m:
+            return TrinoError("FUNCTION_NOT_FOUND", "line 1:1: Function '%s' not registered" % m.group(1).lower())
+        if ("syntax error" in msg or "incomplete input" in msg or "unrecognized token" in msg
+                or "one statement at a time" in msg):
+            return TrinoError("SYNTAX_ERROR", "line 1:1: %s" % msg)
+        if "constraint" in msg.lower():
+            return TrinoError("CONSTRAINT_VIOLATION", msg)
+        return TrinoError("GENERIC_USER_ERROR", msg)
+
+    # -- SHOW -------------------------------------------------------------
+    def _like_filter(self, s, k):
+        if k < len(s) and s[k].is_kw("LIKE"):
+            pat = unquote_string(s[k + 1].text)
+            esc = None
+            if k + 3 < len(s) and s[k + 2].is_kw("ESCAPE"):
+                esc = unquote_string(s[k + 3].text)
+            return like_to_regex(pat, esc)
+        return None
+
+    def show(self, s, session):
+        w = [t.upper or t.text for t in s]
+        what = w[1] if len(w) > 1 else ""
+        if what == "CATALOGS":
+            rx = self._like_filter(s, 2)
+            names = sorted(set(self.catalogs) | self.broken_catalogs)
+            return Result([("Catalog", VARCHAR)], [[c] for c in names if not rx or rx.match(c)])
+        if what == "SCHEMAS":
+            k = 2
+            cat = session.catalog
+            if k < len(s) and s[k].is_kw("FROM", "IN"):
+                cat = s[k + 1].ident()
+                k += 2
+            if not cat:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            cat = self.catalog_of(cat)
+            rx = self._like_filter(s, k)
+            rows = [[r[0]] for r in self.conn.execute(
+                'SELECT schema_name FROM "__schemata" WHERE catalog_name=? ORDER BY schema_name', (cat,))]
+            return Result([("Schema", VARCHAR)], [r for r in rows if not rx or rx.match(r[0])])
+        if what == "TABLES":
+            k = 2
+            cat, schema = session.catalog, session.schema
+            if k < len(s) and s[k].is_kw("FROM", "IN"):
+                parts = [s[k + 1].ident()]
+                k += 2
+                while k + 1 < len(s) and s[k].is_op("."):
+                    parts.append(s[k + 1].ident())
+                    k += 2
+                if len(parts) == 2:
+                    cat, schema = parts
+                else:
+                    schema = parts[0]
+            if not cat:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            if not schema:
+                raise TrinoError("MISSING_SCHEMA_NAME", "Schema must be specified when session schema is not set")
+            cat = self.catalog_of(cat)
+            if not self.schema_exists(cat, schema.lower()):
+                raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s' does not exist" % schema)
+            rx = self._like_filter(s, k)
+            rows = [[r[0]] for r in self.conn.execute(
+                'SELECT table_name FROM "__tables" WHERE table_catalog=? AND table_schema=? ORDER BY table_name',
+                (cat, schema.lower()))]
+            return Result([("Table", VARCHAR)], [r for r in rows if not rx or rx.match(r[0])])
+        if what == "COLUMNS":
+            return self.show_columns(s[3:], session)
+        if what == "SESSION":
+            rows = []
+            for name in sorted(SYSTEM_SESSION_PROPERTIES):
+                dflt, typ, desc = SYSTEM_SESSION_PROPERTIES[name]
+                rows.append([name, session.properties.get(name, dflt), dflt, typ, desc])
+            for name in sorted(session.properties):
+                if name not in SYSTEM_SESSION_PROPERTIES:
+                    rows.append([name, session.properties[name], "", "varchar", ""])
+            return Result([("Name", VARCHAR), ("Value", VARCHAR), ("Default", VARCHAR), ("Type", VARCHAR),
+                           ("Description", VARCHAR)], rows)
+        if what == "FUNCTIONS":
+            return Result([("Function", VARCHAR), ("Return Type", VARCHAR), ("Argument Types", VARCHAR),
+                           ("Function Type", VARCHAR), ("Deterministic", BOOLEAN), ("Description", VARCHAR)],
+                          [[n, t.text(), "", "scalar", True, ""] for n, t in sorted(FUNCTION_TYPES.items())
+                           if not n.startswith("trino_")])
+        raise TrinoError("NOT_SUPPORTED", "SHOW %s is not supported by this server" % what)
+
+    def show_columns(self, s, session):
+        parts = [s[0].ident()] if s else []
+        k = 1
+        while k + 1 < len(s) and s[k].is_op("."):
+            parts.append(s[k + 1].ident())
+            k += 2
+        if not parts:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+        cat, schema, table = self.resolve_table(parts, session)
+        rows = [[n, t.text(session.parametric), "", ""] for n, t, _ in self.table_columns(cat, schema, table)]
+        return Result([("Column", VARCHAR), ("Type", VARCHAR), ("Extra", VARCHAR), ("Comment", VARCHAR)], rows)
+
+    # -- prepared statements ----------------------------------------------
+    def prepare(self, sql, s, session):
+        if len(s) < 4 or not s[2].is_kw("FROM"):
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: 'FROM'")
+        name = s[1].ident() if s[1].kind == "qid" else s[1].text
+        m = re.match(r"^\s*PREPARE\s+(\S+)\s+FROM\s+", sql, re.I | re.S)
+        body = sql[m.end():] if m else ""
+        inner = [t for t in tokenize(body) if t.kind != "ws"]
+        if not inner:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+        kw = (inner[0].upper or "")
+        if kw in ("PREPARE", "EXECUTE", "DEALLOCATE"):
+            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s" % kw.capitalize())
+        if kw in ("SELECT", "WITH", "VALUES", "INSERT", "UPDATE", "DELETE"):
+            self._check_syntax(body, session)
+        r = Result.done("PREPARE")
+        if session.prepared_in_body:
+            r.added_prepared = {name: body}
+        else:
+            r.headers.append(("X-Trino-Added-Prepare", "%s=%s" % (urllib.parse.quote_plus(name),
+                                                                 urllib.parse.quote_plus(body))))
+        return r
+
+    def _check_syntax(self, text, session):
+        """Refuses a statement that does not parse; names are resolved only when it runs."""
+        toks = tokenize(self._bind(text, [[Tok("id", "NULL")]] * count_params(tokenize(text))))
+        try:
+            sql = join(self.translate(toks, session))
+        except TrinoError as e:
+            if e.name == "SYNTAX_ERROR":
+                raise
+            return
+        try:
+            self.conn.execute("EXPLAIN " + sql).fetchall()
+        except sqlite3.Error as e:
+            if "syntax error" in str(e) or "incomplete input" in str(e) or "unrecognized token" in str(e):
+                raise TrinoError("SYNTAX_ERROR", "line 1:1: %s" % e)
+
+    def _prepared_text(self, name, session):
+        for k, v in session.prepared.items():
+            if k == name or k.lower() == name.lower():
+                return v
+        raise TrinoError("NOT_FOUND", "Prepared statement not found: %s" % name)
+
+    def deallocate(self, s, session):
+        if len(s) < 3 or not s[1].is_kw("PREPARE"):
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: 'PREPARE'")
+        name = s[2].text
+        self._prepared_text(name, session)
+        r = Result.done("DEALLOCATE")
+        if session.prepared_in_body:
+            r.deallocated = [name]
+        else:
+            r.headers.append(("X-Trino-Deallocated-Prepare", urllib.parse.quote_plus(name)))
+        return r
+
+    def _bind(self, text, args):
+        """Puts parameter expressions in place of the markers of `text`."""
+        toks = tokenize(text)
+        want = count_params(toks)
+        if want != len(args):
+            raise TrinoError("INVALID_PARAMETER_USAGE", "Incorrect number of parameters: expected %d but found %d"
+                             % (want, len(args)))
+        out = []
+        k = 0
+        for t in toks:
+            if t.is_op("?"):
+                out.append(Tok("op", "("))
+                out.extend(args[k])
+                out.append(Tok("op", ")"))
+                k += 1
+            else:
+                out.append(t)
+        return join(out)
+
+    def execute_prepared(self, sql, toks, session):
+        s = sig(toks)
+        name_tok = toks[s[1]] if len(s) > 1 else None
+        if name_tok is None:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+        name = name_tok.text
+        args = []
+        if len(s) > 2:
+            if not toks[s[2]].is_kw("USING"):
+                raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '%s'. Expecting: 'USING'" % toks[s[2]].text)
+            args = [a for a in split_top(toks[s[2] + 1:]) if any(x.kind != "ws" for x in a)]
+        text = strip_statement(self._prepared_text(name, session))
+        inner = [t for t in tokenize(text) if t.kind != "ws"]
+        if inner and inner[0].upper in ("PREPARE", "EXECUTE", "DEALLOCATE"):
+            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s"
+                             % inner[0].text.capitalize())
+        return self._dispatch(self._bind(text, args), session)
+
+    def describe_prepared(self, s, session, kind):
+        name = s[2].text if len(s) > 2 else ""
+        text = strip_statement(self._prepared_text(name, session))
+        toks = tokenize(text)
+        inner = [t for t in toks if t.kind != "ws"]
+        first = inner[0].upper if inner else ""
+        if first in ("PREPARE", "EXECUTE", "DEALLOCATE"):
+            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s" % first.capitalize())
+        if kind == "INPUT":
+            types = self._parameter_types(toks, session)
+            return Result([("Position", BIGINT), ("Type", VARCHAR)],
+                          [[i, t.text(session.parametric) if t else "unknown"] for i, t in enumerate(types)])
+        cols = [("Column Name", VARCHAR), ("Catalog", VARCHAR), ("Schema", VARCHAR), ("Table", VARCHAR),
+                ("Type", VARCHAR), ("Type Size", BIGINT), ("Aliased", BOOLEAN)]
+        old_layout = not self.update_described_as_rows()
+        if old_layout:
+            cols.append(("Row Count", BOOLEAN))
+        if first not in ("SELECT", "WITH", "VALUES", "(", "TABLE", "SHOW", "DESCRIBE"):
+            row = ["rows", "", "", "", "bigint", 8, False]
+            if old_layout:
+                row.append(True)
+            return Result(cols, [row])
+        if first in ("SHOW", "DESCRIBE"):
+            res = self._dispatch(text, session)
+            rows = [[n, "", "", "", t.text(session.parametric), fixed_size(t), False] + ([False] if old_layout else [])
+                    for n, t in res.columns]
+            return Result(cols, rows)
+        bound = self._bind(text, [[Tok("id", "NULL")]] * count_params(toks))
+        btoks = tokenize(bound)
+        tr = self.translate(btoks, session)
+        items = self.select_items(tr)
+        info = self._probe_passthrough_types(tr, _STMT_INFO.describe(self.conn, join(tr)))
+        if info is None:
+            # validates the query and learns its columns
+            res = self.run_query(tokenize("SELECT * FROM (" + bound + ") T LIMIT 0"), session)
+            columns = res.columns
+            sources = [None] * len(columns)
+        else:
+            columns = self._columns_of(None, info, items, [])
+            sources = [x[1] for x in info]
+        rows = []
+        for k, (n, t) in enumerate(columns):
+            src = (sources[k] or "").split(".")
+            c, sc, tb = (src + ["", "", ""])[:3] if len(src) == 3 else ("", "", "")
+            aliased = bool(items and len(items) == len(columns) and items[k].aliased)
+            rows.append([n, c, sc, tb, t.text(session.parametric), fixed_size(t), aliased] +
+                        ([False] if old_layout else []))
+        return Result(cols, rows)
+
+    def update_described_as_rows(self):
+        from .version import capabilities
+        return capabilities(self.version).get("update_described_as_rows", True)
+
+    def _parameter_types(self, toks, session):
+        """Parameter types guessed from where the markers stand."""
+        n = count_params(toks)
+        types = [None] * n
+        s = [t for t in toks if t.kind != "ws"]
+        positions = [i for i, t in enumerate(s) if t.is_op("?")]
+        table_cols = {}
+        try:
+            tr_tables = []
+            for i, t in enumerate(s):
+                if t.is_kw("FROM", "INTO", "UPDATE", "JOIN") and i + 1 < len(s) and s[i + 1].kind in ("id", "qid"):
+                    parts = [s[i + 1].ident()]
+                    j = i + 2
+                    while j + 1 < len(s) and s[j].is_op(".") and s[j + 1].kind in ("id", "qid"):
+                        parts.append(s[j + 1].ident())
+                        j += 2
+                    try:
+                        key = self.resolve_table(parts, session)
+                    except TrinoError:
+                        continue
+                    tr_tables.append((i, j, key))
+                    for name, t2, _ in self.table_columns(*key):
+                        table_cols.setdefault(name, t2)
+            # INSERT INTO t [(cols)] VALUES (?, ...)
+            if s and s[0].is_kw("INSERT") and tr_tables:
+                i, j, key = tr_tables[0]
+                cols = self.table_columns(*key)
+                names = [c[0] for c in cols]
+                if j < len(s) and s[j].is_op("("):
+                    end = match_paren(s, j)
+                    names = [p[0].ident() for p in split_top(s[j + 1:end]) if p]
+                vals = next((k for k, t in enumerate(s) if t.is_kw("VALUES")), None)
+                if vals is not None:
+                    k = 0
+                    col = 0
+                    depth = 0
+                    for t in s[vals + 1:]:
+                        if t.is_op("("):
+                            depth += 1
+                            if depth == 1:
+                                col = 0
+                        elif t.is_op(")"):
+                            depth -= 1
+                        elif depth == 1 and t.is_op(","):
+                            col += 1
+                        elif t.is_op("?"):
+                            if col < len(names):
+                                types[k] = dict((c[0], c[1]) for c in cols).get(names[col])
+                            k += 1
+                    return types
+            for k, p in enumerate(positions):
+                for a, b in ((p - 2, p - 1), (p + 2, p + 1)):
+                    if 0 <= a < len(s) and 0 <= b < len(s) and s[b].is_op("=", "<", ">", "<=", ">=", "<>", "!=") \
+                            and s[a].kind in ("id", "qid"):
+                        types[k] = table_cols.get(s[a].ident())
+                        if types[k] is not None:
+                            break
+        except TrinoError:
+            pass
+        return types
+
+    # -- transactions and session -----------------------------------------
+    def start_transaction(self, s, session):
+        if session.transaction_id:
+            raise TrinoError("NOT_SUPPORTED", "Nested transactions not supported")
+        words = " ".join((t.upper or t.text) for t in s)
+        tid = str(uuid.uuid4())
+        if not self.transactions:
+            self._run("BEGIN")
+        self.transactions[tid] = {"read_only": "READ ONLY" in words}
+        r = Result.done("START TRANSACTION")
+        r.headers.append(("X-Trino-Started-Transaction-Id", tid))
+        return r
+
+    def end_transaction(self, session, commit):
+        tid = session.transaction_id
+        if not tid:
+            raise TrinoError("NOT_IN_TRANSACTION", "No transaction in progress")
+        self.transactions.pop(tid, None)
+        if not self.transactions and not self.conn.in_transaction:
+            pass
+        elif not self.transactions:
+            self._run("COMMIT" if commit else "ROLLBACK")
+            if not commit:
+                # generated tables filled inside the transaction are gone again
+                self.populated.clear()
+        r = Result.done("COMMIT" if commit else "ROLLBACK")
+        r.headers.append(("X-Trino-Clear-Transaction-Id", "true"))
+        return r
+
+    def _check_write(self, session, cat):
+        if cat != "memory":
+            raise TrinoError("NOT_SUPPORTED", "This connector does not support writes")
+        tid = session.transaction_id
+        if tid and self.transactions.get(tid, {}).get("read_only"):
+            raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction", code=23)
+
+    def _value_text(self, s):
+        if not s:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+        if len(s) == 1 and s[0].kind == "str":
+            return unquote_string(s[0].text)
+        tr = self._rewrite_literals(list(s))
+        if len(tr) == 1 and tr[0].kind == "lit":
+            return tr[0].text.strip("'")
+        return join(s).strip()
+
+    def set_session(self, s, session):
+        eq = next((i for i, t in enumerate(s) if t.is_op("=")), None)
+        if eq is None or eq < 3:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: '='")
+        name = "".join(t.text for t in s[2:eq]).lower()
+        value = self._value_text(s[eq + 1:])
+        self._check_property(name)
+        r = Result.done("SET SESSION")
+        r.headers.append(("X-Trino-Set-Session", "%s=%s" % (name, urllib.parse.quote_plus(value))))
+        return r
+
+    def _check_property(self, name):
+        if "." in name:
+            cat = name.split(".", 1)[0]
+            if cat not in self.catalogs:
+                raise TrinoError("INVALID_SESSION_PROPERTY", "Session property catalog '%s' does not exist" % cat)
+            return
+        if name not in SYSTEM_SESSION_PROPERTIES:
+            raise TrinoError("INVALID_SESSION_PROPERTY", "Session property '%s' does not exist" % name)
+
+    def reset_session(self, s, session):
+        name = "".join(t.text for t in s[2:]).lower()
+        self._check_property(name)
+        r = Result.done("RESET SESSION")
+        r.headers.append(("X-Trino-Clear-Session", name))
+        return r
+
+    def set_role(self, s, session):
+        if len(s) < 3:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+        role = s[2]
+        cat = "system"
+        if len(s) >= 5 and s[3].is_kw("IN"):
+            cat = self.catalog_of(s[4].ident())
+        if role.is_kw("ALL", "NONE"):
+            text = role.text.upper()
+        else:
+            text = "ROLE{%s}" % role.ident()
+        r = Result.done("SET ROLE")
+        r.headers.append(("X-Trino-Set-Role", "%s=%s" % (urllib.parse.quote_plus(cat), urllib.parse.quote_plus(text))))
+        return r
+
+    def use(self, s, session):
+        parts = [s[1].ident()]
+        k = 2
+        while k + 1 < len(s) and s[k].is_op("."):
+            parts.append(s[k + 1].ident())
+            k += 2
+        if len(parts) == 2:
+            cat, schema = parts
+        else:
+            cat, schema = session.catalog, parts[0]
+            if not cat:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+        cat = self.catalog_of(cat)
+        if not self.schema_exists(cat, schema):
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema does not exist: %s.%s" % (cat, schema))
+        r = Result.done("USE")
+        r.headers.append(("X-Trino-Set-Catalog", cat))
+        r.headers.append(("X-Trino-Set-Schema", schema))
+        return r
+
+    # -- DML and DDL ------------------------------------------------------
+    def _target(self, s, k, session, must_exist=True):
+        parts = [s[k].ident()]
+        k += 1
+        while k + 1 < len(s) and s[k].is_op("."):
+            parts.append(s[k + 1].ident())
+            k += 2
+        return self.resolve_table(parts, session, must_exist), k
+
+    def dml(self, toks, session, kind):
+        s = [t for t in toks if t.kind != "ws"]
+        k = {"INSERT": 2, "UPDATE": 1, "DELETE": 2}[kind]
+        (cat, schema, table), _ = self._target(s, k, session)
+        self._check_write(session, cat)
+        if count_params(toks):
+            raise TrinoError("INVALID_PARAMETER_USAGE", "line 1:1: Incorrect number of parameters: expected %d but "
+                             "found 0" % count_params(toks))
+        tr = self.translate(toks, session)
+        cur = self._run(join(tr))
+        return Result.count(kind, max(cur.rowcount, 0))
+
+    def _split_column_defs(self, part):
+        """(name, type, nullable) of one column definition."""
+        toks = [t for t in part if t.kind != "ws"]
+        name = toks[0].ident()
+        rest = toks[1:]
+        nullable = True
+        cut = len(rest)
+        for i, t in enumerate(rest):
+            if t.is_kw("NOT") and i + 1 < len(rest) and rest[i + 1].is_kw("NULL"):
+                nullable = False
+                cut = min(cut, i)
+            elif t.is_kw("COMMENT"):
+                cut = min(cut, i)
+            elif t.is_kw("WITH") and i + 1 < len(rest) and rest[i + 1].is_op("("):
+                cut = min(cut, i)
+        return name, parse_type(" ".join(t.text for t in rest[:cut])), nullable
+
+    def create_table_stmt(self, toks, s, session):
+        k = 2
+        if_not = False
+        if s[k].is_kw("IF"):
+            if_not = True
+            k += 3
+        (cat, schema, table), k = self._target(s, k, session, must_exist=False)
+        self._check_write(session, cat)
+        if not self.schema_exists(cat, schema):
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema %s not found" % schema)
+        if self.table_exists(cat, schema, table):
+            if if_not:
+                return Result.done("CREATE TABLE")
+            raise TrinoError("TABLE_ALREADY_EXISTS", "line 1:1: Table '%s.%s.%s' already exists" % (cat, schema, table),
+                             code=12)
+        if k < len(s) and s[k].is_kw("AS"):
+            start = toks.index(s[k + 1])
+            qtoks = toks[start:]
+            with_data = True
+            tail = [t for t in qtoks if t.kind != "ws"]
+            if len(tail) >= 3 and tail[-1].is_kw("DATA") and tail[-2].is_kw("NO") and tail[-3].is_kw("WITH"):
+                with_data = False
+                qtoks = qtoks[:qtoks.index(tail[-3])]
+            elif len(tail) >= 2 and tail[-1].is_kw("DATA") and tail[-2].is_kw("WITH"):
+                qtoks = qtoks[:qtoks.index(tail[-2])]
+            if qtoks and qtoks[0].is_op("(") and match_paren(qtoks, 0) == len([x for x in qtoks]) - 1:
+                qtoks = qtoks[1:-1]
+            res = self.run_query(qtoks, session)
+            cols = [(n, t if t.base != "unknown" else VARCHAR) for n, t in res.columns]
+            self.create_table(cat, schema, table, cols)
+            n = 0
+            if with_data and res.rows:
+                ph = ", ".join("?" * len(cols))
+                self.conn.executemany('INSERT INTO "%s.%s.%s" VALUES (%s)' % (cat, schema, table, ph),
+                                      [tuple(_storable(v) for v in r) for r in res.rows])
+                n = len(res.rows)
+            return Result.count("CREATE TABLE", n)
+        if k >= len(s) or not s[k].is_op("("):
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: '(', 'AS'")
+        start = toks.index(s[k])
+        end = match_paren(toks, start)
+        defs = [self._split_column_defs(p) for p in split_top(toks[start + 1:end]) if any(
+            t.kind != "ws" for t in p)]
+        if not defs:
+            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input ')'")
+        names = [d[0] for d in defs]
+        if len(set(names)) != len(names):
+            raise TrinoError("DUPLICATE_COLUMN_NAME", "Column name specified more than once", code=12)
+        self.create_table(cat, schema, table, defs)
+        return Result.done("CREATE TABLE")
+
+    def create_schema(self, s, session):
+        k = 2
+        if_not = False
+        if s[k].is_kw("IF"):
+            if_not = True
+            k += 3
+        parts = [s[k].ident()]
+        if k + 2 < len(s) and s[k + 1].is_op("."):
+            parts.append(s[k + 2].ident())
+        if len(parts) == 1:
+            if not session.catalog:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            parts = [session.catalog.lower()] + parts
+        cat = self.catalog_of(parts[0])
+        self._check_write(session, cat)
+        if self.schema_exists(cat, parts[1]):
+            if if_not:
+                return Result.done("CREATE SCHEMA")
+            raise TrinoError("SCHEMA_ALREADY_EXISTS", "Schema '%s.%s' already exists" % tuple(parts), code=12)
+        self.add_schema(cat, parts[1])
+        return Result.done("CREATE SCHEMA")
+
+    def drop_schema(self, s, session):
+        k = 2
+        if_exists = False
+        if s[k].is_kw("IF"):
+            if_exists = True
+            k += 2
+        parts = [s[k].ident()]
+        if k + 2 < len(s) and s[k + 1].is_op("."):
+            parts.append(s[k + 2].ident())
+        if len(parts) == 1:
+            parts = [(session.catalog or "").lower()] + parts
+        cat = self.catalog_of(parts[0])
+        self._check_write(session, cat)
+        if not self.schema_exists(cat, parts[1]):
+            if if_exists:
+                return Result.done("DROP SCHEMA")
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s.%s' does not exist" % tuple(parts))
+        if self.conn.execute('SELECT 1 FROM "__tables" WHERE table_catalog=? AND table_schema=?',
+                             tuple(parts)).fetchone():
+            raise TrinoError("SCHEMA_NOT_EMPTY", "Cannot drop non-empty schema '%s'" % parts[1], code=79)
+        self.conn.execute('DELETE FROM "__schemata" WHERE catalog_name=? AND schema_name=?', tuple(parts))
+        return Result.done("DROP SCHEMA")
+
+    def drop_table(self, s, session):
+        k = 2
+        if_exists = False
+        if s[k].is_kw("IF"):
+            if_exists = True
+            k += 2
+        (cat, schema, table), k = self._target(s, k, session, must_exist=False)
+        self._check_write(session, cat)
+        if not self.table_exists(cat, schema, table):
+            if if_exists:
+                return Result.done("DROP TABLE")
+            raise TrinoError("TABLE_NOT_FOUND", "line 1:1: Table '%s.%s.%s' does not exist" % (cat, schema, table))
+        self._run('DROP TABLE "%s.%s.%s"' % (cat, schema, table))
+        self.drop_table_meta(cat, schema, table)
+        return Result.done("DROP TABLE")
+
+    def alter_table(self, toks, s, session):
+        (cat, schema, table), k = self._target(s, 2, session)
+        self._check_write(session, cat)
+        full = '"%s.%s.%s"' % (cat, schema, table)
+        if k + 1 < len(s) and s[k].is_kw("ADD") and s[k + 1].is_kw("COLUMN"):
+            start = toks.index(s[k + 2])
+            name, t, nullable = self._split_column_defs(toks[start:])
+            self._run('ALTER TABLE %s ADD COLUMN "%s" %s' % (full, name, type_token(t)))
+            old = self.table_columns(cat, schema, table)
+            self.drop_table_meta(cat, schema, table)
+            self._meta_only(cat, schema, table, old + [(name, t, nullable)])
+            return Result.done("ADD COLUMN")
+        if k + 1 < len(s) and s[k].is_kw("RENAME") and s[k + 1].is_kw("TO"):
+            (c2, s2, t2), _ = self._target(s, k + 2, session, must_exist=False)
+            cols = self.table_columns(cat, schema, table)
+            self._run('ALTER TABLE %s RENAME TO "%s.%s.%s"' % (full, c2, s2, t2))
+            self.drop_table_meta(cat, schema, table)
+            self._meta_only(c2, s2, t2, cols)
+            return Result.done("RENAME TABLE")
+        if k + 1 < len(s) and s[k].is_kw("DROP") and s[k + 1].is_kw("COLUMN"):
+            col = s[k + 2].ident()
+            cols = [c for c in self.table_columns(cat, schema, table) if c[0] != col]
+            self._run('ALTER TABLE %s DROP COLUMN "%s"' % (full, col))
+            self.drop_table_meta(cat, schema, table)
+            self._meta_only(cat, schema, table, cols)
+            return Result.done("DROP COLUMN")
+        raise TrinoError("NOT_SUPPORTED", "This form of ALTER TABLE is not supported")
+
+
+def _storable(v):
+    if isinstance(v, float) and math.isnan(v):
+        return "NaN"
+    if isinstance(v, (list, dict)):
+        return json.dumps(v, separators=(",", ":"))
+    return v

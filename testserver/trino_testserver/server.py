@@ -1,0 +1,803 @@
+"""The HTTP side: Trino's client protocol over http.server, with paging, authentication,
+fault injection and a request log."""
+
+import base64
+import binascii
+import collections
+import copy
+import http.server
+import json
+import random
+import re
+import socket
+import ssl
+import string
+import threading
+import time
+import urllib.parse
+
+from .engine import Database, Session
+from .errors import TrinoError
+from . import seed
+from .version import capabilities
+
+DEFAULTS = {
+    "version": "413",
+    "rows_per_page": 1000,
+    "queued_pages": 0,          # extra QUEUED pages after the POST answer
+    "running_pages": 0,         # empty RUNNING pages before the first data page
+    "page_delay": 0.0,          # seconds before each data page is answered
+    "hold": 0.0,                # long-poll hold of QUEUED/RUNNING pages
+    "query_id_member": True,    # send "queryId" next to "id"
+    "failure_info": True,       # error objects carry "failureInfo"
+    "strict_body": False,       # POST body is always raw SQL text
+    "prepared_mode": "auto",    # auto (request header decides), header, body, version (the version text decides)
+    "auth": "none",             # none, basic, bearer, negotiate, oidc
+    "auth_status": 401,         # 401 or 403 for refused requests
+    "users": {},                # basic: user -> password (empty: any)
+    "tokens": [],               # bearer/oidc: accepted tokens
+    "html_errors": False,       # refusals carry an XHTML body with a <pre> reason
+    "html_reason": "Access Denied: Invalid credentials [LDAP: error code 49 - Bad password.]",
+    "info_requires_auth": False,
+    "oidc_pending_polls": 0,    # token endpoint answers nextUri this many times first
+    "oidc_hold": 1.0,           # seconds a token poll waits for the sign-in
+    "oidc_error": None,         # token endpoint answers {"error": ...}
+    "preencoded": False,        # serve SELECT * FROM tpch.gen.rows_N from pre-encoded pages
+    "set_cookie": None,         # a Set-Cookie value sent with every POST answer
+    "broken_catalogs": [],      # listed by SHOW CATALOGS, every use fails
+    "warnings": [],             # warnings sent with every query answer page
+    "max_queries": 500,
+}
+
+_SLUG_CHARS = string.ascii_lowercase + string.digits
+_VOLUME_QUERY = re.compile(r'^\s*select\s+\*\s+from\s+(?:"?tpch"?\s*\.\s*"?gen"?\s*\.\s*)?"?rows_(\d+)"?\s*;?\s*$',
+                           re.I)
+
+
+def dumps(obj):
+    return json.dumps(obj, separators=(",", ":"), ensure_ascii=False, allow_nan=False)
+
+
+class Fault:
+    """One fault-injection rule (see README)."""
+
+    KEYS = {"target", "sql", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
+            "drop", "delay", "malformed", "error", "warnings", "redirect"}
+
+    def __init__(self, rule):
+        unknown = set(rule) - self.KEYS
+        if unknown:
+            raise ValueError("unknown fault keys: %s" % ", ".join(sorted(unknown)))
+        self.rule = dict(rule)
+        self.target = rule.get("target", "post")
+        self.sql = rule.get("sql")
+        self.times = rule.get("times", None if rule.get("seconds") else 1)
+        self.seconds = rule.get("seconds")
+        self.skip = rule.get("skip", 0)
+        self.first = None
+        self.hits = 0
+
+    def matches(self, target, sql):
+        if self.target != "any" and self.target != target:
+            return False
+        if self.sql is not None and (sql is None or self.sql.lower() not in sql.lower()):
+            return False
+        return True
+
+    def take(self):
+        """Whether the rule fires now (consumes one use)."""
+        now = time.monotonic()
+        if self.skip > 0:
+            self.skip -= 1
+            return False
+        if self.seconds is not None:
+            if self.first is None:
+                self.first = now
+            if now - self.first > self.seconds:
+                return False
+        if self.times is not None:
+            if self.times <= 0:
+                return False
+            self.times -= 1
+        self.hits += 1
+        return True
+
+    @property
+    def query_level(self):
+        return "error" in self.rule or "warnings" in self.rule
+
+
+class Query:
+    def __init__(self, server, sql, session):
+        self.id = server.new_query_id()
+        self.slug = "".join(random.choice(_SLUG_CHARS) for _ in range(12))
+        self.sql = sql
+        self.session = session
+        self.created = time.time()
+        self.result = None
+        self.error = None
+        self.warnings = []
+        self.canceled = threading.Event()
+        self.plan = []
+        self.columns_json = None
+        self.volume = None           # (rows, page size) of a pre-encoded volume query
+        self.failure_info = True
+
+
+class TrinoServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+    def __init__(self, address=("127.0.0.1", 0), config=None, tls=None, quiet=True, log_file=None):
+        self.lock = threading.RLock()
+        self.config = copy.deepcopy(DEFAULTS)
+        self.faults = []
+        self.log = []
+        self.log_file = log_file
+        self.queries = collections.OrderedDict()
+        self.oidc_attempts = {}
+        self.quiet = quiet
+        self.counter = 0
+        self.page_cache = {}
+        self.result_cache = {}
+        if config:
+            self.configure(**config)
+        self.db = Database(self.config["version"])
+        self.db.broken_catalogs = set(self.config["broken_catalogs"])
+        self.tls_context = None
+        if tls:
+            self.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls_context.load_cert_chain(tls[0], tls[1])
+        super().__init__(address, Handler)
+
+    def finish_request(self, request, client_address):
+        # the TLS handshake runs on the connection's own thread
+        if self.tls_context is not None:
+            try:
+                request = self.tls_context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    @property
+    def port(self):
+        return self.server_address[1]
+
+    # -- configuration ----------------------------------------------------
+    def configure(self, **kw):
+        with self.lock:
+            faults = kw.pop("faults", None)
+            for k, v in kw.items():
+                if k not in DEFAULTS:
+                    raise ValueError("unknown setting: %s" % k)
+                self.config[k] = v
+            if faults is not None:
+                self.faults = [Fault(f) for f in faults]
+            db = getattr(self, "db", None)
+            if db is not None:
+                db.version = self.config["version"]
+                db.broken_catalogs = set(self.config["broken_catalogs"])
+
+    def add_fault(self, **rule):
+        with self.lock:
+            self.faults.append(Fault(rule))
+
+    def clear_faults(self):
+        with self.lock:
+            self.faults = []
+
+    def fire(self, target, sql, query_level=False):
+        """The first matching fault that fires, or None."""
+        with self.lock:
+            for f in self.faults:
+                if f.query_level == query_level and f.matches(target, sql) and f.take():
+                    return f
+        return None
+
+    def new_query_id(self):
+        with self.lock:
+            self.counter += 1
+            return time.strftime("%Y%m%d_%H%M%S", time.gmtime()) + "_%05d_%s" % (
+                self.counter, "".join(random.choice(_SLUG_CHARS[:26]) for _ in range(5)))
+
+    def add_log(self, entry):
+        with self.lock:
+            entry["seq"] = len(self.log)
+            self.log.append(entry)
+            if self.log_file:
+                # the file gets the request as received; the status is in the in-memory log
+                with open(self.log_file, "a", encoding="utf-8") as f:
+                    f.write(json.dumps(entry) + "\n")
+
+    def requests(self, since=0):
+        with self.lock:
+            return [dict(e) for e in self.log[since:]]
+
+    def clear_log(self):
+        with self.lock:
+            self.log = []
+
+    def prewarm(self, rows):
+        """Encodes the pages of tpch.gen.rows_<rows> ahead of the first query."""
+        size = max(1, int(self.config["rows_per_page"]))
+        for start in range(0, rows, size):
+            key = (start, min(start + size, rows))
+            if key not in self.page_cache:
+                self.page_cache[key] = dumps([seed.volume_row(i) for i in range(*key)]).encode("utf-8")
+
+    def remember(self, q):
+        with self.lock:
+            self.queries[q.id] = q
+            while len(self.queries) > self.config["max_queries"]:
+                self.queries.popitem(last=False)
+
+    def handle_error(self, request, client_address):
+        # a client that went away mid-answer is not the server's problem
+        pass
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+    server_version = "TrinoTestServer"
+    sys_version = ""
+
+    def version_string(self):
+        return self.server_version
+
+    def log_message(self, fmt, *args):
+        if not self.server.quiet:
+            super().log_message(fmt, *args)
+
+    # -- plumbing ---------------------------------------------------------
+    def _body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n > 0 else b""
+
+    def _base(self):
+        host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
+        scheme = "https" if self.server.tls_context is not None else "http"
+        return "%s://%s" % (scheme, host)
+
+    def _send(self, status, body=b"", content_type="application/json", headers=()):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self._entry["status"] = status
+        if self.command == "HEAD":
+            body = b""
+        if len(body) <= 65536:
+            # a small answer leaves in one write
+            self._headers_buffer.append(b"\r\n" + body)
+            self.flush_headers()
+        else:
+            self.end_headers()
+            self.wfile.write(body)
+
+    def _json(self, obj, headers=()):
+        self._send(200, dumps(obj) if not isinstance(obj, (bytes, str)) else obj, "application/json", headers)
+
+    def _drop(self):
+        self._entry["status"] = 0
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def _begin(self):
+        body = self._body() if self.command in ("POST", "PUT") else b""
+        path = self.path
+        self._entry = {"time": time.time(), "method": self.command, "path": path,
+                       "headers": [[k, v] for k, v in self.headers.items()],
+                       "body": body.decode("utf-8", "replace"), "status": None}
+        if not self.path.startswith("/_test/"):
+            self.server.add_log(self._entry)
+        return body
+
+    def do_GET(self):
+        self._handle()
+
+    def do_POST(self):
+        self._handle()
+
+    def do_DELETE(self):
+        self._handle()
+
+    def do_PUT(self):
+        self._handle()
+
+    def _handle(self):
+        body = self._begin()
+        url = urllib.parse.urlsplit(self.path)
+        path = url.path
+        if path.startswith("/_redirected"):
+            path = path[len("/_redirected"):]
+        if path.startswith("/_test/"):
+            return self._admin(path, url.query, body)
+        try:
+            self._route(path, body)
+        except (ConnectionError, ssl.SSLError):
+            self.close_connection = True
+        except Exception as e:  # a server bug still gets an answer
+            if self._entry.get("status") is None:
+                self._send(500, "Internal error: %s: %s" % (type(e).__name__, e), "text/plain")
+            else:
+                raise
+
+    # -- routing ----------------------------------------------------------
+    def _route(self, path, body):
+        srv = self.server
+        cfg = srv.config
+        method = self.command
+        parts = [p for p in path.split("/") if p]
+        if path.startswith("/oauth2/"):
+            return self._oauth(parts)
+        if method == "GET" and path == "/v1/info":
+            target, sql = "info", None
+        elif method == "POST" and path == "/v1/statement":
+            target, sql = "post", None
+        elif method == "GET" and len(parts) == 6 and parts[:2] == ["v1", "statement"]:
+            target, sql = "page", None
+        elif method == "DELETE" and len(parts) == 3 and parts[:2] == ["v1", "query"]:
+            target, sql = "cancel", None
+        elif method == "DELETE" and len(parts) == 6 and parts[:2] == ["v1", "statement"]:
+            target, sql = "abandon", None
+        else:
+            return self._send(404, "Not Found: %s %s" % (method, path), "text/plain")
+        q = None
+        if target in ("page", "cancel", "abandon"):
+            q = srv.queries.get(parts[2] if target == "cancel" else parts[3])
+            sql = q.sql if q else None
+        elif target == "post":
+            try:
+                sql = self._statement_text(body)
+            except ValueError:
+                sql = None
+        fault = srv.fire(target, sql)
+        if fault is not None:
+            if self._apply_fault(fault, q):
+                return
+        if not (target == "info" and not cfg["info_requires_auth"]):
+            if not self._authenticate():
+                return
+        if target == "info":
+            return self._json({"nodeVersion": {"version": cfg["version"]}, "environment": "test",
+                               "coordinator": True, "starting": False, "uptime": "1.00m"})
+        if target == "post":
+            return self._post(body)
+        if target == "page":
+            if q is None or q.slug != parts[4]:
+                return self._send(404, "Query not found", "text/plain")
+            return self._page(q, parts[2], int(parts[5]) if parts[5].isdigit() else -1)
+        if q is None:
+            return self._send(404, "Query not found", "text/plain")
+        if target == "abandon" and q.slug != parts[4]:
+            return self._send(404, "Query not found", "text/plain")
+        q.canceled.set()
+        return self._send(204, b"", None)
+
+    def _apply_fault(self, f, q):
+        """Applies a request-level fault; True when the answer has been sent."""
+        rule = f.rule
+        if rule.get("delay"):
+            if q is not None:
+                q.canceled.wait(rule["delay"])
+            else:
+                time.sleep(rule["delay"])
+        if rule.get("drop"):
+            self._drop()
+            return True
+        if rule.get("redirect"):
+            loc = rule["redirect"]
+            if loc.startswith("/"):
+                loc = self._base() + loc
+            self._send(int(rule.get("status", 307)), b"", None, [("Location", loc)])
+            return True
+        if rule.get("malformed"):
+            self._send(200, rule.get("body", '{"id":"broken","nextUri":'), "application/json")
+            return True
+        if "status" in rule:
+            status = int(rule["status"])
+            ctype = rule.get("content_type", "text/plain")
+            body = rule.get("body", "")
+            if "html_pre" in rule:
+                ctype = rule.get("content_type", "text/html;charset=utf-8")
+                body = html_page(status, rule["html_pre"])
+            self._send(status, body, ctype, [tuple(h) for h in rule.get("headers", [])])
+            return True
+        return False
+
+    # -- authentication ---------------------------------------------------
+    def _refuse(self, challenge=None):
+        cfg = self.server.config
+        headers = [("WWW-Authenticate", challenge)] if challenge else []
+        if cfg["html_errors"]:
+            self._send(cfg["auth_status"], html_page(cfg["auth_status"], cfg["html_reason"]),
+                       "text/html;charset=utf-8", headers)
+        else:
+            self._send(cfg["auth_status"], "Unauthorized", "text/plain;charset=utf-8", headers)
+        return False
+
+    def _authenticate(self):
+        cfg = self.server.config
+        mode = cfg["auth"]
+        if mode == "none":
+            return True
+        auth = self.headers.get("Authorization") or ""
+        scheme, _, cred = auth.partition(" ")
+        scheme = scheme.lower()
+        if mode == "basic":
+            if scheme == "basic":
+                try:
+                    user, sep, pw = base64.b64decode(cred.strip(), validate=True).decode("utf-8").partition(":")
+                except (binascii.Error, UnicodeDecodeError):
+                    user, sep, pw = "", "", ""
+                if sep and (not cfg["users"] and user or cfg["users"].get(user) == pw and user in cfg["users"]):
+                    return True
+            return self._refuse('Basic realm="Trino"')
+        if mode == "bearer":
+            if scheme == "bearer" and cred.strip() in cfg["tokens"]:
+                return True
+            return self._refuse('Bearer realm="Trino", token_type="JWT"')
+        if mode == "negotiate":
+            if scheme == "negotiate":
+                try:
+                    if base64.b64decode(cred.strip(), validate=True):
+                        return True
+                except binascii.Error:
+                    pass
+            return self._refuse("Negotiate")
+        if mode == "oidc":
+            if scheme == "bearer" and cred.strip() in cfg["tokens"]:
+                return True
+            aid = "".join(random.choice(_SLUG_CHARS) for _ in range(16))
+            with self.server.lock:
+                self.server.oidc_attempts[aid] = {"signed_in": threading.Event(), "polls": 0, "token": None}
+            base = self._base()
+            return self._refuse('Bearer x_redirect_server="%s/oauth2/login/%s", x_token_server="%s/oauth2/token/%s"'
+                                % (base, aid, base, aid))
+        return self._refuse()
+
+    def _oauth(self, parts):
+        srv = self.server
+        cfg = srv.config
+        if len(parts) != 3 or parts[1] not in ("login", "token"):
+            return self._send(404, "Not Found", "text/plain")
+        attempt = srv.oidc_attempts.get(parts[2])
+        if attempt is None:
+            return self._send(404, "Unknown sign-in attempt", "text/plain")
+        if parts[1] == "login":
+            attempt["signed_in"].set()
+            return self._send(200, "<html><body><p>Signed in. You may close this window.</p></body></html>",
+                              "text/html;charset=utf-8")
+        if cfg["oidc_error"]:
+            return self._json({"error": cfg["oidc_error"]})
+        if not attempt["signed_in"].is_set():
+            attempt["signed_in"].wait(cfg["oidc_hold"])
+        with srv.lock:
+            if attempt["signed_in"].is_set() and attempt["polls"] >= cfg["oidc_pending_polls"]:
+                if attempt["token"] is None:
+                    attempt["token"] = "tok-" + "".join(random.choice(_SLUG_CHARS) for _ in range(24))
+                    cfg["tokens"] = list(cfg["tokens"]) + [attempt["token"]]
+                return self._json({"token": attempt["token"]})
+            attempt["polls"] += 1
+        return self._json({"nextUri": self._base() + "/oauth2/token/" + parts[2]})
+
+    # -- statements -------------------------------------------------------
+    def _statement_text(self, body):
+        text = body.decode("utf-8")
+        if self.server.config["strict_body"]:
+            return text
+        stripped = text.lstrip()
+        if stripped.startswith("{"):
+            try:
+                doc = json.loads(text)
+            except ValueError:
+                return text
+            if isinstance(doc, dict) and isinstance(doc.get("query"), str):
+                return doc["query"]
+        return text
+
+    def _session(self, body):
+        """The session a statement request describes; raises ValueError(message) on a bad header."""
+        h = self.headers
+        s = Session()
+        s.user = h.get("X-Trino-User")
+        s.source = h.get("X-Trino-Source")
+        s.catalog = h.get("X-Trino-Catalog") or None
+        s.schema = h.get("X-Trino-Schema") or None
+        if s.schema and not s.catalog:
+            raise ValueError("Schema is set but catalog is not")
+        s.time_zone = h.get("X-Trino-Time-Zone") or "UTC"
+        tid = (h.get("X-Trino-Transaction-Id") or "").strip()
+        s.transaction_id = None if not tid or tid.upper() == "NONE" else tid
+        s.client_tags = h.get("X-Trino-Client-Tags")
+        for v in h.get_all("X-Trino-Client-Capabilities") or []:
+            s.capabilities.update(x.strip() for x in v.split(","))
+        s.properties = _pairs(h.get_all("X-Trino-Session"), "X-Trino-Session")
+        s.extra_credentials = _pairs(h.get_all("X-Trino-Extra-Credential"), "X-Trino-Extra-Credential")
+        s.roles = _pairs(h.get_all("X-Trino-Role"), "X-Trino-Role")
+        s.prepared = _pairs(h.get_all("X-Trino-Prepared-Statement"), "X-Trino-Prepared-Statement", decode_key=True)
+        mode = self.server.config["prepared_mode"]
+        in_body = (h.get("X-Trino-Prepared-Statement-In-Body") or "").strip().lower() == "true"
+        if mode == "version":
+            s.prepared_in_body = capabilities(self.server.config["version"])["prepared_in_body"]
+        else:
+            s.prepared_in_body = in_body if mode == "auto" else mode == "body"
+        if not self.server.config["strict_body"]:
+            try:
+                doc = json.loads(body.decode("utf-8")) if body.lstrip().startswith(b"{") else None
+            except ValueError:
+                doc = None
+            if isinstance(doc, dict) and isinstance(doc.get("preparedStatements"), dict):
+                for k, v in doc["preparedStatements"].items():
+                    if isinstance(v, str) and (s.prepared_in_body or k not in s.prepared):
+                        # in body mode texts come back as the server sent them; in header
+                        # mode the client echoes the URL-encoded header value
+                        s.prepared[k] = v if s.prepared_in_body else urllib.parse.unquote_plus(v)
+        return s
+
+    def _post(self, body):
+        srv = self.server
+        cfg = srv.config
+        try:
+            sql = self._statement_text(body)
+        except UnicodeDecodeError:
+            return self._send(400, "Request body is not UTF-8", "text/plain")
+        if not sql.strip():
+            return self._send(400, "SQL statement is empty", "text/plain")
+        try:
+            session = self._session(body)
+        except ValueError as e:
+            return self._send(400, str(e), "text/plain")
+        q = Query(srv, sql, session)
+        q.failure_info = cfg["failure_info"]
+        q.warnings = list(cfg["warnings"])
+        qf = srv.fire("post", sql, query_level=True)
+        if qf is not None:
+            if "warnings" in qf.rule:
+                q.warnings += [_warning(w) for w in qf.rule["warnings"]]
+            if "error" in qf.rule:
+                e = dict(qf.rule["error"])
+                q.error = TrinoError(e.get("errorName", "GENERIC_USER_ERROR"), e.get("message", "Injected failure"),
+                                     code=e.get("errorCode"), error_type=e.get("errorType"))
+                if "failureInfo" in e:
+                    q.failure_info = bool(e["failureInfo"])
+        if q.error is None:
+            m = _VOLUME_QUERY.match(sql) if cfg["preencoded"] else None
+            if m and int(m.group(1)) <= seed.VOLUME_MAX_ROWS:
+                q.volume = (int(m.group(1)), max(1, int(cfg["rows_per_page"])))
+            else:
+                try:
+                    key = (sql.strip(), session.catalog, session.schema, session.parametric)
+                    q.result = srv.result_cache.get(key) if cfg["preencoded"] else None
+                    if q.result is None:
+                        q.result = srv.db.execute(sql, session)
+                        q.result.encode_rows(session.parametric)
+                        if cfg["preencoded"] and q.result.update_type is None and q.result.catalogs == {"tpch"}:
+                            # results of the read-only generated catalog are served again from memory
+                            with srv.lock:
+                                if len(srv.result_cache) >= 16:
+                                    srv.result_cache.pop(next(iter(srv.result_cache)))
+                                srv.result_cache[key] = q.result
+                except TrinoError as e:
+                    q.error = e
+                except Exception as e:  # an engine fault still answers like a server
+                    q.error = TrinoError("GENERIC_INTERNAL_ERROR", "%s: %s" % (type(e).__name__, e))
+        self._plan(q)
+        srv.remember(q)
+        headers = []
+        if cfg["set_cookie"]:
+            headers.append(("Set-Cookie", cfg["set_cookie"]))
+        page = {"id": q.id}
+        if cfg["query_id_member"]:
+            page["queryId"] = q.id
+        page["infoUri"] = self._base() + "/ui/query.html?" + q.id
+        page["nextUri"] = self._uri(q, 1)
+        page["stats"] = _stats("QUEUED")
+        page["warnings"] = q.warnings
+        self._json(page, headers)
+
+    def _plan(self, q):
+        cfg = self.server.config
+        # token 0 is the POST answer; the first GET goes to the queued resource, as on a real server
+        plan = ["post"] + ["queued"] * (1 + int(cfg["queued_pages"]))
+        if q.error is not None:
+            q.plan = plan + ["failed"]
+            return
+        plan += ["running"] * int(cfg["running_pages"])
+        if q.volume is not None:
+            n, size = q.volume
+            plan += [("data", i, min(i + size, n)) for i in range(0, n, size)]
+            plan.append("final")
+        elif q.result.update_type is not None:
+            plan.append("update")
+        else:
+            size = max(1, int(cfg["rows_per_page"]))
+            n = len(q.result.rows)
+            plan += [("data", i, min(i + size, n)) for i in range(0, n, size)]
+            plan.append("final")
+        q.plan = plan
+
+    def _uri(self, q, token):
+        kind = "queued" if q.plan[token] == "queued" else "executing"
+        return "%s/v1/statement/%s/%s/%s/%d" % (self._base(), kind, q.id, q.slug, token)
+
+    def _columns(self, q):
+        if q.columns_json is None:
+            parametric = q.session.parametric
+            if q.volume is not None:
+                cols = [t.column(n, parametric) for n, t in seed.VOLUME_COLUMNS]
+            else:
+                cols = [t.column(n, parametric) for n, t in q.result.columns]
+            q.columns_json = dumps(cols).encode("utf-8")
+        return q.columns_json
+
+    def _page(self, q, kind, token):
+        srv = self.server
+        cfg = srv.config
+        if token < 1 or token >= len(q.plan):
+            return self._send(404, "Query not found", "text/plain")
+        step = q.plan[token]
+        if (step == "queued") != (kind == "queued"):
+            return self._send(404, "Query not found", "text/plain")
+        qf = srv.fire("page", q.sql, query_level=True)
+        if qf is not None and "warnings" in qf.rule:
+            q.warnings = q.warnings + [_warning(w) for w in qf.rule["warnings"]]
+        if isinstance(step, tuple) and cfg["page_delay"]:
+            q.canceled.wait(cfg["page_delay"])
+        elif step in ("queued", "running") and cfg["hold"]:
+            q.canceled.wait(cfg["hold"])
+        page = {"id": q.id}
+        if cfg["query_id_member"]:
+            page["queryId"] = q.id
+        page["infoUri"] = self._base() + "/ui/query.html?" + q.id
+        headers = []
+        data = None
+        if q.canceled.is_set():
+            err = TrinoError("USER_CANCELED", "Query was canceled")
+            page["stats"] = _stats("FAILED")
+            page["error"] = err.to_json(q.failure_info)
+        elif step == "queued":
+            page["nextUri"] = self._uri(q, token + 1)
+            page["stats"] = _stats("QUEUED")
+        elif step == "running":
+            page["nextUri"] = self._uri(q, token + 1)
+            page["stats"] = _stats("RUNNING")
+        elif step == "failed":
+            page["stats"] = _stats("FAILED")
+            page["error"] = q.error.to_json(q.failure_info)
+        elif step == "update":
+            r = q.result
+            page["columns"] = "\x00COLUMNS\x00"
+            page["data"] = r.rows
+            page["stats"] = _stats("FINISHED")
+            page["updateType"] = r.update_type
+            if r.update_count is not None:
+                page["updateCount"] = r.update_count
+            if r.added_prepared is not None:
+                page["addedPreparedStatements"] = r.added_prepared
+            if r.deallocated is not None:
+                page["deallocatedPreparedStatements"] = r.deallocated
+            headers = [(k, v) for k, v in r.headers]
+        elif step == "final":
+            page["columns"] = "\x00COLUMNS\x00"
+            page["stats"] = _stats("FINISHED")
+        else:
+            _, start, end = step
+            page["nextUri"] = self._uri(q, token + 1)
+            page["columns"] = "\x00COLUMNS\x00"
+            page["data"] = "\x00DATA\x00"
+            page["stats"] = _stats("RUNNING")
+            data = self._data(q, start, end)
+        page["warnings"] = q.warnings
+        # the page is written around placeholders, which are then replaced by the
+        # (possibly cached) encoded columns and rows
+        text = dumps(page).encode("utf-8")
+        if "columns" in page:
+            text = text.replace(b'"\\u0000COLUMNS\\u0000"', self._columns(q), 1)
+        if data is not None:
+            head, _, tail = text.partition(b'"\\u0000DATA\\u0000"')
+            text = b"".join((head, data, tail))
+        self._json(text, headers)
+
+    def _data(self, q, start, end):
+        if q.volume is None:
+            data = q.result.pages.get((start, end))
+            if data is None:
+                data = dumps(q.result.rows[start:end]).encode("utf-8")
+                if q.result in self.server.result_cache.values():
+                    q.result.pages[(start, end)] = data
+            return data
+        srv = self.server
+        key = (start, end)
+        data = srv.page_cache.get(key)
+        if data is None:
+            # generated values are already in their wire form (timestamp(3) reads the same
+            # with and without parametric names)
+            data = dumps([seed.volume_row(i) for i in range(start, end)]).encode("utf-8")
+            with srv.lock:
+                if len(srv.page_cache) > 20000:
+                    srv.page_cache.clear()
+                srv.page_cache[key] = data
+        return data
+
+    # -- test administration ----------------------------------------------
+    def _admin(self, path, query, body):
+        srv = self.server
+        try:
+            if path == "/_test/log" and self.command == "GET":
+                since = int(urllib.parse.parse_qs(query).get("since", ["0"])[0])
+                return self._json(srv.requests(since))
+            if path == "/_test/log" and self.command == "DELETE":
+                srv.clear_log()
+                return self._send(204, b"", None)
+            if path == "/_test/config" and self.command == "GET":
+                return self._json(srv.config)
+            if path == "/_test/config" and self.command == "POST":
+                srv.configure(**json.loads(body.decode("utf-8") or "{}"))
+                return self._send(204, b"", None)
+            if path == "/_test/faults" and self.command == "POST":
+                rule = json.loads(body.decode("utf-8"))
+                for f in (rule if isinstance(rule, list) else [rule]):
+                    srv.add_fault(**f)
+                return self._send(204, b"", None)
+            if path == "/_test/faults" and self.command == "DELETE":
+                srv.clear_faults()
+                return self._send(204, b"", None)
+            if path == "/_test/oidc" and self.command == "GET":
+                with srv.lock:
+                    return self._json({k: {"signed_in": v["signed_in"].is_set(), "polls": v["polls"],
+                                           "token": v["token"]} for k, v in srv.oidc_attempts.items()})
+        except (ValueError, TypeError) as e:
+            return self._send(400, str(e), "text/plain")
+        return self._send(404, "Not Found", "text/plain")
+
+
+def _pairs(values, header, decode_key=False):
+    """Splits X-Trino-* "name=value" headers as a Trino server does."""
+    out = {}
+    for v in values or []:
+        for item in v.split(","):
+            item = item.strip()
+            if not item:
+                continue
+            kv = item.split("=")
+            if len(kv) != 2:
+                raise ValueError("Invalid %s header" % header)
+            k = kv[0].strip()
+            if decode_key:
+                k = urllib.parse.unquote_plus(k)
+            out[k] = urllib.parse.unquote_plus(kv[1].strip())
+    return out
+
+
+def _warning(w):
+    if isinstance(w, dict) and "warningCode" in w:
+        return w
+    if isinstance(w, dict):
+        return {"warningCode": {"code": int(w.get("code", 1)), "name": w.get("name", "TEST_WARNING")},
+                "message": w.get("message", "")}
+    return {"warningCode": {"code": 1, "name": "TEST_WARNING"}, "message": str(w)}
+
+
+def _stats(state):
+    done = state in ("FINISHED", "FAILED")
+    return {"state": state, "queued": state == "QUEUED", "scheduled": state != "QUEUED", "nodes": 1,
+            "totalSplits": 1 if done else 0, "queuedSplits": 0, "runningSplits": 0,
+            "completedSplits": 1 if done else 0, "cpuTimeMillis": 0, "wallTimeMillis": 0, "queuedTimeMillis": 0,
+            "elapsedTimeMillis": 0, "processedRows": 0, "processedBytes": 0, "physicalInputBytes": 0,
+            "peakMemoryBytes": 0, "spilledBytes": 0}
+
+
+def html_page(status, reason):
+    from xml.sax.saxutils import escape
+    return ('<html><head><title>Error %d</title></head><body><h2>HTTP ERROR %d</h2><pre>%s</pre></body></html>'
+            % (status, status, escape(reason)))

@@ -1,0 +1,227 @@
+#include "Support/Step/StepUtilities.h"
+
+#include "Tools/sock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Velmo::Support;
+
+// The test executable plays the host: it exports the step-key function and owns the thread-local slot.
+namespace
+{
+pthread_key_t g_hostSlot;
+pthread_once_t g_hostSlotOnce = PTHREAD_ONCE_INIT;
+
+void CreateHostSlot()
+{
+    pthread_key_create(&g_hostSlot, nullptr);
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const uint32_t* Velmo_GetStepKey()
+{
+    pthread_once(&g_hostSlotOnce, CreateHostSlot);
+    return reinterpret_cast<const uint32_t*>(&g_hostSlot);
+}
+
+namespace
+{
+// A host-made context: the socket, then the key inline.
+struct HostContext
+{
+    explicit HostContext(int in_socket, const std::string& in_key)
+        : m_bytes(sizeof(int32_t) + in_key.size() + 1)
+    {
+        const int32_t socket = in_socket;
+        std::memcpy(m_bytes.data(), &socket, sizeof socket);
+        std::memcpy(m_bytes.data() + sizeof socket, in_key.c_str(), in_key.size() + 1);
+    }
+    StepContext* Get() { return reinterpret_cast<StepContext*>(m_bytes.data()); }
+
+    alignas(int32_t) std::vector<unsigned char> m_bytes;
+};
+
+// Reads one NUL-terminated step message from the host's end; empty on end of stream.
+std::string ReadMessage(int in_socket, bool* out_closed = nullptr)
+{
+    std::string message;
+    for (;;)
+    {
+        char c;
+        const ssize_t n = ::read(in_socket, &c, 1);
+        if (n <= 0)
+        {
+            if (out_closed)
+                *out_closed = true;
+            return message;
+        }
+        if (c == '\0')
+            return message;
+        message += c;
+    }
+}
+
+void Reply(int in_socket, unsigned char in_byte)
+{
+    ASSERT_EQ(1, ::write(in_socket, &in_byte, 1));
+}
+
+class StepUtilitiesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        Velmo::sock_init();
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, m_pair));
+    }
+    void TearDown() override
+    {
+        ::close(m_pair[1]);
+        Velmo::sock_exit();
+    }
+    // [0] the driver thread's socket (closed by the hook or by the test), [1] the host's end.
+    int m_pair[2] = {-1, -1};
+};
+} // namespace
+
+TEST_F(StepUtilitiesTest, HostStepsAThreadThroughNamedPoints)
+{
+    StepUtilities::GetStepKey();
+    ASSERT_TRUE(StepUtilities::IsEnabled());
+
+    HostContext context(m_pair[0], "conn7:");
+    std::atomic<int> passed{0};
+    std::thread worker(
+        [&]
+        {
+            pthread_setspecific(g_hostSlot, context.Get());
+            StepUtilities::Step("GetConnectionLock_SQLExecDirect");
+            passed = 1;
+            StepUtilities::Step("SetCancelable_SQLExecDirect");
+            passed = 2;
+            StepUtilities::Step("FreeConnectionLock_SQLExecDirect");
+            passed = 3;
+        });
+
+    const char* names[] = {"GetConnectionLock_SQLExecDirect", "SetCancelable_SQLExecDirect",
+                           "FreeConnectionLock_SQLExecDirect"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(std::string("conn7:") + names[i], ReadMessage(m_pair[1]));
+        // The thread waits at the step point until the host answers.
+        usleep(20000);
+        EXPECT_EQ(i, passed.load());
+        Reply(m_pair[1], 0);
+    }
+    worker.join();
+    EXPECT_EQ(3, passed.load());
+    EXPECT_EQ(m_pair[0], context.Get()->m_socket);
+    ::close(m_pair[0]);
+}
+
+TEST_F(StepUtilitiesTest, ThreadWithoutContextIsNotStepped)
+{
+    StepUtilities::GetStepKey();
+    std::thread worker([] { StepUtilities::Step("NoContext"); });
+    worker.join();
+    ::close(m_pair[0]);
+}
+
+TEST_F(StepUtilitiesTest, NonZeroReplyStopsTheThreadsReporting)
+{
+    StepUtilities::GetStepKey();
+    HostContext context(m_pair[0], "k:");
+    std::thread worker(
+        [&]
+        {
+            pthread_setspecific(g_hostSlot, context.Get());
+            StepUtilities::Step("first");
+            StepUtilities::Step("second");
+            StepUtilities::Step("third");
+        });
+    EXPECT_EQ("k:first", ReadMessage(m_pair[1]));
+    Reply(m_pair[1], 1);
+    worker.join();
+    EXPECT_EQ(-1, context.Get()->m_socket);
+    bool closed = false;
+    EXPECT_EQ("", ReadMessage(m_pair[1], &closed)); // nothing more was sent: only the end of the stream
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(StepUtilitiesTest, ClosedHostStopsReporting)
+{
+    HostContext context(m_pair[0], "k:");
+    ::close(m_pair[1]);
+    m_pair[1] = ::open("/dev/null", O_RDONLY); // keeps TearDown's close harmless
+    StepUtilities::SendStepMessage(context.Get(), "step");
+    EXPECT_EQ(-1, context.Get()->m_socket);
+    StepUtilities::SendStepMessage(context.Get(), "step"); // no socket any more: nothing happens
+    StepUtilities::SendStepMessage(nullptr, "step");
+}
+
+TEST_F(StepUtilitiesTest, LongestMessageFits)
+{
+    const std::string key = "K";
+    const std::string name(STEP_MESSAGE_MAX_BYTES - key.size() - 1, 'n');
+    HostContext context(m_pair[0], key);
+    std::thread host(
+        [&]
+        {
+            EXPECT_EQ(key + name, ReadMessage(m_pair[1]));
+            Reply(m_pair[1], 0);
+        });
+    StepUtilities::SendStepMessage(context.Get(), name.c_str());
+    host.join();
+    EXPECT_EQ(m_pair[0], context.Get()->m_socket);
+    ::close(m_pair[0]);
+}
+
+TEST_F(StepUtilitiesTest, TooLongMessageEndsTheProcess)
+{
+    const std::string key = "K";
+    const std::string name(STEP_MESSAGE_MAX_BYTES - key.size(), 'n');
+    HostContext context(m_pair[0], key);
+    EXPECT_DEATH(StepUtilities::SendStepMessage(context.Get(), name.c_str()),
+                 "in_destSize = 998 < 999 = in_size_toCopy");
+    const std::string longKey(STEP_MESSAGE_MAX_BYTES, 'k');
+    HostContext keyContext(m_pair[0], longKey);
+    EXPECT_DEATH(StepUtilities::SendStepMessage(keyContext.Get(), "x"),
+                 "in_destSize = 999 < 1000 = in_size_toCopy");
+    ::close(m_pair[0]);
+}
+
+TEST_F(StepUtilitiesTest, WithoutGetStepKeyStepDoesNothing)
+{
+    // In a fresh process (threadsafe death tests re-run the test from the start) the hook has not been
+    // looked up yet.
+    const int driverEnd = m_pair[0];
+    const int hostEnd = m_pair[1];
+    const auto child = [&]
+    {
+        if (StepUtilities::IsEnabled())
+            _exit(2);
+        HostContext context(driverEnd, "k:");
+        pthread_once(&g_hostSlotOnce, CreateHostSlot);
+        pthread_setspecific(g_hostSlot, context.Get());
+        StepUtilities::Step("ignored");
+        fcntl(hostEnd, F_SETFL, fcntl(hostEnd, F_GETFL) | O_NONBLOCK);
+        char c;
+        const ssize_t n = ::read(hostEnd, &c, 1);
+        _exit(n == -1 && errno == EAGAIN ? 0 : 3);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    ::close(m_pair[0]);
+}

@@ -7,7 +7,7 @@ packages=(
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev
   libkrb5-dev krb5-user
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyodbc tinyproxy
+  python3 python3-pyodbc tinyproxy locales
 )
 missing=()
 for p in "${packages[@]}"; do

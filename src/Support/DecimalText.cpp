@@ -1,0 +1,193 @@
+#include "Support/DecimalText.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include <fast_float/fast_float.h>
+
+#include "Tools/Abort.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr std::uint16_t MAX_PRECISION = 17;
+
+// 10^n for n in [0, 17]: exact as doubles and as unsigned 64-bit integers.
+constexpr double POW10[MAX_PRECISION + 1] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+constexpr std::uint64_t POW10_U[MAX_PRECISION + 1] = {1ull,
+                                                      10ull,
+                                                      100ull,
+                                                      1000ull,
+                                                      10000ull,
+                                                      100000ull,
+                                                      1000000ull,
+                                                      10000000ull,
+                                                      100000000ull,
+                                                      1000000000ull,
+                                                      10000000000ull,
+                                                      100000000000ull,
+                                                      1000000000000ull,
+                                                      10000000000000ull,
+                                                      100000000000000ull,
+                                                      1000000000000000ull,
+                                                      10000000000000000ull,
+                                                      100000000000000000ull};
+constexpr double NEG_POW10[MAX_PRECISION + 1] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
+                                                 1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                                                 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17};
+
+bool IsDigit(char in_c)
+{
+    return in_c >= '0' && in_c <= '9';
+}
+
+// fast_float (3.x) reports overflow and underflow as success; tell them apart from "inf" and exact zeros.
+int RangeErrorOf(const char* in_start, const char* in_end, double in_value)
+{
+    const char* p = in_start;
+    if (p != in_end && *p == '-')
+        ++p;
+    if (p == in_end || !(IsDigit(*p) || *p == '.'))
+        return 0; // inf, infinity or nan spelled out
+    if (std::isinf(in_value))
+        return ERANGE;
+    if (in_value != 0.0)
+        return 0;
+    for (; p != in_end && *p != 'e' && *p != 'E'; ++p)
+    {
+        if (*p >= '1' && *p <= '9')
+            return ERANGE; // a non-zero mantissa that rounded to zero
+    }
+    return 0;
+}
+
+std::int32_t FormatGeneral(double in_value, char* out_buffer, int in_precision)
+{
+    // std::to_chars in general format is "%.*g" in the C locale, whatever the process locale is.
+    const std::to_chars_result result = std::to_chars(out_buffer, out_buffer + VELMO_DTOA_BUFFER_SIZE - 1,
+                                                      in_value, std::chars_format::general, in_precision);
+    VELMO_ASSERT(result.ec == std::errc());
+    *result.ptr = '\0';
+    return static_cast<std::int32_t>(result.ptr - out_buffer);
+}
+
+int DigitCount(std::uint64_t in_value)
+{
+    int digits = 0;
+    while (in_value)
+    {
+        ++digits;
+        in_value /= 10;
+    }
+    return digits;
+}
+} // namespace
+
+double velmo_strtod(const char* in_start, const char* in_end, const char** out_end)
+{
+    VELMO_ASSERT(in_start);
+    VELMO_ASSERT(in_end);
+
+    const char* p = in_start;
+    while (p < in_end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    if (p < in_end && *p == '+')
+    {
+        ++p;
+        if (p < in_end && *p == '-')
+        {
+            if (out_end)
+                *out_end = p;
+            errno = EINVAL;
+            return 0.0;
+        }
+    }
+
+    double value = 0.0;
+    fast_float::from_chars_result result{p, std::errc::invalid_argument};
+    if (p < in_end)
+        result = fast_float::from_chars_advanced(
+            p, in_end, value, fast_float::parse_options{fast_float::chars_format::general, '.'});
+    if (result.ec != std::errc())
+    {
+        if (out_end)
+            *out_end = p;
+        errno = EINVAL;
+        return 0.0;
+    }
+    if (out_end)
+        *out_end = result.ptr;
+    errno = RangeErrorOf(p, result.ptr, value);
+    return value;
+}
+
+std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_precision)
+{
+    const bool negative = in_value < 0.0; // false for -0.0: negative zero counts as zero
+    const double magnitude = negative ? -in_value : std::fabs(in_value);
+    const int precision = in_precision < MAX_PRECISION ? in_precision : MAX_PRECISION;
+
+    if (magnitude > 2147483647.0 || magnitude < NEG_POW10[precision])
+        return FormatGeneral(negative ? in_value : magnitude, out_buffer, precision);
+
+    std::int64_t integer = static_cast<std::int64_t>(magnitude);
+    const int integerDigits = DigitCount(static_cast<std::uint64_t>(integer));
+    int fractionDigits = precision - (precision < integerDigits ? precision : integerDigits);
+
+    const double scaled = (magnitude - static_cast<double>(integer)) * POW10[fractionDigits];
+    std::uint64_t fraction = static_cast<std::uint64_t>(scaled);
+    const double rest = scaled - static_cast<double>(fraction);
+    if (rest > 0.5 || (rest == 0.5 && (fraction == 0 || (fraction & 1) != 0)))
+    {
+        if (++fraction == POW10_U[fractionDigits])
+        {
+            fraction = 0;
+            ++integer;
+        }
+    }
+
+    // Digits are produced backwards from the end of a scratch area, then moved to the front.
+    char scratch[VELMO_DTOA_BUFFER_SIZE];
+    char* const scratchEnd = scratch + sizeof(scratch);
+    char* p = scratchEnd;
+
+    if (fractionDigits == 0)
+    {
+        const double integerRest = magnitude - static_cast<double>(integer);
+        if (integerRest > 0.5 || (integerRest == 0.5 && (integer & 1) != 0))
+            ++integer;
+    }
+    else if (fraction > 0)
+    {
+        while (fraction % 10 == 0)
+        {
+            fraction /= 10;
+            --fractionDigits;
+        }
+        for (int i = 0; i < fractionDigits; ++i)
+        {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+
+    std::uint64_t integerPart = static_cast<std::uint64_t>(integer);
+    do
+    {
+        *--p = static_cast<char>('0' + integerPart % 10);
+        integerPart /= 10;
+    } while (integerPart);
+    if (negative)
+        *--p = '-';
+
+    const std::int32_t length = static_cast<std::int32_t>(scratchEnd - p);
+    std::memcpy(out_buffer, p, static_cast<std::size_t>(length));
+    out_buffer[length] = '\0';
+    return length;
+}
+} // namespace Velmo::Support

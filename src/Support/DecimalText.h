@@ -1,0 +1,23 @@
+#pragma once
+// Decimal text to double and back, with "." as the decimal point whatever the process locale says.
+
+#include <cstdint>
+
+namespace Velmo::Support
+{
+// Parses a double from [in_start, in_end) like strtod, but independent of the C locale.
+// Leading white space (0x09-0x0D, 0x20) and one "+" are skipped. errno is written on every call:
+// 0 on success, EINVAL when no number was found, ERANGE when a non-zero number rounds to zero or to
+// infinity (the result is then that zero or infinity). *out_end, when given, receives the end of the
+// parsed text (the parse start when nothing was parsed). Null range pointers are fatal.
+double velmo_strtod(const char* in_start, const char* in_end, const char** out_end = nullptr);
+
+// The minimum buffer size of velmo_dtoa, terminating NUL included.
+constexpr int VELMO_DTOA_BUFFER_SIZE = 25;
+
+// Writes finite in_value with at most in_precision significant digits (17 at most) into out_buffer
+// (at least VELMO_DTOA_BUFFER_SIZE bytes) in plain notation, without trailing fraction zeros; values
+// above 2147483647 or below 10^-precision use "%.*g" notation. Returns the number of characters
+// written, not counting the terminating NUL.
+std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_precision);
+} // namespace Velmo::Support

@@ -1,0 +1,128 @@
+#include "Support/NarrowStringUtils.h"
+
+#include "Tools/Buf.h"
+#include "Tools/Trace.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr const char* whitespace = " \v\n\t\r\f";
+
+// Byte by byte: strncasecmp would stop at an embedded NUL.
+bool EqualNoCase(const char* in_left, const char* in_right, size_t in_length)
+{
+    for (size_t i = 0; i < in_length; ++i)
+    {
+        if (tolower(static_cast<unsigned char>(in_left[i])) !=
+            tolower(static_cast<unsigned char>(in_right[i])))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string FormatString(const char* in_format, ...)
+{
+    try
+    {
+        AutoBuf<> text;
+        va_list args;
+        va_start(args, in_format);
+        try
+        {
+            buf_vprintf(text, in_format, args);
+        }
+        catch (...)
+        {
+            va_end(args);
+            throw;
+        }
+        va_end(args);
+        return std::string(reinterpret_cast<const char*>(buf_data(text)), buf_len(text));
+    }
+    catch (...)
+    {
+        VELMO_TRACE(1, "Rethrowing current exception");
+        throw;
+    }
+}
+
+void TrimLeft(std::string& io_string)
+{
+    io_string.erase(0, std::min(io_string.find_first_not_of(whitespace), io_string.size()));
+}
+
+void TrimRight(std::string& io_string)
+{
+    const size_t last = io_string.find_last_not_of(whitespace);
+    io_string.erase(last == std::string::npos ? 0 : last + 1);
+}
+
+void Split(const std::string& in_string, char in_delimiter, std::vector<std::string>& out_pieces)
+{
+    if (in_string.empty())
+        return;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t found = in_string.find(in_delimiter, start);
+        if (found == std::string::npos)
+        {
+            out_pieces.push_back(in_string.substr(start));
+            return;
+        }
+        out_pieces.push_back(in_string.substr(start, found - start));
+        start = found + 1;
+    }
+}
+
+bool StartsWithIgnoreCase(const std::string& in_string, const std::string& in_prefix)
+{
+    return in_prefix.size() <= in_string.size() &&
+           EqualNoCase(in_string.data(), in_prefix.data(), in_prefix.size());
+}
+
+bool EqualsIgnoreCase(const std::string& in_left, const std::string& in_right)
+{
+    return in_left.size() == in_right.size() && EqualNoCase(in_left.data(), in_right.data(), in_left.size());
+}
+
+void RemoveChar(std::string& io_string, char in_char)
+{
+    std::erase(io_string, in_char);
+}
+
+void ReplaceAll(std::string& io_string, char in_char, const std::string& in_text)
+{
+    for (size_t pos = io_string.find(in_char); pos != std::string::npos; pos = io_string.find(in_char, pos))
+    {
+        io_string.replace(pos, 1, in_text);
+        pos += in_text.size();
+    }
+}
+
+void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to)
+{
+    if (!in_from || !*in_from)
+        return;
+    const size_t fromLength = strlen(in_from);
+    const char* to = in_to ? in_to : "";
+    const size_t toLength = strlen(to);
+    for (size_t pos = io_string.find(in_from); pos != std::string::npos; pos = io_string.find(in_from, pos))
+    {
+        io_string.replace(pos, fromLength, to, toLength);
+        pos += toLength;
+    }
+}
+
+void ToUpper(std::string& io_string)
+{
+    for (char& c : io_string)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+}
+} // namespace Velmo::Support

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers on narrow std::string.
+
+#include <string>
+#include <vector>
+
+namespace Velmo::Support
+{
+// printf-style formatting into a std::string; short texts never touch the heap before the result is built.
+std::string FormatString(const char* in_format, ...) __attribute__((format(printf, 1, 2)));
+
+// Remove leading / trailing " \v\n\t\r\f" in place.
+void TrimLeft(std::string& io_string);
+void TrimRight(std::string& io_string);
+
+// Appends the pieces between delimiters; "" appends nothing, a trailing delimiter appends a final empty
+// piece.
+void Split(const std::string& in_string, char in_delimiter, std::vector<std::string>& out_pieces);
+
+// ASCII case-insensitive comparisons.
+bool StartsWithIgnoreCase(const std::string& in_string, const std::string& in_prefix);
+bool EqualsIgnoreCase(const std::string& in_left, const std::string& in_right);
+
+// Removes every in_char, keeping the order of the rest.
+void RemoveChar(std::string& io_string, char in_char);
+
+// Replaces each in_char / occurrence of in_from; the search resumes after the inserted text. An empty or null
+// in_from changes nothing; a null in_to counts as empty.
+void ReplaceAll(std::string& io_string, char in_char, const std::string& in_text);
+void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to);
+
+// toupper on every byte, in place.
+void ToUpper(std::string& io_string);
+} // namespace Velmo::Support

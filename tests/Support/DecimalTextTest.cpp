@@ -1,0 +1,250 @@
+#include "Support/DecimalText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+using Velmo::Support::velmo_dtoa;
+using Velmo::Support::velmo_strtod;
+
+namespace
+{
+struct StrtodCase
+{
+    const char* text;
+    double expected;
+    int expectedErrno;
+    std::size_t expectedEnd; // offset of the out end
+};
+
+const StrtodCase STRTOD_CASES[] = {
+    {"  +1.5e3", 1500.0, 0, 8},
+    {"+-1", 0.0, EINVAL, 1},
+    {"abc", 0.0, EINVAL, 0},
+    {"  abc", 0.0, EINVAL, 2},
+    {"1e400", std::numeric_limits<double>::infinity(), ERANGE, 5},
+    {"-1e400", -std::numeric_limits<double>::infinity(), ERANGE, 6},
+    {"1e-400", 0.0, ERANGE, 6},
+    {"0.0001e-400", 0.0, ERANGE, 11},
+    {"0e-400", 0.0, 0, 6},
+    {"0.000e-999", 0.0, 0, 10},
+    {"-inf", -std::numeric_limits<double>::infinity(), 0, 4},
+    {"Infinity", std::numeric_limits<double>::infinity(), 0, 8},
+    {"\t\n\v\f\r 42", 42.0, 0, 8},
+    {"+ 1", 0.0, EINVAL, 1},
+    {"", 0.0, EINVAL, 0},
+    {"   ", 0.0, EINVAL, 3},
+    {"+", 0.0, EINVAL, 1},
+    {"-0.5", -0.5, 0, 4},
+    {"1,5", 1.0, 0, 1},
+    {"12.75xyz", 12.75, 0, 5},
+    {".5", 0.5, 0, 2},
+    {"1e", 1.0, 0, 1},
+    {"0x10", 0.0, 0, 1},
+    {"4.9406564584124654e-324", 4.9406564584124654e-324, 0, 23},
+    {"1.7976931348623157e308", 1.7976931348623157e308, 0, 22},
+    {"0.1", 0.1, 0, 3},
+};
+
+void ExpectStrtodCases()
+{
+    for (const StrtodCase& c : STRTOD_CASES)
+    {
+        SCOPED_TRACE(std::string("text: \"") + c.text + "\"");
+        const char* end = nullptr;
+        errno = 12345;
+        const double value = velmo_strtod(c.text, c.text + std::strlen(c.text), &end);
+        EXPECT_EQ(c.expectedErrno, errno);
+        EXPECT_EQ(c.expectedEnd, static_cast<std::size_t>(end - c.text));
+        if (std::isinf(c.expected))
+            EXPECT_EQ(c.expected, value);
+        else
+        {
+            EXPECT_EQ(c.expected, value);
+            EXPECT_EQ(std::signbit(c.expected), std::signbit(value));
+        }
+    }
+}
+
+struct DtoaCase
+{
+    double value;
+    std::uint16_t precision;
+    const char* expected;
+};
+
+const DtoaCase DTOA_CASES[] = {
+    {1.25, 6, "1.25"},
+    {2.0, 6, "2"},
+    {0.001, 6, "0.001"},
+    {-0.5, 6, "-0.5"},
+    {123.456, 6, "123.456"},
+    {9.99, 2, "10"},
+    {2.5, 1, "3"},
+    {2.25, 2, "2.2"},
+    {2.75, 2, "2.8"},
+    {0.5, 0, "0.5"},         // below 10^0: "%.0g" (precision 0 counts as 1)
+    {3e9, 17, "3000000000"}, // above 2147483647: "%.17g"
+    {1e-7, 6, "1e-07"},      // below 10^-6: "%.6g"
+    {0.0, 6, "0"},
+    {-0.0, 6, "0"},
+    {-1e-9, 3, "-1e-09"},
+    {2147483647.0, 17, "2147483647"},
+    {2147483648.0, 17, "2147483648"},
+    {-2147483647.25, 17, "-2147483647.25"},
+    {1234567.891, 10, "1234567.891"},
+    {1234567.891, 17, "1234567.8910000001"}, // 17 digits show the binary value
+    {1234567.891, 4, "1234568"},
+    {0.1, 17, "0.1"},  // 0.1 * 10^17 rounds to an exact 10^16 in double arithmetic
+    {0.1, 100, "0.1"}, // precision above 17 counts as 17
+    {1234567.891, 1000, "1234567.8910000001"},
+    {-1.7976931348623157e308, 17, "-1.7976931348623157e+308"},
+    {5.3, 0, "5"},
+    {99.96, 3, "100"},
+    {0.000123, 6, "0.000123"},
+    {1.0 / 3.0, 6, "0.333333"},
+};
+
+void ExpectDtoaCases()
+{
+    for (const DtoaCase& c : DTOA_CASES)
+    {
+        SCOPED_TRACE("value " + std::to_string(c.value) + " precision " + std::to_string(c.precision));
+        char buffer[Velmo::Support::VELMO_DTOA_BUFFER_SIZE + 8];
+        std::memset(buffer, 0x7E, sizeof(buffer));
+        const std::int32_t n = velmo_dtoa(c.value, buffer, c.precision);
+        EXPECT_STREQ(c.expected, buffer);
+        EXPECT_EQ(static_cast<std::int32_t>(std::strlen(c.expected)), n);
+        EXPECT_LT(n, Velmo::Support::VELMO_DTOA_BUFFER_SIZE);
+        for (std::size_t i = Velmo::Support::VELMO_DTOA_BUFFER_SIZE; i < sizeof(buffer); ++i)
+            EXPECT_EQ(0x7E, buffer[i]) << "byte written past the buffer at " << i;
+    }
+}
+
+// Switches LC_ALL to a locale whose decimal separator is a comma, for the life of the object.
+// Uses an installed one when there is one, else compiles de_DE into a private folder (LOCPATH);
+// nothing is generated system-wide.
+class CommaLocale
+{
+  public:
+    CommaLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
+        {
+            if (TrySet(name))
+                return;
+        }
+        if (std::system("command -v localedef >/dev/null 2>&1") != 0 ||
+            !std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
+            return;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmo-locale-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return;
+        m_privateDir = pattern;
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + m_privateDir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 &&
+            !std::filesystem::exists(m_privateDir + "/de_DE.UTF-8/LC_NUMERIC"))
+            return;
+        setenv("LOCPATH", m_privateDir.c_str(), 1);
+        TrySet("de_DE.UTF-8");
+    }
+
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        if (!m_privateDir.empty())
+        {
+            unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(m_privateDir, ignored);
+        }
+    }
+
+    bool IsActive() const { return m_active; }
+
+  private:
+    bool TrySet(const char* in_name)
+    {
+        if (!std::setlocale(LC_ALL, in_name))
+            return false;
+        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0)
+        {
+            std::setlocale(LC_ALL, "C");
+            return false;
+        }
+        m_active = true;
+        return true;
+    }
+
+    bool m_active = false;
+    std::string m_privateDir;
+};
+} // namespace
+
+TEST(DecimalTextTest, StrtodEdgeCases)
+{
+    ExpectStrtodCases();
+}
+
+TEST(DecimalTextTest, StrtodStopsAtTheGivenEnd)
+{
+    const char text[] = "123456";
+    const char* end = nullptr;
+    EXPECT_EQ(123.0, velmo_strtod(text, text + 3, &end));
+    EXPECT_EQ(text + 3, end);
+    EXPECT_EQ(0, errno);
+    // Without an out end.
+    EXPECT_EQ(12.0, velmo_strtod(text, text + 2));
+}
+
+TEST(DecimalTextTest, StrtodRoundTripsShortestText)
+{
+    // The parse is exact: what std::to_chars writes as shortest text comes back bit for bit.
+    const double values[] = {0.1, 1.0 / 3.0, 6.02214076e23, 1e-310, 123456789.125, -2.5e-5};
+    for (double v : values)
+    {
+        char text[64];
+        const int n = std::snprintf(text, sizeof(text), "%.17g", v);
+        EXPECT_EQ(v, velmo_strtod(text, text + n)) << text;
+    }
+}
+
+TEST(DecimalTextTest, DtoaEdgeCases)
+{
+    ExpectDtoaCases();
+}
+
+TEST(DecimalTextTest, NullRangeIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char text[] = "1";
+    EXPECT_DEATH(velmo_strtod(nullptr, text + 1), "Assertion Failed: in_start");
+    EXPECT_DEATH(velmo_strtod(text, nullptr), "Assertion Failed: in_end");
+}
+
+TEST(DecimalTextTest, IndependentOfACommaLocale)
+{
+    CommaLocale locale;
+    if (!locale.IsActive())
+        GTEST_SKIP()
+            << "no locale with a decimal comma is installed and de_DE could not be compiled privately "
+               "(needs localedef and /usr/share/i18n/locales from the Debian package \"locales\")";
+
+    // The process locale really uses a comma now.
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+    ASSERT_STREQ("1,5", probe);
+
+    ExpectStrtodCases();
+    ExpectDtoaCases();
+}

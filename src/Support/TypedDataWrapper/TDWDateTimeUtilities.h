@@ -1,0 +1,60 @@
+#pragma once
+// Shared helpers of the date, time, timestamp and interval values: digit parsing, powers of ten and the
+// calendar and clock validity rules.
+
+#include <cstdint>
+
+namespace Velmo::Support
+{
+// True when both characters are '0'..'9'; the field receives 10 * first + second - 528 (the two-digit
+// number when both are digits).
+inline bool ParseTwoDigits(const char* in_digits, uint16_t& out_field)
+{
+    out_field = static_cast<uint16_t>(10 * in_digits[0] + in_digits[1] - 528);
+    return (in_digits[0] >= '0') && (in_digits[0] <= '9') && (in_digits[1] >= '0') && (in_digits[1] <= '9');
+}
+
+// 10^n; n above 19 gives 10^19, the largest power of ten of 64 bits.
+constexpr uint64_t GetPowerOfTen(uint32_t in_exponent)
+{
+    uint64_t result = 1;
+    for (uint32_t i = 0; (i < in_exponent) && (i < 19); ++i)
+    {
+        result *= 10;
+    }
+    return result;
+}
+
+// Gregorian leap-year rule over the astronomical year: year -1 (1 BC) counts as year 0.
+constexpr bool IsLeapYear(int32_t in_year)
+{
+    const int32_t year = (in_year < 0) ? (in_year + 1) : in_year;
+    return ((0 == year % 4) && (0 != year % 100)) || (0 == year % 400);
+}
+
+// Year not 0 and within -9999..9999, month 1..12, day within the month.
+constexpr bool IsValidDate(int16_t in_year, uint16_t in_month, uint16_t in_day)
+{
+    constexpr uint16_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if ((0 == in_year) || (in_year < -9999) || (in_year > 9999) || (in_month < 1) || (in_month > 12) ||
+        (in_day < 1))
+    {
+        return false;
+    }
+    const uint16_t length =
+        ((2 == in_month) && IsLeapYear(in_year)) ? uint16_t{29} : DAYS_IN_MONTH[in_month - 1];
+    return in_day <= length;
+}
+
+// Hour 0..23, minute 0..59, second 0..61 (two leap seconds), fraction 0..999999999 ns.
+constexpr bool IsValidTime(uint16_t in_hour, uint16_t in_minute, uint16_t in_second, uint32_t in_fraction)
+{
+    return (in_hour <= 23) && (in_minute <= 59) && (in_second <= 61) && (in_fraction <= 999999999);
+}
+
+constexpr bool IsValidTimestamp(int16_t in_year, uint16_t in_month, uint16_t in_day, uint16_t in_hour,
+                                uint16_t in_minute, uint16_t in_second, uint32_t in_fraction)
+{
+    return IsValidDate(in_year, in_month, in_day) && IsValidTime(in_hour, in_minute, in_second, in_fraction);
+}
+} // namespace Velmo::Support

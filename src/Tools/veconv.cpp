@@ -1,6 +1,11 @@
 #include "Tools/veconv.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
+
+#include <array>
+#include <atomic>
 
 namespace Velmo
 {
@@ -11,10 +16,10 @@ constexpr uint32_t MAX_CODE_POINT = 0x10FFFF;
 constexpr uint8_t SUBSTITUTE = 0x1A;
 
 // Windows-1252 bytes 0x80-0x9F; the five unassigned bytes stand for the C1 code point of the same value.
-constexpr uint16_t CP1252_C1[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr uint16_t CP1252_C1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 inline bool IsC1(uint32_t in_value)
 {
@@ -27,7 +32,8 @@ inline uint8_t Cp1252FromCodePoint(uint32_t in_cp)
         return static_cast<uint8_t>(in_cp);
     if (in_cp < 0xA0)
     {
-        const bool unassigned = in_cp == 0x81 || in_cp == 0x8D || in_cp == 0x8F || in_cp == 0x90 || in_cp == 0x9D;
+        const bool unassigned =
+            in_cp == 0x81 || in_cp == 0x8D || in_cp == 0x8F || in_cp == 0x90 || in_cp == 0x9D;
         return unassigned ? static_cast<uint8_t>(in_cp) : SUBSTITUTE;
     }
     if (in_cp < 0x0152 || in_cp > 0x2122)
@@ -57,8 +63,7 @@ constexpr bool IsSingleByte(int in_encoding)
 
 // ---- Decoders: return the bytes consumed (at least 1), or 0 when the input ends inside a character. ----
 
-template <bool BigEndian>
-inline uint32_t Utf16Unit(const uint8_t* in_p)
+template <bool BigEndian> inline uint32_t Utf16Unit(const uint8_t* in_p)
 {
     return BigEndian ? (uint32_t{in_p[0]} << 8 | in_p[1]) : (in_p[0] | uint32_t{in_p[1]} << 8);
 }
@@ -109,7 +114,12 @@ inline size_t DecodeUtf8Lenient(const uint8_t* in_p, size_t in_n, bool in_final,
         out_cp = REPLACEMENT;
         return 1;
     }
-    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : lead < 0xFE ? 6 : 7;
+    const size_t length = lead < 0xE0   ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF8 ? 4
+                          : lead < 0xFC ? 5
+                          : lead < 0xFE ? 6
+                                        : 7;
     uint32_t value = lead & (0xFFu >> length);
     for (size_t i = 1; i < length; ++i)
     {
@@ -210,7 +220,8 @@ template <int From, bool Strict>
 inline size_t Decode(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& out_cp)
 {
     if constexpr (From == VECONV_UTF8)
-        return Strict ? DecodeUtf8Strict(in_p, in_n, in_final, out_cp) : DecodeUtf8Lenient(in_p, in_n, in_final, out_cp);
+        return Strict ? DecodeUtf8Strict(in_p, in_n, in_final, out_cp)
+                      : DecodeUtf8Lenient(in_p, in_n, in_final, out_cp);
     else if constexpr (IsUtf16(From))
         return DecodeUtf16<From == VECONV_UTF16BE>(in_p, in_n, in_final, out_cp);
     else if constexpr (From == VECONV_LATIN1)
@@ -229,8 +240,7 @@ inline size_t Decode(const uint8_t* in_p, size_t in_n, bool in_final, uint32_t& 
 // ---- Encoders ----
 
 // The lenient UTF-8 decoder can yield values up to 0x1FFFFF; UTF-8 and UTF-16 have no form for them.
-template <int To>
-inline uint32_t Representable(uint32_t in_cp)
+template <int To> inline uint32_t Representable(uint32_t in_cp)
 {
     if constexpr (To == VECONV_UTF8 || IsUtf16(To))
         return in_cp > MAX_CODE_POINT ? REPLACEMENT : in_cp;
@@ -238,8 +248,7 @@ inline uint32_t Representable(uint32_t in_cp)
         return in_cp;
 }
 
-template <int To>
-inline size_t EncodedSize(uint32_t in_cp)
+template <int To> inline size_t EncodedSize(uint32_t in_cp)
 {
     if constexpr (To == VECONV_UTF8)
         return in_cp < 0x80 ? 1 : in_cp < 0x800 ? 2 : in_cp < 0x10000 ? 3 : 4;
@@ -251,15 +260,13 @@ inline size_t EncodedSize(uint32_t in_cp)
         return 1;
 }
 
-template <bool BigEndian>
-inline void PutUnit16(uint8_t* out_p, uint32_t in_unit)
+template <bool BigEndian> inline void PutUnit16(uint8_t* out_p, uint32_t in_unit)
 {
     out_p[BigEndian ? 1 : 0] = static_cast<uint8_t>(in_unit);
     out_p[BigEndian ? 0 : 1] = static_cast<uint8_t>(in_unit >> 8);
 }
 
-template <int To>
-inline void Encode(uint8_t* out_p, uint32_t in_cp)
+template <int To> inline void Encode(uint8_t* out_p, uint32_t in_cp)
 {
     if constexpr (To == VECONV_UTF8)
     {
@@ -322,8 +329,7 @@ enum class Pass
     Byte   // UTF-16 units below 0x100
 };
 
-template <int From, int To>
-constexpr Pass BulkPass()
+template <int From, int To> constexpr Pass BulkPass()
 {
     if constexpr (From == VECONV_UTF8)
         return Pass::Ascii;
@@ -337,15 +343,13 @@ constexpr Pass BulkPass()
         return Pass::None;
 }
 
-template <int To>
-constexpr size_t WidthOf()
+template <int To> constexpr size_t WidthOf()
 {
     return IsUtf16(To) ? 2 : IsUtf32(To) ? 4 : 1;
 }
 
 // Writes the 16 bytes of in_v as 16 code units of the target.
-template <int To>
-inline void StoreWidened(uint8_t* out_p, __m128i in_v)
+template <int To> inline void StoreWidened(uint8_t* out_p, __m128i in_v)
 {
     const __m128i zero = _mm_setzero_si128();
     auto* out = reinterpret_cast<__m128i*>(out_p);
@@ -396,8 +400,9 @@ inline size_t BulkBytes(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t
         if constexpr (pass == Pass::Ascii)
             rejected = static_cast<unsigned>(_mm_movemask_epi8(v));
         else if constexpr (pass == Pass::NotC1)
-            rejected = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+            rejected = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                                 _mm_set1_epi8(static_cast<char>(0x80)))));
         StoreWidened<To>(out_p + done * width, v);
         if (rejected)
         {
@@ -429,7 +434,8 @@ inline size_t BulkUnits(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t
             accepted = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00))), zero);
         else
             accepted = _mm_andnot_si128(
-                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0))), _mm_set1_epi16(0x80)),
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0))),
+                                _mm_set1_epi16(0x80)),
                 _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF00))), zero));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out_p + units), _mm_packus_epi16(v, v));
         const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(accepted)) & 0xFFFF;
@@ -454,8 +460,7 @@ inline size_t Bulk(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t in_r
 }
 
 // Whether the character at in_p may start a run that the bulk step takes.
-template <int From>
-inline bool StartsBulkRun(const uint8_t* in_p, size_t in_n)
+template <int From> inline bool StartsBulkRun(const uint8_t* in_p, size_t in_n)
 {
     if constexpr (IsSingleByte(From))
         return in_p[0] < 0x80;
@@ -468,10 +473,10 @@ inline bool StartsBulkRun(const uint8_t* in_p, size_t in_n)
 // less than 4 bytes of room), which the character-by-character loop then takes. Like the bulk steps they
 // may store a few bytes past their output, never beyond the target's size. ----
 
-template <bool BigEndian>
-inline void Store16(uint8_t* out_p, uint32_t in_unit)
+template <bool BigEndian> inline void Store16(uint8_t* out_p, uint32_t in_unit)
 {
-    const uint16_t unit = static_cast<uint16_t>(BigEndian ? __builtin_bswap16(static_cast<uint16_t>(in_unit)) : in_unit);
+    const uint16_t unit =
+        static_cast<uint16_t>(BigEndian ? __builtin_bswap16(static_cast<uint16_t>(in_unit)) : in_unit);
     __builtin_memcpy(out_p, &unit, 2);
 }
 
@@ -527,10 +532,12 @@ size_t FastUtf8ToUtf16(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
         {
             // Up to eight two-byte sequences at once: lane = lead | continuation << 8.
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i shape = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0))),
-                                                  _mm_set1_epi16(static_cast<short>(0x80C0)));
+            const __m128i shape =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0))),
+                                _mm_set1_epi16(static_cast<short>(0x80C0)));
             const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1E)), zero);
-            const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(overlong, shape))) & 0xFFFF;
+            const unsigned rejected =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(overlong, shape))) & 0xFFFF;
             const size_t pairs = rejected ? static_cast<size_t>(__builtin_ctz(rejected)) / 2 : 8;
             if (pairs > 1)
             {
@@ -565,7 +572,8 @@ size_t FastUtf8ToUtf16(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
         else if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
                  (p[3] & 0xC0) == 0x80)
         {
-            const uint32_t cp = (b0 & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3F);
+            const uint32_t cp =
+                (b0 & 0x07) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3F);
             if (cp >= 0x10000 && cp <= MAX_CODE_POINT)
             {
                 Store16<BigEndian>(o, 0xD800 | (cp - 0x10000) >> 10);
@@ -576,6 +584,157 @@ size_t FastUtf8ToUtf16(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
             }
         }
         break;
+    }
+    out_written = static_cast<size_t>(o - out_p);
+    return static_cast<size_t>(p - in_p);
+}
+
+// ---- UTF-16 to UTF-8 over any mix of 1-, 2- and 3-byte characters, four units at a time. Needs SSSE3
+// (byte shuffles); chosen at run time. ----
+
+struct Squeeze
+{
+    alignas(16) uint8_t shuffle[16];
+    uint8_t length;
+};
+
+// For each combination of per-unit lengths (bit i: unit i needs 2+ bytes; bit 4+i: unit i needs 3), the
+// shuffle that packs the used bytes of four 32-bit lanes (b0 b1 b2 -) together, and the packed length.
+constexpr std::array<Squeeze, 256> MakeSqueezeTable()
+{
+    std::array<Squeeze, 256> table{};
+    for (int index = 0; index < 256; ++index)
+    {
+        Squeeze entry{};
+        int out = 0;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int length = 1 + ((index >> lane) & 1) + ((index >> (4 + lane)) & 1);
+            for (int b = 0; b < length; ++b)
+                entry.shuffle[out++] = static_cast<uint8_t>(4 * lane + b);
+        }
+        for (int rest = out; rest < 16; ++rest)
+            entry.shuffle[rest] = 0x80;
+        entry.length = static_cast<uint8_t>(out);
+        table[index] = entry;
+    }
+    return table;
+}
+
+constexpr std::array<Squeeze, 256> SQUEEZE = MakeSqueezeTable();
+
+std::atomic<int> g_isaLimit{VECONV_ISA_AVX2};
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has && g_isaLimit.load(std::memory_order_relaxed) >= VECONV_ISA_SSSE3;
+}
+
+// Converts four-unit groups without surrogates while at least 8 source bytes and 16 bytes of room remain;
+// stops after a group of ASCII only (the ASCII path is faster) or before a group with a surrogate.
+template <bool BigEndian>
+__attribute__((target("ssse3"))) size_t Utf16ToUtf8Groups(const uint8_t* in_p, size_t in_n, uint8_t* out_p,
+                                                          size_t in_room, size_t& out_written)
+{
+    const uint8_t* p = in_p;
+    const uint8_t* const end = in_p + in_n;
+    uint8_t* o = out_p;
+    uint8_t* const outEnd = out_p + in_room;
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8 && outEnd - o >= 16)
+    {
+        __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        if constexpr (BigEndian)
+            units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+        const __m128i top = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) & 0xFF)
+            break;
+        const __m128i u = _mm_unpacklo_epi16(units, zero); // four 32-bit lanes
+        const __m128i two = _mm_cmpgt_epi32(u, _mm_set1_epi32(0x7F));
+        const __m128i three = _mm_cmpgt_epi32(u, _mm_set1_epi32(0x7FF));
+        const int twoMask = _mm_movemask_ps(_mm_castsi128_ps(two));
+        const int threeMask = _mm_movemask_ps(_mm_castsi128_ps(three));
+
+        const __m128i low6 = _mm_set1_epi32(0x3F);
+        const __m128i cont = _mm_set1_epi32(0x80);
+        // Lead byte: u; 0xC0 | u >> 6; or 0xE0 | u >> 12.
+        const __m128i lead2 = _mm_or_si128(_mm_srli_epi32(u, 6), _mm_set1_epi32(0xC0));
+        const __m128i lead3 = _mm_or_si128(_mm_srli_epi32(u, 12), _mm_set1_epi32(0xE0));
+        __m128i b0 = _mm_or_si128(_mm_andnot_si128(two, u), _mm_and_si128(two, lead2));
+        b0 = _mm_or_si128(_mm_andnot_si128(three, b0), _mm_and_si128(three, lead3));
+        // Second byte: the low six bits for two bytes, the middle six for three.
+        const __m128i lowBits = _mm_or_si128(_mm_and_si128(u, low6), cont);
+        const __m128i midBits = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(u, 6), low6), cont);
+        const __m128i b1 = _mm_or_si128(_mm_andnot_si128(three, lowBits), _mm_and_si128(three, midBits));
+        const __m128i lanes =
+            _mm_or_si128(_mm_or_si128(b0, _mm_slli_epi32(b1, 8)), _mm_slli_epi32(lowBits, 16));
+
+        const Squeeze& squeeze = SQUEEZE[static_cast<unsigned>(twoMask | threeMask << 4)];
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(o),
+            _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(squeeze.shuffle))));
+        p += 8;
+        o += squeeze.length;
+        if (twoMask == 0)
+            break;
+    }
+    out_written = static_cast<size_t>(o - out_p);
+    return static_cast<size_t>(p - in_p);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_isaLimit.load(std::memory_order_relaxed) >= VECONV_ISA_AVX2;
+}
+
+// The same over eight units at a time with AVX2: each 128-bit half squeezes its four lanes.
+template <bool BigEndian>
+__attribute__((target("avx2"))) size_t Utf16ToUtf8GroupsAvx2(const uint8_t* in_p, size_t in_n, uint8_t* out_p,
+                                                             size_t in_room, size_t& out_written)
+{
+    const uint8_t* p = in_p;
+    const uint8_t* const end = in_p + in_n;
+    uint8_t* o = out_p;
+    uint8_t* const outEnd = out_p + in_room;
+    while (end - p >= 16 && outEnd - o >= 28)
+    {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (BigEndian)
+            units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+        const __m128i top = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))))
+            break;
+        const __m256i u = _mm256_cvtepu16_epi32(units);
+        const __m256i two = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7F));
+        const __m256i three = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7FF));
+        const unsigned twoMask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(two)));
+        const unsigned threeMask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(three)));
+
+        const __m256i low6 = _mm256_set1_epi32(0x3F);
+        const __m256i cont = _mm256_set1_epi32(0x80);
+        const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi32(u, 6), _mm256_set1_epi32(0xC0));
+        const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi32(u, 12), _mm256_set1_epi32(0xE0));
+        const __m256i b0 = _mm256_blendv_epi8(_mm256_blendv_epi8(u, lead2, two), lead3, three);
+        const __m256i lowBits = _mm256_or_si256(_mm256_and_si256(u, low6), cont);
+        const __m256i midBits = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(u, 6), low6), cont);
+        const __m256i b1 = _mm256_blendv_epi8(lowBits, midBits, three);
+        const __m256i lanes =
+            _mm256_or_si256(_mm256_or_si256(b0, _mm256_slli_epi32(b1, 8)), _mm256_slli_epi32(lowBits, 16));
+
+        const Squeeze& low = SQUEEZE[(twoMask & 0xF) | (threeMask & 0xF) << 4];
+        const Squeeze& high = SQUEEZE[(twoMask >> 4) | (threeMask >> 4) << 4];
+        const __m256i shuffle = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low.shuffle))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(high.shuffle)), 1);
+        const __m256i packed = _mm256_shuffle_epi8(lanes, shuffle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + low.length), _mm256_extracti128_si256(packed, 1));
+        p += 16;
+        o += low.length + high.length;
+        if (twoMask == 0)
+            break;
     }
     out_written = static_cast<size_t>(o - out_p);
     return static_cast<size_t>(p - in_p);
@@ -626,22 +785,49 @@ size_t FastUtf16ToUtf8(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
             p += 2;
             continue;
         }
+        if (end - p >= 16 && outEnd - o >= 28 && HasAvx2())
+        {
+            size_t written = 0;
+            const size_t used = Utf16ToUtf8GroupsAvx2<BigEndian>(p, static_cast<size_t>(end - p), o,
+                                                                 static_cast<size_t>(outEnd - o), written);
+            if (used)
+            {
+                p += used;
+                o += written;
+                continue;
+            }
+        }
+        if (end - p >= 8 && outEnd - o >= 16 && HasSsse3())
+        {
+            size_t written = 0;
+            const size_t used = Utf16ToUtf8Groups<BigEndian>(p, static_cast<size_t>(end - p), o,
+                                                             static_cast<size_t>(outEnd - o), written);
+            if (used)
+            {
+                p += used;
+                o += written;
+                continue;
+            }
+        }
         if (unit < 0x800 && end - p >= 16 && outEnd - o >= 16 && Utf16Unit<BigEndian>(p + 2) - 0x80 < 0x780)
         {
             // Up to eight units of 0x80-0x7FF at once, each giving exactly two bytes.
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             if constexpr (BigEndian)
                 v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            const __m128i notAscii =
-                _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
-                              _mm_set1_epi16(-1));
-            const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
-            const unsigned rejected = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(notAscii, below800))) & 0xFFFF;
+            const __m128i notAscii = _mm_xor_si128(
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
+                _mm_set1_epi16(-1));
+            const __m128i below800 =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+            const unsigned rejected =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(notAscii, below800))) & 0xFFFF;
             const size_t units = rejected ? static_cast<size_t>(__builtin_ctz(rejected)) / 2 : 8;
             if (units > 1)
             {
                 const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
-                const __m128i trail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+                const __m128i trail =
+                    _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(lead, _mm_slli_epi16(trail, 8)));
                 p += 2 * units;
                 o += 2 * units;
@@ -655,6 +841,45 @@ size_t FastUtf16ToUtf8(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
             o += 2;
             p += 2;
             continue;
+        }
+        if ((unit < 0xD800 || unit > 0xDFFF) && end - p >= 16 && outEnd - o >= 28)
+        {
+            // Up to eight units of 0x800-0xFFFF (no surrogates) at once, each giving exactly three bytes.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if constexpr (BigEndian)
+                v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+            const __m128i rejectedLanes = _mm_or_si128(
+                _mm_cmpeq_epi16(top, zero), _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
+            const unsigned rejected = static_cast<unsigned>(_mm_movemask_epi8(rejectedLanes));
+            const size_t units = rejected ? static_cast<size_t>(__builtin_ctz(rejected)) / 2 : 8;
+            if (units > 1)
+            {
+                const __m128i low6 = _mm_set1_epi16(0x3F);
+                const __m128i b0 = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+                const __m128i b1 =
+                    _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), _mm_set1_epi16(0x80));
+                const __m128i b2 = _mm_or_si128(_mm_and_si128(v, low6), _mm_set1_epi16(0x80));
+                const __m128i b01 = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+                // 32-bit lanes b0 | b1 << 8 | b2 << 16, then squeezed to 3 bytes each: 12 bytes per half.
+                const __m128i keep24 = _mm_set1_epi64x(0xFFFFFF);
+                const __m128i keep48 = _mm_set1_epi64x(0xFFFFFF000000);
+                const __m128i bytes0to5 = _mm_set_epi32(0, 0, 0xFFFF, -1);
+                const __m128i bytes6to11 = _mm_set_epi32(0, -1, static_cast<int>(0xFFFF0000), 0);
+                for (int half = 0; half < 2; ++half)
+                {
+                    const __m128i lanes =
+                        half == 0 ? _mm_unpacklo_epi16(b01, b2) : _mm_unpackhi_epi16(b01, b2);
+                    const __m128i x = _mm_or_si128(_mm_and_si128(lanes, keep24),
+                                                   _mm_and_si128(_mm_srli_epi64(lanes, 8), keep48));
+                    const __m128i y = _mm_or_si128(_mm_and_si128(x, bytes0to5),
+                                                   _mm_and_si128(_mm_srli_si128(x, 2), bytes6to11));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12 * half), y);
+                }
+                p += 2 * units;
+                o += 3 * units;
+                continue;
+            }
         }
         if (unit < 0xD800 || unit > 0xDFFF)
         {
@@ -686,8 +911,7 @@ size_t FastUtf16ToUtf8(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
     return static_cast<size_t>(p - in_p);
 }
 
-template <int From, int To>
-constexpr bool HasFastLoop()
+template <int From, int To> constexpr bool HasFastLoop()
 {
     return (From == VECONV_UTF8 && IsUtf16(To)) || (IsUtf16(From) && To == VECONV_UTF8);
 }
@@ -701,8 +925,7 @@ inline size_t FastLoop(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
         return FastUtf16ToUtf8<From == VECONV_UTF16BE>(in_p, in_n, out_p, in_room, out_written);
 }
 
-template <int From, int To, bool Strict>
-int Convert(buf* io_source, buf* io_target, int in_flags)
+template <int From, int To, bool Strict> int Convert(buf* io_source, buf* io_target, int in_flags)
 {
     const bool final = (in_flags & VECONV_FINAL) != 0;
     const uint8_t* const in = io_source->data;
@@ -762,8 +985,7 @@ done:
     return result;
 }
 
-template <int From, int To>
-int Kernel(buf* io_source, buf* io_target, int in_flags)
+template <int From, int To> int Kernel(buf* io_source, buf* io_target, int in_flags)
 {
     if constexpr (From == VECONV_UTF8)
     {
@@ -775,24 +997,25 @@ int Kernel(buf* io_source, buf* io_target, int in_flags)
 
 constexpr veconv_fn KERNELS[VECONV_TYPE_COUNT * VECONV_TYPE_COUNT] = {
     // from UTF-8
-    nullptr, Kernel<VECONV_UTF8, VECONV_UTF16LE>, Kernel<VECONV_UTF8, VECONV_UTF16BE>, Kernel<VECONV_UTF8, VECONV_UTF32LE>,
-    Kernel<VECONV_UTF8, VECONV_UTF32BE>, Kernel<VECONV_UTF8, VECONV_LATIN1>, Kernel<VECONV_UTF8, VECONV_CP1252>,
+    nullptr, Kernel<VECONV_UTF8, VECONV_UTF16LE>, Kernel<VECONV_UTF8, VECONV_UTF16BE>,
+    Kernel<VECONV_UTF8, VECONV_UTF32LE>, Kernel<VECONV_UTF8, VECONV_UTF32BE>,
+    Kernel<VECONV_UTF8, VECONV_LATIN1>, Kernel<VECONV_UTF8, VECONV_CP1252>,
     // from UTF-16LE
-    Kernel<VECONV_UTF16LE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr, Kernel<VECONV_UTF16LE, VECONV_LATIN1>,
-    Kernel<VECONV_UTF16LE, VECONV_CP1252>,
+    Kernel<VECONV_UTF16LE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr,
+    Kernel<VECONV_UTF16LE, VECONV_LATIN1>, Kernel<VECONV_UTF16LE, VECONV_CP1252>,
     // from UTF-16BE
-    Kernel<VECONV_UTF16BE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr, Kernel<VECONV_UTF16BE, VECONV_LATIN1>,
-    Kernel<VECONV_UTF16BE, VECONV_CP1252>,
+    Kernel<VECONV_UTF16BE, VECONV_UTF8>, nullptr, nullptr, nullptr, nullptr,
+    Kernel<VECONV_UTF16BE, VECONV_LATIN1>, Kernel<VECONV_UTF16BE, VECONV_CP1252>,
     // from UTF-32LE, UTF-32BE: none
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
     // from Latin-1
-    Kernel<VECONV_LATIN1, VECONV_UTF8>, Kernel<VECONV_LATIN1, VECONV_UTF16LE>, Kernel<VECONV_LATIN1, VECONV_UTF16BE>,
-    Kernel<VECONV_LATIN1, VECONV_UTF32LE>, Kernel<VECONV_LATIN1, VECONV_UTF32BE>, nullptr,
-    Kernel<VECONV_LATIN1, VECONV_CP1252>,
+    Kernel<VECONV_LATIN1, VECONV_UTF8>, Kernel<VECONV_LATIN1, VECONV_UTF16LE>,
+    Kernel<VECONV_LATIN1, VECONV_UTF16BE>, Kernel<VECONV_LATIN1, VECONV_UTF32LE>,
+    Kernel<VECONV_LATIN1, VECONV_UTF32BE>, nullptr, Kernel<VECONV_LATIN1, VECONV_CP1252>,
     // from Windows-1252
-    Kernel<VECONV_CP1252, VECONV_UTF8>, Kernel<VECONV_CP1252, VECONV_UTF16LE>, Kernel<VECONV_CP1252, VECONV_UTF16BE>,
-    nullptr, nullptr, Kernel<VECONV_CP1252, VECONV_LATIN1>, nullptr};
+    Kernel<VECONV_CP1252, VECONV_UTF8>, Kernel<VECONV_CP1252, VECONV_UTF16LE>,
+    Kernel<VECONV_CP1252, VECONV_UTF16BE>, nullptr, nullptr, Kernel<VECONV_CP1252, VECONV_LATIN1>, nullptr};
 
 // Four times the most target bytes one source byte can give.
 constexpr uint8_t BOUND_FACTORS[VECONV_TYPE_COUNT * VECONV_TYPE_COUNT] = {
@@ -805,8 +1028,8 @@ constexpr uint8_t BOUND_FACTORS[VECONV_TYPE_COUNT * VECONV_TYPE_COUNT] = {
     12, 8, 8, 16, 16, 4, 4, // Windows-1252
 };
 
-constexpr const char* NAMES[VECONV_TYPE_COUNT] = {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE",
-                                                  "UTF-32BE", "LATIN1", "CP1252"};
+constexpr const char* NAMES[VECONV_TYPE_COUNT] = {"UTF-8",    "UTF-16LE", "UTF-16BE", "UTF-32LE",
+                                                  "UTF-32BE", "LATIN1",   "CP1252"};
 
 inline bool IsKnown(int in_encoding)
 {
@@ -829,6 +1052,11 @@ int32_t veconv_max_output(int in_from, int in_to, size_t in_count)
     if (in_count > 0xFFFFFFFCull / factor)
         return -1;
     return static_cast<int32_t>((in_count * factor + 3) >> 2);
+}
+
+int veconv_set_isa_limit(int in_limit)
+{
+    return g_isaLimit.exchange(in_limit);
 }
 
 const char* veconv_name(int in_encoding)

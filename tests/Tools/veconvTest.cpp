@@ -13,18 +13,18 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-const int ALL_ENCODINGS[] = {VECONV_UTF8,     VECONV_UTF16LE, VECONV_UTF16BE, VECONV_UTF32LE,
+const int ALL_ENCODINGS[] = {VECONV_UTF8,    VECONV_UTF16LE, VECONV_UTF16BE, VECONV_UTF32LE,
                              VECONV_UTF32BE, VECONV_LATIN1,  VECONV_CP1252};
 
 // The kernel table: which pairs have a kernel.
 constexpr bool HAS_KERNEL[7][7] = {
-    {false, true, true, true, true, true, true},      {true, false, false, false, false, true, true},
+    {false, true, true, true, true, true, true},       {true, false, false, false, false, true, true},
     {true, false, false, false, false, true, true},    {false, false, false, false, false, false, false},
     {false, false, false, false, false, false, false}, {true, true, true, true, true, false, true},
     {true, true, true, false, false, true, false}};
 
-constexpr int BOUND_FACTORS[7][7] = {{4, 8, 8, 16, 16, 4, 4},  {6, 4, 4, 8, 8, 2, 2},    {6, 4, 4, 8, 8, 2, 2},
-                                     {4, 4, 4, 4, 4, 1, 1},    {4, 4, 4, 4, 4, 1, 1},    {12, 8, 8, 16, 16, 4, 4},
+constexpr int BOUND_FACTORS[7][7] = {{4, 8, 8, 16, 16, 4, 4}, {6, 4, 4, 8, 8, 2, 2}, {6, 4, 4, 8, 8, 2, 2},
+                                     {4, 4, 4, 4, 4, 1, 1},   {4, 4, 4, 4, 4, 1, 1}, {12, 8, 8, 16, 16, 4, 4},
                                      {12, 8, 8, 16, 16, 4, 4}};
 
 std::string Name(int in_encoding)
@@ -129,13 +129,17 @@ Bytes Encode(int in_encoding, const std::vector<uint32_t>& in_cps)
             if (cp < 0x80)
                 out.push_back(static_cast<uint8_t>(cp));
             else if (cp < 0x800)
-                out.insert(out.end(), {static_cast<uint8_t>(0xC0 | cp >> 6), static_cast<uint8_t>(0x80 | (cp & 0x3F))});
+                out.insert(out.end(),
+                           {static_cast<uint8_t>(0xC0 | cp >> 6), static_cast<uint8_t>(0x80 | (cp & 0x3F))});
             else if (cp < 0x10000)
-                out.insert(out.end(), {static_cast<uint8_t>(0xE0 | cp >> 12), static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                out.insert(out.end(), {static_cast<uint8_t>(0xE0 | cp >> 12),
+                                       static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)),
                                        static_cast<uint8_t>(0x80 | (cp & 0x3F))});
             else
-                out.insert(out.end(), {static_cast<uint8_t>(0xF0 | cp >> 18), static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F)),
-                                       static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)), static_cast<uint8_t>(0x80 | (cp & 0x3F))});
+                out.insert(out.end(), {static_cast<uint8_t>(0xF0 | cp >> 18),
+                                       static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F)),
+                                       static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                                       static_cast<uint8_t>(0x80 | (cp & 0x3F))});
             break;
         case VECONV_UTF16LE:
         case VECONV_UTF16BE:
@@ -167,7 +171,8 @@ std::vector<uint32_t> Utf32LeToCodePoints(const Bytes& in_bytes)
 {
     std::vector<uint32_t> cps;
     for (size_t i = 0; i + 4 <= in_bytes.size(); i += 4)
-        cps.push_back(in_bytes[i] | in_bytes[i + 1] << 8 | in_bytes[i + 2] << 16 | uint32_t{in_bytes[i + 3]} << 24);
+        cps.push_back(in_bytes[i] | in_bytes[i + 1] << 8 | in_bytes[i + 2] << 16 |
+                      uint32_t{in_bytes[i + 3]} << 24);
     return cps;
 }
 
@@ -185,7 +190,8 @@ uint32_t ThroughEncoding(int in_via, uint32_t in_cp)
 std::vector<uint32_t> SampleText(int in_sourceEncoding)
 {
     std::vector<uint32_t> cps;
-    const char* ascii = "The quick brown fox jumps over the lazy dog 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\t\r\n";
+    const char* ascii =
+        "The quick brown fox jumps over the lazy dog 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\t\r\n";
     for (const char* p = ascii; *p; ++p)
         cps.push_back(static_cast<uint8_t>(*p));
     cps.push_back(0); // NUL is a character like any other
@@ -193,8 +199,8 @@ std::vector<uint32_t> SampleText(int in_sourceEncoding)
         cps.push_back(cp);
     for (uint16_t cp : CP1252_C1)
         cps.push_back(cp);
-    const uint32_t more[] = {0x100, 0x3B1, 0x7FF, 0x800, 0x20AC, 0x4E2D, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF,
-                             0x10000, 0x1F600, 0x10FFFF};
+    const uint32_t more[] = {0x100,  0x3B1,  0x7FF,  0x800,   0x20AC,  0x4E2D,  0xD7FF,
+                             0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
     cps.insert(cps.end(), std::begin(more), std::end(more));
     for (const char* p = ascii; *p; ++p)
         cps.push_back(static_cast<uint8_t>(*p));
@@ -206,6 +212,18 @@ std::vector<uint32_t> SampleText(int in_sourceEncoding)
             result.push_back(cp);
     }
     return result;
+}
+
+// Runs a check once per vector instruction set the kernels may choose.
+template <class F> void ForEachIsa(F in_check)
+{
+    for (int isa : {VECONV_ISA_AVX2, VECONV_ISA_SSSE3, VECONV_ISA_SSE2})
+    {
+        SCOPED_TRACE("instruction set limit " + std::to_string(isa));
+        veconv_set_isa_limit(isa);
+        in_check();
+    }
+    veconv_set_isa_limit(VECONV_ISA_AVX2);
 }
 
 TEST(VeconvTest, KernelTableAndNames)
@@ -274,100 +292,390 @@ const EdgeCase EDGE_CASES[] = {
     {"E2 82 final", VECONV_UTF8, VECONV_UTF16LE, F, {0xE2, 0x82}, BOUND, 0, {0xFD, 0xFF}, 2},
     {"E2 82 strict not final", VECONV_UTF8, VECONV_UTF16LE, S, {0xE2, 0x82}, BOUND, VECONV_INCOMPLETE, {}, 0},
     {"E2 82 strict final", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xE2, 0x82}, BOUND, 0, {0xFD, 0xFF}, 2},
-    {"a E2 82 not final keeps a", VECONV_UTF8, VECONV_LATIN1, 0, {'a', 0xE2, 0x82}, BOUND,
-     VECONV_INCOMPLETE, {'a'}, 1},
+    {"a E2 82 not final keeps a",
+     VECONV_UTF8,
+     VECONV_LATIN1,
+     0,
+     {'a', 0xE2, 0x82},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {'a'},
+     1},
     {"E2 82 to UTF-8 via UTF-16BE", VECONV_UTF8, VECONV_UTF16BE, F, {0xE2, 0x82}, BOUND, 0, {0xFF, 0xFD}, 2},
     // Overlong, surrogate and out-of-range forms.
     {"C0 80 lenient", VECONV_UTF8, VECONV_UTF16LE, F, {0xC0, 0x80}, BOUND, 0, {0xFD, 0xFF}, 2},
     {"C0 80 strict", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xC0, 0x80}, BOUND, 0, {0xFD, 0xFF, 0xFD, 0xFF}, 2},
     {"ED A0 80 lenient", VECONV_UTF8, VECONV_UTF16LE, F, {0xED, 0xA0, 0x80}, BOUND, 0, {0xFD, 0xFF}, 3},
-    {"ED A0 80 strict", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xED, 0xA0, 0x80}, BOUND, 0,
-     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF}, 3},
-    {"F4 90 80 80 lenient to UTF-32LE", VECONV_UTF8, VECONV_UTF32LE, F, {0xF4, 0x90, 0x80, 0x80}, BOUND, 0,
-     {0x00, 0x00, 0x11, 0x00}, 4},
-    {"F4 90 80 80 lenient to UTF-32BE", VECONV_UTF8, VECONV_UTF32BE, F, {0xF4, 0x90, 0x80, 0x80}, BOUND, 0,
-     {0x00, 0x11, 0x00, 0x00}, 4},
-    {"F4 90 80 80 strict", VECONV_UTF8, VECONV_UTF32LE, S | F, {0xF4, 0x90, 0x80, 0x80}, BOUND, 0,
-     {0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0}, 4},
+    {"ED A0 80 strict",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     S | F,
+     {0xED, 0xA0, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF},
+     3},
+    {"F4 90 80 80 lenient to UTF-32LE",
+     VECONV_UTF8,
+     VECONV_UTF32LE,
+     F,
+     {0xF4, 0x90, 0x80, 0x80},
+     BOUND,
+     0,
+     {0x00, 0x00, 0x11, 0x00},
+     4},
+    {"F4 90 80 80 lenient to UTF-32BE",
+     VECONV_UTF8,
+     VECONV_UTF32BE,
+     F,
+     {0xF4, 0x90, 0x80, 0x80},
+     BOUND,
+     0,
+     {0x00, 0x11, 0x00, 0x00},
+     4},
+    {"F4 90 80 80 strict",
+     VECONV_UTF8,
+     VECONV_UTF32LE,
+     S | F,
+     {0xF4, 0x90, 0x80, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0, 0xFD, 0xFF, 0, 0},
+     4},
     // Values above U+10FFFF never become ill-formed UTF-16.
-    {"F4 90 80 80 lenient to UTF-16LE", VECONV_UTF8, VECONV_UTF16LE, F, {0xF4, 0x90, 0x80, 0x80}, BOUND, 0,
-     {0xFD, 0xFF}, 4},
-    {"F7 BF BF BF lenient to UTF-16BE", VECONV_UTF8, VECONV_UTF16BE, F, {0xF7, 0xBF, 0xBF, 0xBF}, BOUND, 0,
-     {0xFF, 0xFD}, 4},
-    {"F7 BF BF BF lenient to UTF-32LE", VECONV_UTF8, VECONV_UTF32LE, F, {0xF7, 0xBF, 0xBF, 0xBF}, BOUND, 0,
-     {0xFF, 0xFF, 0x1F, 0x00}, 4},
-    {"F4 8F BF BF is U+10FFFF", VECONV_UTF8, VECONV_UTF16LE, F, {0xF4, 0x8F, 0xBF, 0xBF}, BOUND, 0,
-     {0xFF, 0xDB, 0xFF, 0xDF}, 4},
-    {"F0 8F BF BF overlong", VECONV_UTF8, VECONV_UTF16LE, F, {0xF0, 0x8F, 0xBF, 0xBF}, BOUND, 0, {0xFD, 0xFF}, 4},
+    {"F4 90 80 80 lenient to UTF-16LE",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xF4, 0x90, 0x80, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF},
+     4},
+    {"F7 BF BF BF lenient to UTF-16BE",
+     VECONV_UTF8,
+     VECONV_UTF16BE,
+     F,
+     {0xF7, 0xBF, 0xBF, 0xBF},
+     BOUND,
+     0,
+     {0xFF, 0xFD},
+     4},
+    {"F7 BF BF BF lenient to UTF-32LE",
+     VECONV_UTF8,
+     VECONV_UTF32LE,
+     F,
+     {0xF7, 0xBF, 0xBF, 0xBF},
+     BOUND,
+     0,
+     {0xFF, 0xFF, 0x1F, 0x00},
+     4},
+    {"F4 8F BF BF is U+10FFFF",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xF4, 0x8F, 0xBF, 0xBF},
+     BOUND,
+     0,
+     {0xFF, 0xDB, 0xFF, 0xDF},
+     4},
+    {"F0 8F BF BF overlong",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xF0, 0x8F, 0xBF, 0xBF},
+     BOUND,
+     0,
+     {0xFD, 0xFF},
+     4},
     {"E0 9F BF overlong", VECONV_UTF8, VECONV_UTF16LE, F, {0xE0, 0x9F, 0xBF}, BOUND, 0, {0xFD, 0xFF}, 3},
-    {"5-byte sequence", VECONV_UTF8, VECONV_UTF16LE, F, {0xF8, 0x88, 0x80, 0x80, 0x80, 'z'}, BOUND, 0,
-     {0xFD, 0xFF, 'z', 0}, 6},
-    {"6-byte sequence", VECONV_UTF8, VECONV_UTF16LE, F, {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, BOUND, 0, {0xFD, 0xFF},
+    {"5-byte sequence",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xF8, 0x88, 0x80, 0x80, 0x80, 'z'},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 'z', 0},
      6},
-    {"7-byte sequence", VECONV_UTF8, VECONV_UTF16LE, F, {0xFE, 0x82, 0x80, 0x80, 0x80, 0x80, 0x80}, BOUND, 0,
-     {0xFD, 0xFF}, 7},
-    {"5-byte strict", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xF8, 0x88, 'a'}, BOUND, 0,
-     {0xFD, 0xFF, 0xFD, 0xFF, 'a', 0}, 3},
-    {"FF and stray continuation", VECONV_UTF8, VECONV_UTF16LE, F, {0xFF, 0x80, 0xBF}, BOUND, 0,
-     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF}, 3},
+    {"6-byte sequence",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF},
+     6},
+    {"7-byte sequence",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xFE, 0x82, 0x80, 0x80, 0x80, 0x80, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF},
+     7},
+    {"5-byte strict",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     S | F,
+     {0xF8, 0x88, 'a'},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0xFD, 0xFF, 'a', 0},
+     3},
+    {"FF and stray continuation",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {0xFF, 0x80, 0xBF},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF},
+     3},
     {"lead then ASCII", VECONV_UTF8, VECONV_UTF16LE, F, {0xE2, 0x82, 'A'}, BOUND, 0, {0xFD, 0xFF, 'A', 0}, 3},
-    {"lead then ASCII not final", VECONV_UTF8, VECONV_UTF16LE, 0, {0xE2, 'A', 0xE2}, BOUND, VECONV_INCOMPLETE,
-     {0xFD, 0xFF, 'A', 0}, 2},
-    {"F0 9F 98 final", VECONV_UTF8, VECONV_UTF16LE, F, {0xF0, 0x9F, 0x98}, BOUND, 0,
-     {0xFD, 0xFF}, 3},
-    {"strict E0 80", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xE0, 0x80, 0x80}, BOUND, 0,
-     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF}, 3},
-    {"strict F0 90 80 then 41", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xF0, 0x90, 0x80, 0x41}, BOUND, 0,
-     {0xFD, 0xFF, 0x41, 0}, 4},
+    {"lead then ASCII not final",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     0,
+     {0xE2, 'A', 0xE2},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {0xFD, 0xFF, 'A', 0},
+     2},
+    {"F0 9F 98 final", VECONV_UTF8, VECONV_UTF16LE, F, {0xF0, 0x9F, 0x98}, BOUND, 0, {0xFD, 0xFF}, 3},
+    {"strict E0 80",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     S | F,
+     {0xE0, 0x80, 0x80},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF},
+     3},
+    {"strict F0 90 80 then 41",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     S | F,
+     {0xF0, 0x90, 0x80, 0x41},
+     BOUND,
+     0,
+     {0xFD, 0xFF, 0x41, 0},
+     4},
     {"strict F5", VECONV_UTF8, VECONV_UTF16LE, S | F, {0xF5, 0x80}, BOUND, 0, {0xFD, 0xFF, 0xFD, 0xFF}, 2},
-    {"invalid UTF-8 to Latin-1", VECONV_UTF8, VECONV_LATIN1, F, {0xC0, 0x80, 0xC3, 0xA9}, BOUND, 0, {0x1A, 0xE9}, 4},
-    {"invalid UTF-8 to CP1252", VECONV_UTF8, VECONV_CP1252, F, {0xFF, 0xE2, 0x82, 0xAC}, BOUND, 0, {0x1A, 0x80}, 4},
+    {"invalid UTF-8 to Latin-1",
+     VECONV_UTF8,
+     VECONV_LATIN1,
+     F,
+     {0xC0, 0x80, 0xC3, 0xA9},
+     BOUND,
+     0,
+     {0x1A, 0xE9},
+     4},
+    {"invalid UTF-8 to CP1252",
+     VECONV_UTF8,
+     VECONV_CP1252,
+     F,
+     {0xFF, 0xE2, 0x82, 0xAC},
+     BOUND,
+     0,
+     {0x1A, 0x80},
+     4},
     // UTF-16 surrogates and odd lengths.
-    {"UTF-16LE high surrogate at the end", VECONV_UTF16LE, VECONV_UTF8, 0, {'a', 0, 0x3D, 0xD8}, BOUND,
-     VECONV_INCOMPLETE, {'a'}, 2},
-    {"UTF-16LE high surrogate at the end, final", VECONV_UTF16LE, VECONV_UTF8, F, {'a', 0, 0x3D, 0xD8}, BOUND, 0,
-     {'a', 0xEF, 0xBF, 0xBD}, 4},
-    {"UTF-16LE high surrogate then 1 byte, final", VECONV_UTF16LE, VECONV_UTF8, F, {0x3D, 0xD8, 0x00}, BOUND,
-     VECONV_INCOMPLETE, {0xEF, 0xBF, 0xBD}, 2},
-    {"UTF-16LE odd length, final", VECONV_UTF16LE, VECONV_UTF8, F, {'a', 0, 'b'}, BOUND, VECONV_INCOMPLETE, {'a'}, 2},
+    {"UTF-16LE high surrogate at the end",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     0,
+     {'a', 0, 0x3D, 0xD8},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {'a'},
+     2},
+    {"UTF-16LE high surrogate at the end, final",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {'a', 0, 0x3D, 0xD8},
+     BOUND,
+     0,
+     {'a', 0xEF, 0xBF, 0xBD},
+     4},
+    {"UTF-16LE high surrogate then 1 byte, final",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {0x3D, 0xD8, 0x00},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {0xEF, 0xBF, 0xBD},
+     2},
+    {"UTF-16LE odd length, final",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {'a', 0, 'b'},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {'a'},
+     2},
     {"UTF-16BE odd length, final", VECONV_UTF16BE, VECONV_UTF8, F, {0, 'a', 0}, BOUND, 0, {'a'}, 2},
     {"UTF-16BE odd length, not final", VECONV_UTF16BE, VECONV_LATIN1, 0, {0, 'a', 0}, BOUND, 0, {'a'}, 2},
-    {"UTF-16BE high surrogate at the end", VECONV_UTF16BE, VECONV_UTF8, 0, {0xD8, 0x3D}, BOUND, VECONV_INCOMPLETE,
-     {}, 0},
-    {"UTF-16BE high surrogate at the end, final", VECONV_UTF16BE, VECONV_UTF8, F, {0xD8, 0x3D}, BOUND, 0,
-     {0xEF, 0xBF, 0xBD}, 2},
-    {"UTF-16LE pair", VECONV_UTF16LE, VECONV_UTF8, F, {0x3D, 0xD8, 0x00, 0xDE}, BOUND, 0, {0xF0, 0x9F, 0x98, 0x80}, 4},
-    {"UTF-16BE pair", VECONV_UTF16BE, VECONV_UTF8, F, {0xD8, 0x3D, 0xDE, 0x00}, BOUND, 0, {0xF0, 0x9F, 0x98, 0x80}, 4},
-    {"UTF-16LE high then non-low", VECONV_UTF16LE, VECONV_UTF8, F, {0x3D, 0xD8, 'x', 0}, BOUND, 0,
-     {0xEF, 0xBF, 0xBD, 'x'}, 4},
-    {"UTF-16LE two highs", VECONV_UTF16LE, VECONV_UTF8, F, {0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE}, BOUND, 0,
-     {0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80}, 6},
-    {"UTF-16LE lone low", VECONV_UTF16LE, VECONV_UTF8, F, {0x00, 0xDE, 'x', 0}, BOUND, 0, {0xEF, 0xBF, 0xBD, 'x'}, 4},
+    {"UTF-16BE high surrogate at the end",
+     VECONV_UTF16BE,
+     VECONV_UTF8,
+     0,
+     {0xD8, 0x3D},
+     BOUND,
+     VECONV_INCOMPLETE,
+     {},
+     0},
+    {"UTF-16BE high surrogate at the end, final",
+     VECONV_UTF16BE,
+     VECONV_UTF8,
+     F,
+     {0xD8, 0x3D},
+     BOUND,
+     0,
+     {0xEF, 0xBF, 0xBD},
+     2},
+    {"UTF-16LE pair",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {0x3D, 0xD8, 0x00, 0xDE},
+     BOUND,
+     0,
+     {0xF0, 0x9F, 0x98, 0x80},
+     4},
+    {"UTF-16BE pair",
+     VECONV_UTF16BE,
+     VECONV_UTF8,
+     F,
+     {0xD8, 0x3D, 0xDE, 0x00},
+     BOUND,
+     0,
+     {0xF0, 0x9F, 0x98, 0x80},
+     4},
+    {"UTF-16LE high then non-low",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {0x3D, 0xD8, 'x', 0},
+     BOUND,
+     0,
+     {0xEF, 0xBF, 0xBD, 'x'},
+     4},
+    {"UTF-16LE two highs",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE},
+     BOUND,
+     0,
+     {0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80},
+     6},
+    {"UTF-16LE lone low",
+     VECONV_UTF16LE,
+     VECONV_UTF8,
+     F,
+     {0x00, 0xDE, 'x', 0},
+     BOUND,
+     0,
+     {0xEF, 0xBF, 0xBD, 'x'},
+     4},
     {"UTF-16LE lone low to Latin-1", VECONV_UTF16LE, VECONV_LATIN1, F, {0x00, 0xDE}, BOUND, 0, {0x1A}, 2},
     {"UTF-16BE lone low to CP1252", VECONV_UTF16BE, VECONV_CP1252, F, {0xDE, 0x00}, BOUND, 0, {0x1A}, 2},
     // Windows-1252.
     {"CP1252 80 to UTF-8", VECONV_CP1252, VECONV_UTF8, F, {0x80}, BOUND, 0, {0xE2, 0x82, 0xAC}, 1},
     {"CP1252 80 to Latin-1", VECONV_CP1252, VECONV_LATIN1, F, {0x80}, BOUND, 0, {0x1A}, 1},
-    {"CP1252 unassigned to Latin-1", VECONV_CP1252, VECONV_LATIN1, F, {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xA0},
-     BOUND, 0, {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x1A, 0xA0}, 7},
-    {"Latin-1 C1 to CP1252", VECONV_LATIN1, VECONV_CP1252, F, {0x80, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xFF}, BOUND,
-     0, {0x1A, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x1A, 0xFF}, 8},
+    {"CP1252 unassigned to Latin-1",
+     VECONV_CP1252,
+     VECONV_LATIN1,
+     F,
+     {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xA0},
+     BOUND,
+     0,
+     {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x1A, 0xA0},
+     7},
+    {"Latin-1 C1 to CP1252",
+     VECONV_LATIN1,
+     VECONV_CP1252,
+     F,
+     {0x80, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xFF},
+     BOUND,
+     0,
+     {0x1A, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x1A, 0xFF},
+     8},
     {"U+20AC to CP1252", VECONV_UTF16LE, VECONV_CP1252, F, {0xAC, 0x20}, BOUND, 0, {0x80}, 2},
     {"U+0100 to CP1252", VECONV_UTF16LE, VECONV_CP1252, F, {0x00, 0x01}, BOUND, 0, {0x1A}, 2},
     {"U+0100 to Latin-1", VECONV_UTF16LE, VECONV_LATIN1, F, {0x00, 0x01}, BOUND, 0, {0x1A}, 2},
     {"U+1F600 to Latin-1", VECONV_UTF8, VECONV_LATIN1, F, {0xF0, 0x9F, 0x98, 0x80}, BOUND, 0, {0x1A}, 4},
-    {"C1 code points to CP1252", VECONV_UTF8, VECONV_CP1252, F, {0xC2, 0x80, 0xC2, 0x81, 0xC2, 0x9D}, BOUND, 0,
-     {0x1A, 0x81, 0x9D}, 6},
-    {"U+2122 and U+0152 to CP1252", VECONV_UTF16BE, VECONV_CP1252, F, {0x21, 0x22, 0x01, 0x52}, BOUND, 0,
-     {0x99, 0x8C}, 4},
+    {"C1 code points to CP1252",
+     VECONV_UTF8,
+     VECONV_CP1252,
+     F,
+     {0xC2, 0x80, 0xC2, 0x81, 0xC2, 0x9D},
+     BOUND,
+     0,
+     {0x1A, 0x81, 0x9D},
+     6},
+    {"U+2122 and U+0152 to CP1252",
+     VECONV_UTF16BE,
+     VECONV_CP1252,
+     F,
+     {0x21, 0x22, 0x01, 0x52},
+     BOUND,
+     0,
+     {0x99, 0x8C},
+     4},
     // Target full.
     {"U+20AC into 2 bytes", VECONV_UTF16LE, VECONV_UTF8, F, {0xAC, 0x20}, 2, VECONV_OUTPUT_FULL, {}, 0},
-    {"U+20AC from UTF-8 into 2 bytes", VECONV_UTF8, VECONV_UTF16LE, F, {'a', 0xE2, 0x82, 0xAC},
-     3, VECONV_OUTPUT_FULL, {'a', 0}, 1},
-    {"pair into 3 bytes", VECONV_UTF8, VECONV_UTF16BE, F, {0xF0, 0x9F, 0x98, 0x80}, 3, VECONV_OUTPUT_FULL, {}, 0},
-    {"Latin-1 into 1 byte of UTF-8", VECONV_LATIN1, VECONV_UTF8, F, {'x', 0xE9}, 2, VECONV_OUTPUT_FULL, {'x'}, 1},
-    {"UTF-32 into 7 bytes", VECONV_LATIN1, VECONV_UTF32BE, F, {'x', 'y'}, 7, VECONV_OUTPUT_FULL, {0, 0, 0, 'x'}, 1},
-    {"full before incomplete", VECONV_UTF8, VECONV_CP1252, 0, {'a', 'b', 0xE2}, 1, VECONV_OUTPUT_FULL, {'a'}, 1},
+    {"U+20AC from UTF-8 into 2 bytes",
+     VECONV_UTF8,
+     VECONV_UTF16LE,
+     F,
+     {'a', 0xE2, 0x82, 0xAC},
+     3,
+     VECONV_OUTPUT_FULL,
+     {'a', 0},
+     1},
+    {"pair into 3 bytes",
+     VECONV_UTF8,
+     VECONV_UTF16BE,
+     F,
+     {0xF0, 0x9F, 0x98, 0x80},
+     3,
+     VECONV_OUTPUT_FULL,
+     {},
+     0},
+    {"Latin-1 into 1 byte of UTF-8",
+     VECONV_LATIN1,
+     VECONV_UTF8,
+     F,
+     {'x', 0xE9},
+     2,
+     VECONV_OUTPUT_FULL,
+     {'x'},
+     1},
+    {"UTF-32 into 7 bytes",
+     VECONV_LATIN1,
+     VECONV_UTF32BE,
+     F,
+     {'x', 'y'},
+     7,
+     VECONV_OUTPUT_FULL,
+     {0, 0, 0, 'x'},
+     1},
+    {"full before incomplete",
+     VECONV_UTF8,
+     VECONV_CP1252,
+     0,
+     {'a', 'b', 0xE2},
+     1,
+     VECONV_OUTPUT_FULL,
+     {'a'},
+     1},
     {"empty source", VECONV_CP1252, VECONV_UTF16BE, 0, {}, 0, 0, {}, 0},
     {"empty target", VECONV_CP1252, VECONV_UTF16BE, F, {'a'}, 0, VECONV_OUTPUT_FULL, {}, 0},
 };
@@ -413,7 +721,9 @@ const Utf8Substitution UTF8_SUBSTITUTIONS[] = {
     {{0xF1, 0x80, 0x80, 0x41}, {0xFFFD, 0x41}, {0xFFFD, 0x41}},
     {{0x80, 0x80}, {0xFFFD, 0xFFFD}, {0xFFFD, 0xFFFD}},
     {{0xFE, 0xFF}, {0xFFFD, 0xFFFD}, {0xFFFD, 0xFFFD}},
-    {{0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41}, {0xFFFD, 0x41}, {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x41}},
+    {{0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41},
+     {0xFFFD, 0x41},
+     {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x41}},
     {{0xF8, 0x80, 0x80, 0x80}, {0xFFFD}, {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
 };
 
@@ -423,8 +733,7 @@ TEST(VeconvTest, Utf8SubstitutionLenientAndStrict)
     {
         SCOPED_TRACE(Hex(c.input));
         EXPECT_EQ(c.lenient, Utf32LeToCodePoints(RunAll(VECONV_UTF8, VECONV_UTF32LE, c.input).output));
-        EXPECT_EQ(c.strict,
-                  Utf32LeToCodePoints(RunAll(VECONV_UTF8, VECONV_UTF32LE, c.input, F | S).output));
+        EXPECT_EQ(c.strict, Utf32LeToCodePoints(RunAll(VECONV_UTF8, VECONV_UTF32LE, c.input, F | S).output));
         // Every other target sees the same characters, with U+FFFD for what UTF-8 and UTF-16 cannot hold.
         for (const bool strict : {false, true})
         {
@@ -439,7 +748,8 @@ TEST(VeconvTest, Utf8SubstitutionLenientAndStrict)
                     mapped.push_back(cp);
                 }
                 SCOPED_TRACE(Name(to) + (strict ? " strict" : " lenient"));
-                EXPECT_EQ(Hex(Encode(to, mapped)), Hex(RunAll(VECONV_UTF8, to, c.input, strict ? F | S : F).output));
+                EXPECT_EQ(Hex(Encode(to, mapped)),
+                          Hex(RunAll(VECONV_UTF8, to, c.input, strict ? F | S : F).output));
             }
         }
     }
@@ -447,26 +757,30 @@ TEST(VeconvTest, Utf8SubstitutionLenientAndStrict)
 
 TEST(VeconvTest, ValidTextEveryPair)
 {
-    for (int from : ALL_ENCODINGS)
-    {
-        for (int to : ALL_ENCODINGS)
+    ForEachIsa(
+        [&]
         {
-            if (!veconv_kernel(from, to))
-                continue;
-            SCOPED_TRACE(Name(from) + " -> " + Name(to));
-            const std::vector<uint32_t> text = SampleText(from);
-            std::vector<uint32_t> expected;
-            for (uint32_t cp : text)
-                expected.push_back(ThroughEncoding(to, cp));
-            for (int flags : {F, 0, F | S})
+            for (int from : ALL_ENCODINGS)
             {
-                const RunResult r = RunAll(from, to, Encode(from, text), flags);
-                EXPECT_EQ(0, r.result);
-                EXPECT_EQ(Encode(from, text).size(), r.consumed);
-                EXPECT_EQ(Hex(Encode(to, expected)), Hex(r.output));
+                for (int to : ALL_ENCODINGS)
+                {
+                    if (!veconv_kernel(from, to))
+                        continue;
+                    SCOPED_TRACE(Name(from) + " -> " + Name(to));
+                    const std::vector<uint32_t> text = SampleText(from);
+                    std::vector<uint32_t> expected;
+                    for (uint32_t cp : text)
+                        expected.push_back(ThroughEncoding(to, cp));
+                    for (int flags : {F, 0, F | S})
+                    {
+                        const RunResult r = RunAll(from, to, Encode(from, text), flags);
+                        EXPECT_EQ(0, r.result);
+                        EXPECT_EQ(Encode(from, text).size(), r.consumed);
+                        EXPECT_EQ(Hex(Encode(to, expected)), Hex(r.output));
+                    }
+                }
             }
-        }
-    }
+        });
 }
 
 TEST(VeconvTest, RoundTripsOfValidText)
@@ -536,15 +850,16 @@ TEST(VeconvTest, VectorStepsMatchCharacterByCharacter)
         {
             if (!veconv_kernel(from, to))
                 continue;
-            for (int round = 0; round < 60; ++round)
+            for (int round = 0; round < 30; ++round)
             {
-                // Mostly ASCII (long runs for the vector steps), with valid text and random bytes between.
+                // Mostly ASCII (long runs for the vector steps), with valid text of every width and random
+                // bytes between.
                 Bytes input;
                 const size_t length = 16 + random() % 300;
                 while (input.size() < length)
                 {
                     const unsigned kind = random() % 10;
-                    if (kind < 6)
+                    if (kind < 5)
                     {
                         const size_t run = random() % 40;
                         for (size_t i = 0; i < run; ++i)
@@ -558,9 +873,14 @@ TEST(VeconvTest, VectorStepsMatchCharacterByCharacter)
                     }
                     else if (kind < 8)
                     {
-                        const Bytes valid = Encode(from, {static_cast<uint32_t>(0x80 + random() % 0x300), 0x20AC,
-                                                          static_cast<uint32_t>(0x10000 + random() % 0x1000)});
-                        input.insert(input.end(), valid.begin(), valid.end());
+                        std::vector<uint32_t> valid;
+                        for (size_t n = random() % 12; n > 0; --n)
+                        {
+                            const uint32_t starts[] = {0x80, 0x400, 0x4E00, 0x10000};
+                            valid.push_back(starts[random() % 4] + random() % 0x200);
+                        }
+                        const Bytes bytes = Encode(from, valid);
+                        input.insert(input.end(), bytes.begin(), bytes.end());
                     }
                     else
                         input.push_back(interesting[random() % sizeof(interesting)]);
@@ -569,17 +889,71 @@ TEST(VeconvTest, VectorStepsMatchCharacterByCharacter)
                 {
                     SCOPED_TRACE(Name(from) + " -> " + Name(to) + " flags " + std::to_string(flags) + ": " +
                                  Hex(input));
-                    const RunResult whole = RunAll(from, to, input, flags);
+                    // Pieces of at most 8 bytes into targets of at most 7 bytes: no vector step runs.
                     const RunResult pieces = RunPiecewise(from, to, input, flags, random);
-                    EXPECT_EQ(Hex(whole.output), Hex(pieces.output));
-                    EXPECT_EQ(whole.consumed, pieces.consumed);
-                    EXPECT_EQ(whole.result, pieces.result);
+                    ForEachIsa(
+                        [&]
+                        {
+                            const RunResult whole = RunAll(from, to, input, flags);
+                            EXPECT_EQ(Hex(pieces.output), Hex(whole.output));
+                            EXPECT_EQ(pieces.consumed, whole.consumed);
+                            EXPECT_EQ(pieces.result, whole.result);
+                        });
                     if (HasFailure())
                         return;
                 }
             }
         }
     }
+}
+
+// Long valid texts of random runs from every range (ASCII, two-, three- and four-byte UTF-8, the
+// Windows-1252 letters) through every kernel, compared with the reference encoders: the vector paths
+// take runs of every length and mix.
+TEST(VeconvTest, LongValidTextsEveryPair)
+{
+    ForEachIsa(
+        [&]
+        {
+            std::mt19937 random(4242);
+            const std::pair<uint32_t, uint32_t> ranges[] = {
+                {0x20, 0x7E},     {0x80, 0xFF},        {0x100, 0x7FF},   {0x800, 0xD7FF},
+                {0xE000, 0xFFFF}, {0x10000, 0x10FFFF}, {0x0152, 0x0178}, {0x2013, 0x2122}};
+            for (int round = 0; round < 20; ++round)
+            {
+                std::vector<uint32_t> text;
+                while (text.size() < 600)
+                {
+                    const auto& range = ranges[random() % std::size(ranges)];
+                    const size_t run = random() % 24;
+                    for (size_t i = 0; i < run; ++i)
+                        text.push_back(range.first + random() % (range.second - range.first + 1));
+                }
+                for (int from : ALL_ENCODINGS)
+                {
+                    std::vector<uint32_t> source;
+                    for (uint32_t cp : text)
+                    {
+                        if (ThroughEncoding(from, cp) == cp)
+                            source.push_back(cp);
+                    }
+                    for (int to : ALL_ENCODINGS)
+                    {
+                        if (!veconv_kernel(from, to))
+                            continue;
+                        SCOPED_TRACE(Name(from) + " -> " + Name(to) + " round " + std::to_string(round));
+                        std::vector<uint32_t> expected;
+                        for (uint32_t cp : source)
+                            expected.push_back(ThroughEncoding(to, cp));
+                        const Bytes input = Encode(from, source);
+                        const RunResult r = RunAll(from, to, input);
+                        EXPECT_EQ(0, r.result);
+                        EXPECT_EQ(input.size(), r.consumed);
+                        ASSERT_EQ(Hex(Encode(to, expected)), Hex(r.output));
+                    }
+                }
+            }
+        });
 }
 
 TEST(VeconvTest, BoundAlwaysSuffices)
@@ -598,7 +972,8 @@ TEST(VeconvTest, BoundAlwaysSuffices)
                 {
                     const Bytes part(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
                     const RunResult r = RunAll(from, to, part);
-                    EXPECT_NE(VECONV_OUTPUT_FULL, r.result) << Name(from) << " -> " << Name(to) << " " << Hex(part);
+                    EXPECT_NE(VECONV_OUTPUT_FULL, r.result)
+                        << Name(from) << " -> " << Name(to) << " " << Hex(part);
                 }
             }
         }

@@ -153,7 +153,8 @@ class RecordingLogger : public ILogger
     }
 
   private:
-    void Record(LogLevel in_level, const char* ns, const char* cls, const char* fn, const char* fmt, va_list args)
+    void Record(LogLevel in_level, const char* ns, const char* cls, const char* fn, const char* fmt,
+                va_list args)
     {
         if (m_level < in_level)
             return;

@@ -1,6 +1,7 @@
 # Third-party libraries, all from Debian packages (scripts/install-deps.sh).
 find_package(Threads REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+find_package(OpenSSL REQUIRED)
 
 find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
 add_library(fast_float INTERFACE IMPORTED)

@@ -9,17 +9,19 @@
 namespace Velmo::Support
 {
 class OpenSslWrapperSingleton final
-    : public ThreadSafeLazy<const OpenSslWrapper, OpenSslWrapperSingleton, OpenSslWrapperDeleter, Platform::OpenSSLWrapperFactory>
+    : public ThreadSafeLazy<const OpenSslWrapper, OpenSslWrapperSingleton, OpenSslWrapperDeleter,
+                            Platform::OpenSSLWrapperFactory>
 {
-public:
+  public:
     OpenSslWrapperSingleton() = default;
     ~OpenSslWrapperSingleton() = default;
 
-protected:
+  protected:
     // A request without a factory lands here: creating the wrapper needs one.
     const OpenSslWrapper* DoCreateInstance() override { return DoCreateInstance(nullptr); }
 
-    const OpenSslWrapper* DoCreateInstance(const Platform::OpenSSLWrapperFactory* in_openSSLWrapperFactory) override
+    const OpenSslWrapper*
+    DoCreateInstance(const Platform::OpenSSLWrapperFactory* in_openSSLWrapperFactory) override
     {
         VELMO_ASSERT(in_openSSLWrapperFactory);
         return in_openSSLWrapperFactory->CreateOpenSslWrapper();

@@ -16,39 +16,28 @@ bool IWideStreamConverter::HasPendingSourceData()
     return false;
 }
 
-AbstractWideStreamConverter::AbstractWideStreamConverter(EncodingType in_sourceEnc,
-                                                         EncodingType in_targetEnc,
+AbstractWideStreamConverter::AbstractWideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc,
                                                          bool in_nulTerminate)
-    : m_sourceEnc(in_sourceEnc),
-      m_targetEnc(in_targetEnc),
-      m_nulTerminate(in_nulTerminate),
-      m_finishedSource(true),
-      m_finishedTarget(false),
-      m_pendingOutput(false),
-      m_sourceBuffer(nullptr),
-      m_sourcePtr(nullptr),
-      m_sourceLength(0),
-      m_targetBuffer(nullptr),
-      m_targetPtr(nullptr),
-      m_targetLength(0),
-      m_bytesWritten(0),
+    : m_sourceEnc(in_sourceEnc), m_targetEnc(in_targetEnc), m_nulTerminate(in_nulTerminate),
+      m_finishedSource(true), m_finishedTarget(false), m_pendingOutput(false), m_sourceBuffer(nullptr),
+      m_sourcePtr(nullptr), m_sourceLength(0), m_targetBuffer(nullptr), m_targetPtr(nullptr),
+      m_targetLength(0), m_bytesWritten(0),
       m_targetCodeUnitSize(EncodingInfo::GetNumBytesInCodeUnit(in_targetEnc)),
-      m_maxBytesInTargetCodePoint(EncodingInfo::GetMaxBytesInCodePoint(in_targetEnc)),
-      m_finalSource(false)
+      m_maxBytesInTargetCodePoint(EncodingInfo::GetMaxBytesInCodePoint(in_targetEnc)), m_finalSource(false)
 {
 }
 
 AbstractWideStreamConverter::~AbstractWideStreamConverter() = default;
 
-std::int32_t AbstractWideStreamConverter::SetBuffer(const void* in_buffer,
-                                                    std::int32_t in_length,
+std::int32_t AbstractWideStreamConverter::SetBuffer(const void* in_buffer, std::int32_t in_length,
                                                     EncodingType in_encoding)
 {
     if ((VELMO_NTS == in_length) && (nullptr != in_buffer))
         in_length = EncodingInfo::GetNullTerminatedStringLength(in_buffer, in_encoding);
     VELMO_ASSERT(in_buffer || !in_length);
     VELMO_ASSERT(0 <= in_length);
-    VELMO_ASSERT((UINTPTR_MAX - reinterpret_cast<std::uintptr_t>(in_buffer)) >= static_cast<std::uintptr_t>(in_length));
+    VELMO_ASSERT((UINTPTR_MAX - reinterpret_cast<std::uintptr_t>(in_buffer)) >=
+                 static_cast<std::uintptr_t>(in_length));
     return in_length;
 }
 

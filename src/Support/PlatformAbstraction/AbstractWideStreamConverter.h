@@ -9,7 +9,7 @@ namespace Velmo::Support
 {
 class AbstractWideStreamConverter : public IWideStreamConverter
 {
-public:
+  public:
     ~AbstractWideStreamConverter() override;
 
     void SetSourceBuffer(const void* in_buffer, std::int32_t in_length) override;
@@ -23,7 +23,7 @@ public:
     EncodingType GetTargetEncoding() const noexcept { return m_targetEnc; }
     bool IsNulTerminating() const noexcept { return m_nulTerminate; }
 
-protected:
+  protected:
     AbstractWideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate);
 
     // Convert into the rest of the current target.
@@ -56,7 +56,7 @@ protected:
     std::uint8_t m_maxBytesInTargetCodePoint;
     bool m_finalSource;
 
-private:
+  private:
     // Resolves VELMO_NTS and checks the buffer; returns the length in bytes.
     static std::int32_t SetBuffer(const void* in_buffer, std::int32_t in_length, EncodingType in_encoding);
 };

@@ -10,7 +10,7 @@ namespace Velmo::Support
 {
 class IWideStreamConverter
 {
-public:
+  public:
     virtual ~IWideStreamConverter();
 
     // The next piece of source text (in_length bytes or VELMO_NTS); continues the same text until Reset.

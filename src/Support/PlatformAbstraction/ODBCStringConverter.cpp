@@ -39,13 +39,11 @@ IWStringConverter* GetPlatformConverter()
 
 IODBCStringConverter::~IODBCStringConverter() = default;
 
-void IODBCStringConverter::ConvertSQLCHARCharsToWString(const char* in_buffer,
-                                                        std::int32_t in_length,
-                                                        bool in_isLengthInBytes,
-                                                        velmo_wstring& out_string)
+void IODBCStringConverter::ConvertSQLCHARCharsToWString(const char* in_buffer, std::int32_t in_length,
+                                                        bool in_isLengthInBytes, velmo_wstring& out_string)
 {
-    ConvertSQLCHARCharsToWString(
-        in_buffer, velmo_wstring::GetAppCharEncoding(), in_length, in_isLengthInBytes, out_string);
+    ConvertSQLCHARCharsToWString(in_buffer, velmo_wstring::GetAppCharEncoding(), in_length,
+                                 in_isLengthInBytes, out_string);
 }
 
 ODBCStringConverter::ODBCStringConverter()
@@ -53,8 +51,7 @@ ODBCStringConverter::ODBCStringConverter()
       m_codeUnitSize(EncodingInfo::GetNumBytesInCodeUnit(m_encoding)),
       m_maxCodeUnitsInCodePoint(EncodingInfo::GetMaxCodeUnitsInCodePoint(m_encoding)),
       m_maxBytesInCodePoint(static_cast<std::uint8_t>(m_codeUnitSize * m_maxCodeUnitsInCodePoint)),
-      m_converter(OpenICUConverter(m_encoding)),
-      m_needsReset(false)
+      m_converter(OpenICUConverter(m_encoding)), m_needsReset(false)
 {
 }
 
@@ -122,7 +119,8 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
     bool done = false;
     UErrorCode status = U_ZERO_ERROR;
 
-    auto fail = [this](UErrorCode in_status) {
+    auto fail = [this](UErrorCode in_status)
+    {
         m_needsReset = true;
         ThrowICUConvError(in_status);
     };
@@ -130,7 +128,8 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
     if (capacity > cp + unit)
     {
         // The bulk in one call, leaving room for one more character and the terminator.
-        ucnv_fromUnicode(m_converter, &target, start + (capacity - cp - unit), &source, sourceEnd, nullptr, false, &status);
+        ucnv_fromUnicode(m_converter, &target, start + (capacity - cp - unit), &source, sourceEnd, nullptr,
+                         false, &status);
         if (U_ZERO_ERROR == status)
         {
             done = true;
@@ -202,7 +201,8 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
     return VELMO_NUMERIC_CAST(std::int32_t, in_isLengthInBytes ? bytesWritten : (bytesWritten / unit));
 }
 
-std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring& in_string, bool in_isLengthInBytes)
+std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring& in_string,
+                                                            bool in_isLengthInBytes)
 {
     if (in_string.IsNull())
         return 0;
@@ -211,7 +211,8 @@ std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring&
     FlushConverter();
     UErrorCode status = U_ZERO_ERROR;
     const std::int32_t byteCount = in_string.GetICUString()->extract(nullptr, 0, m_converter, status);
-    if ((U_ZERO_ERROR != status) && (U_BUFFER_OVERFLOW_ERROR != status) && (U_STRING_NOT_TERMINATED_WARNING != status))
+    if ((U_ZERO_ERROR != status) && (U_BUFFER_OVERFLOW_ERROR != status) &&
+        (U_STRING_NOT_TERMINATED_WARNING != status))
     {
         m_needsReset = true;
         ThrowICUConvError(status);
@@ -223,10 +224,8 @@ std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring&
     return in_isLengthInBytes ? byteCount : (byteCount / m_codeUnitSize);
 }
 
-void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const void* in_buffer,
-                                                        std::int32_t in_length,
-                                                        bool in_isLengthInBytes,
-                                                        velmo_wstring& out_string,
+void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const void* in_buffer, std::int32_t in_length,
+                                                        bool in_isLengthInBytes, velmo_wstring& out_string,
                                                         bool in_useWholeLength)
 {
     if (nullptr == in_buffer)
@@ -251,9 +250,10 @@ void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const void* in_buffer,
     }
     else
     {
-        byteLength = in_isLengthInBytes
-                         ? in_length
-                         : VELMO_NUMERIC_CAST(std::int32_t, static_cast<std::int64_t>(in_length) * m_codeUnitSize);
+        byteLength =
+            in_isLengthInBytes
+                ? in_length
+                : VELMO_NUMERIC_CAST(std::int32_t, static_cast<std::int64_t>(in_length) * m_codeUnitSize);
         if (0 != (byteLength % m_codeUnitSize))
             ThrowByteAlignError();
         if (!in_useWholeLength)
@@ -275,10 +275,8 @@ void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const void* in_buffer,
     GetPlatformConverter()->ConvertToWString(in_buffer, byteLength, m_encoding, out_string);
 }
 
-void ODBCStringConverter::ConvertSQLCHARCharsToWString(const char* in_buffer,
-                                                       EncodingType in_encoding,
-                                                       std::int32_t in_length,
-                                                       bool in_isLengthInBytes,
+void ODBCStringConverter::ConvertSQLCHARCharsToWString(const char* in_buffer, EncodingType in_encoding,
+                                                       std::int32_t in_length, bool in_isLengthInBytes,
                                                        velmo_wstring& out_string)
 {
     if (nullptr == in_buffer)

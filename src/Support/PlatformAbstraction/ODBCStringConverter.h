@@ -15,7 +15,7 @@ namespace Velmo::Support
 {
 class ODBCStringConverter : public IODBCStringConverter
 {
-public:
+  public:
     // Reads the driver-manager encoding of velmo_wstring once.
     ODBCStringConverter();
     ~ODBCStringConverter() override;
@@ -25,28 +25,19 @@ public:
 
     using IODBCStringConverter::ConvertSQLCHARCharsToWString;
 
-    std::int32_t ConvertWStringToSQLWCHARString(const velmo_wstring& in_string,
-                                                void* out_buffer,
-                                                std::int32_t in_bufferLength,
-                                                bool in_isLengthInBytes,
+    std::int32_t ConvertWStringToSQLWCHARString(const velmo_wstring& in_string, void* out_buffer,
+                                                std::int32_t in_bufferLength, bool in_isLengthInBytes,
                                                 bool& out_isTruncated) override;
 
     std::int32_t GetLengthAsSQLWCHARString(const velmo_wstring& in_string, bool in_isLengthInBytes) override;
 
-    void ConvertSQLWCHARCharsToWString(const void* in_buffer,
-                                       std::int32_t in_length,
-                                       bool in_isLengthInBytes,
-                                       velmo_wstring& out_string,
-                                       bool in_useWholeLength) override;
+    void ConvertSQLWCHARCharsToWString(const void* in_buffer, std::int32_t in_length, bool in_isLengthInBytes,
+                                       velmo_wstring& out_string, bool in_useWholeLength) override;
 
-    void ConvertSQLCHARCharsToWString(const char* in_buffer,
-                                      EncodingType in_encoding,
-                                      std::int32_t in_length,
-                                      bool in_isLengthInBytes,
-                                      velmo_wstring& out_string) override;
+    void ConvertSQLCHARCharsToWString(const char* in_buffer, EncodingType in_encoding, std::int32_t in_length,
+                                      bool in_isLengthInBytes, velmo_wstring& out_string) override;
 
-    std::int64_t GetSQLCHARToSQLWCHARMaxBufferLength(const char* in_buffer,
-                                                     std::int32_t in_length,
+    std::int64_t GetSQLCHARToSQLWCHARMaxBufferLength(const char* in_buffer, std::int32_t in_length,
                                                      bool in_isLengthInBytes,
                                                      bool in_countNulTerminator) override;
 
@@ -55,7 +46,7 @@ public:
 
     EncodingType GetEncoding() const noexcept { return m_encoding; }
 
-private:
+  private:
     // Resets m_converter when a truncated or failed conversion left state in it. Caller holds m_lock.
     void FlushConverter();
 

@@ -8,7 +8,7 @@ namespace Velmo::Support
 {
 class OpenSslWrapper
 {
-public:
+  public:
     // Starts libssl and libcrypto (error strings included); throws std::runtime_error when that fails.
     OpenSslWrapper();
     virtual ~OpenSslWrapper();

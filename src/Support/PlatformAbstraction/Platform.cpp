@@ -39,8 +39,7 @@ Platform::Platform(std::int32_t in_driverType)
     : m_wideStringConverter(new WideStringConverter()),
       m_streamConverterFactory(new WideStreamConverterFactory(true)),
       m_defaultLocaleName(velmo_wstring::FromUTF8(icu::Locale::getDefault().getName())),
-      m_openSslWrapper(new OpenSslWrapperSingleton()),
-      m_driverType(in_driverType)
+      m_openSslWrapper(new OpenSslWrapperSingleton()), m_driverType(in_driverType)
 {
 }
 

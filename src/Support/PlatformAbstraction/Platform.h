@@ -22,14 +22,14 @@ inline constexpr const char PLATFORM_UNKNOWN[] = "Unknown";
 
 class Platform
 {
-public:
+  public:
     // Driver type bits; the server type cannot be combined with any other.
     static constexpr std::int32_t DRIVER_TYPE_SERVER = 1;
 
     // Makes the OpenSSL wrapper on its first request.
     class OpenSSLWrapperFactory
     {
-    public:
+      public:
         virtual ~OpenSSLWrapperFactory();
         virtual const OpenSslWrapper* CreateOpenSslWrapper() const = 0;
     };
@@ -49,7 +49,10 @@ public:
     // Created on first use.
     ODBCStringConverter* GetODBCStringConverter();
     WideStringConverter* GetWStringConverter() const noexcept { return m_wideStringConverter.Get(); }
-    WideStreamConverterFactory* GetStreamConverterFactory() const noexcept { return m_streamConverterFactory.Get(); }
+    WideStreamConverterFactory* GetStreamConverterFactory() const noexcept
+    {
+        return m_streamConverterFactory.Get();
+    }
 
     // Full name of ICU's default locale when the platform was created.
     const velmo_wstring& GetDefaultLocaleName() const noexcept { return m_defaultLocaleName; }
@@ -57,7 +60,8 @@ public:
     // The process's OpenSSL wrapper, made by the factory on the first request (a null factory is fatal then).
     const OpenSslWrapper* GetOpenSslWrapper(const OpenSSLWrapperFactory* in_factory);
 
-    // Traces the message at level 1 and, while the flag is set, writes it and an end of line to standard error.
+    // Traces the message at level 1 and, while the flag is set, writes it and an end of line to standard
+    // error.
     static void LogToStdErr(const std::string& in_message);
     // Returns the previous value.
     static bool SetLogToStdErr(bool in_logToStdErr) noexcept;
@@ -70,7 +74,7 @@ public:
     // Language code of ICU's current default locale.
     static velmo_wstring GetLocaleLanguage();
 
-private:
+  private:
     explicit Platform(std::int32_t in_driverType);
     ~Platform();
     Platform(const Platform&) = delete;

@@ -29,22 +29,24 @@ const ModulePaths& GetModulePaths()
 {
     static ModulePaths s_paths;
     static std::once_flag s_once;
-    std::call_once(s_once, [] {
-        std::string path;
-        Dl_info info;
-        if ((0 != dladdr(&s_moduleAnchor, &info)) && (nullptr != info.dli_fname))
-        {
-            char* resolved = realpath(info.dli_fname, nullptr);
-            path = resolved ? resolved : info.dli_fname;
-            std::free(resolved);
-        }
-        const std::string::size_type slash = path.rfind('/');
-        s_paths.m_path = velmo_wstring::FromUTF8(path.c_str());
-        s_paths.m_directory =
-            velmo_wstring::FromUTF8((std::string::npos == slash) ? "" : path.substr(0, slash + 1).c_str());
-        s_paths.m_fileName =
-            velmo_wstring::FromUTF8((std::string::npos == slash) ? path.c_str() : path.substr(slash + 1).c_str());
-    });
+    std::call_once(s_once,
+                   []
+                   {
+                       std::string path;
+                       Dl_info info;
+                       if ((0 != dladdr(&s_moduleAnchor, &info)) && (nullptr != info.dli_fname))
+                       {
+                           char* resolved = realpath(info.dli_fname, nullptr);
+                           path = resolved ? resolved : info.dli_fname;
+                           std::free(resolved);
+                       }
+                       const std::string::size_type slash = path.rfind('/');
+                       s_paths.m_path = velmo_wstring::FromUTF8(path.c_str());
+                       s_paths.m_directory = velmo_wstring::FromUTF8(
+                           (std::string::npos == slash) ? "" : path.substr(0, slash + 1).c_str());
+                       s_paths.m_fileName = velmo_wstring::FromUTF8(
+                           (std::string::npos == slash) ? path.c_str() : path.substr(slash + 1).c_str());
+                   });
     return s_paths;
 }
 
@@ -63,7 +65,8 @@ velmo_wstring DoGetErrorText(int in_errorCode, bool in_isRetry)
                                         " while getting error message for error " + code)
                                            .c_str());
     }
-    return velmo_wstring::FromUTF8(("strerror_r() failed while getting error message for error " + code + ": ").c_str()) +
+    return velmo_wstring::FromUTF8(
+               ("strerror_r() failed while getting error message for error " + code + ": ").c_str()) +
            DoGetErrorText(newError, true);
 }
 } // namespace
@@ -118,7 +121,8 @@ FILE* velmo_fopen(FILE** out_file, const char* in_fileName, const char* in_mode)
 {
     if (nullptr == out_file)
         return nullptr;
-    *out_file = ((nullptr != in_fileName) && (nullptr != in_mode)) ? std::fopen(in_fileName, in_mode) : nullptr;
+    *out_file =
+        ((nullptr != in_fileName) && (nullptr != in_mode)) ? std::fopen(in_fileName, in_mode) : nullptr;
     return *out_file;
 }
 

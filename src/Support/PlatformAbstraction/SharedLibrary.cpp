@@ -49,9 +49,9 @@ SharedLibrary::SharedLibrary(const velmo_wstring& in_sharedLibraryPath, ILogger*
         if (nullptr == m_module)
         {
             const std::string errorText = TakeDlError("dlopen() failed");
-            VELMO_THROW(SupportException(
-                VE_ERR_PROCESS_HANDLE,
-                {LocalizableString(velmo_wstring("dlopen")), LocalizableString(velmo_wstring::FromUTF8(errorText.c_str()))}));
+            VELMO_THROW(SupportException(VE_ERR_PROCESS_HANDLE,
+                                         {LocalizableString(velmo_wstring("dlopen")),
+                                          LocalizableString(velmo_wstring::FromUTF8(errorText.c_str()))}));
         }
     }
     else
@@ -125,13 +125,13 @@ void* SharedLibrary::GetSymbol(const char* in_symbol, bool in_throwIfMissing)
     const velmo_wstring errorText = velmo_wstring::FromUTF8(TakeDlError("dlsym() failed").c_str());
     if (m_sharedLibraryPath.IsNull())
     {
-        VELMO_THROW(SupportException(VE_ERR_LOAD_FCT_MAIN_PROC,
-                                     {LocalizableString(velmo_wstring::FromUTF8(in_symbol)), LocalizableString(errorText)}));
+        VELMO_THROW(SupportException(
+            VE_ERR_LOAD_FCT_MAIN_PROC,
+            {LocalizableString(velmo_wstring::FromUTF8(in_symbol)), LocalizableString(errorText)}));
     }
-    VELMO_THROW(SupportException(VE_ERR_LIB_FCT_LOAD,
-                                 {LocalizableString(Escape(m_sharedLibraryPath)),
-                                  LocalizableString(velmo_wstring::FromUTF8(in_symbol)),
-                                  LocalizableString(errorText)}));
+    VELMO_THROW(SupportException(VE_ERR_LIB_FCT_LOAD, {LocalizableString(Escape(m_sharedLibraryPath)),
+                                                       LocalizableString(velmo_wstring::FromUTF8(in_symbol)),
+                                                       LocalizableString(errorText)}));
 }
 
 void* SharedLibrary::GetSymbolFromProcess(const char* in_symbol, bool in_throwIfMissing, ILogger* in_logger)
@@ -156,8 +156,9 @@ velmo_wstring SharedLibrary::Escape(const velmo_wstring& in_path)
 }
 
 ThreadHookGuard::ThreadHookGuard()
-    : m_callback(SingletonWrapperT<ThreadPool>::HasInstance() ? SingletonWrapperT<ThreadPool>::GetInstance()->GetThreadCallback()
-                                                              : nullptr)
+    : m_callback(SingletonWrapperT<ThreadPool>::HasInstance()
+                     ? SingletonWrapperT<ThreadPool>::GetInstance()->GetThreadCallback()
+                     : nullptr)
 {
     if (nullptr != m_callback)
         m_callback(0, 0);

@@ -12,7 +12,7 @@ class ILogger;
 
 class SharedLibrary
 {
-public:
+  public:
     // A null path stands for the process's executable. Throws SupportException when loading fails.
     SharedLibrary(const velmo_wstring& in_sharedLibraryPath, ILogger* in_logger);
     ~SharedLibrary();
@@ -31,7 +31,7 @@ public:
 
     const velmo_wstring& GetPath() const noexcept { return m_sharedLibraryPath; }
 
-private:
+  private:
     void ReleaseDependencies() noexcept;
 
     ILogger* m_logger;
@@ -44,13 +44,13 @@ private:
 // Reports the start and the end of a pooled worker thread to the thread pool's optional callback.
 class ThreadHookGuard
 {
-public:
+  public:
     ThreadHookGuard();
     ~ThreadHookGuard();
     ThreadHookGuard(const ThreadHookGuard&) = delete;
     ThreadHookGuard& operator=(const ThreadHookGuard&) = delete;
 
-private:
+  private:
     void (*m_callback)(std::int32_t, std::int32_t);
 };
 } // namespace Velmo::Support

@@ -12,10 +12,8 @@
 
 namespace Velmo::Support
 {
-VeconvStreamConverter::VeconvStreamConverter(EncodingType in_sourceEnc,
-                                             EncodingType in_targetEnc,
-                                             bool in_nulTerminate,
-                                             Velmo::veconv_fn in_kernel)
+VeconvStreamConverter::VeconvStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc,
+                                             bool in_nulTerminate, Velmo::veconv_fn in_kernel)
     : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_nulTerminate), m_veconvConv(in_kernel)
 {
     VELMO_ASSERT(m_veconvConv);
@@ -47,11 +45,11 @@ void VeconvStreamConverter::ThrowBadInput(const unsigned char* in_bytes, std::si
         text[2 * i] = HEX[in_bytes[i] >> 4];
         text[2 * i + 1] = HEX[in_bytes[i] & 0x0F];
     }
-    VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR,
-                               LocalizableDiagnosticBuilder(SUPPORT_ERROR, "ICUBadInputErr")
-                                   .AddParameter(ICUUtils::GetEncoding(m_sourceEnc))
-                                   .AddParameter(text)
-                                   .Build()));
+    VELMO_THROW(
+        ErrorException(DIAG_GENERAL_ERROR, LocalizableDiagnosticBuilder(SUPPORT_ERROR, "ICUBadInputErr")
+                                               .AddParameter(ICUUtils::GetEncoding(m_sourceEnc))
+                                               .AddParameter(text)
+                                               .Build()));
 }
 
 bool VeconvStreamConverter::KernelStep(Velmo::buf* io_target)
@@ -143,8 +141,10 @@ void VeconvStreamConverter::DoConvert()
     // Bytes of a character that the previous target could not take come first.
     if (0 != buf_len(&m_convertedBuff))
     {
-        const size_t count = std::min(buf_len(&m_convertedBuff), static_cast<size_t>(targetEnd - m_targetPtr));
-        velmo_memcpy(m_targetPtr, static_cast<size_t>(targetEnd - m_targetPtr), buf_data(&m_convertedBuff), count);
+        const size_t count =
+            std::min(buf_len(&m_convertedBuff), static_cast<size_t>(targetEnd - m_targetPtr));
+        velmo_memcpy(m_targetPtr, static_cast<size_t>(targetEnd - m_targetPtr), buf_data(&m_convertedBuff),
+                     count);
         buf_lose(&m_convertedBuff, count);
         m_targetPtr += count;
         m_bytesWritten += static_cast<std::int32_t>(count);

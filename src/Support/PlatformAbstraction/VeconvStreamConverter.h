@@ -11,21 +11,19 @@ namespace Velmo::Support
 {
 class VeconvStreamConverter : public AbstractWideStreamConverter
 {
-public:
-    VeconvStreamConverter(EncodingType in_sourceEnc,
-                          EncodingType in_targetEnc,
-                          bool in_nulTerminate,
+  public:
+    VeconvStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate,
                           Velmo::veconv_fn in_kernel);
     ~VeconvStreamConverter() override;
 
     bool HasPendingSourceData() override;
     void Reset() override;
 
-protected:
+  protected:
     void DoConvert() override;
     void DoConvertWithNul() override;
 
-private:
+  private:
     // Converts unread source into io_target; true when the target is full with source left.
     bool KernelStep(Velmo::buf* io_target);
     // Converts into [m_targetPtr, in_limit) and advances the target position; true when source is left over.

@@ -4,7 +4,8 @@
 
 namespace Velmo::Support
 {
-WideStreamBlitter::WideStreamBlitter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate)
+WideStreamBlitter::WideStreamBlitter(EncodingType in_sourceEnc, EncodingType in_targetEnc,
+                                     bool in_nulTerminate)
     : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_nulTerminate)
 {
 }

@@ -8,14 +8,14 @@ namespace Velmo::Support
 {
 class WideStreamBlitter : public AbstractWideStreamConverter
 {
-public:
+  public:
     WideStreamBlitter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate);
 
-protected:
+  protected:
     void DoConvert() override;
     void DoConvertWithNul() override;
 
-private:
+  private:
     void CopyStep(std::int64_t in_room);
 };
 } // namespace Velmo::Support

@@ -30,13 +30,10 @@ std::string LeadingBytesAsHex(const unsigned char* in_bytes, std::int32_t in_len
 }
 } // namespace
 
-WideStreamConverter::WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate)
-    : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_nulTerminate),
-      m_sourceConverter(nullptr),
-      m_targetConverter(nullptr),
-      m_pivotRead(m_pivot),
-      m_pivotEnd(m_pivot),
-      m_targetPartialCount(0),
+WideStreamConverter::WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc,
+                                         bool in_nulTerminate)
+    : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_nulTerminate), m_sourceConverter(nullptr),
+      m_targetConverter(nullptr), m_pivotRead(m_pivot), m_pivotEnd(m_pivot), m_targetPartialCount(0),
       m_sourceFlushed(false)
 {
     VELMO_ASSERT(sizeof(m_targetPartialBuffer) >= m_maxBytesInTargetCodePoint);
@@ -100,7 +97,8 @@ void WideStreamConverter::RefillPivot()
     const char* const sourceEnd = reinterpret_cast<const char*>(m_sourceBuffer + m_sourceLength);
     UChar* pivot = m_pivot;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(m_sourceConverter, &pivot, m_pivot + PIVOT_UNITS, &source, sourceEnd, nullptr, m_finalSource, &status);
+    ucnv_toUnicode(m_sourceConverter, &pivot, m_pivot + PIVOT_UNITS, &source, sourceEnd, nullptr,
+                   m_finalSource, &status);
     m_sourceFlushed = m_finalSource;
     m_sourcePtr = reinterpret_cast<const unsigned char*>(source);
     m_pivotRead = m_pivot;
@@ -126,8 +124,8 @@ bool WideStreamConverter::EncodeToLimit(unsigned char* in_limit)
         UErrorCode status = U_ZERO_ERROR;
         // Flushing is right only when the pivot holds the very end of the text.
         const bool flush = m_finalSource && m_finishedSource && m_sourceFlushed;
-        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(in_limit), &pivot, m_pivotEnd, nullptr, flush,
-                         &status);
+        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(in_limit), &pivot, m_pivotEnd,
+                         nullptr, flush, &status);
         m_bytesWritten += static_cast<std::int32_t>(reinterpret_cast<unsigned char*>(target) - m_targetPtr);
         m_targetPtr = reinterpret_cast<unsigned char*>(target);
         m_pivotRead = const_cast<UChar*>(pivot);
@@ -204,7 +202,8 @@ void WideStreamConverter::DoConvertWithNul()
         char* target = reinterpret_cast<char*>(m_targetPtr);
         const UChar* pivot = m_pivotRead;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(limit), &pivot, pivot, nullptr, false, &status);
+        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(limit), &pivot, pivot, nullptr,
+                         false, &status);
         m_bytesWritten += static_cast<std::int32_t>(reinterpret_cast<unsigned char*>(target) - m_targetPtr);
         m_targetPtr = reinterpret_cast<unsigned char*>(target);
         if (U_BUFFER_OVERFLOW_ERROR == status)
@@ -251,8 +250,8 @@ void WideStreamConverter::DoConvertWithNul()
         first = false;
         const bool flush = m_finalSource && m_finishedSource && m_sourceFlushed && (pivotLimit == m_pivotEnd);
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(limit), &pivot, pivotLimit, nullptr, flush,
-                         &status);
+        ucnv_fromUnicode(m_targetConverter, &target, reinterpret_cast<char*>(limit), &pivot, pivotLimit,
+                         nullptr, flush, &status);
         m_bytesWritten += static_cast<std::int32_t>(reinterpret_cast<unsigned char*>(target) - m_targetPtr);
         m_targetPtr = reinterpret_cast<unsigned char*>(target);
         m_pivotRead = const_cast<UChar*>(pivot);

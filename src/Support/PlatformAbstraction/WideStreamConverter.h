@@ -12,18 +12,18 @@ namespace Velmo::Support
 {
 class WideStreamConverter : public AbstractWideStreamConverter
 {
-public:
+  public:
     WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_nulTerminate);
     ~WideStreamConverter() override;
 
     bool HasPendingSourceData() override;
     void Reset() override;
 
-protected:
+  protected:
     void DoConvert() override;
     void DoConvertWithNul() override;
 
-private:
+  private:
     static constexpr std::int32_t PIVOT_UNITS = 7168;
 
     // Decodes unread source into the whole pivot.

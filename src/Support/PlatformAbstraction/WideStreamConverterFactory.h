@@ -11,7 +11,7 @@ class IWideStreamConverter;
 
 class WideStreamConverterFactory
 {
-public:
+  public:
     explicit WideStreamConverterFactory(bool in_useFastKernels = true) noexcept;
     virtual ~WideStreamConverterFactory();
 
@@ -21,9 +21,10 @@ public:
     bool GetUseFastKernels() const noexcept { return m_useFastKernels.load(std::memory_order_relaxed); }
 
     // A new converter, owned by the caller.
-    virtual IWideStreamConverter* CreateConverter(EncodingType in_source, EncodingType in_target, bool in_nulTerminate);
+    virtual IWideStreamConverter* CreateConverter(EncodingType in_source, EncodingType in_target,
+                                                  bool in_nulTerminate);
 
-private:
+  private:
     std::atomic<bool> m_useFastKernels;
 };
 } // namespace Velmo::Support

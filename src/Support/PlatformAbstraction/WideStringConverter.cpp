@@ -37,10 +37,13 @@ WideStringConverter::ConverterPool::~ConverterPool()
         ucnv_close(converter);
 }
 
-WideStringConverter::AutoPoolConverter::AutoPoolConverter(WideStringConverter& in_owner, EncodingType in_encoding)
-    : m_pool(&in_owner.m_pools[in_encoding]), m_lock(&m_pool->m_lock), m_converter(nullptr)
+WideStringConverter::AutoPoolConverter::AutoPoolConverter(WideStringConverter& in_owner,
+                                                          EncodingType in_encoding)
+    : m_pool(nullptr), m_lock(nullptr), m_converter(nullptr)
 {
     VELMO_ASSERT((0 <= in_encoding) && (in_encoding <= ENC_MAX));
+    m_pool = &in_owner.m_pools[in_encoding];
+    m_lock = &m_pool->m_lock;
     {
         CriticalSectionLock lock(*m_lock);
         if (!m_pool->m_converters.empty())
@@ -66,10 +69,8 @@ WideStringConverter::AutoPoolConverter::~AutoPoolConverter()
     }
 }
 
-void WideStringConverter::ConvertToWString(const void* in_buffer,
-                                           std::int32_t in_lengthInBytes,
-                                           EncodingType in_encoding,
-                                           velmo_wstring& out_string)
+void WideStringConverter::ConvertToWString(const void* in_buffer, std::int32_t in_lengthInBytes,
+                                           EncodingType in_encoding, velmo_wstring& out_string)
 {
     if (nullptr == in_buffer)
     {
@@ -97,9 +98,9 @@ void WideStringConverter::ConvertToWString(const void* in_buffer,
     }
 
     const veconv_fn kernel = veconv_kernel(ToVeconvEncoding(in_encoding), VECONV_UTF16LE);
-    const std::int32_t maxLength =
-        kernel ? veconv_max_output(ToVeconvEncoding(in_encoding), VECONV_UTF16LE, static_cast<size_t>(in_lengthInBytes))
-               : -1;
+    const std::int32_t maxLength = kernel ? veconv_max_output(ToVeconvEncoding(in_encoding), VECONV_UTF16LE,
+                                                              static_cast<size_t>(in_lengthInBytes))
+                                          : -1;
     if (-1 != maxLength)
     {
         buf source;
@@ -117,7 +118,8 @@ void WideStringConverter::ConvertToWString(const void* in_buffer,
 
     AutoPoolConverter converter(*this, in_encoding);
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString converted(static_cast<const char*>(in_buffer), in_lengthInBytes, converter.Get(), status);
+    icu::UnicodeString converted(static_cast<const char*>(in_buffer), in_lengthInBytes, converter.Get(),
+                                 status);
     if (U_ZERO_ERROR != status)
     {
         ucnv_reset(converter.Get());
@@ -135,15 +137,14 @@ std::int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(const char16_t* 
         return 0;
     if (ENC_UTF16_LE == in_encoding)
         return TwiceLength(in_length);
-    const std::int32_t bound =
-        veconv_max_output(VECONV_UTF16LE, ToVeconvEncoding(in_encoding), static_cast<size_t>(TwiceLength(in_length)));
+    const std::int32_t bound = veconv_max_output(VECONV_UTF16LE, ToVeconvEncoding(in_encoding),
+                                                 static_cast<size_t>(TwiceLength(in_length)));
     if (-1 != bound)
         return bound;
     return GetLengthAsEncoding(in_buffer, in_length, in_encoding);
 }
 
-std::int32_t WideStringConverter::GetLengthAsEncoding(const char16_t* in_buffer,
-                                                      std::int32_t in_length,
+std::int32_t WideStringConverter::GetLengthAsEncoding(const char16_t* in_buffer, std::int32_t in_length,
                                                       EncodingType in_encoding)
 {
     if (nullptr == in_buffer)
@@ -163,12 +164,9 @@ std::int32_t WideStringConverter::GetLengthAsEncoding(const char16_t* in_buffer,
     return length;
 }
 
-std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer,
-                                                     std::int32_t in_length,
-                                                     void* out_buffer,
-                                                     std::int32_t in_bufferLength,
-                                                     EncodingType in_encoding,
-                                                     bool& out_truncated)
+std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer, std::int32_t in_length,
+                                                     void* out_buffer, std::int32_t in_bufferLength,
+                                                     EncodingType in_encoding, bool& out_truncated)
 {
     VELMO_ASSERT(in_bufferLength >= 0);
     VELMO_ASSERT(out_buffer);
@@ -180,7 +178,8 @@ std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer,
     if (ENC_UTF16_LE == in_encoding)
     {
         const std::int32_t copied = ((in_bufferLength < inputBytes) ? in_bufferLength : inputBytes) & ~1;
-        velmo_memcpy(out_buffer, static_cast<size_t>(in_bufferLength), in_buffer, static_cast<size_t>(copied));
+        velmo_memcpy(out_buffer, static_cast<size_t>(in_bufferLength), in_buffer,
+                     static_cast<size_t>(copied));
         out_truncated = copied < inputBytes;
         return copied;
     }
@@ -188,7 +187,8 @@ std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer,
     const int target = ToVeconvEncoding(in_encoding);
     if (const veconv_fn kernel = veconv_kernel(VECONV_UTF16LE, target))
     {
-        const std::int32_t maxSize = veconv_max_output(VECONV_UTF16LE, target, static_cast<size_t>(inputBytes));
+        const std::int32_t maxSize =
+            veconv_max_output(VECONV_UTF16LE, target, static_cast<size_t>(inputBytes));
         if ((-1 != maxSize) && (maxSize <= in_bufferLength))
         {
             buf source;
@@ -205,8 +205,8 @@ std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer,
 
     AutoPoolConverter converter(*this, in_encoding);
     UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter.Get(), static_cast<char*>(out_buffer), in_bufferLength, in_buffer, in_length, &status);
+    const std::int32_t length = ucnv_fromUChars(converter.Get(), static_cast<char*>(out_buffer),
+                                                in_bufferLength, in_buffer, in_length, &status);
     switch (status)
     {
     case U_ZERO_ERROR:
@@ -226,17 +226,15 @@ std::int32_t WideStringConverter::ConvertFromWString(const char16_t* in_buffer,
     return length;
 }
 
-std::int32_t WideStringConverter::GetNullTerminatedStringLength(const void* in_buffer, EncodingType in_encoding)
+std::int32_t WideStringConverter::GetNullTerminatedStringLength(const void* in_buffer,
+                                                                EncodingType in_encoding)
 {
     return EncodingInfo::GetNullTerminatedStringLength(in_buffer, in_encoding);
 }
 
-bool WideStringConverter::ConvertFromASCIIString(const char* in_buffer,
-                                                 std::int32_t in_length,
-                                                 void* out_buffer,
-                                                 std::int32_t in_bufferLength,
-                                                 EncodingType in_encoding,
-                                                 bool in_nulTerminate)
+bool WideStringConverter::ConvertFromASCIIString(const char* in_buffer, std::int32_t in_length,
+                                                 void* out_buffer, std::int32_t in_bufferLength,
+                                                 EncodingType in_encoding, bool in_nulTerminate)
 {
     if (in_length < 0)
         return true;
@@ -244,8 +242,8 @@ bool WideStringConverter::ConvertFromASCIIString(const char* in_buffer,
     VELMO_ASSERT(0 < codeUnitSize);
     const std::size_t offset = AsciiByteOffset(in_encoding, codeUnitSize);
 
-    const std::int64_t needed =
-        static_cast<std::int64_t>(codeUnitSize) * (static_cast<std::int64_t>(in_length) + (in_nulTerminate ? 1 : 0));
+    const std::int64_t needed = static_cast<std::int64_t>(codeUnitSize) *
+                                (static_cast<std::int64_t>(in_length) + (in_nulTerminate ? 1 : 0));
     unsigned char* output = static_cast<unsigned char*>(out_buffer);
     if (needed > in_bufferLength)
     {
@@ -261,10 +259,8 @@ bool WideStringConverter::ConvertFromASCIIString(const char* in_buffer,
     return true;
 }
 
-bool WideStringConverter::ConvertToASCIIString(const void* in_buffer,
-                                               std::int32_t in_lengthInBytes,
-                                               EncodingType in_encoding,
-                                               char* out_buffer,
+bool WideStringConverter::ConvertToASCIIString(const void* in_buffer, std::int32_t in_lengthInBytes,
+                                               EncodingType in_encoding, char* out_buffer,
                                                std::int32_t in_bufferLength)
 {
     if (in_lengthInBytes < 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The platform's general converter between UTF-16 and every EncodingType. UTF-16LE is copied, the
 // transcoding kernels serve the encodings they know, and ICU serves the rest through one pool of idle
-// converters per encoding, so that any number of threads convert at once without opening a converter per call.
+// converters per encoding, so that any number of threads convert at once without opening a converter per
+// call.
 
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
@@ -16,7 +17,7 @@ namespace Velmo::Support
 {
 class WideStringConverter : public IWStringConverter
 {
-public:
+  public:
     WideStringConverter() = default;
     ~WideStringConverter() override = default;
 
@@ -27,45 +28,32 @@ public:
     using IWStringConverter::GetLengthAsEncoding;
     using IWStringConverter::GetUpperBoundLengthAsEncoding;
 
-    void ConvertToWString(const void* in_buffer,
-                          std::int32_t in_lengthInBytes,
-                          EncodingType in_encoding,
+    void ConvertToWString(const void* in_buffer, std::int32_t in_lengthInBytes, EncodingType in_encoding,
                           velmo_wstring& out_string) override;
 
-    std::int32_t GetUpperBoundLengthAsEncoding(const char16_t* in_buffer,
-                                               std::int32_t in_length,
+    std::int32_t GetUpperBoundLengthAsEncoding(const char16_t* in_buffer, std::int32_t in_length,
                                                EncodingType in_encoding) override;
 
-    std::int32_t GetLengthAsEncoding(const char16_t* in_buffer,
-                                     std::int32_t in_length,
+    std::int32_t GetLengthAsEncoding(const char16_t* in_buffer, std::int32_t in_length,
                                      EncodingType in_encoding) override;
 
     // Returns the bytes of the complete conversion, which exceeds in_bufferLength when truncated.
-    std::int32_t ConvertFromWString(const char16_t* in_buffer,
-                                    std::int32_t in_length,
-                                    void* out_buffer,
-                                    std::int32_t in_bufferLength,
-                                    EncodingType in_encoding,
+    std::int32_t ConvertFromWString(const char16_t* in_buffer, std::int32_t in_length, void* out_buffer,
+                                    std::int32_t in_bufferLength, EncodingType in_encoding,
                                     bool& out_truncated) override;
 
     std::int32_t GetNullTerminatedStringLength(const void* in_buffer, EncodingType in_encoding) override;
 
     // Widens every byte to one code unit of the encoding, unchecked.
-    bool ConvertFromASCIIString(const char* in_buffer,
-                                std::int32_t in_length,
-                                void* out_buffer,
-                                std::int32_t in_bufferLength,
-                                EncodingType in_encoding,
+    bool ConvertFromASCIIString(const char* in_buffer, std::int32_t in_length, void* out_buffer,
+                                std::int32_t in_bufferLength, EncodingType in_encoding,
                                 bool in_nulTerminate) override;
 
     // Keeps the low byte of every code unit; NUL-terminates the output.
-    bool ConvertToASCIIString(const void* in_buffer,
-                              std::int32_t in_lengthInBytes,
-                              EncodingType in_encoding,
-                              char* out_buffer,
-                              std::int32_t in_bufferLength) override;
+    bool ConvertToASCIIString(const void* in_buffer, std::int32_t in_lengthInBytes, EncodingType in_encoding,
+                              char* out_buffer, std::int32_t in_bufferLength) override;
 
-private:
+  private:
     // Idle converters of one encoding, used last in, first out; closed when the pool goes.
     struct ConverterPool
     {
@@ -81,7 +69,7 @@ private:
     // Borrows a converter of one encoding for its lifetime.
     class AutoPoolConverter
     {
-    public:
+      public:
         AutoPoolConverter(WideStringConverter& in_owner, EncodingType in_encoding);
         ~AutoPoolConverter();
         AutoPoolConverter(const AutoPoolConverter&) = delete;
@@ -89,7 +77,7 @@ private:
 
         UConverter* Get() const noexcept { return m_converter; }
 
-    private:
+      private:
         ConverterPool* m_pool;
         CriticalSection* m_lock;
         UConverter* m_converter;

@@ -33,8 +33,9 @@ void ThrowICUConvError(UErrorCode in_status)
 
 void ThrowICUCreateConverterError(const char* in_icuName)
 {
-    VELMO_THROW(ErrorException(
-        DIAG_GENERAL_ERROR,
-        LocalizableDiagnosticBuilder(SUPPORT_ERROR, "ICUCreateUConverterErr").AddParameter(in_icuName).Build()));
+    VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR,
+                               LocalizableDiagnosticBuilder(SUPPORT_ERROR, "ICUCreateUConverterErr")
+                                   .AddParameter(in_icuName)
+                                   .Build()));
 }
 } // namespace Velmo::Support

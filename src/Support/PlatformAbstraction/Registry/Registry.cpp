@@ -915,7 +915,10 @@ int Registry::CreateKey(RegistryHive in_hive, const std::string& in_path)
                           }
                           if (!io_lines.empty() && !Trim(io_lines.back()).empty())
                               io_lines.emplace_back();
-                          io_lines.push_back("[" + NormalizeKeyPath(in_path) + "]");
+                          std::string header(1, '[');
+                          header += NormalizeKeyPath(in_path);
+                          header += ']';
+                          io_lines.push_back(std::move(header));
                           out_isChanged = true;
                           return 0;
                       });

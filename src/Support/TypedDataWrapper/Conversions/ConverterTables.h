@@ -1,0 +1,62 @@
+#pragma once
+// The three builder tables of the converter factory and the functions that fill them. A cell is addressed by
+// source TDWType x TDW_TYPE_COUNT + target TDWType; a null cell means the pair is not supported. Each
+// converter family owns the fill function of its table; the factory only calls it once, on an all-null table.
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/TDWType.h"
+
+#include <array>
+#include <cstddef>
+
+namespace Velmo::Support
+{
+class SqlCTypeMetadata;
+class SqlTypeMetadata;
+
+inline constexpr std::size_t CONVERTER_TABLE_SIZE =
+    static_cast<std::size_t>(TDW_TYPE_COUNT) * static_cast<std::size_t>(TDW_TYPE_COUNT);
+
+// The cell of a pair; both codes must be valid TDW codes (0 to 80).
+constexpr std::size_t GetConverterTableCell(TDWType in_sourceType, TDWType in_targetType) noexcept
+{
+    return static_cast<std::size_t>(in_sourceType) * static_cast<std::size_t>(TDW_TYPE_COUNT) +
+           static_cast<std::size_t>(in_targetType);
+}
+
+// Builders: (source metadata, target metadata, factory context) -> a new converter owned by the caller.
+using SqlToCConverterBuilder = AutoPtr<ISqlToCConverter> (*)(SqlTypeMetadata* in_sourceMetadata,
+                                                             SqlCTypeMetadata* in_targetMetadata,
+                                                             void* in_context);
+using CToSqlConverterBuilder = AutoPtr<ICToSqlConverter> (*)(SqlCTypeMetadata* in_sourceMetadata,
+                                                             SqlTypeMetadata* in_targetMetadata,
+                                                             void* in_context);
+using SqlToSqlConverterBuilder = AutoPtr<ISqlToSqlConverter> (*)(SqlTypeMetadata* in_sourceMetadata,
+                                                                 SqlTypeMetadata* in_targetMetadata,
+                                                                 void* in_context);
+
+using SqlToCConverterTable = std::array<SqlToCConverterBuilder, CONVERTER_TABLE_SIZE>;
+using CToSqlConverterTable = std::array<CToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
+using SqlToSqlConverterTable = std::array<SqlToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
+
+// Fill functions: store a builder in the cell of every supported pair and leave every other cell alone. The
+// context is the factory's (null while a factory is being constructed); fill functions do not read it.
+using SqlToCTableFiller = void (*)(void* in_context, SqlToCConverterTable& io_table);
+using CToSqlTableFiller = void (*)(void* in_context, CToSqlConverterTable& io_table);
+using SqlToSqlTableFiller = void (*)(void* in_context, SqlToSqlConverterTable& io_table);
+
+// The fill functions a factory runs; a null filler leaves its table empty.
+struct ConverterTableFillers
+{
+    SqlToCTableFiller m_sqlToC = nullptr;
+    SqlToSqlTableFiller m_sqlToSql = nullptr;
+    CToSqlTableFiller m_cToSql = nullptr;
+};
+
+// The fill functions of the converter families linked into this library: the process-wide factory and every
+// connection's factory are built with these.
+ConverterTableFillers GetDefaultConverterTableFillers();
+} // namespace Velmo::Support

@@ -1,0 +1,55 @@
+#include "Support/TypedDataWrapper/SqlCData.h"
+
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Tools/Abort.h"
+
+namespace Velmo::Support
+{
+SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, SqlCTypeMetadata* in_metadata) noexcept
+    : m_factory(in_factory), m_metadata(in_metadata), m_ownsMetadata(false)
+{
+}
+
+SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, std::int16_t in_cType)
+    : m_factory(in_factory), m_metadata(nullptr), m_ownsMetadata(true)
+{
+    VELMO_ASSERT(m_factory);
+    m_metadata = m_factory->CreateNewSqlCTypeMetadata(in_cType).Detach();
+}
+
+SqlCData::~SqlCData()
+{
+    if (m_ownsMetadata)
+        delete m_metadata;
+}
+
+void SqlCData::SetCType(std::int16_t in_cType)
+{
+    VELMO_ASSERT(m_factory);
+    if (m_metadata && m_metadata->GetCType() == in_cType)
+    {
+        m_factory->ResetTypeMetadata(m_metadata);
+    }
+    else
+    {
+        // Built before the old one goes, so that a failure leaves the holder as it was.
+        SqlCTypeMetadata* metadata = m_factory->CreateNewSqlCTypeMetadata(in_cType).Detach();
+        if (m_ownsMetadata)
+            delete m_metadata;
+        m_metadata = metadata;
+        m_ownsMetadata = true;
+    }
+    m_buffer = nullptr;
+    m_offset = 0;
+    m_outputLength = 0;
+    m_isNull = false;
+    m_isBufferValid = true;
+}
+
+void* SqlCData::GetBufferAtOffset() const noexcept
+{
+    if (!m_buffer)
+        return nullptr;
+    return static_cast<unsigned char*>(m_buffer) + m_offset;
+}
+} // namespace Velmo::Support

@@ -7,6 +7,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include "Support/DecimalTables.h"
 #include "Tools/Abort.h"
 
 namespace Velmo::Support
@@ -16,26 +17,9 @@ namespace
 constexpr std::uint16_t MAX_PRECISION = 17;
 
 // 10^n for n in [0, 17]: exact as doubles and as unsigned 64-bit integers.
-constexpr double POW10[MAX_PRECISION + 1] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-constexpr std::uint64_t POW10_U[MAX_PRECISION + 1] = {1ull,
-                                                      10ull,
-                                                      100ull,
-                                                      1000ull,
-                                                      10000ull,
-                                                      100000ull,
-                                                      1000000ull,
-                                                      10000000ull,
-                                                      100000000ull,
-                                                      1000000000ull,
-                                                      10000000000ull,
-                                                      100000000000ull,
-                                                      1000000000000ull,
-                                                      10000000000000ull,
-                                                      100000000000000ull,
-                                                      1000000000000000ull,
-                                                      10000000000000000ull,
-                                                      100000000000000000ull};
+using DecimalTables::EXACT_POWERS_OF_TEN;
+using DecimalTables::POWERS_OF_TEN_U64;
+static_assert(MAX_PRECISION < EXACT_POWERS_OF_TEN.size() && MAX_PRECISION < POWERS_OF_TEN_U64.size());
 constexpr double NEG_POW10[MAX_PRECISION + 1] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
                                                  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
                                                  1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17};
@@ -138,12 +122,12 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     const int integerDigits = DigitCount(static_cast<std::uint64_t>(integer));
     int fractionDigits = precision - (precision < integerDigits ? precision : integerDigits);
 
-    const double scaled = (magnitude - static_cast<double>(integer)) * POW10[fractionDigits];
+    const double scaled = (magnitude - static_cast<double>(integer)) * EXACT_POWERS_OF_TEN[fractionDigits];
     std::uint64_t fraction = static_cast<std::uint64_t>(scaled);
     const double rest = scaled - static_cast<double>(fraction);
     if (rest > 0.5 || (rest == 0.5 && (fraction == 0 || (fraction & 1) != 0)))
     {
-        if (++fraction == POW10_U[fractionDigits])
+        if (++fraction == POWERS_OF_TEN_U64[fractionDigits])
         {
             fraction = 0;
             ++integer;

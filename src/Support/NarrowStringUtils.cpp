@@ -5,7 +5,7 @@
 
 #include <cctype>
 #include <cstdarg>
-#include <cstring>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -23,6 +23,16 @@ bool EqualNoCase(const char* in_left, const char* in_right, size_t in_length)
             return false;
     }
     return true;
+}
+
+// Replaces every occurrence of in_from (not empty), left to right; the replacement is never searched again.
+void ReplaceEvery(std::string& io_string, std::string_view in_from, std::string_view in_to)
+{
+    for (size_t pos = io_string.find(in_from); pos != std::string::npos; pos = io_string.find(in_from, pos))
+    {
+        io_string.replace(pos, in_from.size(), in_to);
+        pos += in_to.size();
+    }
 }
 } // namespace
 
@@ -99,25 +109,14 @@ void RemoveChar(std::string& io_string, char in_char)
 
 void ReplaceAll(std::string& io_string, char in_char, const std::string& in_text)
 {
-    for (size_t pos = io_string.find(in_char); pos != std::string::npos; pos = io_string.find(in_char, pos))
-    {
-        io_string.replace(pos, 1, in_text);
-        pos += in_text.size();
-    }
+    ReplaceEvery(io_string, std::string_view(&in_char, 1), in_text);
 }
 
 void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to)
 {
     if (!in_from || !*in_from)
         return;
-    const size_t fromLength = strlen(in_from);
-    const char* to = in_to ? in_to : "";
-    const size_t toLength = strlen(to);
-    for (size_t pos = io_string.find(in_from); pos != std::string::npos; pos = io_string.find(in_from, pos))
-    {
-        io_string.replace(pos, fromLength, to, toLength);
-        pos += toLength;
-    }
+    ReplaceEvery(io_string, in_from, in_to ? in_to : "");
 }
 
 void ToUpper(std::string& io_string)

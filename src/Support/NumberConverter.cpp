@@ -1,5 +1,6 @@
 #include "Support/NumberConverter.h"
 
+#include "Support/DecimalTables.h"
 #include "Support/DecimalText.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/LocalizableDiagnostic.h"
@@ -24,17 +25,8 @@ const char* const NumberConverter::NEG_INF_STRING = "-INFINITY";
 
 namespace
 {
-// "00" to "99": two digits are written per division.
-constexpr char DIGIT_PAIRS[] = "00010203040506070809"
-                               "10111213141516171819"
-                               "20212223242526272829"
-                               "30313233343536373839"
-                               "40414243444546474849"
-                               "50515253545556575859"
-                               "60616263646566676869"
-                               "70717273747576777879"
-                               "80818283848586878889"
-                               "90919293949596979899";
+using DecimalTables::DIGIT_PAIRS;
+using DecimalTables::POWERS_OF_TEN_U64;
 
 constexpr const char* INT32_MIN_TEXT = "-2147483648";
 constexpr const char* INT64_MIN_TEXT = "-9223372036854775808";
@@ -170,46 +162,12 @@ template <class T> T WStringToInteger(const velmo_wstring& in_strValue, bool in_
 
 template <class U> std::uint8_t CountUnsignedDigits(U in_value)
 {
+    // bit_width * log10(2) (as 1233 / 4096) is the digit count or one less; one comparison settles it.
     const std::uint64_t v = in_value;
-    if (v < 10ULL)
+    if (v < 10)
         return 1;
-    if (v < 100ULL)
-        return 2;
-    if (v < 1000ULL)
-        return 3;
-    if (v < 10000ULL)
-        return 4;
-    if (v < 100000ULL)
-        return 5;
-    if (v < 1000000ULL)
-        return 6;
-    if (v < 10000000ULL)
-        return 7;
-    if (v < 100000000ULL)
-        return 8;
-    if (v < 1000000000ULL)
-        return 9;
-    if (v < 10000000000ULL)
-        return 10;
-    if (v < 100000000000ULL)
-        return 11;
-    if (v < 1000000000000ULL)
-        return 12;
-    if (v < 10000000000000ULL)
-        return 13;
-    if (v < 100000000000000ULL)
-        return 14;
-    if (v < 1000000000000000ULL)
-        return 15;
-    if (v < 10000000000000000ULL)
-        return 16;
-    if (v < 100000000000000000ULL)
-        return 17;
-    if (v < 1000000000000000000ULL)
-        return 18;
-    if (v < 10000000000000000000ULL)
-        return 19;
-    return 20;
+    const unsigned t = (static_cast<unsigned>(std::bit_width(v)) * 1233U) >> 12;
+    return static_cast<std::uint8_t>(t + (v >= POWERS_OF_TEN_U64[t] ? 1U : 0U));
 }
 
 // The magnitude of a value as its unsigned counterpart (defined for the most negative value too).

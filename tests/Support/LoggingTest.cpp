@@ -2,6 +2,8 @@
 
 #include "Support/Exceptions/ErrorException.h"
 
+#include "TestUtils/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -378,24 +380,14 @@ class LoggingTraceTest : public ::testing::Test
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        ASSERT_GT(n, 0);
-        exe[n] = '\0';
-        std::string folder(exe);
-        folder.resize(folder.rfind('/'));
+        const std::string folder = Velmo::TestUtils::ExecutableFolder();
+        ASSERT_FALSE(folder.empty());
         m_base = folder + "/logtrace_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         unlink((m_base + ".log").c_str());
     }
     void TearDown() override { unlink((m_base + ".log").c_str()); }
 
-    std::string ReadTrace() const
-    {
-        std::ifstream in(m_base + ".log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string ReadTrace() const { return Velmo::TestUtils::ReadWholeFile(m_base + ".log"); }
 
     // Runs in_body in a child process with the trace at in_level, writing to m_base.log.
     template <typename Body> void RunTraced(int in_level, Body in_body)

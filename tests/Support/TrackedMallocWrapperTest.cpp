@@ -2,6 +2,8 @@
 
 #include "Tools/Trace.h"
 
+#include "TestUtils/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -83,12 +85,8 @@ TEST_F(TrackedMallocWrapperTest, UntrackedPointersAreFatal)
 // Out-of-memory and leak reports run in a child process: it gets its own sanitizer options and its own trace.
 TEST_F(TrackedMallocWrapperTest, OutOfMemoryKeepsTheOldBlockAndLeaksAreTracedOldestFirst)
 {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    std::string base(exe);
-    base.resize(base.rfind('/'));
+    std::string base = Velmo::TestUtils::ExecutableFolder();
+    ASSERT_FALSE(base.empty());
     base += "/trace_TrackedMallocWrapper";
     unlink((base + ".log").c_str());
     // Inherited by the re-executed child, so that an impossible size gives null instead of a sanitizer
@@ -135,11 +133,8 @@ TEST_F(TrackedMallocWrapperTest, OutOfMemoryKeepsTheOldBlockAndLeaksAreTracedOld
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
     unsetenv("ASAN_OPTIONS");
 
-    std::stringstream trace;
-    trace << std::ifstream(base + ".log").rdbuf();
-    std::stringstream expected;
-    expected << std::ifstream(base + ".expected").rdbuf();
-    const std::string text = trace.str();
+    const std::string text = Velmo::TestUtils::ReadWholeFile(base + ".log");
+    const std::string expected = Velmo::TestUtils::ReadWholeFile(base + ".expected");
     EXPECT_NE(text.find("malloc(18446744073709547519) failed\n"), std::string::npos) << text;
     EXPECT_NE(text.find("realloc(0x"), std::string::npos) << text;
     // The two leak lines, oldest first, at the end of the trace.
@@ -151,6 +146,6 @@ TEST_F(TrackedMallocWrapperTest, OutOfMemoryKeepsTheOldBlockAndLeaksAreTracedOld
         if (line.size() > 7 && line.compare(line.size() - 7, 7, " leaked") == 0 && tab != std::string::npos)
             collected += line.substr(tab + 1) + "\n";
     }
-    EXPECT_EQ(collected, expected.str()) << text;
+    EXPECT_EQ(collected, expected) << text;
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Tools/Abort.h"
 
+#include "TestUtils/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -31,25 +33,15 @@ class TraceTest : public ::testing::Test
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Beside the test executable, so that parallel builds never share a file; the same in parent and
         // child.
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        ASSERT_GT(n, 0);
-        exe[n] = '\0';
-        std::string folder(exe);
-        folder.resize(folder.rfind('/'));
+        const std::string folder = Velmo::TestUtils::ExecutableFolder();
+        ASSERT_FALSE(folder.empty());
         m_base = folder + "/trace_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         unlink((m_base + ".log").c_str());
         unlink((m_base + ".LOG").c_str());
         unsetenv("TR4CE");
     }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return Velmo::TestUtils::ReadWholeFile(path); }
 
     static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

@@ -1,5 +1,6 @@
 #include "Support/TypedDataWrapper/LargeInteger.h"
 
+#include "Support/DecimalTables.h"
 #include "Support/TypedDataWrapper/DecimalDigits.h"
 
 #include "Support/Exceptions/InvalidArgumentException.h"
@@ -10,6 +11,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -85,29 +88,9 @@ namespace
 {
 constexpr std::uint32_t BILLION = 1000000000U;
 
-constexpr std::uint32_t POW10_32[10] = {1U,      10U,      100U,      1000U,      10000U,
-                                        100000U, 1000000U, 10000000U, 100000000U, 1000000000U};
-
-constexpr std::uint64_t POW10_64[20] = {1ULL,
-                                        10ULL,
-                                        100ULL,
-                                        1000ULL,
-                                        10000ULL,
-                                        100000ULL,
-                                        1000000ULL,
-                                        10000000ULL,
-                                        100000000ULL,
-                                        1000000000ULL,
-                                        10000000000ULL,
-                                        100000000000ULL,
-                                        1000000000000ULL,
-                                        10000000000000ULL,
-                                        100000000000000ULL,
-                                        1000000000000000ULL,
-                                        10000000000000000ULL,
-                                        100000000000000000ULL,
-                                        1000000000000000000ULL,
-                                        10000000000000000000ULL};
+using DecimalTables::DIGIT_PAIRS;
+using DecimalTables::POWERS_OF_TEN_U32;
+using DecimalTables::POWERS_OF_TEN_U64;
 
 constexpr std::array<LargeInteger, LargeInteger::POWERS_OF_TEN_COUNT + 1> s_tens =
     LargeIntegerTables::BuildPowers<LargeInteger::POWERS_OF_TEN_COUNT>(10);
@@ -115,16 +98,35 @@ constexpr std::array<LargeInteger, LargeInteger::POWERS_OF_FIVE_COUNT + 1> s_fiv
     LargeIntegerTables::BuildPowers<LargeInteger::POWERS_OF_FIVE_COUNT>(5);
 constexpr std::array<std::uint8_t, 15 * 32 + 1> s_digitCounts = LargeIntegerTables::BuildDigitTable(s_tens);
 
-constexpr char DIGIT_PAIRS[201] = "00010203040506070809"
-                                  "10111213141516171819"
-                                  "20212223242526272829"
-                                  "30313233343536373839"
-                                  "40414243444546474849"
-                                  "50515253545556575859"
-                                  "60616263646566676869"
-                                  "70717273747576777879"
-                                  "80818283848586878889"
-                                  "90919293949596979899";
+// The value of the two lowest words (the words above the count are zero).
+inline std::uint64_t LowTwoWords(const std::uint32_t* in_words)
+{
+    return (static_cast<std::uint64_t>(in_words[1]) << 32) | in_words[0];
+}
+
+// The magnitude in_magnitude (complete when in_fits) as a T, negated when in_negate; 0 and out_overflow set
+// when it is out of T's range.
+template <typename T> T ToSigned(std::uint64_t in_magnitude, bool in_fits, bool in_negate, bool& out_overflow)
+{
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (in_negate ? 1U : 0U);
+    if (!in_fits || in_magnitude > limit)
+    {
+        out_overflow = true;
+        return 0;
+    }
+    // Two's complement wrap: the negated limit is T's minimum.
+    return static_cast<T>(
+        static_cast<std::make_unsigned_t<T>>(in_negate ? 0ULL - in_magnitude : in_magnitude));
+}
+
+// The magnitude as a T, out_overflow set when it is out of T's range (the low bits are returned anyway).
+template <typename T> T ToUnsigned(std::uint64_t in_magnitude, bool in_fits, bool& out_overflow)
+{
+    if (!in_fits || in_magnitude > std::numeric_limits<T>::max())
+        out_overflow = true;
+    return static_cast<T>(in_magnitude);
+}
 
 inline std::uint16_t BitLength(std::uint32_t in_word)
 {
@@ -136,7 +138,7 @@ std::uint16_t CountUInt32Digits(std::uint32_t in_value)
     if (0 == in_value)
         return 1;
     const std::uint16_t c = s_digitCounts[32 + BitLength(in_value)];
-    return (c >= 2 && in_value < POW10_32[c - 1]) ? static_cast<std::uint16_t>(c - 1) : c;
+    return (c >= 2 && in_value < POWERS_OF_TEN_U32[c - 1]) ? static_cast<std::uint16_t>(c - 1) : c;
 }
 
 // Writes exactly in_width digits of in_value (leading zeros included) ending just before out_end.
@@ -155,23 +157,8 @@ inline void WriteUInt32Digits(std::uint32_t in_value, std::uint16_t in_width, ch
         *--p = static_cast<char>('0' + in_value % 10);
 }
 
-// Divides the words by 10^9 from the top; drops a zero top word; returns the remainder.
-inline std::uint32_t DivideByBillion(std::uint32_t* io_words, std::uint16_t& io_count)
-{
-    std::uint64_t rem = 0;
-    for (int i = io_count - 1; i >= 0; --i)
-    {
-        const std::uint64_t cur = (rem << 32) | io_words[i];
-        io_words[i] = static_cast<std::uint32_t>(cur / BILLION);
-        rem = cur % BILLION;
-    }
-    if (io_count > 0 && 0 == io_words[io_count - 1])
-        --io_count;
-    return static_cast<std::uint32_t>(rem);
-}
-
-// Divides by a fixed power of ten below 10^9; the compiler turns each divisor into a reciprocal
-// multiplication.
+// Divides the words by a fixed power of ten up to 10^9 from the top, drops the zero top words and returns the
+// remainder; the compiler turns each divisor into a reciprocal multiplication.
 template <std::uint32_t Divisor>
 std::uint32_t DivideByConstant(std::uint32_t* io_words, std::uint16_t& io_count)
 {
@@ -294,7 +281,7 @@ std::uint16_t LargeInteger::GetNumberOfDigits() const
         // Below 2^64 the power of ten is a machine word.
         const std::uint64_t v =
             (static_cast<std::uint64_t>(m_wordCount > 1 ? m_words[1] : 0) << 32) | m_words[0];
-        return (v < POW10_64[c - 1]) ? static_cast<std::uint16_t>(c - 1) : c;
+        return (v < POWERS_OF_TEN_U64[c - 1]) ? static_cast<std::uint16_t>(c - 1) : c;
     }
     // The table entry has the same word count or one less; compare from the top down.
     const LargeInteger& power = s_tens[c - 1];
@@ -462,7 +449,7 @@ bool LargeInteger::ScaleByPow10(std::int32_t in_exponent, LargeInteger* io_remai
             if (MultiplyByWord(m_words, m_wordCount, BILLION))
                 return true;
         }
-        return (e > 0) && MultiplyByWord(m_words, m_wordCount, POW10_32[e]);
+        return (e > 0) && MultiplyByWord(m_words, m_wordCount, POWERS_OF_TEN_U32[e]);
     }
 
     // Division: keep the base-10^9 pieces of what is dropped, least significant first.
@@ -471,7 +458,7 @@ bool LargeInteger::ScaleByPow10(std::int32_t in_exponent, LargeInteger* io_remai
     std::uint16_t pieceCount = 0;
     std::uint32_t lastRemainder = 0;
     for (; n >= 9 && m_wordCount > 0; n -= 9)
-        pieces[pieceCount++] = DivideByBillion(m_words, m_wordCount);
+        pieces[pieceCount++] = DivideByConstant<BILLION>(m_words, m_wordCount);
     if (n > 0 && m_wordCount > 0)
         lastRemainder = DivideByPow10Small(m_words, m_wordCount, static_cast<std::int32_t>(n));
 
@@ -527,7 +514,7 @@ void LargeInteger::FromString(const char* in_digits, std::size_t in_length)
         if (!FastStringToInt(p, chunkLength, chunk))
             VELMO_THROW_INVALID_ARG_PARAM("FromString");
         p += chunkLength;
-        const std::uint64_t multiplier = POW10_64[chunkLength];
+        const std::uint64_t multiplier = POWERS_OF_TEN_U64[chunkLength];
         std::uint64_t carry = chunk;
         for (std::uint16_t i = 0; i < count; ++i)
         {
@@ -573,7 +560,7 @@ std::size_t LargeInteger::ToString(char* out_buffer, std::int32_t in_fracDigitCo
         std::memcpy(words, m_words, sizeof words);
         std::uint16_t count = m_wordCount;
         while (count > 0)
-            limbs[limbCount++] = DivideByBillion(words, count);
+            limbs[limbCount++] = DivideByConstant<BILLION>(words, count);
     }
 
     const std::uint16_t topDigits = CountUInt32Digits(limbs[limbCount - 1]);
@@ -648,75 +635,42 @@ void LargeInteger::ToSqlNumericVal(std::uint8_t* out_val, std::uint8_t& out_prec
 
 std::int8_t LargeInteger::GetInt8(bool in_negate, bool& out_overflow) const
 {
-    const std::uint32_t limit = in_negate ? 128U : 127U;
-    if (m_wordCount > 1 || m_words[0] > limit)
-    {
-        out_overflow = true;
-        return 0;
-    }
-    return static_cast<std::int8_t>(in_negate ? 0U - m_words[0] : m_words[0]);
+    return ToSigned<std::int8_t>(m_words[0], m_wordCount <= 1, in_negate, out_overflow);
 }
 
 std::int16_t LargeInteger::GetInt16(bool in_negate, bool& out_overflow) const
 {
-    const std::uint32_t limit = in_negate ? 32768U : 32767U;
-    if (m_wordCount > 1 || m_words[0] > limit)
-    {
-        out_overflow = true;
-        return 0;
-    }
-    return static_cast<std::int16_t>(in_negate ? 0U - m_words[0] : m_words[0]);
+    return ToSigned<std::int16_t>(m_words[0], m_wordCount <= 1, in_negate, out_overflow);
 }
 
 std::int32_t LargeInteger::GetInt32(bool in_negate, bool& out_overflow) const
 {
-    const std::uint32_t limit = in_negate ? 0x80000000U : 0x7FFFFFFFU;
-    if (m_wordCount > 1 || m_words[0] > limit)
-    {
-        out_overflow = true;
-        return 0;
-    }
-    return static_cast<std::int32_t>(in_negate ? 0U - m_words[0] : m_words[0]);
+    return ToSigned<std::int32_t>(m_words[0], m_wordCount <= 1, in_negate, out_overflow);
 }
 
 std::int64_t LargeInteger::GetInt64(bool in_negate, bool& out_overflow) const
 {
-    const std::uint64_t limit = in_negate ? 0x8000000000000000ULL : 0x7FFFFFFFFFFFFFFFULL;
-    const std::uint64_t v = (static_cast<std::uint64_t>(m_words[1]) << 32) | m_words[0];
-    if (m_wordCount > 2 || v > limit)
-    {
-        out_overflow = true;
-        return 0;
-    }
-    return static_cast<std::int64_t>(in_negate ? 0ULL - v : v);
+    return ToSigned<std::int64_t>(LowTwoWords(m_words), m_wordCount <= 2, in_negate, out_overflow);
 }
 
 std::uint8_t LargeInteger::GetUInt8(bool& out_overflow) const
 {
-    if (m_wordCount > 1 || m_words[0] > 0xFFU)
-        out_overflow = true;
-    return static_cast<std::uint8_t>(m_words[0]);
+    return ToUnsigned<std::uint8_t>(m_words[0], m_wordCount <= 1, out_overflow);
 }
 
 std::uint16_t LargeInteger::GetUInt16(bool& out_overflow) const
 {
-    if (m_wordCount > 1 || m_words[0] > 0xFFFFU)
-        out_overflow = true;
-    return static_cast<std::uint16_t>(m_words[0]);
+    return ToUnsigned<std::uint16_t>(m_words[0], m_wordCount <= 1, out_overflow);
 }
 
 std::uint32_t LargeInteger::GetUInt32(bool& out_overflow) const
 {
-    if (m_wordCount > 1)
-        out_overflow = true;
-    return m_words[0];
+    return ToUnsigned<std::uint32_t>(m_words[0], m_wordCount <= 1, out_overflow);
 }
 
 std::uint64_t LargeInteger::GetUInt64(bool& out_overflow) const
 {
-    if (m_wordCount > 2)
-        out_overflow = true;
-    return (static_cast<std::uint64_t>(m_words[1]) << 32) | m_words[0];
+    return ToUnsigned<std::uint64_t>(LowTwoWords(m_words), m_wordCount <= 2, out_overflow);
 }
 
 void LargeInteger::MoveToTopWords()

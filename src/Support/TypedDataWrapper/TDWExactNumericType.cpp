@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/DecimalTables.h"
 #include "Support/Murmur3Hash.h"
 #include "Support/TypedDataWrapper/DecimalDigits.h"
 #include "Support/NumberConverter.h"
@@ -12,8 +13,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -22,6 +25,9 @@ namespace
 // Exponent differences beyond this scale any non-zero magnitude out of range (or down to zero), so larger
 // ones are clamped before they reach ScaleByPow10.
 constexpr std::int64_t SCALE_CLAMP = 1000;
+
+using DecimalTables::EXACT_POWERS_OF_TEN;
+using DecimalTables::POWERS_OF_TEN_U64;
 
 constexpr std::int32_t ClampShift(std::int64_t in_shift)
 {
@@ -35,30 +41,41 @@ constexpr std::int32_t Negate(std::int32_t in_value)
     return static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(in_value));
 }
 
-constexpr std::uint64_t POWERS_OF_TEN_64[20] = {1ULL,
-                                                10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL,
-                                                10000000000000000ULL,
-                                                100000000000000000ULL,
-                                                1000000000000000000ULL,
-                                                10000000000000000000ULL};
+// Sets out_magnitude * 10^(returned exponent) to the magnitude of the binary value in_value, rounded to the
+// max_digits10 significant digits that identify it (17 for double, 9 for float); zero for zeros.
+template <typename Float> std::int32_t DecimalFromBinary(Float in_value, LargeInteger& out_magnitude)
+{
+    using Limits = std::numeric_limits<Float>;
+    using Bits = std::conditional_t<sizeof(Float) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+    static_assert(Limits::is_iec559 && sizeof(Float) == sizeof(Bits));
+    constexpr int FRACTION_BITS = Limits::digits - 1;
+    constexpr int EXPONENT_BITS = static_cast<int>(sizeof(Float) * 8) - 1 - FRACTION_BITS;
+    // value = significand * 2^(biased exponent - EXPONENT_OFFSET); subnormals use biased exponent 1.
+    constexpr std::int32_t EXPONENT_OFFSET = Limits::max_exponent - 1 + FRACTION_BITS;
+    constexpr std::int32_t MAX_DIGITS = Limits::max_digits10;
 
-constexpr double EXACT_POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const Bits bits = std::bit_cast<Bits>(in_value);
+    const std::uint32_t biased =
+        static_cast<std::uint32_t>((bits >> FRACTION_BITS) & ((Bits{1} << EXPONENT_BITS) - 1));
+    const std::uint64_t fraction = bits & ((Bits{1} << FRACTION_BITS) - 1);
+    if (0 == biased && 0 == fraction)
+    {
+        out_magnitude = LargeInteger();
+        return 0;
+    }
+    const std::uint64_t mantissa =
+        (0 != biased) ? (fraction | (std::uint64_t{1} << FRACTION_BITS)) : fraction;
+    const std::int16_t binaryExponent =
+        static_cast<std::int16_t>(((0 != biased) ? static_cast<std::int32_t>(biased) : 1) - EXPONENT_OFFSET);
+    std::int32_t exponent = out_magnitude.SetFromBinary(mantissa, binaryExponent);
+    const std::int32_t digits = out_magnitude.GetNumberOfDigits();
+    if (digits > MAX_DIGITS)
+    {
+        out_magnitude.RoundedScaleByPow10(MAX_DIGITS - digits);
+        exponent += digits - MAX_DIGITS;
+    }
+    return exponent;
+}
 
 [[noreturn]] void ThrowParseError(const char* in_text, std::size_t in_length, SupportErrorType in_error)
 {
@@ -246,55 +263,15 @@ void TDWExactNumericType::Set(std::uint64_t in_value)
 void TDWExactNumericType::Set(double in_value)
 {
     m_isInvalid = false;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(in_value);
-    const std::uint32_t biased = static_cast<std::uint32_t>((bits >> 52) & 0x7FFU);
-    const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
-    m_sign = 1;
-    m_exponent = 0;
-    if (0 == biased && 0 == fraction)
-    {
-        m_magnitude = LargeInteger();
-        return;
-    }
-    const std::uint64_t mantissa = (0 != biased) ? (fraction | (1ULL << 52)) : fraction;
-    const std::int16_t binaryExponent =
-        static_cast<std::int16_t>((0 != biased) ? static_cast<std::int32_t>(biased) - 1075 : -1074);
-    std::int32_t exponent = m_magnitude.SetFromBinary(mantissa, binaryExponent);
-    const std::int32_t digits = m_magnitude.GetNumberOfDigits();
-    if (digits > 17)
-    {
-        m_magnitude.RoundedScaleByPow10(17 - digits);
-        exponent += digits - 17;
-    }
-    m_exponent = exponent;
-    m_sign = (bits >> 63) ? -1 : 1;
+    m_exponent = DecimalFromBinary(in_value, m_magnitude);
+    m_sign = (std::signbit(in_value) && !m_magnitude.IsZero()) ? -1 : 1;
 }
 
 void TDWExactNumericType::Set(float in_value)
 {
     m_isInvalid = false;
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(in_value);
-    const std::uint32_t biased = (bits >> 23) & 0xFFU;
-    const std::uint32_t fraction = bits & ((1U << 23) - 1);
-    m_sign = 1;
-    m_exponent = 0;
-    if (0 == biased && 0 == fraction)
-    {
-        m_magnitude = LargeInteger();
-        return;
-    }
-    const std::uint64_t mantissa = (0 != biased) ? (fraction | (1U << 23)) : fraction;
-    const std::int16_t binaryExponent =
-        static_cast<std::int16_t>((0 != biased) ? static_cast<std::int32_t>(biased) - 150 : -149);
-    std::int32_t exponent = m_magnitude.SetFromBinary(mantissa, binaryExponent);
-    const std::int32_t digits = m_magnitude.GetNumberOfDigits();
-    if (digits > 9)
-    {
-        m_magnitude.RoundedScaleByPow10(9 - digits);
-        exponent += digits - 9;
-    }
-    m_exponent = exponent;
-    m_sign = (bits >> 31) ? -1 : 1;
+    m_exponent = DecimalFromBinary(in_value, m_magnitude);
+    m_sign = (std::signbit(in_value) && !m_magnitude.IsZero()) ? -1 : 1;
 }
 
 void TDWExactNumericType::Set(const char* in_text, bool in_throwOnError)
@@ -500,7 +477,7 @@ void TDWExactNumericType::FromString(const char* in_text, std::size_t in_length)
     // The significant digits, the point left out.
     if (rawDigits <= 19)
     {
-        m_magnitude = LargeInteger(accumulated / POWERS_OF_TEN_64[trailingZeros]);
+        m_magnitude = LargeInteger(accumulated / POWERS_OF_TEN_U64[trailingZeros]);
     }
     else
     {

@@ -7,9 +7,11 @@
 #include "Support/TypedDataWrapper/TDWThrow.h"
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/NumberConverter.h"
 #include "Tools/Abort.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Velmo::Support
 {
@@ -30,28 +32,6 @@ bool ReadSign(const char*& io_text, size_t& io_length)
     ++io_text;
     --io_length;
     return '-' == first;
-}
-
-// The text up to its first NUL within in_length: the parameter of a rejected interval text.
-size_t TextLength(const char* in_text, size_t in_length)
-{
-    size_t length = 0;
-    while ((length < in_length) && ('\0' != in_text[length]))
-    {
-        ++length;
-    }
-    return length;
-}
-
-uint32_t CountDigits(uint32_t in_value)
-{
-    uint32_t digits = 1;
-    while (in_value >= 10)
-    {
-        in_value /= 10;
-        ++digits;
-    }
-    return digits;
 }
 } // namespace
 
@@ -98,7 +78,7 @@ void TDWDaySecondInterval::Set(const char* in_value, size_t in_length, bool in_t
     {
         if (in_throwOnError)
         {
-            TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_DAYSECOND_INTERVAL_VALUE, text, TextLength(text, length));
+            TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_DAYSECOND_INTERVAL_VALUE, text, strnlen(text, length));
         }
         m_day = INVALID_FIELD;
         m_hour = INVALID_FIELD;
@@ -120,7 +100,7 @@ std::string& TDWDaySecondInterval::ToString(std::string& out_string, uint16_t in
     {
         VELMO_THROW_INVALID_OPR("ToString");
     }
-    if ((0 != m_fraction) && (CountDigits(m_fraction) > in_fractionPrecision))
+    if ((0 != m_fraction) && (NumberConverter::CountUInt32Digits(m_fraction) > in_fractionPrecision))
     {
         VELMO_THROW_INVALID_ARG();
     }
@@ -153,8 +133,9 @@ std::string& TDWDaySecondInterval::ToString(std::string& out_string, uint16_t in
 
 std::string& TDWDaySecondInterval::ToString(std::string& out_string) const
 {
-    const uint16_t precision =
-        (0 == m_fraction) ? uint16_t{0} : static_cast<uint16_t>(CountDigits(m_fraction));
+    const uint16_t precision = (0 == m_fraction)
+                                   ? uint16_t{0}
+                                   : static_cast<uint16_t>(NumberConverter::CountUInt32Digits(m_fraction));
     return ToString(out_string, precision, false);
 }
 
@@ -207,7 +188,7 @@ void TDWYearMonthInterval::Set(const char* in_value, size_t in_length, uint32_t 
     {
         if (in_throwOnError)
         {
-            TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_YEARMONTH_INTERVAL_VALUE, text, TextLength(text, length));
+            TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_YEARMONTH_INTERVAL_VALUE, text, strnlen(text, length));
         }
         m_year = INVALID_FIELD;
         m_month = INVALID_FIELD;
@@ -227,7 +208,7 @@ void TDWYearMonthInterval::Set(const char* in_value, size_t in_length, uint32_t 
     }
     if (in_throwOnError && !IsValid())
     {
-        TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_YEARMONTH_INTERVAL_VALUE, text, TextLength(text, length));
+        TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_YEARMONTH_INTERVAL_VALUE, text, strnlen(text, length));
     }
     if ((0 == m_year) && (0 == m_month))
     {

@@ -4,6 +4,8 @@
 #include "Support/Exceptions/InvalidArgumentException.h"
 #include "Support/Exceptions/SupportException.h"
 
+#include "TestUtils/CaptureThrown.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +17,8 @@ using Velmo::Support::ErrorException;
 using Velmo::Support::InvalidArgumentException;
 using Velmo::Support::LargeInteger;
 using Velmo::Support::SupportException;
+using Velmo::TestUtils::Capture;
+using Velmo::TestUtils::Thrown;
 
 namespace
 {
@@ -47,29 +51,6 @@ LargeInteger PowerOfTwo(unsigned in_power)
     for (unsigned i = 0; i < in_power; ++i)
         value *= two;
     return value;
-}
-
-// Key and parameters of a thrown ErrorException; an empty key when nothing was thrown.
-struct Thrown
-{
-    std::string key;
-    std::vector<std::string> params;
-};
-
-template <typename F> Thrown Capture(F&& in_f)
-{
-    Thrown result;
-    try
-    {
-        in_f();
-    }
-    catch (const ErrorException& e)
-    {
-        result.key = e.GetMessageKeyOrText().GetAsUTF8();
-        for (const auto& p : e.GetMessageParams())
-            result.params.push_back(p.GetAsUTF8());
-    }
-    return result;
 }
 
 unsigned __int128 ToU128(const LargeInteger& in_value)

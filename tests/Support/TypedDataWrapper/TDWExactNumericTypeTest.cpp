@@ -4,6 +4,8 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Murmur3Hash.h"
 
+#include "TestUtils/CaptureThrown.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,6 +22,8 @@ using Velmo::Support::ErrorException;
 using Velmo::Support::LargeInteger;
 using Velmo::Support::SupportException;
 using Velmo::Support::TDWExactNumericType;
+using Velmo::TestUtils::Capture;
+using Velmo::TestUtils::Thrown;
 
 namespace
 {
@@ -32,28 +36,6 @@ std::string MagnitudeText(const TDWExactNumericType& in_value)
 {
     char buffer[LargeInteger::MAX_DIGITS + 2];
     return std::string(buffer, in_value.GetMagnitude().ToString(buffer, 0));
-}
-
-struct Thrown
-{
-    std::string key;
-    std::vector<std::string> params;
-};
-
-template <typename F> Thrown Capture(F&& in_f)
-{
-    Thrown result;
-    try
-    {
-        in_f();
-    }
-    catch (const ErrorException& e)
-    {
-        result.key = e.GetMessageKeyOrText().GetAsUTF8();
-        for (const auto& p : e.GetMessageParams())
-            result.params.push_back(p.GetAsUTF8());
-    }
-    return result;
 }
 
 // The representation: sign, digits of the magnitude, exponent.

@@ -1,11 +1,12 @@
 #pragma once
 // Helpers of the typed-data value tests: run a call and report the Support error it threw.
 
-#include "Support/Exceptions/ErrorException.h"
+#include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TDWTest
@@ -19,20 +20,7 @@ struct CaughtError
 
 template <typename F> CaughtError CatchError(F&& in_call)
 {
-    CaughtError result;
-    try
-    {
-        in_call();
-    }
-    catch (const Velmo::Support::ErrorException& e)
-    {
-        result.m_thrown = true;
-        result.m_key = e.GetMessageKeyOrText().GetAsUTF8();
-        for (const auto& param : e.GetMessageParams())
-        {
-            result.m_params.push_back(param.GetAsUTF8());
-        }
-    }
-    return result;
+    Velmo::TestUtils::Thrown thrown = Velmo::TestUtils::Capture(in_call);
+    return CaughtError{thrown.thrown, std::move(thrown.key), std::move(thrown.params)};
 }
 } // namespace TDWTest

@@ -69,6 +69,23 @@ class DirectoryCloser
   private:
     DIR* m_dir;
 };
+
+// A log file path taken apart: "dir/base.ext" gives "dir/", "base" and ".ext".
+struct LogPathParts
+{
+    velmo_wstring m_directory;
+    velmo_wstring m_base;
+    velmo_wstring m_extension;
+};
+
+LogPathParts SplitLogPath(const velmo_wstring& in_filePath)
+{
+    LogPathParts parts;
+    velmo_wstring fileName;
+    FileSystemUtils::SplitPath(in_filePath, parts.m_directory, fileName);
+    FileSystemUtils::SplitFilenameExt(fileName, parts.m_base, parts.m_extension);
+    return parts;
+}
 } // namespace
 
 FileHandler::FileHandler(const velmo_wstring& in_filePath, std::uint32_t in_maxFileSize,
@@ -158,14 +175,9 @@ void FileHandler::RotateLogFiles()
     {
         if (m_maxFileCount > 1)
         {
-            velmo_wstring directory;
-            velmo_wstring fileName;
-            FileSystemUtils::SplitPath(m_filePath, directory, fileName);
-            velmo_wstring base;
-            velmo_wstring extension;
-            FileSystemUtils::SplitFilenameExt(fileName, base, extension);
-            velmo_wstring prefix(directory);
-            prefix += base;
+            const LogPathParts parts = SplitLogPath(m_filePath);
+            velmo_wstring prefix(parts.m_directory);
+            prefix += parts.m_base;
 
             const std::int64_t lastIndex = static_cast<std::int64_t>(m_maxFileCount) - 1;
             if (m_currentIndex < 0)
@@ -208,12 +220,7 @@ std::uint32_t FileHandler::FindOldestExistingFile(const velmo_wstring& in_pathPr
             ThrowGetFileErr(m_filePath, GetLastErrorText());
         DirectoryCloser closer(dir);
 
-        velmo_wstring logDirectory;
-        velmo_wstring logFileName;
-        FileSystemUtils::SplitPath(m_filePath, logDirectory, logFileName);
-        velmo_wstring logBase;
-        velmo_wstring logExt;
-        FileSystemUtils::SplitFilenameExt(logFileName, logBase, logExt);
+        const LogPathParts log = SplitLogPath(m_filePath);
 
         std::uint32_t highest = 0;
         for (;;)
@@ -230,7 +237,7 @@ std::uint32_t FileHandler::FindOldestExistingFile(const velmo_wstring& in_pathPr
             if (0 != name.compare(0, namePrefixUtf8.size(), namePrefixUtf8))
                 continue;
             const std::uint32_t number =
-                GetChainNumber(velmo_wstring::FromUTF8(name.c_str()), logBase, logExt);
+                GetChainNumber(velmo_wstring::FromUTF8(name.c_str()), log.m_base, log.m_extension);
             if (number > highest)
                 highest = number;
         }
@@ -273,18 +280,12 @@ velmo_wstring FileHandler::GetChainFileName(const velmo_wstring& in_filePath, st
 {
     if (0 == in_index)
         return in_filePath;
-    velmo_wstring directory;
-    velmo_wstring fileName;
-    FileSystemUtils::SplitPath(in_filePath, directory, fileName);
-    velmo_wstring base;
-    velmo_wstring extension;
-    FileSystemUtils::SplitFilenameExt(fileName, base, extension);
-
-    velmo_wstring result(directory);
-    result += base;
+    const LogPathParts parts = SplitLogPath(in_filePath);
+    velmo_wstring result(parts.m_directory);
+    result += parts.m_base;
     result += velmo_wstring(u".");
     result += NumberConverter::ConvertUInt32ToWString(in_index);
-    result += extension;
+    result += parts.m_extension;
     return result;
 }
 

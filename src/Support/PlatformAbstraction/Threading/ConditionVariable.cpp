@@ -1,5 +1,6 @@
 #include "Support/PlatformAbstraction/Threading/ConditionVariable.h"
 
+#include "Support/PlatformAbstraction/Threading/MonotonicDeadline.h"
 #include "Tools/Abort.h"
 
 #include <cerrno>
@@ -10,20 +11,6 @@ namespace Velmo::Support
 {
 namespace
 {
-timespec DeadlineAfter(std::int32_t in_milliseconds)
-{
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += static_cast<time_t>(in_milliseconds / 1000);
-    deadline.tv_nsec += static_cast<long>(in_milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L)
-    {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    return deadline;
-}
-
 [[noreturn]] void WaitFailed(int in_error)
 {
     char buffer[256];
@@ -78,7 +65,7 @@ bool ConditionVariable::Wait(std::int32_t in_milliseconds)
     const std::uint32_t depth = SuspendOwnership();
     pthread_mutex_t* mutex = GetNativeMutex().native_handle();
     ++m_waiters;
-    timespec deadline = DeadlineAfter(in_milliseconds);
+    timespec deadline = MonotonicDeadlineAfter(static_cast<std::uint32_t>(in_milliseconds));
     bool notified = false;
     for (;;)
     {
@@ -91,7 +78,7 @@ bool ConditionVariable::Wait(std::int32_t in_milliseconds)
                 break;
             }
             // Woken for nobody: the full interval starts again.
-            deadline = DeadlineAfter(in_milliseconds);
+            deadline = MonotonicDeadlineAfter(static_cast<std::uint32_t>(in_milliseconds));
             continue;
         }
         if (ETIMEDOUT != result)

@@ -1,6 +1,7 @@
 #include "Support/PlatformAbstraction/Threading/Semaphore.h"
 
 #include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/Threading/MonotonicDeadline.h"
 #include "Tools/Trace.h"
 
 #include <cerrno>
@@ -15,20 +16,6 @@ velmo_wstring ErrorText(int in_error)
 {
     char buffer[256];
     return velmo_wstring(strerror_r(in_error, buffer, sizeof(buffer)));
-}
-
-timespec DeadlineAfter(std::uint32_t in_milliseconds)
-{
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += static_cast<time_t>(in_milliseconds / 1000);
-    deadline.tv_nsec += static_cast<long>(in_milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L)
-    {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    return deadline;
 }
 } // namespace
 
@@ -76,7 +63,7 @@ bool Semaphore::Down(std::uint32_t in_milliseconds)
         return true;
     }
 
-    const timespec deadline = DeadlineAfter(in_milliseconds);
+    const timespec deadline = MonotonicDeadlineAfter(in_milliseconds);
     while (0 != sem_clockwait(&m_semaphore, CLOCK_MONOTONIC, &deadline))
     {
         if (EINTR != errno)

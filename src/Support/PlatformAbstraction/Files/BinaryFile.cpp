@@ -682,7 +682,9 @@ bool BinaryFile::ReOpen(FileOpenMode in_mode)
     FileUtils::GetModeString(in_mode, modeString);
 
     const std::string path = m_fileName.GetAsUTF8();
-    FILE* const newHandle = ::freopen(path.c_str(), modeString, m_file);
+    // "e": the new descriptor is close-on-exec, as the constructor's is (freopen otherwise drops the flag).
+    const std::string reopenMode = std::string(modeString) + "e";
+    FILE* const newHandle = ::freopen(path.c_str(), reopenMode.c_str(), m_file);
     if (nullptr == newHandle)
     {
         const int error = errno;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -448,6 +449,24 @@ TEST(BinaryFileTest, TruncateAtCurrentCutsThere)
     EXPECT_EQ(3, file.GetPosition());
 }
 
+// A read fills the stream's buffer past the position; cutting there must leave the stream in step with the
+// file, so that what follows is written at the cut and nothing stale is read back.
+TEST(BinaryFileTest, TruncateAtCurrentAfterABufferedReadKeepsTheStreamInStep)
+{
+    TempDir dir;
+    const std::string path = dir.File("f.bin");
+    WriteAll(path, "abcdefghij");
+    BinaryFile file(velmo_wstring(path), OPENMODE_READWRITE, nullptr, true, false);
+    ASSERT_EQ("abc", ReadString(file, 3));
+    file.TruncateAtCurrent();
+    EXPECT_EQ(3, file.GetPosition());
+    EXPECT_EQ("", ReadString(file, 4));
+    ASSERT_EQ(2, WriteString(file, "XY"));
+    file.Flush();
+    EXPECT_EQ("abcXY", ReadAll(path));
+    EXPECT_EQ(5, file.GetPosition());
+}
+
 TEST(BinaryFileTest, ReOpenSwitchesTheMode)
 {
     TempDir dir;
@@ -464,6 +483,23 @@ TEST(BinaryFileTest, ReOpenSwitchesTheMode)
 
     ASSERT_TRUE(file.ReOpen(OPENMODE_WRITE_NEW));
     EXPECT_EQ("", ReadAll(path));
+}
+
+// A child process started by the driver must inherit no file of it, before a reopen or after.
+TEST(BinaryFileTest, DescriptorsStayCloseOnExecAcrossReOpen)
+{
+    TempDir dir;
+    const std::string path = dir.File("f.bin");
+    WriteAll(path, "abc");
+    BinaryFile file(velmo_wstring(path), OPENMODE_READONLY, nullptr, true, false);
+    EXPECT_NE(0, ::fcntl(file.GetDescriptor(), F_GETFD) & FD_CLOEXEC);
+    for (const FileOpenMode mode : {OPENMODE_READWRITE, OPENMODE_APPEND, OPENMODE_READONLY})
+    {
+        SCOPED_TRACE(ToString(mode));
+        ASSERT_TRUE(file.ReOpen(mode));
+        EXPECT_NE(0, ::fcntl(file.GetDescriptor(), F_GETFD) & FD_CLOEXEC);
+    }
+    EXPECT_EQ("abc", ReadString(file, 8));
 }
 
 TEST(BinaryFileTest, FailedReOpenLeavesAClosedFile)

@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
@@ -554,4 +555,17 @@ TEST_F(SqlDataTest, ProgrammingErrorsAreFatal)
                  "TDW_BUFFER_OWNED == in_metadata->GetBufferOwnership\\(\\)");
     EXPECT_DEATH(SqlVarLengthAttachedType(Meta(TDW_SQL_CHAR, TDW_BUFFER_OWNED, 4)),
                  "TDW_BUFFER_ATTACHED == in_metadata->GetBufferOwnership\\(\\)");
+}
+
+TEST_F(SqlDataTest, NewOwnedHolderStartsZeroed)
+{
+    // Its length already spans the buffer, so nothing left over on the heap may show through.
+    for (int round = 0; round < 4; ++round)
+    {
+        AutoPtr<SqlData> data = Create(Meta(TDW_SQL_VARCHAR, TDW_BUFFER_OWNED, 64));
+        ASSERT_EQ(64u, data->GetLength());
+        const auto* bytes = static_cast<const std::uint8_t*>(data->GetBuffer());
+        EXPECT_TRUE(std::all_of(bytes, bytes + data->GetLength(), [](std::uint8_t b) { return 0 == b; }));
+        std::memset(data->GetBuffer(), 0xAB, data->GetLength());
+    }
 }

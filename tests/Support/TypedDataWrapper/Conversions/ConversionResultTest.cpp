@@ -221,6 +221,11 @@ TEST(ConversionResultTest, CheckWithThrowingThrowsErrorsAndStillPostsWarnings)
             EXPECT_EQ(2, e.GetColumnNumber());
             EXPECT_EQ(expected.key, U8(e.GetMessageKeyOrText()));
             EXPECT_EQ(expected.preformatted ? 0 : expected.componentId, e.GetComponentId());
+            // A ready text is thrown with the native error code -1, as it is posted.
+            if (expected.preformatted)
+            {
+                EXPECT_EQ(-1, e.GetDiagnostic().GetNativeErrorCode());
+            }
         }
         EXPECT_TRUE(listener.GetPostings().empty());
     }
@@ -341,6 +346,10 @@ TEST(ConversionResultTest, CustomStateResultsUseTheirOwnSqlState)
             EXPECT_EQ(c.params, ParamTexts(e));
             EXPECT_EQ(8, e.GetRowNumber());
             EXPECT_EQ(6, e.GetColumnNumber());
+            if (c.preformatted)
+            {
+                EXPECT_EQ(-1, e.GetDiagnostic().GetNativeErrorCode());
+            }
         }
     }
 }

@@ -74,6 +74,26 @@ class CopyingRightTrimmer final : public RightTrimmer
         const std::int32_t length = VELMO_NUMERIC_CAST(std::int32_t, in_length);
         m_converter->ConvertToWString(in_data, length, m_encoding, m_scratch);
         m_scratch.TrimRight();
+        Reserve(in_length);
+        bool truncated = false;
+        std::int32_t written =
+            m_converter->ConvertFromWString(m_scratch, m_buffer.get(), length, m_encoding, truncated);
+        if (truncated)
+        {
+            // The trimmed text can come out longer than the input: substituted ill-formed bytes, or the
+            // escape header that a stateful encoding such as ISO-2022-KR writes first.
+            const std::int32_t needed = m_converter->GetLengthAsEncoding(m_scratch, m_encoding);
+            Reserve(static_cast<std::uint32_t>(needed));
+            written = m_converter->ConvertFromWString(m_scratch, m_buffer.get(), needed, m_encoding, truncated);
+        }
+        VELMO_ASSERT(!truncated);
+        return Result(m_buffer.get(), static_cast<std::uint32_t>(written));
+    }
+
+  private:
+    // Grows the buffer to at least in_length bytes; the old content is not kept.
+    void Reserve(std::uint32_t in_length)
+    {
         if (m_bufferLength < in_length)
         {
             m_buffer.reset();
@@ -81,14 +101,8 @@ class CopyingRightTrimmer final : public RightTrimmer
             m_buffer = std::make_unique<unsigned char[]>(in_length);
             m_bufferLength = in_length;
         }
-        bool truncated = false;
-        const std::int32_t written =
-            m_converter->ConvertFromWString(m_scratch, m_buffer.get(), length, m_encoding, truncated);
-        VELMO_ASSERT(!truncated);
-        return Result(m_buffer.get(), static_cast<std::uint32_t>(written));
     }
 
-  private:
     IWStringConverter* m_converter;
     velmo_wstring m_scratch;
     std::unique_ptr<unsigned char[]> m_buffer;

@@ -69,7 +69,10 @@ bool VeconvStreamConverter::KernelStep(Velmo::buf* io_target)
             std::memcpy(m_unconvertedBuff.data + m_unconvertedBuff.put, buf_data(&source), appended);
         buf_gain(&m_unconvertedBuff, appended);
 
-        const int result = m_veconvConv(&m_unconvertedBuff, io_target, flags);
+        // The carry buffer ends the text only when it took all of the source: otherwise a character cut
+        // at its end goes on in the source and must not be substituted as truncated.
+        const int carryFlags = (appended == buf_len(&source)) ? flags : (flags & ~VECONV_FINAL);
+        const int result = m_veconvConv(&m_unconvertedBuff, io_target, carryFlags);
         if (VECONV_BAD_INPUT == result)
             ThrowBadInput(buf_data(&m_unconvertedBuff), buf_len(&m_unconvertedBuff));
         const size_t consumed = carried + appended - buf_len(&m_unconvertedBuff);
@@ -93,6 +96,9 @@ bool VeconvStreamConverter::KernelStep(Velmo::buf* io_target)
             // Still incomplete: every appended byte now waits in the carry buffer.
             buf_lose(&source, appended);
             VELMO_ASSERT(!buf_len(&source));
+            // Even the end of the text did not complete it (an odd last byte of UTF-16): dropped.
+            if (0 != (carryFlags & VECONV_FINAL))
+                m_unconvertedBuff.get = m_unconvertedBuff.put = 0;
         }
     }
 
@@ -106,12 +112,18 @@ bool VeconvStreamConverter::KernelStep(Velmo::buf* io_target)
     const int result = m_veconvConv(&source, io_target, flags);
     if (VECONV_BAD_INPUT == result)
         ThrowBadInput(buf_data(&source), buf_len(&source));
-    if (VECONV_INCOMPLETE == result)
+    // The UTF-16BE kernel answers 0 and leaves an odd last byte unread: that byte is a cut character too,
+    // not a full target. At the end of the text a cut character can never complete (only an odd last
+    // byte of UTF-16 stays cut under VECONV_FINAL) and is dropped, as the one-shot UTF-16 paths drop it.
+    if ((VECONV_INCOMPLETE == result) || ((VECONV_OK == result) && (0 != buf_len(&source))))
     {
         const size_t srcLeft = buf_len(&source);
-        VELMO_ASSERT(srcLeft < buf_left(&m_unconvertedBuff));
-        std::memcpy(m_unconvertedBuff.data + m_unconvertedBuff.put, buf_data(&source), srcLeft);
-        buf_gain(&m_unconvertedBuff, srcLeft);
+        if (!m_finalSource)
+        {
+            VELMO_ASSERT(srcLeft < buf_left(&m_unconvertedBuff));
+            std::memcpy(m_unconvertedBuff.data + m_unconvertedBuff.put, buf_data(&source), srcLeft);
+            buf_gain(&m_unconvertedBuff, srcLeft);
+        }
         buf_lose(&source, srcLeft);
     }
     m_sourcePtr = buf_data(&source);

@@ -582,7 +582,9 @@ velmo_wstring& velmo_wstring::operator+=(const velmo_wstring& in_other)
     // Built completely first, so that a failure leaves this string unchanged.
     AutoPtr<icu::UnicodeString> combined = NewString(*m_string);
     combined->append(*in_other.m_string);
-    CheckAllocated(combined.Get());
+    // The copy is owned already: only the exception is needed here, not CheckAllocated's delete.
+    if (combined->isBogus())
+        VELMO_THROW(std::bad_alloc());
     m_string = std::move(combined);
     return *this;
 }

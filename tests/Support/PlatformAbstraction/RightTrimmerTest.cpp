@@ -103,6 +103,39 @@ TEST(RightTrimmerTest, CopyingKindTrimsConvertedText)
     EXPECT_EQ(0, std::memcmp(kanji, data, 2));
 }
 
+// The trimmed text may need more bytes than the input: ISO-2022-KR writes its escape header first, and an
+// ill-formed byte becomes a longer substitute. The buffer grows to the converted length.
+TEST(RightTrimmerTest, CopyingKindGrowsForLongerOutput)
+{
+    using namespace std::string_literals;
+    UseAppEncoding(&Utf8Source);
+    IcuTestConverter converter;
+    ScopedConverterInstall install(&converter);
+
+    const struct
+    {
+        EncodingType m_encoding;
+        std::string m_bytes;
+        std::string m_expected;
+    } cases[] = {
+        {ENC_ISO_2022_LOCALE_KO_VERSION_0, "a  "s, "\x1B$)Ca"s},
+        {ENC_ISO_2022_LOCALE_KO_VERSION_0, "ab"s, "\x1B$)Cab"s},
+        {ENC_CESU8, "\x80 "s, "\xEF\xBF\xBD"s},
+        {ENC_CESU8, "\x80"s, "\xEF\xBF\xBD"s},
+    };
+    for (const auto& c : cases)
+    {
+        AutoPtr<RightTrimmer> trimmer = RightTrimmer::Create(c.m_encoding);
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto [data, length] =
+                trimmer->RightTrim(c.m_bytes.data(), static_cast<std::uint32_t>(c.m_bytes.size()));
+            EXPECT_EQ(c.m_expected, std::string(static_cast<const char*>(data), length))
+                << c.m_encoding << " round " << round;
+        }
+    }
+}
+
 TEST(RightTrimmerDeathTest, CopyingKindNeedsThePlatformConverter)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

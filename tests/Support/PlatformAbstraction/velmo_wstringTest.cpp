@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unicode/uclean.h>
 #include <unicode/ucnv.h>
 
 #include <cstdlib>
@@ -491,6 +492,44 @@ TEST_F(VelmoWStringTest, ConcatenationWithNulls)
     velmo_wstring stillNull;
     stillNull += kNull;
     EXPECT_TRUE(stillNull.IsNull());
+}
+
+// ICU's allocator, made to refuse large requests of this thread while a test asks it to.
+thread_local bool t_refuseLargeIcuAllocations = false;
+constexpr std::size_t LARGE_ICU_ALLOCATION = 256;
+
+void* U_CALLCONV RefusingIcuAlloc(const void*, size_t in_size)
+{
+    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size)) ? nullptr : std::malloc(in_size);
+}
+
+void* U_CALLCONV RefusingIcuRealloc(const void*, void* in_memory, size_t in_size)
+{
+    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size)) ? nullptr
+                                                                             : std::realloc(in_memory, in_size);
+}
+
+void U_CALLCONV RefusingIcuFree(const void*, void* in_memory)
+{
+    std::free(in_memory);
+}
+
+// An append that ICU cannot allocate throws std::bad_alloc and leaves the string as it was.
+TEST_F(VelmoWStringTest, FailedAppendKeepsTheString)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    u_setMemoryFunctions(nullptr, &RefusingIcuAlloc, &RefusingIcuRealloc, &RefusingIcuFree, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+
+    velmo_wstring text(u"short");
+    const velmo_wstring longer(std::u16string(200, u'x'));
+    t_refuseLargeIcuAllocations = true;
+    EXPECT_THROW(text += longer, std::bad_alloc);
+    t_refuseLargeIcuAllocations = false;
+    EXPECT_EQ(velmo_wstring(u"short"), text);
+
+    text += longer;
+    EXPECT_EQ(205, text.GetLength());
 }
 
 TEST_F(VelmoWStringTest, AssignmentCopyMoveSwap)

@@ -129,6 +129,8 @@ const StreamCase STREAM_CASES[] = {
     {"icu UTF-16LE to UTF-8", Kind::Icu, ENC_UTF16_LE, ENC_UTF8},
     {"icu UTF-8 to EUC-JP", Kind::Icu, ENC_UTF8, ENC_EUC_JP},
     {"icu UTF-32LE to UTF-8", Kind::Icu, ENC_UTF32_LE, ENC_UTF8},
+    // Stateful: escape sequences switch character sets, and the end of the text switches back.
+    {"icu UTF-8 to ISO-2022-JP", Kind::Icu, ENC_UTF8, ENC_ISO_2022_LOCALE_JA_VERSION_0},
 };
 } // namespace
 
@@ -197,6 +199,79 @@ TEST(WideStreamConverterTest, CharacterSplitAcrossSourceBuffers)
         converter->SetSourceBuffer(first, 2);
         EXPECT_EQ(4, converter->Convert(true));
         EXPECT_EQ(std::u16string(u"x\uFFFD"), std::u16string(again, 2));
+    }
+}
+
+// Two source pieces, split at every byte, the second one final, give the one-shot text. A character cut at
+// the split waits for the second piece, also when that piece goes on well past the bytes completing it.
+TEST(WideStreamConverterTest, EverySplitIntoTwoPiecesGivesTheWholeText)
+{
+    const std::u16string text = u"x\u00E9AAAA\u20ACz\U0001F600\u00DF!";
+    const struct
+    {
+        EncodingType source;
+        EncodingType target;
+    } pairs[] = {{ENC_UTF8, ENC_UTF16_LE},
+                 {ENC_UTF16_LE, ENC_UTF8},
+                 {ENC_UTF8, ENC_UTF32_LE},
+                 {ENC_UTF16_BE, ENC_UTF8}};
+    for (Kind kind : {Kind::Kernel, Kind::Icu})
+    {
+        for (const auto& pair : pairs)
+        {
+            const Bytes_t source = IcuEncode(text, pair.source);
+            const Bytes_t expected = IcuEncode(text, pair.target);
+            const std::uint8_t unit = EncodingInfo::GetNumBytesInCodeUnit(pair.target);
+            for (bool nul : {false, true})
+            {
+                std::unique_ptr<IWideStreamConverter> converter = Make(kind, pair.source, pair.target, nul);
+                for (std::size_t split = 0; split <= source.size(); ++split)
+                {
+                    SCOPED_TRACE(::testing::Message()
+                                 << (Kind::Kernel == kind ? "kernel " : "icu ") << pair.source << " to "
+                                 << pair.target << (nul ? " NUL" : "") << " split " << split);
+                    converter->Reset();
+                    EXPECT_EQ(expected, Stream(*converter, source, {split, source.size() - split},
+                                               static_cast<std::int32_t>(expected.size()) + 8, nul, unit));
+                }
+            }
+        }
+    }
+}
+
+// A UTF-16 source that ends with an odd byte: the kernels drop the byte, ICU substitutes it; either way the
+// conversion ends, also when the source came in two pieces split inside a unit.
+TEST(WideStreamConverterTest, OddLastByteOfUtf16Source)
+{
+    const unsigned char littleEndian[] = {'x', 0x00, 'y', 0x00, 'z'};
+    const unsigned char bigEndian[] = {0x00, 'x', 0x00, 'y', 0x00};
+    const struct
+    {
+        Kind kind;
+        EncodingType source;
+        const unsigned char* bytes;
+        const char* expected;
+    } cases[] = {
+        {Kind::Kernel, ENC_UTF16_LE, littleEndian, "xy"},
+        {Kind::Kernel, ENC_UTF16_BE, bigEndian, "xy"},
+        {Kind::Icu, ENC_UTF16_LE, littleEndian, "xy\xEF\xBF\xBD"},
+        {Kind::Icu, ENC_UTF16_BE, bigEndian, "xy\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases)
+    {
+        const Bytes_t expected = Bytes(std::string(c.expected));
+        for (bool nul : {false, true})
+        {
+            std::unique_ptr<IWideStreamConverter> converter = Make(c.kind, c.source, ENC_UTF8, nul);
+            for (std::size_t split : {std::size_t{5}, std::size_t{1}, std::size_t{3}})
+            {
+                SCOPED_TRACE(::testing::Message() << (Kind::Kernel == c.kind ? "kernel " : "icu ") << c.source
+                                                  << (nul ? " NUL" : "") << " split " << split);
+                converter->Reset();
+                EXPECT_EQ(expected, Stream(*converter, Bytes(c.bytes, 5), {split, 5 - split}, 16, nul, 1));
+                EXPECT_FALSE(converter->HasMoreToConvert());
+            }
+        }
     }
 }
 

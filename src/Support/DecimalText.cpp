@@ -115,7 +115,9 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     const double magnitude = negative ? -in_value : std::fabs(in_value);
     const int precision = in_precision < MAX_PRECISION ? in_precision : MAX_PRECISION;
 
-    if (magnitude > 2147483647.0 || magnitude < NEG_POW10[precision])
+    // NaN fails every comparison: "!(<=)" sends it to "%.*g" rather than into the integer conversion below,
+    // whose result would be undefined.
+    if (!(magnitude <= 2147483647.0) || magnitude < NEG_POW10[precision])
         return FormatGeneral(negative ? in_value : magnitude, out_buffer, precision);
 
     std::int64_t integer = static_cast<std::int64_t>(magnitude);

@@ -111,6 +111,9 @@ const DtoaCase DTOA_CASES[] = {
     {99.96, 3, "100"},
     {0.000123, 6, "0.000123"},
     {1.0 / 3.0, 6, "0.333333"},
+    // Callers handle NaN first; should one slip through, it is written as "%.*g" writes it.
+    {std::numeric_limits<double>::quiet_NaN(), 17, "nan"},
+    {std::numeric_limits<double>::quiet_NaN(), 6, "nan"},
 };
 
 void ExpectDtoaCases()

@@ -93,8 +93,13 @@ const char* ErrorException::what() const noexcept
     {
         if (m_messageCache->m_narrowText.empty())
         {
+            std::string narrowText = ToString().GetAsUTF8();
+            // An empty text is not worth a cache of its own (nothing would mark it as built).
+            if (narrowText.empty())
+                return "";
             auto cache = std::make_shared<MessageCache>(*m_messageCache);
-            cache->m_narrowText = ToString().GetAsUTF8();
+            cache->m_previous = m_messageCache;
+            cache->m_narrowText = std::move(narrowText);
             m_messageCache = std::move(cache);
         }
         return m_messageCache->m_narrowText.c_str();
@@ -140,6 +145,7 @@ const std::vector<velmo_wstring>& ErrorException::GetMessageParams() const
     if (m_messageCache->m_paramTexts.empty() && !params.empty())
     {
         auto cache = std::make_shared<MessageCache>(*m_messageCache);
+        cache->m_previous = m_messageCache;
         cache->m_paramTexts.reserve(params.size());
         for (const LocalizableString& param : params)
         {
@@ -165,6 +171,7 @@ velmo_wstring ErrorException::GetMessageText(IMessageSource* in_messageSource,
     {
         // Built completely before it is published, so a source that throws leaves the cache as it was.
         auto cache = std::make_shared<MessageCache>(*m_messageCache);
+        cache->m_previous = m_messageCache;
         if (nullptr == in_messageSource)
         {
             cache->m_wideText = velmo_wstring(NULL_SOURCE_MESSAGE);

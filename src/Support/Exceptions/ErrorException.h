@@ -43,6 +43,9 @@ class ErrorException : public std::exception
         velmo_wstring m_wideText;
         // The parameters as texts; empty when not converted.
         std::vector<velmo_wstring> m_paramTexts;
+        // The cache this one replaced, kept alive so that what() pointers and the references handed out by
+        // GetMessageKeyOrText and GetMessageParams stay valid while the exception lives.
+        std::shared_ptr<const MessageCache> m_previous;
     };
 
     // 1. Custom state, key of a component with literal parameters; diag state DIAG_GENERAL_ERROR.

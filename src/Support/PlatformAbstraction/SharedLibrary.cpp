@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging.h"
+#include "Support/PlatformAbstraction/ProcessFacts.h"
 #include "Support/PlatformAbstraction/Threading/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"
 #include "Tools/Trace.h"
@@ -9,6 +10,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,12 @@ SharedLibrary::SharedLibrary(const velmo_wstring& in_sharedLibraryPath, ILogger*
     else
     {
         const std::string path = m_sharedLibraryPath.GetAsUTF8();
+        // dlopen("") hands back the executable itself; an empty path names no library.
+        if (path.empty())
+        {
+            VELMO_THROW(SupportException(VE_ERR_LIB_LOAD, {LocalizableString(Escape(m_sharedLibraryPath)),
+                                                           LocalizableString(GetErrorText(ENOENT))}));
+        }
         dlerror();
         m_module = dlopen(path.c_str(), LOAD_FLAGS);
         std::string errorText;

@@ -351,6 +351,33 @@ TEST(ErrorExceptionTest, WhatBeforeAndAfterLoading)
     EXPECT_STREQ("[en-US] loaded", second.what());
 }
 
+// Filling the cache in must not free what earlier accessors handed out (run under AddressSanitizer).
+TEST(ErrorExceptionTest, HandedOutTextsStayValidWhileTheExceptionLives)
+{
+    FakeMessageSource source;
+    source.AddMessage(SUPPORT_ERROR, "K", "loaded %1", 5);
+
+    const ErrorException whatFirst(DIAG_GENERAL_ERROR, SUPPORT_ERROR, "K", {velmo_wstring("p1")});
+    const char* what = whatFirst.what();
+    const std::string description(what);
+    const std::vector<velmo_wstring>& params = whatFirst.GetMessageParams();
+    EXPECT_EQ("[en-US] loaded p1", U8(whatFirst.GetMessageText(&source, "en-US")));
+    EXPECT_EQ(description, what);
+    ASSERT_EQ(1u, params.size());
+    EXPECT_EQ("p1", U8(params[0]));
+
+    const ErrorException loadedFirst(DIAG_GENERAL_ERROR, SUPPORT_ERROR, "K", {velmo_wstring("p1")});
+    EXPECT_EQ("[en-US] loaded p1", U8(loadedFirst.GetMessageText(&source, "en-US")));
+    const velmo_wstring& text = loadedFirst.GetMessageKeyOrText();
+    EXPECT_EQ(1u, loadedFirst.GetMessageParams().size());
+    EXPECT_EQ("[en-US] loaded p1", U8(text));
+
+    // An empty text is handed out without growing the cache on every call.
+    const ErrorException empty(PREFORMATTED, DIAG_GENERAL_ERROR, 0, velmo_wstring(""));
+    EXPECT_STREQ("", empty.what());
+    EXPECT_STREQ("", empty.what());
+}
+
 TEST(ErrorExceptionTest, TheFirstLoadDecidesTheLanguage)
 {
     FakeMessageSource source;

@@ -1,6 +1,7 @@
 #include "PlatformTestUtils.h"
 
 #include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/ProcessFacts.h"
 #include "Support/PlatformAbstraction/SharedLibrary.h"
 #include "Support/PlatformAbstraction/Threading/ThreadPool.h"
 #include "Support/PlatformAbstraction/WStringTestUtils.h"
@@ -11,6 +12,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +117,17 @@ TEST(SharedLibraryTest, MissingLibraryThrowsWithTheLoadersText)
     {
         EXPECT_EQ(SUPPORT_ERROR, e.GetComponentId());
     }
+}
+
+// The loader takes an empty name for the executable itself; here it names no library and fails.
+TEST(SharedLibraryTest, EmptyPathIsNoLibrary)
+{
+    auto load = [] { SharedLibrary library(velmo_wstring(""), nullptr); };
+    EXPECT_EQ("LibLoadErr", KeyOfThrown(load));
+    const std::vector<std::string> params = ParamsOfThrown(load);
+    ASSERT_EQ(2u, params.size());
+    EXPECT_EQ("\"\"", params[0]);
+    EXPECT_EQ(GetErrorText(ENOENT).GetAsUTF8(), params[1]);
 }
 
 TEST(SharedLibraryTest, SymbolsOfTheHostProgram)

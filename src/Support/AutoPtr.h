@@ -1,6 +1,7 @@
 #pragma once
 // Single-owner pointer with a pluggable deallocator policy.
 
+#include <type_traits>
 #include <utility>
 
 namespace Velmo::Support
@@ -27,7 +28,19 @@ template <class T, class TDeallocator = AutoPtr_DefaultDeallocator<T>> class Aut
     // Takes the other one's pointer and leaves it empty.
     AutoPtr(AutoPtr&& in_other) noexcept : m_object(in_other.Detach()) {}
 
-    template <class U, class D> AutoPtr(AutoPtr<U, D>&& in_other) noexcept : m_object(in_other.Detach()) {}
+    // Takes the pointer of an AutoPtr of a derived (or less const) type under the same kind of policy. A
+    // pointer held under another policy (not owned, or released by a deleter of its own) never moves to
+    // this one, and plain delete through T* needs T's destructor to be virtual.
+    template <class U, class D>
+    requires(std::is_convertible_v<U*, T*> &&
+             (std::is_same_v<D, TDeallocator> ||
+              (std::is_same_v<D, NonDeleter<U>> && std::is_same_v<TDeallocator, NonDeleter<T>>) ||
+              (std::is_same_v<D, AutoPtr_DefaultDeallocator<U>> &&
+               std::is_same_v<TDeallocator, AutoPtr_DefaultDeallocator<T>> &&
+               (std::is_same_v<std::remove_cv_t<U>, std::remove_cv_t<T>> || std::has_virtual_destructor_v<T>))))
+    AutoPtr(AutoPtr<U, D>&& in_other) noexcept : m_object(in_other.Detach())
+    {
+    }
 
     AutoPtr(const AutoPtr&) = delete;
     AutoPtr& operator=(const AutoPtr&) = delete;

@@ -21,20 +21,17 @@ namespace
         AutoBuf<516> reason;
         AutoBuf<516> header;
         buf_vprintf(reason, in_format, in_args);
-        // __PRETTY_FUNCTION__ already carries its parameter list.
-        const bool addParens = in_function && !strchr(in_function, '(');
-        buf_printf(header, "velmo_abort() called from %s%s at %s:%d for reason: %%s",
-                   in_function ? in_function : "<UNKNOWN>", addParens ? "()" : "", in_file ? in_file : "?",
-                   in_line);
         // Both texts are NUL-terminated: the formatter writes the NUL just after put.
         const char* reasonText = reinterpret_cast<const char*>(buf_data(reason));
+        // __PRETTY_FUNCTION__ already carries its parameter list. The whole report is formatted here, so
+        // that a '%' in the function or file name is printed as such instead of being read as a directive.
+        const bool addParens = in_function && !strchr(in_function, '(');
+        buf_printf(header, "velmo_abort() called from %s%s at %s:%d for reason: %s",
+                   in_function ? in_function : "<UNKNOWN>", addParens ? "()" : "", in_file ? in_file : "?",
+                   in_line, reasonText);
         const char* headerText = reinterpret_cast<const char*>(buf_data(header));
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-        velmo_trace(1, "`anonymous-namespace'::velmo_abort_impl", in_file, in_line, headerText, reasonText);
-        fprintf(stderr, headerText, reasonText);
-#pragma GCC diagnostic pop
+        velmo_trace(1, "`anonymous-namespace'::velmo_abort_impl", in_file, in_line, "%s", headerText);
+        fputs(headerText, stderr);
         fputc('\n', stderr);
         if (velmo_trace_level() > 0)
             velmo_trace_stacktrace(1, "`anonymous-namespace'::velmo_abort_impl", in_file, in_line);

@@ -88,6 +88,41 @@ TEST(AutoPtrTest, AttachResetDetachTransfer)
     EXPECT_TRUE(p.IsNull());
 }
 
+struct Plain
+{
+};
+
+struct PlainDerived : Plain
+{
+};
+
+// A pointer never moves to an AutoPtr that would release it differently, nor to a base without a virtual
+// destructor.
+static_assert(std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Derived>&&>);
+static_assert(std::is_constructible_v<AutoPtr<const Tracked>, AutoPtr<Tracked>&&>);
+static_assert(std::is_constructible_v<AutoPtr<Tracked, NonDeleter<Tracked>>, AutoPtr<Derived, NonDeleter<Derived>>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Tracked, NonDeleter<Tracked>>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Derived, NonDeleter<Derived>>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Tracked, NonDeleter<Tracked>>, AutoPtr<Tracked>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Tracked, CountingDeallocator<Tracked>>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Plain>, AutoPtr<PlainDerived>&&>);
+static_assert(!std::is_constructible_v<AutoPtr<Derived>, AutoPtr<Tracked>&&>);
+
+TEST(AutoPtrTest, ConversionToBaseKeepsOwnership)
+{
+    int destroyed = 0;
+    auto* object = new Derived(&destroyed);
+    AutoPtr<Derived> derived(object);
+    AutoPtr<Tracked> base(std::move(derived));
+    EXPECT_TRUE(derived.IsNull());
+    EXPECT_EQ(object, base.Get());
+    AutoPtr<const Tracked> constant(std::move(base));
+    EXPECT_TRUE(base.IsNull());
+    EXPECT_EQ(0, destroyed);
+    constant.Reset();
+    EXPECT_EQ(1, destroyed);
+}
+
 TEST(AutoPtrTest, DeallocatorPolicies)
 {
     int destroyed = 0;

@@ -38,6 +38,10 @@ TEST_F(AbortDeathTest, FatalWithOwnMessageAndLongReason)
                 "velmo_abort\\(\\) called from <UNKNOWN> at f.cpp:3 for reason: plain\n");
     EXPECT_EXIT(::Velmo::velmo_abort("Fn", "f.cpp", 3, "%s", "%s %d"), ::testing::KilledBySignal(SIGABRT),
                 "called from Fn\\(\\) at f.cpp:3 for reason: %s %d\n");
+    // Percent signs in the function or file name are text, not directives.
+    EXPECT_EXIT(::Velmo::velmo_abort("operator%s%n", "100%s%n/f.cpp", 4, "why"),
+                ::testing::KilledBySignal(SIGABRT),
+                "called from operator%s%n\\(\\) at 100%s%n/f.cpp:4 for reason: why\n");
 }
 
 TEST_F(AbortDeathTest, TAbortReport)

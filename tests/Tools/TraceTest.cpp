@@ -142,6 +142,31 @@ TEST_F(TraceTest, LevelThreadTagNoFileNameAndLogSuffix)
     EXPECT_EQ(text.find("too detailed"), std::string::npos);
 }
 
+TEST_F(TraceTest, TimeAndSecondsOptionsAndASecondSetUpChangesLevelAndOptionsOnly)
+{
+    const std::string setting = "2sT:" + m_base;
+    const std::string other = "1:" + m_base + "_other";
+    const auto child = [&]
+    {
+        _velmo_trace_check(setting.c_str());
+        velmo_trace(2, "F", "x/y.cpp", 1, "first");
+        // The stream stays; only the level and the options change.
+        _velmo_trace_check(other.c_str());
+        velmo_trace(2, "F", "x/y.cpp", 2, "hidden");
+        velmo_trace(1, "F", "x/y.cpp", 3, "second");
+        Finish();
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(Exists(m_base + "_other.log"));
+    unlink((m_base + "_other.log").c_str());
+    const std::string text = Read(m_base + ".log");
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nF:1\tfirst\t [0-9]{2}:[0-9]{2}:[0-9]{2} @[0-9]+\\.[0-9]{5} "
+                                                   "y\\.cpp\n")))
+        << text;
+    EXPECT_EQ(text.find("hidden"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nF:3\tsecond y\\.cpp\n$"))) << text;
+}
+
 TEST_F(TraceTest, ErrnoNameAfterColonOrSpaceAndErrnoKept)
 {
     const std::string setting = "1p:" + m_base;

@@ -5,13 +5,26 @@
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Velmo::Support
 {
 Thread::~Thread()
 {
     Join();
+    // Join returns at once while another caller is joining, and that caller still uses this object's lock
+    // and handle until it is done: wait for it, so that destruction really follows the body's end.
+    for (;;)
+    {
+        {
+            CriticalSectionLock lock(m_lock);
+            if (!m_isJoining)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Thread::Start()

@@ -10,8 +10,9 @@ namespace Velmo::Support
 {
 // Start runs DoExecute on a new thread; Join waits for it and makes the object startable again.
 //
-// The destructor joins. A derived class whose body reads its own members must call Join in its own
-// destructor too, since those members are gone by the time ~Thread runs.
+// The destructor joins, and also waits for a Join running on another thread. A derived class whose body
+// reads its own members must call Join in its own destructor too, since those members are gone by the time
+// ~Thread runs.
 class Thread
 {
   public:

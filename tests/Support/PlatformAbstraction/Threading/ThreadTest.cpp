@@ -133,6 +133,66 @@ TEST(ThreadTest, StopCallsHookOnlyWhileRunning)
     thread.Join();
 }
 
+// A body that keeps nothing in the object: it copies what it needs before announcing its start.
+class OutsideStateThread : public Thread
+{
+  public:
+    OutsideStateThread(Gate& in_started, Gate& in_release, std::atomic<bool>& out_finished)
+        : m_started(&in_started), m_release(&in_release), m_finished(&out_finished)
+    {
+    }
+
+    void DoExecute() override
+    {
+        Gate* const release = m_release;
+        std::atomic<bool>* const finished = m_finished;
+        m_started->Open();
+        release->Wait();
+        *finished = true;
+    }
+
+  private:
+    Gate* m_started;
+    Gate* m_release;
+    std::atomic<bool>* m_finished;
+};
+
+TEST(ThreadTest, ConcurrentJoinReturnsAtOnceAndDestructionWaitsForTheJoiner)
+{
+    Gate started;
+    Gate release;
+    std::atomic<bool> finished{false};
+    auto* thread = new OutsideStateThread(started, release, finished);
+    thread->Start();
+    started.Wait();
+
+    std::thread joiner([thread] { thread->Join(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread opener(
+        [&release]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release.Open();
+        });
+
+    // With the joiner inside Join, a second Join returns at once, before the body has ended.
+    thread->Join();
+    if (finished)
+    {
+        // The joiner had not reached Join yet: this Join did the waiting, and the case cannot be shown.
+        joiner.join();
+        opener.join();
+        delete thread;
+        GTEST_SKIP() << "joiner too slow to enter Join";
+    }
+
+    // The joiner still uses the object until its Join is done; the destructor must wait for it.
+    delete thread;
+    EXPECT_TRUE(finished);
+    joiner.join();
+    opener.join();
+}
+
 class ThreadDeathTest : public ::testing::Test
 {
   protected:

@@ -48,7 +48,9 @@ const velmo_wstring& AttributeData::GetWStringValue() const
     {
         VELMO_THROW_INVALID_OPR("GetWStringValue");
     }
-    return *m_value.m_wstring;
+    // A value made from a null string pointer reads as a null string instead of dereferencing it.
+    static const velmo_wstring s_nullString;
+    return (nullptr != m_value.m_wstring) ? *m_value.m_wstring : s_nullString;
 }
 
 int16_t AttributeData::GetInt16Value() const

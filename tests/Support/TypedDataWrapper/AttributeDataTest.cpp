@@ -180,6 +180,11 @@ TEST(AttributeDataTest, WStringFactoriesAndOwnership)
     velmo_wstring* heap = new velmo_wstring("owned");
     const Attr owned(AttributeData::MakeNewWStringAttrData(heap));
     EXPECT_EQ(heap, &owned->GetWStringValue());
+
+    // A value made from a null pointer, and its clone, read as a null string.
+    const Attr nullString(AttributeData::MakeNewWStringAttrData(static_cast<velmo_wstring*>(nullptr)));
+    EXPECT_TRUE(nullString->GetWStringValue().IsNull());
+    EXPECT_TRUE(Attr(nullString->Clone())->GetWStringValue().IsNull());
 }
 
 TEST(AttributeDataTest, CloneIsDeep)

@@ -37,10 +37,9 @@ template <class T, class TDeallocator = AutoPtr_DefaultDeallocator<T>> class Aut
               (std::is_same_v<D, NonDeleter<U>> && std::is_same_v<TDeallocator, NonDeleter<T>>) ||
               (std::is_same_v<D, AutoPtr_DefaultDeallocator<U>> &&
                std::is_same_v<TDeallocator, AutoPtr_DefaultDeallocator<T>> &&
-               (std::is_same_v<std::remove_cv_t<U>, std::remove_cv_t<T>> || std::has_virtual_destructor_v<T>))))
-    AutoPtr(AutoPtr<U, D>&& in_other) noexcept : m_object(in_other.Detach())
-    {
-    }
+               (std::is_same_v<std::remove_cv_t<U>, std::remove_cv_t<T>> ||
+                std::has_virtual_destructor_v<T>)))) AutoPtr(AutoPtr<U, D>&& in_other)
+    noexcept : m_object(in_other.Detach()) {}
 
     AutoPtr(const AutoPtr&) = delete;
     AutoPtr& operator=(const AutoPtr&) = delete;

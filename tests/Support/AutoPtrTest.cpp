@@ -100,7 +100,8 @@ struct PlainDerived : Plain
 // destructor.
 static_assert(std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Derived>&&>);
 static_assert(std::is_constructible_v<AutoPtr<const Tracked>, AutoPtr<Tracked>&&>);
-static_assert(std::is_constructible_v<AutoPtr<Tracked, NonDeleter<Tracked>>, AutoPtr<Derived, NonDeleter<Derived>>&&>);
+static_assert(
+    std::is_constructible_v<AutoPtr<Tracked, NonDeleter<Tracked>>, AutoPtr<Derived, NonDeleter<Derived>>&&>);
 static_assert(!std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Tracked, NonDeleter<Tracked>>&&>);
 static_assert(!std::is_constructible_v<AutoPtr<Tracked>, AutoPtr<Derived, NonDeleter<Derived>>&&>);
 static_assert(!std::is_constructible_v<AutoPtr<Tracked, NonDeleter<Tracked>>, AutoPtr<Tracked>&&>);

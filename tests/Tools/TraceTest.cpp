@@ -160,8 +160,9 @@ TEST_F(TraceTest, TimeAndSecondsOptionsAndASecondSetUpChangesLevelAndOptionsOnly
     EXPECT_FALSE(Exists(m_base + "_other.log"));
     unlink((m_base + "_other.log").c_str());
     const std::string text = Read(m_base + ".log");
-    EXPECT_TRUE(std::regex_search(text, std::regex("\nF:1\tfirst\t [0-9]{2}:[0-9]{2}:[0-9]{2} @[0-9]+\\.[0-9]{5} "
-                                                   "y\\.cpp\n")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("\nF:1\tfirst\t [0-9]{2}:[0-9]{2}:[0-9]{2} @[0-9]+\\.[0-9]{5} "
+                                           "y\\.cpp\n")))
         << text;
     EXPECT_EQ(text.find("hidden"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\nF:3\tsecond y\\.cpp\n$"))) << text;

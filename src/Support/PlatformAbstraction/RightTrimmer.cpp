@@ -84,7 +84,8 @@ class CopyingRightTrimmer final : public RightTrimmer
             // escape header that a stateful encoding such as ISO-2022-KR writes first.
             const std::int32_t needed = m_converter->GetLengthAsEncoding(m_scratch, m_encoding);
             Reserve(static_cast<std::uint32_t>(needed));
-            written = m_converter->ConvertFromWString(m_scratch, m_buffer.get(), needed, m_encoding, truncated);
+            written =
+                m_converter->ConvertFromWString(m_scratch, m_buffer.get(), needed, m_encoding, truncated);
         }
         VELMO_ASSERT(!truncated);
         return Result(m_buffer.get(), static_cast<std::uint32_t>(written));

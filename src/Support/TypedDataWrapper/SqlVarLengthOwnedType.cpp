@@ -14,7 +14,8 @@ SqlVarLengthOwnedType::SqlVarLengthOwnedType(SqlTypeMetadata* in_metadata)
     VELMO_ASSERT(in_metadata);
     VELMO_ASSERT(TDW_BUFFER_OWNED == in_metadata->GetBufferOwnership());
     m_capacity = std::min(in_metadata->GetLengthOrIntervalPrecision(), MAX_INITIAL_CAPACITY);
-    // Zeroed: the length already covers the whole buffer, so unwritten bytes must not carry old heap contents.
+    // Zeroed: the length already covers the whole buffer, so unwritten bytes must not carry old heap
+    // contents.
     m_buffer.reset(new std::uint8_t[m_capacity]());
     m_length = m_capacity;
 }

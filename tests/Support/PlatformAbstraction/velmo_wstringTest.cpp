@@ -500,13 +500,15 @@ constexpr std::size_t LARGE_ICU_ALLOCATION = 256;
 
 void* U_CALLCONV RefusingIcuAlloc(const void*, size_t in_size)
 {
-    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size)) ? nullptr : std::malloc(in_size);
+    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size)) ? nullptr
+                                                                              : std::malloc(in_size);
 }
 
 void* U_CALLCONV RefusingIcuRealloc(const void*, void* in_memory, size_t in_size)
 {
-    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size)) ? nullptr
-                                                                             : std::realloc(in_memory, in_size);
+    return (t_refuseLargeIcuAllocations && (LARGE_ICU_ALLOCATION <= in_size))
+               ? nullptr
+               : std::realloc(in_memory, in_size);
 }
 
 void U_CALLCONV RefusingIcuFree(const void*, void* in_memory)

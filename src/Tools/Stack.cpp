@@ -101,6 +101,22 @@ void VWriteLine(buf* my, const char* in_format, va_list in_args)
 {
     buf_vprintf(my, in_format, in_args);
 }
+
+// Formats one stack line and hands it to in_emit; errno is kept and nothing escapes.
+template <typename Emit> void EmitLine(const char* in_format, va_list in_args, Emit in_emit) noexcept
+{
+    const int savedErrno = errno;
+    try
+    {
+        AutoBuf<> line;
+        VWriteLine(line, in_format, in_args);
+        in_emit(line);
+    }
+    catch (...)
+    {
+    }
+    errno = savedErrno;
+}
 } // namespace
 
 void WriteStackAndModules(void* in_context, StackLineCallback in_callback) noexcept
@@ -116,40 +132,28 @@ void WriteStackAndModules(void* in_context, StackLineCallback in_callback) noexc
 
 void WriteStackLineToStream(void* in_stream, int, const char* in_format, ...) noexcept
 {
-    const int savedErrno = errno;
     va_list args;
     va_start(args, in_format);
-    try
-    {
-        AutoBuf<> line;
-        VWriteLine(line, in_format, args);
-        buf_append(line, "\n", 1);
-        fwrite(buf_data(line), 1, buf_len(line), static_cast<FILE*>(in_stream));
-    }
-    catch (...)
-    {
-    }
+    EmitLine(in_format, args,
+             [&](buf* in_line)
+             {
+                 buf_append(in_line, "\n", 1);
+                 fwrite(buf_data(in_line), 1, buf_len(in_line), static_cast<FILE*>(in_stream));
+             });
     va_end(args);
-    errno = savedErrno;
 }
 
 void WriteStackLineToTrace(void*, int in_flush, const char* in_format, ...) noexcept
 {
-    const int savedErrno = errno;
     va_list args;
     va_start(args, in_format);
-    try
-    {
-        AutoBuf<> line;
-        VWriteLine(line, in_format, args);
-        buf_printf(line, " #%04X\n", velmo_thread_tag());
-        velmo_trace_write(buf_data(line), buf_len(line), in_flush != 0);
-    }
-    catch (...)
-    {
-    }
+    EmitLine(in_format, args,
+             [&](buf* in_line)
+             {
+                 buf_printf(in_line, " #%04X\n", velmo_thread_tag());
+                 velmo_trace_write(buf_data(in_line), buf_len(in_line), in_flush != 0);
+             });
     va_end(args);
-    errno = savedErrno;
 }
 
 void DumpStackToStream(FILE* in_stream) noexcept

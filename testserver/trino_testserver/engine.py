@@ -1359,6 +1359,24 @@ class Database:
         return r
 
     # -- DML and DDL ------------------------------------------------------
+    @staticmethod
+    def _if_clause(s, words):
+        """Whether an IF [NOT] EXISTS of `words` words follows the two leading keywords, and the index after."""
+        if s[2].is_kw("IF"):
+            return True, 2 + words
+        return False, 2
+
+    def _schema_name(self, s, k, session, need_catalog):
+        """[catalog, schema] named at s[k], the catalog defaulting to the session's."""
+        parts = [s[k].ident()]
+        if k + 2 < len(s) and s[k + 1].is_op("."):
+            parts.append(s[k + 2].ident())
+        if len(parts) == 1:
+            if need_catalog and not session.catalog:
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+            parts = [(session.catalog or "").lower()] + parts
+        return parts
+
     def _target(self, s, k, session, must_exist=True):
         parts = [s[k].ident()]
         k += 1
@@ -1397,11 +1415,7 @@ class Database:
         return name, parse_type(" ".join(t.text for t in rest[:cut])), nullable
 
     def create_table_stmt(self, toks, s, session):
-        k = 2
-        if_not = False
-        if s[k].is_kw("IF"):
-            if_not = True
-            k += 3
+        if_not, k = self._if_clause(s, 3)
         (cat, schema, table), k = self._target(s, k, session, must_exist=False)
         self._check_write(session, cat)
         if not self.schema_exists(cat, schema):
@@ -1448,18 +1462,8 @@ class Database:
         return Result.done("CREATE TABLE")
 
     def create_schema(self, s, session):
-        k = 2
-        if_not = False
-        if s[k].is_kw("IF"):
-            if_not = True
-            k += 3
-        parts = [s[k].ident()]
-        if k + 2 < len(s) and s[k + 1].is_op("."):
-            parts.append(s[k + 2].ident())
-        if len(parts) == 1:
-            if not session.catalog:
-                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
-            parts = [session.catalog.lower()] + parts
+        if_not, k = self._if_clause(s, 3)
+        parts = self._schema_name(s, k, session, need_catalog=True)
         cat = self.catalog_of(parts[0])
         self._check_write(session, cat)
         if self.schema_exists(cat, parts[1]):
@@ -1470,16 +1474,8 @@ class Database:
         return Result.done("CREATE SCHEMA")
 
     def drop_schema(self, s, session):
-        k = 2
-        if_exists = False
-        if s[k].is_kw("IF"):
-            if_exists = True
-            k += 2
-        parts = [s[k].ident()]
-        if k + 2 < len(s) and s[k + 1].is_op("."):
-            parts.append(s[k + 2].ident())
-        if len(parts) == 1:
-            parts = [(session.catalog or "").lower()] + parts
+        if_exists, k = self._if_clause(s, 2)
+        parts = self._schema_name(s, k, session, need_catalog=False)
         cat = self.catalog_of(parts[0])
         self._check_write(session, cat)
         if not self.schema_exists(cat, parts[1]):
@@ -1493,11 +1489,7 @@ class Database:
         return Result.done("DROP SCHEMA")
 
     def drop_table(self, s, session):
-        k = 2
-        if_exists = False
-        if s[k].is_kw("IF"):
-            if_exists = True
-            k += 2
+        if_exists, k = self._if_clause(s, 2)
         (cat, schema, table), k = self._target(s, k, session, must_exist=False)
         self._check_write(session, cat)
         if not self.table_exists(cat, schema, table):

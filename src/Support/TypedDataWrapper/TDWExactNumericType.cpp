@@ -127,9 +127,8 @@ TDWExactNumericType::TDWExactNumericType(std::int64_t in_value)
 }
 
 TDWExactNumericType::TDWExactNumericType(std::int8_t in_value, std::int32_t in_scale)
+    : TDWExactNumericType(static_cast<std::int16_t>(in_value), in_scale)
 {
-    Set(in_value);
-    m_exponent = Negate(in_scale);
 }
 
 TDWExactNumericType::TDWExactNumericType(std::int16_t in_value, std::int32_t in_scale)
@@ -157,19 +156,19 @@ TDWExactNumericType::TDWExactNumericType(std::uint64_t in_value)
 
 TDWExactNumericType::TDWExactNumericType(std::uint8_t in_magnitude, std::int32_t in_scale,
                                          std::int16_t in_sign)
-    : m_exponent(Negate(in_scale)), m_magnitude(in_magnitude), m_sign(in_sign < 0 ? -1 : 1)
+    : TDWExactNumericType(static_cast<std::uint64_t>(in_magnitude), in_scale, in_sign)
 {
 }
 
 TDWExactNumericType::TDWExactNumericType(std::uint16_t in_magnitude, std::int32_t in_scale,
                                          std::int16_t in_sign)
-    : m_exponent(Negate(in_scale)), m_magnitude(in_magnitude), m_sign(in_sign < 0 ? -1 : 1)
+    : TDWExactNumericType(static_cast<std::uint64_t>(in_magnitude), in_scale, in_sign)
 {
 }
 
 TDWExactNumericType::TDWExactNumericType(std::uint32_t in_magnitude, std::int32_t in_scale,
                                          std::int16_t in_sign)
-    : m_exponent(Negate(in_scale)), m_magnitude(in_magnitude), m_sign(in_sign < 0 ? -1 : 1)
+    : TDWExactNumericType(static_cast<std::uint64_t>(in_magnitude), in_scale, in_sign)
 {
 }
 
@@ -190,19 +189,7 @@ TDWExactNumericType::TDWExactNumericType(double in_value)
 
 TDWExactNumericType::TDWExactNumericType(const char* in_text, std::size_t in_length, bool in_throwOnError)
 {
-    if (in_throwOnError)
-    {
-        FromString(in_text, in_length);
-        return;
-    }
-    try
-    {
-        FromString(in_text, in_length);
-    }
-    catch (...)
-    {
-        m_isInvalid = true;
-    }
+    Parse(in_text, in_length, in_throwOnError);
 }
 
 TDWExactNumericType::TDWExactNumericType(const SQL_NUMERIC_STRUCT& in_numeric, std::int16_t in_scale)
@@ -260,32 +247,39 @@ void TDWExactNumericType::Set(std::uint64_t in_value)
     m_isInvalid = false;
 }
 
-void TDWExactNumericType::Set(double in_value)
+template <typename Float> void TDWExactNumericType::SetFromBinary(Float in_value)
 {
     m_isInvalid = false;
     m_exponent = DecimalFromBinary(in_value, m_magnitude);
     m_sign = (std::signbit(in_value) && !m_magnitude.IsZero()) ? -1 : 1;
 }
 
+void TDWExactNumericType::Set(double in_value)
+{
+    SetFromBinary(in_value);
+}
+
 void TDWExactNumericType::Set(float in_value)
 {
-    m_isInvalid = false;
-    m_exponent = DecimalFromBinary(in_value, m_magnitude);
-    m_sign = (std::signbit(in_value) && !m_magnitude.IsZero()) ? -1 : 1;
+    SetFromBinary(in_value);
 }
 
 void TDWExactNumericType::Set(const char* in_text, bool in_throwOnError)
 {
     VELMO_ASSERT(in_text);
-    const std::size_t length = std::strlen(in_text);
+    Parse(in_text, std::strlen(in_text), in_throwOnError);
+}
+
+void TDWExactNumericType::Parse(const char* in_text, std::size_t in_length, bool in_throwOnError)
+{
     if (in_throwOnError)
     {
-        FromString(in_text, length);
+        FromString(in_text, in_length);
         return;
     }
     try
     {
-        FromString(in_text, length);
+        FromString(in_text, in_length);
     }
     catch (...)
     {

@@ -141,6 +141,10 @@ class TDWExactNumericType
     static void Validate(const void* in_data, std::size_t in_length);
 
   private:
+    // in_value rounded to the max_digits10 significant digits that identify it.
+    template <typename Float> void SetFromBinary(Float in_value);
+    // FromString; without in_throwOnError a rejected text marks the value invalid instead of throwing.
+    void Parse(const char* in_text, std::size_t in_length, bool in_throwOnError);
     // Rescales by truncation; returns whether digits were dropped. On overflow the value is left unchanged.
     bool SetScaleTruncating(std::int32_t in_scale, bool& out_overflow);
     std::int32_t GetPrecision32() const;

@@ -100,10 +100,8 @@ void TypeConversionInfo::ThrowCTypeNotFound(std::int16_t in_cType) const
         KEL_LOCALIZABLE_STRING_VEC2(name, NumberConverter::ConvertInt16ToWString(in_cType))));
 }
 
-bool TypeConversionInfo::CanConvertSqlToC(std::int16_t in_sqlType, std::int16_t in_cType) const
+bool TypeConversionInfo::CanConvertCodes(std::int16_t in_sqlType, std::int16_t in_cType, bool in_sqlToC) const
 {
-    if (in_cType == SQL_C_DEFAULT)
-        return true;
     if (!IsInMap(in_sqlType))
         return true;
 
@@ -111,8 +109,14 @@ bool TypeConversionInfo::CanConvertSqlToC(std::int16_t in_sqlType, std::int16_t 
     if (sqlType == TDW_SQL_NOTYPE)
         ThrowSqlTypeNotFound(in_sqlType);
 
+    const auto canConvertCustom = [&]
+    {
+        SqlConverterFactory* factory = GetSqlConverterFactory();
+        return in_sqlToC ? factory->IsCustomSqlToCConversionSupported(sqlType, in_cType)
+                         : factory->IsCustomCToSqlConversionSupported(in_cType, sqlType);
+    };
     if (IsDriverCType(in_cType))
-        return GetSqlConverterFactory()->IsCustomSqlToCConversionSupported(sqlType, in_cType);
+        return canConvertCustom();
 
     // An application can bind any C type code, so a code outside the map is its error, not ours: it gets
     // the same answer as an unmapped code inside the map.
@@ -120,9 +124,16 @@ bool TypeConversionInfo::CanConvertSqlToC(std::int16_t in_sqlType, std::int16_t 
     if (cType == TDW_SQL_NOTYPE)
         ThrowCTypeNotFound(in_cType);
     if (cType == TDW_C_CUSTOM)
-        return GetSqlConverterFactory()->IsCustomSqlToCConversionSupported(sqlType, in_cType);
+        return canConvertCustom();
 
-    return CanConvert(sqlType, cType);
+    return in_sqlToC ? CanConvert(sqlType, cType) : CanConvert(cType, sqlType);
+}
+
+bool TypeConversionInfo::CanConvertSqlToC(std::int16_t in_sqlType, std::int16_t in_cType) const
+{
+    if (in_cType == SQL_C_DEFAULT)
+        return true;
+    return CanConvertCodes(in_sqlType, in_cType, true);
 }
 
 bool TypeConversionInfo::CanConvertCToSql(std::int16_t in_cType, std::int16_t in_sqlType) const
@@ -131,23 +142,7 @@ bool TypeConversionInfo::CanConvertCToSql(std::int16_t in_cType, std::int16_t in
         return true;
     if (in_sqlType == SQL_C_DEFAULT)
         VELMO_THROW(SupportException(VE_ERR_INVALID_PARAM_SQL_TYPE));
-    if (!IsInMap(in_sqlType))
-        return true;
-
-    const TDWType sqlType = GetTDWTypeForSqlType(in_sqlType);
-    if (sqlType == TDW_SQL_NOTYPE)
-        ThrowSqlTypeNotFound(in_sqlType);
-
-    if (IsDriverCType(in_cType))
-        return GetSqlConverterFactory()->IsCustomCToSqlConversionSupported(in_cType, sqlType);
-
-    const TDWType cType = GetTDWTypeForCType(in_cType);
-    if (cType == TDW_SQL_NOTYPE)
-        ThrowCTypeNotFound(in_cType);
-    if (cType == TDW_C_CUSTOM)
-        return GetSqlConverterFactory()->IsCustomCToSqlConversionSupported(in_cType, sqlType);
-
-    return CanConvert(cType, sqlType);
+    return CanConvertCodes(in_sqlType, in_cType, false);
 }
 
 void TypeConversionInfo::GetNameStringForTypeMetadata(velmo_wstring& out_name,

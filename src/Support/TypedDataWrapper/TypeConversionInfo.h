@@ -78,6 +78,9 @@ class TypeConversionInfo
     [[noreturn]] void ThrowSqlTypeNotFound(std::int16_t in_sqlType) const;
     [[noreturn]] void ThrowCTypeNotFound(std::int16_t in_cType) const;
 
+    // CanConvertSqlToC / CanConvertCToSql once their own checks of SQL_C_DEFAULT are done.
+    bool CanConvertCodes(std::int16_t in_sqlType, std::int16_t in_cType, bool in_sqlToC) const;
+
     // Indexed by ODBC code - C_TYPE_MIN; TDW_SQL_NOTYPE marks an unmapped code.
     std::array<std::int32_t, MAP_SIZE> m_sqlToTDWMap;
     std::array<std::int32_t, MAP_SIZE> m_cToTDWMap;

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,21 +18,6 @@ using namespace Velmo::Support::Test;
 
 namespace
 {
-// Bytes of UTF-16 text in an encoding, through plain ICU.
-std::vector<unsigned char> Encode(const std::u16string& in_text, EncodingType in_encoding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
-    std::vector<unsigned char> out(in_text.size() * 4 + 8);
-    status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter, reinterpret_cast<char*>(out.data()), static_cast<std::int32_t>(out.size()),
-                        in_text.data(), static_cast<std::int32_t>(in_text.size()), &status);
-    ucnv_close(converter);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
-
 // Splits UTF-16 text into its characters (a surrogate pair is one).
 std::vector<std::u16string> Characters(const std::u16string& in_text)
 {
@@ -54,19 +38,14 @@ class ODBCStringConverterTest : public ::testing::TestWithParam<EncodingType>
   protected:
     void SetUp() override
     {
-        m_previousEncoding = velmo_wstring::GetDriverManagerEncoding();
-        velmo_wstring::SetDriverManagerEncoding(GetParam());
+        m_encoding.emplace(GetParam());
         m_converter = std::make_unique<ODBCStringConverter>();
         m_unit = EncodingInfo::GetNumBytesInCodeUnit(GetParam());
     }
-    void TearDown() override
-    {
-        m_converter.reset();
-        velmo_wstring::SetDriverManagerEncoding(m_previousEncoding);
-    }
 
+    // Destroyed in reverse order: the converter goes before the encoding is put back.
     ScopedPlatform m_platform;
-    EncodingType m_previousEncoding = ENC_UTF16_LE;
+    std::optional<ScopedDriverManagerEncoding> m_encoding;
     std::unique_ptr<ODBCStringConverter> m_converter;
     std::int32_t m_unit = 2;
 };
@@ -84,7 +63,7 @@ TEST_P(ODBCStringConverterTest, TruncatesOnWholeCharacters)
     for (const std::u16string& text : texts)
     {
         const std::vector<std::u16string> characters = Characters(text);
-        const std::vector<unsigned char> full = Encode(text, GetParam());
+        const std::vector<unsigned char> full = IcuEncode(text, GetParam());
         for (std::int32_t bufferBytes = 0; bufferBytes <= static_cast<std::int32_t>(full.size()) + 2 * m_unit;
              ++bufferBytes)
         {
@@ -96,7 +75,7 @@ TEST_P(ODBCStringConverterTest, TruncatesOnWholeCharacters)
             bool expectTruncated = false;
             for (const std::u16string& character : characters)
             {
-                const std::vector<unsigned char> next = Encode(prefix + character, GetParam());
+                const std::vector<unsigned char> next = IcuEncode(prefix + character, GetParam());
                 if (static_cast<std::int32_t>(next.size()) + m_unit > bufferBytes)
                 {
                     expectTruncated = true;
@@ -148,14 +127,14 @@ TEST_P(ODBCStringConverterTest, TruncatesOnWholeCharacters)
 TEST_P(ODBCStringConverterTest, NextConversionAfterTruncationIsClean)
 {
     // Room for one of the two characters.
-    const std::int32_t room = static_cast<std::int32_t>(Encode(u"\U0001F600", GetParam()).size()) + m_unit;
+    const std::int32_t room = static_cast<std::int32_t>(IcuEncode(u"\U0001F600", GetParam()).size()) + m_unit;
     std::vector<unsigned char> small(static_cast<std::size_t>(room), GUARD);
     bool truncated = false;
     m_converter->ConvertWStringToSQLWCHARString(U16(u"\U0001F600\U0001F600"), small.data(), room, true,
                                                 truncated);
     EXPECT_TRUE(truncated);
 
-    const std::vector<unsigned char> expected = Encode(u"ok", GetParam());
+    const std::vector<unsigned char> expected = IcuEncode(u"ok", GetParam());
     std::vector<unsigned char> buffer(64, GUARD);
     const std::int32_t written =
         m_converter->ConvertWStringToSQLWCHARString(U16(u"ok"), buffer.data(), 64, true, truncated);
@@ -179,7 +158,7 @@ TEST_P(ODBCStringConverterTest, NullStringWritesTerminatorOnly)
 TEST_P(ODBCStringConverterTest, LengthAsSQLWCHARString)
 {
     const velmo_wstring text = U16(u"a\u00E9\U0001F600");
-    const std::int32_t bytes = static_cast<std::int32_t>(Encode(u"a\u00E9\U0001F600", GetParam()).size());
+    const std::int32_t bytes = static_cast<std::int32_t>(IcuEncode(u"a\u00E9\U0001F600", GetParam()).size());
     EXPECT_EQ(bytes, m_converter->GetLengthAsSQLWCHARString(text, true));
     EXPECT_EQ(bytes / m_unit, m_converter->GetLengthAsSQLWCHARString(text, false));
     EXPECT_EQ(0, m_converter->GetLengthAsSQLWCHARString(velmo_wstring(), true));
@@ -189,9 +168,9 @@ TEST_P(ODBCStringConverterTest, LengthAsSQLWCHARString)
 // Reading SQLWCHAR text: whole length or up to the first zero unit, characters or bytes, NTS.
 TEST_P(ODBCStringConverterTest, ReadsSQLWCHARText)
 {
-    std::vector<unsigned char> input = Encode(u"A", GetParam());
+    std::vector<unsigned char> input = IcuEncode(u"A", GetParam());
     input.resize(input.size() + static_cast<std::size_t>(m_unit), 0);
-    const std::vector<unsigned char> tail = Encode(u"\u00E9B", GetParam());
+    const std::vector<unsigned char> tail = IcuEncode(u"\u00E9B", GetParam());
     input.insert(input.end(), tail.begin(), tail.end());
     const std::int32_t totalBytes = static_cast<std::int32_t>(input.size());
 
@@ -203,7 +182,7 @@ TEST_P(ODBCStringConverterTest, ReadsSQLWCHARText)
     m_converter->ConvertSQLWCHARCharsToWString(input.data(), totalBytes / m_unit, false, out, true);
     EXPECT_EQ(U16(std::u16string(u"A\0\u00E9B", 4)), out);
 
-    std::vector<unsigned char> terminated = Encode(u"x\u00E9\U0001F600", GetParam());
+    std::vector<unsigned char> terminated = IcuEncode(u"x\u00E9\U0001F600", GetParam());
     terminated.resize(terminated.size() + static_cast<std::size_t>(m_unit), 0);
     m_converter->ConvertSQLWCHARCharsToWString(terminated.data(), VELMO_NTS, false, out, false);
     EXPECT_EQ(U16(u"x\u00E9\U0001F600"), out);
@@ -253,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(DriverManagerEncodings, ODBCStringConverterTest,
 TEST(ODBCStringConverterCases, Utf16BufferSizes)
 {
     ScopedPlatform platform;
-    const EncodingType previous = velmo_wstring::GetDriverManagerEncoding();
-    velmo_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+    ScopedDriverManagerEncoding encoding(ENC_UTF16_LE);
     ODBCStringConverter converter;
 
     struct Case
@@ -305,14 +283,12 @@ TEST(ODBCStringConverterCases, Utf16BufferSizes)
     EXPECT_EQ(2, converter.GetLengthAsSQLWCHARString(U16(u"\U0001F600"), false));
     EXPECT_EQ(4, converter.GetLengthAsSQLWCHARString(U16(u"\U0001F600"), true));
     EXPECT_EQ(44, converter.GetSQLCHARToSQLWCHARMaxBufferLength("0123456789", 10, true, true));
-    velmo_wstring::SetDriverManagerEncoding(previous);
 }
 
 TEST(ODBCStringConverterCases, Utf8NeverSplitsACharacter)
 {
     ScopedPlatform platform;
-    const EncodingType previous = velmo_wstring::GetDriverManagerEncoding();
-    velmo_wstring::SetDriverManagerEncoding(ENC_UTF8);
+    ScopedDriverManagerEncoding encoding(ENC_UTF8);
     ODBCStringConverter converter;
     unsigned char buffer[4] = {GUARD, GUARD, GUARD, GUARD};
     bool truncated = false;
@@ -330,14 +306,12 @@ TEST(ODBCStringConverterCases, Utf8NeverSplitsACharacter)
     EXPECT_FALSE(truncated);
     EXPECT_GT(written, 1);
     EXPECT_EQ('a', out[0]);
-    velmo_wstring::SetDriverManagerEncoding(previous);
 }
 
 TEST(ODBCStringConverterCases, Utf32CountsCharacters)
 {
     ScopedPlatform platform;
-    const EncodingType previous = velmo_wstring::GetDriverManagerEncoding();
-    velmo_wstring::SetDriverManagerEncoding(ENC_UTF32_LE);
+    ScopedDriverManagerEncoding encoding(ENC_UTF32_LE);
     ODBCStringConverter converter;
     EXPECT_EQ(1, converter.GetLengthAsSQLWCHARString(U16(u"\U0001F600"), false));
     std::uint32_t buffer[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
@@ -347,7 +321,6 @@ TEST(ODBCStringConverterCases, Utf32CountsCharacters)
     EXPECT_EQ(0x1F600u, buffer[0]);
     EXPECT_EQ(static_cast<std::uint32_t>('x'), buffer[1]);
     EXPECT_EQ(0u, buffer[2]);
-    velmo_wstring::SetDriverManagerEncoding(previous);
 }
 
 TEST(ODBCStringConverterCases, ReadsNarrowText)

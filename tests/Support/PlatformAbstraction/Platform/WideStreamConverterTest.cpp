@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -24,20 +22,6 @@ using namespace Velmo::Support::Test;
 namespace
 {
 using Bytes_t = std::vector<unsigned char>;
-
-Bytes_t IcuEncode(const std::u16string& in_text, EncodingType in_encoding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
-    Bytes_t out(in_text.size() * 4 + 8);
-    status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter, reinterpret_cast<char*>(out.data()), static_cast<std::int32_t>(out.size()),
-                        in_text.data(), static_cast<std::int32_t>(in_text.size()), &status);
-    ucnv_close(converter);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
 
 enum class Kind
 {

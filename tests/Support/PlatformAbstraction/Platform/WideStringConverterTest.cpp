@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/ucnv.h>
-
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -20,20 +18,6 @@ using namespace Velmo::Support::Test;
 
 namespace
 {
-std::vector<unsigned char> IcuEncode(const std::u16string& in_text, EncodingType in_encoding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
-    std::vector<unsigned char> out(in_text.size() * 4 + 8);
-    status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter, reinterpret_cast<char*>(out.data()), static_cast<std::int32_t>(out.size()),
-                        in_text.data(), static_cast<std::int32_t>(in_text.size()), &status);
-    ucnv_close(converter);
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
-
 // Text every one of these encodings can hold, and a wider one for the Unicode encodings.
 const std::u16string LATIN_TEXT = u"Caf\u00E9 na\u00EFve \u00C5ngstr\u00F6m 0123456789 ~!@#";
 const std::u16string UNICODE_TEXT = u"a\u00E9\u20AC\u4E2D\u6587\U0001F600z";

@@ -80,6 +80,25 @@ void NotifyAll(ConditionVariable& io_condition)
     io_condition.NotifyAll();
 }
 
+// Whether another thread can enter the lock now; with in_notify it wakes one waiter while it holds it.
+bool OtherThreadCanEnter(ConditionVariable& io_condition, bool in_notify)
+{
+    std::atomic<bool> taken{false};
+    std::thread other(
+        [&]
+        {
+            if (io_condition.TryEnter())
+            {
+                taken = true;
+                if (in_notify)
+                    io_condition.NotifyOne();
+                io_condition.Leave();
+            }
+        });
+    other.join();
+    return taken;
+}
+
 bool TimedWait(ConditionVariable& io_condition, std::int32_t in_milliseconds)
 {
     CriticalSectionLock lock(io_condition);
@@ -131,18 +150,7 @@ TEST(ConditionVariableTest, WaitReleasesEveryRecursionLevelAndRestoresThem)
     ASSERT_TRUE(waiters.AllWaiting(1));
 
     // The waiter entered twice; the lock must be free for another thread now.
-    std::atomic<bool> taken{false};
-    std::thread other(
-        [&]
-        {
-            if (condition.TryEnter())
-            {
-                taken = true;
-                condition.NotifyOne();
-                condition.Leave();
-            }
-        });
-    other.join();
+    const bool taken = OtherThreadCanEnter(condition, true);
     EXPECT_TRUE(taken);
     if (!taken)
         NotifyOne(condition);
@@ -157,18 +165,7 @@ TEST(ConditionVariableTest, TimedWaitAlsoReleasesEveryRecursionLevel)
     Waiters waiters(condition);
     waiters.Add(60000, 3);
     ASSERT_TRUE(waiters.AllWaiting(1));
-    std::atomic<bool> taken{false};
-    std::thread other(
-        [&]
-        {
-            if (condition.TryEnter())
-            {
-                taken = true;
-                condition.Leave();
-            }
-        });
-    other.join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(OtherThreadCanEnter(condition, false));
     NotifyOne(condition);
     EXPECT_TRUE(Eventually([&] { return waiters.m_notified == 1; }));
     EXPECT_EQ(0, waiters.m_badRestores);

@@ -37,6 +37,8 @@ SlowTask* g_second = nullptr;
 [[noreturn]] void ExitWithPoolStillRunning()
 {
     g_pool = new ThreadPool;
+    // One worker, so the two tasks also finish in the order they were posted.
+    g_pool->SetMaxThreadCount(1);
     g_pool->Start();
     g_first = new SlowTask("first");
     g_second = new SlowTask("second");

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-test}
-jobs=$(nproc)
+jobs=${VELMO_JOBS:-$(nproc)}
 case "$flavour" in
   test)    dir=build/test
            args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;

@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   unixodbc unixodbc-dev odbcinst
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev
-  libkrb5-dev krb5-user
+  libkrb5-dev krb5-user krb5-kdc krb5-admin-server openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyodbc tinyproxy locales
 )

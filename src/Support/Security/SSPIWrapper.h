@@ -15,7 +15,8 @@ class SSPIWrapper
     // False here: every credential operation of this family fails with VE_ERR_NO_SECURITY_API.
     static constexpr bool IsAvailable() noexcept { return false; }
 
-    // "Status Code: " and the code in decimal (there is no system text for these codes here).
+    // "Status Code: " and the code as an unsigned 32-bit decimal (there is no system text for these codes
+    // here).
     velmo_wstring GetErrorMessage(std::int32_t in_statusCode) const;
 };
 } // namespace Velmo::Support

@@ -8,18 +8,19 @@ namespace Velmo::Support
 class ILogger;
 class SSPIWrapper;
 
-// Every request fails with SupportException VE_ERR_NO_SECURITY_API ("NoSecurityAPI"): Kerberos is
-// reached through the GSSAPI family of the driver instead. Creating the factory succeeds, so that, as
-// with real credentials, failures appear when credentials are first used.
+// Kerberos is reached through the GSSAPI family of the driver instead. Creating the factory and its local
+// credentials succeeds, so that connections are still allocated; as with real credentials, failures
+// (SupportException VE_ERR_NO_SECURITY_API, "NoSecurityAPI") appear when the credentials are first used.
 class VelmoCredentialFactory : public ICredentialFactory
 {
   public:
     // Neither pointer is owned; the logger may be null.
     VelmoCredentialFactory(ILogger* in_log, SSPIWrapper* in_securityApi);
 
+    // New VelmoLocalCredentials; nothing is acquired.
     AutoPtr<ICredentials> GetLocalCredentials() override;
 
-    // Consumes the peer's token and empties the reply token before failing.
+    // Fails with "NoSecurityAPI" after consuming the peer's token and emptying the reply token.
     AutoPtr<ICredentials> GetAuthenticatedCredentials(SecurityToken in_peerToken,
                                                       SecurityToken& out_replyToken) override;
 

@@ -4,11 +4,13 @@
 #include "Support/Security/AbstractCredentials.h"
 #include "Support/Security/KerberosLibraryNames.h"
 #include "Support/Security/VelmoCredentialFactory.h"
+#include "Support/Security/VelmoLocalCredentials.h"
 #include "Support/SingletonWrapperT.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace Velmo::Support
 {
@@ -37,6 +39,12 @@ SecurityToken MakeToken(std::uint32_t in_count, unsigned char in_fill)
     std::memset(token.Get(), in_fill, in_count);
     return token;
 }
+
+class ReturnsSeven : public IExecutable
+{
+  public:
+    std::int32_t Execute() override { return 7; }
+};
 
 TEST(VelmoSecurityTest, SingletonInstallsAndReleasesWithTheLifecycle)
 {
@@ -74,7 +82,7 @@ TEST(VelmoSecurityTest, EachCallMakesANewIndependentFactory)
     EXPECT_EQ(security.GetSecurityApi(), concrete->GetSecurityApi());
 
     first.Reset();
-    EXPECT_EQ("NoSecurityAPI/63/3", SupportFailure([&] { second->GetLocalCredentials(); }));
+    EXPECT_EQ("NoSecurityAPI/63/3", SupportFailure([&] { second->GetLocalCredentials()->GetName(); }));
     EXPECT_NE(nullptr, security.GetSecurityApi());
 }
 
@@ -84,7 +92,26 @@ TEST(VelmoSecurityTest, DefaultFactoryReportsThatNoSecurityApiIsAvailable)
     VelmoSecurity security;
     AutoPtr<ICredentialFactory> factory = security.CreateCredentialFactory(nullptr);
 
-    EXPECT_EQ("NoSecurityAPI/63/3", SupportFailure([&] { factory->GetLocalCredentials(); }));
+    // What a connection allocation asks for succeeds: nothing is acquired yet.
+    AutoPtr<ICredentials> credentials = factory->GetLocalCredentials();
+    ASSERT_FALSE(credentials.IsNull());
+    auto* local = dynamic_cast<VelmoLocalCredentials*>(credentials.Get());
+    ASSERT_NE(nullptr, local);
+
+    // Acquiring is what fails, whichever operation asks for it first.
+    const velmo_wstring service("HTTP/server.example");
+    const std::function<void()> uses[] = {
+        [&] { credentials->GetName(); },
+        [&] { credentials->GetSecurityContext(service); },
+        [&] { credentials->GetSecurityContext(velmo_wstring("alice"), service); },
+        [&] { local->GetCredentialHandle(); },
+        [&] { local->GetCredentialHandle(velmo_wstring("alice")); },
+        [&] { local->GetName(nullptr); },
+    };
+    for (const auto& use : uses)
+        EXPECT_EQ("NoSecurityAPI/63/3", SupportFailure(use));
+    ReturnsSeven executable;
+    EXPECT_EQ(7, credentials->ExecuteAs(executable));
 
     SecurityToken reply = MakeToken(8, 0xAB);
     EXPECT_EQ("NoSecurityAPI/63/3",
@@ -103,7 +130,7 @@ TEST(VelmoSecurityTest, StatusCodesBecomeText)
         const char* text;
     };
     for (const Case& c : {Case{0, "Status Code: 0"}, Case{590610, "Status Code: 590610"},
-                          Case{-2146893044, "Status Code: -2146893044"}})
+                          Case{-2146893044, "Status Code: 2148074252"}})
     {
         EXPECT_EQ(c.text, api.GetErrorMessage(c.code).GetAsUTF8());
     }
@@ -133,12 +160,6 @@ class FakeCredentials : public AbstractCredentials
 
     ILogger* Log() const { return m_log; }
     SSPIWrapper* Api() const { return m_securityApi; }
-};
-
-class ReturnsSeven : public IExecutable
-{
-  public:
-    std::int32_t Execute() override { return 7; }
 };
 
 TEST(VelmoSecurityTest, AbstractCredentialsKeepLoggerAndSecurityApi)

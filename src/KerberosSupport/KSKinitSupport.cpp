@@ -12,6 +12,8 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 namespace Velmo::KerberosSupport
 {
@@ -109,137 +111,93 @@ class KSAutoKrb5Context
     krb5_context m_context = nullptr;
 };
 
-// The common shape of the other scope objects: TResource made by in_make, given to TRelease at the end. A
-// release that reports an error code has it logged only.
-template <class TResource> class KSAutoKrb5Resource
+// The other krb5 resources of a kinit: made by the entry point TMake from the context, the constructor's
+// arguments and the resource's address; given back to TRelease with the context at the end. A release that
+// reports an error code has it logged only.
+template <class TResource, auto TMake, auto TRelease> class KSAutoKrb5Resource
 {
   public:
+    template <class... TArgs>
     KSAutoKrb5Resource(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context,
-                       const char* in_name)
+                       const char* in_name, TArgs... in_args)
         : m_support(in_support), m_log(in_log), m_context(in_context), m_name(in_name)
     {
         ENTRANCE_LOG(m_log, NS, m_name, m_name);
+        m_support.CheckAndThrowKrbError(
+            m_log, m_support.GetKrb5API().Call(TMake, m_context, in_args..., &m_resource), m_context);
     }
-    KSAutoKrb5Resource(const KSAutoKrb5Resource&) = delete;
-    KSAutoKrb5Resource& operator=(const KSAutoKrb5Resource&) = delete;
-
-  protected:
-    void LogDestruction() const { ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, m_name, "destructor"); }
-
-    // Logs a failed release; never throws.
-    void CheckRelease(krb5_error_code in_code) noexcept
+    ~KSAutoKrb5Resource()
     {
+        ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, m_name, "destructor");
+        if (nullptr == m_resource)
+            return;
         try
         {
-            std::string message;
-            m_support.CheckAndLogKrbError(m_log, in_code, m_context, message);
+            if constexpr (std::is_void_v<decltype(std::declval<KSKrb5API&>().Call(TRelease, m_context,
+                                                                                  m_resource))>)
+            {
+                m_support.GetKrb5API().Call(TRelease, m_context, m_resource);
+            }
+            else
+            {
+                std::string message;
+                m_support.CheckAndLogKrbError(
+                    m_log, m_support.GetKrb5API().Call(TRelease, m_context, m_resource), m_context, message);
+            }
         }
         catch (...)
         {
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, NS, m_name, "destructor");
         }
     }
+    KSAutoKrb5Resource(const KSAutoKrb5Resource&) = delete;
+    KSAutoKrb5Resource& operator=(const KSAutoKrb5Resource&) = delete;
 
-    KSKrb5API& Krb5() { return m_support.GetKrb5API(); }
+    TResource Get() const { return m_resource; }
 
+  private:
     KSKinitSupport& m_support;
     ILogger* m_log;
     krb5_context m_context;
     const char* m_name;
-    TResource m_resource{};
+    TResource m_resource = nullptr;
 };
 
-class KSAutoUserPrincipal : public KSAutoKrb5Resource<krb5_principal>
-{
-  public:
-    KSAutoUserPrincipal(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context,
-                        const std::string& in_name)
-        : KSAutoKrb5Resource(in_support, in_log, in_context, "KSAutoUserPrincipal")
-    {
-        m_support.CheckAndThrowKrbError(
-            m_log, Krb5().Call(&KSKrb5Functions::krb5_parse_name, m_context, in_name.c_str(), &m_resource),
-            m_context);
-    }
-    ~KSAutoUserPrincipal()
-    {
-        LogDestruction();
-        if (m_resource)
-            Krb5().Call(&KSKrb5Functions::krb5_free_principal, m_context, m_resource);
-    }
-    krb5_principal Get() const { return m_resource; }
-};
+using KSAutoUserPrincipal = KSAutoKrb5Resource<krb5_principal, &KSKrb5Functions::krb5_parse_name,
+                                               &KSKrb5Functions::krb5_free_principal>;
+using KSAutoKeytab =
+    KSAutoKrb5Resource<krb5_keytab, &KSKrb5Functions::krb5_kt_resolve, &KSKrb5Functions::krb5_kt_close>;
+using KSAutoGetInitCredsOpt =
+    KSAutoKrb5Resource<krb5_get_init_creds_opt*, &KSKrb5Functions::krb5_get_init_creds_opt_alloc,
+                       &KSKrb5Functions::krb5_get_init_creds_opt_free>;
+using KSAutoCredentialsCache =
+    KSAutoKrb5Resource<krb5_ccache, &KSKrb5Functions::krb5_cc_default, &KSKrb5Functions::krb5_cc_close>;
 
-class KSAutoKeytab : public KSAutoKrb5Resource<krb5_keytab>
-{
-  public:
-    KSAutoKeytab(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context,
-                 const std::string& in_name)
-        : KSAutoKrb5Resource(in_support, in_log, in_context, "KSAutoKeytab")
-    {
-        m_support.CheckAndThrowKrbError(
-            m_log, Krb5().Call(&KSKrb5Functions::krb5_kt_resolve, m_context, in_name.c_str(), &m_resource),
-            m_context);
-    }
-    virtual ~KSAutoKeytab()
-    {
-        LogDestruction();
-        if (m_resource)
-            CheckRelease(Krb5().Call(&KSKrb5Functions::krb5_kt_close, m_context, m_resource));
-    }
-    krb5_keytab Get() const { return m_resource; }
-};
-
-class KSAutoGetInitCredsOpt : public KSAutoKrb5Resource<krb5_get_init_creds_opt*>
-{
-  public:
-    KSAutoGetInitCredsOpt(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context)
-        : KSAutoKrb5Resource(in_support, in_log, in_context, "KSAutoGetInitCredsOpt")
-    {
-        m_support.CheckAndThrowKrbError(
-            m_log, Krb5().Call(&KSKrb5Functions::krb5_get_init_creds_opt_alloc, m_context, &m_resource),
-            m_context);
-    }
-    ~KSAutoGetInitCredsOpt()
-    {
-        LogDestruction();
-        if (m_resource)
-            Krb5().Call(&KSKrb5Functions::krb5_get_init_creds_opt_free, m_context, m_resource);
-    }
-    krb5_get_init_creds_opt* Get() const { return m_resource; }
-};
-
-class KSAutoInitialCredentials : public KSAutoKrb5Resource<krb5_creds>
+// The credentials a kinit obtains: zero-filled, their contents freed at the end.
+class KSAutoInitialCredentials
 {
   public:
     KSAutoInitialCredentials(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context)
-        : KSAutoKrb5Resource(in_support, in_log, in_context, "KSAutoInitialCredentials")
+        : m_support(in_support), m_log(in_log), m_context(in_context)
     {
-        std::memset(&m_resource, 0, sizeof(m_resource));
+        ENTRANCE_LOG(m_log, NS, "KSAutoInitialCredentials", "KSAutoInitialCredentials");
+        std::memset(&m_credentials, 0, sizeof(m_credentials));
     }
     ~KSAutoInitialCredentials()
     {
-        LogDestruction();
-        Krb5().Call(&KSKrb5Functions::krb5_free_cred_contents, m_context, &m_resource);
+        ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, "KSAutoInitialCredentials", "~KSAutoInitialCredentials");
+        m_support.GetKrb5API().Call(&KSKrb5Functions::krb5_free_cred_contents, m_context, &m_credentials);
     }
-    krb5_creds* Get() { return &m_resource; }
-};
+    KSAutoInitialCredentials(const KSAutoInitialCredentials&) = delete;
+    KSAutoInitialCredentials& operator=(const KSAutoInitialCredentials&) = delete;
 
-class KSAutoCredentialsCache : public KSAutoKrb5Resource<krb5_ccache>
-{
-  public:
-    KSAutoCredentialsCache(KSKinitSupport& in_support, ILogger* in_log, krb5_context in_context)
-        : KSAutoKrb5Resource(in_support, in_log, in_context, "KSAutoCredentialsCache")
-    {
-        m_support.CheckAndThrowKrbError(
-            m_log, Krb5().Call(&KSKrb5Functions::krb5_cc_default, m_context, &m_resource), m_context);
-    }
-    ~KSAutoCredentialsCache()
-    {
-        LogDestruction();
-        if (m_resource)
-            CheckRelease(Krb5().Call(&KSKrb5Functions::krb5_cc_close, m_context, m_resource));
-    }
-    krb5_ccache Get() const { return m_resource; }
+    krb5_creds* Get() { return &m_credentials; }
+
+  private:
+    KSKinitSupport& m_support;
+    ILogger* m_log;
+    krb5_context m_context;
+    krb5_creds m_credentials;
 };
 
 KSKinitSupport::KSKinitSupport(ILogger* in_log, KSKrb5API& in_krb5) : m_krb5(in_krb5)
@@ -260,7 +218,7 @@ void KSKinitSupport::ObtainAndStoreTicket(ILogger* in_log, krb5_context in_conte
                                           krb5_principal in_principal, bool in_forwardable,
                                           TGetCredentials&& in_getCredentials)
 {
-    KSAutoGetInitCredsOpt options(*this, in_log, in_context);
+    KSAutoGetInitCredsOpt options(*this, in_log, in_context, "KSAutoGetInitCredsOpt");
     m_krb5.Call(&KSKrb5Functions::krb5_get_init_creds_opt_set_tkt_life, options.Get(),
                 TICKET_LIFETIME_SECONDS);
     if (in_forwardable)
@@ -270,7 +228,7 @@ void KSKinitSupport::ObtainAndStoreTicket(ILogger* in_log, krb5_context in_conte
     KSAutoInitialCredentials credentials(*this, in_log, in_context);
     CheckAndThrowKrbError(in_log, in_getCredentials(credentials.Get(), options.Get()), in_context);
 
-    KSAutoCredentialsCache cache(*this, in_log, in_context);
+    KSAutoCredentialsCache cache(*this, in_log, in_context, "KSAutoCredentialsCache");
     CheckAndThrowKrbError(
         in_log, m_krb5.Call(&KSKrb5Functions::krb5_cc_initialize, in_context, cache.Get(), in_principal),
         in_context);
@@ -293,14 +251,14 @@ void KSKinitSupport::Kinit(ILogger* in_log, const std::string& in_mappingFile, c
     if (principal.empty())
         principal = in_user;
     INFO_LOG(in_log, NS, CLS, "Kinit", "User principal is: %s.", principal.c_str());
-    KSAutoUserPrincipal userPrincipal(*this, in_log, context.Get(), principal);
+    KSAutoUserPrincipal userPrincipal(*this, in_log, context.Get(), "KSAutoUserPrincipal", principal.c_str());
 
     if (keytab.empty())
     {
         INFO_LOG(in_log, NS, CLS, "Kinit", "Trying the default keytab.");
         GetDefaultKeytab(in_log, context.Get(), keytab);
     }
-    KSAutoKeytab keytabHandle(*this, in_log, context.Get(), keytab);
+    KSAutoKeytab keytabHandle(*this, in_log, context.Get(), "KSAutoKeytab", keytab.c_str());
 
     ObtainAndStoreTicket(in_log, context.Get(), userPrincipal.Get(), in_forwardable,
                          [&](krb5_creds* out_credentials, krb5_get_init_creds_opt* in_options)
@@ -318,7 +276,8 @@ void KSKinitSupport::Kinit(ILogger* in_log, const std::string& in_userPrincipal,
     ENTRANCE_LOG(in_log, NS, CLS, "Kinit");
     std::lock_guard<std::mutex> kinitLock(KinitLock());
     KSAutoKrb5Context context(*this, in_log);
-    KSAutoUserPrincipal userPrincipal(*this, in_log, context.Get(), in_userPrincipal);
+    KSAutoUserPrincipal userPrincipal(*this, in_log, context.Get(), "KSAutoUserPrincipal",
+                                      in_userPrincipal.c_str());
 
     ObtainAndStoreTicket(in_log, context.Get(), userPrincipal.Get(), in_forwardable,
                          [&](krb5_creds* out_credentials, krb5_get_init_creds_opt* in_options)

@@ -78,13 +78,6 @@ velmo_wstring KSAuthenticatedCredentials::GetName()
         KSGSS::ThrowStatus(m_log, *m_wrapper, CLS, "GetName", "Failed to inquire context for name: %s", major,
                            minor, VE_ERR_IS_ACQUIRE_CRED_FAILED);
     }
-    KSGSS::NameReleaser releaser(*m_wrapper, name);
-    velmo_wstring result = KSGSS::DisplayName(*m_wrapper, name, major, minor);
-    if (KSGSSAPIWrapper::IsError(major))
-    {
-        KSGSS::ThrowStatus(m_log, *m_wrapper, CLS, "GetName", "Failed to get display name: %s", major, minor,
-                           VE_ERR_IS_ACQUIRE_CRED_FAILED);
-    }
-    return result;
+    return KSGSS::TakeDisplayName(m_log, *m_wrapper, CLS, name, VE_ERR_IS_ACQUIRE_CRED_FAILED);
 }
 } // namespace Velmo::KerberosSupport

@@ -48,34 +48,17 @@ SecurityToken CopyToken(const gss_buffer_desc& in_buffer)
     return token;
 }
 
-BufferReleaser::~BufferReleaser()
+velmo_wstring TakeDisplayName(ILogger* in_log, KSGSSAPIWrapper& in_wrapper, const char* in_className,
+                              gss_name_t in_name, SupportErrorType in_error)
 {
-    if (nullptr == m_buffer.value)
-        return;
+    NameReleaser releaser(in_wrapper, in_name);
+    OM_uint32 major = GSS_S_COMPLETE;
     OM_uint32 minor = 0;
-    try
-    {
-        m_wrapper.Call(&KSGSSAPIFunctions::gss_release_buffer, &minor, &m_buffer);
-    }
-    catch (...)
-    {
-        VELMO_ERROR_TRACE();
-    }
-}
-
-NameReleaser::~NameReleaser()
-{
-    if (GSS_C_NO_NAME == m_name)
-        return;
-    OM_uint32 minor = 0;
-    try
-    {
-        m_wrapper.Call(&KSGSSAPIFunctions::gss_release_name, &minor, &m_name);
-    }
-    catch (...)
-    {
-        VELMO_ERROR_TRACE();
-    }
+    velmo_wstring result = DisplayName(in_wrapper, in_name, major, minor);
+    if (KSGSSAPIWrapper::IsError(major))
+        ThrowStatus(in_log, in_wrapper, in_className, "GetName", "Failed to get display name: %s", major,
+                    minor, in_error);
+    return result;
 }
 
 void ThrowStatus(ILogger* in_log, KSGSSAPIWrapper& in_wrapper, const char* in_className,

@@ -5,6 +5,9 @@
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Security/ICredentials.h"
 #include "Support/Security/SecurityToken.h"
+#include "Support/Exceptions/ExceptionTrace.h"
+
+#include <utility>
 
 namespace Velmo::Support
 {
@@ -47,36 +50,51 @@ gss_name_t ImportName(KSGSSAPIWrapper& in_wrapper, const Support::velmo_wstring&
 // A copy of a library output buffer as a token (its length through the checked cast); empty for none.
 Support::SecurityToken CopyToken(const gss_buffer_desc& in_buffer);
 
-// Releases a library output buffer at the end of a scope.
-class BufferReleaser
+// Hands a library object to its release entry point at the end of a scope, unless Detach took it back.
+// Failures of the release are only traced.
+template <class TObject, auto TRelease> class ScopedRelease
 {
   public:
-    BufferReleaser(KSGSSAPIWrapper& in_wrapper, gss_buffer_desc& in_buffer)
-        : m_wrapper(in_wrapper), m_buffer(in_buffer)
+    ScopedRelease(KSGSSAPIWrapper& in_wrapper, TObject& in_object)
+        : m_wrapper(in_wrapper), m_object(in_object)
     {
     }
-    ~BufferReleaser();
-    BufferReleaser(const BufferReleaser&) = delete;
-    BufferReleaser& operator=(const BufferReleaser&) = delete;
+    ~ScopedRelease()
+    {
+        if (IsEmpty(m_object))
+            return;
+        OM_uint32 minor = 0;
+        try
+        {
+            m_wrapper.Call(TRelease, &minor, &m_object);
+        }
+        catch (...)
+        {
+            VELMO_ERROR_TRACE();
+        }
+    }
+    ScopedRelease(const ScopedRelease&) = delete;
+    ScopedRelease& operator=(const ScopedRelease&) = delete;
+
+    TObject Detach() noexcept { return std::exchange(m_object, TObject{}); }
 
   private:
+    static bool IsEmpty(const gss_buffer_desc& in_buffer) noexcept { return nullptr == in_buffer.value; }
+    template <class THandle> static bool IsEmpty(THandle* in_handle) noexcept { return nullptr == in_handle; }
+
     KSGSSAPIWrapper& m_wrapper;
-    gss_buffer_desc& m_buffer;
+    TObject& m_object;
 };
 
-// Releases a name at the end of a scope.
-class NameReleaser
-{
-  public:
-    NameReleaser(KSGSSAPIWrapper& in_wrapper, gss_name_t& in_name) : m_wrapper(in_wrapper), m_name(in_name) {}
-    ~NameReleaser();
-    NameReleaser(const NameReleaser&) = delete;
-    NameReleaser& operator=(const NameReleaser&) = delete;
+using BufferReleaser = ScopedRelease<gss_buffer_desc, &KSGSSAPIFunctions::gss_release_buffer>;
+using NameReleaser = ScopedRelease<gss_name_t, &KSGSSAPIFunctions::gss_release_name>;
+using CredentialReleaser = ScopedRelease<gss_cred_id_t, &KSGSSAPIFunctions::gss_release_cred>;
 
-  private:
-    KSGSSAPIWrapper& m_wrapper;
-    gss_name_t& m_name;
-};
+// The display text of a name that the caller got from the library, which is then released; a failure is
+// logged ("Failed to get display name: %s") and throws in_error with the library's text.
+Support::velmo_wstring TakeDisplayName(Support::ILogger* in_log, KSGSSAPIWrapper& in_wrapper,
+                                       const char* in_className, gss_name_t in_name,
+                                       Support::SupportErrorType in_error);
 
 // Logs "<in_logFormat>" with the status text at error level and throws the SupportException of in_error
 // with the status text as its parameter.

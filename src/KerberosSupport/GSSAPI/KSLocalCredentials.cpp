@@ -13,30 +13,6 @@ namespace
 constexpr const char* NS = "Velmo::KerberosSupport";
 constexpr const char* CLS = "KSLocalCredentials";
 
-// Releases an acquired handle unless it was handed on.
-class CredentialReleaser
-{
-  public:
-    CredentialReleaser(KSGSSAPIWrapper& in_wrapper, gss_cred_id_t& in_handle)
-        : m_wrapper(in_wrapper), m_handle(in_handle)
-    {
-    }
-    ~CredentialReleaser()
-    {
-        if (GSS_C_NO_CREDENTIAL == m_handle)
-            return;
-        OM_uint32 minor = 0;
-        m_wrapper.Call(&KSGSSAPIFunctions::gss_release_cred, &minor, &m_handle);
-    }
-    CredentialReleaser(const CredentialReleaser&) = delete;
-    CredentialReleaser& operator=(const CredentialReleaser&) = delete;
-
-    gss_cred_id_t Release() { return std::exchange(m_handle, GSS_C_NO_CREDENTIAL); }
-
-  private:
-    KSGSSAPIWrapper& m_wrapper;
-    gss_cred_id_t& m_handle;
-};
 } // namespace
 
 KSLocalCredentials::KSLocalCredentials(ILogger* in_log, KSGSSAPIWrapper* in_wrapper, bool in_isAcceptor)
@@ -124,14 +100,7 @@ velmo_wstring KSLocalCredentials::GetName(CredentialHandle in_handle)
         KSGSS::ThrowStatus(m_log, *m_wrapper, CLS, "GetName", "Failed to inquire credentials for name: %s",
                            major, minor, VE_ERR_FAILED_GET_USERNAME);
     }
-    KSGSS::NameReleaser releaser(*m_wrapper, name);
-    velmo_wstring result = KSGSS::DisplayName(*m_wrapper, name, major, minor);
-    if (KSGSSAPIWrapper::IsError(major))
-    {
-        KSGSS::ThrowStatus(m_log, *m_wrapper, CLS, "GetName", "Failed to get display name: %s", major, minor,
-                           VE_ERR_FAILED_GET_USERNAME);
-    }
-    return result;
+    return KSGSS::TakeDisplayName(m_log, *m_wrapper, CLS, name, VE_ERR_FAILED_GET_USERNAME);
 }
 
 gss_cred_id_t KSLocalCredentials::DelayAcquireCredentials(const velmo_wstring& in_principal)
@@ -160,14 +129,14 @@ gss_cred_id_t KSLocalCredentials::DelayAcquireCredentials(const velmo_wstring& i
         KSGSS::ThrowStatus(m_log, *m_wrapper, CLS, "DelayAcquireCredentials",
                            "Failed to acquire credentials: %s", major, minor, VE_ERR_IS_ACQUIRE_CRED_FAILED);
     }
-    CredentialReleaser releaser(*m_wrapper, handle);
+    KSGSS::CredentialReleaser releaser(*m_wrapper, handle);
     INFO_LOG(m_log, NS, CLS, "DelayAcquireCredentials",
              "Successfully acquired credentials for current user.");
 
     if (!in_principal.IsNull())
     {
         m_handles.emplace(in_principal, handle);
-        return releaser.Release();
+        return releaser.Detach();
     }
 
     const velmo_wstring principal = GetName(handle);
@@ -179,7 +148,7 @@ gss_cred_id_t KSLocalCredentials::DelayAcquireCredentials(const velmo_wstring& i
         return m_defaultHandle;
     }
     m_handles.emplace(principal, handle);
-    m_defaultHandle = releaser.Release();
+    m_defaultHandle = releaser.Detach();
     return m_defaultHandle;
 }
 } // namespace Velmo::KerberosSupport

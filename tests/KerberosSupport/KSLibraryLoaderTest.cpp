@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+
 namespace Velmo::KerberosSupport
 {
 namespace
@@ -100,6 +103,41 @@ TEST(KSGSSAPIWrapperTest, StatusCodesBecomeTheLibrarysText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, wrapper.GetErrorMessage(c.major, c.minor).GetAsUTF8());
+}
+TEST(KSGSSAPIWrapperTest, ThreadsResolvingTheTableAtOnceAllCallThroughIt)
+{
+    KSGSSAPIWrapper wrapper(KSUtilities::GetGssapiLoader());
+    std::vector<std::string> texts(8);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            threads.emplace_back([&, i]
+                                 { texts[i] = wrapper.GetErrorMessage(GSS_S_BAD_NAME, 0).GetAsUTF8(); });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const std::string& text : texts)
+        EXPECT_EQ("Routine Error: \nAn invalid name was supplied\nMajor: 131072 Minor: 0", text);
+}
+
+TEST(KSGSSAPIWrapperDeathTest, TheTableStaysUsableWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A handler registered before the table is made runs after everything destroyed at exit that was made
+    // later: the table must still work then.
+    EXPECT_EXIT(
+        {
+            std::atexit(
+                []
+                {
+                    const std::string text =
+                        KSSecurity::GetInstance().GetWrapper().GetErrorMessage(GSS_S_BAD_NAME, 0).GetAsUTF8();
+                    std::_Exit(std::string::npos != text.find("An invalid name was supplied") ? 7 : 1);
+                });
+            KSSecurity::GetInstance().GetWrapper().CheckDelayLoad();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 } // namespace
 } // namespace Velmo::KerberosSupport

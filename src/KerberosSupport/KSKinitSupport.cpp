@@ -80,6 +80,20 @@ std::string ToString(const rapidjson::Value& in_string)
 {
     return std::string(in_string.GetString(), in_string.GetStringLength());
 }
+
+// Runs a release step of a destructor: a failure is only logged.
+template <class TRelease>
+void ReleaseQuietly(ILogger* in_log, const char* in_className, TRelease&& in_release) noexcept
+{
+    try
+    {
+        in_release();
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(in_log, NS, in_className, "destructor");
+    }
+}
 } // namespace
 
 // Scope objects: each owns one krb5 resource, made in its constructor (a failure throws "KSKrbError") and
@@ -98,7 +112,9 @@ class KSAutoKrb5Context
     {
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, "KSAutoKrb5Context", "~KSAutoKrb5Context");
         if (m_context)
-            m_support.GetKrb5API().Call(&KSKrb5Functions::krb5_free_context, m_context);
+            ReleaseQuietly(m_log, "~KSAutoKrb5Context",
+                           [&]
+                           { m_support.GetKrb5API().Call(&KSKrb5Functions::krb5_free_context, m_context); });
     }
     KSAutoKrb5Context(const KSAutoKrb5Context&) = delete;
     KSAutoKrb5Context& operator=(const KSAutoKrb5Context&) = delete;
@@ -131,24 +147,21 @@ template <class TResource, auto TMake, auto TRelease> class KSAutoKrb5Resource
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, m_name, "destructor");
         if (nullptr == m_resource)
             return;
-        try
-        {
-            if constexpr (std::is_void_v<decltype(std::declval<KSKrb5API&>().Call(TRelease, m_context,
-                                                                                  m_resource))>)
-            {
-                m_support.GetKrb5API().Call(TRelease, m_context, m_resource);
-            }
-            else
-            {
-                std::string message;
-                m_support.CheckAndLogKrbError(
-                    m_log, m_support.GetKrb5API().Call(TRelease, m_context, m_resource), m_context, message);
-            }
-        }
-        catch (...)
-        {
-            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, NS, m_name, "destructor");
-        }
+        ReleaseQuietly(m_log, m_name,
+                       [&]
+                       {
+                           KSKrb5API& krb5 = m_support.GetKrb5API();
+                           if constexpr (std::is_void_v<decltype(krb5.Call(TRelease, m_context, m_resource))>)
+                           {
+                               krb5.Call(TRelease, m_context, m_resource);
+                           }
+                           else
+                           {
+                               std::string message;
+                               m_support.CheckAndLogKrbError(
+                                   m_log, krb5.Call(TRelease, m_context, m_resource), m_context, message);
+                           }
+                       });
     }
     KSAutoKrb5Resource(const KSAutoKrb5Resource&) = delete;
     KSAutoKrb5Resource& operator=(const KSAutoKrb5Resource&) = delete;
@@ -186,7 +199,11 @@ class KSAutoInitialCredentials
     ~KSAutoInitialCredentials()
     {
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, NS, "KSAutoInitialCredentials", "~KSAutoInitialCredentials");
-        m_support.GetKrb5API().Call(&KSKrb5Functions::krb5_free_cred_contents, m_context, &m_credentials);
+        ReleaseQuietly(m_log, "~KSAutoInitialCredentials",
+                       [&] {
+                           m_support.GetKrb5API().Call(&KSKrb5Functions::krb5_free_cred_contents, m_context,
+                                                       &m_credentials);
+                       });
     }
     KSAutoInitialCredentials(const KSAutoInitialCredentials&) = delete;
     KSAutoInitialCredentials& operator=(const KSAutoInitialCredentials&) = delete;

@@ -2,10 +2,10 @@
 // What the GSSAPI credentials classes share: the logger, the entry-point table and the handle slots.
 
 #include "KerberosSupport/GSSAPI/KSGSSAPIWrapper.h"
+#include "Support/Exceptions/ExceptionTrace.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Security/ICredentials.h"
 #include "Support/Security/SecurityToken.h"
-#include "Support/Exceptions/ExceptionTrace.h"
 
 #include <utility>
 

@@ -12,7 +12,6 @@ namespace
 {
 constexpr const char* NS = "Velmo::KerberosSupport";
 constexpr const char* CLS = "KSLocalCredentials";
-
 } // namespace
 
 KSLocalCredentials::KSLocalCredentials(ILogger* in_log, KSGSSAPIWrapper* in_wrapper, bool in_isAcceptor)

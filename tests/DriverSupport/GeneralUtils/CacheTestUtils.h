@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the cache tests: a clock the test sets, and entry lists written as text.
+// Helpers of the cache tests: a clock the test sets, and entry lists written as text.
 
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "DriverSupport/GeneralUtils/DSStringCache.h"

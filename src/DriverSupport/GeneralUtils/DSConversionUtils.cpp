@@ -1,7 +1,6 @@
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 
-#include "DriverSupport/Core/DSMessageComponent.h"
-#include "Support/Exceptions/ErrorException.h"
+#include "DriverSupport/Core/DSErrors.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/ProcessFacts.h"
 #include "Tools/Trace.h"
@@ -30,8 +29,7 @@ std::uint64_t DSConversionUtils::GetSystemClockMs()
     if (0 != ::clock_gettime(CLOCK_REALTIME, &now))
     {
         const velmo_wstring errorText = velmo_wstring(velmo_strerror(errno));
-        VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, DRIVER_SUPPORT_ERROR,
-                                   velmo_wstring("DSSystemTimeToFileTimeError"), {errorText}));
+        VELMO_THROW(DSError("DSSystemTimeToFileTimeError", {errorText}));
     }
     // The realtime clock never reads before 1970 on a sane system; an earlier reading counts as 1970.
     if (now.tv_sec < 0)

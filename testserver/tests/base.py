@@ -57,3 +57,9 @@ class ServerTest(unittest.TestCase):
         _, _, pages = self.run_sql(sql, headers, prepared)
         self.assertNotIn("error", pages[-1].json, pages[-1].body)
         return pages[-1]
+
+    def update(self, sql, headers=None, prepared=None):
+        """The page with the count or result of a statement that must succeed, and its last page."""
+        _, _, pages = self.run_sql(sql, headers, prepared)
+        self.assertNotIn("error", pages[-1].json, pages[-1].body)
+        return pages[-2].json, pages[-1].json

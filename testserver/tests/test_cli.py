@@ -58,7 +58,8 @@ class CommandLineTest(unittest.TestCase):
 class SubprocessHelperTest(unittest.TestCase):
     def test_configure_faults_and_log_through_admin_endpoints(self):
         with SubprocessServer(version="0.213-e", rows_per_page=2) as s:
-            c = ProtocolClient(s.base_url, {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default"})
+            c = ProtocolClient(s.base_url, {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default",
+                                            "X-Trino-User": "u"})
             self.assertEqual(c.run("SELECT version()")[1], [["0.213-e"]])
             s.configure(version="0.150-e")
             self.assertEqual(c.run("SELECT version()")[1], [["0.150-e"]])

@@ -804,6 +804,17 @@ class Database:
                 inner = toks[i + 1:end]
                 isg = sig(inner)
                 alias, cols, after = self._alias_columns(toks, end + 1)
+                if cols is None:
+                    alias, cols = _named_query_columns(out)
+                    after = end + 1
+                    if cols is not None:
+                        # name (a, b) AS (VALUES ...): the name is written already
+                        if isg and inner[isg[0]].is_kw("VALUES"):
+                            out += _made("(") + self._values_query(inner, isg[0], alias, cols) + _made(")")
+                        else:
+                            out += [t] + self._rewrite_values(inner) + [toks[end]]
+                        i = after
+                        continue
                 if isg and inner[isg[0]].is_kw("VALUES"):
                     out += _made("(") + self._values_query(inner, isg[0], alias, cols) + _made(")")
                 elif cols is not None and isg and inner[isg[0]].is_kw("SELECT", "WITH", "TABLE"):
@@ -913,7 +924,9 @@ class Database:
                 args = self._rewrite_exprs(toks[j + 1:end])
                 element = UNKNOWN
                 for part in split_top(args):
-                    element = common_super_type(element, self._expr_type([x for x in part if x.kind != "ws"]))
+                    part = [x for x in part if x.kind != "ws"]
+                    if part:
+                        element = common_super_type(element, self._expr_type(part))
                 ttype = TType("array", (), (element,)) if element is not None else None
                 atoms.append(("x", [Tok("id", "trino_array", ttype, t.pos)] + _made("(") + args + _made(")"), ttype))
                 i = end + 1
@@ -1965,6 +1978,28 @@ def _made(text):
     for t in out:
         t.pos = None
     return out
+
+
+def _named_query_columns(out):
+    """(name token, [column names]) when the tokens written so far end in "name (a, b) AS",
+    else (None, None)."""
+    s = [t for t in out[-64:] if t.kind != "ws"]
+    if len(s) < 4 or not s[-1].is_kw("AS") or not s[-2].is_op(")"):
+        return None, None
+    k = len(s) - 3
+    names = []
+    while k >= 1 and s[k].kind in ("id", "qid"):
+        names.append(s[k].ident())
+        if s[k - 1].is_op("("):
+            break
+        if not s[k - 1].is_op(","):
+            return None, None
+        k -= 2
+    else:
+        return None, None
+    if k < 2 or s[k - 2].kind not in ("id", "qid"):
+        return None, None
+    return s[k - 2], names[::-1]
 
 
 def _next_sig(toks, k):

@@ -765,13 +765,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return q.columns_json
 
     def _stats(self, q, state):
-        data_steps = [x for x in q.plan if isinstance(x, tuple) or x in ("update", "final", "update_final")]
+        scheduled = q.error is None and state != "QUEUED"
+        # progress: the share of the pages served
         progress = None
-        if q.error is None and state != "QUEUED" and data_steps:
-            served = sum(1 for x in q.plan[:q.token + 1] if x in data_steps)
-            progress = 100.0 if state == "FINISHED" else round(100.0 * served / len(data_steps), 1)
-        return _stats(state, q.error is None and state != "QUEUED", progress,
-                      int((time.time() - q.created) * 1000))
+        if scheduled:
+            progress = 100.0 if state == "FINISHED" else round(100.0 * q.token / (len(q.plan) - 1), 1)
+        return _stats(state, scheduled, progress, int((time.time() - q.created) * 1000))
 
     def _prepared_changes(self, q, page, headers):
         """Prepared statements a statement added or deallocated: JSON members in body mode,
@@ -1008,7 +1007,7 @@ def _stats(state, scheduled, progress=None, elapsed=0):
     stats = {"state": state, "queued": state == "QUEUED", "scheduled": scheduled}
     if progress is not None:
         stats["progressPercentage"] = progress
-        stats["runningPercentage"] = 0.0 if done else 100.0 - progress
+        stats["runningPercentage"] = 0.0
     stats.update({"nodes": 1 if scheduled else 0, "totalSplits": 1 if scheduled else 0, "queuedSplits": 0,
                   "runningSplits": 1 if scheduled and not done else 0, "completedSplits": 1 if done and scheduled else 0,
                   "cpuTimeMillis": 0, "wallTimeMillis": 0, "queuedTimeMillis": 0, "elapsedTimeMillis": elapsed,

@@ -70,9 +70,8 @@ _RESERVED = {
 # words after which a bracketed group is no value
 _GROUP_OPENERS = {"OVER", "FILTER", "AS", "USING", "VALUES", "IN", "EXISTS", "WITHIN", "INTO", "TABLE", "ON"}
 _VALUES_END = {"ORDER", "LIMIT", "OFFSET", "FETCH", "UNION", "EXCEPT", "INTERSECT"}
-_TYPE_NAMES = {"TINYINT": "TINYINT", "SMALLINT": "SMALLINT", "INTEGER": "INTEGER", "INT": "INTEGER",
-               "BIGINT": "BIGINT", "REAL": "REAL", "FLOAT": "REAL", "DOUBLE": "DOUBLE", "DECIMAL": "DECIMAL",
-               "NUMERIC": "DECIMAL"}
+# type names in literal messages where the keyword is another name of the type
+_TYPE_NAMES = {"INT": "INTEGER", "FLOAT": "REAL", "NUMERIC": "DECIMAL"}
 
 _FOLLOWERS_NOT_ALIAS = {
     "WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ON", "USING", "JOIN",
@@ -508,7 +507,9 @@ class Database:
 
     def _typed_literal(self, kw, value, at):
         def bad(tn):
-            raise TrinoError("INVALID_LITERAL", "'%s' is not a valid %s literal" % (value, tn.upper()), at=at)
+            tn = tn.upper()
+            raise TrinoError("INVALID_LITERAL", "'%s' is not a valid %s literal" % (value, _TYPE_NAMES.get(tn, tn)),
+                             at=at)
 
         try:
             if kw in ("TINYINT", "SMALLINT", "INTEGER", "INT", "BIGINT"):

@@ -340,12 +340,17 @@ def arithmetic(op, a, b, type_text):
         r = math.nan if y == 0 or math.isinf(x) else math.fmod(x, y)
     else:
         r = x + y if op == "+" else x - y if op == "-" else x * y if op == "*" else x / y
-    if base == "real" and math.isfinite(r):
+    return _floating(r, base)
+
+
+def _floating(f, base):
+    """A real or double value as stored: reals rounded to 4 bytes, NaN as text (SQLite would make it NULL)."""
+    if base == "real" and math.isfinite(f):
         try:
-            r = struct.unpack("f", struct.pack("f", r))[0]
+            f = struct.unpack("f", struct.pack("f", f))[0]
         except OverflowError:
-            r = math.copysign(math.inf, r)
-    return "NaN" if math.isnan(r) else r
+            f = math.copysign(math.inf, f)
+    return "NaN" if math.isnan(f) else f
 
 
 def _element(v):
@@ -458,12 +463,7 @@ def _cast(v, t, src, session):
                 f = float(s.rstrip("fFdD"))
             else:
                 raise bad("Cannot cast '%s' to %s" % (text, b.upper()))
-        if b == "real" and math.isfinite(f):
-            try:
-                f = struct.unpack("f", struct.pack("f", f))[0]
-            except OverflowError:
-                f = math.copysign(math.inf, f)
-        return "NaN" if math.isnan(f) else f
+        return _floating(f, b)
     if b == "decimal":
         return canonical_decimal(repr(v) if isinstance(v, float) else v, t)
     if b == "boolean":

@@ -142,13 +142,7 @@ class SubprocessServer:
         return self._admin("GET", "/_test/oidc")
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         if self.proc.stdout:
             self.proc.stdout.close()
         if self._cfg:
@@ -160,6 +154,17 @@ class SubprocessServer:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+def stop_process(proc):
+    """Ends a child process by its pid: SIGTERM, then SIGKILL after 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def header(entry, name):

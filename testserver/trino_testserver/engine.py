@@ -1451,6 +1451,7 @@ class Database:
         with self.lock:
             self.local.session = session
             self.local.text = text
+            self.local.touched = set()
             self._check_statement(tokenize(_strip_end(text)), session)
 
     def _check_statement(self, toks, session):

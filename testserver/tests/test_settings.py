@@ -108,6 +108,8 @@ class StrictLiteralTest(ServerTest):
             self.assertEqual((err["errorName"], err["errorCode"], err["message"]), ("INVALID_LITERAL", 59, message))
         for literal, value in self.ACCEPTED:
             self.assertEqual(self.query("SELECT " + literal)[1], [[value]], literal)
+        err = self.error_of("SELECT INTERVAL 5 DAY")
+        self.assertEqual((err["errorName"], err["errorLocation"]), ("SYNTAX_ERROR", {"lineNumber": 1, "columnNumber": 17}))
 
     def test_lenient_setting(self):
         self.server.configure(strict_literals=False)

@@ -582,6 +582,10 @@ class Database:
             j += 1
             while j < n and toks[j].kind == "ws":
                 j += 1
+        if j >= n or toks[j].kind != "str":
+            at = toks[j] if j < n else toks[j - 1]
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: <string>" % (
+                at.text if j < n else "<EOF>"), at=at)
         value = unquote_string(toks[j].text)
         j += 1
         quals = []

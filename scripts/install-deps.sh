@@ -7,8 +7,12 @@ packages=(
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev
   libkrb5-dev krb5-user krb5-kdc krb5-admin-server openssl
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyodbc tinyproxy locales
+  python3 python3-pyodbc tinyproxy locales libzstd1
 )
+# Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,3 +24,4 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+bash "$(dirname "$0")/../testserver/tests/node/install.sh"

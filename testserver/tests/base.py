@@ -10,10 +10,17 @@ SESSION = {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default",
            "X-Trino-Client-Capabilities": "PARAMETRIC_DATETIME", "X-Trino-User": "tester"}
 
 
+def strict_body_variant(cls):
+    """The same tests against a server in --strict-body mode (raw SQL bodies)."""
+    return type("StrictBody" + cls.__name__, (cls,), {"config": dict(cls.config, strict_body=True), "raw_body": True,
+                                                     "__module__": cls.__module__})
+
+
 class ServerTest(unittest.TestCase):
     """A fresh in-process server per test class, a keep-alive client per test."""
 
     config = {}
+    raw_body = False        # statements go as raw SQL bodies (for --strict-body servers)
 
     @classmethod
     def setUpClass(cls):
@@ -32,7 +39,7 @@ class ServerTest(unittest.TestCase):
         self.client.close()
 
     def run_sql(self, sql, headers=None, prepared=None):
-        cols, rows, pages = self.client.run(sql, prepared=prepared, headers=headers)
+        cols, rows, pages = self.client.run(sql, prepared=prepared, headers=headers, raw=self.raw_body)
         last = pages[-1]
         self.assertEqual(last.status, 200, last.body)
         return cols, rows, pages
@@ -57,3 +64,9 @@ class ServerTest(unittest.TestCase):
         _, _, pages = self.run_sql(sql, headers, prepared)
         self.assertNotIn("error", pages[-1].json, pages[-1].body)
         return pages[-1]
+
+    def update(self, sql, headers=None, prepared=None):
+        """The page with the count or result of a statement that must succeed, and its last page."""
+        _, _, pages = self.run_sql(sql, headers, prepared)
+        self.assertNotIn("error", pages[-1].json, pages[-1].body)
+        return pages[-2].json, pages[-1].json

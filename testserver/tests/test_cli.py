@@ -55,10 +55,32 @@ class CommandLineTest(unittest.TestCase):
             os.unlink(path)
 
 
+class NewOptionsTest(unittest.TestCase):
+    def test_options_of_the_driver_tests(self):
+        args = ["--mid-empty-pages", "1", "--rows-per-page", "5", "--query-id-member", "--no-strict-literals",
+                "--prepared-compression-threshold", "0", "--second-listener", "--keytab", "/nonexistent.keytab"]
+        with SubprocessServer(args=args) as s:
+            self.assertIsNotNone(s.second_port)
+            c = ProtocolClient("http://127.0.0.1:%d" % s.second_port, {"X-Trino-User": "u"})
+            _, rows, pages = c.run("SELECT n FROM memory.default.numbers")
+            self.assertEqual(len(rows), 10)
+            self.assertEqual(["data" in p.json for p in pages], [False, False, True, False, True, False])
+            self.assertTrue(all(p.json["queryId"] == p.json["id"] for p in pages))
+            self.assertEqual(c.run("SELECT INTERVAL '1-2' MONTH")[1], [["1-2"]])
+            text = "SELECT 1 WHERE " + "1 = 1 AND " * 300 + "true"
+            added = c.run("PREPARE p FROM " + text)[2][-1].header("X-Trino-Added-Prepare")
+            self.assertFalse(added[0].startswith("p=%24zstd"))
+            c.close()
+            config = s.settings()
+            self.assertEqual((config["keytab"], config["strict_literals"], config["second_listener"]),
+                             ("/nonexistent.keytab", False, True))
+
+
 class SubprocessHelperTest(unittest.TestCase):
     def test_configure_faults_and_log_through_admin_endpoints(self):
         with SubprocessServer(version="0.213-e", rows_per_page=2) as s:
-            c = ProtocolClient(s.base_url, {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default"})
+            c = ProtocolClient(s.base_url, {"X-Trino-Catalog": "memory", "X-Trino-Schema": "default",
+                                            "X-Trino-User": "u"})
             self.assertEqual(c.run("SELECT version()")[1], [["0.213-e"]])
             s.configure(version="0.150-e")
             self.assertEqual(c.run("SELECT version()")[1], [["0.150-e"]])

@@ -23,7 +23,7 @@ class PagingTest(ServerTest):
         ids = {p.json["id"] for p in pages}
         self.assertEqual(len(ids), 1)
         for p in pages:
-            self.assertEqual(p.json["queryId"], p.json["id"])
+            self.assertNotIn("queryId", p.json)
         for p in pages[:-1]:
             self.assertTrue(p.json["nextUri"].startswith(self.server.base_url + "/v1/statement/"))
         self.assertNotIn("nextUri", pages[-1].json)
@@ -117,13 +117,13 @@ class BodyTest(ServerTest):
 
 class HeaderTest(ServerTest):
     def test_schema_without_catalog_is_400(self):
-        c = ProtocolClient(self.server.base_url, {"X-Trino-Schema": "default"})
+        c = ProtocolClient(self.server.base_url, {"X-Trino-Schema": "default", "X-Trino-User": "u"})
         self.assertEqual(c.post("SELECT 1").status, 400)
         self.assertIn(b"Schema is set but catalog is not", c.post("SELECT 1").body)
         c.close()
 
     def test_absent_catalog_means_none(self):
-        c = ProtocolClient(self.server.base_url, {})
+        c = ProtocolClient(self.server.base_url, {"X-Trino-User": "u"})
         _, _, pages = c.run("SELECT * FROM numbers")
         self.assertEqual(pages[-1].json["error"]["errorName"], "MISSING_CATALOG_NAME")
         _, rows, _ = c.run("SELECT count(*) FROM memory.default.numbers")
@@ -195,27 +195,31 @@ class CancelTest(ServerTest):
 
 
 class StatementAnswerTest(ServerTest):
-    def test_ddl_and_session_answers_carry_boolean_result_on_final_page(self):
+    def test_ddl_and_session_answers_carry_boolean_result(self):
         _, _, pages = self.run_sql("CREATE TABLE proto_t1 (a integer)")
-        for p in pages[:-1]:
+        for p in pages[:-2]:
             self.assertNotIn("columns", p.json)
             self.assertNotIn("updateType", p.json)
-        last = pages[-1].json
-        self.assertEqual(last["updateType"], "CREATE TABLE")
-        self.assertEqual(last["columns"][0]["name"], "result")
-        self.assertEqual(last["columns"][0]["type"], "boolean")
-        self.assertEqual(last["data"], [[True]])
+        data, last = pages[-2].json, pages[-1].json
+        self.assertEqual(data["updateType"], "CREATE TABLE")
+        self.assertEqual(data["columns"][0]["name"], "result")
+        self.assertEqual(data["columns"][0]["type"], "boolean")
+        self.assertEqual(data["data"], [[True]])
+        self.assertIn("nextUri", data)
+        self.assertNotIn("updateCount", data)
+        self.assertEqual((last["updateType"], last["columns"]), ("CREATE TABLE", data["columns"]))
+        self.assertNotIn("data", last)
         self.assertNotIn("nextUri", last)
         self.run_sql("DROP TABLE proto_t1")
 
     def test_row_count_answers(self):
         self.run_sql("CREATE TABLE proto_t2 (a integer, b varchar)")
-        last = self.final("INSERT INTO proto_t2 VALUES (1, 'x'), (2, 'y'), (3, 'z')").json
-        self.assertEqual(last["updateType"], "INSERT")
-        self.assertEqual(last["columns"][0], {"name": "rows", "type": "bigint",
+        data, _ = self.update("INSERT INTO proto_t2 VALUES (1, 'x'), (2, 'y'), (3, 'z')")
+        self.assertEqual(data["updateType"], "INSERT")
+        self.assertEqual(data["columns"][0], {"name": "rows", "type": "bigint",
                                               "typeSignature": {"rawType": "bigint", "arguments": []}})
-        self.assertEqual(last["data"], [[3]])
-        self.assertEqual(self.final("UPDATE proto_t2 SET b = 'w' WHERE a > 1").json["data"], [[2]])
+        self.assertEqual(data["data"], [[3]])
+        self.assertEqual(self.update("UPDATE proto_t2 SET b = 'w' WHERE a > 1")[0]["data"], [[2]])
         self.assertEqual(self.final("DELETE FROM proto_t2 WHERE a = 1").json["updateType"], "DELETE")
         self.assertEqual(self.query("SELECT a, b FROM proto_t2 ORDER BY a")[1], [[2, "w"], [3, "w"]])
         self.run_sql("DROP TABLE proto_t2")
@@ -239,7 +243,8 @@ class StatementAnswerTest(ServerTest):
 
     def test_transactions(self):
         self.run_sql("CREATE TABLE proto_tx (a integer)")
-        a = self.final("START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE")
+        none = {"X-Trino-Transaction-Id": "NONE"}
+        a = self.final("START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE", none)
         self.assertEqual(a.json["updateType"], "START TRANSACTION")
         tid = a.header("X-Trino-Started-Transaction-Id")[0]
         h = {"X-Trino-Transaction-Id": tid}
@@ -249,13 +254,13 @@ class StatementAnswerTest(ServerTest):
         self.assertEqual(b.json["updateType"], "ROLLBACK")
         self.assertEqual(b.header("X-Trino-Clear-Transaction-Id"), ["true"])
         self.assertEqual(self.query("SELECT count(*) FROM proto_tx")[1], [[0]])
-        tid = self.final("START TRANSACTION").header("X-Trino-Started-Transaction-Id")[0]
+        tid = self.final("START TRANSACTION", none).header("X-Trino-Started-Transaction-Id")[0]
         h = {"X-Trino-Transaction-Id": tid}
         self.final("INSERT INTO proto_tx VALUES (2)", h)
         self.assertEqual(self.final("COMMIT", h).json["updateType"], "COMMIT")
         self.assertEqual(self.query("SELECT a FROM proto_tx")[1], [[2]])
         self.assertEqual(self.error_of("COMMIT")["errorName"], "NOT_IN_TRANSACTION")
-        ro = self.final("START TRANSACTION READ ONLY").header("X-Trino-Started-Transaction-Id")[0]
+        ro = self.final("START TRANSACTION READ ONLY", none).header("X-Trino-Started-Transaction-Id")[0]
         err = self.error_of("INSERT INTO proto_tx VALUES (3)", {"X-Trino-Transaction-Id": ro})
         self.assertEqual(err["errorName"], "READ_ONLY_VIOLATION")
         self.final("ROLLBACK", {"X-Trino-Transaction-Id": ro})
@@ -309,9 +314,9 @@ class PreparedTest(ServerTest):
         self.run_sql("CREATE TABLE prep_t (a integer, b varchar)")
         h = {"X-Trino-Prepared-Statement-In-Body": "true"}
         p = {"stmt2": "INSERT INTO prep_t VALUES (?, ?)"}
-        last = self.final("EXECUTE stmt2 USING SMALLINT '300', 'O''Brien'", h, p).json
-        self.assertEqual(last["updateType"], "INSERT")
-        self.assertEqual(last["data"], [[1]])
+        data, last = self.update("EXECUTE stmt2 USING SMALLINT '300', 'O''Brien'", h, p)
+        self.assertEqual((data["updateType"], last["updateType"]), ("INSERT", "INSERT"))
+        self.assertEqual(data["data"], [[1]])
         self.assertEqual(self.query("SELECT * FROM prep_t")[1], [[300, "O'Brien"]])
         err = self.error_of("EXECUTE stmt2 USING 1", h, p)
         self.assertEqual(err["errorName"], "INVALID_PARAMETER_USAGE")

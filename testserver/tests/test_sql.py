@@ -10,7 +10,7 @@ class MetadataTest(ServerTest):
     def test_show_catalogs_and_schemas(self):
         cols, rows = self.query("SHOW CATALOGS")
         self.assertEqual(cols[0]["name"], "Catalog")
-        self.assertEqual(cols[0]["type"], "varchar")
+        self.assertEqual(cols[0]["type"], "varchar(6)")
         self.assertEqual(rows, [["memory"], ["system"], ["tpch"]])
         cols, rows = self.query("SHOW SCHEMAS FROM memory")
         self.assertEqual(cols[0]["name"], "Schema")
@@ -185,8 +185,8 @@ class ComparisonTest(ServerTest):
             ("c_time_9 = TIME '12:00:00.500000000'", 4),
             ("c_date = DATE '2024-01-31'", 1),
             ("c_decimal_10_2 = DECIMAL '-0.010'", 3),
-            ("c_interval_ym = INTERVAL '1-02' MONTH", 1),
-            ("c_interval_ds = INTERVAL '3 04:05:06.789' DAY", 1),
+            ("c_interval_ym = INTERVAL '1-02' YEAR TO MONTH", 1),
+            ("c_interval_ds = INTERVAL '3 04:05:06.789' DAY TO SECOND", 1),
             ("c_varchar_20 = CAST('hello' AS CHAR(5))", 1),
             ("c_boolean = true AND c_tinyint = TINYINT '127'", 1),
             ("c_varbinary = VARBINARY 'abc'", 4),
@@ -293,8 +293,8 @@ class DdlTest(ServerTest):
                          "TABLE_ALREADY_EXISTS")
         self.query("CREATE TABLE IF NOT EXISTS memory.scratch.t (id bigint)")
         self.query("INSERT INTO memory.scratch.t (id, v) VALUES (1, 'a'), (2, 'b')")
-        last = self.final("CREATE TABLE memory.scratch.t2 AS SELECT id, v FROM memory.scratch.t").json
-        self.assertEqual(last["data"], [[2]])
+        data, last = self.update("CREATE TABLE memory.scratch.t2 AS SELECT id, v FROM memory.scratch.t")
+        self.assertEqual((data["data"], last["updateCount"]), ([[2]], 2))
         cols, rows = self.query("SELECT * FROM memory.scratch.t2 ORDER BY id")
         self.assertEqual([c["type"] for c in cols], ["bigint", "varchar(5)"])
         self.query("ALTER TABLE memory.scratch.t2 ADD COLUMN extra double")

@@ -22,7 +22,7 @@ class TransportTest(ServerTest):
     def test_expect_100_continue(self):
         body = b'{"query":"SELECT 1","preparedStatements":{}}'
         s = socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
-        s.sendall(b"POST /v1/statement HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: */*\r\n"
+        s.sendall(b"POST /v1/statement HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: */*\r\nX-Trino-User: u\r\n"
                   b"Expect: 100-continue\r\nContent-Length: %d\r\n\r\n" % len(body))
         first = s.recv(1024)
         self.assertTrue(first.startswith(b"HTTP/1.1 100"), first)
@@ -88,7 +88,8 @@ class TlsTest(unittest.TestCase):
                 ctx = ssl.create_default_context(cafile=cert)
                 import http.client
                 conn = http.client.HTTPSConnection("127.0.0.1", srv.port, context=ctx, timeout=10)
-                conn.request("POST", "/v1/statement", '{"query":"SELECT 1","preparedStatements":{}}')
+                conn.request("POST", "/v1/statement", '{"query":"SELECT 1","preparedStatements":{}}',
+                             {"X-Trino-User": "u"})
                 r = conn.getresponse()
                 body = r.read()
                 conn.close()

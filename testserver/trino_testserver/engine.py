@@ -7,18 +7,19 @@ import math
 import re
 import sys
 import threading
-import urllib.parse
 import uuid
 
 import sqlite3
 
 from . import functions, seed
 from .errors import TrinoError
-from .sqltext import (Tok, count_params, join, like_to_regex, match_paren, sig, split_top, sql_string,
-                      strip_statement, tokenize, unquote_string)
-from .types import (TType, canonical_decimal, canonical_time, canonical_timestamp, column_size,
-                    decimal_type_of_literal, ds_millis, encode_value, fixed_size, fmt_ds, fmt_ym,
-                    has_zone, infer_type, jdbc_type, literal_precision, parse_type, stored_datetime, ym_months)
+from .sqltext import (Tok, count_params, end_position, join, like_to_regex, match_paren, sig, split_top,
+                      sql_string, tokenize, unquote_string)
+from .types import (NUMERIC, TType, arithmetic_type, canonical_decimal, canonical_time, canonical_timestamp,
+                    column_size, common_super_type, decimal_type_of_literal, ds_millis, encode_value, fixed_size,
+                    fmt_ds, fmt_ym, has_zone, infer_type, interval_literal, jdbc_type, literal_precision, parse_type,
+                    stored_datetime, ym_months)
+from .wire import java_url_encode
 
 VARCHAR = TType("varchar")
 BIGINT = TType("bigint")
@@ -51,7 +52,26 @@ FUNCTION_TYPES = {
     "day_of_year": BIGINT, "day_of_week": BIGINT, "year": BIGINT, "month": BIGINT, "quarter": BIGINT,
     "week": BIGINT, "hour": BIGINT, "minute": BIGINT, "second": BIGINT, "day": BIGINT, "date_diff": BIGINT,
     "typeof": VARCHAR, "uuid": TType("uuid"), "random": TType("double"), "rand": TType("double"),
+    "nan": TType("double"), "infinity": TType("double"), "pi": TType("double"), "exp": TType("double"),
+    "log10": TType("double"), "log2": TType("double"), "power": TType("double"), "pow": TType("double"),
 }
+# functions whose result has the type of their (first, or every) argument
+_SAME_TYPE_FUNCTIONS = {"abs", "min", "max", "arbitrary", "any_value", "sign", "nullif"}
+_COMMON_TYPE_FUNCTIONS = {"coalesce", "greatest", "least"}
+
+# words next to which + - * / % are never binary arithmetic
+_RESERVED = {
+    "SELECT", "FROM", "WHERE", "GROUP", "BY", "ORDER", "HAVING", "LIMIT", "OFFSET", "FETCH", "FIRST", "NEXT",
+    "ROWS", "ONLY", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "AND", "OR", "NOT", "IS", "IN", "LIKE",
+    "BETWEEN", "ESCAPE", "CASE", "WHEN", "THEN", "ELSE", "END", "AS", "ON", "USING", "JOIN", "VALUES", "SET",
+    "INTO", "WITH", "ASC", "DESC", "NULLS", "LAST", "AT", "ZONE", "OVER", "PARTITION", "FILTER", "EXISTS", "ANY",
+    "SOME", "TABLE", "RETURN", "RANGE", "PRECEDING", "FOLLOWING", "UNBOUNDED", "CURRENT", "WITHIN", "COLLATE",
+}
+# words after which a bracketed group is no value
+_GROUP_OPENERS = {"OVER", "FILTER", "AS", "USING", "VALUES", "IN", "EXISTS", "WITHIN", "INTO", "TABLE", "ON"}
+_VALUES_END = {"ORDER", "LIMIT", "OFFSET", "FETCH", "UNION", "EXCEPT", "INTERSECT"}
+# type names in literal messages where the keyword is another name of the type
+_TYPE_NAMES = {"INT": "INTEGER", "FLOAT": "REAL", "NUMERIC": "DECIMAL"}
 
 _FOLLOWERS_NOT_ALIAS = {
     "WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ON", "USING", "JOIN",
@@ -165,6 +185,7 @@ class Session:
         self.client_tags = None
         self.capabilities = set()
         self.prepared_in_body = False
+        self.transaction_support = False    # the request carries X-Trino-Transaction-Id
 
     @property
     def parametric(self):
@@ -233,6 +254,7 @@ class Database:
         self.transactions = {}          # id -> {"read_only": bool}
         self.populated = set()
         self.lineitem_rows = lineitem_rows
+        self.strict_literals = True     # INTERVAL texts must match their qualifier
         functions.register(self)
         seed.create(self)
 
@@ -317,15 +339,24 @@ class Database:
             'SELECT column_name, data_type, is_nullable FROM "__columns" WHERE table_catalog=? AND '
             'table_schema=? AND table_name=? ORDER BY ordinal_position', (cat, schema, table))]
 
-    def catalog_of(self, name):
+    def catalog_of(self, name, at=None):
         n = name.lower()
         if n in self.catalogs or n in self.broken_catalogs:
             if n in self.broken_catalogs:
                 raise TrinoError("GENERIC_INTERNAL_ERROR", "Catalog '%s' failed to load: connector unavailable" % n)
             return n
-        raise TrinoError("CATALOG_NOT_FOUND", "Catalog '%s' not found" % n)
+        raise TrinoError("CATALOG_NOT_FOUND", "Catalog '%s' not found" % n, at=at)
 
-    def resolve_table(self, parts, session, must_exist=True):
+    def resolve_table(self, parts, session, must_exist=True, at=None):
+        """(catalog, schema, table) of a table name; failures are placed at token `at`."""
+        try:
+            return self._resolve_table(parts, session, must_exist)
+        except TrinoError as e:
+            if e.name == "GENERIC_INTERNAL_ERROR":
+                raise
+            raise e.locate(at)
+
+    def _resolve_table(self, parts, session, must_exist):
         parts = [p.lower() for p in parts]
         if len(parts) == 1:
             if not session.catalog:
@@ -355,23 +386,22 @@ class Database:
         """Runs one statement for `session` and returns its Result."""
         with self.lock:
             self.local.session = session
+            self.local.text = sql
             self.local.func_error = None
             if session.transaction_id and session.transaction_id not in self.transactions:
                 raise TrinoError("UNKNOWN_TRANSACTION", "Unknown transaction ID: %s. Possibly expired? Commands "
                                  "ignored until end of transaction block" % session.transaction_id)
             self.local.touched = set()
-            result = self._dispatch(strip_statement(sql), session)
+            result = self._dispatch(_strip_end(sql), session)
             result.catalogs = self.local.touched
             return result
 
-    def _dispatch(self, sql, session):
-        toks = tokenize(sql)
+    def _dispatch(self, sql, session, toks=None):
+        toks = tokenize(sql) if toks is None else toks
         s = [toks[i] for i in sig(toks)]
         if not s:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'. Expecting: 'ALTER', 'CALL', "
-                             "'COMMENT', 'COMMIT', 'CREATE', 'DEALLOCATE', 'DELETE', 'DESCRIBE', 'DROP', 'EXECUTE', "
-                             "'EXPLAIN', 'GRANT', 'INSERT', 'PREPARE', 'RESET', 'REVOKE', 'ROLLBACK', 'SET', "
-                             "'SHOW', 'START', 'UPDATE', 'USE', 'WITH', <query>")
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'. Expecting: " + _STATEMENTS,
+                             at=end_position(sql))
         w = [t.upper or t.text for t in s[:4]]
         w += [""] * (4 - len(w))
         first = w[0]
@@ -384,9 +414,9 @@ class Database:
         if first in ("DESCRIBE", "DESC"):
             return self.show_columns(s[1:], session)
         if first == "PREPARE":
-            return self.prepare(sql, s, session)
+            return self.prepare(toks, s, session)
         if first == "EXECUTE":
-            return self.execute_prepared(sql, toks, session)
+            return self.execute_prepared(toks, session)
         if first == "DEALLOCATE":
             return self.deallocate(s, session)
         if first == "START" and w[1] == "TRANSACTION":
@@ -419,19 +449,19 @@ class Database:
             return self.dml(tokenize("DELETE FROM " + join(toks[toks.index(s[2]):])), session, "DELETE")
         if first in ("CALL", "EXPLAIN", "GRANT", "REVOKE", "COMMENT", "ANALYZE", "MERGE", "REFRESH"):
             raise TrinoError("NOT_SUPPORTED", "This server does not support %s" % first)
-        raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '%s'. Expecting: 'ALTER', 'CALL', 'COMMIT', "
-                         "'CREATE', 'DEALLOCATE', 'DELETE', 'DESCRIBE', 'DROP', 'EXECUTE', 'EXPLAIN', 'GRANT', "
-                         "'INSERT', 'PREPARE', 'RESET', 'REVOKE', 'ROLLBACK', 'SET', 'SHOW', 'START', 'UPDATE', "
-                         "'USE', 'WITH', <query>" % s[0].text)
+        raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: %s" % (s[0].text, _STATEMENTS), at=s[0])
 
     # -- translation ------------------------------------------------------
     def translate(self, toks, session, alias_targets=True):
-        """Rewrites Trino SQL tokens into SQLite SQL tokens (in place copy)."""
+        """Rewrites Trino SQL tokens into SQLite SQL tokens (in place copy). Column types of the
+        relations the statement reads are collected in `self.local.scope` (name -> TType)."""
+        self.local.scope = {}
+        self.local.generated = 0
         toks = self._rewrite_literals(list(toks))
-        toks = self._rewrite_casts(toks)
+        toks = self._rewrite_values(toks)
         toks = self._rewrite_keywords(toks)
         toks = self._rewrite_tables(toks, session, alias_targets)
-        return toks
+        return self._rewrite_exprs(toks)
 
     def _rewrite_literals(self, toks):
         out = []
@@ -449,15 +479,18 @@ class Database:
                     i = j + 1
                     continue
                 if j < n and toks[j].kind == "str" and up in _TYPED_LITERALS and not self._prev_is_dot(out):
-                    out.append(self._typed_literal(up, unquote_string(toks[j].text)))
+                    lit = self._typed_literal(up, unquote_string(toks[j].text), t)
+                    lit.pos = t.pos
+                    out.append(lit)
                     i = j + 1
                     continue
                 if up == "INTERVAL" and j < n and toks[j].kind in ("str", "op"):
                     lit, i = self._interval_literal(toks, j)
+                    lit.pos = t.pos
                     out.append(lit)
                     continue
             if t.kind == "str":
-                out.append(Tok("str", t.text, TType("varchar", (len(unquote_string(t.text)),))))
+                out.append(Tok("str", t.text, TType("varchar", (len(unquote_string(t.text)),)), t.pos))
                 i += 1
                 continue
             out.append(t)
@@ -472,9 +505,11 @@ class Database:
             return t.kind == "op" and t.text == "."
         return False
 
-    def _typed_literal(self, kw, value):
+    def _typed_literal(self, kw, value, at):
         def bad(tn):
-            raise TrinoError("INVALID_LITERAL", "line 1:1: '%s' is not a valid %s literal" % (value, tn))
+            tn = tn.upper()
+            raise TrinoError("INVALID_LITERAL", "'%s' is not a valid %s literal" % (value, _TYPE_NAMES.get(tn, tn)),
+                             at=at)
 
         try:
             if kw in ("TINYINT", "SMALLINT", "INTEGER", "INT", "BIGINT"):
@@ -542,11 +577,15 @@ class Database:
         n = len(toks)
         if toks[j].kind == "op":
             if toks[j].text not in "+-":
-                raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input 'INTERVAL'")
+                raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % toks[j].text, at=toks[j])
             sign = toks[j].text
             j += 1
             while j < n and toks[j].kind == "ws":
                 j += 1
+        if j >= n or toks[j].kind != "str":
+            at = toks[j] if j < n else toks[j - 1]
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: <string>" % (
+                at.text if j < n else "<EOF>"), at=at)
         value = unquote_string(toks[j].text)
         j += 1
         quals = []
@@ -570,8 +609,17 @@ class Database:
                 continue
             break
         if not quals:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input after INTERVAL")
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % (toks[k].text if k < n else "<EOF>"),
+                             at=toks[k] if k < n else toks[j - 1])
         neg = sign == "-"
+        if self.strict_literals:
+            if len(quals) not in (1, 3) or (len(quals) == 3 and quals[1] != "TO"):
+                raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % quals[-1], at=toks[j - 1])
+            kind, v = interval_literal(value, quals[0], quals[-1])
+            v = -v if neg else v
+            if kind == "ym":
+                return Tok("lit", sql_string(fmt_ym(v)), TType("interval year to month")), j
+            return Tok("lit", sql_string(fmt_ds(v)), TType("interval day to second")), j
         try:
             v = value.strip()
             if quals[0] in ("YEAR", "MONTH"):
@@ -589,40 +637,7 @@ class Database:
                 ms = -ms
             return Tok("lit", sql_string(fmt_ds(ms)), TType("interval day to second")), j
         except (ValueError, KeyError):
-            raise TrinoError("INVALID_LITERAL", "line 1:1: '%s' is not a valid INTERVAL literal" % value)
-
-    def _rewrite_casts(self, toks):
-        i = 0
-        while i < len(toks):
-            t = toks[i]
-            if t.kind == "id" and t.text.upper() in ("CAST", "TRY_CAST"):
-                j = i + 1
-                while j < len(toks) and toks[j].kind == "ws":
-                    j += 1
-                if j < len(toks) and toks[j].is_op("("):
-                    end = match_paren(toks, j)
-                    inner = toks[j + 1:end]
-                    depth = 0
-                    as_pos = None
-                    for k, x in enumerate(inner):
-                        if x.is_op("(", "["):
-                            depth += 1
-                        elif x.is_op(")", "]"):
-                            depth -= 1
-                        elif depth == 0 and x.is_kw("AS"):
-                            as_pos = k
-                    if as_pos is None:
-                        raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input ')'. Expecting: 'AS'")
-                    target = parse_type(join(inner[as_pos + 1:]).strip())
-                    fname = "trino_cast" if t.text.upper() == "CAST" else "trino_try_cast"
-                    expr = self._rewrite_casts(inner[:as_pos])
-                    new = [Tok("id", fname, target), Tok("op", "(")] + expr + [
-                        Tok("op", ","), Tok("str", sql_string(target.text())), Tok("op", ")")]
-                    toks[i:end + 1] = new
-                    i += len(new)
-                    continue
-            i += 1
-        return toks
+            raise TrinoError("INVALID_LITERAL", "'%s' is not a valid INTERVAL literal" % value, at=toks[j - 1])
 
     def _rewrite_keywords(self, toks):
         out = []
@@ -666,9 +681,19 @@ class Database:
     def _rewrite_tables(self, toks, session, alias_targets=True):
         ctes = set()
         sg = sig(toks)
-        for a, b, c in zip(sg, sg[1:], sg[2:]):
-            if toks[b].is_kw("AS") and toks[c].is_op("(") and toks[a].kind in ("id", "qid"):
-                ctes.add(toks[a].ident())
+        for x, (a, b, c) in enumerate(zip(sg, sg[1:], sg[2:])):
+            if toks[b].is_kw("AS") and toks[c].is_op("("):
+                if toks[a].is_op(")"):
+                    # a named query with a column list: name (a, b) AS (...)
+                    depth, y = 0, x
+                    while y >= 0:
+                        depth += toks[sg[y]].is_op(")") - toks[sg[y]].is_op("(")
+                        if depth == 0:
+                            break
+                        y -= 1
+                    a = sg[y - 1] if y > 0 else a
+                if toks[a].kind in ("id", "qid"):
+                    ctes.add(toks[a].ident())
         out = []
         expect = [False]        # per bracket depth: a table name comes next
         in_from = [False]
@@ -733,15 +758,22 @@ class Database:
                     i += 1
                     continue
                 expect[-1] = False
-                if len(parts) == 1 and parts[0] in ctes:
+                if len(parts) == 1 and (parts[0] in ctes or t.text.startswith('"__v')):
                     out.extend(toks[i:j])
                     i = j
                     continue
-                cat, schema, table = self.resolve_table(parts, session)
+                cat, schema, table = self.resolve_table(parts, session, at=t)
                 out.append(Tok("qid", '"%s.%s.%s"' % (cat, schema, table)))
                 has_alias = nxt < n and (toks[nxt].kind == "qid" or (
                     toks[nxt].kind == "id" and toks[nxt].text.upper() not in _FOLLOWERS_NOT_ALIAS) or toks[
                         nxt].is_kw("AS"))
+                alias = table
+                if has_alias:
+                    a = nxt
+                    if toks[a].is_kw("AS"):
+                        a = next((m for m in range(a + 1, n) if toks[m].kind != "ws"), a)
+                    alias = toks[a].ident()
+                self._add_scope(alias, [(c[0], c[1]) for c in self.table_columns(cat, schema, table)])
                 if not has_alias and alias_targets and last_kw != "INTO":
                     out.append(Tok("ws", " "))
                     out.append(Tok("id", 'AS "%s"' % table.replace('"', '""')))
@@ -751,6 +783,330 @@ class Database:
             out.append(t)
             i += 1
         return out
+
+    def _add_scope(self, alias, cols):
+        """Makes the column types of a relation known by name and by alias.name."""
+        scope = self.local.scope
+        for name, t in cols:
+            scope.setdefault(name, t)
+            if alias:
+                scope["%s.%s" % (alias, name)] = t
+
+    # -- VALUES and column aliases ------------------------------------------
+    def _rewrite_values(self, toks):
+        """VALUES rows are bracketed as SQLite needs them; a VALUES list or a subquery used as a
+        relation becomes a named query whose columns are _col0.. or the names of its alias list,
+        e.g. (VALUES 0) t(a) -> (WITH "__v1"("a") AS (VALUES (0)) SELECT * FROM "__v1") t."""
+        sg = sig(toks)
+        if sg and toks[sg[0]].is_kw("VALUES"):
+            return self._values_query(toks, sg[0], None, None)
+        out = []
+        i, n = 0, len(toks)
+        while i < n:
+            t = toks[i]
+            if t.is_op("("):
+                end = match_paren(toks, i)
+                inner = toks[i + 1:end]
+                isg = sig(inner)
+                alias, cols, after = self._alias_columns(toks, end + 1)
+                if cols is None:
+                    alias, cols = _named_query_columns(out)
+                    after = end + 1
+                    if cols is not None:
+                        # name (a, b) AS (VALUES ...): the name is written already
+                        if isg and inner[isg[0]].is_kw("VALUES"):
+                            out += _made("(") + self._values_query(inner, isg[0], alias, cols) + _made(")")
+                        else:
+                            out += [t] + self._rewrite_values(inner) + [toks[end]]
+                        i = after
+                        continue
+                if isg and inner[isg[0]].is_kw("VALUES"):
+                    out += _made("(") + self._values_query(inner, isg[0], alias, cols) + _made(")")
+                elif cols is not None and isg and inner[isg[0]].is_kw("SELECT", "WITH", "TABLE"):
+                    out += _made("(") + self._named_query(self._rewrite_values(inner), cols) + _made(")")
+                else:
+                    out += [t] + self._rewrite_values(inner) + [toks[end]]
+                    i = end + 1
+                    continue
+                if cols is not None:
+                    out += [Tok("ws", " "), alias]
+                i = after if cols is not None else end + 1
+                continue
+            if t.is_kw("VALUES"):
+                rows, i = self._values_rows(toks, i + 1)
+                out += [t, Tok("ws", " ")] + _join_parts(rows)
+                continue
+            out.append(t)
+            i += 1
+        return out
+
+    def _alias_columns(self, toks, k):
+        """(alias token, [column names], index after) of "[AS] alias (a, b)" at k; column names are
+        None when no alias list follows."""
+        j = _next_sig(toks, k)
+        if j < len(toks) and toks[j].is_kw("AS"):
+            j = _next_sig(toks, j + 1)
+        if j >= len(toks) or toks[j].kind not in ("id", "qid") or toks[j].upper in _FOLLOWERS_NOT_ALIAS:
+            return None, None, k
+        alias = toks[j]
+        p = _next_sig(toks, j + 1)
+        if p >= len(toks) or not toks[p].is_op("("):
+            return alias, None, k
+        end = match_paren(toks, p)
+        parts = [[x for x in part if x.kind != "ws"] for part in split_top(toks[p + 1:end])]
+        if not all(len(part) == 1 and part[0].kind in ("id", "qid") for part in parts):
+            return alias, None, k
+        return alias, [part[0].ident() for part in parts], end + 1
+
+    def _values_rows(self, toks, i):
+        """The rows of a VALUES list starting at i, each bracketed, and the index after them."""
+        j, depth = i, 0
+        while j < len(toks):
+            t = toks[j]
+            depth += t.is_op("(", "[") - t.is_op(")", "]")
+            if depth == 0 and t.upper in _VALUES_END:
+                break
+            j += 1
+        rows = []
+        for part in split_top(toks[i:j]):
+            ps = [x for x in part if x.kind != "ws"]
+            if not ps:
+                raise TrinoError("SYNTAX_ERROR", "mismatched input ','", at=toks[i - 1])
+            if ps[0].is_op("(") and match_paren(ps, 0) == len(ps) - 1:
+                rows.append(_made("(") + self._rewrite_values(ps[1:-1]) + _made(")"))
+            elif ps[0].is_kw("ROW") and len(ps) > 1 and ps[1].is_op("(") and match_paren(ps, 1) == len(ps) - 1:
+                rows.append(_made("(") + self._rewrite_values(ps[2:-1]) + _made(")"))
+            else:
+                rows.append(_made("(") + self._rewrite_values(part) + _made(")"))
+        return rows, j
+
+    def _values_query(self, toks, at, alias, cols):
+        """A VALUES list (toks[at] is VALUES) as a query with named, typed columns."""
+        rows, j = self._values_rows(toks, at + 1)
+        cells = [[[x for x in c if x.kind != "ws"] for c in split_top(r[1:-1])] for r in rows]
+        width = len(cells[0])
+        if cols is not None and len(cols) != width:
+            raise TrinoError("MISMATCHED_COLUMN_ALIASES", "Column alias list has %d entries but '%s' has %d columns "
+                             "available" % (len(cols), alias.ident(), width), at=alias)
+        names = cols if cols is not None else ["_col%d" % k for k in range(width)]
+        types = []
+        for k in range(width):
+            t = UNKNOWN
+            for row in cells:
+                t = common_super_type(t, self._expr_type(row[k]) if k < len(row) else None)
+            types.append(t)
+        self._add_scope(alias.ident() if alias is not None else None, list(zip(names, types)))
+        return self._named_query(_made("VALUES ") + _join_parts(rows), names) + toks[j:]
+
+    def _named_query(self, body, names):
+        self.local.generated += 1
+        name = '"__v%d"' % self.local.generated
+        head = "WITH %s(%s) AS (" % (name, ", ".join('"%s"' % c.replace('"', '""') for c in names))
+        return _made(head) + body + _made(") SELECT * FROM " + name)
+
+    # -- expressions ----------------------------------------------------------
+    def _rewrite_exprs(self, toks):
+        """Rewrites CAST, ARRAY[...], MAP(...), ROW(...) and numeric arithmetic into the server's
+        functions, which compute and fail as Trino does; operand types come from literals, the
+        relations' columns and function results."""
+        atoms = []      # (kind, tokens, type): kind "x" operand, "op" + - * / %, "b" anything else, "ws"
+        i, n = 0, len(toks)
+        while i < n:
+            t = toks[i]
+            if t.kind == "ws":
+                atoms.append(("ws", [t], None))
+                i += 1
+                continue
+            j = _next_sig(toks, i + 1)
+            up = t.upper
+            if t.kind == "id" and " " not in t.text and up not in _RESERVED and j < n and toks[j].is_op("("):
+                end = match_paren(toks, j)
+                atoms.append(("x",) + self._call(t, toks[j + 1:end]))
+                i = end + 1
+                continue
+            if up == "ARRAY" and j < n and toks[j].is_op("["):
+                end = match_paren(toks, j)
+                args = self._rewrite_exprs(toks[j + 1:end])
+                element = UNKNOWN
+                for part in split_top(args):
+                    part = [x for x in part if x.kind != "ws"]
+                    if part:
+                        element = common_super_type(element, self._expr_type(part))
+                ttype = TType("array", (), (element,)) if element is not None else None
+                atoms.append(("x", [Tok("id", "trino_array", ttype, t.pos)] + _made("(") + args + _made(")"), ttype))
+                i = end + 1
+                continue
+            if t.kind in ("id", "qid") and not (t.kind == "id" and (" " in t.text or up in _RESERVED)):
+                k = i + 1
+                while k + 1 < n and toks[k].is_op(".") and toks[k + 1].kind in ("id", "qid"):
+                    k += 2
+                chain = toks[i:k]
+                atoms.append(("x", chain, self._expr_type(chain)))
+                i = k
+                continue
+            if t.kind in ("num", "str", "lit"):
+                atoms.append(("x", [t], self._expr_type([t])))
+            elif t.is_op("(", "["):
+                end = match_paren(toks, i)
+                inner = self._rewrite_exprs(toks[i + 1:end])
+                prev = next((a for a in reversed(atoms) if a[0] != "ws"), None)
+                opener = prev is not None and prev[0] == "b" and prev[1][0].upper in _GROUP_OPENERS
+                if t.is_op("[") or opener:
+                    atoms.append(("b", [t] + inner + [toks[end]], None))
+                else:
+                    inner_sig = [x for x in inner if x.kind != "ws"]
+                    ttype = None if inner_sig and inner_sig[0].is_kw("SELECT", "WITH", "VALUES") else \
+                        self._expr_type(inner_sig)
+                    atoms.append(("x", [t] + inner + [toks[end]], ttype))
+                i = end + 1
+                continue
+            elif t.is_op("+", "-", "*", "/", "%"):
+                atoms.append(("op", [t], None))
+            else:
+                atoms.append(("b", [t], None))
+            i += 1
+        return self._fold_arithmetic(atoms)
+
+    def _call(self, name, args):
+        """(tokens, type) of a function call; CAST, MAP and ROW become the server's functions."""
+        up = name.text.upper()
+        if up in ("CAST", "TRY_CAST"):
+            depth, as_pos = 0, None
+            for k, x in enumerate(args):
+                depth += x.is_op("(", "[") - x.is_op(")", "]")
+                if depth == 0 and x.is_kw("AS"):
+                    as_pos = k
+            if as_pos is None:
+                raise TrinoError("SYNTAX_ERROR", "mismatched input ')'. Expecting: 'AS'", at=name)
+            type_toks = [x for x in args[as_pos + 1:] if x.kind != "ws"]
+            try:
+                target = parse_type(join(args[as_pos + 1:]).strip())
+            except TrinoError as e:
+                raise e.locate(type_toks[0] if type_toks else name)
+            expr = self._rewrite_exprs(args[:as_pos])
+            source = self._expr_type([x for x in expr if x.kind != "ws"])
+            fname = "trino_cast" if up == "CAST" else "trino_try_cast"
+            return ([Tok("id", fname, target, name.pos)] + _made("(") + expr + [
+                Tok("op", ","), Tok("str", sql_string(target.text())), Tok("op", ","),
+                Tok("str", sql_string(source.text() if source is not None else "")), Tok("op", ")")], target)
+        args = self._rewrite_exprs(args)
+        parts = [[x for x in p if x.kind != "ws"] for p in split_top(args)]
+        parts = [p for p in parts if p]
+        types = [self._expr_type(p) for p in parts]
+        lower = up.lower()
+        ttype = name.ttype
+        if up == "MAP":
+            name = Tok("id", "trino_map", None, name.pos)
+            if not parts:
+                ttype = TType("map", (), (UNKNOWN, UNKNOWN))
+            elif len(types) == 2 and all(x is not None and x.base == "array" for x in types):
+                ttype = TType("map", (), (types[0].children[0], types[1].children[0]))
+        elif up == "ROW":
+            name = Tok("id", "trino_row", None, name.pos)
+            if parts and None not in types:
+                ttype = TType("row", (), types, [None] * len(types))
+        elif ttype is None and types:
+            if lower in _SAME_TYPE_FUNCTIONS:
+                ttype = types[0]
+            elif lower in _COMMON_TYPE_FUNCTIONS:
+                ttype = types[0]
+                for x in types[1:]:
+                    ttype = common_super_type(ttype, x)
+            elif lower == "sum" and types[0] is not None:
+                b = types[0].base
+                ttype = (BIGINT if b in ("tinyint", "smallint", "integer", "bigint") else
+                         TType("decimal", (38, types[0].params[1])) if b == "decimal" else
+                         types[0] if b in ("real", "double") else None)
+        if ttype is None:
+            ttype = FUNCTION_TYPES.get(lower)
+        if ttype is not None:
+            name = Tok(name.kind, name.text, ttype, name.pos)
+        return [name] + _made("(") + args + _made(")"), ttype
+
+    def _fold_arithmetic(self, atoms):
+        out = []
+        i, n = 0, len(atoms)
+        prev = None     # kind of the last atom written, blanks aside
+        while i < n:
+            kind, toks, _ = atoms[i]
+            starts = kind == "x" or (kind == "op" and toks[0].text in "+-" and prev != "x")
+            if not starts:
+                out += toks
+                if kind != "ws":
+                    prev = kind
+                i += 1
+                continue
+            items, j = self._arith_run(atoms, i)
+            if items is None:
+                out += toks
+                prev = kind
+                i += 1
+                continue
+            if len(items) == 1:
+                out += items[0][1]
+            else:
+                out += self._arith_tree(items)[1]
+            prev = "x"
+            i = j
+        return out
+
+    @staticmethod
+    def _arith_run(atoms, i):
+        """The operands and operators of the arithmetic starting at atoms[i]: [(kind, tokens, type)],
+        alternating operand and operator, and the index after; None when no operand starts there."""
+        n = len(atoms)
+        items, j, end = [], i, None
+        while True:
+            prefix = []
+            while j < n and (atoms[j][0] == "ws" or atoms[j][0] == "op" and atoms[j][1][0].text in "+-"):
+                if atoms[j][0] == "op":
+                    prefix.append(atoms[j][1][0])
+                j += 1
+            if j >= n or atoms[j][0] != "x":
+                break
+            # blanks keep a sign from joining the next one into a comment
+            items.append(("x", [x for p in prefix for x in (p, Tok("ws", " "))] + atoms[j][1], atoms[j][2]))
+            j += 1
+            end = j
+            k = j
+            while k < n and atoms[k][0] == "ws":
+                k += 1
+            if k >= n or atoms[k][0] != "op":
+                break
+            items.append(("op", atoms[k][1], None))
+            j = k + 1
+        if end is None:
+            return None, i
+        if items[-1][0] == "op":
+            items.pop()
+        return items, end
+
+    def _arith_tree(self, items):
+        """Nested arithmetic calls of alternating operands and operators, * / % binding first."""
+        def node(op, a, b):
+            ta, tb = a[2], b[2]
+            if any(x is not None and x.base not in NUMERIC and x.base != "unknown" for x in (ta, tb)):
+                # date and interval arithmetic stays SQLite's
+                return ("x", a[1] + [Tok("ws", " "), op, Tok("ws", " ")] + b[1], None)
+            t = arithmetic_type(op.text, ta, tb)
+            call = ([Tok("id", "trino_arith", t, op.pos), Tok("op", "("), Tok("str", sql_string(op.text)),
+                     Tok("op", ",")] + a[1] + [Tok("op", ",")] + b[1] +
+                    [Tok("op", ","), Tok("str", sql_string(t.text() if t is not None else "")), Tok("op", ")")])
+            return ("x", call, t)
+
+        operands = items[0::2]
+        ops = [x[1][0] for x in items[1::2]]
+        terms, joins = [operands[0]], []
+        for op, value in zip(ops, operands[1:]):
+            if op.text in "*/%":
+                terms[-1] = node(op, terms[-1], value)
+            else:
+                joins.append(op)
+                terms.append(value)
+        result = terms[0]
+        for op, value in zip(joins, terms[1:]):
+            result = node(op, result, value)
+        return result
 
     # -- queries ----------------------------------------------------------
     def select_items(self, toks):
@@ -814,12 +1170,19 @@ class Database:
             items.append(SelectItem(name, self._expr_type(expr), aliased=alias is not None))
         return items
 
-    @staticmethod
-    def _expr_type(expr):
+    def _expr_type(self, expr):
+        """The Trino type of an expression's (non-blank) tokens, None when not known."""
         if not expr:
             return None
-        if len(expr) == 2 and expr[0].is_op("-") and expr[1].kind in ("num", "lit"):
+        while len(expr) > 1 and expr[0].is_op("-", "+"):
             expr = expr[1:]
+        if all(x.kind in ("id", "qid") if k % 2 == 0 else x.is_op(".") for k, x in enumerate(expr)) and \
+                len(expr) % 2 == 1 and expr[-1].ttype is None and not expr[-1].is_kw("NULL", "TRUE", "FALSE"):
+            # a column: name or qualifier.name
+            scope = getattr(self.local, "scope", {})
+            name = expr[-1].ident()
+            qualified = "%s.%s" % (expr[-3].ident(), name) if len(expr) >= 3 else None
+            return scope.get(qualified) or scope.get(name)
         if len(expr) == 1:
             t = expr[0]
             if t.kind in ("lit", "str") and t.ttype is not None:
@@ -852,16 +1215,22 @@ class Database:
             if expr[0].text.lower() == "date_add":
                 args = split_top(expr[2:-1])
                 if len(args) == 3:
-                    return Database._expr_type(args[2])
+                    return self._expr_type(args[2])
             return FUNCTION_TYPES.get(expr[0].text.lower())
         if expr[0].is_op("(") and match_paren(expr, 0) == len(expr) - 1:
-            return Database._expr_type(expr[1:-1])
+            if len(expr) > 2 and expr[1].is_kw("SELECT", "WITH", "VALUES"):
+                return None
+            return self._expr_type(expr[1:-1])
         return None
 
+    def _check_no_parameters(self, toks):
+        n = count_params(toks)
+        if n:
+            raise TrinoError("INVALID_PARAMETER_USAGE", "Incorrect number of parameters: expected %d but found 0" % n,
+                             at=next((t for t in toks if t.kind != "ws"), None))
+
     def run_query(self, toks, session, describe_only=False):
-        if count_params(toks):
-            raise TrinoError("INVALID_PARAMETER_USAGE", "line 1:1: Incorrect number of parameters: expected %d but "
-                             "found 0" % count_params(toks))
+        self._check_no_parameters(toks)
         tr = self.translate(toks, session)
         items = self.select_items(tr)
         sql = join(tr)
@@ -869,7 +1238,7 @@ class Database:
         info = self._probe_passthrough_types(tr, info)
         if describe_only:
             return self._columns_of(None, info, items, []), info
-        cur = self._run(sql)
+        cur = self._run(sql, tokens=tr)
         rows = cur.fetchall()
         columns = self._columns_of(cur.description, info, items, rows)
         return Result(columns, [list(r) for r in rows])
@@ -920,6 +1289,8 @@ class Database:
                 if t is None:
                     t = items[i].ttype
             if t is None:
+                t = self.local.scope.get(name.lower()) if hasattr(self.local, "scope") else None
+            if t is None:
                 for r in rows:
                     if r[i] is not None:
                         t = infer_type(r[i])
@@ -929,30 +1300,47 @@ class Database:
             cols.append((name, t))
         return cols
 
-    def _run(self, sql, params=()):
+    def _run(self, sql, params=(), tokens=None):
         try:
             return self.conn.execute(sql, params)
         except sqlite3.Error as e:
-            raise self._sqlite_error(e, sql)
+            raise self._sqlite_error(e, tokens or [])
 
-    def _sqlite_error(self, e, sql):
+    def _sqlite_error(self, e, tokens):
+        """A Trino failure for an error of SQLite, placed at the statement token it names."""
         fe = getattr(self.local, "func_error", None)
         if isinstance(fe, TrinoError):
             self.local.func_error = None
             return fe
         msg = str(e)
+        placed = [t for t in tokens if t.pos is not None]
+        first = placed[0] if placed else None
+
+        def token(pred):
+            return next((t for t in placed if pred(t)), first)
+
         m = re.match(r"no such table: (.*)", msg)
         if m:
-            return TrinoError("TABLE_NOT_FOUND", "line 1:1: Table '%s' does not exist" % m.group(1))
+            return TrinoError("TABLE_NOT_FOUND", "Table '%s' does not exist" % m.group(1), at=first)
         m = re.match(r"no such column: (.*)", msg)
         if m:
-            return TrinoError("COLUMN_NOT_FOUND", "line 1:1: Column '%s' cannot be resolved" % m.group(1))
+            name = m.group(1).split(".")[-1].strip('"').lower()
+            return TrinoError("COLUMN_NOT_FOUND", "Column '%s' cannot be resolved" % m.group(1),
+                              at=token(lambda t: t.kind in ("id", "qid") and t.ident() == name))
         m = re.match(r"no such function: (.*)", msg)
         if m:
-            return TrinoError("FUNCTION_NOT_FOUND", "line 1:1: Function '%s' not registered" % m.group(1).lower())
-        if ("syntax error" in msg or "incomplete input" in msg or "unrecognized token" in msg
-                or "one statement at a time" in msg):
-            return TrinoError("SYNTAX_ERROR", "line 1:1: %s" % msg)
+            name = m.group(1).lower()
+            return TrinoError("FUNCTION_NOT_FOUND", "Function '%s' not registered" % name,
+                              at=token(lambda t: t.kind == "id" and t.text.lower() == name))
+        m = re.match(r'(?:near "(.*)": syntax error|unrecognized token: "(.*)")', msg, re.S)
+        if m:
+            text = m.group(1) or m.group(2)
+            return TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % text, at=token(lambda t: t.text == text))
+        if "incomplete input" in msg or "syntax error" in msg:
+            end = getattr(self.local, "text", "")
+            return TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=end_position(end) if end else first)
+        if "one statement at a time" in msg:
+            return TrinoError("SYNTAX_ERROR", "mismatched input ';'", at=token(lambda t: t.is_op(";")))
         if "constraint" in msg.lower():
             return TrinoError("CONSTRAINT_VIOLATION", msg)
         return TrinoError("GENERIC_USER_ERROR", msg)
@@ -971,9 +1359,8 @@ class Database:
         w = [t.upper or t.text for t in s]
         what = w[1] if len(w) > 1 else ""
         if what == "CATALOGS":
-            rx = self._like_filter(s, 2)
             names = sorted(set(self.catalogs) | self.broken_catalogs)
-            return Result([("Catalog", VARCHAR)], [[c] for c in names if not rx or rx.match(c)])
+            return _values_result(["Catalog"], [[c] for c in names], self._like_filter(s, 2))
         if what == "SCHEMAS":
             k = 2
             cat = session.catalog
@@ -981,7 +1368,10 @@ class Database:
                 cat = s[k + 1].ident()
                 k += 2
             if not cat:
-                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set",
+                                 at=s[0])
+            if cat.lower() not in self.catalogs and cat.lower() not in self.broken_catalogs:
+                raise TrinoError("CATALOG_NOT_FOUND", "Catalog '%s' does not exist" % cat.lower(), at=s[0])
             cat = self.catalog_of(cat)
             rx = self._like_filter(s, k)
             rows = [[r[0]] for r in self.conn.execute(
@@ -1001,12 +1391,14 @@ class Database:
                 else:
                     schema = parts[0]
             if not cat:
-                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set",
+                                 at=s[0])
             if not schema:
-                raise TrinoError("MISSING_SCHEMA_NAME", "Schema must be specified when session schema is not set")
+                raise TrinoError("MISSING_SCHEMA_NAME", "Schema must be specified when session schema is not set",
+                                 at=s[0])
             cat = self.catalog_of(cat)
             if not self.schema_exists(cat, schema.lower()):
-                raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s' does not exist" % schema)
+                raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s' does not exist" % schema, at=s[0])
             rx = self._like_filter(s, k)
             rows = [[r[0]] for r in self.conn.execute(
                 'SELECT table_name FROM "__tables" WHERE table_catalog=? AND table_schema=? ORDER BY table_name',
@@ -1022,13 +1414,12 @@ class Database:
             for name in sorted(session.properties):
                 if name not in SYSTEM_SESSION_PROPERTIES:
                     rows.append([name, session.properties[name], "", "varchar", ""])
-            return Result([("Name", VARCHAR), ("Value", VARCHAR), ("Default", VARCHAR), ("Type", VARCHAR),
-                           ("Description", VARCHAR)], rows)
+            return _values_result(["Name", "Value", "Default", "Type", "Description"], rows, self._like_filter(s, 2))
         if what == "FUNCTIONS":
-            return Result([("Function", VARCHAR), ("Return Type", VARCHAR), ("Argument Types", VARCHAR),
-                           ("Function Type", VARCHAR), ("Deterministic", BOOLEAN), ("Description", VARCHAR)],
-                          [[n, t.text(), "", "scalar", True, ""] for n, t in sorted(FUNCTION_TYPES.items())
-                           if not n.startswith("trino_")])
+            return _values_result(["Function", "Return Type", "Argument Types", "Function Type", "Deterministic",
+                                   "Description"],
+                                  [[n, t.text(), "", "scalar", True, ""] for n, t in sorted(FUNCTION_TYPES.items())
+                                   if not n.startswith("trino_")], self._like_filter(s, 2))
         raise TrinoError("NOT_SUPPORTED", "SHOW %s is not supported by this server" % what)
 
     def show_columns(self, s, session):
@@ -1038,48 +1429,60 @@ class Database:
             parts.append(s[k + 1].ident())
             k += 2
         if not parts:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
-        cat, schema, table = self.resolve_table(parts, session)
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=end_position(self.local.text))
+        cat, schema, table = self.resolve_table(parts, session, at=s[0])
         rows = [[n, t.text(session.parametric), "", ""] for n, t, _ in self.table_columns(cat, schema, table)]
         return Result([("Column", VARCHAR), ("Type", VARCHAR), ("Extra", VARCHAR), ("Comment", VARCHAR)], rows)
 
     # -- prepared statements ----------------------------------------------
-    def prepare(self, sql, s, session):
+    def prepare(self, toks, s, session):
         if len(s) < 4 or not s[2].is_kw("FROM"):
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: 'FROM'")
+            at = s[2] if len(s) > 2 else s[-1]
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: 'FROM'" % at.text, at=at)
         name = s[1].ident() if s[1].kind == "qid" else s[1].text
-        m = re.match(r"^\s*PREPARE\s+(\S+)\s+FROM\s+", sql, re.I | re.S)
-        body = sql[m.end():] if m else ""
-        inner = [t for t in tokenize(body) if t.kind != "ws"]
-        if not inner:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
-        kw = (inner[0].upper or "")
-        if kw in ("PREPARE", "EXECUTE", "DEALLOCATE"):
-            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s" % kw.capitalize())
-        if kw in ("SELECT", "WITH", "VALUES", "INSERT", "UPDATE", "DELETE"):
-            self._check_syntax(body, session)
+        start = toks.index(s[3])
+        body = join(toks[start:])
+        if s[3].upper in ("PREPARE", "EXECUTE", "DEALLOCATE"):
+            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s"
+                             % s[3].text.capitalize(), at=s[0])
+        self._check_statement(toks[start:], session)
         r = Result.done("PREPARE")
-        if session.prepared_in_body:
-            r.added_prepared = {name: body}
-        else:
-            r.headers.append(("X-Trino-Added-Prepare", "%s=%s" % (urllib.parse.quote_plus(name),
-                                                                 urllib.parse.quote_plus(body))))
+        r.added_prepared = {name: body}
         return r
 
-    def _check_syntax(self, text, session):
-        """Refuses a statement that does not parse; names are resolved only when it runs."""
-        toks = tokenize(self._bind(text, [[Tok("id", "NULL")]] * count_params(tokenize(text))))
+    def check_statement(self, text, session):
+        """Refuses a statement text that does not parse (a TrinoError SYNTAX_ERROR)."""
+        with self.lock:
+            self.local.session = session
+            self.local.text = text
+            self.local.touched = set()
+            self._check_statement(tokenize(_strip_end(text)), session)
+
+    def _check_statement(self, toks, session):
+        s = [t for t in toks if t.kind != "ws"]
+        if not s:
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'. Expecting: " + _STATEMENTS,
+                             at=end_position(getattr(self.local, "text", "")))
+        kw = s[0].upper or s[0].text
+        if kw not in _STATEMENT_WORDS:
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: %s" % (s[0].text, _STATEMENTS), at=s[0])
+        if kw in ("SELECT", "WITH", "VALUES", "(", "TABLE", "INSERT", "UPDATE", "DELETE"):
+            self._check_syntax(toks, session)
+
+    def _check_syntax(self, toks, session):
+        """Refuses a query that does not parse; names are resolved only when it runs."""
+        toks = self._bind(toks, [[Tok("id", "NULL")]] * count_params(toks))
         try:
-            sql = join(self.translate(toks, session))
+            tr = self.translate(toks, session)
         except TrinoError as e:
             if e.name == "SYNTAX_ERROR":
                 raise
             return
         try:
-            self.conn.execute("EXPLAIN " + sql).fetchall()
+            self.conn.execute("EXPLAIN " + join(tr)).fetchall()
         except sqlite3.Error as e:
             if "syntax error" in str(e) or "incomplete input" in str(e) or "unrecognized token" in str(e):
-                raise TrinoError("SYNTAX_ERROR", "line 1:1: %s" % e)
+                raise self._sqlite_error(e, tr)
 
     def _prepared_text(self, name, session):
         for k, v in session.prepared.items():
@@ -1087,63 +1490,66 @@ class Database:
                 return v
         raise TrinoError("NOT_FOUND", "Prepared statement not found: %s" % name)
 
+    def _prepared_tokens(self, name, session):
+        """Tokens of a prepared statement that may be run or described."""
+        text = _strip_end(self._prepared_text(name, session))
+        self.local.text = text
+        toks = tokenize(text)
+        inner = [t for t in toks if t.kind != "ws"]
+        if inner and inner[0].upper in ("PREPARE", "EXECUTE", "DEALLOCATE"):
+            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s"
+                             % inner[0].text.capitalize())
+        return text, toks
+
     def deallocate(self, s, session):
         if len(s) < 3 or not s[1].is_kw("PREPARE"):
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: 'PREPARE'")
+            at = s[1] if len(s) > 1 else s[0]
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: 'PREPARE'" % at.text, at=at)
         name = s[2].text
         self._prepared_text(name, session)
         r = Result.done("DEALLOCATE")
-        if session.prepared_in_body:
-            r.deallocated = [name]
-        else:
-            r.headers.append(("X-Trino-Deallocated-Prepare", urllib.parse.quote_plus(name)))
+        r.deallocated = [name]
         return r
 
-    def _bind(self, text, args):
-        """Puts parameter expressions in place of the markers of `text`."""
-        toks = tokenize(text)
+    @staticmethod
+    def _bind(toks, args, at=None):
+        """Tokens with parameter expressions in place of the markers."""
         want = count_params(toks)
         if want != len(args):
             raise TrinoError("INVALID_PARAMETER_USAGE", "Incorrect number of parameters: expected %d but found %d"
-                             % (want, len(args)))
+                             % (want, len(args)), at=at)
         out = []
         k = 0
         for t in toks:
             if t.is_op("?"):
                 out.append(Tok("op", "("))
-                out.extend(args[k])
+                out.extend(Tok(x.kind, x.text, x.ttype) for x in args[k])
                 out.append(Tok("op", ")"))
                 k += 1
             else:
                 out.append(t)
-        return join(out)
+        return out
 
-    def execute_prepared(self, sql, toks, session):
+    def execute_prepared(self, toks, session):
         s = sig(toks)
-        name_tok = toks[s[1]] if len(s) > 1 else None
-        if name_tok is None:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
-        name = name_tok.text
+        if len(s) < 2:
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=end_position(self.local.text))
+        name = toks[s[1]].text
         args = []
         if len(s) > 2:
             if not toks[s[2]].is_kw("USING"):
-                raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '%s'. Expecting: 'USING'" % toks[s[2]].text)
+                raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: 'USING'" % toks[s[2]].text,
+                                 at=toks[s[2]])
             args = [a for a in split_top(toks[s[2] + 1:]) if any(x.kind != "ws" for x in a)]
-        text = strip_statement(self._prepared_text(name, session))
-        inner = [t for t in tokenize(text) if t.kind != "ws"]
-        if inner and inner[0].upper in ("PREPARE", "EXECUTE", "DEALLOCATE"):
-            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s"
-                             % inner[0].text.capitalize())
-        return self._dispatch(self._bind(text, args), session)
+        text, ptoks = self._prepared_tokens(name, session)
+        bound = self._bind(ptoks, args, at=toks[s[0]])
+        return self._dispatch(join(bound), session, bound)
 
     def describe_prepared(self, s, session, kind):
         name = s[2].text if len(s) > 2 else ""
-        text = strip_statement(self._prepared_text(name, session))
-        toks = tokenize(text)
+        text, toks = self._prepared_tokens(name, session)
         inner = [t for t in toks if t.kind != "ws"]
         first = inner[0].upper if inner else ""
-        if first in ("PREPARE", "EXECUTE", "DEALLOCATE"):
-            raise TrinoError("NOT_SUPPORTED", "Invalid statement type for prepared statement: %s" % first.capitalize())
         if kind == "INPUT":
             types = self._parameter_types(toks, session)
             return Result([("Position", BIGINT), ("Type", VARCHAR)],
@@ -1163,14 +1569,13 @@ class Database:
             rows = [[n, "", "", "", t.text(session.parametric), fixed_size(t), False] + ([False] if old_layout else [])
                     for n, t in res.columns]
             return Result(cols, rows)
-        bound = self._bind(text, [[Tok("id", "NULL")]] * count_params(toks))
-        btoks = tokenize(bound)
+        btoks = self._bind(toks, [[Tok("id", "NULL")]] * count_params(toks))
         tr = self.translate(btoks, session)
         items = self.select_items(tr)
         info = self._probe_passthrough_types(tr, _STMT_INFO.describe(self.conn, join(tr)))
         if info is None:
             # validates the query and learns its columns
-            res = self.run_query(tokenize("SELECT * FROM (" + bound + ") T LIMIT 0"), session)
+            res = self.run_query(_made("SELECT * FROM (") + btoks + _made(") T LIMIT 0"), session)
             columns = res.columns
             sources = [None] * len(columns)
         else:
@@ -1252,6 +1657,8 @@ class Database:
 
     # -- transactions and session -----------------------------------------
     def start_transaction(self, s, session):
+        if not session.transaction_support:
+            raise TrinoError("INCOMPATIBLE_CLIENT", "Client does not support transactions")
         if session.transaction_id:
             raise TrinoError("NOT_SUPPORTED", "Nested transactions not supported")
         words = " ".join((t.upper or t.text) for t in s)
@@ -1284,11 +1691,11 @@ class Database:
             raise TrinoError("NOT_SUPPORTED", "This connector does not support writes")
         tid = session.transaction_id
         if tid and self.transactions.get(tid, {}).get("read_only"):
-            raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction", code=23)
+            raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction")
 
     def _value_text(self, s):
         if not s:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=end_position(self.local.text))
         if len(s) == 1 and s[0].kind == "str":
             return unquote_string(s[0].text)
         tr = self._rewrite_literals(list(s))
@@ -1299,33 +1706,36 @@ class Database:
     def set_session(self, s, session):
         eq = next((i for i, t in enumerate(s) if t.is_op("=")), None)
         if eq is None or eq < 3:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: '='")
+            at = s[3] if len(s) > 3 else None
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: '.', '='" % (
+                at.text if at else "<EOF>"), at=at or end_position(self.local.text))
         name = "".join(t.text for t in s[2:eq]).lower()
         value = self._value_text(s[eq + 1:])
-        self._check_property(name)
+        self._check_property(name, s[0])
         r = Result.done("SET SESSION")
-        r.headers.append(("X-Trino-Set-Session", "%s=%s" % (name, urllib.parse.quote_plus(value))))
+        r.headers.append(("X-Trino-Set-Session", "%s=%s" % (name, java_url_encode(value))))
         return r
 
-    def _check_property(self, name):
+    def _check_property(self, name, at):
         if "." in name:
             cat = name.split(".", 1)[0]
             if cat not in self.catalogs:
-                raise TrinoError("INVALID_SESSION_PROPERTY", "Session property catalog '%s' does not exist" % cat)
+                raise TrinoError("INVALID_SESSION_PROPERTY", "Session property catalog '%s' does not exist" % cat,
+                                 at=at)
             return
         if name not in SYSTEM_SESSION_PROPERTIES:
-            raise TrinoError("INVALID_SESSION_PROPERTY", "Session property '%s' does not exist" % name)
+            raise TrinoError("INVALID_SESSION_PROPERTY", "Session property '%s' does not exist" % name, at=at)
 
     def reset_session(self, s, session):
         name = "".join(t.text for t in s[2:]).lower()
-        self._check_property(name)
+        self._check_property(name, s[0])
         r = Result.done("RESET SESSION")
         r.headers.append(("X-Trino-Clear-Session", name))
         return r
 
     def set_role(self, s, session):
         if len(s) < 3:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input '<EOF>'")
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=end_position(self.local.text))
         role = s[2]
         cat = "system"
         if len(s) >= 5 and s[3].is_kw("IN"):
@@ -1335,7 +1745,7 @@ class Database:
         else:
             text = "ROLE{%s}" % role.ident()
         r = Result.done("SET ROLE")
-        r.headers.append(("X-Trino-Set-Role", "%s=%s" % (urllib.parse.quote_plus(cat), urllib.parse.quote_plus(text))))
+        r.headers.append(("X-Trino-Set-Role", "%s=%s" % (java_url_encode(cat), java_url_encode(text))))
         return r
 
     def use(self, s, session):
@@ -1349,10 +1759,11 @@ class Database:
         else:
             cat, schema = session.catalog, parts[0]
             if not cat:
-                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
-        cat = self.catalog_of(cat)
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set",
+                                 at=s[0])
+        cat = self.catalog_of(cat, at=s[0])
         if not self.schema_exists(cat, schema):
-            raise TrinoError("SCHEMA_NOT_FOUND", "Schema does not exist: %s.%s" % (cat, schema))
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema does not exist: %s.%s" % (cat, schema), at=s[0])
         r = Result.done("USE")
         r.headers.append(("X-Trino-Set-Catalog", cat))
         r.headers.append(("X-Trino-Set-Schema", schema))
@@ -1373,28 +1784,28 @@ class Database:
             parts.append(s[k + 2].ident())
         if len(parts) == 1:
             if need_catalog and not session.catalog:
-                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set")
+                raise TrinoError("MISSING_CATALOG_NAME", "Catalog must be specified when session catalog is not set",
+                                 at=s[0])
             parts = [(session.catalog or "").lower()] + parts
         return parts
 
     def _target(self, s, k, session, must_exist=True):
         parts = [s[k].ident()]
+        at = s[k]
         k += 1
         while k + 1 < len(s) and s[k].is_op("."):
             parts.append(s[k + 1].ident())
             k += 2
-        return self.resolve_table(parts, session, must_exist), k
+        return self.resolve_table(parts, session, must_exist, at=at), k
 
     def dml(self, toks, session, kind):
         s = [t for t in toks if t.kind != "ws"]
         k = {"INSERT": 2, "UPDATE": 1, "DELETE": 2}[kind]
         (cat, schema, table), _ = self._target(s, k, session)
         self._check_write(session, cat)
-        if count_params(toks):
-            raise TrinoError("INVALID_PARAMETER_USAGE", "line 1:1: Incorrect number of parameters: expected %d but "
-                             "found 0" % count_params(toks))
+        self._check_no_parameters(toks)
         tr = self.translate(toks, session)
-        cur = self._run(join(tr))
+        cur = self._run(join(tr), tokens=tr)
         return Result.count(kind, max(cur.rowcount, 0))
 
     def _split_column_defs(self, part):
@@ -1419,12 +1830,11 @@ class Database:
         (cat, schema, table), k = self._target(s, k, session, must_exist=False)
         self._check_write(session, cat)
         if not self.schema_exists(cat, schema):
-            raise TrinoError("SCHEMA_NOT_FOUND", "Schema %s not found" % schema)
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s' does not exist" % schema, at=s[0])
         if self.table_exists(cat, schema, table):
             if if_not:
                 return Result.done("CREATE TABLE")
-            raise TrinoError("TABLE_ALREADY_EXISTS", "line 1:1: Table '%s.%s.%s' already exists" % (cat, schema, table),
-                             code=12)
+            raise TrinoError("TABLE_ALREADY_EXISTS", "Table '%s.%s.%s' already exists" % (cat, schema, table), at=s[0])
         if k < len(s) and s[k].is_kw("AS"):
             start = toks.index(s[k + 1])
             qtoks = toks[start:]
@@ -1448,43 +1858,49 @@ class Database:
                 n = len(res.rows)
             return Result.count("CREATE TABLE", n)
         if k >= len(s) or not s[k].is_op("("):
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input. Expecting: '(', 'AS'")
+            at = s[k] if k < len(s) else None
+            raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: '(', 'AS'" % (
+                at.text if at else "<EOF>"), at=at or end_position(self.local.text))
         start = toks.index(s[k])
         end = match_paren(toks, start)
-        defs = [self._split_column_defs(p) for p in split_top(toks[start + 1:end]) if any(
-            t.kind != "ws" for t in p)]
-        if not defs:
-            raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched input ')'")
-        names = [d[0] for d in defs]
-        if len(set(names)) != len(names):
-            raise TrinoError("DUPLICATE_COLUMN_NAME", "Column name specified more than once", code=12)
+        parts = [[t for t in p if t.kind != "ws"] for p in split_top(toks[start + 1:end])]
+        parts = [p for p in parts if p]
+        if not parts:
+            raise TrinoError("SYNTAX_ERROR", "mismatched input ')'", at=toks[end])
+        defs = [self._split_column_defs(p) for p in parts]
+        seen = set()
+        for part, (name, _, _) in zip(parts, defs):
+            if name in seen:
+                raise TrinoError("DUPLICATE_COLUMN_NAME", "Column name '%s' specified more than once" % name,
+                                 at=part[0])
+            seen.add(name)
         self.create_table(cat, schema, table, defs)
         return Result.done("CREATE TABLE")
 
     def create_schema(self, s, session):
         if_not, k = self._if_clause(s, 3)
         parts = self._schema_name(s, k, session, need_catalog=True)
-        cat = self.catalog_of(parts[0])
+        cat = self.catalog_of(parts[0], at=s[0])
         self._check_write(session, cat)
         if self.schema_exists(cat, parts[1]):
             if if_not:
                 return Result.done("CREATE SCHEMA")
-            raise TrinoError("SCHEMA_ALREADY_EXISTS", "Schema '%s.%s' already exists" % tuple(parts), code=12)
+            raise TrinoError("SCHEMA_ALREADY_EXISTS", "Schema '%s.%s' already exists" % tuple(parts), at=s[0])
         self.add_schema(cat, parts[1])
         return Result.done("CREATE SCHEMA")
 
     def drop_schema(self, s, session):
         if_exists, k = self._if_clause(s, 2)
-        parts = self._schema_name(s, k, session, need_catalog=False)
-        cat = self.catalog_of(parts[0])
+        parts = self._schema_name(s, k, session, need_catalog=True)
+        cat = self.catalog_of(parts[0], at=s[0])
         self._check_write(session, cat)
         if not self.schema_exists(cat, parts[1]):
             if if_exists:
                 return Result.done("DROP SCHEMA")
-            raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s.%s' does not exist" % tuple(parts))
+            raise TrinoError("SCHEMA_NOT_FOUND", "Schema '%s.%s' does not exist" % tuple(parts), at=s[0])
         if self.conn.execute('SELECT 1 FROM "__tables" WHERE table_catalog=? AND table_schema=?',
                              tuple(parts)).fetchone():
-            raise TrinoError("SCHEMA_NOT_EMPTY", "Cannot drop non-empty schema '%s'" % parts[1], code=79)
+            raise TrinoError("SCHEMA_NOT_EMPTY", "Cannot drop non-empty schema '%s'" % parts[1], at=s[0])
         self.conn.execute('DELETE FROM "__schemata" WHERE catalog_name=? AND schema_name=?', tuple(parts))
         return Result.done("DROP SCHEMA")
 
@@ -1495,7 +1911,7 @@ class Database:
         if not self.table_exists(cat, schema, table):
             if if_exists:
                 return Result.done("DROP TABLE")
-            raise TrinoError("TABLE_NOT_FOUND", "line 1:1: Table '%s.%s.%s' does not exist" % (cat, schema, table))
+            raise TrinoError("TABLE_NOT_FOUND", "Table '%s.%s.%s' does not exist" % (cat, schema, table), at=s[0])
         self._run('DROP TABLE "%s.%s.%s"' % (cat, schema, table))
         self.drop_table_meta(cat, schema, table)
         return Result.done("DROP TABLE")
@@ -1527,6 +1943,84 @@ class Database:
             self._meta_only(cat, schema, table, cols)
             return Result.done("DROP COLUMN")
         raise TrinoError("NOT_SUPPORTED", "This form of ALTER TABLE is not supported")
+
+
+_STATEMENTS = ("'ALTER', 'ANALYZE', 'CALL', 'COMMENT', 'COMMIT', 'CREATE', 'DEALLOCATE', 'DELETE', 'DENY', "
+               "'DESC', 'DESCRIBE', 'DROP', 'EXECUTE', 'EXPLAIN', 'GRANT', 'INSERT', 'MERGE', 'PREPARE', 'REFRESH', "
+               "'RESET', 'REVOKE', 'ROLLBACK', 'SET', 'SHOW', 'START', 'TRUNCATE', 'UPDATE', 'USE', 'WITH', <query>")
+
+
+def _values_result(names, rows, like=None):
+    """A result built as a Trino server builds SHOW output: a VALUES list, whose text columns are
+    varchar(N) of the longest value, filtered by LIKE on the first column afterwards."""
+    types = []
+    for k in range(len(names)):
+        values = [r[k] for r in rows]
+        if values and all(isinstance(v, bool) for v in values):
+            types.append(BOOLEAN)
+        else:
+            types.append(TType("varchar", (max((len(v) for v in values), default=0),)))
+    return Result(list(zip(names, types)), [r for r in rows if like is None or like.match(r[0])])
+
+
+_STATEMENT_WORDS = {"ALTER", "ANALYZE", "CALL", "COMMENT", "COMMIT", "CREATE", "DEALLOCATE", "DELETE", "DENY", "DESC",
+                    "DESCRIBE", "DROP", "EXECUTE", "EXPLAIN", "GRANT", "INSERT", "MERGE", "PREPARE", "REFRESH",
+                    "RESET", "REVOKE", "ROLLBACK", "SET", "SHOW", "START", "TRUNCATE", "UPDATE", "USE", "WITH",
+                    "SELECT", "VALUES", "TABLE", "("}
+
+
+def _strip_end(sql):
+    """A statement without trailing blanks and semicolons; the start stays, so places in it are
+    those of the text received."""
+    s = sql.rstrip()
+    while s.endswith(";"):
+        s = s[:-1].rstrip()
+    return s
+
+
+def _made(text):
+    """Tokens of text the translator adds (no place in the statement)."""
+    out = tokenize(text)
+    for t in out:
+        t.pos = None
+    return out
+
+
+def _named_query_columns(out):
+    """(name token, [column names]) when the tokens written so far end in "name (a, b) AS",
+    else (None, None)."""
+    s = [t for t in out[-64:] if t.kind != "ws"]
+    if len(s) < 4 or not s[-1].is_kw("AS") or not s[-2].is_op(")"):
+        return None, None
+    k = len(s) - 3
+    names = []
+    while k >= 1 and s[k].kind in ("id", "qid"):
+        names.append(s[k].ident())
+        if s[k - 1].is_op("("):
+            break
+        if not s[k - 1].is_op(","):
+            return None, None
+        k -= 2
+    else:
+        return None, None
+    if k < 2 or s[k - 2].kind not in ("id", "qid"):
+        return None, None
+    return s[k - 2], names[::-1]
+
+
+def _next_sig(toks, k):
+    while k < len(toks) and toks[k].kind == "ws":
+        k += 1
+    return k
+
+
+def _join_parts(parts):
+    out = []
+    for k, p in enumerate(parts):
+        if k:
+            out.append(Tok("op", ","))
+        out += p
+    return out
 
 
 def _storable(v):

@@ -1,17 +1,20 @@
 """Scalar functions that Trino has and SQLite lacks, registered on the engine's connection."""
 
+import base64
 import calendar
 import datetime
 import decimal
+import functools
 import json
 import math
 import random
 import re
+import struct
 import uuid
 
 from .errors import TrinoError
-from .types import (canonical_decimal, canonical_time, canonical_timestamp, ds_millis, fmt_ds, fmt_ym,
-                    parse_type, stored_datetime, to_bytes, ym_months, encode_value)
+from .types import (canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds, fmt_ym,
+                    java_double, parse_type, stored_datetime, to_bytes, ym_months)
 
 
 def _text(v):
@@ -251,98 +254,260 @@ def register(db):
     reg("date_diff", 3, date_diff)
     reg("date_add", 3, date_add)
 
-    def cast(v, target, try_=False):
+    def cast(v, target, source="", try_=False):
         if v is None:
             return None
-        t = parse_type(target)
-        b = t.base
         try:
-            if b in ("varchar", "char", "json", "uuid", "ipaddress"):
-                if isinstance(v, bytes):
-                    raise TrinoError("INVALID_CAST_ARGUMENT", "Cannot cast varbinary to %s" % target)
-                if isinstance(v, float):
-                    s = repr(v) if not v.is_integer() or abs(v) >= 1e16 else "%.1f" % v
-                    s = "NaN" if math.isnan(v) else ("Infinity" if v == float("inf") else (
-                        "-Infinity" if v == float("-inf") else s))
-                else:
-                    s = str(v)
-                if b == "json":
-                    return json.dumps(v if not isinstance(v, str) else v, separators=(",", ":"))
-                if b in ("varchar", "char") and t.params:
-                    s = s[:t.params[0]]
-                return s
-            if b in ("tinyint", "smallint", "integer", "bigint"):
-                if isinstance(v, str):
-                    s = v.strip()
-                    if s.lower() in ("true", "false"):
-                        raise ValueError
-                    n = int(s)
-                elif isinstance(v, float):
-                    if math.isnan(v) or math.isinf(v):
-                        raise ValueError
-                    n = int(decimal.Decimal(repr(v)).to_integral_value(rounding=decimal.ROUND_HALF_UP))
-                else:
-                    n = int(v)
-                lim = {"tinyint": 7, "smallint": 15, "integer": 31, "bigint": 63}[b]
-                if not -(1 << lim) <= n < (1 << lim):
-                    raise TrinoError("NUMERIC_VALUE_OUT_OF_RANGE", "Out of range for %s: %s" % (b, n))
-                return n
-            if b in ("real", "double"):
-                if isinstance(v, str):
-                    s = v.strip()
-                    s = {"infinity": "inf", "-infinity": "-inf", "nan": "nan"}.get(s.lower(), s)
-                    f = float(s)
-                else:
-                    f = float(v)
-                return "NaN" if math.isnan(f) else f
-            if b == "decimal":
-                return canonical_decimal(repr(v) if isinstance(v, float) else v, t)
-            if b == "boolean":
-                if isinstance(v, str):
-                    s = v.strip().lower()
-                    if s in ("true", "t", "1"):
-                        return 1
-                    if s in ("false", "f", "0"):
-                        return 0
-                    raise ValueError
-                return 1 if v else 0
-            if b == "date":
-                return _parse_dt(v)[0].strftime("%Y-%m-%d")
-            if b in ("time", "time with time zone"):
-                s = _text(v).strip()
-                if re.match(r"^-?\d{4}-", s):
-                    parts = s.split(None, 2)
-                    s = parts[1] if len(parts) > 1 else "00:00:00"
-                    if b.endswith("zone") and len(parts) > 2:
-                        s += parts[2] if parts[2][0] in "+-" else "+00:00"
-                return stored_datetime(canonical_time(s, t.params[0], b.endswith("zone")))
-            if b in ("timestamp", "timestamp with time zone"):
-                s = _text(v).strip()
-                if b == "timestamp":
-                    s = re.sub(r"\s+([A-Za-z][\w/+\-]*|[+-]\d{2}:\d{2})$", "", s) if len(s) > 10 else s
-                return stored_datetime(canonical_timestamp(s, t.params[0], b.endswith("zone"),
-                                                           (session().time_zone if session() else None) or "UTC"))
-            if b == "varbinary":
-                return to_bytes(v)
-            if b == "interval year to month":
-                return fmt_ym(ym_months(_text(v)))
-            if b == "interval day to second":
-                return fmt_ds(ds_millis(_text(v)))
-            if b in ("array", "map", "row"):
-                return _text(v)
-            if b == "unknown":
-                return None
+            return _cast(v, _type(target), _type(source) if source else None, session)
         except TrinoError:
             if try_:
                 return None
             raise
-        except (ValueError, ArithmeticError, decimal.InvalidOperation, OverflowError, IndexError):
-            if try_:
-                return None
-            shown = _text(v) if not isinstance(v, bytes) else v.hex()
-            raise TrinoError("INVALID_CAST_ARGUMENT", "Cannot cast '%s' to %s" % (shown, t.text().upper()))
-        raise TrinoError("NOT_SUPPORTED", "Cannot cast to %s" % target)
 
     reg("trino_cast", 2, lambda v, target: cast(v, target))
-    reg("trino_try_cast", 2, lambda v, target: cast(v, target, True))
+    reg("trino_cast", 3, lambda v, target, source: cast(v, target, source))
+    reg("trino_try_cast", 2, lambda v, target: cast(v, target, try_=True))
+    reg("trino_try_cast", 3, lambda v, target, source: cast(v, target, source, True))
     reg("trino_encode", 2, lambda v, target: v if v is None else json.dumps(encode_value(parse_type(target), v)))
+    reg("trino_arith", 4, arithmetic)
+    reg("trino_array", -1, lambda *items: json.dumps([_element(x) for x in items]))
+    reg("trino_row", -1, lambda *items: json.dumps([_element(x) for x in items]))
+    reg("trino_map", 0, lambda: "{}")
+    reg("trino_map", 2, make_map)
+    reg("nan", 0, lambda: "NaN")
+    reg("infinity", 0, lambda: float("inf"))
+
+
+@functools.lru_cache(maxsize=512)
+def _type(text):
+    return parse_type(text)
+
+
+_INTEGRAL_BITS = {"tinyint": 8, "smallint": 16, "integer": 32, "bigint": 64}
+_OPERATION = {"+": "addition", "-": "subtraction", "*": "multiplication", "/": "division", "%": "modulus"}
+
+
+def _division_by_zero():
+    return TrinoError("DIVISION_BY_ZERO", "Division by zero")
+
+
+def _float(v):
+    return float(v) if not isinstance(v, str) else float(v.strip())
+
+
+def arithmetic(op, a, b, type_text):
+    """a op b in the result type `type_text` ('' when unknown: taken from the values), with
+    Trino's errors: division by zero and overflow of integer and decimal results fail."""
+    if a is None or b is None:
+        return None
+    if type_text:
+        t = _type(type_text)
+    elif isinstance(a, int) and isinstance(b, int):
+        t = _type("bigint")
+    else:
+        t = _type("double")
+    base = t.base
+    if base in _INTEGRAL_BITS:
+        x, y = int(a), int(b)
+        if op in "/%" and y == 0:
+            raise _division_by_zero()
+        if op in "/%":
+            q = abs(x) // abs(y) * (1 if (x < 0) == (y < 0) else -1)
+            r = q if op == "/" else x - q * y
+        else:
+            r = x + y if op == "+" else x - y if op == "-" else x * y
+        bits = _INTEGRAL_BITS[base]
+        if not -(1 << (bits - 1)) <= r < (1 << (bits - 1)):
+            raise TrinoError("NUMERIC_VALUE_OUT_OF_RANGE", "%s %s overflow: %d %s %d" % (base, _OPERATION[op], x, op, y))
+        return r
+    if base == "decimal":
+        p, s = t.params
+        x, y = (decimal.Decimal(repr(v) if isinstance(v, float) else str(v).strip()) for v in (a, b))
+        with decimal.localcontext() as ctx:
+            ctx.prec = 100
+            ctx.rounding = decimal.ROUND_HALF_UP
+            if op in "/%" and y == 0:
+                raise _division_by_zero()
+            r = x + y if op == "+" else x - y if op == "-" else x * y if op == "*" else x / y if op == "/" else x % y
+            r = r.quantize(decimal.Decimal(1).scaleb(-s))
+        if r != 0 and len(r.as_tuple().digits) > p:
+            raise TrinoError("NUMERIC_VALUE_OUT_OF_RANGE", "Decimal overflow")
+        return format(r, "f").lstrip("-") if r == 0 else format(r, "f")
+    x, y = _float(a), _float(b)
+    if op == "/" and y == 0:
+        r = math.nan if x == 0 or math.isnan(x) else math.copysign(math.inf, x) * math.copysign(1.0, y)
+    elif op == "%":
+        r = math.nan if y == 0 or math.isinf(x) else math.fmod(x, y)
+    else:
+        r = x + y if op == "+" else x - y if op == "-" else x * y if op == "*" else x / y
+    return _floating(r, base)
+
+
+def _floating(f, base):
+    """A real or double value as stored: reals rounded to 4 bytes, NaN as text (SQLite would make it NULL)."""
+    if base == "real" and math.isfinite(f):
+        try:
+            f = struct.unpack("f", struct.pack("f", f))[0]
+        except OverflowError:
+            f = math.copysign(math.inf, f)
+    return "NaN" if math.isnan(f) else f
+
+
+def _element(v):
+    if isinstance(v, bytes):
+        return base64.b64encode(v).decode("ascii")
+    if isinstance(v, str) and v[:1] in "[{":
+        # a nested array, map or row value
+        try:
+            return json.loads(v)
+        except ValueError:
+            pass
+    return v
+
+
+def make_map(keys, values):
+    if keys is None or values is None:
+        return None
+    ks, vs = json.loads(_text(keys)), json.loads(_text(values))
+    if len(ks) != len(vs):
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Key and value arrays must be the same length")
+    out = {}
+    for k, v in zip(ks, vs):
+        if k is None:
+            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "map key cannot be null")
+        key = k if isinstance(k, str) else json.dumps(k)
+        if key in out:
+            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Duplicate map keys (%s) are not allowed" % key)
+        out[key] = v
+    return json.dumps(out)
+
+
+# type names in cast messages, as Trino's operators write them
+_CAST_NAME = {"integer": "INT"}
+_JAVA_DECIMAL = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?[fFdD]?$")
+
+
+def _source_kind(v, src):
+    """What a value to cast is: its type's base, or one guessed from the value."""
+    if src is not None and src.base != "unknown":
+        return src.base
+    if isinstance(v, bool) or isinstance(v, int):
+        return "bigint"
+    if isinstance(v, float):
+        return "double"
+    if isinstance(v, bytes):
+        return "varbinary"
+    return None
+
+
+def _cast(v, t, src, session):
+    b = t.base
+    kind = _source_kind(v, src)
+    text = _text(v) if not isinstance(v, bytes) else v.hex()
+
+    def bad(message=None):
+        return TrinoError("INVALID_CAST_ARGUMENT",
+                          message or "Cannot cast '%s' to %s" % (text, _CAST_NAME.get(b, t.text().upper())))
+
+    if b in ("varchar", "char", "json", "uuid", "ipaddress"):
+        if kind == "varbinary":
+            raise bad("Cannot cast varbinary to %s" % t.text())
+        if kind in ("double", "real") or isinstance(v, float) and kind is None:
+            s = java_double(_float(v))
+        elif kind == "decimal":
+            s = canonical_decimal(v if not isinstance(v, float) else repr(v), src)
+        elif kind == "boolean":
+            s = "true" if v in (1, True, "1", "true") else "false"
+        else:
+            s = str(v)
+        if b == "json":
+            return json.dumps(v, separators=(",", ":"))
+        if b in ("varchar", "char") and t.params:
+            s = s[:t.params[0]]
+        return s
+    if b in _INTEGRAL_BITS:
+        bits = _INTEGRAL_BITS[b]
+        lo, hi = -(1 << (bits - 1)), 1 << (bits - 1)
+        if kind in ("double", "real"):
+            f = _float(v)
+            n = None if not math.isfinite(f) else int(decimal.Decimal(repr(f)).to_integral_value(decimal.ROUND_HALF_UP))
+            if n is None or not lo <= n < hi:
+                if b in ("integer", "bigint"):
+                    raise bad("Unable to cast %s to %s" % (java_double(f), b))
+                raise TrinoError("NUMERIC_VALUE_OUT_OF_RANGE", "Out of range for %s: %s" % (b, java_double(f)))
+            return n
+        if kind == "decimal":
+            d = decimal.Decimal(repr(v) if isinstance(v, float) else str(v))
+            n = int(d.to_integral_value(decimal.ROUND_HALF_UP))
+            if not lo <= n < hi:
+                raise bad("Cannot cast '%s' to %s" % (canonical_decimal(d, src), b.upper()))
+            return n
+        if kind in _INTEGRAL_BITS or kind == "boolean":
+            n = int(v)
+            if not lo <= n < hi:
+                raise TrinoError("NUMERIC_VALUE_OUT_OF_RANGE", "Out of range for %s: %d" % (b, n))
+            return n
+        s = text.strip()
+        if not re.fullmatch(r"[+-]?\d+", s) or not lo <= int(s) < hi:
+            raise bad()
+        return int(s)
+    if b in ("real", "double"):
+        if isinstance(v, (int, float)):
+            f = float(v)
+        else:
+            s = text.strip()
+            specials = {"NaN": math.nan, "Infinity": math.inf, "+Infinity": math.inf, "-Infinity": -math.inf}
+            if s in specials:
+                f = specials[s]
+            elif _JAVA_DECIMAL.match(s):
+                f = float(s.rstrip("fFdD"))
+            else:
+                raise bad("Cannot cast '%s' to %s" % (text, b.upper()))
+        return _floating(f, b)
+    if b == "decimal":
+        return canonical_decimal(repr(v) if isinstance(v, float) else v, t)
+    if b == "boolean":
+        if isinstance(v, (int, float)):
+            return 1 if v else 0
+        if text in ("1", "t", "T") or text.lower() == "true":
+            return 1
+        if text in ("0", "f", "F") or text.lower() == "false":
+            return 0
+        raise bad("Cannot cast '%s' to BOOLEAN" % text)
+    try:
+        if b == "date":
+            if kind in ("varchar", "char") and not re.fullmatch(r"\s*[+-]?\d{1,6}-\d{1,2}-\d{1,2}\s*", text):
+                raise ValueError(text)
+            return _parse_dt(text)[0].strftime("%Y-%m-%d")
+        if b in ("time", "time with time zone"):
+            s = text.strip()
+            if re.match(r"^-?\d{4}-", s):
+                parts = s.split(None, 2)
+                s = parts[1] if len(parts) > 1 else "00:00:00"
+                if b.endswith("zone") and len(parts) > 2:
+                    s += parts[2] if parts[2][0] in "+-" else "+00:00"
+            return stored_datetime(canonical_time(s, t.params[0], b.endswith("zone")))
+        if b in ("timestamp", "timestamp with time zone"):
+            s = text.strip()
+            if b == "timestamp":
+                s = re.sub(r"\s+([A-Za-z][\w/+\-]*|[+-]\d{2}:\d{2})$", "", s) if len(s) > 10 else s
+            zone = (session().time_zone if session() else None) or "UTC"
+            return stored_datetime(canonical_timestamp(s, t.params[0], b.endswith("zone"), zone))
+    except (ValueError, IndexError, OverflowError, TrinoError):
+        what = "date" if b == "date" else "time" if b.startswith("time ") or b == "time" else "timestamp"
+        raise bad("Value cannot be cast to %s: %s" % (what, text))
+    try:
+        if b == "varbinary":
+            return to_bytes(v)
+        if b == "interval year to month":
+            return fmt_ym(ym_months(text))
+        if b == "interval day to second":
+            return fmt_ds(ds_millis(text))
+    except (ValueError, ArithmeticError):
+        raise bad()
+    if b in ("array", "map", "row"):
+        return text
+    if b == "unknown":
+        return None
+    raise TrinoError("NOT_SUPPORTED", "Cannot cast to %s" % t.text())
+

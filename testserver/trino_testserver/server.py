@@ -15,24 +15,29 @@ import string
 import threading
 import time
 import urllib.parse
+import uuid
+import zoneinfo
 
 from .engine import Database, Session
-from .errors import TrinoError
-from . import seed
+from .errors import TrinoError, generated_class
+from . import gss, seed
 from .version import capabilities
+from .wire import decode_prepared, encode_prepared, java_url_decode, java_url_encode
 
 DEFAULTS = {
     "version": "413",
     "rows_per_page": 1000,
     "queued_pages": 0,          # extra QUEUED pages after the POST answer
     "running_pages": 0,         # empty RUNNING pages before the first data page
+    "mid_empty_pages": 0,       # empty RUNNING pages between two data pages
     "page_delay": 0.0,          # seconds before each data page is answered
     "hold": 0.0,                # long-poll hold of QUEUED/RUNNING pages
-    "query_id_member": True,    # send "queryId" next to "id"
+    "query_id_member": False,   # send "queryId" next to "id" (no real server does)
     "failure_info": True,       # error objects carry "failureInfo"
     "strict_body": False,       # POST body is always raw SQL text
     "prepared_mode": "auto",    # auto (request header decides), header, body, version (the version text decides)
     "auth": "none",             # none, basic, bearer, negotiate, oidc
+    "keytab": None,             # negotiate: service keytab that tokens are checked against (none: any token)
     "auth_status": 401,         # 401 or 403 for refused requests
     "users": {},                # basic: user -> password (empty: any)
     "tokens": [],               # bearer/oidc: accepted tokens
@@ -47,6 +52,10 @@ DEFAULTS = {
     "broken_catalogs": [],      # listed by SHOW CATALOGS, every use fails
     "warnings": [],             # warnings sent with every query answer page
     "max_queries": 500,
+    "strict_literals": True,    # INTERVAL texts must match their qualifier, as on a real server
+    "prepared_compression_threshold": 2048,     # X-Trino-Added-Prepare compresses texts this long (0: never)
+    "prepared_compression_min_gain": 512,       # ... when that saves this many characters at least
+    "second_listener": False,   # listen on a second port too (read at start only)
 }
 
 _SLUG_CHARS = string.ascii_lowercase + string.digits
@@ -62,12 +71,15 @@ class Fault:
     """One fault-injection rule (see README)."""
 
     KEYS = {"target", "sql", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
-            "drop", "delay", "malformed", "error", "warnings", "redirect"}
+            "drop", "delay", "malformed", "error", "warnings", "redirect", "origin"}
+    ORIGINS = (None, "same", "second", "localhost")
 
     def __init__(self, rule):
         unknown = set(rule) - self.KEYS
         if unknown:
             raise ValueError("unknown fault keys: %s" % ", ".join(sorted(unknown)))
+        if rule.get("origin") not in self.ORIGINS:
+            raise ValueError("origin is one of same, second, localhost")
         self.rule = dict(rule)
         self.target = rule.get("target", "post")
         self.sql = rule.get("sql")
@@ -122,13 +134,50 @@ class Query:
         self.columns_json = None
         self.volume = None           # (rows, page size) of a pre-encoded volume query
         self.failure_info = True
+        self.state = "QUEUED"        # as far as the client has seen it
+        self.token = 0               # the page last served
+        self.header_prepared = False  # prepared statements travel in headers (not in the body)
+
+    @property
+    def info_state(self):
+        if self.error is not None or self.canceled.is_set():
+            return "FAILED"
+        return self.state
 
 
-class TrinoServer(http.server.ThreadingHTTPServer):
+class _Listener(http.server.ThreadingHTTPServer):
+    """What every listening socket of the server shares: TLS on the connection's own thread and
+    quiet handling of clients that go away."""
+
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 128
 
+    def finish_request(self, request, client_address):
+        if self.tls_context is not None:
+            try:
+                request = self.tls_context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        # a client that went away mid-answer is not the server's problem
+        pass
+
+
+class _SecondListener(_Listener):
+    """A second port serving the same queries, settings and log (another origin for redirects)."""
+
+    def __init__(self, main, address):
+        self.main = main
+        super().__init__(address, Handler)
+
+    def __getattr__(self, name):
+        return getattr(self.main, name)
+
+
+class TrinoServer(_Listener):
     def __init__(self, address=("127.0.0.1", 0), config=None, tls=None, quiet=True, log_file=None):
         self.lock = threading.RLock()
         self.config = copy.deepcopy(DEFAULTS)
@@ -145,24 +194,40 @@ class TrinoServer(http.server.ThreadingHTTPServer):
             self.configure(**config)
         self.db = Database(self.config["version"])
         self.db.broken_catalogs = set(self.config["broken_catalogs"])
+        self.db.strict_literals = bool(self.config["strict_literals"])
+        self.started = time.time()
+        self.start_stamp = time.strftime("%Y%m%d_%H%M%S", time.gmtime(self.started))
+        self.node_id = str(uuid.uuid4())
         self.tls_context = None
         if tls:
             self.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             self.tls_context.load_cert_chain(tls[0], tls[1])
         super().__init__(address, Handler)
-
-    def finish_request(self, request, client_address):
-        # the TLS handshake runs on the connection's own thread
-        if self.tls_context is not None:
-            try:
-                request = self.tls_context.wrap_socket(request, server_side=True)
-            except (ssl.SSLError, OSError):
-                return
-        super().finish_request(request, client_address)
+        self.second = None
+        if self.config["second_listener"]:
+            self.second = _SecondListener(self, (address[0], 0))
+            threading.Thread(target=self.second.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
 
     @property
     def port(self):
         return self.server_address[1]
+
+    @property
+    def second_port(self):
+        return self.second.server_address[1] if self.second else None
+
+    def generated_class(self):
+        return generated_class(self.config["version"], self.start_stamp)
+
+    def shutdown(self):
+        if self.second is not None:
+            self.second.shutdown()
+        super().shutdown()
+
+    def server_close(self):
+        if self.second is not None:
+            self.second.server_close()
+        super().server_close()
 
     # -- configuration ----------------------------------------------------
     def configure(self, **kw):
@@ -173,15 +238,22 @@ class TrinoServer(http.server.ThreadingHTTPServer):
                     raise ValueError("unknown setting: %s" % k)
                 self.config[k] = v
             if faults is not None:
-                self.faults = [Fault(f) for f in faults]
+                self.faults = [self._fault(f) for f in faults]
             db = getattr(self, "db", None)
             if db is not None:
                 db.version = self.config["version"]
                 db.broken_catalogs = set(self.config["broken_catalogs"])
+                db.strict_literals = bool(self.config["strict_literals"])
+
+    def _fault(self, rule):
+        f = Fault(rule)
+        if rule.get("origin") == "second" and not self.config["second_listener"]:
+            raise ValueError("a redirect to the second listener needs second_listener")
+        return f
 
     def add_fault(self, **rule):
         with self.lock:
-            self.faults.append(Fault(rule))
+            self.faults.append(self._fault(rule))
 
     def clear_faults(self):
         with self.lock:
@@ -232,10 +304,6 @@ class TrinoServer(http.server.ThreadingHTTPServer):
             while len(self.queries) > self.config["max_queries"]:
                 self.queries.popitem(last=False)
 
-    def handle_error(self, request, client_address):
-        # a client that went away mid-answer is not the server's problem
-        pass
-
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -259,6 +327,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
         scheme = "https" if self.server.tls_context is not None else "http"
         return "%s://%s" % (scheme, host)
+
+    def _origin(self, which):
+        """The base URL of the request's origin, of the other listener ("second"), or of the other
+        name of loopback ("localhost" for a client that used 127.0.0.1, and back)."""
+        if which in (None, "same"):
+            return self._base()
+        srv = self.server
+        host, port = srv.server_address[:2]
+        given = self.headers.get("Host")
+        if given:
+            name, sep, p = given.rpartition(":")
+            host, port = (name, int(p)) if sep and p.isdigit() else (given, port)
+        if which == "second":
+            port = srv.main.port if isinstance(srv, _SecondListener) else srv.second_port
+        else:
+            host = "127.0.0.1" if host == "localhost" else "localhost"
+        scheme = "https" if srv.tls_context is not None else "http"
+        return "%s://%s:%d" % (scheme, host, port)
 
     def _send(self, status, body=b"", content_type="application/json", headers=()):
         if isinstance(body, str):
@@ -296,7 +382,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path
         self._entry = {"time": time.time(), "method": self.command, "path": path,
                        "headers": [[k, v] for k, v in self.headers.items()],
-                       "body": body.decode("utf-8", "replace"), "status": None}
+                       "body": body.decode("utf-8", "replace"), "status": None, "port": self.server.server_address[1]}
+        self._auth_user = None
         if not self.path.startswith("/_test/"):
             self.server.add_log(self._entry)
         return body
@@ -347,13 +434,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             target, sql = "page", None
         elif method == "DELETE" and len(parts) == 3 and parts[:2] == ["v1", "query"]:
             target, sql = "cancel", None
+        elif method == "GET" and len(parts) == 3 and parts[:2] == ["v1", "query"]:
+            target, sql = "query", None
         elif method == "DELETE" and len(parts) == 6 and parts[:2] == ["v1", "statement"]:
             target, sql = "abandon", None
         else:
             return self._send(404, "Not Found: %s %s" % (method, path), "text/plain")
         q = None
-        if target in ("page", "cancel", "abandon"):
-            q = srv.queries.get(parts[2] if target == "cancel" else parts[3])
+        if target in ("page", "cancel", "abandon", "query"):
+            q = srv.queries.get(parts[2] if target in ("cancel", "query") else parts[3])
             sql = q.sql if q else None
         elif target == "post":
             try:
@@ -368,8 +457,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if not self._authenticate():
                 return
         if target == "info":
-            return self._json({"nodeVersion": {"version": cfg["version"]}, "environment": "test",
-                               "coordinator": True, "starting": False, "uptime": "1.00m"})
+            return self._json({"nodeId": srv.node_id, "nodeVersion": {"version": cfg["version"]},
+                               "environment": "test", "coordinator": True, "coordinatorId": srv.node_id,
+                               "starting": False, "state": "ACTIVE", "uptime": _duration(time.time() - srv.started)})
+        if target == "query":
+            if q is None:
+                return self._send(410, b"", None)
+            return self._json(self._query_info(q))
         if target == "post":
             return self._post(body)
         if target == "page":
@@ -397,7 +491,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if rule.get("redirect"):
             loc = rule["redirect"]
             if loc.startswith("/"):
-                loc = self._base() + loc
+                loc = self._origin(rule.get("origin")) + loc
             self._send(int(rule.get("status", 307)), b"", None, [("Location", loc)])
             return True
         if rule.get("malformed"):
@@ -440,6 +534,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 except (binascii.Error, UnicodeDecodeError):
                     user, sep, pw = "", "", ""
                 if sep and (not cfg["users"] and user or cfg["users"].get(user) == pw and user in cfg["users"]):
+                    self._auth_user = user
                     return True
             return self._refuse('Basic realm="Trino"')
         if mode == "bearer":
@@ -449,10 +544,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "negotiate":
             if scheme == "negotiate":
                 try:
-                    if base64.b64decode(cred.strip(), validate=True):
-                        return True
+                    token = base64.b64decode(cred.strip(), validate=True)
                 except binascii.Error:
-                    pass
+                    token = b""
+                if token and not cfg["keytab"]:
+                    return True
+                if token:
+                    try:
+                        self._auth_user = gss.accept(token, cfg["keytab"])
+                        return True
+                    except (gss.GssError, OSError):
+                        pass
             return self._refuse("Negotiate")
         if mode == "oidc":
             if scheme == "bearer" and cred.strip() in cfg["tokens"]:
@@ -506,17 +608,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return text
 
     def _session(self, body):
-        """The session a statement request describes; raises ValueError(message) on a bad header."""
+        """The session a statement request describes; raises ValueError(message) on a bad header.
+        Returns it with the names of the prepared statements that came in headers."""
         h = self.headers
+        cfg = self.server.config
         s = Session()
-        s.user = h.get("X-Trino-User")
+        s.user = (h.get("X-Trino-User") or "").strip() or self._auth_user
+        if not s.user and cfg["auth"] == "none":
+            raise ValueError("User must be set")
         s.source = h.get("X-Trino-Source")
         s.catalog = h.get("X-Trino-Catalog") or None
         s.schema = h.get("X-Trino-Schema") or None
         if s.schema and not s.catalog:
             raise ValueError("Schema is set but catalog is not")
         s.time_zone = h.get("X-Trino-Time-Zone") or "UTC"
-        tid = (h.get("X-Trino-Transaction-Id") or "").strip()
+        tid = h.get("X-Trino-Transaction-Id")
+        s.transaction_support = tid is not None
+        tid = (tid or "").strip()
         s.transaction_id = None if not tid or tid.upper() == "NONE" else tid
         s.client_tags = h.get("X-Trino-Client-Tags")
         for v in h.get_all("X-Trino-Client-Capabilities") or []:
@@ -524,14 +632,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         s.properties = _pairs(h.get_all("X-Trino-Session"), "X-Trino-Session")
         s.extra_credentials = _pairs(h.get_all("X-Trino-Extra-Credential"), "X-Trino-Extra-Credential")
         s.roles = _pairs(h.get_all("X-Trino-Role"), "X-Trino-Role")
-        s.prepared = _pairs(h.get_all("X-Trino-Prepared-Statement"), "X-Trino-Prepared-Statement", decode_key=True)
-        mode = self.server.config["prepared_mode"]
+        header = "X-Trino-Prepared-Statement"
+        for k, v in _pairs(h.get_all(header), header, decode_key=True, decode_value=False).items():
+            s.prepared[k] = _prepared_value(header, java_url_decode(v))
+        from_headers = set(s.prepared)
+        mode = cfg["prepared_mode"]
         in_body = (h.get("X-Trino-Prepared-Statement-In-Body") or "").strip().lower() == "true"
         if mode == "version":
-            s.prepared_in_body = capabilities(self.server.config["version"])["prepared_in_body"]
+            s.prepared_in_body = capabilities(cfg["version"])["prepared_in_body"]
         else:
             s.prepared_in_body = in_body if mode == "auto" else mode == "body"
-        if not self.server.config["strict_body"]:
+        if not cfg["strict_body"]:
             try:
                 doc = json.loads(body.decode("utf-8")) if body.lstrip().startswith(b"{") else None
             except ValueError:
@@ -541,8 +652,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if isinstance(v, str) and (s.prepared_in_body or k not in s.prepared):
                         # in body mode texts come back as the server sent them; in header
                         # mode the client echoes the URL-encoded header value
-                        s.prepared[k] = v if s.prepared_in_body else urllib.parse.unquote_plus(v)
-        return s
+                        s.prepared[k] = _prepared_value("preparedStatements", v if s.prepared_in_body else
+                                                        java_url_decode(v))
+                        from_headers.discard(k)
+        return s, from_headers
 
     def _post(self, body):
         srv = self.server
@@ -554,12 +667,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not sql.strip():
             return self._send(400, "SQL statement is empty", "text/plain")
         try:
-            session = self._session(body)
+            session, from_headers = self._session(body)
+            for name in sorted(from_headers):
+                try:
+                    srv.db.check_statement(session.prepared[name], session)
+                except TrinoError as e:
+                    raise ValueError("Invalid X-Trino-Prepared-Statement header: %s" % e.message)
         except ValueError as e:
             return self._send(400, str(e), "text/plain")
         q = Query(srv, sql, session)
         q.failure_info = cfg["failure_info"]
         q.warnings = list(cfg["warnings"])
+        q.header_prepared = not session.prepared_in_body
         qf = srv.fire("post", sql, query_level=True)
         if qf is not None:
             if "warnings" in qf.rule:
@@ -570,6 +689,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                      code=e.get("errorCode"), error_type=e.get("errorType"))
                 if "failureInfo" in e:
                     q.failure_info = bool(e["failureInfo"])
+        if q.error is None and not _known_zone(session.time_zone):
+            q.error = TrinoError("NOT_SUPPORTED", "Time zone not supported: %s" % session.time_zone)
         if q.error is None:
             m = _VOLUME_QUERY.match(sql) if cfg["preencoded"] else None
             if m and int(m.group(1)) <= seed.VOLUME_MAX_ROWS:
@@ -596,14 +717,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = []
         if cfg["set_cookie"]:
             headers.append(("Set-Cookie", cfg["set_cookie"]))
-        page = {"id": q.id}
-        if cfg["query_id_member"]:
-            page["queryId"] = q.id
-        page["infoUri"] = self._base() + "/ui/query.html?" + q.id
+        page = self._page_head(q)
         page["nextUri"] = self._uri(q, 1)
-        page["stats"] = _stats("QUEUED")
+        page["stats"] = self._stats(q, "QUEUED")
         page["warnings"] = q.warnings
         self._json(page, headers)
+
+    def _page_head(self, q):
+        page = {"id": q.id}
+        if self.server.config["query_id_member"]:
+            page["queryId"] = q.id
+        page["infoUri"] = self._base() + "/ui/query.html?" + q.id
+        return page
 
     def _plan(self, q):
         cfg = self.server.config
@@ -613,17 +738,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             q.plan = plan + ["failed"]
             return
         plan += ["running"] * int(cfg["running_pages"])
-        if q.volume is not None:
-            n, size = q.volume
-            plan += [("data", i, min(i + size, n)) for i in range(0, n, size)]
-            plan.append("final")
-        elif q.result.update_type is not None:
-            plan.append("update")
-        else:
-            size = max(1, int(cfg["rows_per_page"]))
-            n = len(q.result.rows)
-            plan += [("data", i, min(i + size, n)) for i in range(0, n, size)]
-            plan.append("final")
+        if q.volume is None and q.result.update_type is not None:
+            # the page with the row count (or result) still leads on to a last page without data
+            q.plan = plan + ["update", "update_final"]
+            return
+        n, size = q.volume if q.volume is not None else (len(q.result.rows), max(1, int(cfg["rows_per_page"])))
+        for i in range(0, n, size):
+            if i:
+                plan += ["mid"] * int(cfg["mid_empty_pages"])
+            plan.append(("data", i, min(i + size, n)))
+        plan.append("final")
         q.plan = plan
 
     def _uri(self, q, token):
@@ -640,6 +764,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             q.columns_json = dumps(cols).encode("utf-8")
         return q.columns_json
 
+    def _stats(self, q, state):
+        scheduled = q.error is None and state != "QUEUED"
+        # progress: the share of the pages served
+        progress = None
+        if scheduled:
+            progress = 100.0 if state == "FINISHED" else round(100.0 * q.token / (len(q.plan) - 1), 1)
+        return _stats(state, scheduled, progress, int((time.time() - q.created) * 1000))
+
+    def _prepared_changes(self, q, page, headers):
+        """Prepared statements a statement added or deallocated: JSON members in body mode,
+        headers as a real server writes them otherwise."""
+        r = q.result
+        cfg = self.server.config
+        if not q.header_prepared:
+            if r.added_prepared is not None:
+                page["addedPreparedStatements"] = r.added_prepared
+            if r.deallocated is not None:
+                page["deallocatedPreparedStatements"] = r.deallocated
+            return
+        for name, text in (r.added_prepared or {}).items():
+            value = encode_prepared(text, int(cfg["prepared_compression_threshold"]),
+                                    int(cfg["prepared_compression_min_gain"]))
+            headers.append(("X-Trino-Added-Prepare", "%s=%s" % (java_url_encode(name), java_url_encode(value))))
+        for name in r.deallocated or []:
+            headers.append(("X-Trino-Deallocated-Prepare", java_url_encode(name)))
+
     def _page(self, q, kind, token):
         srv = self.server
         cfg = srv.config
@@ -653,51 +803,58 @@ class Handler(http.server.BaseHTTPRequestHandler):
             q.warnings = q.warnings + [_warning(w) for w in qf.rule["warnings"]]
         if isinstance(step, tuple) and cfg["page_delay"]:
             q.canceled.wait(cfg["page_delay"])
-        elif step in ("queued", "running") and cfg["hold"]:
+        elif step in ("queued", "running", "mid") and cfg["hold"]:
             q.canceled.wait(cfg["hold"])
-        page = {"id": q.id}
-        if cfg["query_id_member"]:
-            page["queryId"] = q.id
-        page["infoUri"] = self._base() + "/ui/query.html?" + q.id
+        q.token = token
+        page = self._page_head(q)
         headers = []
         data = None
         if q.canceled.is_set():
             err = TrinoError("USER_CANCELED", "Query was canceled")
-            page["stats"] = _stats("FAILED")
-            page["error"] = err.to_json(q.failure_info)
+            q.state = "FAILED"
+            page["stats"] = self._stats(q, "FAILED")
+            page["error"] = err.to_json(q.failure_info, srv.generated_class())
         elif step == "queued":
             page["nextUri"] = self._uri(q, token + 1)
-            page["stats"] = _stats("QUEUED")
-        elif step == "running":
+            page["stats"] = self._stats(q, "QUEUED")
+        elif step in ("running", "mid"):
+            q.state = "RUNNING"
             page["nextUri"] = self._uri(q, token + 1)
-            page["stats"] = _stats("RUNNING")
+            if step == "mid":
+                page["columns"] = "\x00COLUMNS\x00"
+            page["stats"] = self._stats(q, "RUNNING")
         elif step == "failed":
-            page["stats"] = _stats("FAILED")
-            page["error"] = q.error.to_json(q.failure_info)
-        elif step == "update":
+            q.state = "FAILED"
+            page["stats"] = self._stats(q, "FAILED")
+            page["error"] = q.error.to_json(q.failure_info, srv.generated_class())
+        elif step in ("update", "update_final"):
             r = q.result
+            q.state = "RUNNING" if step == "update" else "FINISHED"
+            if step == "update":
+                page["nextUri"] = self._uri(q, token + 1)
             page["columns"] = "\x00COLUMNS\x00"
-            page["data"] = r.rows
-            page["stats"] = _stats("FINISHED")
-            page["updateType"] = r.update_type
-            if r.update_count is not None:
-                page["updateCount"] = r.update_count
-            if r.added_prepared is not None:
-                page["addedPreparedStatements"] = r.added_prepared
-            if r.deallocated is not None:
-                page["deallocatedPreparedStatements"] = r.deallocated
-            headers = [(k, v) for k, v in r.headers]
+            if step == "update":
+                page["data"] = r.rows
+            page["stats"] = self._stats(q, q.state)
+            self._prepared_changes(q, page, headers)
+            headers += [(k, v) for k, v in r.headers]
         elif step == "final":
+            q.state = "FINISHED"
             page["columns"] = "\x00COLUMNS\x00"
-            page["stats"] = _stats("FINISHED")
+            page["stats"] = self._stats(q, "FINISHED")
         else:
             _, start, end = step
+            q.state = "RUNNING"
             page["nextUri"] = self._uri(q, token + 1)
             page["columns"] = "\x00COLUMNS\x00"
             page["data"] = "\x00DATA\x00"
-            page["stats"] = _stats("RUNNING")
+            page["stats"] = self._stats(q, "RUNNING")
             data = self._data(q, start, end)
         page["warnings"] = q.warnings
+        if step in ("update", "update_final") and q.result.update_type is not None and not q.canceled.is_set():
+            page["updateType"] = q.result.update_type
+            if q.result.update_count is not None:
+                page["updateCount"] = q.result.update_count
         # the page is written around placeholders, which are then replaced by the
         # (possibly cached) encoded columns and rows
         text = dumps(page).encode("utf-8")
@@ -707,6 +864,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             head, _, tail = text.partition(b'"\\u0000DATA\\u0000"')
             text = b"".join((head, data, tail))
         self._json(text, headers)
+
+    def _query_info(self, q):
+        """What GET /v1/query/{id} answers: the query's id, state, text and failure."""
+        s = q.session
+        state = q.info_state
+        info = {"queryId": q.id,
+                "session": {"queryId": q.id, "user": s.user, "source": s.source, "catalog": s.catalog,
+                            "schema": s.schema, "timeZone": s.time_zone, "systemProperties": s.properties},
+                "state": state, "self": self._base() + "/v1/query/" + q.id,
+                "fieldNames": [n for n, _ in q.result.columns] if q.result is not None else [],
+                "query": q.sql, "scheduled": q.error is None and state != "QUEUED",
+                "finalQueryInfo": state in ("FINISHED", "FAILED"), "warnings": q.warnings}
+        if q.result is not None and q.result.update_type is not None:
+            info["updateType"] = q.result.update_type
+        err = q.error if q.error is not None else (
+            TrinoError("USER_CANCELED", "Query was canceled") if q.canceled.is_set() else None)
+        if err is not None:
+            info["errorType"] = err.error_type
+            info["errorCode"] = {"code": err.code, "name": err.name, "type": err.error_type}
+            info["failureInfo"] = dict(err.failure_info(self.server.generated_class()),
+                                       errorCode=info["errorCode"])
+        return info
 
     def _data(self, q, start, end):
         if q.volume is None:
@@ -761,7 +940,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self._send(404, "Not Found", "text/plain")
 
 
-def _pairs(values, header, decode_key=False):
+def _pairs(values, header, decode_key=False, decode_value=True):
     """Splits X-Trino-* "name=value" headers as a Trino server does."""
     out = {}
     for v in values or []:
@@ -774,9 +953,42 @@ def _pairs(values, header, decode_key=False):
                 raise ValueError("Invalid %s header" % header)
             k = kv[0].strip()
             if decode_key:
-                k = urllib.parse.unquote_plus(k)
-            out[k] = urllib.parse.unquote_plus(kv[1].strip())
+                k = java_url_decode(k)
+            out[k] = java_url_decode(kv[1].strip()) if decode_value else kv[1].strip()
     return out
+
+
+def _prepared_value(where, value):
+    """A prepared statement's text from its (URL-decoded) value, which may be compressed."""
+    try:
+        return decode_prepared(value)
+    except (ValueError, UnicodeDecodeError, OSError) as e:
+        raise ValueError("Invalid %s header: %s" % (where, e) if where.startswith("X-") else
+                         "Invalid prepared statement %s: %s" % (where, e))
+
+
+_ZONES = None
+
+
+def _known_zone(zone):
+    """Whether a time zone is one a Trino server knows: a region name (any case) or an offset."""
+    global _ZONES
+    if re.fullmatch(r"[+-](0\d|1[0-4]):[0-5]\d", zone):
+        return True
+    if _ZONES is None:
+        try:
+            _ZONES = {z.lower() for z in zoneinfo.available_timezones()} | {"utc", "z"}
+        except Exception:  # no zone data: every name passes
+            _ZONES = set()
+    return not _ZONES or zone.lower() in _ZONES
+
+
+def _duration(seconds):
+    """A duration as a Trino server writes one ("3.25m")."""
+    for unit, size in (("d", 86400), ("h", 3600), ("m", 60), ("s", 1), ("ms", 1e-3)):
+        if seconds >= size:
+            return "%.2f%s" % (seconds / size, unit)
+    return "%.2fus" % (seconds * 1e6)
 
 
 def _warning(w):
@@ -788,13 +1000,20 @@ def _warning(w):
     return {"warningCode": {"code": 1, "name": "TEST_WARNING"}, "message": str(w)}
 
 
-def _stats(state):
+def _stats(state, scheduled, progress=None, elapsed=0):
+    """The "stats" member of an answer, with the members of a current server (progress only once
+    the query is scheduled)."""
     done = state in ("FINISHED", "FAILED")
-    return {"state": state, "queued": state == "QUEUED", "scheduled": state != "QUEUED", "nodes": 1,
-            "totalSplits": 1 if done else 0, "queuedSplits": 0, "runningSplits": 0,
-            "completedSplits": 1 if done else 0, "cpuTimeMillis": 0, "wallTimeMillis": 0, "queuedTimeMillis": 0,
-            "elapsedTimeMillis": 0, "processedRows": 0, "processedBytes": 0, "physicalInputBytes": 0,
-            "peakMemoryBytes": 0, "spilledBytes": 0}
+    stats = {"state": state, "queued": state == "QUEUED", "scheduled": scheduled}
+    if progress is not None:
+        stats["progressPercentage"] = progress
+        stats["runningPercentage"] = 0.0
+    stats.update({"nodes": 1 if scheduled else 0, "totalSplits": 1 if scheduled else 0, "queuedSplits": 0,
+                  "runningSplits": 1 if scheduled and not done else 0, "completedSplits": 1 if done and scheduled else 0,
+                  "cpuTimeMillis": 0, "wallTimeMillis": 0, "queuedTimeMillis": 0, "elapsedTimeMillis": elapsed,
+                  "processedRows": 0, "processedBytes": 0, "physicalInputBytes": 0, "physicalWrittenBytes": 0,
+                  "internalNetworkInputBytes": 0, "peakMemoryBytes": 0, "spilledBytes": 0})
+    return stats
 
 
 def html_page(status, reason):

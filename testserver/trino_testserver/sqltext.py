@@ -16,12 +16,16 @@ _TOKEN = re.compile(r"""
 
 
 class Tok:
-    __slots__ = ("kind", "text", "ttype")
+    """A token; `pos` is its (line, column) in the statement text, None for tokens the
+    translator made."""
 
-    def __init__(self, kind, text, ttype=None):
+    __slots__ = ("kind", "text", "ttype", "pos")
+
+    def __init__(self, kind, text, ttype=None, pos=None):
         self.kind = kind
         self.text = text
         self.ttype = ttype
+        self.pos = pos
 
     @property
     def upper(self):
@@ -47,22 +51,34 @@ def tokenize(sql, keep_ws=True):
     out = []
     pos = 0
     n = len(sql)
+    line, line_start = 1, 0
     while pos < n:
         m = _TOKEN.match(sql, pos)
+        where = (line, pos - line_start + 1)
         if not m:
             if sql[pos] == "'":
-                raise TrinoError("SYNTAX_ERROR", "line 1:%d: unterminated string literal" % (pos + 1))
-            raise TrinoError("SYNTAX_ERROR", "line 1:%d: mismatched input '%s'" % (pos + 1, sql[pos]))
+                raise TrinoError("SYNTAX_ERROR", "unterminated string literal", at=where)
+            raise TrinoError("SYNTAX_ERROR", "token recognition error at: '%s'" % sql[pos], at=where)
         kind = m.lastgroup
         text = m.group(kind)
+        breaks = text.count("\n")
+        if breaks:
+            line += breaks
+            line_start = pos + text.rindex("\n") + 1
         pos = m.end()
         if kind == "comment":
             kind = "ws"
             text = " "
         if kind == "ws" and not keep_ws:
             continue
-        out.append(Tok(kind, text))
+        out.append(Tok(kind, text, None, where))
     return out
+
+
+def end_position(sql):
+    """(line, column) just past the end of a statement text."""
+    line = sql.count("\n") + 1
+    return line, len(sql) - (sql.rfind("\n") + 1) + 1
 
 
 def join(tokens):
@@ -133,7 +149,7 @@ def match_paren(tokens, i):
             depth -= 1
             if depth == 0:
                 return j
-    raise TrinoError("SYNTAX_ERROR", "line 1:1: mismatched parentheses")
+    raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=tokens[i])
 
 
 def like_to_regex(pattern, escape=None):

@@ -33,11 +33,19 @@ class InProcessServer:
         return "%s://%s:%d" % (self.scheme, self.host, self.port)
 
     @property
+    def second_port(self):
+        """The port of the second listener (setting second_listener), else None."""
+        return self.server.second_port
+
+    @property
     def db(self):
         return self.server.db
 
     def configure(self, **kw):
         self.server.configure(**kw)
+
+    def settings(self):
+        return dict(self.server.config)
 
     def add_fault(self, **rule):
         self.server.add_fault(**rule)
@@ -90,6 +98,9 @@ class SubprocessServer:
             self.proc.kill()
             raise RuntimeError("test server did not start: %r" % line)
         self.port = int(line.strip().split("=", 1)[1])
+        self.second_port = None
+        if config.get("second_listener") or "--second-listener" in args:
+            self.second_port = int(self.proc.stdout.readline().strip().split("=", 1)[1])
         self.scheme = "http"
 
     @property
@@ -112,6 +123,9 @@ class SubprocessServer:
     def configure(self, **kw):
         self._admin("POST", "/_test/config", kw)
 
+    def settings(self):
+        return self._admin("GET", "/_test/config")
+
     def add_fault(self, **rule):
         self._admin("POST", "/_test/faults", rule)
 
@@ -128,13 +142,7 @@ class SubprocessServer:
         return self._admin("GET", "/_test/oidc")
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         if self.proc.stdout:
             self.proc.stdout.close()
         if self._cfg:
@@ -146,6 +154,17 @@ class SubprocessServer:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+def stop_process(proc):
+    """Ends a child process by its pid: SIGTERM, then SIGKILL after 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def header(entry, name):

@@ -229,7 +229,7 @@ def _parse(toks, pos, text):
 
 # -- value canonicalisation ------------------------------------------------
 
-_DATE = re.compile(r"^\s*(-?\d{1,6})-(\d{1,2})-(\d{1,2})\s*$")
+_DATE = re.compile(r"^\s*([-+]?\d{1,6})-(\d{1,2})-(\d{1,2})\s*$")
 _TIME = re.compile(r"^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,12}))?)?$")
 _ZONE = re.compile(r"^(.*?\d)(?:\s*([+-]\d{1,2}(?::?\d{2})?)|\s+([A-Za-z][\w/+\-]*))$")
 
@@ -249,17 +249,32 @@ def _parse_date(text):
     if not m:
         raise ValueError(text)
     y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
-    if not (1 <= mo <= 12 and 1 <= d <= 31):
+    if not (1 <= mo <= 12 and 1 <= d <= _days_in_month(y, mo)):
         raise ValueError(text)
-    if 1 <= y <= 9999:
-        datetime.date(y, mo, d)
     return y, mo, d
 
 
 def _fmt_date(y, mo, d):
+    # four-digit years, signed beyond them (Java's "uuuu" pattern)
     if y < 0:
         return "-%04d-%02d-%02d" % (-y, mo, d)
+    if y > 9999:
+        return "+%d-%02d-%02d" % (y, mo, d)
     return "%04d-%02d-%02d" % (y, mo, d)
+
+
+def _days_in_month(y, mo):
+    leap = y % 4 == 0 and (y % 100 != 0 or y % 400 == 0)
+    return (31, 29 if leap else 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31)[mo - 1]
+
+
+def _next_day(y, mo, d):
+    """The proleptic Gregorian day after y-mo-d, for any year."""
+    if d < _days_in_month(y, mo):
+        return y, mo, d + 1
+    if mo < 12:
+        return y, mo + 1, 1
+    return y + 1, 1, 1
 
 
 def _split_zone(text):
@@ -310,9 +325,9 @@ def canonical_timestamp(text, p, with_zone=False, default_zone="UTC"):
     carry, f = _round_fraction(frac, p)
     secs += carry
     if secs >= 86400:
+        # rounding may carry past 9999-12-31, which the value then shows as year +10000
         secs -= 86400
-        nd = datetime.date(y, mo, d) + datetime.timedelta(days=1)
-        y, mo, d = nd.year, nd.month, nd.day
+        y, mo, d = _next_day(y, mo, d)
     out = "%s %02d:%02d:%02d" % (_fmt_date(y, mo, d), secs // 3600, secs // 60 % 60, secs % 60)
     if p:
         out += "." + f
@@ -376,6 +391,43 @@ def ds_millis(text, unit="day"):
     if m.group(3):
         whole += int(round(float("0." + m.group(3)) * factor))
     return -whole if m.group(1) == "-" else whole
+
+
+_INTERVAL_FIELDS = ("YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND")
+_INTERVAL_PARTS = {"YEAR": (r"(\d+)", "-"), "MONTH": (r"(\d+)", None), "DAY": (r"(\d+)", " "),
+                   "HOUR": (r"(\d+)", ":"), "MINUTE": (r"(\d+)", ":"), "SECOND": (r"(\d+)(?:\.(\d+))?", None)}
+_FIELD_MILLIS = {"DAY": 86400000, "HOUR": 3600000, "MINUTE": 60000, "SECOND": 1000}
+
+
+def interval_literal(value, start, end=None):
+    """("ym", months) or ("ds", milliseconds) of the text of INTERVAL 'value' start [TO end], read
+    as a Trino server reads it: a leading '-' negates the whole value, and the text holds the
+    fields from `start` on, up to `end` at most, each unsigned. Raises TrinoError INVALID_LITERAL."""
+    end = end or start
+    qualifier = start if end == start else "%s TO %s" % (start, end)
+    bad = TrinoError("INVALID_LITERAL", "Invalid INTERVAL %s value: %s" % (qualifier, value))
+    i, j = _INTERVAL_FIELDS.index(start), _INTERVAL_FIELDS.index(end)
+    if j < i or (i < 2 <= j):
+        raise bad
+    fields = _INTERVAL_FIELDS[i:j + 1]
+    text = value[1:] if value.startswith("-") else value
+    for n in range(len(fields), 0, -1):
+        pattern = "".join(_INTERVAL_PARTS[f][0] + (_INTERVAL_PARTS[f][1] or "" if k < n - 1 else "")
+                          for k, f in enumerate(fields[:n]))
+        m = re.fullmatch(pattern, text)
+        if m:
+            break
+    else:
+        raise bad
+    numbers = [int(g) if g is not None else 0 for g in m.groups()]
+    sign = -1 if value.startswith("-") else 1
+    if i < 2:
+        months = numbers[0] * (12 if fields[0] == "YEAR" else 1) + (numbers[1] if n == 2 else 0)
+        return "ym", sign * months
+    total = sum(v * _FIELD_MILLIS[f] for v, f in zip(numbers, fields[:n]))
+    if fields[n - 1] == "SECOND":
+        total += int((m.groups()[-1] or "").ljust(3, "0")[:3] or 0)
+    return "ds", sign * total
 
 
 def fmt_ds(ms):
@@ -502,11 +554,120 @@ def encode_value(t, v, parametric=True):
     if b in ("array", "map", "row"):
         if isinstance(v, (bytes, str)):
             try:
-                return json.loads(v)
+                v = json.loads(v)
             except ValueError:
                 return v if isinstance(v, str) else v.decode("utf-8", "replace")
-        return v
+        return _encode_elements(t, v, parametric)
     return v if isinstance(v, (int, float, str)) else str(v)
+
+
+def _encode_elements(t, v, parametric):
+    """Elements of an array, map or row value, each in its own type's JSON form."""
+    if not t.children:
+        return v
+    try:
+        if t.base == "array" and isinstance(v, list):
+            return [encode_value(t.children[0], x, parametric) for x in v]
+        if t.base == "map" and isinstance(v, dict):
+            kt, vt = t.children
+            return {_map_key(encode_value(kt, k, parametric)): encode_value(vt, x, parametric) for k, x in v.items()}
+        if t.base == "row" and isinstance(v, list) and len(v) == len(t.children):
+            return [encode_value(c, x, parametric) for c, x in zip(t.children, v)]
+    except (ValueError, TypeError, ArithmeticError, decimal.InvalidOperation, TrinoError):
+        pass
+    return v
+
+
+def _map_key(k):
+    if isinstance(k, bool):
+        return "true" if k else "false"
+    return k if isinstance(k, str) else json.dumps(k)
+
+
+def java_double(f):
+    """The text Java gives a double (Double.toString)."""
+    if math.isnan(f):
+        return "NaN"
+    if math.isinf(f):
+        return "Infinity" if f > 0 else "-Infinity"
+    if f == 0:
+        return "-0.0" if math.copysign(1.0, f) < 0 else "0.0"
+    sign = "-" if f < 0 else ""
+    d = decimal.Decimal(repr(abs(f)))
+    if 1e-3 <= abs(f) < 1e7:
+        text = format(d, "f")
+        return sign + (text if "." in text else text + ".0")
+    digits = "".join(map(str, d.as_tuple().digits)).rstrip("0") or "0"
+    return "%s%s.%sE%d" % (sign, digits[0], digits[1:] or "0", d.adjusted())
+
+
+# -- type relations ----------------------------------------------------------
+
+_INTEGRAL = ("tinyint", "smallint", "integer", "bigint")
+_INTEGRAL_DIGITS = {"tinyint": 3, "smallint": 5, "integer": 10, "bigint": 19}
+NUMERIC = set(_INTEGRAL) | {"real", "double", "decimal"}
+
+
+def _as_decimal(t):
+    return (_INTEGRAL_DIGITS[t.base], 0) if t.base in _INTEGRAL else t.params
+
+
+def common_super_type(a, b):
+    """The type both a and b coerce to (as in a VALUES list or CASE), None when not known."""
+    if a is None or b is None:
+        return None
+    if a.base == "unknown":
+        return b
+    if b.base == "unknown" or a == b:
+        return a
+    if a.base in NUMERIC and b.base in NUMERIC:
+        if "double" in (a.base, b.base):
+            return TType("double")
+        if "real" in (a.base, b.base):
+            return TType("real")
+        if a.base in _INTEGRAL and b.base in _INTEGRAL:
+            return a if _INTEGRAL.index(a.base) >= _INTEGRAL.index(b.base) else b
+        (p1, s1), (p2, s2) = _as_decimal(a), _as_decimal(b)
+        s = max(s1, s2)
+        return TType("decimal", (min(38, max(p1 - s1, p2 - s2) + s), s))
+    if a.base in ("varchar", "char") and b.base in ("varchar", "char"):
+        if not a.params or not b.params:
+            return TType("varchar")
+        return TType(a.base if a.base == b.base else "varchar", (max(a.params[0], b.params[0]),))
+    if a.base == b.base and a.base in ("time", "timestamp", "time with time zone", "timestamp with time zone"):
+        return TType(a.base, (max(a.params[0], b.params[0]),))
+    if {a.base, b.base} == {"date", "timestamp"}:
+        return a if a.base == "timestamp" else b
+    if a.base == b.base and a.base in ("array", "map") and len(a.children) == len(b.children):
+        children = [common_super_type(x, y) for x, y in zip(a.children, b.children)]
+        return None if None in children else TType(a.base, (), children)
+    return None
+
+
+def arithmetic_type(op, a, b):
+    """The result type of `a op b` for numeric operands, None when not known or not numeric."""
+    if a is None or b is None:
+        return None
+    if a.base == "unknown" and b.base == "unknown":
+        return TType("integer")
+    a = b if a.base == "unknown" else a
+    b = a if b.base == "unknown" else b
+    if a.base not in NUMERIC or b.base not in NUMERIC:
+        return None
+    if a.base != "decimal" and b.base != "decimal" or "double" in (a.base, b.base) or "real" in (a.base, b.base):
+        return common_super_type(a, b)
+    (p1, s1), (p2, s2) = _as_decimal(a), _as_decimal(b)
+    if op in "+-":
+        s = max(s1, s2)
+        p = 1 + s + max(p1 - s1, p2 - s2)
+    elif op == "*":
+        p, s = p1 + p2, s1 + s2
+    elif op == "/":
+        p, s = p1 + s2 + max(0, s2 - s1), max(s1, s2)
+    else:
+        s = max(s1, s2)
+        p = min(p1 - s1, p2 - s2) + s
+    return TType("decimal", (min(p, 38), min(s, 38)))
 
 
 def infer_type(v):

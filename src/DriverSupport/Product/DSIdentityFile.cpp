@@ -58,7 +58,7 @@ velmo_wstring FromExpatText(const XML_Char* in_text, std::size_t in_length)
 struct ParserState
 {
     XML_Parser m_parser = nullptr;
-    DSIdentityFile::PropertyMap* m_properties = nullptr;
+    const DSIdentityFile::PropertySink* m_sink = nullptr;
     velmo_wstring m_elementName;
     velmo_wstring m_text;
     std::exception_ptr m_error;
@@ -102,15 +102,18 @@ void XMLCALL OnEndElement(void* in_userData, const XML_Char* /*in_name*/)
 {
     ParserState& state = *static_cast<ParserState*>(in_userData);
     state.Guard([&] {
+        // The end of an element that held another finds its name cleared: it yields no property.
         if (!state.m_elementName.IsNull() && !state.m_elementName.IsEmpty())
         {
-            const auto [entry, inserted] = state.m_properties->try_emplace(state.m_elementName);
-            // An element without text adds its name with a null value, and never clears a stored value.
-            if (!state.m_text.IsNull())
+            if (state.m_text.IsNull())
+            {
+                (*state.m_sink)(state.m_elementName, nullptr);
+            }
+            else
             {
                 velmo_wstring value = state.m_text;
                 value.Trim();
-                entry->second = std::move(value);
+                (*state.m_sink)(state.m_elementName, &value);
             }
         }
         state.m_elementName.Clear();
@@ -202,6 +205,19 @@ void DSIdentityFile::DecryptIdentityFile(const velmo_wstring& in_path, std::stri
 bool DSIdentityFile::ParseIdentityText(const std::string& in_plainText, PropertyMap& io_properties,
                                        std::string* out_error)
 {
+    return ParseIdentityText(
+        in_plainText,
+        [&](const velmo_wstring& in_name, const velmo_wstring* in_value) {
+            const auto entry = io_properties.try_emplace(in_name).first;
+            if (nullptr != in_value)
+                entry->second = *in_value;
+        },
+        out_error);
+}
+
+bool DSIdentityFile::ParseIdentityText(const std::string& in_plainText, const PropertySink& in_sink,
+                                       std::string* out_error)
+{
     if (in_plainText.size() > static_cast<std::size_t>(INT_MAX))
         VELMO_THROW(std::length_error("Identity-file document too long"));
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
@@ -210,7 +226,7 @@ bool DSIdentityFile::ParseIdentityText(const std::string& in_plainText, Property
 
     ParserState state;
     state.m_parser = parser.get();
-    state.m_properties = &io_properties;
+    state.m_sink = &in_sink;
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), &OnStartElement, &OnEndElement);
     XML_SetCharacterDataHandler(parser.get(), &OnCharacterData);

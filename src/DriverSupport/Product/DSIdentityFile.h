@@ -5,6 +5,7 @@
 
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,9 +30,19 @@ class DSIdentityFile
     // or decrypting fails.
     static void DecryptIdentityFile(const Support::velmo_wstring& in_path, std::string& out_plainText);
 
-    // Adds the properties of the document (element names and text are UTF-8). True when the document
-    // parsed; false on an XML error, with expat's text and line in out_error, keeping what was added before.
-    // A failure inside a handler stops the parser and is rethrown here.
+    // Receives the properties of a document in order: the element's name and its trimmed text, or null for an
+    // element without text.
+    using PropertySink =
+        std::function<void(const Support::velmo_wstring& in_name, const Support::velmo_wstring* in_value)>;
+
+    // Hands the properties of the document (element names and text are UTF-8) to the sink. True when the
+    // document parsed; false on an XML error, with expat's text and line in out_error, after the properties
+    // before it. An exception of the sink (or of a handler) stops the parser and is rethrown here.
+    static bool ParseIdentityText(const std::string& in_plainText, const PropertySink& in_sink,
+                                  std::string* out_error = nullptr);
+
+    // The same into a map: a repeated name takes the later text, an element without text adds its name with
+    // a null value and never clears a stored one.
     static bool ParseIdentityText(const std::string& in_plainText, PropertyMap& io_properties,
                                   std::string* out_error = nullptr);
 

@@ -8,7 +8,8 @@
 
 namespace Velmo::DriverSupport
 {
-template <class TStdException> class AbstractTranslatableException : public TStdException, public ITranslatableException
+template <class TStdException>
+class AbstractTranslatableException : public TStdException, public ITranslatableException
 {
   public:
     AbstractTranslatableException() : TStdException("") {}

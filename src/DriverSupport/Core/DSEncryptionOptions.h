@@ -22,13 +22,14 @@ class DSEncryptionOptions
     // The key and the salt (8 bytes) stay the caller's and must outlive every copy of the options; a null
     // key forces the key length to 0.
     DSEncryptionOptions(std::string in_dataProtectionPrefix, std::string in_dataProtectionSuffix,
-                        std::string in_openSslPrefix, const unsigned char* in_key, const unsigned char* in_salt,
-                        std::uint16_t in_keyLength, std::int32_t in_mode, bool in_useOpenSslPrefix,
-                        bool in_isSaltRequired)
+                        std::string in_openSslPrefix, const unsigned char* in_key,
+                        const unsigned char* in_salt, std::uint16_t in_keyLength, std::int32_t in_mode,
+                        bool in_useOpenSslPrefix, bool in_isSaltRequired)
         : m_dataProtectionPrefix(std::move(in_dataProtectionPrefix)),
-          m_dataProtectionSuffix(std::move(in_dataProtectionSuffix)), m_openSslPrefix(std::move(in_openSslPrefix)),
-          m_key(in_key), m_salt(in_salt), m_keyLength((nullptr == in_key) ? std::uint16_t{0} : in_keyLength),
-          m_mode(in_mode), m_useOpenSslPrefix(in_useOpenSslPrefix), m_isSaltRequired(in_isSaltRequired)
+          m_dataProtectionSuffix(std::move(in_dataProtectionSuffix)),
+          m_openSslPrefix(std::move(in_openSslPrefix)), m_key(in_key), m_salt(in_salt),
+          m_keyLength((nullptr == in_key) ? std::uint16_t{0} : in_keyLength), m_mode(in_mode),
+          m_useOpenSslPrefix(in_useOpenSslPrefix), m_isSaltRequired(in_isSaltRequired)
     {
     }
 

@@ -55,9 +55,9 @@ std::string HexStringToBinary(const std::string& in_hexText)
                 std::snprintf(shown, sizeof(shown), "%c", digit);
             else
                 std::snprintf(shown, sizeof(shown), "\\x%02X", static_cast<unsigned>(byte));
-            VELMO_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                                                velmo_wstring("DSIHexToBinaryConversionInvalidCharacterError"),
-                                                {velmo_wstring(shown)}));
+            VELMO_THROW(Support::ErrorException(
+                Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
+                velmo_wstring("DSIHexToBinaryConversionInvalidCharacterError"), {velmo_wstring(shown)}));
         }
         bytes[i / 2] = static_cast<char>((0 == (i % 2)) ? (value << 4) : (bytes[i / 2] | value));
     }
@@ -87,12 +87,12 @@ struct CtrCallTexts
     const char* m_final;
 };
 
-constexpr CtrCallTexts ENCRYPT_TEXTS = {
-    "DSOpenSSLEncryptKeyMissingErr", "DSOpenSSLEncryptSaltMissingErr",
-    "EVP_EncryptInit_ex2(out_eCtx, EVP_aes_256_ctr(), key, iv, NULL)",
-    "EVP_EncryptUpdate( en.Get(), &encryptedText[0], &len, reinterpret_cast<const unsigned char*>(&in_plainText[0]), "
-    "static_cast<int>(plainTextLen))",
-    "EVP_EncryptFinal_ex(en.Get(), &encryptedText[0] + len, &f_len)"};
+constexpr CtrCallTexts ENCRYPT_TEXTS = {"DSOpenSSLEncryptKeyMissingErr", "DSOpenSSLEncryptSaltMissingErr",
+                                        "EVP_EncryptInit_ex2(out_eCtx, EVP_aes_256_ctr(), key, iv, NULL)",
+                                        "EVP_EncryptUpdate( en.Get(), &encryptedText[0], &len, "
+                                        "reinterpret_cast<const unsigned char*>(&in_plainText[0]), "
+                                        "static_cast<int>(plainTextLen))",
+                                        "EVP_EncryptFinal_ex(en.Get(), &encryptedText[0] + len, &f_len)"};
 
 constexpr CtrCallTexts DECRYPT_TEXTS = {
     "DSOpenSSLDecryptKeyMissingErr", "DSOpenSSLDecryptSaltMissingErr",
@@ -102,8 +102,9 @@ constexpr CtrCallTexts DECRYPT_TEXTS = {
     "EVP_DecryptFinal_ex(de.Get(), &decryptedText[0] + len, &f_len)"};
 
 // Counter mode is its own inverse: one routine serves both directions.
-void RunAesCtr(bool in_encrypt, const std::string& in_input, std::string& out_output, const unsigned char* in_key,
-               const unsigned char* in_salt, std::uint16_t in_keyLength, bool in_isSaltRequired)
+void RunAesCtr(bool in_encrypt, const std::string& in_input, std::string& out_output,
+               const unsigned char* in_key, const unsigned char* in_salt, std::uint16_t in_keyLength,
+               bool in_isSaltRequired)
 {
     const CtrCallTexts& texts = in_encrypt ? ENCRYPT_TEXTS : DECRYPT_TEXTS;
     out_output.clear();
@@ -123,8 +124,9 @@ void RunAesCtr(bool in_encrypt, const std::string& in_input, std::string& out_ou
     if (0 == EVP_BytesToKey(EVP_aes_256_ctr(), EVP_sha256(), in_salt, in_key, in_keyLength,
                             CTR_KEY_DERIVATION_COUNT, key, iv))
     {
-        VELMO_THROW(OpenSslCallError("EVP_BytesToKey(EVP_aes_256_ctr(), EVP_sha256(), salt, key, keyLength, 5, "
-                                     "key, iv)"));
+        VELMO_THROW(
+            OpenSslCallError("EVP_BytesToKey(EVP_aes_256_ctr(), EVP_sha256(), salt, key, keyLength, 5, "
+                             "key, iv)"));
     }
 
     EVP_CIPHER_CTX_reset(context.get());
@@ -170,9 +172,11 @@ void DSEncryptionUtils::EncryptValue(std::string& out_encryptedText, const DSEnc
 
     if (in_options.IsDataProtectionMode())
     {
-        const std::vector<unsigned char> blob = DSProtectedData::Protect(
-            in_plainText, in_forAllUsers ? DS_PROTECTION_SCOPE_LOCAL_MACHINE : DS_PROTECTION_SCOPE_CURRENT_USER);
-        out_encryptedText = in_options.GetDataProtectionPrefix() + BinaryToHexString(blob.data(), blob.size());
+        const std::vector<unsigned char> blob =
+            DSProtectedData::Protect(in_plainText, in_forAllUsers ? DS_PROTECTION_SCOPE_LOCAL_MACHINE
+                                                                  : DS_PROTECTION_SCOPE_CURRENT_USER);
+        out_encryptedText =
+            in_options.GetDataProtectionPrefix() + BinaryToHexString(blob.data(), blob.size());
         if (in_forAllUsers)
             out_encryptedText += in_options.GetDataProtectionSuffix();
         return;
@@ -183,7 +187,8 @@ void DSEncryptionUtils::EncryptValue(std::string& out_encryptedText, const DSEnc
                        in_options.GetKeyLength(), in_options.IsSaltRequired());
     const std::string hexText =
         BinaryToHexString(reinterpret_cast<const unsigned char*>(cipherText.data()), cipherText.size());
-    out_encryptedText = in_options.GetUseOpenSslPrefix() ? (in_options.GetOpenSslPrefix() + hexText) : hexText;
+    out_encryptedText =
+        in_options.GetUseOpenSslPrefix() ? (in_options.GetOpenSslPrefix() + hexText) : hexText;
 }
 
 bool DSEncryptionUtils::DecryptValue(std::string& out_plainText, const DSEncryptionOptions& in_options,
@@ -194,7 +199,8 @@ bool DSEncryptionUtils::DecryptValue(std::string& out_plainText, const DSEncrypt
         return false;
 
     const std::string& dataProtectionPrefix = in_options.GetDataProtectionPrefix();
-    if (in_options.IsDataProtectionMode() && Support::StartsWithIgnoreCase(in_encryptedText, dataProtectionPrefix))
+    if (in_options.IsDataProtectionMode() &&
+        Support::StartsWithIgnoreCase(in_encryptedText, dataProtectionPrefix))
     {
         std::string hexText = in_encryptedText.substr(dataProtectionPrefix.size());
         const std::string& suffix = in_options.GetDataProtectionSuffix();
@@ -203,8 +209,8 @@ bool DSEncryptionUtils::DecryptValue(std::string& out_plainText, const DSEncrypt
             const bool forAllUsers = EndsWith(hexText, suffix);
             if (forAllUsers)
                 hexText.resize(hexText.size() - suffix.size());
-            out_plainText = UnprotectText(
-                hexText, forAllUsers ? DS_PROTECTION_SCOPE_LOCAL_MACHINE : DS_PROTECTION_SCOPE_CURRENT_USER);
+            out_plainText = UnprotectText(hexText, forAllUsers ? DS_PROTECTION_SCOPE_LOCAL_MACHINE
+                                                               : DS_PROTECTION_SCOPE_CURRENT_USER);
             return forAllUsers;
         }
         // Without a suffix the text doesn't tell the scope: the user's key first, then the machine's.

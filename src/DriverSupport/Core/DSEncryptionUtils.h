@@ -29,9 +29,10 @@ class DSEncryptionUtils
     static bool DecryptValue(std::string& out_plainText, const DSEncryptionOptions& in_options,
                              const std::string& in_encryptedText);
 
-    // The AES-256-CTR step. A null key throws "DSOpenSSLEncryptKeyMissingErr" / "DSOpenSSLDecryptKeyMissingErr";
-    // a null salt while in_isSaltRequired throws "DSOpenSSLEncryptSaltMissingErr" /
-    // "DSOpenSSLDecryptSaltMissingErr"; a failing OpenSSL call throws "DSOpenSSLError".
+    // The AES-256-CTR step. A null key throws "DSOpenSSLEncryptKeyMissingErr" /
+    // "DSOpenSSLDecryptKeyMissingErr"; a null salt while in_isSaltRequired throws
+    // "DSOpenSSLEncryptSaltMissingErr" / "DSOpenSSLDecryptSaltMissingErr"; a failing OpenSSL call throws
+    // "DSOpenSSLError".
     static void EncryptWithOpenSSL(const std::string& in_plainText, std::string& out_encryptedText,
                                    const unsigned char* in_key, const unsigned char* in_salt,
                                    std::uint16_t in_keyLength, bool in_isSaltRequired);

@@ -19,7 +19,7 @@ inline constexpr char DS_MESSAGES_FILE_NAME[] = "DSMessages";
 inline Support::ErrorException DSError(const char* in_messageKey,
                                        std::vector<Support::velmo_wstring> in_messageParams = {})
 {
-    return Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR, Support::velmo_wstring(in_messageKey),
-                                   std::move(in_messageParams));
+    return Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR,
+                                   Support::velmo_wstring(in_messageKey), std::move(in_messageParams));
 }
 } // namespace Velmo::DriverSupport

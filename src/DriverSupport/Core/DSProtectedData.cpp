@@ -79,7 +79,8 @@ int LoadKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key
     if (file.m_fd < 0)
     {
         const int error = errno;
-        out_reason = in_path + ": " + ((ELOOP == error) ? std::string("is a symbolic link") : ErrnoText(error));
+        out_reason =
+            in_path + ": " + ((ELOOP == error) ? std::string("is a symbolic link") : ErrnoText(error));
         return error;
     }
     struct stat status;
@@ -111,7 +112,8 @@ int LoadKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key
             continue;
         if (count <= 0)
         {
-            out_reason = in_path + ": " + ((0 == count) ? std::string("the key is cut short") : ErrnoText(errno));
+            out_reason =
+                in_path + ": " + ((0 == count) ? std::string("the key is cut short") : ErrnoText(errno));
             return EIO;
         }
         done += static_cast<std::size_t>(count);
@@ -151,8 +153,8 @@ int WriteAll(int in_fd, const unsigned char* in_bytes, std::size_t in_count)
     return 0;
 }
 
-// Makes the scope's key. Two processes may do this at once: each writes its key completely under a name of its
-// own, then links it to the key's name; link never replaces a file, so the first one wins and the others
+// Makes the scope's key. Two processes may do this at once: each writes its key completely under a name of
+// its own, then links it to the key's name; link never replaces a file, so the first one wins and the others
 // read the winner's key.
 int CreateKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key, std::string& out_reason)
 {
@@ -174,7 +176,8 @@ int CreateKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_k
     const std::string tempPath = in_path + ".tmp." + std::to_string(::getpid()) + "." +
                                  std::to_string(s_tempCounter.fetch_add(1, std::memory_order_relaxed));
     {
-        FileDescriptor file(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileDescriptor file(
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.m_fd < 0)
         {
             error = errno;
@@ -226,12 +229,14 @@ const char* AuthenticatedData(DSProtectionScope in_scope)
 
 std::string DSProtectedData::GetKeyFilePath(DSProtectionScope in_scope)
 {
-    const std::string directory = Support::Registry::GetHiveDirectory(
-        IsMachineScope(in_scope) ? Support::REGISTRY_HIVE_LOCAL_MACHINE : Support::REGISTRY_HIVE_CURRENT_USER);
+    const std::string directory =
+        Support::Registry::GetHiveDirectory(IsMachineScope(in_scope) ? Support::REGISTRY_HIVE_LOCAL_MACHINE
+                                                                     : Support::REGISTRY_HIVE_CURRENT_USER);
     return directory.empty() ? std::string() : (directory + "/" + KEY_FILE_NAME);
 }
 
-std::vector<unsigned char> DSProtectedData::Protect(const std::string& in_plainBytes, DSProtectionScope in_scope)
+std::vector<unsigned char> DSProtectedData::Protect(const std::string& in_plainBytes,
+                                                    DSProtectionScope in_scope)
 {
     constexpr char ERROR_KEY[] = "DSEncryptError";
     if (in_plainBytes.size() > static_cast<std::size_t>(INT_MAX) - BLOB_OVERHEAD)
@@ -319,8 +324,9 @@ std::string DSProtectedData::Unprotect(const std::vector<unsigned char>& in_blob
     if (!opened)
     {
         OPENSSL_cleanse(plainBytes.data(), plainBytes.size());
-        ThrowProtectionError(ERROR_KEY, "the value was protected with another key or for another scope, or it "
-                                        "is damaged");
+        ThrowProtectionError(ERROR_KEY,
+                             "the value was protected with another key or for another scope, or it "
+                             "is damaged");
     }
     return plainBytes;
 }

@@ -13,12 +13,14 @@ char AsciiUpper(char in_char)
 
 bool AsciiEqualsIgnoreCase(std::string_view in_left, std::string_view in_right)
 {
-    return std::ranges::equal(in_left, in_right, [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+    return std::ranges::equal(in_left, in_right,
+                              [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
 }
 
 bool ContainsIgnoreCase(std::string_view in_text, std::string_view in_part)
 {
-    return !std::ranges::search(in_text, in_part, [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); })
+    return !std::ranges::search(in_text, in_part,
+                                [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); })
                 .empty();
 }
 } // namespace

@@ -21,12 +21,15 @@ class DSSecretSettings
         "PWD", "PASSWORD", "ProxyPWD", "ClientPrivateKeyPWD", "KerberosPassword"};
 
     // Any name that contains one of these (without case) holds a secret.
-    static constexpr std::array<std::string_view, 5> SECRET_NAME_PARTS = {"PWD", "PASSWORD", "TOKEN", "SECRET",
-                                                                          "CREDENTIAL"};
+    static constexpr std::array<std::string_view, 5> SECRET_NAME_PARTS = {"PWD", "PASSWORD", "TOKEN",
+                                                                          "SECRET", "CREDENTIAL"};
 
     // For a UTF-8 setting name.
     static bool IsSecretSetting(std::string_view in_name);
-    static bool IsSecretSetting(const std::string& in_name) { return IsSecretSetting(std::string_view(in_name)); }
+    static bool IsSecretSetting(const std::string& in_name)
+    {
+        return IsSecretSetting(std::string_view(in_name));
+    }
     static bool IsSecretSetting(const char* in_name) { return IsSecretSetting(std::string_view(in_name)); }
     // A null name holds no secret.
     static bool IsSecretSetting(const Support::velmo_wstring& in_name);

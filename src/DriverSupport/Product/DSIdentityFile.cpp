@@ -82,11 +82,13 @@ struct ParserState
 void XMLCALL OnStartElement(void* in_userData, const XML_Char* in_name, const XML_Char** /*in_attributes*/)
 {
     ParserState& state = *static_cast<ParserState*>(in_userData);
-    state.Guard([&] {
-        state.m_elementName = FromExpatText(in_name, std::char_traits<char>::length(in_name));
-        // Text before a nested element belongs to no property.
-        state.m_text.Clear();
-    });
+    state.Guard(
+        [&]
+        {
+            state.m_elementName = FromExpatText(in_name, std::char_traits<char>::length(in_name));
+            // Text before a nested element belongs to no property.
+            state.m_text.Clear();
+        });
 }
 
 void XMLCALL OnCharacterData(void* in_userData, const XML_Char* in_data, int in_length)
@@ -101,24 +103,26 @@ void XMLCALL OnCharacterData(void* in_userData, const XML_Char* in_data, int in_
 void XMLCALL OnEndElement(void* in_userData, const XML_Char* /*in_name*/)
 {
     ParserState& state = *static_cast<ParserState*>(in_userData);
-    state.Guard([&] {
-        // The end of an element that held another finds its name cleared: it yields no property.
-        if (!state.m_elementName.IsNull() && !state.m_elementName.IsEmpty())
+    state.Guard(
+        [&]
         {
-            if (state.m_text.IsNull())
+            // The end of an element that held another finds its name cleared: it yields no property.
+            if (!state.m_elementName.IsNull() && !state.m_elementName.IsEmpty())
             {
-                (*state.m_sink)(state.m_elementName, nullptr);
+                if (state.m_text.IsNull())
+                {
+                    (*state.m_sink)(state.m_elementName, nullptr);
+                }
+                else
+                {
+                    velmo_wstring value = state.m_text;
+                    value.Trim();
+                    (*state.m_sink)(state.m_elementName, &value);
+                }
             }
-            else
-            {
-                velmo_wstring value = state.m_text;
-                value.Trim();
-                (*state.m_sink)(state.m_elementName, &value);
-            }
-        }
-        state.m_elementName.Clear();
-        state.m_text.Clear();
-    });
+            state.m_elementName.Clear();
+            state.m_text.Clear();
+        });
 }
 
 struct ParserDeleter
@@ -127,7 +131,8 @@ struct ParserDeleter
 };
 } // namespace
 
-const velmo_wstring& DSIdentityFile::GetIdentityProperty(const velmo_wstring& in_path, const velmo_wstring& in_key)
+const velmo_wstring& DSIdentityFile::GetIdentityProperty(const velmo_wstring& in_path,
+                                                         const velmo_wstring& in_key)
 {
     const PropertyMap* properties = GetState().m_properties.load(std::memory_order_acquire);
     if (nullptr == properties)
@@ -207,7 +212,8 @@ bool DSIdentityFile::ParseIdentityText(const std::string& in_plainText, Property
 {
     return ParseIdentityText(
         in_plainText,
-        [&](const velmo_wstring& in_name, const velmo_wstring* in_value) {
+        [&](const velmo_wstring& in_name, const velmo_wstring* in_value)
+        {
             const auto entry = io_properties.try_emplace(in_name).first;
             if (nullptr != in_value)
                 entry->second = *in_value;

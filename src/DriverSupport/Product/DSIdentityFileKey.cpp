@@ -23,12 +23,14 @@ constexpr unsigned char HexDigitValue(char in_digit)
     throw "not a hexadecimal digit"; // only ever evaluated at compile time
 }
 
-template <std::size_t N> constexpr std::array<unsigned char, (N - 1) / 2> BytesFromHex(const char (&in_hex)[N])
+template <std::size_t N>
+constexpr std::array<unsigned char, (N - 1) / 2> BytesFromHex(const char (&in_hex)[N])
 {
     static_assert(1 == (N % 2), "an even number of hexadecimal digits");
     std::array<unsigned char, (N - 1) / 2> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>((HexDigitValue(in_hex[2 * i]) << 4) | HexDigitValue(in_hex[2 * i + 1]));
+        bytes[i] = static_cast<unsigned char>((HexDigitValue(in_hex[2 * i]) << 4) |
+                                              HexDigitValue(in_hex[2 * i + 1]));
     return bytes;
 }
 

@@ -98,8 +98,10 @@ DSProductHelper::State& DSProductHelper::GetState()
 
 // ---- Identity
 
-void DSProductHelper::SetProductInfo(const velmo_wstring& in_identityFileName, const velmo_wstring& in_driverName,
-                                     const velmo_wstring& in_versionNumber, const velmo_wstring& in_iniFileName,
+void DSProductHelper::SetProductInfo(const velmo_wstring& in_identityFileName,
+                                     const velmo_wstring& in_driverName,
+                                     const velmo_wstring& in_versionNumber,
+                                     const velmo_wstring& in_iniFileName,
                                      const velmo_wstring& in_defaultVendorName)
 {
     State& state = GetState();
@@ -150,7 +152,8 @@ void DSProductHelper::SetProductInfo(const velmo_wstring& in_identityFileName, c
     if (Support::VelmoSettingReader::IsLoaded())
     {
         state.m_ignoredIniFileName = iniFileName;
-        VELMO_TRACE(1, "Driver-wide settings were read before the product INI file name was set; %s is ignored",
+        VELMO_TRACE(1,
+                    "Driver-wide settings were read before the product INI file name was set; %s is ignored",
                     iniFileName.GetAsUTF8().c_str());
     }
     Support::VelmoSettingReader::SetIniFileName(iniFileName);
@@ -266,8 +269,10 @@ bool DSProductHelper::GetDisableMaxPreparedStmt()
 void DSProductHelper::LogProductInfo(Support::ILogger* in_logger)
 {
     constexpr char FUNCTION[] = "LogProductInfo";
-    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Vendor name: %s", GetVendorName().GetAsUTF8().c_str());
-    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Driver name: %s", GetDriverName().GetAsUTF8().c_str());
+    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Vendor name: %s",
+             GetVendorName().GetAsUTF8().c_str());
+    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Driver name: %s",
+             GetDriverName().GetAsUTF8().c_str());
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Driver version: %s",
              GetVersionNumber().GetAsUTF8().c_str());
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Driver is %s",
@@ -311,8 +316,8 @@ velmo_wstring DSProductHelper::GetDriverLogFileName()
 velmo_wstring DSProductHelper::GetConnectionLogFileName(std::uint64_t in_connectionNumber)
 {
     const velmo_wstring prefix = GetProductProperty(PRODUCT_CONNECTION_LOG_FILE_NAME_PREFIX);
-    const velmo_wstring name = (prefix.IsNull() || prefix.IsEmpty()) ? (GetFileSafeDriverName() + u"_connection_")
-                                                                     : prefix;
+    const velmo_wstring name =
+        (prefix.IsNull() || prefix.IsEmpty()) ? (GetFileSafeDriverName() + u"_connection_") : prefix;
     return name + Support::NumberConverter::ConvertUInt64ToWString(in_connectionNumber) + u".log";
 }
 
@@ -362,19 +367,20 @@ bool DSProductHelper::IsSafeDirectoryPath(const std::string& in_path)
 
 const ConfigurationMap& DSProductHelper::GetDriverWideSettings(DriverWideMapSelector in_selector)
 {
-    VELMO_ASSERT((DRIVER_WIDE_MAP_DEFAULT_LOCALE == in_selector) || (DRIVER_WIDE_MAP_LOCALE_NEUTRAL == in_selector));
+    VELMO_ASSERT((DRIVER_WIDE_MAP_DEFAULT_LOCALE == in_selector) ||
+                 (DRIVER_WIDE_MAP_LOCALE_NEUTRAL == in_selector));
     State& state = GetState();
     CriticalSectionLock lock(state.m_driverWideLock);
     if (!state.m_areDriverWideSettingsLoaded)
     {
-        const velmo_wstring keyPath =
-            velmo_wstring(u"SOFTWARE\\") + GetVendorName() + u"\\" + GetDriverName() + u"\\" + DRIVER_WIDE_SECTION;
-        // Names are read as written: upper-casing them in the default locale would turn "uid" into "UİD" under
-        // a Turkish locale. The maps compare them without case.
+        const velmo_wstring keyPath = velmo_wstring(u"SOFTWARE\\") + GetVendorName() + u"\\" +
+                                      GetDriverName() + u"\\" + DRIVER_WIDE_SECTION;
+        // Names are read as written: upper-casing them in the default locale would turn "uid" into "UİD"
+        // under a Turkish locale. The maps compare them without case.
         const Support::CaseInsensitiveWStringLess neutral(DRIVER_WIDE_MAP_LOCALE_NEUTRAL);
         ConfigurationMap registryValues(neutral);
-        Support::RegistryConfigurationReader(true).LoadConfiguration(registryValues, velmo_wstring(LOCAL_MACHINE_ROOT),
-                                                                     keyPath, nullptr, true);
+        Support::RegistryConfigurationReader(true).LoadConfiguration(
+            registryValues, velmo_wstring(LOCAL_MACHINE_ROOT), keyPath, nullptr, true);
         ConfigurationMap iniValues(neutral);
         const Support::ModuleHandle moduleHandle = GetModuleHandle();
         const velmo_wstring section(DRIVER_WIDE_SECTION);
@@ -394,14 +400,16 @@ const ConfigurationMap& DSProductHelper::GetDriverWideSettings(DriverWideMapSele
     return state.m_driverWideSettings[in_selector];
 }
 
-velmo_wstring DSProductHelper::GetDriverWideSetting(const velmo_wstring& in_key, DriverWideMapSelector in_selector)
+velmo_wstring DSProductHelper::GetDriverWideSetting(const velmo_wstring& in_key,
+                                                    DriverWideMapSelector in_selector)
 {
     const ConfigurationMap& settings = GetDriverWideSettings(in_selector);
     const ConfigurationMap::const_iterator found = settings.find(in_key);
     return (settings.end() == found) ? velmo_wstring() : found->second.GetWStringValue();
 }
 
-velmo_wstring DSProductHelper::GetDriverWideSetting(const velmo_wstring& in_key, const velmo_wstring& in_default,
+velmo_wstring DSProductHelper::GetDriverWideSetting(const velmo_wstring& in_key,
+                                                    const velmo_wstring& in_default,
                                                     DriverWideMapSelector in_selector)
 {
     const velmo_wstring value = GetDriverWideSetting(in_key, in_selector);

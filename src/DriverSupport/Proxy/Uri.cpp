@@ -20,12 +20,15 @@ struct SchemeRow
     const char* m_name;
 };
 
-constexpr SchemeRow SCHEME_ROWS[] = {
-    {Uri::SCHEME_NONE, ""}, {Uri::SCHEME_HTTP, "http"}, {Uri::SCHEME_HTTPS, "https"}, {Uri::SCHEME_SOCKS5, "socks5"}};
+constexpr SchemeRow SCHEME_ROWS[] = {{Uri::SCHEME_NONE, ""},
+                                     {Uri::SCHEME_HTTP, "http"},
+                                     {Uri::SCHEME_HTTPS, "https"},
+                                     {Uri::SCHEME_SOCKS5, "socks5"}};
 
 const std::map<std::string, Uri::Scheme>& GetSchemesByName()
 {
-    static const std::map<std::string, Uri::Scheme> s_table = [] {
+    static const std::map<std::string, Uri::Scheme> s_table = []
+    {
         std::map<std::string, Uri::Scheme> table;
         for (const SchemeRow& row : SCHEME_ROWS)
             table.emplace(row.m_name, row.m_scheme);
@@ -36,7 +39,8 @@ const std::map<std::string, Uri::Scheme>& GetSchemesByName()
 
 const std::map<Uri::Scheme, std::string>& GetSchemeNames()
 {
-    static const std::map<Uri::Scheme, std::string> s_table = [] {
+    static const std::map<Uri::Scheme, std::string> s_table = []
+    {
         std::map<Uri::Scheme, std::string> table;
         for (const SchemeRow& row : SCHEME_ROWS)
             table.emplace(row.m_scheme, row.m_name);
@@ -70,8 +74,8 @@ std::size_t FindAuthorityEnd(const std::string& in_text, std::size_t in_begin)
 }
 
 // The text with what the parser would take for user info (everything before the last "@" of the authority)
-// replaced by "*****". The authority begins after the first "//" when that comes no later than right after the
-// first ":", else after that ":", else at the start.
+// replaced by "*****". The authority begins after the first "//" when that comes no later than right after
+// the first ":", else after that ":", else at the start.
 std::string MaskUserInfo(const std::string& in_uri)
 {
     const std::size_t colon = in_uri.find(':');
@@ -287,13 +291,15 @@ std::optional<std::size_t> Uri::ParseAuthority(const std::string& in_text, std::
     {
         const std::vector<std::string> pieces = SplitAt(authorityText, '@');
         if (2 != pieces.size())
-            VELMO_THROW(ParseException(in_text, "Authority separator `@` specified, but too many authority strings."));
+            VELMO_THROW(ParseException(in_text,
+                                       "Authority separator `@` specified, but too many authority strings."));
         hostAndPort = pieces[1];
         if (!pieces[0].empty())
         {
             const std::vector<std::string> userInfo = SplitAt(pieces[0], ':');
             if (userInfo[0].empty())
-                VELMO_THROW(ParseException(in_text, "Userinfo separator `:` specified, but missing username."));
+                VELMO_THROW(
+                    ParseException(in_text, "Userinfo separator `:` specified, but missing username."));
             authority.m_userInfo.m_user = userInfo[0];
             if ((userInfo.size() > 1) && !userInfo[1].empty())
                 authority.m_userInfo.m_password = userInfo[1];

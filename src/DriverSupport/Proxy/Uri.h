@@ -1,6 +1,7 @@
 #pragma once
 // A network address written as a URI, in the program's own simplified grammar:
-//     [scheme ":"] ["//" [user [":" password] "@"] host [":" port]] ["/" path] ["?" key["=" value]&...] ["#" fragment]
+//     [scheme ":"] ["//" [user [":" password] "@"] host [":" port]] ["/" path] ["?" key["=" value]&...] ["#"
+//     fragment]
 // Four schemes are known ("", "http", "https", "socks5", compared exactly). Texts are bytes in whatever
 // narrow encoding the caller uses: nothing is percent-decoded, case-folded or validated beyond the rules of
 // Parse. A text that is only a host ("proxy.example") is read as an authority.
@@ -93,8 +94,9 @@ class Uri
     // An empty text gives the default Uri.
     static Uri Parse(const std::string& in_text);
 
-    // Sets the scheme from the text between in_start and the first ":" after it and returns the position after
-    // that colon; nothing (and no change) when there is no colon or in_start is not before the last character.
+    // Sets the scheme from the text between in_start and the first ":" after it and returns the position
+    // after that colon; nothing (and no change) when there is no colon or in_start is not before the last
+    // character.
     std::optional<std::size_t> ParseScheme(const std::string& in_text, std::size_t in_start);
 
     // Reads the authority that begins two characters after the first "/" at or after in_start; returns where

@@ -46,7 +46,8 @@ constexpr FeatureName FEATURE_NAMES[] = {
 
 bool AsciiEqualsIgnoreCase(std::string_view in_left, std::string_view in_right)
 {
-    const auto lower = [](char c) { return (('A' <= c) && ('Z' >= c)) ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c)
+    { return (('A' <= c) && ('Z' >= c)) ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::ranges::equal(in_left, in_right, [&](char a, char b) { return lower(a) == lower(b); });
 }
 
@@ -87,7 +88,8 @@ const char* AgeName(int in_age)
 }
 } // namespace
 
-void DSCURLUtils::MaskSensitiveHeaders(std::string_view in_text, const std::set<std::string>* in_sensitiveHeaders,
+void DSCURLUtils::MaskSensitiveHeaders(std::string_view in_text,
+                                       const std::set<std::string>* in_sensitiveHeaders,
                                        std::string& out_text)
 {
     out_text.clear();
@@ -98,7 +100,8 @@ void DSCURLUtils::MaskSensitiveHeaders(std::string_view in_text, const std::set<
         const std::size_t lineEnd = std::min(in_text.find('\n', start), in_text.size());
         const std::string_view line = in_text.substr(start, lineEnd - start);
         const std::size_t colon = line.find(':');
-        if ((std::string_view::npos != colon) && IsSensitiveHeader(line.substr(0, colon), in_sensitiveHeaders))
+        if ((std::string_view::npos != colon) &&
+            IsSensitiveHeader(line.substr(0, colon), in_sensitiveHeaders))
         {
             out_text.append(line.substr(0, colon));
             out_text.append(MASKED_VALUE);
@@ -134,15 +137,16 @@ int DSCURLUtils::DSCURLDebugCallback(CURL* /*in_handle*/, curl_infotype in_type,
         switch (in_type)
         {
         case CURLINFO_TEXT:
-            INFO_LOG(logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Info data: \n%.*s", ClampToInt(in_size), in_data);
+            INFO_LOG(logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Info data: \n%.*s", ClampToInt(in_size),
+                     in_data);
             return 0;
         case CURLINFO_HEADER_IN:
         case CURLINFO_HEADER_OUT:
         {
             std::string masked;
             MaskSensitiveHeaders(std::string_view(in_data, in_size), debugData->m_sensitiveHeaders, masked);
-            INFO_LOG(logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Info data: \n%.*s", ClampToInt(masked.size()),
-                     masked.data());
+            INFO_LOG(logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Info data: \n%.*s",
+                     ClampToInt(masked.size()), masked.data());
             return 0;
         }
         case CURLINFO_DATA_IN:
@@ -191,10 +195,12 @@ void DSCURLUtils::LogCURLVersionInfo(Support::ILogger* in_logger)
              std::to_string(info->ssl_version_num).c_str());
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "libz_version: %s", OrEmpty(info->libz_version));
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "ares: %s", OrEmpty(info->ares));
-    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "ares_num: %s", std::to_string(info->ares_num).c_str());
+    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "ares_num: %s",
+             std::to_string(info->ares_num).c_str());
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "libidn: %s", OrEmpty(info->libidn));
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "iconv_ver_num: %s",
              std::to_string(info->iconv_ver_num).c_str());
-    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "libssh_version: %s", OrEmpty(info->libssh_version));
+    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "libssh_version: %s",
+             OrEmpty(info->libssh_version));
 }
 } // namespace Velmo::DriverSupport

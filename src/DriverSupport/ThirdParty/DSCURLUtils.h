@@ -46,8 +46,8 @@ class DSCURLUtils
     // A header block with the value of every header named in ALWAYS_MASKED_HEADERS or in the set (names
     // compared without case) replaced by "**********": each line, split at "\n", is written followed by "\n";
     // a masked line loses its carriage return with its value.
-    static void MaskSensitiveHeaders(std::string_view in_text, const std::set<std::string>* in_sensitiveHeaders,
-                                     std::string& out_text);
+    static void MaskSensitiveHeaders(std::string_view in_text,
+                                     const std::set<std::string>* in_sensitiveHeaders, std::string& out_text);
 
     // libcurl's version record, a line per field at info level; a field libcurl leaves null prints empty.
     static void LogCURLVersionInfo(Support::ILogger* in_logger);

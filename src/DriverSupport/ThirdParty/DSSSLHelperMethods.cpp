@@ -22,10 +22,13 @@ struct MinTlsText
     std::uint32_t m_version;
 };
 
-constexpr MinTlsText MIN_TLS_TEXTS[] = {
-    {u"1.0", DS_MIN_TLS_1_0}, {u"0", DS_MIN_TLS_1_0},         {u"1.1", DS_MIN_TLS_1_1},
-    {u"1", DS_MIN_TLS_1_1},   {u"1.2", DS_MIN_TLS_1_2},       {u"2", DS_MIN_TLS_1_2},
-    {u"unrestricted", DS_MIN_TLS_UNRESTRICTED}};
+constexpr MinTlsText MIN_TLS_TEXTS[] = {{u"1.0", DS_MIN_TLS_1_0},
+                                        {u"0", DS_MIN_TLS_1_0},
+                                        {u"1.1", DS_MIN_TLS_1_1},
+                                        {u"1", DS_MIN_TLS_1_1},
+                                        {u"1.2", DS_MIN_TLS_1_2},
+                                        {u"2", DS_MIN_TLS_1_2},
+                                        {u"unrestricted", DS_MIN_TLS_UNRESTRICTED}};
 } // namespace
 
 void DSSSLHelperMethods::GetDefaultMinTls(std::uint32_t& io_version)
@@ -91,9 +94,10 @@ void DSSSLHelperMethods::ThrowTlsVersionError(std::uint32_t in_version, std::int
                                                               : "DSSslConnectErrorSsl2AndSsl3NotAllowed")));
     }
     const velmo_wstring text = MinTlsToText(in_version);
-    const velmo_wstring version = text.IsEmpty() ? (velmo_wstring(u"Internal TLS version ") +
-                                                    Support::NumberConverter::ConvertUInt32ToWString(in_version))
-                                                 : (velmo_wstring(u"TLS ") + text);
+    const velmo_wstring version = text.IsEmpty()
+                                      ? (velmo_wstring(u"Internal TLS version ") +
+                                         Support::NumberConverter::ConvertUInt32ToWString(in_version))
+                                      : (velmo_wstring(u"TLS ") + text);
     VELMO_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, in_componentId,
                                         velmo_wstring("DSSslConnectErrorLowerThanMinTls"), {version}));
 }

@@ -69,7 +69,8 @@ TEST(DSIdentityFileTest, DocumentsBecomeProperties)
 TEST(DSIdentityFileTest, AFailingHandlerStopsTheParserAndIsRethrownAfterIt)
 {
     std::vector<std::string> seen;
-    const DSIdentityFile::PropertySink failOnSecond = [&](const velmo_wstring& in_name, const velmo_wstring*) {
+    const DSIdentityFile::PropertySink failOnSecond = [&](const velmo_wstring& in_name, const velmo_wstring*)
+    {
         seen.push_back(in_name.GetAsUTF8());
         if (2 == seen.size())
             throw std::runtime_error("sink failed");
@@ -82,7 +83,8 @@ TEST(DSIdentityFileTest, AFailingHandlerStopsTheParserAndIsRethrownAfterIt)
 TEST(DSIdentityFileTest, FilesDecryptWithTheBuildKey)
 {
     Support::FileTest::TempDir dir;
-    const std::string document = IdentityDocument({{"vendor-name", "Sample"}, {"driver-name", "Sample Driver"}});
+    const std::string document =
+        IdentityDocument({{"vendor-name", "Sample"}, {"driver-name", "Sample Driver"}});
     const std::string cipherText = DSIdentityFile::EncryptIdentityText(document);
     ASSERT_EQ(0u, cipherText.size() % 16);
     ASSERT_NE(std::string::npos, document.find("Sample"));
@@ -125,8 +127,8 @@ class DSIdentityFileLoadTest : public ProductFixture
 
 TEST_F(DSIdentityFileLoadTest, TheFirstFileStaysForTheProcess)
 {
-    const std::string first = WriteDriverFile(UniqueName("first.did"),
-                                              DSIdentityFile::EncryptIdentityText(IdentityDocument({{"k", "first"}})));
+    const std::string first = WriteDriverFile(
+        UniqueName("first.did"), DSIdentityFile::EncryptIdentityText(IdentityDocument({{"k", "first"}})));
     const std::string second = WriteDriverFile(
         UniqueName("second.did"), DSIdentityFile::EncryptIdentityText(IdentityDocument({{"k", "second"}})));
 
@@ -150,24 +152,27 @@ TEST_F(DSIdentityFileLoadTest, ConcurrentFirstLookupsAllSeeTheWholeFile)
     std::vector<std::pair<std::string, std::string>> properties;
     for (int i = 0; i < 200; ++i)
         properties.emplace_back("key" + std::to_string(i), "value" + std::to_string(i));
-    const velmo_wstring path =
-        W(WriteDriverFile(UniqueName("many.did"), DSIdentityFile::EncryptIdentityText(IdentityDocument(properties))));
+    const velmo_wstring path = W(WriteDriverFile(
+        UniqueName("many.did"), DSIdentityFile::EncryptIdentityText(IdentityDocument(properties))));
 
     std::atomic<bool> start{false};
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
     {
-        threads.emplace_back([&, t] {
-            while (!start.load())
-                std::this_thread::yield();
-            for (int i = t; i < 200; i += 8)
+        threads.emplace_back(
+            [&, t]
             {
-                const std::string key = "key" + std::to_string(i);
-                if (("value" + std::to_string(i)) != DSIdentityFile::GetIdentityProperty(path, W(key)).GetAsUTF8())
-                    ++mismatches;
-            }
-        });
+                while (!start.load())
+                    std::this_thread::yield();
+                for (int i = t; i < 200; i += 8)
+                {
+                    const std::string key = "key" + std::to_string(i);
+                    if (("value" + std::to_string(i)) !=
+                        DSIdentityFile::GetIdentityProperty(path, W(key)).GetAsUTF8())
+                        ++mismatches;
+                }
+            });
     }
     start = true;
     for (std::thread& thread : threads)

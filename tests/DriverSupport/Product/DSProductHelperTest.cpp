@@ -22,11 +22,11 @@ namespace
 using ProductTest::IdentityDocument;
 using ProductTest::ProductFixture;
 using ProductTest::W;
-using Support::FileTest::RecordingLogger;
 using Support::Registry;
 using Support::RegistryValue;
 using Support::velmo_wstring;
 using Support::VelmoSettingReader;
+using Support::FileTest::RecordingLogger;
 
 // Exit status of the program, -1 when it could not be run.
 int RunProgram(std::vector<std::string> in_arguments)
@@ -57,7 +57,8 @@ class DSProductHelperTest : public ProductFixture
                       const velmo_wstring& in_iniFileName = W(".quintarisodbc.ini"))
     {
         ResetIdentity();
-        Register(in_properties.empty() ? UniqueName("absent.did") : WriteIdentityFile(IdentityDocument(in_properties)),
+        Register(in_properties.empty() ? UniqueName("absent.did")
+                                       : WriteIdentityFile(IdentityDocument(in_properties)),
                  in_iniFileName);
     }
 };
@@ -78,7 +79,8 @@ TEST_F(DSProductHelperTest, AnIdentityFileOfTheWriterRenamesTheProduct)
     Support::RegistryTest::WriteFile(source.File("identity.xml"), document);
     const std::string identityName = UniqueName("written.did");
     m_files.push_back(DriverDirectory() + identityName);
-    ASSERT_EQ(0, RunProgram({VELMO_IDENTITY_WRITER, source.File("identity.xml"), DriverDirectory() + identityName}));
+    ASSERT_EQ(0, RunProgram(
+                     {VELMO_IDENTITY_WRITER, source.File("identity.xml"), DriverDirectory() + identityName}));
 
     // The product's INI file is named after the vendor the identity file gives.
     std::string iniName = vendor + ".quintarisodbc.ini";
@@ -114,8 +116,9 @@ TEST_F(DSProductHelperTest, SettingsReadBeforeTheRegistrationIgnoreTheProductIni
     EXPECT_EQ("", VelmoSettingReader::ReadSetting("OnlyInProductIni"));
     RecordingLogger logger(Support::LOG_INFO);
     DSProductHelper::LogProductInfo(&logger);
-    EXPECT_EQ(1u, logger.Count(Support::LOG_WARNING, "Driver-wide settings were read before the product INI file "
-                                                     "name was set; velmo.quintarisodbc.ini is ignored"));
+    EXPECT_EQ(1u,
+              logger.Count(Support::LOG_WARNING, "Driver-wide settings were read before the product INI file "
+                                                 "name was set; velmo.quintarisodbc.ini is ignored"));
 }
 
 TEST_F(DSProductHelperTest, WithoutIdentityFileTheRegisteredValuesApply)
@@ -148,7 +151,8 @@ TEST_F(DSProductHelperTest, ProductFlagsReadTheirExactTexts)
     };
     const std::function<bool()> revocation = &DSProductHelper::GetDefaultCheckCertRevocation;
     const std::function<bool()> trustStore = &DSProductHelper::GetDefaultUseSystemTrustStore;
-    const std::function<bool()> undetermined = &DSProductHelper::GetDisableNonBinarySetCcrAllowUndeterminedRevoke;
+    const std::function<bool()> undetermined =
+        &DSProductHelper::GetDisableNonBinarySetCcrAllowUndeterminedRevoke;
     const std::function<bool()> callingApp = &DSProductHelper::GetDisableCallingAppName;
     const std::function<bool()> maxPrepared = &DSProductHelper::GetDisableMaxPreparedStmt;
     const Case cases[] = {
@@ -179,9 +183,9 @@ TEST_F(DSProductHelperTest, BooleanProductPropertiesAreSetOnlyByBooleanTexts)
         bool m_isSet;
         bool m_value_after;
     };
-    const Case cases[] = {{"1", true, true},      {"TRUE", true, true},    {"True", true, true},
-                          {"0", true, false},     {"FaLsE", true, false},  {"yes", false, true},
-                          {"", false, true},      {nullptr, false, true}};
+    const Case cases[] = {{"1", true, true},  {"TRUE", true, true},   {"True", true, true},
+                          {"0", true, false}, {"FaLsE", true, false}, {"yes", false, true},
+                          {"", false, true},  {nullptr, false, true}};
     for (const Case& c : cases)
     {
         if (nullptr == c.m_value)
@@ -220,7 +224,8 @@ TEST_F(DSProductHelperTest, IniFileNamesFollowVendorAndDriver)
 
 TEST_F(DSProductHelperTest, TheSettingsReaderFindsTheRegistryKeyOfTheProductBranding)
 {
-    ASSERT_EQ(0, Registry::SetValue(Support::REGISTRY_HIVE_CURRENT_USER, "SOFTWARE\\Sample\\Sample ODBC Driver\\Driver",
+    ASSERT_EQ(0, Registry::SetValue(Support::REGISTRY_HIVE_CURRENT_USER,
+                                    "SOFTWARE\\Sample\\Sample ODBC Driver\\Driver",
                                     RegistryValue::MakeString("LogLevel", W("4"))));
     RegisterWith({{"vendor-name", "Sample"}, {"driver-name", "Sample ODBC Driver"}},
                  W(".absent-" + std::to_string(::getpid()) + ".ini"));
@@ -248,7 +253,8 @@ TEST_F(DSProductHelperTest, ProductInformationLines)
         EXPECT_EQ("Driver name: Quintaris ODBC Driver", lines[1]);
         EXPECT_EQ("Driver version: 2.1.10", lines[2]);
         EXPECT_EQ(c.m_expected, lines[3]);
-        EXPECT_EQ(Support::Platform::GetProcessExecutablePath().GetAsUTF8() + " loaded this 64-bit driver", lines[4]);
+        EXPECT_EQ(Support::Platform::GetProcessExecutablePath().GetAsUTF8() + " loaded this 64-bit driver",
+                  lines[4]);
 
         RecordingLogger quiet(Support::LOG_WARNING);
         DSProductHelper::LogProductInfo(&quiet);
@@ -279,9 +285,9 @@ TEST(DSProductHelperPathTest, SafeDirectoryPaths)
         bool m_isSafe;
     };
     const Case cases[] = {
-        {"/var/cache", true}, {"/var/cache/", true},   {"/a..b/c", true},     {"cache", false},
-        {"./cache", false},   {".cache", false},       {"", false},           {"/a/../b", false},
-        {"/a/..", false},     {"../cache", false},     {"/..", false},
+        {"/var/cache", true}, {"/var/cache/", true}, {"/a..b/c", true}, {"cache", false},
+        {"./cache", false},   {".cache", false},     {"", false},       {"/a/../b", false},
+        {"/a/..", false},     {"../cache", false},   {"/..", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.m_isSafe, DSProductHelper::IsSafeDirectoryPath(c.m_path)) << c.m_path;
@@ -320,10 +326,14 @@ class DSProductHelperDriverWideTest : public ProductFixture
         ASSERT_EQ(0, Registry::SetValue(Support::REGISTRY_HIVE_CURRENT_USER, key,
                                         RegistryValue::MakeString("UserOnly", W("x"))));
         m_iniName = "velmo" + std::to_string(::getpid()) + ".quintarisodbc.ini";
-        WriteDriverFile(m_iniName, "[Driver]\nShared=ini\nLOGIN=iniLogin\nOnlyIni=fromIni\n[Other]\nElsewhere=x\n");
+        WriteDriverFile(m_iniName,
+                        "[Driver]\nShared=ini\nLOGIN=iniLogin\nOnlyIni=fromIni\n[Other]\nElsewhere=x\n");
     }
 
-    void RegisterVendor() { Register(UniqueName("absent.did"), W(std::to_string(::getpid()) + ".quintarisodbc.ini")); }
+    void RegisterVendor()
+    {
+        Register(UniqueName("absent.did"), W(std::to_string(::getpid()) + ".quintarisodbc.ini"));
+    }
 
     std::string m_iniName;
 };
@@ -337,7 +347,8 @@ TEST_F(DSProductHelperDriverWideTest, TheMachineKeyAndTheProductIniFileTheIniWin
 {
     WriteSources();
     RegisterVendor();
-    for (const DriverWideMapSelector selector : {DRIVER_WIDE_MAP_DEFAULT_LOCALE, DRIVER_WIDE_MAP_LOCALE_NEUTRAL})
+    for (const DriverWideMapSelector selector :
+         {DRIVER_WIDE_MAP_DEFAULT_LOCALE, DRIVER_WIDE_MAP_LOCALE_NEUTRAL})
     {
         EXPECT_EQ("1", Lookup("LOGLEVEL", selector));
         EXPECT_EQ("ini", Lookup("shared", selector));
@@ -368,6 +379,7 @@ TEST_F(DSProductHelperDriverWideTest, UnderATurkishDefaultLocaleTheLocaleNeutral
                             ("iniLogin" == Lookup("login", DRIVER_WIDE_MAP_LOCALE_NEUTRAL)) &&
                             ("fromIni" == Lookup("ONLYINI", DRIVER_WIDE_MAP_LOCALE_NEUTRAL)) &&
                             ("ini" == Lookup("Shared", DRIVER_WIDE_MAP_DEFAULT_LOCALE));
+            RemoveFiles();
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

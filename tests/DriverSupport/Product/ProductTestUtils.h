@@ -42,8 +42,15 @@ class ProductFixture : public ::testing::Test
     void TearDown() override
     {
         ResetIdentity();
+        RemoveFiles();
+    }
+
+    // The files written so far; a death-test child, which ends without TearDown, calls it itself.
+    void RemoveFiles()
+    {
         for (const std::string& path : m_files)
             ::unlink(path.c_str());
+        m_files.clear();
     }
 
     static void ResetIdentity()
@@ -57,7 +64,8 @@ class ProductFixture : public ::testing::Test
     // A name no other test process uses.
     std::string UniqueName(const std::string& in_stem)
     {
-        return "dssupport_" + std::to_string(::getpid()) + "_" + std::to_string(m_nameCounter++) + "_" + in_stem;
+        return "dssupport_" + std::to_string(::getpid()) + "_" + std::to_string(m_nameCounter++) + "_" +
+               in_stem;
     }
 
     // Writes a file into the driver's directory and removes it at the end; returns its path.
@@ -79,7 +87,8 @@ class ProductFixture : public ::testing::Test
 
     // What the start-up does: the settings reader gets its fixed configuration, then the driver registers its
     // identity as the Trino driver does.
-    static void Register(const std::string& in_identityFileName, const velmo_wstring& in_iniFileName = W(".quintarisodbc.ini"),
+    static void Register(const std::string& in_identityFileName,
+                         const velmo_wstring& in_iniFileName = W(".quintarisodbc.ini"),
                          const std::string& in_defaultVendor = "Velmo")
     {
         Support::VelmoSettingReader::SetConfiguration(W(".quintarisodbc.ini"), W("Velmo"), W("Driver"));

@@ -1,3 +1,5 @@
+# Build settings of the driver-support library.
+#
 # The pass phrase and salt that encrypt the driver identity file. They are build settings, not run-time
 # settings: the identity file is read before any setting can be. The driver and the identity-file writer of
 # one installation must be built with the same values.
@@ -33,9 +35,13 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/DriverSupport/Product/DSId
 add_executable(velmo_write_identity_file ${PROJECT_SOURCE_DIR}/utilities/WriteIdentityFile.cpp)
 target_link_libraries(velmo_write_identity_file PRIVATE velmo_driversupport)
 
-# The identity-file tests run the writer.
+# The identity-file tests run the writer; the message-file test reads the source tree's message file.
 if(VELMO_BUILD_TESTS)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/DriverSupport/Product/DSProductHelperTest.cpp
     DIRECTORY ${PROJECT_SOURCE_DIR}/tests
     PROPERTIES COMPILE_DEFINITIONS "VELMO_IDENTITY_WRITER=\"$<TARGET_FILE:velmo_write_identity_file>\"")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/DriverSupport/Core/DSMessagesFileTest.cpp
+    DIRECTORY ${PROJECT_SOURCE_DIR}/tests
+    PROPERTIES COMPILE_DEFINITIONS
+      "VELMO_DS_MESSAGES_FILE=\"${PROJECT_SOURCE_DIR}/src/DriverSupport/Messages/DSMessages_en-US.xml\"")
 endif()

@@ -60,6 +60,13 @@ bool IsMachineScope(DSProtectionScope in_scope)
     return DS_PROTECTION_SCOPE_LOCAL_MACHINE == in_scope;
 }
 
+// The keys live in the folders of the registry's hives.
+Support::RegistryHive HiveOf(DSProtectionScope in_scope)
+{
+    return IsMachineScope(in_scope) ? Support::REGISTRY_HIVE_LOCAL_MACHINE
+                                    : Support::REGISTRY_HIVE_CURRENT_USER;
+}
+
 // Who must own the scope's key file.
 uid_t KeyOwner(DSProtectionScope in_scope)
 {
@@ -121,24 +128,6 @@ int LoadKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key
     return 0;
 }
 
-// Creates the folder and its missing parents with the mode (umask permitting).
-int EnsureDirectory(const std::string& in_directory, mode_t in_mode)
-{
-    struct stat status;
-    if (0 == ::stat(in_directory.c_str(), &status))
-        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-    const std::size_t slash = in_directory.find_last_of('/');
-    if ((std::string::npos != slash) && (0 != slash))
-    {
-        const int error = EnsureDirectory(in_directory.substr(0, slash), in_mode);
-        if (0 != error)
-            return error;
-    }
-    if ((0 != ::mkdir(in_directory.c_str(), in_mode)) && (EEXIST != errno))
-        return errno;
-    return 0;
-}
-
 int WriteAll(int in_fd, const unsigned char* in_bytes, std::size_t in_count)
 {
     for (std::size_t done = 0; done < in_count;)
@@ -159,7 +148,7 @@ int WriteAll(int in_fd, const unsigned char* in_bytes, std::size_t in_count)
 int CreateKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key, std::string& out_reason)
 {
     const std::string directory = in_path.substr(0, in_path.find_last_of('/'));
-    int error = EnsureDirectory(directory, IsMachineScope(in_scope) ? 0755 : 0700);
+    int error = Support::Registry::CreateHiveDirectory(HiveOf(in_scope));
     if (0 != error)
     {
         out_reason = directory + ": " + ErrnoText(error);
@@ -225,13 +214,23 @@ const char* AuthenticatedData(DSProtectionScope in_scope)
 {
     VELMO_THROW(DSError(in_messageKey, {Support::velmo_wstring::FromUTF8(in_reason.c_str())}));
 }
+
+// The scope's key file for an operation on a value of that size; the operation's error when there is none.
+std::string GetUsableKeyFilePath(DSProtectionScope in_scope, std::size_t in_valueSize,
+                                 const char* in_errorKey)
+{
+    if (in_valueSize > static_cast<std::size_t>(INT_MAX) - BLOB_OVERHEAD)
+        ThrowProtectionError(in_errorKey, "the value is too long");
+    const std::string path = DSProtectedData::GetKeyFilePath(in_scope);
+    if (path.empty())
+        ThrowProtectionError(in_errorKey, "the current user's configuration folder is unknown");
+    return path;
+}
 } // namespace
 
 std::string DSProtectedData::GetKeyFilePath(DSProtectionScope in_scope)
 {
-    const std::string directory =
-        Support::Registry::GetHiveDirectory(IsMachineScope(in_scope) ? Support::REGISTRY_HIVE_LOCAL_MACHINE
-                                                                     : Support::REGISTRY_HIVE_CURRENT_USER);
+    const std::string directory = Support::Registry::GetHiveDirectory(HiveOf(in_scope));
     return directory.empty() ? std::string() : (directory + "/" + KEY_FILE_NAME);
 }
 
@@ -239,11 +238,7 @@ std::vector<unsigned char> DSProtectedData::Protect(const std::string& in_plainB
                                                     DSProtectionScope in_scope)
 {
     constexpr char ERROR_KEY[] = "DSEncryptError";
-    if (in_plainBytes.size() > static_cast<std::size_t>(INT_MAX) - BLOB_OVERHEAD)
-        ThrowProtectionError(ERROR_KEY, "the value is too long");
-    const std::string path = GetKeyFilePath(in_scope);
-    if (path.empty())
-        ThrowProtectionError(ERROR_KEY, "the current user's configuration folder is unknown");
+    const std::string path = GetUsableKeyFilePath(in_scope, in_plainBytes.size(), ERROR_KEY);
 
     Key key;
     std::string reason;
@@ -289,11 +284,7 @@ std::string DSProtectedData::Unprotect(const std::vector<unsigned char>& in_blob
     constexpr char ERROR_KEY[] = "DSDecryptError";
     if ((in_blob.size() < BLOB_OVERHEAD) || (BLOB_VERSION != in_blob[0]))
         ThrowProtectionError(ERROR_KEY, "the value is not protected data");
-    if (in_blob.size() > static_cast<std::size_t>(INT_MAX))
-        ThrowProtectionError(ERROR_KEY, "the value is too long");
-    const std::string path = GetKeyFilePath(in_scope);
-    if (path.empty())
-        ThrowProtectionError(ERROR_KEY, "the current user's configuration folder is unknown");
+    const std::string path = GetUsableKeyFilePath(in_scope, in_blob.size() - BLOB_OVERHEAD, ERROR_KEY);
 
     Key key;
     std::string reason;

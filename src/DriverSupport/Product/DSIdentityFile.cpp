@@ -125,6 +125,20 @@ void XMLCALL OnEndElement(void* in_userData, const XML_Char* /*in_name*/)
         });
 }
 
+// A cipher context set up with the identity-file key, for one direction.
+CipherContextPtr StartIdentityCipher(bool in_encrypt)
+{
+    unsigned char key[IDENTITY_FILE_KEY_LENGTH];
+    unsigned char iv[IDENTITY_FILE_IV_LENGTH];
+    if (!DeriveIdentityFileKey(key, iv))
+        VELMO_THROW(OpenSslCallError("EVP_BytesToKey"));
+    CipherContextPtr context = NewCipherContext();
+    ERR_clear_error();
+    if (1 != EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv, in_encrypt ? 1 : 0))
+        VELMO_THROW(OpenSslCallError(in_encrypt ? "EVP_EncryptInit_ex" : "EVP_DecryptInit_ex"));
+    return context;
+}
+
 struct ParserDeleter
 {
     void operator()(XML_ParserStruct* in_parser) const noexcept { XML_ParserFree(in_parser); }
@@ -170,14 +184,7 @@ void DSIdentityFile::DecryptIdentityFile(const velmo_wstring& in_path, std::stri
         if (!file.IsOpen())
             return;
 
-        unsigned char key[IDENTITY_FILE_KEY_LENGTH];
-        unsigned char iv[IDENTITY_FILE_IV_LENGTH];
-        if (!DeriveIdentityFileKey(key, iv))
-            VELMO_THROW(OpenSslCallError("EVP_BytesToKey"));
-        CipherContextPtr context = NewCipherContext();
-        ERR_clear_error();
-        if (1 != EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv))
-            VELMO_THROW(OpenSslCallError("EVP_DecryptInit_ex"));
+        CipherContextPtr context = StartIdentityCipher(false);
 
         unsigned char in[CIPHER_BLOCK_SIZE];
         unsigned char out[2 * CIPHER_BLOCK_SIZE];
@@ -255,14 +262,7 @@ std::string DSIdentityFile::EncryptIdentityText(const std::string& in_plainText)
 {
     if (in_plainText.size() > static_cast<std::size_t>(INT_MAX) - CIPHER_BLOCK_SIZE)
         VELMO_THROW(std::length_error("Identity-file document too long"));
-    unsigned char key[IDENTITY_FILE_KEY_LENGTH];
-    unsigned char iv[IDENTITY_FILE_IV_LENGTH];
-    if (!DeriveIdentityFileKey(key, iv))
-        VELMO_THROW(OpenSslCallError("EVP_BytesToKey"));
-    CipherContextPtr context = NewCipherContext();
-    ERR_clear_error();
-    if (1 != EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv))
-        VELMO_THROW(OpenSslCallError("EVP_EncryptInit_ex"));
+    CipherContextPtr context = StartIdentityCipher(true);
 
     std::string cipherText(in_plainText.size() + CIPHER_BLOCK_SIZE, '\0');
     unsigned char* const out = reinterpret_cast<unsigned char*>(cipherText.data());

@@ -5,6 +5,7 @@
 #include "DriverSupport/Core/DSProtectedData.h"
 #include "Support/BinaryHex.h"
 #include "Support/NarrowStringUtils.h"
+#include "Support/Exceptions/ExceptionTrace.h"
 #include "Tools/Trace.h"
 
 #include <openssl/crypto.h>
@@ -221,14 +222,14 @@ bool DSEncryptionUtils::DecryptValue(std::string& out_plainText, const DSEncrypt
         catch (const Support::ErrorException& userError)
         {
             if (userError.GetComponentId() != DS_ERROR)
-                throw;
+                VELMO_RETHROW();
             try
             {
                 out_plainText = UnprotectText(hexText, DS_PROTECTION_SCOPE_LOCAL_MACHINE);
             }
             catch (const Support::ErrorException&)
             {
-                throw userError;
+                VELMO_THROW(Support::ErrorException(userError));
             }
         }
         return false;

@@ -154,6 +154,25 @@ TEST_F(DSEncryptionUtilsTest, StoredTextsFromOutside)
               TestUtils::Capture([&] { Decrypt(SETTING_OPTIONS, "_0G"); }).params);
 }
 
+TEST_F(DSEncryptionUtilsTest, WithoutASuffixTheUsersKeyThenTheMachinesOpensAValue)
+{
+    const DSEncryptionOptions noSuffix("_", "", "_", nullptr, nullptr, 0, DS_ENCRYPTION_MODE_DATA_PROTECTION,
+                                       false, true);
+    bool forAllUsers = true;
+    EXPECT_EQ("mine", Decrypt(noSuffix, Encrypt(noSuffix, "mine", false), &forAllUsers));
+    EXPECT_FALSE(forAllUsers);
+    if (!CanCreateMachineKey())
+        GTEST_SKIP() << "only root makes the machine's key";
+    const std::string machineText = Encrypt(noSuffix, "ours", true);
+    EXPECT_EQ('_', machineText.front());
+    EXPECT_TRUE(IsUpperHex(machineText.substr(1)));
+    EXPECT_EQ("ours", Decrypt(noSuffix, machineText, &forAllUsers));
+    EXPECT_FALSE(forAllUsers);
+    std::string damaged = machineText;
+    damaged[3] = ('0' == damaged[3]) ? '1' : '0';
+    EXPECT_EQ("DSDecryptError", ThrownKey([&] { Decrypt(noSuffix, damaged); }));
+}
+
 TEST_F(DSEncryptionUtilsTest, MissingKeyOrSalt)
 {
     const DSEncryptionOptions noKey("", "", "", nullptr, SALT, 15, DS_ENCRYPTION_MODE_AES, false, true);

@@ -4,7 +4,6 @@
 #include "Support/NarrowStringUtils.h"
 #include "Tools/Trace.h"
 
-#include <cstring>
 #include <limits>
 #include <map>
 
@@ -55,6 +54,12 @@ bool IsAsciiAlphanumeric(char in_char)
            (('0' <= in_char) && ('9' >= in_char));
 }
 
+// White space of the C locale.
+bool IsSpace(char in_char)
+{
+    return (' ' == in_char) || (('\t' <= in_char) && ('\r' >= in_char));
+}
+
 bool IsAsciiDigit(char in_char)
 {
     return ('0' <= in_char) && ('9' >= in_char);
@@ -97,8 +102,7 @@ std::string MaskUserInfo(const std::string& in_uri)
 std::uint32_t ParsePort(const std::string& in_text)
 {
     std::size_t position = 0;
-    while ((position < in_text.size()) && (nullptr != std::strchr(" \t\n\v\f\r", in_text[position])) &&
-           ('\0' != in_text[position]))
+    while ((position < in_text.size()) && IsSpace(in_text[position]))
         ++position;
     bool isNegative = false;
     if ((position < in_text.size()) && (('+' == in_text[position]) || ('-' == in_text[position])))

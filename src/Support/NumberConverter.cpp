@@ -410,6 +410,21 @@ std::uint32_t NumberConverter::ConvertStringToUInt32(const char* in_strValue, st
     return StringToInteger<std::uint32_t>(in_strValue, in_length, in_strict);
 }
 
+std::uint32_t NumberConverter::ParseUInt32OrDefault(const std::string& in_strValue, std::uint32_t in_default)
+{
+    if (in_strValue.empty())
+        return in_default;
+    try
+    {
+        const std::uint32_t value = ConvertStringToUInt32(in_strValue);
+        return (0 == value) ? in_default : value;
+    }
+    catch (const ErrorException&)
+    {
+        return in_default;
+    }
+}
+
 std::int64_t NumberConverter::ConvertStringToInt64(const char* in_strValue, std::int32_t in_length,
                                                    bool in_strict)
 {

@@ -54,6 +54,10 @@ class NumberConverter
     static std::uint64_t ConvertStringToUInt64(const char* in_strValue, std::int32_t in_length,
                                                bool in_strict = true);
 
+    // ConvertStringToUInt32 of the text; in_default when the text is empty, fails to convert, or converts to
+    // 0. The log-file count of the driver and connection logs reads this way.
+    static std::uint32_t ParseUInt32OrDefault(const std::string& in_strValue, std::uint32_t in_default);
+
     // A null string reads as the empty text.
     static std::int16_t ConvertWStringToInt16(const velmo_wstring& in_strValue, bool in_strict = true);
     static std::int32_t ConvertWStringToInt32(const velmo_wstring& in_strValue, bool in_strict = true);

@@ -253,6 +253,15 @@ TEST(NumberConverterTest, LengthBoundsTheText)
     EXPECT_THROW(NumberConverter::ConvertStringToInt32(std::string()), NumberConversionInvalidDataException);
 }
 
+TEST(NumberConverterTest, UInt32OrDefault)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"", 50},           {"0", 50},  {"000", 50}, {"abc", 50}, {"-1", 50},
+        {"4294967296", 50}, {"12", 12}, {"7x", 50},  {"1", 1},    {"4294967295", 4294967295u}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(expected, NumberConverter::ParseUInt32OrDefault(text, 50)) << text;
+}
+
 TEST(NumberConverterTest, WideTextToInteger)
 {
     EXPECT_EQ(-32768, NumberConverter::ConvertWStringToInt16(velmo_wstring("-32768")));

@@ -688,13 +688,10 @@ int ReplaceFile(const std::string& in_directory, const std::string& in_path,
 // says whether it changed anything.
 int ChangeHive(RegistryHive in_hive, const std::function<int(std::vector<std::string>&, bool&)>& in_change)
 {
-    const std::string directory = Registry::GetHiveDirectory(in_hive);
-    if (directory.empty())
-        return ENOENT;
-    const mode_t directoryMode = (REGISTRY_HIVE_CURRENT_USER == in_hive) ? 0700 : 0755;
-    int error = EnsureDirectory(directory, directoryMode);
+    int error = Registry::CreateHiveDirectory(in_hive);
     if (0 != error)
         return error;
+    const std::string directory = Registry::GetHiveDirectory(in_hive);
 
     const std::string path = directory + "/" + REGISTRY_FILE_NAME;
     const std::string lockPath = path + LOCK_FILE_SUFFIX;
@@ -836,6 +833,14 @@ std::string Registry::GetHiveFilePath(RegistryHive in_hive)
 {
     const std::string directory = GetHiveDirectory(in_hive);
     return directory.empty() ? std::string() : (directory + "/" + REGISTRY_FILE_NAME);
+}
+
+int Registry::CreateHiveDirectory(RegistryHive in_hive)
+{
+    const std::string directory = GetHiveDirectory(in_hive);
+    if (directory.empty())
+        return ENOENT;
+    return EnsureDirectory(directory, (REGISTRY_HIVE_CURRENT_USER == in_hive) ? 0700 : 0755);
 }
 
 unsigned Registry::GetNewFileMode(RegistryHive in_hive) noexcept

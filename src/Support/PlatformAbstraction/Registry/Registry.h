@@ -63,6 +63,10 @@ class Registry
     // Key and value names (UTF-8) compared as the registry compares them: without regard to case.
     static bool AreNamesEqual(const std::string& in_left, const std::string& in_right);
 
+    // Creates the hive's folder and its missing parents (0700 for the user's hive, 0755 for the machine's);
+    // an existing folder is left as it is. Other files of the hive (the data protection keys) live there too.
+    static int CreateHiveDirectory(RegistryHive in_hive);
+
     // Permission bits of a newly written hive file: 0600 for the user's hive, 0644 for the machine's, which
     // every user of the machine must be able to read. A rewritten file keeps its bits.
     static unsigned GetNewFileMode(RegistryHive in_hive) noexcept;

@@ -1,0 +1,83 @@
+#include "DriverSupport/ThirdParty/DSCURLSSLUtils.h"
+
+#include "DriverSupport/Core/DSErrors.h"
+#include "Tools/Trace.h"
+
+#include <openssl/x509_vfy.h>
+
+namespace Velmo::DriverSupport
+{
+namespace
+{
+struct VerifyErrorBit
+{
+    int m_verifyError;
+    std::uint32_t m_bit;
+};
+
+constexpr VerifyErrorBit VERIFY_ERROR_BITS[] = {
+    {X509_V_ERR_CERT_NOT_YET_VALID, 0x1},
+    {X509_V_ERR_CERT_HAS_EXPIRED, 0x1},
+    {X509_V_ERR_CERT_REVOKED, 0x4},
+    {X509_V_ERR_CERT_SIGNATURE_FAILURE, 0x8},
+    {X509_V_ERR_CRL_SIGNATURE_FAILURE, 0x8},
+    {X509_V_ERR_INVALID_PURPOSE, 0x10},
+    {X509_V_ERR_CERT_REJECTED, 0x10},
+    {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, 0x20},
+    {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, 0x20},
+    {X509_V_ERR_CERT_UNTRUSTED, 0x20},
+    {X509_V_ERR_UNABLE_TO_GET_CRL, 0x40},
+    {X509_V_ERR_INVALID_EXTENSION, 0x100},
+    {X509_V_ERR_INVALID_POLICY_EXTENSION, 0x200},
+    {X509_V_ERR_NO_EXPLICIT_POLICY, 0x200},
+    {X509_V_ERR_PATH_LENGTH_EXCEEDED, 0x400},
+    {X509_V_ERR_INVALID_NON_CA, 0x400},
+    {X509_V_ERR_INVALID_CA, 0x400},
+    {X509_V_ERR_SUBTREE_MINMAX, 0x1000},
+    {X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE, 0x1000},
+    {X509_V_ERR_UNSUPPORTED_CONSTRAINT_SYNTAX, 0x1000},
+    {X509_V_ERR_UNSUPPORTED_NAME_SYNTAX, 0x1000},
+    {X509_V_ERR_PERMITTED_VIOLATION, 0x4000},
+    {X509_V_ERR_EXCLUDED_VIOLATION, 0x8000},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT, 0x10000},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, 0x10000},
+    {X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE, 0x10000},
+    {X509_V_ERR_EE_KEY_TOO_SMALL, 0x100000},
+    {X509_V_ERR_CA_KEY_TOO_SMALL, 0x100000},
+    {X509_V_ERR_CA_MD_TOO_WEAK, 0x100000},
+    {X509_V_ERR_CRL_NOT_YET_VALID, 0x1000000},
+    {X509_V_ERR_CRL_HAS_EXPIRED, 0x1000000},
+    {X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION, 0x8000000},
+};
+} // namespace
+
+std::string DSCURLSSLUtils::BuildTrustStatusMessage(std::uint32_t in_trustStatus)
+{
+    std::string message;
+    for (const DSTrustStatusMessage& entry : DS_TRUST_STATUS_MESSAGES)
+    {
+        if (0 != (in_trustStatus & entry.m_bit))
+        {
+            message += "\r\n-";
+            message += entry.m_text;
+        }
+    }
+    return message;
+}
+
+std::uint32_t DSCURLSSLUtils::GetTrustStatusOfVerifyError(int in_verifyError)
+{
+    for (const VerifyErrorBit& row : VERIFY_ERROR_BITS)
+    {
+        if (row.m_verifyError == in_verifyError)
+            return row.m_bit;
+    }
+    return 0;
+}
+
+void DSCURLSSLUtils::ThrowCurlRecvError(std::int32_t in_httpStatus)
+{
+    if (0 == in_httpStatus)
+        VELMO_THROW(DSError("DSCurlRecvError"));
+}
+} // namespace Velmo::DriverSupport

@@ -59,9 +59,7 @@ bool DSEncryptedStringCache::GetValue(const std::string& in_key, std::string& ou
     }
     catch (...)
     {
-        LogCaughtError(m_log, CLS, "GetValue", false,
-                       "had occurred while attempting to get the value with key %s from the cache.",
-                       GetKeyStrForLoggingOrErrMsg(in_key).c_str());
+        LogGetValueError(CLS, in_key);
         return false;
     }
 }
@@ -78,12 +76,7 @@ bool DSEncryptedStringCache::SetValue(const std::string& in_key, const std::stri
     }
     catch (...)
     {
-        LogCaughtError(m_log, CLS, "SetValue", false,
-                       "had occurred while attempting to set the value %s with key %s and expiry %llu to the "
-                       "cache.",
-                       GetValStrForLoggingOrErrMsg(in_value).c_str(),
-                       GetKeyStrForLoggingOrErrMsg(in_key).c_str(),
-                       static_cast<unsigned long long>(in_expiry));
+        LogSetValueError(CLS, in_key, in_value, in_expiry);
         return false;
     }
 }

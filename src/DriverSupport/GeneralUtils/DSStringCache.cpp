@@ -99,4 +99,21 @@ void DSStringCache::LogCaughtError(Support::ILogger* in_log, const char* in_clas
         TRACE_LOG(in_log, NS, in_className, in_functionName, "An unknown error %s", circumstance.c_str());
     }
 }
+
+void DSStringCache::LogGetValueError(const char* in_className, const std::string& in_key) const noexcept
+{
+    LogCaughtError(m_log, in_className, "GetValue", false,
+                   "had occurred while attempting to get the value with key %s from the cache.",
+                   GetKeyStrForLoggingOrErrMsg(in_key).c_str());
+}
+
+void DSStringCache::LogSetValueError(const char* in_className, const std::string& in_key,
+                                     const std::string& in_value, std::uint64_t in_expiry) const noexcept
+{
+    LogCaughtError(
+        m_log, in_className, "SetValue", false,
+        "had occurred while attempting to set the value %s with key %s and expiry %llu to the cache.",
+        GetValStrForLoggingOrErrMsg(in_value).c_str(), GetKeyStrForLoggingOrErrMsg(in_key).c_str(),
+        static_cast<unsigned long long>(in_expiry));
+}
 } // namespace Velmo::DriverSupport

@@ -59,6 +59,11 @@ class DSStringCache
                                const char* in_functionName, bool in_periodAfterDetail, const char* in_format,
                                ...) noexcept __attribute__((format(printf, 5, 6)));
 
+    // Only inside a handler: the failure lines of a lookup and of a store, which every cache shares.
+    void LogGetValueError(const char* in_className, const std::string& in_key) const noexcept;
+    void LogSetValueError(const char* in_className, const std::string& in_key, const std::string& in_value,
+                          std::uint64_t in_expiry) const noexcept;
+
     Support::ILogger* m_log;
     bool m_maskKeys;
     bool m_maskValues;

@@ -26,11 +26,6 @@ constexpr const char* NS = "Velmo::DriverSupport";
 constexpr const char* CLS = "DSStringFileCache";
 constexpr std::int64_t FIELDS_PER_LINE = 3;
 
-unsigned long long AsULL(std::uint64_t in_value)
-{
-    return static_cast<unsigned long long>(in_value);
-}
-
 // 50 to 349 milliseconds, so that processes that failed together retry apart.
 std::int64_t PickRetryDelayMs()
 {
@@ -97,9 +92,7 @@ bool DSStringFileCache::GetValue(const std::string& in_key, std::string& out_val
     }
     catch (...)
     {
-        LogCaughtError(m_log, CLS, "GetValue", false,
-                       "had occurred while attempting to get the value with key %s from the cache.",
-                       GetKeyStrForLoggingOrErrMsg(in_key).c_str());
+        LogGetValueError(CLS, in_key);
         return false;
     }
 }
@@ -128,11 +121,7 @@ bool DSStringFileCache::SetValue(const std::string& in_key, const std::string& i
     }
     catch (...)
     {
-        LogCaughtError(m_log, CLS, "SetValue", false,
-                       "had occurred while attempting to set the value %s with key %s and expiry %llu to the "
-                       "cache.",
-                       GetValStrForLoggingOrErrMsg(in_value).c_str(),
-                       GetKeyStrForLoggingOrErrMsg(in_key).c_str(), AsULL(in_expiry));
+        LogSetValueError(CLS, in_key, in_value, in_expiry);
         return false;
     }
 }

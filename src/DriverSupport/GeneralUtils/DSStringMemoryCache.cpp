@@ -164,11 +164,7 @@ bool DSStringMemoryCache::SetValue(const std::string& in_key, const std::string&
     }
     catch (...)
     {
-        LogCaughtError(m_log, CLS, "SetValue", false,
-                       "had occurred while attempting to set the value %s with key %s and expiry %llu to the "
-                       "cache.",
-                       GetValStrForLoggingOrErrMsg(in_value).c_str(),
-                       GetKeyStrForLoggingOrErrMsg(in_key).c_str(), AsULL(in_expiry));
+        LogSetValueError(CLS, in_key, in_value, in_expiry);
         return false;
     }
 }

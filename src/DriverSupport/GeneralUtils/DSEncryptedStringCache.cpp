@@ -50,8 +50,7 @@ bool DSEncryptedStringCache::GetValue(const std::string& in_key, std::string& ou
         {
             // Such as a value encrypted for another user, or a damaged text.
             ERROR_LOG(m_log, NS, CLS, "GetValue",
-                      "Failed to decrypt the value with key %s from the underlying "
-                      "cache: %s",
+                      "Failed to decrypt the value with key %s from the underlying cache: %s",
                       GetKeyStrForLoggingOrErrMsg(in_key).c_str(), e.what());
             return false;
         }

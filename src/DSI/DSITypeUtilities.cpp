@@ -107,6 +107,23 @@ void ConvertWhole(const void* in_bytes, std::uint32_t in_length, EncodingType in
     io_data->SetLength(static_cast<std::uint32_t>(written));
 }
 
+// Converts exactly the next character into out_bytes (at least 8 bytes): its length in the target encoding,
+// at least in_atLeast + 1 bytes.
+std::size_t ConvertOneCharacter(IWideStreamConverter& io_converter, std::size_t in_atLeast,
+                                std::size_t in_unit, std::uint8_t* out_bytes)
+{
+    std::int32_t length = 0;
+    for (std::size_t size = in_atLeast + 1; (0 == length) && (size <= ENCODINGINFO_MAX_BYTES_IN_CODEPOINT);
+         ++size)
+    {
+        io_converter.SetTargetBuffer(out_bytes, static_cast<std::int32_t>(size + in_unit));
+        length = std::max(0, io_converter.Convert(true));
+    }
+    VELMO_ASSERT((static_cast<std::size_t>(length) > in_atLeast) &&
+                 (static_cast<std::size_t>(length) <= ENCODINGINFO_MAX_BYTES_IN_CODEPOINT));
+    return static_cast<std::size_t>(length);
+}
+
 // A piece of the converted text from a byte offset, through a stream converter over the whole input.
 bool ConvertPiece(const void* in_bytes, std::uint32_t in_length, EncodingType in_source,
                   EncodingType in_target, SqlData* io_data, std::size_t in_offset, std::intptr_t in_maxSize)
@@ -123,6 +140,7 @@ bool ConvertPiece(const void* in_bytes, std::uint32_t in_length, EncodingType in
     const std::size_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_target);
     const std::size_t area = static_cast<std::size_t>(wanted) + unit;
     std::vector<std::uint8_t> work(std::max(area, (0 != in_offset) ? MIN_SKIP_BUFFER : area));
+    std::uint8_t scratch[8] = {};
 
     std::size_t toSkip = in_offset;
     std::size_t kept = 0;
@@ -137,26 +155,30 @@ bool ConvertPiece(const void* in_bytes, std::uint32_t in_length, EncodingType in
             toSkip -= static_cast<std::size_t>(produced);
             continue;
         }
-        // The offset falls inside the next character: convert exactly that character (the smallest target it
-        // fits in) and keep its bytes after the offset.
+        // The offset falls inside the next character: keep its bytes after the offset.
         VELMO_ASSERT(toSkip < ENCODINGINFO_MAX_BYTES_IN_CODEPOINT);
-        std::uint8_t scratch[8] = {};
-        std::int32_t length = 0;
-        for (std::size_t size2 = toSkip + 1; (0 == length) && (size2 <= ENCODINGINFO_MAX_BYTES_IN_CODEPOINT);
-             ++size2)
-        {
-            converter->SetTargetBuffer(scratch, static_cast<std::int32_t>(size2 + unit));
-            length = std::max(0, converter->Convert(true));
-        }
-        VELMO_ASSERT((static_cast<std::size_t>(length) >= toSkip) &&
-                     (static_cast<std::size_t>(length) <= ENCODINGINFO_MAX_BYTES_IN_CODEPOINT));
-        kept = static_cast<std::size_t>(length) - toSkip;
-        std::copy(scratch + toSkip, scratch + length, work.begin());
+        const std::size_t tail = ConvertOneCharacter(*converter, toSkip, unit, scratch) - toSkip;
+        // A piece shorter than the rest of that character ends inside it.
+        kept = std::min(tail, static_cast<std::size_t>(wanted));
+        CopyPiece(io_data, scratch, toSkip, kept);
+        if (kept < tail)
+            return true;
+        std::copy(scratch + toSkip, scratch + toSkip + kept, work.begin());
         toSkip = 0;
     }
 
     converter->SetTargetBuffer(work.data() + kept, static_cast<std::int32_t>(area - kept));
     const std::size_t total = kept + static_cast<std::size_t>(std::max(0, converter->Convert(true)));
+    const std::size_t room = ((static_cast<std::size_t>(wanted) - total) / unit) * unit;
+    if ((0 == total) && (0 != room) && converter->HasMoreToConvert())
+    {
+        // The next character is longer than the piece: deliver its first code units, so that every call
+        // moves on.
+        const std::size_t length = ConvertOneCharacter(*converter, 0, unit, scratch);
+        const std::size_t count = std::min(room, length);
+        CopyPiece(io_data, scratch, 0, count);
+        return (count < length) || converter->HasMoreToConvert();
+    }
     CopyPiece(io_data, work.data(), 0, total);
     return converter->HasMoreToConvert();
 }

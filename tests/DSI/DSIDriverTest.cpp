@@ -22,38 +22,11 @@ namespace Velmo::DSI
 {
 namespace
 {
+using DSITest::PropertyCase;
 using DSITest::SettingsScope;
 using DSITest::TestDriver;
+using DSITest::ValueText;
 using Support::AttributeType;
-
-// A property's type and value, the value as text.
-struct PropertyCase
-{
-    std::int32_t m_key;
-    AttributeType m_type;
-    std::string m_value;
-};
-
-std::string ValueText(const AttributeData& in_value)
-{
-    switch (in_value.GetAttributeType())
-    {
-    case Support::ATTR_WSTRING:
-        return in_value.GetWStringValue().GetAsUTF8();
-    case Support::ATTR_UINT16:
-        return std::to_string(in_value.GetUInt16Value());
-    case Support::ATTR_INT16:
-        return std::to_string(in_value.GetInt16Value());
-    case Support::ATTR_UINT32:
-        return std::to_string(in_value.GetUInt32Value());
-    case Support::ATTR_INT32:
-        return std::to_string(in_value.GetInt32Value());
-    case Support::ATTR_UINT_NATIVE:
-        return std::to_string(in_value.GetUIntNativeValue());
-    default:
-        return "?";
-    }
-}
 
 TEST(DSIDriverTest, PropertiesStartWithTheirDefaults)
 {

@@ -9,6 +9,8 @@
 #include "DSI/DSIStatement.h"
 #include "DSI/SharedSingletonFactory.h"
 #include "DSI/Client/IDataEngine.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SQLState.h"
 #include "Support/PlatformAbstraction/Registry/RegistryTestUtils.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 
@@ -17,6 +19,50 @@
 
 namespace Velmo::DSI::DSITest
 {
+// A property's type and value, the value as text.
+struct PropertyCase
+{
+    std::int32_t m_key;
+    Support::AttributeType m_type;
+    std::string m_value;
+};
+
+inline std::string ValueText(const AttributeData& in_value)
+{
+    switch (in_value.GetAttributeType())
+    {
+    case Support::ATTR_WSTRING:
+        return in_value.GetWStringValue().GetAsUTF8();
+    case Support::ATTR_UINT16:
+        return std::to_string(in_value.GetUInt16Value());
+    case Support::ATTR_INT16:
+        return std::to_string(in_value.GetInt16Value());
+    case Support::ATTR_UINT32:
+        return std::to_string(in_value.GetUInt32Value());
+    case Support::ATTR_INT32:
+        return std::to_string(in_value.GetInt32Value());
+    case Support::ATTR_UINT_NATIVE:
+        return std::to_string(in_value.GetUIntNativeValue());
+    default:
+        return "?";
+    }
+}
+
+// The SQLSTATE of the ErrorException the callable throws; empty when it throws none.
+template <typename F> std::string ThrownState(F&& in_f)
+{
+    try
+    {
+        in_f();
+    }
+    catch (const Support::ErrorException& e)
+    {
+        return e.HasCustomState() ? e.GetCustomState().GetState()
+                                  : Support::SQLState(e.GetDiagState()).GetState();
+    }
+    return std::string();
+}
+
 // The driver-wide settings of a test: an INI file in a temporary folder (section [Driver]) and registry hives
 // that hold nothing. The reader is cleared before and after.
 class SettingsScope

@@ -18,6 +18,8 @@ std::vector<std::uint8_t> DecodeKey(const std::uint8_t* in_sortKey, std::uint32_
 {
     VELMO_ASSERT(in_sortKey && (in_sortKeyLength > 0));
     const std::uint32_t encodedLength = in_sortKeyLength - 1;
+    if (0 == encodedLength)
+        return std::vector<std::uint8_t>();
     std::vector<std::uint8_t> value(ISortKeyGetter::GetDecodeNullsBufferLength(in_sortKey, encodedLength), 0);
     value.resize(ISortKeyGetter::DecodeNulls(in_sortKey, encodedLength, value.data(),
                                              static_cast<std::uint32_t>(value.size())));
@@ -29,7 +31,10 @@ std::uint32_t DSIBinarySortKeyGetter::GetSortKey(const std::uint8_t* in_value, s
                                                  std::uint8_t* out_sortKey, std::uint32_t in_sortKeyCapacity)
 {
     VELMO_ASSERT(out_sortKey && (in_sortKeyCapacity > 0));
-    const std::uint32_t written = EncodeNulls(in_value, in_valueLength, out_sortKey, in_sortKeyCapacity - 1);
+    // The key of an empty value is the terminating 0 alone (the re-packing takes no empty input).
+    const std::uint32_t written =
+        (0 == in_valueLength) ? 0
+                              : EncodeNulls(in_value, in_valueLength, out_sortKey, in_sortKeyCapacity - 1);
     out_sortKey[written] = 0;
     return written + 1;
 }
@@ -37,7 +42,7 @@ std::uint32_t DSIBinarySortKeyGetter::GetSortKey(const std::uint8_t* in_value, s
 std::uint32_t DSIBinarySortKeyGetter::GetSortKeyBufferLength(const std::uint8_t* in_value,
                                                              std::uint32_t in_valueLength)
 {
-    return GetEncodeNullsBufferLength(in_value, in_valueLength) + 1;
+    return ((0 == in_valueLength) ? 0 : GetEncodeNullsBufferLength(in_value, in_valueLength)) + 1;
 }
 
 bool DSIBinarySortKeyGetter::GetSortKeyProperty(std::int32_t in_property)

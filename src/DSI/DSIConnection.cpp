@@ -281,11 +281,8 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
 
 AttributeData* DSIConnection::GetProperty(std::int32_t in_key)
 {
-    AttributeData* value = FindProperty(m_properties, in_key);
-    if (nullptr == value)
-        ThrowGeneralError(velmo_wstring(u"DSIConnPropNotFound"),
-                          {DSIConnProperties::GetPropertyName(in_key)});
-    return value;
+    return GetStoredProperty(m_properties, in_key, u"DSIConnPropNotFound",
+                             DSIConnProperties::GetPropertyName(in_key));
 }
 
 void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)

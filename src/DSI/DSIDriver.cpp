@@ -263,11 +263,7 @@ SharedPtr<DSIMessageSource> DSIDriver::GetMessageSource()
 
 AttributeData* DSIDriver::GetProperty(std::int32_t in_key)
 {
-    AttributeData* value = FindProperty(m_properties, in_key);
-    if (nullptr == value)
-        ThrowGeneralError(velmo_wstring(u"DSIDriverPropNotFound"),
-                          {NumberConverter::ConvertInt32ToWString(in_key)});
-    return value;
+    return GetStoredProperty(m_properties, in_key, u"DSIDriverPropNotFound");
 }
 
 bool DSIDriver::IsShutDown()

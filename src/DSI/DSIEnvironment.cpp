@@ -4,7 +4,6 @@
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
-#include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
@@ -60,13 +59,8 @@ IDriver* DSIEnvironment::GetParentDriver()
 
 AttributeData* DSIEnvironment::GetProperty(std::int32_t in_key)
 {
-    {
-        CriticalSectionLock lock(m_lock);
-        if (AttributeData* value = FindProperty(m_properties, in_key))
-            return value;
-    }
-    ThrowGeneralError(velmo_wstring(u"DSIEnvPropNotFound"),
-                      {Support::NumberConverter::ConvertInt32ToWString(in_key)});
+    CriticalSectionLock lock(m_lock);
+    return GetStoredProperty(m_properties, in_key, u"DSIEnvPropNotFound");
 }
 
 void DSIEnvironment::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)

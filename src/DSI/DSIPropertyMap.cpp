@@ -1,9 +1,21 @@
 #include "DSI/DSIPropertyMap.h"
 
+#include "DSI/DSIException.h"
+#include "Support/NumberConverter.h"
 #include "Tools/Abort.h"
 
 namespace Velmo::DSI
 {
+AttributeData* GetStoredProperty(const DSIPropertyMap& in_properties, std::int32_t in_key,
+                                 const char16_t* in_messageKey, const velmo_wstring& in_keyName)
+{
+    if (AttributeData* value = FindProperty(in_properties, in_key))
+        return value;
+    ThrowGeneralError(
+        velmo_wstring(in_messageKey),
+        {in_keyName.IsNull() ? Support::NumberConverter::ConvertInt32ToWString(in_key) : in_keyName});
+}
+
 void StoreProperty(DSIPropertyMap& io_properties, std::int32_t in_key, AutoPtr<AttributeData> in_value)
 {
     VELMO_ASSERT(!in_value.IsNull());

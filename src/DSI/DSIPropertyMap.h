@@ -25,6 +25,12 @@ inline AttributeData* FindProperty(const DSIPropertyMap& in_properties, std::int
     return (in_properties.end() == found) ? nullptr : found->second.Get();
 }
 
+// The stored value; an absent key throws DSIException with the message key and, as its parameter, the key's
+// name when one is given, else the key in decimal.
+AttributeData* GetStoredProperty(const DSIPropertyMap& in_properties, std::int32_t in_key,
+                                 const char16_t* in_messageKey,
+                                 const velmo_wstring& in_keyName = velmo_wstring());
+
 // Stores the value under the key, deleting a value it replaces. A null value is fatal.
 void StoreProperty(DSIPropertyMap& io_properties, std::int32_t in_key, AutoPtr<AttributeData> in_value);
 

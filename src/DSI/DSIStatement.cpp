@@ -138,11 +138,7 @@ IConnection* DSIStatement::GetParentConnection()
 
 AttributeData* DSIStatement::GetProperty(std::int32_t in_key)
 {
-    AttributeData* value = FindProperty(m_properties, in_key);
-    if (nullptr == value)
-        ThrowGeneralError(velmo_wstring(u"DSIStmtPropNotFound"),
-                          {NumberConverter::ConvertInt32ToWString(in_key)});
-    return value;
+    return GetStoredProperty(m_properties, in_key, u"DSIStmtPropNotFound");
 }
 
 void DSIStatement::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)

@@ -484,40 +484,30 @@ void ParserContext::OnEndElement(const char* in_name)
 
 void ParserContext::ProcessPackage(const char** in_attributes)
 {
-    const char* defaultComponent = FindAttribute(in_attributes, g_defaultComponentAttribute);
+    const char* defaultComponent =
+        RequireAttribute(in_attributes, "ProcessPackage", g_packageTag, g_defaultComponentAttribute);
     if (nullptr == defaultComponent)
-    {
-        OnMissingAttribute("ProcessPackage", g_packageTag, g_defaultComponentAttribute);
         return;
-    }
     m_packageDefaultComponent = velmo_wstring::FromUTF8(defaultComponent);
 
-    const char* id = FindAttribute(in_attributes, g_idAttribute);
+    const char* id = RequireAttribute(in_attributes, "ProcessPackage", g_packageTag, g_idAttribute);
     if (nullptr == id)
-    {
-        OnMissingAttribute("ProcessPackage", g_packageTag, g_idAttribute);
         return;
-    }
     m_packageId = NumberConverter::ConvertStringToInt32(id, true);
 }
 
 void ParserContext::ProcessError(const char** in_attributes)
 {
     m_characterData.clear();
-    const char* key = FindAttribute(in_attributes, g_keyAttribute);
+    const char* key = RequireAttribute(in_attributes, "ProcessError", g_errorTag, g_keyAttribute);
     if (nullptr == key)
-    {
-        OnMissingAttribute("ProcessError", g_errorTag, g_keyAttribute);
         return;
-    }
     m_errorKey = velmo_wstring::FromUTF8(key);
 
-    const char* nativeErrorCode = FindAttribute(in_attributes, g_nativeErrorCodeAttribute);
+    const char* nativeErrorCode =
+        RequireAttribute(in_attributes, "ProcessError", g_errorTag, g_nativeErrorCodeAttribute);
     if (nullptr == nativeErrorCode)
-    {
-        OnMissingAttribute("ProcessError", g_errorTag, g_nativeErrorCodeAttribute);
         return;
-    }
     m_nativeErrorCode = NumberConverter::ConvertStringToInt32(nativeErrorCode, true);
 
     const char* component = FindAttribute(in_attributes, g_componentAttribute);
@@ -554,13 +544,17 @@ void ParserContext::DeliverMessage()
         SuspendParser();
 }
 
-void ParserContext::OnMissingAttribute(const char* in_method, const char* in_element,
-                                       const char* in_attribute)
+const char* ParserContext::RequireAttribute(const char** in_attributes, const char* in_method,
+                                            const char* in_element, const char* in_attribute)
 {
+    const char* value = FindAttribute(in_attributes, in_attribute);
+    if (nullptr != value)
+        return value;
     ERROR_LOG(DSIDriverSingleton::GetDriverLog(), LOG_NAMESPACE, "ParserContext", in_method,
               "'%s' element with no '%s' attribute found in file '%s' line %llu", in_element, in_attribute,
               GetFilePath().c_str(), static_cast<unsigned long long>(GetCurrentLine()));
     StopParser();
+    return nullptr;
 }
 
 void ParserContext::StopParser()

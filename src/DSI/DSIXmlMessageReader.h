@@ -112,7 +112,9 @@ class ParserContext
     void ProcessPackage(const char** in_attributes);
     void ProcessError(const char** in_attributes);
     void DeliverMessage();
-    void OnMissingAttribute(const char* in_method, const char* in_element, const char* in_attribute);
+    // The attribute's value; when the element lacks it, logs the error, stops the parser and returns null.
+    const char* RequireAttribute(const char** in_attributes, const char* in_method, const char* in_element,
+                                 const char* in_attribute);
     void OnHandlerException();
 
     void FillBuffer();

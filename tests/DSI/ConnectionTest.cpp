@@ -37,14 +37,7 @@ AutoPtr<AttributeData> U32(std::uint32_t in_value)
     return AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(in_value));
 }
 
-class DSIConnectionTest : public ::testing::Test
-{
-  protected:
-    DSITest::SettingsScope m_settings;
-    DSITest::TestDriver m_driver;
-    DSITest::TestEnvironment m_environment{&m_driver};
-    TestConnection m_connection{&m_environment};
-};
+using DSIConnectionTest = DSITest::ConnectionTestBase;
 
 TEST_F(DSIConnectionTest, PropertiesStartWithTheirDefaults)
 {

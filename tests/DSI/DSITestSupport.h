@@ -14,6 +14,8 @@
 #include "Support/PlatformAbstraction/Registry/RegistryTestUtils.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -174,5 +176,15 @@ class DriverScope
 
   private:
     AutoPtr<TestDriver> m_driver;
+};
+
+// A driver, its environment and one of its connections, over empty driver-wide settings.
+class ConnectionTestBase : public ::testing::Test
+{
+  protected:
+    SettingsScope m_settings;
+    TestDriver m_driver;
+    TestEnvironment m_environment{&m_driver};
+    TestConnection m_connection{&m_environment};
 };
 } // namespace Velmo::DSI::DSITest

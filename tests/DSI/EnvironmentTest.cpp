@@ -14,13 +14,7 @@ namespace
 using DSITest::PropertyCase;
 using DSITest::ValueText;
 
-class DSIEnvironmentTest : public ::testing::Test
-{
-  protected:
-    DSITest::SettingsScope m_settings;
-    DSITest::TestDriver m_driver;
-    DSITest::TestEnvironment m_environment{&m_driver};
-};
+using DSIEnvironmentTest = DSITest::ConnectionTestBase;
 
 TEST_F(DSIEnvironmentTest, PropertiesStartWithTheirDefaultsAndTheClientInterfaceIsAbsent)
 {

@@ -21,13 +21,9 @@ AutoPtr<AttributeData> Native(std::uintptr_t in_value)
     return AutoPtr<AttributeData>(AttributeData::MakeNewUIntNativeAttrData(in_value));
 }
 
-class DSIStatementTest : public ::testing::Test
+class DSIStatementTest : public DSITest::ConnectionTestBase
 {
   protected:
-    DSITest::SettingsScope m_settings;
-    DSITest::TestDriver m_driver;
-    DSITest::TestEnvironment m_environment{&m_driver};
-    DSITest::TestConnection m_connection{&m_environment};
     TestStatement m_statement{&m_connection};
 };
 

@@ -40,6 +40,8 @@ class SqlCTypeMetadataFactory
     void SetupStandardTypeDefaults(SqlCTypeMetadata* io_metadata);
 
     EncodingType GetAppCharEncoding() const noexcept { return m_appCharEncoding; }
+    // The encoding of SQL_C_CHAR data from now on (a connection learns its application's encoding late).
+    void SetAppCharEncoding(EncodingType in_encoding) noexcept { m_appCharEncoding = in_encoding; }
 
     void SetSqlCDataTypeUtilities(SqlCDataTypeUtilities* in_utilities) noexcept
     {

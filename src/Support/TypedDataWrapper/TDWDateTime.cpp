@@ -381,4 +381,9 @@ uint64_t Hash(const TDWTimestamp& in_value, uint32_t in_seed)
     return HashImage(in_seed, in_value.m_year, in_value.m_month, in_value.m_day, in_value.m_hour,
                      in_value.m_minute, in_value.m_second, in_value.m_fraction);
 }
+
+uint64_t Hash(const TDWTime& in_value, uint32_t in_seed)
+{
+    return HashImage(in_seed, in_value.m_hour, in_value.m_minute, in_value.m_second);
+}
 } // namespace Velmo::Support

@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/TDWHashImage.h"
 #include "Tools/Trace.h"
 
 #include <cstring>
@@ -108,5 +109,12 @@ bool TDWGuid::operator==(const TDWGuid& in_other) const noexcept
 {
     return m_data1 == in_other.m_data1 && m_data2 == in_other.m_data2 && m_data3 == in_other.m_data3 &&
            m_isSet == in_other.m_isSet && std::memcmp(m_data4, in_other.m_data4, sizeof m_data4) == 0;
+}
+
+uint64_t Hash(const TDWGuid& in_value, uint32_t in_seed)
+{
+    const unsigned char* d4 = in_value.m_data4;
+    return HashImage(in_seed, in_value.m_data1, in_value.m_data2, in_value.m_data3, d4[0], d4[1], d4[2],
+                     d4[3], d4[4], d4[5], d4[6], d4[7]);
 }
 } // namespace Velmo::Support

@@ -48,4 +48,6 @@ class TDWGuid
 static_assert(offsetof(TDWGuid, m_data2) == 4 && offsetof(TDWGuid, m_data3) == 6 &&
               offsetof(TDWGuid, m_data4) == 8 && offsetof(TDWGuid, m_isSet) == 16);
 
+// Murmur3Hash64 over the 16 GUID bytes (the flag takes no part).
+uint64_t Hash(const TDWGuid& in_value, uint32_t in_seed);
 } // namespace Velmo::Support

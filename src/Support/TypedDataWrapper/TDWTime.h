@@ -37,4 +37,6 @@ struct TDWTime
 
     bool operator==(const TDWTime&) const = default;
 };
+// Murmur3Hash64 over the 6-byte little-endian image of hour, minute and second; the fraction takes no part.
+uint64_t Hash(const TDWTime& in_value, uint32_t in_seed);
 } // namespace Velmo::Support

@@ -52,8 +52,35 @@ class IWarningListener
                            const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
                            std::int32_t in_columnNumber) = 0;
 
+    // Ready message texts with a native error code; a custom SQLSTATE is posted with DiagState 01000.
+    virtual void PostWarning(PreformattedTag, const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
+                             const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                             std::int32_t in_columnNumber) = 0;
+
     virtual void PostWarning(PreformattedTag, DiagState in_diagState, std::int32_t in_nativeErrorCode,
                              const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                             std::int32_t in_columnNumber) = 0;
+
+    // The exception's diagnostic, row and column as a warning, with the given SQLSTATE or diagnostic state in
+    // place of the exception's own.
+    virtual void PostWarning(const ErrorException& in_exception, const SQLState& in_sqlState) = 0;
+
+    virtual void PostWarning(const ErrorException& in_exception, DiagState in_diagState) = 0;
+
+    // Custom SQLSTATE (DiagState 01000) or diagnostic state, message key of a component, with parameters.
+    virtual void PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,
+                             const velmo_wstring& in_messageKey,
+                             const std::vector<velmo_wstring>& in_messageParams, velmo_row_t in_rowNumber,
+                             std::int32_t in_columnNumber) = 0;
+
+    virtual void PostWarning(DiagState in_diagState, std::int32_t in_componentId,
+                             const velmo_wstring& in_messageKey,
+                             const std::vector<velmo_wstring>& in_messageParams, velmo_row_t in_rowNumber,
+                             std::int32_t in_columnNumber) = 0;
+
+    // The same without parameters.
+    virtual void PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,
+                             const velmo_wstring& in_messageKey, velmo_row_t in_rowNumber,
                              std::int32_t in_columnNumber) = 0;
 
     virtual void PostWarning(DiagState in_diagState, std::int32_t in_componentId,

@@ -13,14 +13,20 @@ namespace VelmoTest
 enum class PostKind
 {
     ERROR_EXCEPTION,
-    ERROR_STATE_KEY,        // custom SQLSTATE, component key
-    ERROR_STATE_KEY_PARAMS, // custom SQLSTATE, component key and parameters
-    ERROR_DIAG_KEY,         // DiagState, component key
-    ERROR_DIAG_KEY_PARAMS,  // DiagState, component key and parameters
-    ERROR_STATE_TEXT,       // custom SQLSTATE, ready text
-    ERROR_DIAG_TEXT,        // DiagState, ready text
-    WARNING_DIAG_TEXT,      // DiagState, ready text
-    WARNING_DIAG_KEY,       // DiagState, component key
+    ERROR_STATE_KEY,          // custom SQLSTATE, component key
+    ERROR_STATE_KEY_PARAMS,   // custom SQLSTATE, component key and parameters
+    ERROR_DIAG_KEY,           // DiagState, component key
+    ERROR_DIAG_KEY_PARAMS,    // DiagState, component key and parameters
+    ERROR_STATE_TEXT,         // custom SQLSTATE, ready text
+    ERROR_DIAG_TEXT,          // DiagState, ready text
+    WARNING_STATE_TEXT,       // custom SQLSTATE, ready text
+    WARNING_DIAG_TEXT,        // DiagState, ready text
+    WARNING_EXCEPTION_STATE,  // ErrorException with a custom SQLSTATE
+    WARNING_EXCEPTION_DIAG,   // ErrorException with a DiagState
+    WARNING_STATE_KEY_PARAMS, // custom SQLSTATE, component key and parameters
+    WARNING_DIAG_KEY_PARAMS,  // DiagState, component key and parameters
+    WARNING_STATE_KEY,        // custom SQLSTATE, component key
+    WARNING_DIAG_KEY,         // DiagState, component key
 };
 
 struct Posting
@@ -102,6 +108,53 @@ class FakeWarningListener : public Velmo::Support::IWarningListener
                  in_rowNumber, in_columnNumber));
     }
 
+    void PostWarning(Velmo::Support::PreformattedTag, const Velmo::Support::SQLState& in_sqlState,
+                     std::int32_t in_nativeErrorCode, const Velmo::Support::velmo_wstring& in_messageText,
+                     Velmo::Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override
+    {
+        Add(Make(PostKind::WARNING_STATE_TEXT, Velmo::Support::DIAG_INVALID, in_sqlState.GetState(), 0,
+                 in_nativeErrorCode, in_messageText, {}, in_rowNumber, in_columnNumber));
+    }
+
+    void PostWarning(const Velmo::Support::ErrorException& in_exception,
+                     const Velmo::Support::SQLState& in_sqlState) override
+    {
+        Add(MakeFromException(PostKind::WARNING_EXCEPTION_STATE, in_exception, in_exception.GetDiagState(),
+                              in_sqlState.GetState()));
+    }
+
+    void PostWarning(const Velmo::Support::ErrorException& in_exception,
+                     Velmo::Support::DiagState in_diagState) override
+    {
+        Add(MakeFromException(PostKind::WARNING_EXCEPTION_DIAG, in_exception, in_diagState, ""));
+    }
+
+    void PostWarning(const Velmo::Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                     const Velmo::Support::velmo_wstring& in_messageKey,
+                     const std::vector<Velmo::Support::velmo_wstring>& in_messageParams,
+                     Velmo::Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override
+    {
+        Add(Make(PostKind::WARNING_STATE_KEY_PARAMS, Velmo::Support::DIAG_INVALID, in_sqlState.GetState(),
+                 in_componentId, 0, in_messageKey, in_messageParams, in_rowNumber, in_columnNumber));
+    }
+
+    void PostWarning(Velmo::Support::DiagState in_diagState, std::int32_t in_componentId,
+                     const Velmo::Support::velmo_wstring& in_messageKey,
+                     const std::vector<Velmo::Support::velmo_wstring>& in_messageParams,
+                     Velmo::Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override
+    {
+        Add(Make(PostKind::WARNING_DIAG_KEY_PARAMS, in_diagState, "", in_componentId, 0, in_messageKey,
+                 in_messageParams, in_rowNumber, in_columnNumber));
+    }
+
+    void PostWarning(const Velmo::Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                     const Velmo::Support::velmo_wstring& in_messageKey,
+                     Velmo::Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override
+    {
+        Add(Make(PostKind::WARNING_STATE_KEY, Velmo::Support::DIAG_INVALID, in_sqlState.GetState(),
+                 in_componentId, 0, in_messageKey, {}, in_rowNumber, in_columnNumber));
+    }
+
     void PostWarning(Velmo::Support::PreformattedTag, Velmo::Support::DiagState in_diagState,
                      std::int32_t in_nativeErrorCode, const Velmo::Support::velmo_wstring& in_messageText,
                      Velmo::Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override
@@ -142,6 +195,15 @@ class FakeWarningListener : public Velmo::Support::IWarningListener
             p.m_params.push_back(param.GetAsUTF8());
         p.m_row = in_row;
         p.m_column = in_column;
+        return p;
+    }
+
+    static Posting MakeFromException(PostKind in_kind, const Velmo::Support::ErrorException& in_exception,
+                                     Velmo::Support::DiagState in_diagState, const std::string& in_sqlState)
+    {
+        Posting p = Make(in_kind, in_diagState, in_sqlState, in_exception.GetComponentId(), 0,
+                         in_exception.GetMessageKeyOrText(), in_exception.GetMessageParams(),
+                         in_exception.GetRowNumber(), in_exception.GetColumnNumber());
         return p;
     }
 

@@ -1,0 +1,123 @@
+#include "DSI/Client/IResult.h"
+
+#include "DSI/Client/IDataEngine.h"
+#include "DSI/Client/IQueryExecutor.h"
+#include "DSI/Client/DSIResults.h"
+#include "Support/Exceptions/InvalidOperationException.h"
+#include "Support/Exceptions/NumberCast.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+namespace Velmo::DSI
+{
+using Support::AutoPtr;
+
+// ---- IResult
+
+std::int64_t IResult::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                                   std::intptr_t in_maxSize)
+{
+    Support::CheckNumberCast<std::int64_t, std::int32_t>(
+        0 <= in_offset, __PRETTY_FUNCTION__, __LINE__, in_offset, __FILE__,
+        "due to being outside the minimum bound of the new type.");
+    const std::int32_t offset = VELMO_NUMERIC_CAST(std::int32_t, in_offset);
+    if (RetrieveData(in_column, io_data, offset, in_maxSize))
+        return DSI_NO_TOTAL;
+    return io_data->IsNull() ? 0 : static_cast<std::int64_t>(io_data->GetLength());
+}
+
+bool IResult::RetrieveData(std::uint16_t /*in_column*/, Support::SqlData* /*io_data*/,
+                           std::int32_t /*in_offset*/, std::intptr_t /*in_maxSize*/)
+{
+    VELMO_FATAL("Not implemented!");
+}
+
+bool IResult::GetRowCount(std::uint64_t& out_rowCount)
+{
+    if (!HasRowCount())
+        return false;
+    const std::intptr_t count = GetRowCount();
+    if (-1 == count)
+        return false;
+    out_rowCount = static_cast<std::uint64_t>(count);
+    return true;
+}
+
+std::intptr_t IResult::GetRowCount()
+{
+    VELMO_THROW_INVALID_OPR("Velmo::DSI::IResult::GetRowCount");
+}
+
+bool IResult::SupportsBulkFetch(const std::vector<std::uint16_t>& /*in_boundColumns*/)
+{
+    return false;
+}
+
+void IResult::SetFetchRowsetSize(std::uintptr_t /*in_rowsetSize*/) {}
+
+const DSIStatementType& IResult::GetStatementType()
+{
+    return DSI_STATEMENT_TYPE_UNKNOWN;
+}
+
+// ---- IResults
+
+bool IResults::GetCurrentResultTag(std::int32_t& /*out_tag*/)
+{
+    return false;
+}
+
+// ---- IQueryExecutor
+
+IColumns* IQueryExecutor::GetPrepareMetadata()
+{
+    IResults* results = GetResults();
+    if (nullptr == results)
+    {
+        VELMO_TRACE(1, "%s", "GetResults() returned NULL!");
+        return nullptr;
+    }
+    IResult* result = results->GetCurrentResult();
+    if (nullptr == result)
+    {
+        VELMO_TRACE(1, "%s", "GetResults()->GetCurrentResult() returned NULL!");
+        return nullptr;
+    }
+    return (RESULT_SET == result->GetResultType()) ? result->GetSelectColumns() : nullptr;
+}
+
+void IQueryExecutor::UpdateParameters(IParameterUpdater* /*in_parameterUpdater*/) {}
+
+AutoPtr<IResultStream> IQueryExecutor::GetResultStream(DSIResultsCompletion& out_completion)
+{
+    out_completion = DSI_RESULTS_COMPLETE;
+    return AutoPtr<IResultStream>(new DSIResultStream(GetResults()));
+}
+
+DSIExecutionType IQueryExecutor::GetExecutionType()
+{
+    return DSI_EXECUTION_CLASSIC;
+}
+
+bool IQueryExecutor::GetNextPushedParamRequested(std::uint32_t& /*out_parameterSetNumber*/,
+                                                 std::uint16_t& /*out_parameterNumber*/)
+{
+    VELMO_THROW_INVALID_OPR("GetNextPushedParamRequested");
+}
+
+void IQueryExecutor::ExecuteEndNotice() {}
+
+// ---- IDataEngine
+
+AutoPtr<IQueryExecutor> IDataEngine::Prepare(const Support::velmo_wstring& in_sqlQuery,
+                                             bool /*in_isPopulateParameters*/)
+{
+    return Prepare(in_sqlQuery);
+}
+
+AutoPtr<IQueryExecutor> IDataEngine::Prepare(const Support::velmo_wstring& /*in_sqlQuery*/)
+{
+    VELMO_FATAL("Not implemented!");
+}
+} // namespace Velmo::DSI

@@ -1,0 +1,83 @@
+#pragma once
+// One result of an execution: a result set (rows and columns, read through a forward-only cursor) or a row
+// count. The bodies given here are the defaults every result class keeps unless it overrides them.
+
+#include "DSI/DSIStatementType.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velmo::Support
+{
+class SqlData;
+}
+
+namespace Velmo::DSI
+{
+class IColumns;
+// The column-wise delivery of one bound column (built with the bulk path; no result here supports it).
+class SqlToCBulkConverterWrapper;
+
+enum DSIResultType : std::int32_t
+{
+    ROW_COUNT = 0,
+    RESULT_SET = 1
+};
+
+// Cursor movements; forward-only results accept DSI_DIR_NEXT only.
+enum DSIDirection : std::int32_t
+{
+    DSI_DIR_NEXT = 2
+};
+
+enum DSICursorType : std::int32_t
+{
+    DSI_FORWARD_ONLY = 0
+};
+
+// "All the rest of the value" as the maximum size of RetrieveData.
+inline constexpr std::intptr_t RETRIEVE_ALL_DATA = -1;
+
+// RetrieveData's answer when the value goes on after the piece delivered (SQL_NO_TOTAL).
+inline constexpr std::int64_t DSI_NO_TOTAL = -4;
+
+class IResult
+{
+  public:
+    virtual ~IResult() = default;
+
+    // Fetches up to in_rowsWanted rows column-wise into the bound columns' wrappers; the rows delivered.
+    virtual std::uint64_t BulkFetch(std::uint64_t in_rowsWanted,
+                                    const std::vector<SqlToCBulkConverterWrapper*>& in_boundColumns) = 0;
+    virtual void CloseCursor() = 0;
+    // Tells whether a column (0-based) will be read for the following rows.
+    virtual void SetDataNeeded(std::uint16_t in_column, bool in_isNeeded) = 0;
+    virtual bool GetDataNeeded(std::uint16_t in_column) = 0;
+
+    // A piece of a column's value from a byte offset (which must fit a non-negative int32) of at most
+    // in_maxSize bytes (RETRIEVE_ALL_DATA: the rest): DSI_NO_TOTAL when more remains, 0 for NULL, else the
+    // piece's length. Calls the 32-bit form.
+    virtual std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
+                                      std::int64_t in_offset, std::intptr_t in_maxSize);
+    // The same; answers whether more data remains. Every result class implements one of the two forms.
+    virtual bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
+                              std::intptr_t in_maxSize);
+
+    virtual DSIResultType GetResultType() = 0;
+    virtual bool HasRowCount() = 0;
+    // The row count when HasRowCount and the count is known.
+    virtual bool GetRowCount(std::uint64_t& out_rowCount);
+    // The row count, -1 when unknown; throws InvalidOperationException unless a result implements it.
+    virtual std::intptr_t GetRowCount();
+    // The result set's columns; null for a row count.
+    virtual IColumns* GetSelectColumns() = 0;
+    // Whether BulkFetch can serve exactly these bound columns (0-based); no.
+    virtual bool SupportsBulkFetch(const std::vector<std::uint16_t>& in_boundColumns);
+    virtual void SetCursorType(DSICursorType in_cursorType) = 0;
+    virtual void SetFetchRowsetSize(std::uintptr_t in_rowsetSize);
+    // Moves the cursor; true when it stands on a row.
+    virtual bool Move(DSIDirection in_direction, std::intptr_t in_offset) = 0;
+    // The kind of SQL statement behind the result; the unknown statement unless a result knows better.
+    virtual const DSIStatementType& GetStatementType();
+};
+} // namespace Velmo::DSI

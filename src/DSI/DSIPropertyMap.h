@@ -1,0 +1,43 @@
+#pragma once
+// The property store shape shared by the DSI driver, environment, connection and statement: an ordered map
+// from an int32 key to an owned typed value. A Set takes ownership and deletes a value it replaces; a Get
+// hands out the stored value without copying.
+
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+
+#include <cstdint>
+#include <map>
+
+namespace Velmo::DSI
+{
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::velmo_wstring;
+
+using DSIPropertyMap = std::map<std::int32_t, AutoPtr<AttributeData>>;
+
+// The stored value, or null when the key is absent.
+inline AttributeData* FindProperty(const DSIPropertyMap& in_properties, std::int32_t in_key)
+{
+    const auto found = in_properties.find(in_key);
+    return (in_properties.end() == found) ? nullptr : found->second.Get();
+}
+
+// The stored value; an absent key throws DSIException with the message key and, as its parameter, the key's
+// name when one is given, else the key in decimal.
+AttributeData* GetStoredProperty(const DSIPropertyMap& in_properties, std::int32_t in_key,
+                                 const char16_t* in_messageKey,
+                                 const velmo_wstring& in_keyName = velmo_wstring());
+
+// Stores the value under the key, deleting a value it replaces. A null value is fatal.
+void StoreProperty(DSIPropertyMap& io_properties, std::int32_t in_key, AutoPtr<AttributeData> in_value);
+
+// An integer value of any integer type, widened; a value that is not an integer throws
+// InvalidOperationException.
+std::int64_t ReadIntegerValue(const AttributeData& in_value);
+
+// Empties the target (deleting its values), then fills it with a clone of every value of the source.
+void CopyProperties(const DSIPropertyMap& in_source, DSIPropertyMap& out_target);
+} // namespace Velmo::DSI

@@ -1,0 +1,66 @@
+#pragma once
+// The interface through which the ODBC statement object talks to a driver's statement: typed statement
+// properties with their limits, the data engine, the warning listener and the cancel notifications.
+
+#include "DSI/DSIPropertyMap.h"
+#include "DSI/IDSIObject.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+
+#include <cstdint>
+
+namespace Velmo::Support
+{
+class ILogger;
+}
+
+namespace Velmo::DSI
+{
+class IConnection;
+class IDataEngine;
+
+class IStatement : public IDSIObject
+{
+  public:
+    ~IStatement() override;
+
+    // Empties the caller's map, then fills it with a copy of every property.
+    virtual void CopyProperties(DSIPropertyMap& out_properties) = 0;
+
+    // A new data engine owned by the caller.
+    virtual AutoPtr<IDataEngine> CreateDataEngine() = 0;
+
+    // Driver-specific statement attributes.
+    virtual bool IsCustomProperty(std::int32_t in_attribute) = 0;
+    virtual AttributeData* GetCustomProperty(std::int32_t in_key) = 0;
+    virtual Support::AttributeType GetCustomPropertyType(std::int32_t in_key) = 0;
+    virtual void SetCustomProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) = 0;
+
+    virtual Support::ILogger* GetLog() = 0;
+
+    // The limit the value breaks (a copy, owned by the caller), or null when it breaks none, the property has
+    // no limits, or both limits are equal.
+    virtual AutoPtr<AttributeData> GetNearestSupportedValue(std::int32_t in_key,
+                                                            const AttributeData& in_value) = 0;
+
+    virtual IConnection* GetParentConnection() = 0;
+
+    // The stored value (DSIStmtProperties.h), owned by the statement; an unset key throws
+    // "DSIStmtPropNotFound".
+    virtual AttributeData* GetProperty(std::int32_t in_key) = 0;
+    virtual void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) = 0;
+
+    // Whether the value lies within the property's limits; a property without limits throws
+    // "DSIStmtPropLimitNotFound".
+    virtual bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) = 0;
+
+    // The application set a valid cursor name.
+    virtual void SetCursorName(const velmo_wstring& in_cursorName) = 0;
+
+    // SQLCancel while the statement is inside a cancelable operation; and the ODBC layer dropping a pending
+    // cancel request. Both may come from another thread than the statement's calls.
+    virtual void NotifyCancel() = 0;
+    virtual void NotifyCancelCleared() = 0;
+};
+} // namespace Velmo::DSI

@@ -99,6 +99,10 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
         {"DSSslConnectionToNonSslServerError", 0},
         {"DSSslConnectErrorSsl2AndSsl3NotAllowed", 0},
         {"DSCurlRecvError", 0},
+        {"DSInvalidPortError", 1},
+        {"DSSensitiveConfigUsedInTestError", 1},
+        {"DSConfigValTest", 2},
+        {"DSTestConfigNotPassedInError", 1},
     };
     for (const auto& [key, params] : raised)
     {

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 
 namespace Velmo::DSI
@@ -17,10 +16,6 @@ using Support::VelmoSettingReader;
 
 namespace
 {
-// Month abbreviations of the C locale, whatever locale the host application chose.
-constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 std::uint32_t ReadLogFileCount()
 {
     try
@@ -73,16 +68,12 @@ void DSIFileLogger::FormatLine(LogLevel in_level, const char* in_namespace, cons
                                const char* in_functionName, const char* in_message, std::string& out_line)
 {
     const std::timespec now = GetCurrentTime();
-    std::tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    const int month = ((local.tm_mon >= 0) && (local.tm_mon < 12)) ? local.tm_mon : 0;
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%s %02d %02d:%02d:%02d.%03ld ",
-                  MONTHS[static_cast<std::size_t>(month)], local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, now.tv_nsec / 1000000L);
+    char milliseconds[24];
+    std::snprintf(milliseconds, sizeof milliseconds, ".%03ld ", now.tv_nsec / 1000000L);
 
     out_line.reserve(256);
-    out_line = stamp;
+    out_line = FormatLogTime(now.tv_sec);
+    out_line += milliseconds;
     out_line += GetLogLevelName(in_level);
     out_line += ' ';
     out_line += std::to_string(static_cast<long>(::gettid()));

@@ -9,6 +9,7 @@
 #include "Tools/Abort.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace Velmo::DSI
@@ -22,7 +23,31 @@ constexpr std::array<const char*, 7> LEVEL_NAMES = {"OFF  ", "FATAL", "ERROR", "
 constexpr std::array<const char*, 7> LEVEL_TEXTS = {"Off",  "Fatal", "Error", "Warning",
                                                     "Info", "Debug", "Trace"};
 constexpr char ENTRANCE_TEXT[] = "+++++ enter +++++";
+// Month abbreviations of the C locale, whatever locale the host application chose.
+constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 } // namespace
+
+std::string FormatLogTime(std::time_t in_seconds)
+{
+    std::tm local{};
+    ::localtime_r(&in_seconds, &local);
+    const int month = ((local.tm_mon >= 0) && (local.tm_mon < 12)) ? local.tm_mon : 0;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%s %02d %02d:%02d:%02d", MONTHS[static_cast<std::size_t>(month)],
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return stamp;
+}
+
+velmo_wstring GetExceptionLogText(const Support::ErrorException& in_exception, const std::string& in_locale)
+{
+    IDriver* driver = DSIDriverSingleton::GetInstance();
+    if (nullptr == driver)
+        return in_exception.GetMessageText(nullptr, in_locale);
+    SharedPtr<DSIMessageSource> source = driver->GetMessageSource();
+    VELMO_ASSERT(!source.IsNull());
+    return in_exception.GetMessageText(source.Get(), in_locale);
+}
 
 const char* GetLogLevelName(std::int32_t in_level) noexcept
 {
@@ -147,19 +172,7 @@ void DSILogger::LogError(const char* in_namespace, const char* in_className, con
 {
     if (!IsLogged(Support::LOG_ERROR, in_namespace))
         return;
-    IDriver* driver = DSIDriverSingleton::GetInstance();
-    velmo_wstring text;
-    if (nullptr != driver)
-    {
-        SharedPtr<DSIMessageSource> source = driver->GetMessageSource();
-        VELMO_ASSERT(!source.IsNull());
-        text = in_exception.GetMessageText(source.Get(), m_locale);
-    }
-    else
-    {
-        text = in_exception.GetMessageText(nullptr, m_locale);
-    }
     LogVariadic(Support::LOG_ERROR, in_namespace, in_className, in_functionName, "%s",
-                text.GetAsUTF8().c_str());
+                GetExceptionLogText(in_exception, m_locale).GetAsUTF8().c_str());
 }
 } // namespace Velmo::DSI

@@ -6,6 +6,7 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <cstdarg>
+#include <ctime>
 #include <string>
 
 namespace Velmo::DSI
@@ -75,6 +76,13 @@ class DSILogger : public Support::ILogger
 // 0..6; anything else, and an empty text, gives LOG_OFF.
 LogLevel ParseLogLevel(const std::string& in_text);
 LogLevel ParseLogLevel(const velmo_wstring& in_text);
+
+// The local time of a log line without fractions, "Mar 05 14:07:09", with the month names of the C locale.
+std::string FormatLogTime(std::time_t in_seconds);
+
+// The text an exception is logged with: its message in the locale, through the installed driver's message
+// source (fatal when that driver has none), or without a message source when no driver is installed.
+velmo_wstring GetExceptionLogText(const Support::ErrorException& in_exception, const std::string& in_locale);
 
 // "OFF  ", "FATAL", "ERROR", "WARN ", "INFO ", "DEBUG", "TRACE"; "UNKWN" for any other value.
 const char* GetLogLevelName(std::int32_t in_level) noexcept;

@@ -38,11 +38,28 @@ void ReplaceEvery(std::string& io_string, std::string_view in_from, std::string_
 
 std::string FormatString(const char* in_format, ...)
 {
+    va_list args;
+    va_start(args, in_format);
+    try
+    {
+        std::string text = FormatStringV(in_format, args);
+        va_end(args);
+        return text;
+    }
+    catch (...)
+    {
+        va_end(args);
+        throw;
+    }
+}
+
+std::string FormatStringV(const char* in_format, va_list in_args)
+{
     try
     {
         AutoBuf<> text;
         va_list args;
-        va_start(args, in_format);
+        va_copy(args, in_args);
         try
         {
             buf_vprintf(text, in_format, args);

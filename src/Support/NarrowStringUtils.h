@@ -1,6 +1,7 @@
 #pragma once
 // Helpers on narrow std::string.
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@ namespace Velmo::Support
 {
 // printf-style formatting into a std::string; short texts never touch the heap before the result is built.
 std::string FormatString(const char* in_format, ...) __attribute__((format(printf, 1, 2)));
+// The same with an argument list, which it leaves unconsumed for the caller's va_end.
+std::string FormatStringV(const char* in_format, va_list in_args) __attribute__((format(printf, 1, 0)));
 
 // Remove leading / trailing " \v\n\t\r\f" in place.
 void TrimLeft(std::string& io_string);

@@ -1,5 +1,5 @@
 #pragma once
-// Switches the trace on (level 1, flushed) into one file per test process and reads what was traced since.
+// Switches the trace on (level 1 unless given, flushed) into one file per test process and reads what was traced since.
 // The trace opens its file once per process, so every test of the process shares the file and reads from its
 // own starting offset.
 
@@ -16,9 +16,9 @@ namespace VelmoTest
 class TraceCapture
 {
   public:
-    TraceCapture() : m_path(testing::TempDir() + "velmo_exceptions_trace")
+    explicit TraceCapture(int in_level = 1) : m_path(testing::TempDir() + "velmo_exceptions_trace")
     {
-        Velmo::_velmo_trace_check(("1fn:" + m_path).c_str());
+        Velmo::_velmo_trace_check((std::to_string(in_level) + "fn:" + m_path).c_str());
         m_start = Size();
     }
 

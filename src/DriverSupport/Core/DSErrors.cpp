@@ -1,8 +1,7 @@
 #include "DriverSupport/Core/DSErrors.h"
 
 #include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIMessageSource.h"
-#include "DSI/IDriver.h"
+#include "DSI/DSILogger.h"
 #include "Support/Exceptions/ExceptionTrace.h"
 
 namespace Velmo::DriverSupport
@@ -11,11 +10,9 @@ Support::velmo_wstring GetErrorMessageText(const Support::ErrorException& in_exc
 {
     try
     {
-        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();
-        if (nullptr == driver)
+        if (nullptr == DSI::DSIDriverSingleton::GetInstance())
             return Support::velmo_wstring::GetEmptyString();
-        const Support::SharedPtr<DSI::DSIMessageSource> source = driver->GetMessageSource();
-        return in_exception.GetMessageText(source.Get(), "en-US");
+        return DSI::GetExceptionLogText(in_exception, "en-US");
     }
     catch (...)
     {

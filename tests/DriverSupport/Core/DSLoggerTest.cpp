@@ -353,5 +353,30 @@ TEST_F(DSLoggerTest, AnEventLoggerThatCannotBeMadeLeavesTheFile)
     LogMarker(logger, "after");
     EXPECT_NE(std::string::npos, ReadFile(m_driverWide.File("kept.log")).find("marker after"));
 }
+class DSLoggerStartUpTest : public ConnectionTest::SettingsFixture
+{
+};
+
+TEST_F(DSLoggerStartUpTest, ANewLogTellsWhenTheProductIniCameTooLate)
+{
+    const std::string warning =
+        "Driver-wide settings were read before the product INI file name was set; velmo" +
+        std::to_string(::getpid()) + ".quintarisodbc.ini is ignored";
+    for (const bool isReadEarly : {false, true})
+    {
+        ResetIdentity();
+        if (isReadEarly)
+        {
+            Support::VelmoSettingReader::SetConfiguration(W(UniqueName("generic.ini")), W("Velmo"),
+                                                          W("Driver"));
+            Support::VelmoSettingReader::ReadSetting("LogLevel");
+        }
+        RegisterProduct({});
+        TempDirectory logs;
+        DSLogger logger(W("startup.log"));
+        logger.ConfigureFromSettings(SettingsMap({{"LogLevel", "4"}, {"LogPath", logs.Path()}}));
+        EXPECT_EQ(isReadEarly, std::string::npos != ReadFile(logs.File("startup.log")).find(warning));
+    }
+}
 } // namespace
 } // namespace Velmo::DriverSupport

@@ -1,14 +1,17 @@
 #pragma once
-// Connection-settings fixtures: settings maps of a connect, and a registered product whose identity file and
-// machine key (the driver-wide configuration) hold what a test asks for.
+// Connection-settings fixtures: settings maps of a connect, a registered product whose identity file and
+// machine key (the driver-wide configuration) hold what a test asks for, the log-name prefix of this user and
+// process, and a scope in another working directory.
 
 #include "DSI/DSIConnectionSetting.h"
 #include "DriverSupport/Product/ProductTestUtils.h"
+#include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/Registry/Registry.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +34,28 @@ inline std::string Utf8(const Support::velmo_wstring& in_text)
 {
     return in_text.IsNull() ? "<null>" : in_text.GetAsUTF8();
 }
+
+// "<user>_<process id>_".
+inline std::string UserProcessPrefix()
+{
+    return Support::Platform::GetCurrentUserName().GetAsUTF8() + "_" +
+           Support::Platform::GetProcessIdString().GetAsUTF8() + "_";
+}
+
+// Runs the scope in another working directory.
+class WorkingDirectoryGuard
+{
+  public:
+    explicit WorkingDirectoryGuard(const std::string& in_directory)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(in_directory);
+    }
+    ~WorkingDirectoryGuard() { std::filesystem::current_path(m_previous); }
+
+  private:
+    std::filesystem::path m_previous;
+};
 
 class SettingsFixture : public ProductTest::ProductFixture
 {

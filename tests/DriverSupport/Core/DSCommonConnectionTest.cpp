@@ -8,7 +8,6 @@
 #include "DriverSupport/Core/DSConnectionUtils.h"
 #include "DriverSupport/Core/DSLogger.h"
 #include "Support/PlatformAbstraction/Files/FileTestUtils.h"
-#include "Support/PlatformAbstraction/Platform.h"
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +24,10 @@ namespace
 using ConnectionTest::Properties;
 using ConnectionTest::SettingsFixture;
 using ConnectionTest::SettingsMap;
+using ConnectionTest::UserProcessPrefix;
 using ConnectionTest::Utf8;
 using ConnectionTest::W;
+using ConnectionTest::WorkingDirectoryGuard;
 using Support::velmo_wstring;
 using Support::FileTest::RecordingLogger;
 using Support::RegistryTest::ReadFile;
@@ -125,21 +126,6 @@ class DSCommonConnectionTest : public SettingsFixture
     Support::AutoPtr<TestConnection> m_connection;
 };
 
-// Runs the scope in another working directory.
-class WorkingDirectoryGuard
-{
-  public:
-    explicit WorkingDirectoryGuard(const std::string& in_directory)
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(in_directory);
-    }
-    ~WorkingDirectoryGuard() { std::filesystem::current_path(m_previous); }
-
-  private:
-    std::filesystem::path m_previous;
-};
-
 TEST_F(DSCommonConnectionTest, SettingsListedForTheFileDsnComeFromIt)
 {
     TempDirectory folder;
@@ -158,83 +144,44 @@ TEST_F(DSCommonConnectionTest, SettingsListedForTheFileDsnComeFromIt)
         // The info line that tells what happened.
         std::string m_expectedLine;
     };
+    const std::string missing = folder.File("missing.dsn");
+    const std::string broken = folder.File("broken.dsn");
+    const std::string read = "Successfully read the section ODBC from the file DSN ";
+    // clang-format off
     const Case cases[] = {
+        // name, settings, Host, Port and Catalog handed to HandleConnect, the line that tells
         {"listed, one in the file",
          {{"ConfigsFromFileDSN", "Host,Port"}, {"FILEDSN", fileDsn}, {"Host", "csHost"}, {"Port", "8443"}},
-         "fileHost",
-         "8443",
-         "<absent>",
-         "The configuration, Port, cannot be found in the file DSN."},
+         "fileHost", "8443", "<absent>", "The configuration, Port, cannot be found in the file DSN."},
         {"blanks around the names",
-         {{"ConfigsFromFileDSN", " Host ,\tPort "},
-          {"FILEDSN", fileDsn},
-          {"Host", "csHost"},
-          {"Port", "8443"}},
-         "fileHost",
-         "8443",
-         "<absent>",
-         "The configuration, Port, cannot be found in the file DSN."},
+         {{"ConfigsFromFileDSN", " Host ,\tPort "}, {"FILEDSN", fileDsn}, {"Host", "cs"}, {"Port", "8443"}},
+         "fileHost", "8443", "<absent>", "The configuration, Port, cannot be found in the file DSN."},
         {"a name only the file has",
          {{"ConfigsFromFileDSN", "Catalog"}, {"FILEDSNPATH", fileDsn}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "fileCatalog",
-         "The configuration, Catalog, can be found in the file DSN."},
-        {"FILEDSNPATH",
-         {{"ConfigsFromFileDSN", "Host"}, {"FILEDSNPATH", fileDsn}},
-         "fileHost",
-         "<absent>",
-         "<absent>",
-         "Successfully read the section ODBC from the file DSN " + fileDsn + "."},
+         "csHost", "<absent>", "fileCatalog", "The configuration, Catalog, can be found in the file DSN."},
+        {"FILEDSNPATH", {{"ConfigsFromFileDSN", "Host"}, {"FILEDSNPATH", fileDsn}},
+         "fileHost", "<absent>", "<absent>", read + fileDsn + "."},
         {"a relative path from the working directory",
          {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", "relative.dsn"}},
-         "relativeHost",
-         "<absent>",
-         "<absent>",
-         "Successfully read the section ODBC from the file DSN relative.dsn."},
+         "relativeHost", "<absent>", "<absent>", read + "relative.dsn."},
         {"nothing listed is in the file",
          {{"ConfigsFromFileDSN", "Port"}, {"FILEDSN", fileDsn}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "The configuration, Port, cannot be found in the file DSN."},
-        {"no list",
-         {{"FILEDSN", fileDsn}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to read a valid value for ConfigsFromFileDSN"},
-        {"a blank list",
-         {{"ConfigsFromFileDSN", "  "}, {"FILEDSN", fileDsn}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to read a valid value for ConfigsFromFileDSN"},
-        {"no file",
-         {{"ConfigsFromFileDSN", "Host"}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to read a valid value for FILEDSN"},
+         "csHost", "<absent>", "<absent>", "The configuration, Port, cannot be found in the file DSN."},
+        {"no list", {{"FILEDSN", fileDsn}, {"Host", "csHost"}},
+         "csHost", "<absent>", "<absent>", "Unable to read a valid value for ConfigsFromFileDSN"},
+        {"a blank list", {{"ConfigsFromFileDSN", "  "}, {"FILEDSN", fileDsn}, {"Host", "csHost"}},
+         "csHost", "<absent>", "<absent>", "Unable to read a valid value for ConfigsFromFileDSN"},
+        {"no file", {{"ConfigsFromFileDSN", "Host"}, {"Host", "csHost"}},
+         "csHost", "<absent>", "<absent>", "Unable to read a valid value for FILEDSN"},
         {"a blank FILEDSN before FILEDSNPATH",
          {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", " "}, {"FILEDSNPATH", fileDsn}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to read a valid value for FILEDSN"},
-        {"a missing file",
-         {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", folder.File("missing.dsn")}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to open the file DSN " + folder.File("missing.dsn") + "."},
-        {"a malformed file",
-         {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", folder.File("broken.dsn")}, {"Host", "csHost"}},
-         "csHost",
-         "<absent>",
-         "<absent>",
-         "Unable to open the file DSN " + folder.File("broken.dsn") + "."},
+         "csHost", "<absent>", "<absent>", "Unable to read a valid value for FILEDSN"},
+        {"a missing file", {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", missing}, {"Host", "csHost"}},
+         "csHost", "<absent>", "<absent>", "Unable to open the file DSN " + missing + "."},
+        {"a malformed file", {{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", broken}, {"Host", "csHost"}},
+         "csHost", "<absent>", "<absent>", "Unable to open the file DSN " + broken + "."},
     };
+    // clang-format on
     WorkingDirectoryGuard guard(folder.Path());
     for (const Case& c : cases)
     {
@@ -394,9 +341,7 @@ TEST_F(DSCommonConnectionTest, TheConnectionsLogSettingsCreateItsLog)
 {
     TempDirectory logs;
     m_connection->ConnectWith({{"LogLevel", "4"}, {"LogPath", logs.Path()}, {"UseLogPrefix", "1"}});
-    const std::string name = Support::Platform::GetCurrentUserName().GetAsUTF8() + "_" +
-                             Support::Platform::GetProcessIdString().GetAsUTF8() + "_" +
-                             DSProductHelper::GetConnectionLogFileName(0).GetAsUTF8();
+    const std::string name = UserProcessPrefix() + DSProductHelper::GetConnectionLogFileName(0).GetAsUTF8();
     const std::string content = ReadFile(logs.File(name));
     // The product information first, then the connect's own lines.
     const std::size_t vendor = content.find("Vendor name: Velmo");

@@ -2,7 +2,6 @@
 #include "DriverSupport/Core/ConnectionTestUtils.h"
 #include "DriverSupport/Core/DSLogger.h"
 #include "Support/PlatformAbstraction/Files/FileHandler.h"
-#include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/RecordingEventSink.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +21,16 @@ namespace
 {
 using ConnectionTest::Properties;
 using ConnectionTest::SettingsMap;
+using ConnectionTest::UserProcessPrefix;
 using ConnectionTest::W;
+using ConnectionTest::WorkingDirectoryGuard;
 using Support::RegistryTest::ReadFile;
 using Support::RegistryTest::TempDirectory;
-
-std::string UserProcessPrefix()
-{
-    return Support::Platform::GetCurrentUserName().GetAsUTF8() + "_" +
-           Support::Platform::GetProcessIdString().GetAsUTF8() + "_";
-}
 
 bool Exists(const std::string& in_path)
 {
     return std::filesystem::exists(in_path);
 }
-
-// Runs the scope in another working directory.
-class WorkingDirectoryGuard
-{
-  public:
-    explicit WorkingDirectoryGuard(const std::string& in_directory)
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(in_directory);
-    }
-    ~WorkingDirectoryGuard() { std::filesystem::current_path(m_previous); }
-
-  private:
-    std::filesystem::path m_previous;
-};
 
 void LogMarker(DSLogger& io_logger, const char* in_marker)
 {

@@ -3,6 +3,7 @@
 // posted, target buffers fenced by 0xFF guard bytes, and a runner that checks the fence after every call.
 
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctorInputs.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IConversionListener.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FunctorTest
@@ -97,14 +99,14 @@ class GuardedTarget
         const char* text = reinterpret_cast<const char*>(Bytes());
         return std::string(text, strnlen(text, m_capacity));
     }
-    // The code units of a UTF-16LE text up to its terminator, as ASCII.
+    // The code units of a UTF-16LE text up to its terminator, as ASCII (empty for an untouched buffer).
     std::string WideText() const
     {
         std::string text;
         for (std::size_t i = 0; i + 1 < m_capacity; i += 2)
         {
             const unsigned unit = Bytes()[i] | (Bytes()[i + 1] << 8);
-            if (0 == unit)
+            if ((0 == unit) || (0xFFFF == unit))
                 break;
             text += static_cast<char>(unit);
         }
@@ -165,4 +167,38 @@ inline SqlToCFunctorInputs MakeInputs(std::int32_t in_targetLength, std::int16_t
     inputs.m_sourceLeadingPrecision = in_sourceLeadingPrecision;
     return inputs;
 }
+// Makes the functor of the cell (S, C) from the inputs and runs it on a typed value; the length passed in is
+// in_capacity.
+template <TDWType S, TDWType C, class V>
+Outcome RunCell(const V& in_value, GuardedTarget& io_target, std::int32_t in_capacity,
+                const SqlToCFunctorInputs& in_inputs, bool in_nullTarget = false)
+{
+    auto functor = SqlToCFunctor<S, C>::Make(in_inputs);
+    return RunInto(functor, io_target, &in_value, static_cast<std::int32_t>(sizeof(V)), in_capacity,
+                   in_nullTarget);
+}
+
+// The same with the capacity as the target length of the inputs.
+template <TDWType S, TDWType C, class V>
+Outcome RunCell(const V& in_value, GuardedTarget& io_target, std::int32_t in_capacity,
+                bool in_nullTarget = false)
+{
+    return RunCell<S, C>(in_value, io_target, in_capacity, MakeInputs(in_capacity), in_nullTarget);
+}
 } // namespace FunctorTest
+
+// RunCell<S, C> for use inside the assertion macros, whose arguments may not hold a comma outside
+// parentheses: the pair travels as one number.
+namespace FunctorTest
+{
+constexpr int Cell(TDWType in_source, TDWType in_target)
+{
+    return in_source * TDW_TYPE_COUNT + in_target;
+}
+template <int Id, class... Args> Outcome RunCellId(Args&&... in_args)
+{
+    return RunCell<static_cast<TDWType>(Id / TDW_TYPE_COUNT), static_cast<TDWType>(Id % TDW_TYPE_COUNT)>(
+        std::forward<Args>(in_args)...);
+}
+} // namespace FunctorTest
+#define RUN_CELL(S, C) ::FunctorTest::RunCellId<::FunctorTest::Cell(S, C)>

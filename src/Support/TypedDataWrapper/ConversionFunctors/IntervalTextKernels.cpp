@@ -454,7 +454,10 @@ void DateTimeTypesConversion::ConvertCharToInterval(
         return;
     }
     std::uint64_t folded[4] = {};
-    if (INTERVAL_PARSE_OK == status)
+    // After a failed parse the value written is the positive zero of the kind.
+    if (INTERVAL_PARSE_OK != status)
+        isNegative = false;
+    else
     {
         bool dropped = false;
         FoldFields(parsed, kind.m_isYearMonth ? YEAR_MONTH_UNITS : DAY_TIME_UNITS, kind.m_fields, folded,

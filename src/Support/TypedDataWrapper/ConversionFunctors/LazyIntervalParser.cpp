@@ -4,6 +4,8 @@
 #include "Support/IntervalParser/IntervalParser.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
+#include <stdexcept>
+
 namespace Velmo::Support
 {
 LazyIntervalParser::LazyIntervalParser() noexcept = default;
@@ -23,12 +25,17 @@ bool LazyIntervalParser::Parse(const char* in_text, std::size_t in_length, Inter
         return m_parser->Parse(in_text, in_length, io_data);
     }
     // The parser reports a precision it cannot read as a number-conversion error and other grammar failures
-    // as a message text; both are bad text, which the kernels report as such.
+    // as a message text; all are bad text, which the kernels report as such.
     catch (const ErrorException&)
     {
         return false;
     }
     catch (const velmo_wstring&)
+    {
+        return false;
+    }
+    // Text of another encoding than the application's, where the parser names it in a message.
+    catch (const std::runtime_error&)
     {
         return false;
     }

@@ -1,12 +1,12 @@
 // Narrow text to integers, exact and approximate numbers, bits and GUIDs.
 #include "Support/TypedDataWrapper/ConversionFunctors/NumericTypesConversion.h"
 
-#include "Support/Exceptions/ErrorException.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -22,6 +22,40 @@ void PostKeywordOutOfRange(NumberKeyword in_keyword, IConversionListener& in_lis
     PostNumericOutOfRange(in_listener, (NumberKeyword::POSITIVE_INFINITY == in_keyword)   ? OVERFLOW_TOO_LARGE
                                        : (NumberKeyword::NEGATIVE_INFINITY == in_keyword) ? OVERFLOW_TOO_SMALL
                                                                                           : OVERFLOW_UNKNOWN);
+}
+
+// Whether a number text that failed to parse failed for its digits: its first run of digits (one point at
+// most) holds more significant digits than an exact value keeps; without a point, trailing zeros do not
+// count. Any other failure is a format error.
+bool HasTooManyDigits(const char* in_text, std::uint32_t in_length)
+{
+    std::uint32_t i = ((0 < in_length) && (('+' == in_text[0]) || ('-' == in_text[0]))) ? 1 : 0;
+    std::uint32_t significant = 0;
+    std::uint32_t trailingZeros = 0;
+    bool hasPoint = false;
+    for (; i < in_length; ++i)
+    {
+        const char c = in_text[i];
+        if ('.' == c)
+        {
+            if (hasPoint)
+                return false;
+            hasPoint = true;
+        }
+        else if ((c >= '0') && (c <= '9'))
+        {
+            if ((0 != significant) || ('0' != c))
+                ++significant;
+            trailingZeros = ('0' == c) ? trailingZeros + 1 : 0;
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (!hasPoint && (significant > 1))
+        significant -= std::min(trailingZeros, significant - 1);
+    return significant > static_cast<std::uint32_t>(TDWExactNumericType::MAX_DIGITS);
 }
 
 // Parses a GUID text, unwrapping the "{guid '...'}" escape; false when it is no GUID.
@@ -93,17 +127,14 @@ bool NumericTypesConversion::ConvertCharToExactNumeric(const char* in_text, std:
         PostKeywordOutOfRange(keyword, in_listener);
         return false;
     }
-    try
+    // Parsed without exceptions, so that bad text costs no allocation and no message text.
+    out_value = TDWExactNumericType(in_text, in_length, false);
+    if (!out_value.IsValid())
     {
-        out_value.FromString(in_text, in_length);
-    }
-    catch (const ErrorException&)
-    {
-        // The parser marks the value invalid only for a text of too many digits.
-        if (out_value.IsValid())
-            PostInvalidCharValForCast(in_listener);
-        else
+        if (HasTooManyDigits(in_text, in_length))
             PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        else
+            PostInvalidCharValForCast(in_listener);
         return false;
     }
     out_first = static_cast<std::uint32_t>(in_text - start);

@@ -86,6 +86,21 @@ TEST_F(TextKernelsTest, TextToIntegers)
     EXPECT_FALSE(
         NumericTypesConversion::ConvertCharToExactNumeric(digits.data(), 135, value, listener, first, last));
     EXPECT_EQ("InvalidCharValForCast,NumericValOutOfRange:2", listener.Joined());
+    // Text that is no number stays a result, also with bytes of no encoding at all.
+    RecordingListener bad;
+    EXPECT_FALSE(NumericTypesConversion::ConvertCharToExactNumeric("1\xB0"
+                                                                   "0",
+                                                                   3, value, bad, first, last));
+    EXPECT_FALSE(NumericTypesConversion::ConvertCharToExactNumeric((digits + "x").data(), 136, value, bad,
+                                                                   first, last));
+    EXPECT_FALSE(NumericTypesConversion::ConvertCharToExactNumeric(("0.000" + digits).data(), 140, value, bad,
+                                                                   first, last));
+    EXPECT_FALSE(NumericTypesConversion::ConvertCharToExactNumeric((digits + "000").data(), 138, value, bad,
+                                                                   first, last));
+    EXPECT_EQ("InvalidCharValForCast,NumericValOutOfRange:2,NumericValOutOfRange:2,NumericValOutOfRange:2",
+              bad.Joined());
+    EXPECT_TRUE(NumericTypesConversion::ConvertCharToExactNumeric((digits.substr(1) + "000").data(), 137,
+                                                                  value, bad, first, last));
     EXPECT_TRUE(
         NumericTypesConversion::ConvertCharToExactNumeric("  -1.50 ", 8, value, listener, first, last));
     EXPECT_EQ(2U, first);

@@ -45,6 +45,9 @@ if ((minimize)); then
   "$dir/tests/fuzz/$target" -merge=1 "$merged" "$kept" "$work"
   echo "minimised corpus in $merged; copy what is worth keeping into $kept (crashes as named files)"
 else
-  "$dir/tests/fuzz/$target" "$work" "$kept" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
-    -artifact_prefix="$dir/artifacts/" -max_len=4096
+  parallel=()
+  # Several jobs write their logs into the working folder: keep them in the build tree.
+  ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
+  (cd "$dir" && "tests/fuzz/$target" "corpus/$target" "../../$kept" -max_total_time="$seconds" "${parallel[@]}" \
+    -artifact_prefix=artifacts/ -max_len=4096)
 fi

@@ -170,3 +170,75 @@ TEST_F(NumberTextCopyTest, WriteASCIITextToWBufferReportsWhetherTheTextDidNotFit
     EXPECT_EQ(12, length);
 }
 } // namespace
+
+#include "Support/TypedDataWrapper/IConversionSettings.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
+
+namespace
+{
+class PadSettings : public IConversionSettings
+{
+  public:
+    explicit PadSettings(bool in_pad) : m_pad(in_pad) {}
+    bool IsKeepNumStringLeadingZero() override { return false; }
+    bool IsTruncateNumStringZero() override { return false; }
+    bool IsPadLeadingIntervalField() override { return m_pad; }
+    bool IsKeepTimestampStringFractionZero() override { return false; }
+    bool IsKeepTimeStringFractionZero() override { return false; }
+
+  private:
+    bool m_pad;
+};
+
+// The inputs that builders make from metadata: the target length by the fixed-length flag, both encodings,
+// the precisions, and the options from the source's settings replaced by the override's.
+TEST(ConversionHelpersTest, FunctorInputsComeFromTheMetadataAndTheSettings)
+{
+    PadSettings sourceSettings(true);
+    SqlDataTypeUtilities utilities;
+    SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
+    sqlFactory.SetSqlDataTypeUtilities(&utilities);
+    sqlFactory.SetConversionSettings(&sourceSettings);
+    AutoPtr<SqlTypeMetadata> source = sqlFactory.CreateNewSqlTypeMetadata(SQL_INTERVAL_DAY_TO_SECOND);
+    source->SetLengthOrIntervalPrecision(5);
+    source->SetPrecision(3);
+    SqlCTypeMetadataFactory cFactory;
+    AutoPtr<SqlCTypeMetadata> wide = cFactory.CreateNewSqlCTypeMetadata(SQL_C_WCHAR);
+    wide->SetOctetLength(40);
+
+    SqlToCFunctorInputs inputs = SqlToCFunctorInputs::FromMetadata(*source, *wide, nullptr);
+    EXPECT_EQ(40, inputs.m_targetLength);
+    EXPECT_EQ(wide->GetEncoding(), inputs.m_targetEncoding);
+    EXPECT_EQ(5U, inputs.m_sourceLeadingPrecision);
+    EXPECT_EQ(3, inputs.m_sourcePrecision);
+    auto functor = SqlToCFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_WCHAR>::Make(inputs);
+    EXPECT_TRUE(functor.m_padLeadingField);
+    EXPECT_EQ(3, functor.m_secondsPrecision);
+
+    PadSettings override(false);
+    inputs = SqlToCFunctorInputs::FromMetadata(*source, *wide, &override);
+    EXPECT_FALSE(
+        (SqlToCFunctor<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_WCHAR>::Make(inputs).m_padLeadingField));
+
+    // A fixed-length target takes its size, whatever octet length it carries.
+    AutoPtr<SqlCTypeMetadata> slong = cFactory.CreateNewSqlCTypeMetadata(SQL_C_SLONG);
+    slong->SetOctetLength(1);
+    EXPECT_EQ(4, SqlToCFunctorInputs::FromMetadata(*source, *slong, nullptr).m_targetLength);
+
+    // Precisions from an application's descriptor are held to 0..9 when the functor is built.
+    AutoPtr<SqlCTypeMetadata> stamp = cFactory.CreateNewSqlCTypeMetadata(SQL_C_TYPE_TIMESTAMP);
+    stamp->SetPrecision(-7);
+    AutoPtr<SqlTypeMetadata> time = sqlFactory.CreateNewSqlTypeMetadata(SQL_TYPE_TIME);
+    EXPECT_EQ(0, (SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>::Make(
+                      SqlToCFunctorInputs::FromMetadata(*time, *stamp, nullptr))
+                      .m_targetPrecision));
+    stamp->SetPrecision(30);
+    EXPECT_EQ(9, (SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>::Make(
+                      SqlToCFunctorInputs::FromMetadata(*time, *stamp, nullptr))
+                      .m_targetPrecision));
+}
+} // namespace

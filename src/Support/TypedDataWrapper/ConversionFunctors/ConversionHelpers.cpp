@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 
 #include "Support/DecimalTables.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/WideStringConverter.h"
@@ -8,6 +9,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace Velmo::Support
@@ -77,36 +79,17 @@ std::uint32_t CheckedSignedToUnsignedCast(std::int32_t in_value, const char* in_
     return static_cast<std::uint32_t>(in_value);
 }
 
-namespace
+NumberKeyword MatchNumberKeyword(const char* in_text, std::uint32_t in_length)
 {
-// The first in_length characters of the text equal those of the word, without regard to ASCII case.
-bool IsPrefixWithoutCase(const char* in_text, std::uint32_t in_length, const char* in_word,
-                         std::uint32_t in_wordLength)
-{
-    if (in_length > in_wordLength)
-        return false;
-    for (std::uint32_t i = 0; i < in_length; ++i)
-    {
-        char c = in_text[i];
-        if ((c >= 'a') && (c <= 'z'))
-            c = static_cast<char>(c - 'a' + 'A');
-        char w = in_word[i];
-        if ((w >= 'a') && (w <= 'z'))
-            w = static_cast<char>(w - 'a' + 'A');
-        if (c != w)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-NumberKeyword MatchNumberKeyword(const char* in_text, std::uint32_t in_length) noexcept
-{
-    if ((in_length >= 3) && IsPrefixWithoutCase(in_text, in_length, "INFINITY", 8))
+    // No word is longer than nine characters, so the text below is never on the heap.
+    if ((in_length < 3) || (in_length > 9))
+        return NumberKeyword::NONE;
+    const std::string text(in_text, in_length);
+    if ((in_length <= 8) && StartsWithIgnoreCase("INFINITY", text))
         return NumberKeyword::POSITIVE_INFINITY;
-    if ((in_length >= 4) && IsPrefixWithoutCase(in_text, in_length, "-INFINITY", 9))
+    if ((in_length >= 4) && StartsWithIgnoreCase("-INFINITY", text))
         return NumberKeyword::NEGATIVE_INFINITY;
-    if ((3 == in_length) && IsPrefixWithoutCase(in_text, in_length, "NaN", 3))
+    if ((3 == in_length) && StartsWithIgnoreCase("NaN", text))
         return NumberKeyword::NOT_A_NUMBER;
     return NumberKeyword::NONE;
 }

@@ -107,7 +107,7 @@ enum class NumberKeyword
     NEGATIVE_INFINITY,
     NOT_A_NUMBER
 };
-NumberKeyword MatchNumberKeyword(const char* in_text, std::uint32_t in_length) noexcept;
+NumberKeyword MatchNumberKeyword(const char* in_text, std::uint32_t in_length);
 
 // Source values and application buffers carry no alignment promise: every typed access is a byte copy.
 template <class T> inline T LoadValue(const void* in_source) noexcept

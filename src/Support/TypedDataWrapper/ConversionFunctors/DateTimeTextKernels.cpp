@@ -108,6 +108,26 @@ struct ClockText
         *end = '\0';
         return shown;
     }
+
+    // The length of the whole text; with a buffer the text that fits, "NumericValOutOfRange" (kind 2) when
+    // not even the part before the fraction does, and in_hiddenResult when a non-zero digit is not shown.
+    // True when a text was written or measured.
+    bool Deliver(char* out_buffer, std::int64_t in_capacity, std::int32_t* io_targetLength,
+                 IConversionListener& in_listener, const ConversionResult& in_hiddenResult) const
+    {
+        *io_targetLength = FullLength();
+        if (nullptr == out_buffer)
+            return true;
+        const std::int32_t shown = WriteTo(out_buffer, in_capacity);
+        if (shown < 0)
+        {
+            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+            return false;
+        }
+        if (HasHiddenDigits(m_fraction, m_fractionLength, shown))
+            in_listener.PostResult(in_hiddenResult);
+        return true;
+    }
 };
 
 TDWDate SystemLocalDate()
@@ -202,19 +222,8 @@ bool DateTimeTypesConversion::ConvertTimeToChar(const TDWTime& in_time, std::int
     ClockText text(in_time.m_fraction, in_precision, in_keepZeroFraction);
     text.m_fixedLength = static_cast<std::int32_t>(
         WriteClockText(text.m_text, in_time.m_hour, in_time.m_minute, in_time.m_second) - text.m_text);
-    const std::uint32_t capacity = NormalizeConvertedLength(*io_targetLength);
-    *io_targetLength = text.FullLength();
-    if (nullptr == out_buffer)
-        return true;
-    const std::int32_t shown = text.WriteTo(out_buffer, capacity);
-    if (shown < 0)
-    {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-        return false;
-    }
-    if (HasHiddenDigits(text.m_fraction, text.m_fractionLength, shown))
-        PostStrRightTrunc(in_listener);
-    return true;
+    return text.Deliver(out_buffer, NormalizeConvertedLength(*io_targetLength), io_targetLength, in_listener,
+                        *ConversionResult::MAKE_STR_RIGHT_TRUNC());
 }
 
 bool DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_timestamp,
@@ -229,19 +238,8 @@ bool DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_time
     end = WriteClockText(end, in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second);
     text.m_fixedLength = static_cast<std::int32_t>(end - text.m_text);
     // Read as given: a negative capacity holds nothing.
-    const std::int64_t capacity = *io_targetLength;
-    *io_targetLength = text.FullLength();
-    if (nullptr == out_buffer)
-        return true;
-    const std::int32_t shown = text.WriteTo(out_buffer, capacity);
-    if (shown < 0)
-    {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-        return false;
-    }
-    if (HasHiddenDigits(text.m_fraction, text.m_fractionLength, shown))
-        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
-    return true;
+    return text.Deliver(out_buffer, *io_targetLength, io_targetLength, in_listener,
+                        *ConversionResult::MAKE_FRACTIONAL_TRUNCATION(FRAC_TRUNC_ROUNDED_DOWN));
 }
 
 void DateTimeTypesConversion::ConvertTimeToWChar(const TDWTime& in_time, std::int16_t in_precision,

@@ -80,6 +80,18 @@ IntervalText MakeIntervalText(const IntervalValue& in_value, IntervalTypeCode in
     return text;
 }
 
+// A length-only request: the whole text's length in characters; a value that has no text still says so.
+std::int32_t MeasureIntervalText(const void* in_source, IntervalTypeCode in_kind,
+                                 std::uint32_t in_leadingPrecision, std::int16_t in_secondsPrecision,
+                                 bool in_pad, IConversionListener& in_listener)
+{
+    const IntervalText text = MakeIntervalText(LoadIntervalValue(in_source, in_kind), in_kind,
+                                               in_leadingPrecision, in_secondsPrecision, in_pad);
+    if (!text.m_isValid)
+        PostIntervalFieldOverflow(in_listener, OVERFLOW_UNKNOWN);
+    return text.m_length;
+}
+
 // How much of the text goes into in_room characters: all of it, all but fraction digits (never ending on
 // the point), or nothing (-1).
 std::int32_t FitIntervalText(const IntervalText& in_text, std::int64_t in_room)
@@ -123,11 +135,8 @@ void DateTimeTypesConversion::ConvertIntervalToChar(const void* in_source, Inter
     IntervalText text;
     if (nullptr == out_target)
     {
-        const IntervalValue value = LoadIntervalValue(in_source, in_kind);
-        text = MakeIntervalText(value, in_kind, in_leadingPrecision, in_secondsPrecision, in_pad);
-        *io_targetLength = text.m_length;
-        if (!text.m_isValid)
-            PostIntervalFieldOverflow(in_listener, OVERFLOW_UNKNOWN);
+        *io_targetLength = MeasureIntervalText(in_source, in_kind, in_leadingPrecision, in_secondsPrecision,
+                                               in_pad, in_listener);
         return;
     }
     *io_targetLength = in_bufferLength;
@@ -155,11 +164,8 @@ void DateTimeTypesConversion::ConvertIntervalToWChar(const void* in_source, Inte
     IntervalText text;
     if (nullptr == out_target)
     {
-        const IntervalValue value = LoadIntervalValue(in_source, in_kind);
-        text = MakeIntervalText(value, in_kind, in_leadingPrecision, in_secondsPrecision, in_pad);
-        *io_targetLength = text.m_length * unit;
-        if (!text.m_isValid)
-            PostIntervalFieldOverflow(in_listener, OVERFLOW_UNKNOWN);
+        *io_targetLength = unit * MeasureIntervalText(in_source, in_kind, in_leadingPrecision,
+                                                      in_secondsPrecision, in_pad, in_listener);
         return;
     }
     *io_targetLength = in_bufferLength;

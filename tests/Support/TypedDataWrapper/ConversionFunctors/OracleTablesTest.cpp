@@ -50,6 +50,26 @@ std::vector<std::int64_t> Numbers(const std::string& in_text)
     return numbers;
 }
 
+TDWDate DateOf(const std::vector<std::int64_t>& in_fields)
+{
+    return TDWDate(static_cast<std::int16_t>(in_fields[0]), static_cast<std::uint16_t>(in_fields[1]),
+                   static_cast<std::uint16_t>(in_fields[2]));
+}
+
+TDWTime TimeOf(const std::vector<std::int64_t>& in_fields)
+{
+    return TDWTime(static_cast<std::uint16_t>(in_fields[0]), static_cast<std::uint16_t>(in_fields[1]),
+                   static_cast<std::uint16_t>(in_fields[2]), static_cast<std::uint32_t>(in_fields[3]));
+}
+
+TDWTimestamp TimestampOf(const std::vector<std::int64_t>& in_fields)
+{
+    return TDWTimestamp(static_cast<std::int16_t>(in_fields[0]), static_cast<std::uint16_t>(in_fields[1]),
+                        static_cast<std::uint16_t>(in_fields[2]), static_cast<std::uint16_t>(in_fields[3]),
+                        static_cast<std::uint16_t>(in_fields[4]), static_cast<std::uint16_t>(in_fields[5]),
+                        static_cast<std::uint32_t>(in_fields[6]));
+}
+
 std::string Hex(const unsigned char* in_bytes, std::size_t in_count)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
@@ -94,24 +114,19 @@ TEST_F(OracleTablesTest, DateTimeText)
         Outcome outcome;
         if ("date" == row[0])
         {
-            const TDWDate value(static_cast<std::int16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                static_cast<std::uint16_t>(f[2]));
+            const TDWDate value = DateOf(f);
             auto functor = DateToCharFunctor{};
             outcome = RunInto(functor, target, &value, sizeof(value), capacity);
         }
         else if ("time" == row[0])
         {
-            const TDWTime value(static_cast<std::uint16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                static_cast<std::uint16_t>(f[2]), static_cast<std::uint32_t>(f[3]));
+            const TDWTime value = TimeOf(f);
             auto functor = TimeToCharFunctor{precision, keep};
             outcome = RunInto(functor, target, &value, sizeof(value), capacity);
         }
         else
         {
-            const TDWTimestamp value(static_cast<std::int16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                     static_cast<std::uint16_t>(f[2]), static_cast<std::uint16_t>(f[3]),
-                                     static_cast<std::uint16_t>(f[4]), static_cast<std::uint16_t>(f[5]),
-                                     static_cast<std::uint32_t>(f[6]));
+            const TDWTimestamp value = TimestampOf(f);
             auto functor = TimestampToCharFunctor{precision, keep};
             outcome = RunInto(functor, target, &value, sizeof(value), capacity);
         }
@@ -134,22 +149,17 @@ TEST_F(OracleTablesTest, ValueImages)
         Outcome outcome;
         if ("date" == row[0])
         {
-            const TDWDate value(static_cast<std::int16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                static_cast<std::uint16_t>(f[2]));
+            const TDWDate value = DateOf(f);
             outcome = RUN_CELL(TDW_SQL_TYPE_DATE, TDW_C_BINARY)(value, target, 32);
         }
         else if ("time" == row[0])
         {
-            const TDWTime value(static_cast<std::uint16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                static_cast<std::uint16_t>(f[2]), static_cast<std::uint32_t>(f[3]));
+            const TDWTime value = TimeOf(f);
             outcome = RUN_CELL(TDW_SQL_TYPE_TIME, TDW_C_BINARY)(value, target, 32);
         }
         else if ("timestamp" == row[0])
         {
-            const TDWTimestamp value(static_cast<std::int16_t>(f[0]), static_cast<std::uint16_t>(f[1]),
-                                     static_cast<std::uint16_t>(f[2]), static_cast<std::uint16_t>(f[3]),
-                                     static_cast<std::uint16_t>(f[4]), static_cast<std::uint16_t>(f[5]),
-                                     static_cast<std::uint32_t>(f[6]));
+            const TDWTimestamp value = TimestampOf(f);
             outcome = RUN_CELL(TDW_SQL_TYPE_TIMESTAMP, TDW_C_BINARY)(value, target, 32);
         }
         else

@@ -284,64 +284,55 @@ TEST_F(TextKernelsTest, TextToTimesAndTimestamps)
 {
     const struct
     {
+        bool m_isTimestamp;
         const char* m_text;
         bool m_strict;
         std::int16_t m_precision;
         std::uint32_t m_fraction;
         const char* m_results;
-    } times[] = {
-        {"10:11:12", false, 0, 0, ""},
-        {"{t '10:11:12'}", false, 0, 0, ""},
-        {"{ts '2024-02-29 10:11:12'}", false, 0, 0, ""},
-        {"2024-02-29", false, 0, 0, "InvalidCharValForCast"},
-        {"2024-02-29 00:00:00", false, 0, 0, ""},
-        {"10:11:12.5", false, 0, 0, "FractionalTrunc:1"},
-        {"10:11:12.0", false, 0, 0, ""},
-        {"10:11:12.5", true, 0, 500000000, "DatetimeFieldOverflow"},
-        {"", false, 0, 0, "InvalidCharValForCast"},
-        {"{t 10:11:12}", false, 0, 0, "InvalidCharValForCast"},
+    } cases[] = {
+        {false, "10:11:12", false, 0, 0, ""},
+        {false, "{t '10:11:12'}", false, 0, 0, ""},
+        {false, "{ts '2024-02-29 10:11:12'}", false, 0, 0, ""},
+        {false, "2024-02-29", false, 0, 0, "InvalidCharValForCast"},
+        {false, "2024-02-29 00:00:00", false, 0, 0, ""},
+        {false, "10:11:12.5", false, 0, 0, "FractionalTrunc:1"},
+        {false, "10:11:12.0", false, 0, 0, ""},
+        {false, "10:11:12.5", true, 0, 500000000, "DatetimeFieldOverflow"},
+        {false, "", false, 0, 0, "InvalidCharValForCast"},
+        {false, "{t 10:11:12}", false, 0, 0, "InvalidCharValForCast"},
+        {true, "2024-02-29 10:11:12.123456789", false, 3, 123000000, "FractionalTrunc:1"},
+        {true, "2024-02-29 10:11:12.123456789", false, 9, 123456789, ""},
+        {true, "2024-02-29 10:11:12.120", false, 2, 120000000, ""},
+        {true, "2024-02-29 10:11:12.123456789", true, 3, 123456789, "DatetimeFieldOverflow"},
+        {true, "2024-02-29 10:11:12.123456789", false, 42, 123456789, ""},
+        {true, "{ts '2024-02-29 10:11:12.5'}", false, 6, 500000000, ""},
+        {true, "{t '10:11:12'}", false, 6, 0, "InvalidCharValForCast"},
+        {true, " ", false, 6, 0, "NumericValOutOfRange:2"},
+        {true, " ", true, 6, 0, "InvalidCharValForCast"},
     };
-    for (const auto& c : times)
+    for (const auto& c : cases)
     {
         RecordingListener listener;
-        TDWTime time;
-        DateTimeTypesConversion::ConvertCharToTime(c.m_text,
-                                                   static_cast<std::uint32_t>(std::strlen(c.m_text)),
-                                                   c.m_strict, c.m_precision, time, listener);
-        EXPECT_EQ(c.m_results, listener.Joined()) << c.m_text;
-        if (listener.m_results.empty() || ('I' != listener.m_results[0][0]))
+        const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(c.m_text));
+        std::uint32_t fraction = 0;
+        bool wrote = false;
+        if (c.m_isTimestamp)
         {
-            EXPECT_EQ(c.m_fraction, time.m_fraction) << c.m_text;
+            TDWTimestamp stamp;
+            wrote = DateTimeTypesConversion::ConvertCharToTimestamp(c.m_text, length, c.m_strict,
+                                                                    c.m_precision, stamp, listener);
+            fraction = stamp.m_fraction;
         }
-    }
-
-    const struct
-    {
-        const char* m_text;
-        bool m_strict;
-        std::int16_t m_precision;
-        std::uint32_t m_fraction;
-        const char* m_results;
-    } stamps[] = {
-        {"2024-02-29 10:11:12.123456789", false, 3, 123000000, "FractionalTrunc:1"},
-        {"2024-02-29 10:11:12.123456789", false, 9, 123456789, ""},
-        {"2024-02-29 10:11:12.120", false, 2, 120000000, ""},
-        {"2024-02-29 10:11:12.123456789", true, 3, 123456789, "DatetimeFieldOverflow"},
-        {"2024-02-29 10:11:12.123456789", false, 42, 123456789, ""},
-        {"{ts '2024-02-29 10:11:12.5'}", false, 6, 500000000, ""},
-        {"{t '10:11:12'}", false, 6, 0, "InvalidCharValForCast"},
-        {" ", false, 6, 0, "NumericValOutOfRange:2"},
-        {" ", true, 6, 0, "InvalidCharValForCast"},
-    };
-    for (const auto& c : stamps)
-    {
-        RecordingListener listener;
-        TDWTimestamp stamp;
-        DateTimeTypesConversion::ConvertCharToTimestamp(c.m_text,
-                                                        static_cast<std::uint32_t>(std::strlen(c.m_text)),
-                                                        c.m_strict, c.m_precision, stamp, listener);
+        else
+        {
+            TDWTime time;
+            wrote = DateTimeTypesConversion::ConvertCharToTime(c.m_text, length, c.m_strict, c.m_precision,
+                                                               time, listener);
+            fraction = time.m_fraction;
+        }
         EXPECT_EQ(c.m_results, listener.Joined()) << c.m_text;
-        EXPECT_EQ(c.m_fraction, stamp.m_fraction) << c.m_text;
+        EXPECT_EQ(wrote ? c.m_fraction : 0U, fraction) << c.m_text;
     }
 }
 } // namespace

@@ -124,7 +124,7 @@ void TranscodeCharsToBuffer(const void* in_source, std::int32_t in_sourceLength,
     }
     PostStrRightTrunc(in_listener);
     // The whole length comes from a second converter, so that this one stays where the target ended and a
-    // later piece can go on from there.
+    // later chunk can go on from there.
     AutoPtr<IWideStreamConverter> measure(
         NewStreamConverter(in_sourceEncoding, in_targetEncoding, in_terminate));
     measure->SetSourceBuffer(in_source, sourceLength);

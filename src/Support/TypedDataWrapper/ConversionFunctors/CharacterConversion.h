@@ -90,7 +90,7 @@ extern template void CopyCharsSameEncoding<4>(const void*, std::int32_t, void*, 
 
 // Text of different source and target encodings. The capacity is the length passed in; the length left is
 // the byte length of the whole converted text. After a call that could not place the whole text,
-// ConvertRest delivers the next piece into another buffer, as SQLGetData hands out a long value: the source
+// ConvertRest delivers the next chunk into another buffer, as SQLGetData hands out a long value: the source
 // of that call must still be valid.
 struct CharToFromWCharCvtFunctor
 {
@@ -103,8 +103,8 @@ struct CharToFromWCharCvtFunctor
     void operator()(const void* in_source, std::int32_t in_sourceLength, void* out_target,
                     std::int32_t* io_targetLength, IConversionListener& in_listener);
 
-    // The next piece: the capacity is the length passed in, the length left that of the rest from this
-    // piece on. False, with nothing written, when the last call left nothing.
+    // The next chunk: the capacity is the length passed in, the length left that of the rest from this
+    // chunk on. False, with nothing written, when the last call left nothing.
     bool ConvertRest(void* out_target, std::int32_t* io_targetLength, IConversionListener& in_listener);
 
     static CharToFromWCharCvtFunctor Make(const SqlToCFunctorInputs& in_inputs);

@@ -269,7 +269,7 @@ template <class TSource, class TFloat> struct IntegerToApproxFunctor
     static IntegerToApproxFunctor Make(const SqlToCFunctorInputs&) { return {}; }
 };
 
-// BIT sources (TSource bool-like: std::uint8_t with in_zeroIsBelow false) and integer sources.
+// Integer sources, and BIT sources as an unsigned byte whose overflowing zero counts as above the range.
 template <class TSource, SQLINTERVAL Type, bool ZeroIsBelow> struct IntegerToIntervalFunctor
 {
     std::uint32_t m_leadingPrecision = 0;

@@ -70,10 +70,10 @@ TEST_F(CharacterFunctorsTest, TranscodingReportsTheWholeConvertedLength)
     EXPECT_FALSE(transcode.m_streamConverter.IsNull());
 }
 
-// SQLGetData's way with a long value: pieces into a small buffer, one after another, give the text of one
+// SQLGetData's way with a long value: chunks into a small buffer, one after another, give the text of one
 // call into a buffer that holds it all, at every buffer size, for narrow and wide targets, with characters
 // of one to four bytes.
-TEST_F(CharacterFunctorsTest, PiecesOfAValueJoinIntoTheWholeText)
+TEST_F(CharacterFunctorsTest, ChunksOfAValueJoinIntoTheWholeText)
 {
     const std::u16string text = u"Grüße, 世界! 𝄞 ok";
     const std::string utf16 = Utf16(text);
@@ -106,16 +106,16 @@ TEST_F(CharacterFunctorsTest, PiecesOfAValueJoinIntoTheWholeText)
             std::string joined;
             std::int32_t rest = wholeLength;
             std::int32_t length = outcome.m_length;
-            const GuardedTarget* piece = &first;
+            const GuardedTarget* chunk = &first;
             GuardedTarget next(static_cast<std::size_t>(capacity));
             bool more = true;
             while (more)
             {
                 EXPECT_EQ(rest, length) << "capacity " << capacity;
-                // A piece ends on a whole character, so it may hold fewer bytes than the buffer.
+                // A chunk ends on a whole character, so it may hold fewer bytes than the buffer.
                 const std::int32_t delivered = rest - transcode.m_remainingLength;
                 ASSERT_GT(delivered, 0) << "capacity " << capacity;
-                joined.append(reinterpret_cast<const char*>(piece->Bytes()),
+                joined.append(reinterpret_cast<const char*>(chunk->Bytes()),
                               static_cast<std::size_t>(delivered));
                 rest = transcode.m_remainingLength;
                 next = GuardedTarget(static_cast<std::size_t>(capacity));
@@ -123,7 +123,7 @@ TEST_F(CharacterFunctorsTest, PiecesOfAValueJoinIntoTheWholeText)
                 length = capacity;
                 more = transcode.ConvertRest(next.Data(), &length, listener);
                 EXPECT_TRUE(next.GuardsIntact());
-                piece = &next;
+                chunk = &next;
             }
             EXPECT_EQ(*d.m_whole, joined) << "capacity " << capacity;
         }
@@ -137,11 +137,11 @@ TEST_F(CharacterFunctorsTest, PiecesOfAValueJoinIntoTheWholeText)
         std::size_t position = 0;
         while (position < utf8.size())
         {
-            GuardedTarget piece(static_cast<std::size_t>(capacity));
-            const Outcome outcome = RunInto(copy1, piece, utf8.data() + position,
+            GuardedTarget chunk(static_cast<std::size_t>(capacity));
+            const Outcome outcome = RunInto(copy1, chunk, utf8.data() + position,
                                             static_cast<std::int32_t>(utf8.size() - position), capacity);
             EXPECT_EQ(static_cast<std::int32_t>(utf8.size() - position), outcome.m_length);
-            const std::string part = piece.Text();
+            const std::string part = chunk.Text();
             joined += part;
             position += part.size();
         }

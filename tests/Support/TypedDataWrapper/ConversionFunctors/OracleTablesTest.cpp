@@ -17,10 +17,9 @@ class OracleTablesTest : public PlatformFixture
 
 std::vector<std::vector<std::string>> ReadTable(const char* in_name)
 {
-    // CTest sets the data folder for every test.
+    // VELMO_TEST_DATA names another data folder than the one the build knows.
     const char* root = std::getenv("VELMO_TEST_DATA");
-    EXPECT_NE(nullptr, root) << "VELMO_TEST_DATA is not set";
-    const std::string directory = (nullptr != root) ? root : ".";
+    const std::string directory = ((nullptr != root) && ('\0' != root[0])) ? root : VELMO_TEST_DATA_DIR;
     std::ifstream file(directory + "/ConversionFunctors/" + in_name);
     EXPECT_TRUE(file.good()) << in_name;
     std::vector<std::vector<std::string>> rows;

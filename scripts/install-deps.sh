@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and benchmark.
+# Installs every Debian package the project needs to build, test and benchmark, or only the packages named
+# on the command line.
 set -euo pipefail
-packages=(
+packages=("$@")
+((${#packages[@]})) || packages=(
   g++ cmake ninja-build ccache pkg-config
   unixodbc unixodbc-dev odbcinst
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev

@@ -1,0 +1,20 @@
+# velmo_add_fuzz_target(NAME SOURCES file... DEPS target... CORPUS folder)
+# A fuzz target is a file that defines LLVMFuzzerTestOneInput. In the ordinary test build it is linked to a
+# replay main, and one CTest entry (NAME_replay) runs every file of its corpus folder through it. With
+# VELMO_FUZZ on (clang only; scripts/fuzz.sh configures such a build) it is linked to libFuzzer instead.
+option(VELMO_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
+
+function(velmo_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(VELMO_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+    add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8")
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()

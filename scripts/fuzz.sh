@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs one of them. Kept apart from the CI path: it
+# installs clang and its runtime only here.
+#   scripts/fuzz.sh TARGET [SECONDS] [JOBS]   fuzz TARGET (default 300 s) in a scratch corpus seeded from
+#                                           tests/fuzz/corpus/TARGET; crashes land in build/fuzz/artifacts
+#   scripts/fuzz.sh --minimize TARGET        merge the scratch corpus into the kept one, keeping only inputs
+#                                           that add coverage
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minimize=0
+if [ "${1:-}" = "--minimize" ]; then
+  minimize=1
+  shift
+fi
+target=${1:?usage: scripts/fuzz.sh [--minimize] TARGET [SECONDS] [JOBS]}
+seconds=${2:-300}
+jobs=${3:-1}
+
+bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
+
+dir=build/fuzz
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMO_FUZZ=ON -DVELMO_BUILD_TESTS=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+cmake --build "$dir" --target "$target" -j "${VELMO_JOBS:-$(nproc)}"
+
+kept=tests/fuzz/corpus/$target
+work=$dir/corpus/$target
+mkdir -p "$work" "$dir/artifacts"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+if ((minimize)); then
+  merged=$dir/merged/$target
+  rm -rf "$merged" && mkdir -p "$merged"
+  "$dir/tests/fuzz/$target" -merge=1 "$merged" "$kept" "$work"
+  echo "minimised corpus in $merged; copy what is worth keeping into $kept (crashes as named files)"
+else
+  parallel=()
+  # Several jobs write their logs into the working folder: keep them in the build tree.
+  ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
+  (cd "$dir" && "tests/fuzz/$target" "corpus/$target" "../../$kept" -max_total_time="$seconds" "${parallel[@]}" \
+    -artifact_prefix=artifacts/ -max_len=4096)
+fi

@@ -1,0 +1,342 @@
+// Dates, times and timestamps to text and to the ODBC date, time and timestamp structures.
+#include "Support/TypedDataWrapper/ConversionFunctors/DateTimeTypesConversion.h"
+
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/PlatformAbstraction/WideStringConverter.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDateTimeUtilities.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Tools/Abort.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+namespace Velmo::Support
+{
+namespace
+{
+// At least in_width digits of the value, zero-padded on the left; returns the end of the digits.
+char* WriteDigits(char* out_text, std::uint32_t in_value, int in_width)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), in_value).ptr;
+    const int count = static_cast<int>(end - digits);
+    for (int i = count; i < in_width; ++i)
+        *out_text++ = '0';
+    std::memcpy(out_text, digits, static_cast<std::size_t>(count));
+    return out_text + count;
+}
+
+// "[-]YYYY-MM-DD" (more digits for fields beyond their width); returns the end.
+char* WriteDateText(char* out_text, std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day)
+{
+    if (in_year < 0)
+        *out_text++ = '-';
+    const std::uint32_t year = static_cast<std::uint32_t>((in_year < 0) ? -static_cast<std::int32_t>(in_year)
+                                                                        : static_cast<std::int32_t>(in_year));
+    out_text = WriteDigits(out_text, year, 4);
+    *out_text++ = '-';
+    out_text = WriteDigits(out_text, in_month, 2);
+    *out_text++ = '-';
+    return WriteDigits(out_text, in_day, 2);
+}
+
+char* WriteClockText(char* out_text, std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second)
+{
+    out_text = WriteDigits(out_text, in_hour, 2);
+    *out_text++ = ':';
+    out_text = WriteDigits(out_text, in_minute, 2);
+    *out_text++ = ':';
+    return WriteDigits(out_text, in_second, 2);
+}
+
+// True when a digit from in_shown on of the fraction's nine-digit text is not zero.
+bool HasHiddenDigits(const char* in_fractionDigits, std::int32_t in_count, std::int32_t in_shown)
+{
+    for (std::int32_t i = in_shown; i < in_count; ++i)
+    {
+        if ('0' != in_fractionDigits[i])
+            return true;
+    }
+    return false;
+}
+
+// The text before the fraction, the fraction's digits, and whether a fraction part is shown.
+struct ClockText
+{
+    char m_text[48];
+    std::int32_t m_fixedLength;
+    char m_fraction[16];
+    std::int32_t m_fractionLength;
+    std::int32_t m_precision;
+    bool m_showsFraction;
+
+    ClockText(std::uint32_t in_fraction, std::int16_t in_precision, bool in_keepZeroFraction)
+    {
+        m_fractionLength = static_cast<std::int32_t>(WriteDigits(m_fraction, in_fraction, 9) - m_fraction);
+        m_precision = ClampSecondsPrecision(in_precision);
+        m_showsFraction = (m_precision > 0) && ((0 != in_fraction) || in_keepZeroFraction);
+        m_fixedLength = 0;
+    }
+
+    std::int32_t FullLength() const { return m_fixedLength + (m_showsFraction ? 1 + m_precision : 0); }
+
+    // Writes the text into a buffer of in_capacity bytes with the fraction digits that fit; returns the
+    // digits shown, or -1 when even the fixed part and its terminator do not fit.
+    std::int32_t WriteTo(char* out_buffer, std::int64_t in_capacity) const
+    {
+        std::int32_t shown = m_showsFraction ? m_precision : 0;
+        if (in_capacity < FullLength() + 1)
+        {
+            const std::int64_t fixed = m_fixedLength + (m_showsFraction ? 2 : 1);
+            if (in_capacity < fixed)
+                return -1;
+            shown = static_cast<std::int32_t>(in_capacity - fixed);
+        }
+        std::memcpy(out_buffer, m_text, static_cast<std::size_t>(m_fixedLength));
+        char* end = out_buffer + m_fixedLength;
+        if (shown > 0)
+        {
+            *end++ = '.';
+            std::memcpy(end, m_fraction, static_cast<std::size_t>(shown));
+            end += shown;
+        }
+        *end = '\0';
+        return shown;
+    }
+
+    // The length of the whole text; with a buffer the text that fits, "NumericValOutOfRange" (kind 2) when
+    // not even the part before the fraction does, and in_hiddenResult when a non-zero digit is not shown.
+    // True when a text was written or measured.
+    bool Deliver(char* out_buffer, std::int64_t in_capacity, std::int32_t* io_targetLength,
+                 IConversionListener& in_listener, const ConversionResult& in_hiddenResult) const
+    {
+        *io_targetLength = FullLength();
+        if (nullptr == out_buffer)
+            return true;
+        const std::int32_t shown = WriteTo(out_buffer, in_capacity);
+        if (shown < 0)
+        {
+            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+            return false;
+        }
+        if (HasHiddenDigits(m_fraction, m_fractionLength, shown))
+            in_listener.PostResult(in_hiddenResult);
+        return true;
+    }
+};
+
+TDWDate SystemLocalDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    VELMO_ASSERT(nullptr != localtime_r(&now, &local));
+    return TDWDate(static_cast<std::int16_t>(local.tm_year + 1900),
+                   static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday));
+}
+
+std::atomic<DateTimeTypesConversion::LocalDateSource> s_localDateSource{&SystemLocalDate};
+
+// Widens a complete ASCII text with its terminator, never cut.
+void WriteWholeWideText(const char* in_text, std::int32_t in_length, void* out_target,
+                        std::int32_t* io_targetLength, EncodingType in_encoding,
+                        IConversionListener& in_listener)
+{
+    if (NumericTypesConversion::WriteASCIITextToWBuffer(in_text, in_length, out_target, io_targetLength,
+                                                        in_encoding, true))
+    {
+        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+    }
+}
+} // namespace
+
+TDWDate DateTimeTypesConversion::GetLocalDate()
+{
+    return s_localDateSource.load()();
+}
+
+DateTimeTypesConversion::LocalDateSource
+DateTimeTypesConversion::SetLocalDateSource(LocalDateSource in_source) noexcept
+{
+    return s_localDateSource.exchange((nullptr != in_source) ? in_source : &SystemLocalDate);
+}
+
+bool DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint16_t in_month,
+                                                std::uint16_t in_day, char* out_buffer,
+                                                std::int32_t* io_targetLength,
+                                                IConversionListener& in_listener, bool in_terminate)
+{
+    if (!IsValidDate(in_year, in_month, in_day))
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+        return false;
+    }
+    const std::uint32_t capacity = NormalizeConvertedLength(*io_targetLength);
+    const std::int32_t length = (in_year < 0) ? 11 : 10;
+    *io_targetLength = length;
+    if (nullptr == out_buffer)
+        return true;
+    if (capacity < static_cast<std::uint32_t>(length + (in_terminate ? 1 : 0)))
+    {
+        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        return false;
+    }
+    char* end = WriteDateText(out_buffer, in_year, in_month, in_day);
+    if (in_terminate)
+        *end = '\0';
+    return true;
+}
+
+void DateTimeTypesConversion::ConvertDateToWChar(std::int16_t in_year, std::uint16_t in_month,
+                                                 std::uint16_t in_day, void* out_target,
+                                                 std::int32_t* io_targetLength, EncodingType in_encoding,
+                                                 IConversionListener& in_listener, bool in_terminate)
+{
+    char text[11];
+    std::int32_t length = sizeof(text);
+    if (!ConvertDateToChar(in_year, in_month, in_day, text, &length, in_listener, false))
+        return;
+    const std::uint32_t capacity = NormalizeConvertedLength(*io_targetLength);
+    *io_targetLength = length * EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    if ((nullptr != out_target) &&
+        !GetPlatformStringConverter().ConvertFromASCIIString(
+            text, length, out_target, static_cast<std::int32_t>(capacity), in_encoding, in_terminate))
+    {
+        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+    }
+}
+
+bool DateTimeTypesConversion::ConvertTimeToChar(const TDWTime& in_time, std::int16_t in_precision,
+                                                char* out_buffer, std::int32_t* io_targetLength,
+                                                IConversionListener& in_listener, bool in_keepZeroFraction)
+{
+    if (!IsValidTime(in_time.m_hour, in_time.m_minute, in_time.m_second, in_time.m_fraction))
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+        return false;
+    }
+    ClockText text(in_time.m_fraction, in_precision, in_keepZeroFraction);
+    text.m_fixedLength = static_cast<std::int32_t>(
+        WriteClockText(text.m_text, in_time.m_hour, in_time.m_minute, in_time.m_second) - text.m_text);
+    return text.Deliver(out_buffer, NormalizeConvertedLength(*io_targetLength), io_targetLength, in_listener,
+                        *ConversionResult::MAKE_STR_RIGHT_TRUNC());
+}
+
+bool DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_timestamp,
+                                                     std::int16_t in_precision, char* out_buffer,
+                                                     std::int32_t* io_targetLength,
+                                                     IConversionListener& in_listener,
+                                                     bool in_keepZeroFraction)
+{
+    ClockText text(in_timestamp.m_fraction, in_precision, in_keepZeroFraction);
+    char* end = WriteDateText(text.m_text, in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day);
+    *end++ = ' ';
+    end = WriteClockText(end, in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second);
+    text.m_fixedLength = static_cast<std::int32_t>(end - text.m_text);
+    // Read as given: a negative capacity holds nothing.
+    return text.Deliver(out_buffer, *io_targetLength, io_targetLength, in_listener,
+                        *ConversionResult::MAKE_FRACTIONAL_TRUNCATION(FRAC_TRUNC_ROUNDED_DOWN));
+}
+
+void DateTimeTypesConversion::ConvertTimeToWChar(const TDWTime& in_time, std::int16_t in_precision,
+                                                 bool in_keepZeroFraction, void* out_target,
+                                                 std::int32_t* io_targetLength, EncodingType in_encoding,
+                                                 IConversionListener& in_listener)
+{
+    char text[32];
+    std::int32_t length = sizeof(text);
+    if (ConvertTimeToChar(in_time, in_precision, text, &length, in_listener, in_keepZeroFraction))
+        WriteWholeWideText(text, length, out_target, io_targetLength, in_encoding, in_listener);
+}
+
+void DateTimeTypesConversion::ConvertTimestampToWChar(const TDWTimestamp& in_timestamp,
+                                                      std::int16_t in_precision, bool in_keepZeroFraction,
+                                                      void* out_target, std::int32_t* io_targetLength,
+                                                      EncodingType in_encoding,
+                                                      IConversionListener& in_listener)
+{
+    char text[64];
+    std::int32_t length = sizeof(text);
+    if (ConvertTimestampToChar(in_timestamp, in_precision, text, &length, in_listener, in_keepZeroFraction))
+        WriteWholeWideText(text, length, out_target, io_targetLength, in_encoding, in_listener);
+}
+
+void DateTimeTypesConversion::ConvertDateToCTimestamp(const TDWDate& in_date, void* out_target)
+{
+    StoreValue(out_target, TDWTimestamp(in_date.m_year, in_date.m_month, in_date.m_day, 0, 0, 0, 0));
+}
+
+void DateTimeTypesConversion::ConvertTimeToCTime(const TDWTime& in_time, void* out_target,
+                                                 std::int32_t* io_targetLength,
+                                                 IConversionListener& in_listener)
+{
+    // The fraction is not checked: TIME_STRUCT has none.
+    if (!IsValidTime(in_time.m_hour, in_time.m_minute, in_time.m_second, 0))
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+        return;
+    }
+    *io_targetLength = static_cast<std::int32_t>(sizeof(SQL_TIME_STRUCT));
+    StoreValue(out_target, SQL_TIME_STRUCT{in_time.m_hour, in_time.m_minute, in_time.m_second});
+    if (0 != in_time.m_fraction)
+        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
+}
+
+namespace
+{
+// Cuts a nanosecond fraction to in_precision digits; true when that changed it.
+bool CutFraction(std::uint32_t& io_fraction, std::int16_t in_precision)
+{
+    const std::uint32_t rest =
+        static_cast<std::uint32_t>(io_fraction % velmo_pow10(9 - ClampSecondsPrecision(in_precision)));
+    io_fraction -= rest;
+    return 0 != rest;
+}
+} // namespace
+
+void DateTimeTypesConversion::ConvertTimeToCTimestamp(const TDWTime& in_time, std::int16_t in_targetPrecision,
+                                                      void* out_target, IConversionListener& in_listener)
+{
+    std::uint32_t fraction = in_time.m_fraction;
+    if (CutFraction(fraction, in_targetPrecision))
+        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
+    const TDWDate today = GetLocalDate();
+    StoreValue(out_target, TDWTimestamp(today.m_year, today.m_month, today.m_day, in_time.m_hour,
+                                        in_time.m_minute, in_time.m_second, fraction));
+}
+
+void DateTimeTypesConversion::ConvertTimestampToCTimestamp(const TDWTimestamp& in_timestamp,
+                                                           std::int16_t in_sourcePrecision, void* out_target,
+                                                           IConversionListener& in_listener)
+{
+    TDWTimestamp value = in_timestamp;
+    const bool cut = CutFraction(value.m_fraction, in_sourcePrecision);
+    StoreValue(out_target, value);
+    if (cut)
+        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
+}
+
+void DateTimeTypesConversion::ConvertTimestampToCDate(const TDWTimestamp& in_timestamp, void* out_target,
+                                                      IConversionListener& in_listener)
+{
+    StoreValue(out_target, TDWDate(in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day));
+    if ((0 != in_timestamp.m_hour) || (0 != in_timestamp.m_minute) || (0 != in_timestamp.m_second) ||
+        (0 != in_timestamp.m_fraction))
+    {
+        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
+    }
+}
+
+void DateTimeTypesConversion::ConvertTimestampToCTime(const TDWTimestamp& in_timestamp, void* out_target,
+                                                      IConversionListener& in_listener)
+{
+    StoreValue(out_target,
+               SQL_TIME_STRUCT{in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second});
+    if (0 != in_timestamp.m_fraction)
+        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
+}
+} // namespace Velmo::Support

@@ -835,11 +835,12 @@ EncodingType velmo_wstring::GetDefaultDatabaseWCharEncoding() noexcept
 
 const velmo_wstring& velmo_wstring::GetEmptyString()
 {
-    // Built with ICU directly: a platform converter may itself ask for the empty string.
-    static const velmo_wstring s_empty = []
+    // Built with ICU directly: a platform converter may itself ask for the empty string. Never destroyed: a
+    // pool task may still use it while the process ends.
+    static const velmo_wstring& s_empty = *[]
     {
-        velmo_wstring empty;
-        empty.m_string = NewString();
+        auto* empty = new velmo_wstring;
+        empty->m_string = NewString();
         return empty;
     }();
     return s_empty;

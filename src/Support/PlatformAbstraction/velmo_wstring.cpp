@@ -257,12 +257,12 @@ velmo_wstring& velmo_wstring::operator=(const velmo_wstring& in_other)
         m_string = NewString(*in_other.m_string);
     else
     {
-        *m_string = *in_other.m_string;
-        if (m_string->isBogus())
-        {
-            Clear();
+        // Copied aside first (short texts stay inside the object), so that a failure leaves this string
+        // as it was; the swap cannot fail.
+        icu::UnicodeString copy(*in_other.m_string);
+        if (copy.isBogus())
             VELMO_THROW(std::bad_alloc());
-        }
+        m_string->swap(copy);
     }
     return *this;
 }

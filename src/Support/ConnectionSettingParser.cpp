@@ -149,7 +149,9 @@ bool ConnectionSettingParser::ParseConnectionString(const velmo_wstring& in_conn
 velmo_wstring ConnectionSettingParser::EscapeValue(const velmo_wstring& in_value)
 {
     const std::string text = in_value.GetAsUTF8();
-    if (std::string::npos == text.find_first_of(SPECIAL_CHARACTERS))
+    // The parser drops white space in front of an unbraced value, so blanks at either end need braces too.
+    const bool hasOuterBlank = !text.empty() && (IsWhiteSpace(text.front()) || IsWhiteSpace(text.back()));
+    if (!hasOuterBlank && (std::string::npos == text.find_first_of(SPECIAL_CHARACTERS)))
         return in_value;
 
     std::string escaped;

@@ -28,7 +28,7 @@ class ConnectionSettingParser
                                       ConnectionSettingMap& io_values, ConnectionSettingMap& io_rawValues);
 
     // The value enclosed in braces (each '}' doubled) when it holds a character that has a meaning in a
-    // connection string; otherwise the value unchanged.
+    // connection string or starts or ends with white space; otherwise the value unchanged.
     static velmo_wstring EscapeValue(const velmo_wstring& in_value);
 
     // "key=value;" per entry in table order; the first DRIVER entry (with in_driverFirst) or DSN entry

@@ -730,19 +730,20 @@ bool NumberConverter::IsNaN(double in_value)
 
 const velmo_wstring& NumberConverter::GetNaNWString()
 {
-    static const velmo_wstring s_text(u"NaN");
+    // Never destroyed, as the two below: a pool task may still use it while the process ends.
+    static const velmo_wstring& s_text = *new velmo_wstring(u"NaN");
     return s_text;
 }
 
 const velmo_wstring& NumberConverter::GetPosInfWString()
 {
-    static const velmo_wstring s_text(u"INFINITY");
+    static const velmo_wstring& s_text = *new velmo_wstring(u"INFINITY");
     return s_text;
 }
 
 const velmo_wstring& NumberConverter::GetNegInfWString()
 {
-    static const velmo_wstring s_text(u"-INFINITY");
+    static const velmo_wstring& s_text = *new velmo_wstring(u"-INFINITY");
     return s_text;
 }
 } // namespace Velmo::Support

@@ -132,8 +132,9 @@ bool Variant::GetBoolValue() const
                 return true;
             }
         }
-        static const velmo_wstring falseText(u"false");
-        static const velmo_wstring noText(u"no");
+        // Never destroyed: a pool task may still use them while the process ends.
+        static const velmo_wstring& falseText = *new velmo_wstring(u"false");
+        static const velmo_wstring& noText = *new velmo_wstring(u"no");
         return !m_value.CaseInsensitiveEquals(falseText) && !m_value.CaseInsensitiveEquals(noText);
     }
     default:

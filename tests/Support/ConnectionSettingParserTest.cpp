@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +236,9 @@ TEST(ConnectionSettingParserTest, EscapeValueBracesValuesWithSpecialCharacters)
         {"[", "{[}"},
         {"]", "{]}"},
         {"@", "{@}"},
+        {" aaaa", "{ aaaa}"},
+        {"aaaa\t", "{aaaa\t}"},
+        {"\r", "{\r}"},
     };
     for (const auto& [input, expected] : cases)
     {
@@ -258,6 +262,39 @@ TEST(ConnectionSettingParserTest, EscapedValuesParseBackToThemselves)
         ConnectionSettingParser::ParseConnectionString(input, values, rawValues);
         EXPECT_EQ(value, values.at(W("PWD")).GetStringValue());
         EXPECT_EQ("u", values.at(W("UID")).GetStringValue());
+    }
+}
+
+// Random values built from the characters that matter to the syntax survive escape, compose and parse.
+TEST(ConnectionSettingParserTest, ComposedEscapedValuesParseBackUnchanged)
+{
+    const std::vector<std::string> pieces = {" ", "\t", "\n", "{",   "}",        "}}",
+                                             ";", "=",  "a",  "b c", "\xC3\xA9", "@"};
+    const std::vector<std::string> keys = {"DRIVER", "PWD", "UID", "Token"};
+    std::mt19937 random(12);
+    std::uniform_int_distribution<std::size_t> lengths(0, 8);
+    std::uniform_int_distribution<std::size_t> choices(0, pieces.size() - 1);
+    for (int round = 0; round < 500; ++round)
+    {
+        std::map<std::string, std::string> expected;
+        ConnectionStringMap values;
+        for (const std::string& key : keys)
+        {
+            std::string value;
+            for (std::size_t length = lengths(random); length > 0; --length)
+                value += pieces[choices(random)];
+            expected[key] = value;
+            values.emplace(W(key), ConnectionSettingParser::EscapeValue(W(value)));
+        }
+        const velmo_wstring composed = ConnectionSettingParser::ComposeConnectionString(values, true);
+        SCOPED_TRACE(composed.GetAsUTF8());
+
+        ConnectionSettingMap parsed;
+        ConnectionSettingMap raw;
+        ASSERT_NO_THROW(ConnectionSettingParser::ParseConnectionString(composed, parsed, raw));
+        ASSERT_EQ(keys.size(), parsed.size());
+        for (const auto& [key, value] : expected)
+            ASSERT_EQ(value, parsed.at(W(key)).GetStringValue()) << key;
     }
 }
 

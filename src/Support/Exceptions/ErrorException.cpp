@@ -20,7 +20,9 @@ const char* const BAD_ALLOCATION_MESSAGE = "bad allocation";
 
 std::shared_ptr<const ErrorException::MessageCache> ErrorException::GetEmptyCache()
 {
-    static const std::shared_ptr<const MessageCache> s_emptyCache = std::make_shared<const MessageCache>();
+    // Never destroyed: a pool task may still use it while the process ends.
+    static const std::shared_ptr<const MessageCache>& s_emptyCache =
+        *new std::shared_ptr<const MessageCache>(std::make_shared<const MessageCache>());
     return s_emptyCache;
 }
 

@@ -135,7 +135,8 @@ class PreformattedImpl final : public LocalizableDiagnostic::Impl
 
     const std::vector<LocalizableString>& GetParameters() const override
     {
-        static const std::vector<LocalizableString> s_noParameters;
+        // Never destroyed: a pool task may still use it while the process ends.
+        static const std::vector<LocalizableString>& s_noParameters = *new std::vector<LocalizableString>;
         return s_noParameters;
     }
 

@@ -7,9 +7,15 @@
 
 namespace Velmo::Support
 {
+namespace
+{
+// The largest parameter count the diagnostics accept, whatever the vector could hold here.
+constexpr std::size_t MAX_PARAMETER_COUNT = 536870911;
+} // namespace
+
 LocalizableStringVecBuilder::LocalizableStringVecBuilder(std::size_t in_count)
 {
-    if (in_count > m_parameters.max_size())
+    if ((in_count > MAX_PARAMETER_COUNT) || (in_count > m_parameters.max_size()))
     {
         VELMO_THROW(std::length_error("vector too long"));
     }

@@ -15,7 +15,7 @@ namespace Velmo::Support
 class LocalizableStringVecBuilder
 {
   public:
-    // Reserves exactly in_count elements; a count beyond what a vector can hold throws std::length_error.
+    // Reserves exactly in_count elements; a count above 536870911 throws std::length_error "vector too long".
     explicit LocalizableStringVecBuilder(std::size_t in_count);
 
     // Narrow text in the application encoding.

@@ -27,7 +27,8 @@ struct ModulePaths
 
 const ModulePaths& GetModulePaths()
 {
-    static ModulePaths s_paths;
+    // Never destroyed: a pool task may still use it while the process ends.
+    static ModulePaths& s_paths = *new ModulePaths;
     static std::once_flag s_once;
     std::call_once(s_once,
                    []

@@ -257,12 +257,12 @@ velmo_wstring& velmo_wstring::operator=(const velmo_wstring& in_other)
         m_string = NewString(*in_other.m_string);
     else
     {
-        *m_string = *in_other.m_string;
-        if (m_string->isBogus())
-        {
-            Clear();
+        // Copied aside first (short texts stay inside the object), so that a failure leaves this string
+        // as it was; the swap cannot fail.
+        icu::UnicodeString copy(*in_other.m_string);
+        if (copy.isBogus())
             VELMO_THROW(std::bad_alloc());
-        }
+        m_string->swap(copy);
     }
     return *this;
 }
@@ -835,11 +835,12 @@ EncodingType velmo_wstring::GetDefaultDatabaseWCharEncoding() noexcept
 
 const velmo_wstring& velmo_wstring::GetEmptyString()
 {
-    // Built with ICU directly: a platform converter may itself ask for the empty string.
-    static const velmo_wstring s_empty = []
+    // Built with ICU directly: a platform converter may itself ask for the empty string. Never destroyed: a
+    // pool task may still use it while the process ends.
+    static const velmo_wstring& s_empty = *[]
     {
-        velmo_wstring empty;
-        empty.m_string = NewString();
+        auto* empty = new velmo_wstring;
+        empty->m_string = NewString();
         return empty;
     }();
     return s_empty;

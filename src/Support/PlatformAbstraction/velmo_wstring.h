@@ -67,8 +67,8 @@ class velmo_wstring
     // U+FFFF).
     velmo_wstring(char in_char, std::int32_t in_count);
 
-    // A character data value: its bytes in the encoding of its metadata; null for a null value.
-    // Defined with SqlData in the typed-data layer.
+    // A character data value: its bytes in the encoding of its metadata; null for a null value. A holder of
+    // any other type is fatal. Defined with SqlData in the typed-data layer.
     explicit velmo_wstring(const SqlData& in_data);
 
     ~velmo_wstring();

@@ -48,8 +48,9 @@ const velmo_wstring& AttributeData::GetWStringValue() const
     {
         VELMO_THROW_INVALID_OPR("GetWStringValue");
     }
-    // A value made from a null string pointer reads as a null string instead of dereferencing it.
-    static const velmo_wstring s_nullString;
+    // A value made from a null string pointer reads as a null string instead of dereferencing it. Never
+    // destroyed: a pool task may still use it while the process ends.
+    static const velmo_wstring& s_nullString = *new velmo_wstring;
     return (nullptr != m_value.m_wstring) ? *m_value.m_wstring : s_nullString;
 }
 

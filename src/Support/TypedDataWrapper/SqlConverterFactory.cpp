@@ -25,7 +25,8 @@ std::size_t CheckedCell(TDWType in_sourceType, TDWType in_targetType)
 }
 } // namespace
 
-SqlConverterFactory::SqlConverterFactory(const ConverterTableFillers& in_fillers, void* in_context)
+SqlConverterFactory::SqlConverterFactory(const ConverterTableFillers& in_fillers,
+                                         IConversionSettings* in_context)
     : m_context(in_context)
 {
     // The tables start all null (value-initialised members); each family fills its own.

@@ -14,6 +14,7 @@
 
 namespace Velmo::Support
 {
+class IConversionSettings;
 class IWarningListener;
 class SqlCData;
 class SqlData;
@@ -23,11 +24,11 @@ class TypeMetadata;
 class SqlConverterFactory
 {
   public:
-    // Zeroes the three tables, then runs the fillers: SQL to C, SQL to SQL, C to SQL. The context is handed
-    // to the fillers and to every builder; the process-wide factory is built with a null one and given the
-    // DSI driver afterwards.
+    // Zeroes the three tables, then runs the fillers: SQL to C, SQL to SQL, C to SQL. The context, the
+    // conversion settings, is handed to the fillers and to every builder; the process-wide factory is built
+    // with none and given the DSI driver's afterwards, a connection's factory the connection's.
     explicit SqlConverterFactory(const ConverterTableFillers& in_fillers = GetDefaultConverterTableFillers(),
-                                 void* in_context = nullptr);
+                                 IConversionSettings* in_context = nullptr);
 
     virtual ~SqlConverterFactory();
 
@@ -46,8 +47,8 @@ class SqlConverterFactory
     virtual AutoPtr<ISqlToSqlConverter> CreateCustomSqlToSqlConverter(SqlData& in_source, SqlData& in_target,
                                                                       IWarningListener* in_warningListener);
 
-    void SetContext(void* in_context) noexcept { m_context = in_context; }
-    void* GetContext() const noexcept { return m_context; }
+    void SetContext(IConversionSettings* in_context) noexcept { m_context = in_context; }
+    IConversionSettings* GetContext() const noexcept { return m_context; }
 
     // Null stands for the process-wide TypeConversionInfo::s_defaultTypeConversionInfo.
     void SetTypeConversionInfo(TypeConversionInfo* in_typeConversionInfo) noexcept
@@ -85,6 +86,6 @@ class SqlConverterFactory
     SqlToSqlConverterTable m_sqlToSqlTable{};
     CToSqlConverterTable m_cToSqlTable{};
     TypeConversionInfo* m_typeConversionInfo = nullptr;
-    void* m_context;
+    IConversionSettings* m_context;
 };
 } // namespace Velmo::Support

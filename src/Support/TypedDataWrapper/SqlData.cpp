@@ -33,14 +33,15 @@ void SqlData::SetConvertedLength(std::int64_t in_byteCount)
 }
 
 // A character value as text: its bytes in the encoding of its metadata; a null value gives a null string.
+// Any other type is a programming error: its bytes are no text.
 velmo_wstring::velmo_wstring(const SqlData& in_data) : velmo_wstring()
 {
+    const SqlTypeMetadata* typeMeta = in_data.GetMetadata();
+    VELMO_ASSERT(typeMeta && typeMeta->IsAnyCharacterType());
     if (in_data.IsNull())
         return;
 
-    const SqlTypeMetadata* metadata = in_data.GetMetadata();
-    VELMO_ASSERT(metadata);
     Assign(in_data.GetBuffer(), VELMO_NUMERIC_CAST(std::int32_t, in_data.GetLength()),
-           metadata->GetEncoding());
+           typeMeta->GetEncoding());
 }
 } // namespace Velmo::Support

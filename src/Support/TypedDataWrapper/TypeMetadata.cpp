@@ -16,7 +16,8 @@ AttributeData* TypeMetadata::GetField(std::int32_t) const
 
 const std::set<std::int32_t>& TypeMetadata::GetFieldSet() const
 {
-    static const std::set<std::int32_t> s_emptyFieldSet;
+    // Never destroyed: a pool task may still use it while the process ends.
+    static const std::set<std::int32_t>& s_emptyFieldSet = *new std::set<std::int32_t>;
     return s_emptyFieldSet;
 }
 

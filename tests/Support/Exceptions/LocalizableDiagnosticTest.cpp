@@ -153,7 +153,19 @@ TEST(LocalizableStringVecBuilderTest, EveryParameterForm)
 
 TEST(LocalizableStringVecBuilderTest, ImpossibleCountThrows)
 {
-    EXPECT_THROW(LocalizableStringVecBuilder(std::numeric_limits<std::size_t>::max()), std::length_error);
+    for (const std::size_t count : {std::size_t{536870912}, std::numeric_limits<std::size_t>::max()})
+    {
+        SCOPED_TRACE(count);
+        try
+        {
+            LocalizableStringVecBuilder builder(count);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::length_error& e)
+        {
+            EXPECT_STREQ("vector too long", e.what());
+        }
+    }
     EXPECT_EQ(3u, KEL_LOCALIZABLE_STRING_VEC3("a", "b", "c").size());
 }
 

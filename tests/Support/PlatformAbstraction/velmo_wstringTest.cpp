@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 #include <unicode/uclean.h>
+#include <unicode/unistr.h>
 #include <unicode/ucnv.h>
 
 #include <cstdlib>
@@ -516,8 +517,8 @@ void U_CALLCONV RefusingIcuFree(const void*, void* in_memory)
     std::free(in_memory);
 }
 
-// An append that ICU cannot allocate throws std::bad_alloc and leaves the string as it was.
-TEST_F(VelmoWStringTest, FailedAppendKeepsTheString)
+// An append or assignment that ICU cannot allocate throws std::bad_alloc and leaves the string as it was.
+TEST_F(VelmoWStringTest, FailedAppendOrAssignmentKeepsTheString)
 {
     UErrorCode status = U_ZERO_ERROR;
     u_setMemoryFunctions(nullptr, &RefusingIcuAlloc, &RefusingIcuRealloc, &RefusingIcuFree, &status);
@@ -532,6 +533,21 @@ TEST_F(VelmoWStringTest, FailedAppendKeepsTheString)
 
     text += longer;
     EXPECT_EQ(205, text.GetLength());
+
+    // An assignment that cannot be allocated keeps the target too. ICU shares long texts instead of copying
+    // them, so the source is made an alias of outside memory, which every copy must allocate for.
+    std::u16string outside(200, u'y');
+    velmo_wstring alias(u"a");
+    const_cast<icu::UnicodeString*>(alias.GetICUString())
+        ->setTo(outside.data(), static_cast<std::int32_t>(outside.size()),
+                static_cast<std::int32_t>(outside.size()));
+    velmo_wstring target(u"kept");
+    t_refuseLargeIcuAllocations = true;
+    EXPECT_THROW(target = alias, std::bad_alloc);
+    t_refuseLargeIcuAllocations = false;
+    EXPECT_EQ(velmo_wstring(u"kept"), target);
+    target = alias;
+    EXPECT_EQ(velmo_wstring(outside), target);
 }
 
 TEST_F(VelmoWStringTest, AssignmentCopyMoveSwap)

@@ -1,4 +1,5 @@
 #include "Support/TypedDataWrapper/Conversions/FakeWarningListener.h"
+#include "Support/TypedDataWrapper/FakeConversionSettings.h"
 
 #include "Support/Exceptions/InvalidArgumentException.h"
 #include "Support/Exceptions/SupportException.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace Velmo::Support;
+using VelmoTest::FakeConversionSettings;
 using VelmoTest::FakeWarningListener;
 
 namespace
@@ -31,11 +33,11 @@ namespace
 struct BuilderLog
 {
     std::vector<std::string> m_fills;
-    std::vector<void*> m_fillContexts;
+    std::vector<IConversionSettings*> m_fillContexts;
     std::string m_lastBuilder;
     const TypeMetadata* m_lastSource = nullptr;
     const TypeMetadata* m_lastTarget = nullptr;
-    void* m_lastContext = nullptr;
+    IConversionSettings* m_lastContext = nullptr;
 };
 BuilderLog g_log;
 
@@ -59,7 +61,7 @@ class TestSqlToSqlConverter : public ISqlToSqlConverter
 
 template <const char* Name>
 AutoPtr<ISqlToCConverter> BuildSqlToC(SqlTypeMetadata* in_source, SqlCTypeMetadata* in_target,
-                                      void* in_context)
+                                      IConversionSettings* in_context)
 {
     g_log.m_lastBuilder = Name;
     g_log.m_lastSource = in_source;
@@ -69,7 +71,7 @@ AutoPtr<ISqlToCConverter> BuildSqlToC(SqlTypeMetadata* in_source, SqlCTypeMetada
 }
 
 AutoPtr<ICToSqlConverter> BuildCToSql(SqlCTypeMetadata* in_source, SqlTypeMetadata* in_target,
-                                      void* in_context)
+                                      IConversionSettings* in_context)
 {
     g_log.m_lastBuilder = "CToSql";
     g_log.m_lastSource = in_source;
@@ -78,7 +80,7 @@ AutoPtr<ICToSqlConverter> BuildCToSql(SqlCTypeMetadata* in_source, SqlTypeMetada
     return AutoPtr<ICToSqlConverter>(new TestCToSqlConverter());
 }
 
-AutoPtr<ISqlToSqlConverter> BuildSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, void*)
+AutoPtr<ISqlToSqlConverter> BuildSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, IConversionSettings*)
 {
     return AutoPtr<ISqlToSqlConverter>(new TestSqlToSqlConverter());
 }
@@ -86,7 +88,7 @@ AutoPtr<ISqlToSqlConverter> BuildSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, vo
 constexpr char INTEGER_TO_SLONG[] = "IntegerToSLong";
 constexpr char CHAR_TO_CHAR[] = "CharToChar";
 
-void FillTestSqlToC(void* in_context, SqlToCConverterTable& io_table)
+void FillTestSqlToC(IConversionSettings* in_context, SqlToCConverterTable& io_table)
 {
     g_log.m_fills.push_back("SqlToC");
     g_log.m_fillContexts.push_back(in_context);
@@ -94,14 +96,14 @@ void FillTestSqlToC(void* in_context, SqlToCConverterTable& io_table)
     io_table[GetConverterTableCell(TDW_SQL_CHAR, TDW_C_CHAR)] = &BuildSqlToC<CHAR_TO_CHAR>;
 }
 
-void FillTestSqlToSql(void* in_context, SqlToSqlConverterTable& io_table)
+void FillTestSqlToSql(IConversionSettings* in_context, SqlToSqlConverterTable& io_table)
 {
     g_log.m_fills.push_back("SqlToSql");
     g_log.m_fillContexts.push_back(in_context);
     io_table[GetConverterTableCell(TDW_SQL_CHAR, TDW_SQL_VARCHAR)] = &BuildSqlToSql;
 }
 
-void FillTestCToSql(void* in_context, CToSqlConverterTable& io_table)
+void FillTestCToSql(IConversionSettings* in_context, CToSqlConverterTable& io_table)
 {
     g_log.m_fills.push_back("CToSql");
     g_log.m_fillContexts.push_back(in_context);
@@ -155,16 +157,22 @@ class SqlConverterFactoryTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F(SqlConverterFactoryTest, FillersRunOnceInOrderWithoutContext)
+TEST_F(SqlConverterFactoryTest, FillersRunOnceInOrderWithTheConstructorsSettings)
 {
-    int owner = 0;
+    FakeConversionSettings settings;
     AutoPtr<SqlConverterFactory> factory(new SqlConverterFactory(TEST_FILLERS));
     EXPECT_EQ((std::vector<std::string>{"SqlToC", "SqlToSql", "CToSql"}), g_log.m_fills);
-    EXPECT_EQ((std::vector<void*>{nullptr, nullptr, nullptr}), g_log.m_fillContexts);
+    EXPECT_EQ((std::vector<IConversionSettings*>{nullptr, nullptr, nullptr}), g_log.m_fillContexts);
     EXPECT_EQ(nullptr, factory->GetContext());
-    factory->SetContext(&owner);
-    EXPECT_EQ(&owner, factory->GetContext());
+    factory->SetContext(&settings);
+    EXPECT_EQ(&settings, factory->GetContext());
     EXPECT_EQ(3u, g_log.m_fills.size());
+
+    // Settings given at construction reach the fillers.
+    g_log.m_fillContexts.clear();
+    SqlConverterFactory withSettings(TEST_FILLERS, &settings);
+    EXPECT_EQ((std::vector<IConversionSettings*>{&settings, &settings, &settings}), g_log.m_fillContexts);
+    EXPECT_EQ(&settings, withSettings.GetContext());
 }
 
 TEST_F(SqlConverterFactoryTest, TablesAnswerWhichConversionsExist)
@@ -226,9 +234,9 @@ TEST_F(SqlConverterFactoryTest, DefaultFillersLeaveEverySqlToCCellEmpty)
 
 TEST_F(SqlConverterFactoryTest, SqlToCBuildsFromTheCellOfThePair)
 {
-    int owner = 0;
+    FakeConversionSettings settings;
     AutoPtr<SqlConverterFactory> factory(new SqlConverterFactory(TEST_FILLERS));
-    factory->SetContext(&owner);
+    factory->SetContext(&settings);
     SqlData& source = Sql(SQL_INTEGER);
     SqlCData& target = C(SQL_C_SLONG);
     AutoPtr<ISqlToCConverter> converter = factory->CreateNewSqlToCConverter(source, target, &m_listener);
@@ -237,7 +245,7 @@ TEST_F(SqlConverterFactoryTest, SqlToCBuildsFromTheCellOfThePair)
     EXPECT_EQ(INTEGER_TO_SLONG, g_log.m_lastBuilder);
     EXPECT_EQ(source.GetMetadata(), g_log.m_lastSource);
     EXPECT_EQ(target.GetMetadata(), g_log.m_lastTarget);
-    EXPECT_EQ(&owner, g_log.m_lastContext);
+    EXPECT_EQ(&settings, g_log.m_lastContext);
 
     converter = factory->CreateNewSqlToCConverter(Sql(SQL_CHAR), C(SQL_C_CHAR), &m_listener);
     EXPECT_EQ(CHAR_TO_CHAR, g_log.m_lastBuilder);

@@ -53,6 +53,9 @@ class SqlDataTest : public ::testing::Test
         auto* metadata = new SqlTypeMetadata(&m_metadataFactory);
         m_metadata.emplace_back(metadata);
         metadata->SetTDWType(in_type);
+        // The text view reads character types only.
+        if ((TDW_SQL_CHAR <= in_type) && (in_type <= TDW_SQL_WLONGVARCHAR))
+            metadata->SetTypeFlags((in_type < TDW_SQL_WCHAR) ? TYPE_FLAG_CHARACTER : TYPE_FLAG_WIDE_CHARACTER);
         metadata->SetBufferOwnership(in_ownership);
         metadata->SetEncoding(in_encoding);
         if (in_length > 0)
@@ -555,6 +558,21 @@ TEST_F(SqlDataTest, ProgrammingErrorsAreFatal)
                  "TDW_BUFFER_OWNED == in_metadata->GetBufferOwnership\\(\\)");
     EXPECT_DEATH(SqlVarLengthAttachedType(Meta(TDW_SQL_CHAR, TDW_BUFFER_OWNED, 4)),
                  "TDW_BUFFER_ATTACHED == in_metadata->GetBufferOwnership\\(\\)");
+}
+
+// Only a character value reads as text: an INTEGER holding the bytes of "abc" is no string, null or not.
+TEST_F(SqlDataTest, TextOfANonCharacterValueIsFatal)
+{
+    const char* const assertion = "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)";
+    for (const TDWType type : {TDW_SQL_SINTEGER, TDW_SQL_BINARY, TDW_SQL_TYPE_DATE})
+    {
+        SCOPED_TRACE(type);
+        AutoPtr<SqlData> data = Create(Meta(type, TDW_BUFFER_OWNED, 4));
+        std::memcpy(data->GetBuffer(), "abc", 4);
+        EXPECT_DEATH(velmo_wstring{*data}, assertion);
+        data->SetNull(true);
+        EXPECT_DEATH(velmo_wstring{*data}, assertion);
+    }
 }
 
 TEST_F(SqlDataTest, NewOwnedHolderStartsZeroed)

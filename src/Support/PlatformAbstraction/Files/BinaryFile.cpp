@@ -52,8 +52,9 @@ velmo_wstring ToWide(const std::string& in_utf8)
 
 const velmo_wstring& GetInt64MinString()
 {
-    static const velmo_wstring s_int64MinStr =
-        NumberConverter::ConvertInt64ToWString(std::numeric_limits<std::int64_t>::min());
+    // Never destroyed: a pool task may still use it while the process ends.
+    static const velmo_wstring& s_int64MinStr =
+        *new velmo_wstring(NumberConverter::ConvertInt64ToWString(std::numeric_limits<std::int64_t>::min()));
     return s_int64MinStr;
 }
 

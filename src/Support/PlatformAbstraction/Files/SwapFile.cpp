@@ -12,7 +12,8 @@ std::uint64_t s_swapFileBytesInUse = 0;
 
 CriticalSection& GetSwapFileLock()
 {
-    static CriticalSection s_swapFileLock;
+    // Never destroyed: a pool task may still use it while the process ends.
+    static CriticalSection& s_swapFileLock = *new CriticalSection;
     return s_swapFileLock;
 }
 } // namespace

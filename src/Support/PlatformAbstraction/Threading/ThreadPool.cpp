@@ -26,10 +26,13 @@ class ThreadPoolRegistry
     {
         // Never destroyed: pools destroyed late in the unload still unregister safely.
         static ThreadPoolRegistry* const s_registry = new ThreadPoolRegistry;
-        // Destroyed at unload before every static built before the first pool.
-        static UnloadGuard s_guard;
         return *s_registry;
     }
+
+    // Called before a pool starts a worker. Statics die in the reverse order of their construction, so
+    // the guard made here drains the pools before every static built before the first worker; the
+    // library's own statics that tasks reach are never destroyed at all.
+    static void ArmUnloadGuard() { static UnloadGuard s_guard; }
 
     void Add(ThreadPool* in_pool)
     {
@@ -48,16 +51,13 @@ class ThreadPoolRegistry
     {
         ~UnloadGuard()
         {
-            ThreadPoolRegistry& registry = *s_registryForGuard;
+            ThreadPoolRegistry& registry = Get();
             std::lock_guard<std::mutex> lock(registry.m_mutex);
             for (ThreadPool* pool : registry.m_pools)
                 pool->DrainAndJoinWorkers();
         }
     };
 
-    ThreadPoolRegistry() { s_registryForGuard = this; }
-
-    static inline ThreadPoolRegistry* s_registryForGuard = nullptr;
     std::mutex m_mutex;
     std::vector<ThreadPool*> m_pools;
 };
@@ -115,6 +115,7 @@ void ThreadPool::DoPostTask(ITask* in_task)
     }
     else if (m_threads.size() < m_maxThreads)
     {
+        ThreadPoolRegistry::ArmUnloadGuard();
         // A worker that cannot be started stays in the vector (the last Stop joins and deletes it);
         // the task stays queued.
         m_threads.push_back(std::make_unique<PooledThread>(this));

@@ -116,7 +116,8 @@ struct StandardResults
 
 const StandardResults& GetTable()
 {
-    static const StandardResults s_table;
+    // Never destroyed: a pool task may still use it while the process ends.
+    static const StandardResults& s_table = *new StandardResults;
     return s_table;
 }
 

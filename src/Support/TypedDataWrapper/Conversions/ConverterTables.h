@@ -14,6 +14,7 @@
 
 namespace Velmo::Support
 {
+class IConversionSettings;
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
 
@@ -27,26 +28,27 @@ constexpr std::size_t GetConverterTableCell(TDWType in_sourceType, TDWType in_ta
            static_cast<std::size_t>(in_targetType);
 }
 
-// Builders: (source metadata, target metadata, factory context) -> a new converter owned by the caller.
+// Builders: (source metadata, target metadata, the factory's conversion settings, possibly null) -> a new
+// converter owned by the caller.
 using SqlToCConverterBuilder = AutoPtr<ISqlToCConverter> (*)(SqlTypeMetadata* in_sourceMetadata,
                                                              SqlCTypeMetadata* in_targetMetadata,
-                                                             void* in_context);
+                                                             IConversionSettings* in_context);
 using CToSqlConverterBuilder = AutoPtr<ICToSqlConverter> (*)(SqlCTypeMetadata* in_sourceMetadata,
                                                              SqlTypeMetadata* in_targetMetadata,
-                                                             void* in_context);
+                                                             IConversionSettings* in_context);
 using SqlToSqlConverterBuilder = AutoPtr<ISqlToSqlConverter> (*)(SqlTypeMetadata* in_sourceMetadata,
                                                                  SqlTypeMetadata* in_targetMetadata,
-                                                                 void* in_context);
+                                                                 IConversionSettings* in_context);
 
 using SqlToCConverterTable = std::array<SqlToCConverterBuilder, CONVERTER_TABLE_SIZE>;
 using CToSqlConverterTable = std::array<CToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
 using SqlToSqlConverterTable = std::array<SqlToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
 
 // Fill functions: store a builder in the cell of every supported pair and leave every other cell alone. The
-// context is the factory's (null while a factory is being constructed); fill functions do not read it.
-using SqlToCTableFiller = void (*)(void* in_context, SqlToCConverterTable& io_table);
-using CToSqlTableFiller = void (*)(void* in_context, CToSqlConverterTable& io_table);
-using SqlToSqlTableFiller = void (*)(void* in_context, SqlToSqlConverterTable& io_table);
+// settings are the factory's (null while a factory is being constructed); fill functions do not read them.
+using SqlToCTableFiller = void (*)(IConversionSettings* in_context, SqlToCConverterTable& io_table);
+using CToSqlTableFiller = void (*)(IConversionSettings* in_context, CToSqlConverterTable& io_table);
+using SqlToSqlTableFiller = void (*)(IConversionSettings* in_context, SqlToSqlConverterTable& io_table);
 
 // The fill functions a factory runs; a null filler leaves its table empty.
 struct ConverterTableFillers

@@ -2,7 +2,7 @@
 
 namespace Velmo::Support
 {
-void FillSqlToSqlConverterTable(void*, SqlToSqlConverterTable&)
+void FillSqlToSqlConverterTable(IConversionSettings*, SqlToSqlConverterTable&)
 {
     // No SQL-to-SQL converter is built into this driver: every pair stays unsupported.
 }

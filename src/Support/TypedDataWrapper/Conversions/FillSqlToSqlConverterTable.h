@@ -6,5 +6,5 @@
 
 namespace Velmo::Support
 {
-void FillSqlToSqlConverterTable(void* in_context, SqlToSqlConverterTable& io_table);
+void FillSqlToSqlConverterTable(IConversionSettings* in_context, SqlToSqlConverterTable& io_table);
 } // namespace Velmo::Support

@@ -3,8 +3,8 @@
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/SingletonWrapperT.h"
-#include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/FakeConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlTypeDefaults.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWTestHelpers.h"
@@ -116,17 +116,6 @@ const Expected EXPECTED[] = {
     {0, false, 79, "", "", "", "", "", 0, 0, 0, 1, 0, 1, 0, true, 0, false, 8, 0, 0},
 };
 // clang-format on
-
-class FakeSettings : public IConversionSettings
-{
-  public:
-    bool IsKeepNumStringLeadingZero() override { return m_keepLeadingZero; }
-    bool IsTruncateNumStringZero() override { return false; }
-    bool IsPadLeadingIntervalField() override { return false; }
-    bool IsKeepTimestampStringFractionZero() override { return false; }
-    bool IsKeepTimeStringFractionZero() override { return false; }
-    bool m_keepLeadingZero = false;
-};
 
 class SqlTypeMetadataTest : public ::testing::Test
 {
@@ -394,7 +383,7 @@ TEST_F(SqlTypeMetadataTest, ExactNumericOctetLengthFollowsPrecision)
 
 TEST_F(SqlTypeMetadataTest, ExactNumericDisplayLeavesRoomForALeadingZeroWhenAsked)
 {
-    FakeSettings settings;
+    VelmoTest::FakeConversionSettings settings;
     AutoPtr<SqlTypeMetadata> numeric = Make(SQL_NUMERIC);
     numeric->SetPrecision(5);
     numeric->SetScale(5);
@@ -402,7 +391,7 @@ TEST_F(SqlTypeMetadataTest, ExactNumericDisplayLeavesRoomForALeadingZeroWhenAske
     m_factory.SetConversionSettings(&settings);
     EXPECT_EQ(numeric->GetConversionSettings(), &settings);
     EXPECT_EQ(numeric->GetDisplaySize(0u), 7u);
-    settings.m_keepLeadingZero = true;
+    settings.m_keepNumStringLeadingZero = true;
     EXPECT_EQ(numeric->GetDisplaySize(0u), 8u);
     numeric->SetScale(4);
     EXPECT_EQ(numeric->GetDisplaySize(0u), 7u);

@@ -40,15 +40,15 @@ constexpr TDWType C_TO_SQL_TARGET = TDW_SQL_DOUBLE;
 constexpr TDWType SQL_TO_SQL_SOURCE = TDW_SQL_CHAR;
 constexpr TDWType SQL_TO_SQL_TARGET = TDW_SQL_VARCHAR;
 
-AutoPtr<ISqlToCConverter> NoSqlToC(SqlTypeMetadata*, SqlCTypeMetadata*, void*)
+AutoPtr<ISqlToCConverter> NoSqlToC(SqlTypeMetadata*, SqlCTypeMetadata*, IConversionSettings*)
 {
     return AutoPtr<ISqlToCConverter>();
 }
-AutoPtr<ICToSqlConverter> NoCToSql(SqlCTypeMetadata*, SqlTypeMetadata*, void*)
+AutoPtr<ICToSqlConverter> NoCToSql(SqlCTypeMetadata*, SqlTypeMetadata*, IConversionSettings*)
 {
     return AutoPtr<ICToSqlConverter>();
 }
-AutoPtr<ISqlToSqlConverter> NoSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, void*)
+AutoPtr<ISqlToSqlConverter> NoSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, IConversionSettings*)
 {
     return AutoPtr<ISqlToSqlConverter>();
 }
@@ -56,11 +56,11 @@ AutoPtr<ISqlToSqlConverter> NoSqlToSql(SqlTypeMetadata*, SqlTypeMetadata*, void*
 ConverterTableFillers TestFillers()
 {
     ConverterTableFillers fillers;
-    fillers.m_sqlToC = [](void*, SqlToCConverterTable& io_table)
+    fillers.m_sqlToC = [](IConversionSettings*, SqlToCConverterTable& io_table)
     { io_table[GetConverterTableCell(SQL_TO_C_SOURCE, SQL_TO_C_TARGET)] = &NoSqlToC; };
-    fillers.m_cToSql = [](void*, CToSqlConverterTable& io_table)
+    fillers.m_cToSql = [](IConversionSettings*, CToSqlConverterTable& io_table)
     { io_table[GetConverterTableCell(C_TO_SQL_SOURCE, C_TO_SQL_TARGET)] = &NoCToSql; };
-    fillers.m_sqlToSql = [](void*, SqlToSqlConverterTable& io_table)
+    fillers.m_sqlToSql = [](IConversionSettings*, SqlToSqlConverterTable& io_table)
     { io_table[GetConverterTableCell(SQL_TO_SQL_SOURCE, SQL_TO_SQL_TARGET)] = &NoSqlToSql; };
     return fillers;
 }

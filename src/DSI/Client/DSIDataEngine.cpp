@@ -6,6 +6,7 @@
 #include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/Client/DSIOutputMetadataColumnFactory.h"
+#include "DSI/Client/OLEDB/SchemaResultAdapter.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIException.h"
@@ -126,7 +127,11 @@ AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tabl
         DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
             m_statement, in_tableId, DSI_CLIENT_OLEDB == m_clientInterface, IsODBC3(), columns,
             m_catalogFunctionHelper, source.Get());
-        return MakeNewFilteredResult(in_tableId, restrictions, std::move(source), columns, filters);
+        // An OLE DB client gets the result in the shape of its schema rowset, restricted by the call's own
+        // values.
+        return CreateSchemaResultAdapter(kind, in_tableId, in_restrictions,
+                                         MakeNewFilteredResult(in_tableId, restrictions, std::move(source), columns,
+                                                               filters));
     }
     catch (...)
     {

@@ -3,9 +3,8 @@
 #include "DSI/Client/ICollationFactory.h"
 #include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSITypeUtilities.h"
 #include "Support/Exceptions/InvalidOperationException.h"
-#include "Support/PlatformAbstraction/IWStringConverter.h"
-#include "Support/PlatformAbstraction/WStringConverterRegistry.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -96,18 +95,6 @@ const char16_t* ReferentialRuleText(std::int64_t in_rule)
     default:
         return nullptr;
     }
-}
-
-// The text's bytes in an encoding.
-std::string Encode(const velmo_wstring& in_text, Support::EncodingType in_encoding)
-{
-    Support::IWStringConverter* converter = Support::WStringConverterRegistry::GetConverter();
-    VELMO_ASSERT(converter);
-    std::string bytes(static_cast<std::size_t>(converter->GetLengthAsEncoding(in_text, in_encoding)), '\0');
-    bool isTruncated = false;
-    converter->ConvertFromWString(in_text, bytes.data(), static_cast<std::int32_t>(bytes.size()), in_encoding,
-                                  isTruncated);
-    return bytes;
 }
 
 // A restriction value that was given.
@@ -365,9 +352,8 @@ bool SchemaResultAdapter::Convert(const SchemaConvertedColumn& in_conversion, Sq
             io_data->SetNull(true);
             return false;
         }
-        const std::string bytes = Encode(velmo_wstring(rule), io_data->GetMetadata()->GetEncoding());
-        return WritePiece(io_data, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                          static_cast<std::uint32_t>(bytes.size()), in_offset, in_maxSize);
+        const velmo_wstring text(rule);
+        return DSITypeUtilities::OutputWVarCharStringData(&text, io_data, in_offset, in_maxSize);
     }
     case Conversion::PROCEDURE_TYPE:
     {

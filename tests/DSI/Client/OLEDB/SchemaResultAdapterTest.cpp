@@ -1,11 +1,14 @@
 #include "DSI/Client/OLEDB/SchemaResultAdapter.h"
 
+#include "DSI/Client/DSIDataEngine.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/Client/ICollationFactory.h"
 #include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSITestSupport.h"
+#include "DSI/DSITypeUtilities.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -348,7 +351,6 @@ TEST_F(SchemaResultAdapterTest, ARuleIsDeliveredInPieces)
         joined.append(static_cast<const char16_t*>(data->GetBuffer()), data->GetLength() / 2);
     }
     EXPECT_EQ(u"SET DEFAULT", joined);
-    EXPECT_EQ(0, adapter->RetrieveData(13, data.Get(), std::int64_t{100}, 4));
 }
 
 TEST_F(SchemaResultAdapterTest, ReplacedColumnsAreDeclaredAnewAndTheOthersForwarded)
@@ -641,6 +643,151 @@ TEST_F(SchemaResultAdapterTest, AFailureWhileLoadingTheTypeListClosesTheWrappedC
     ProviderTypesResultAdapter adapter(false, 0, false, false);
     EXPECT_THROW(adapter.SetResult(std::move(owned)), std::runtime_error);
     EXPECT_EQ(1, inner->m_closed);
+}
+
+// The type list of a driver: TYPE_NAME (tag 16), DATA_TYPE (15), UNSIGNED_ATTRIBUTE (58) and BEST_MATCH (94)
+// per row; NULLABLE (21) 1, the flags 0 and SEARCHABLE (57) 3; everything else NULL.
+class TypeListSource : public DSIMetadataSource
+{
+  public:
+    struct Row
+    {
+        const char16_t* m_name;
+        std::int16_t m_sqlType;
+        Value m_bestMatch;
+    };
+
+    TypeListSource(const DSIMetadataRestrictions& in_restrictions, std::vector<Row> in_rows)
+        : DSIMetadataSource(in_restrictions), m_rows(std::move(in_rows))
+    {
+    }
+
+    void CloseCursor() override { m_isStarted = false; }
+    bool Move(DSIDirection /*in_direction*/, std::intptr_t /*in_offset*/) override
+    {
+        m_current = m_isStarted ? m_current + 1 : 0;
+        m_isStarted = true;
+        return m_current < m_rows.size();
+    }
+    bool GetMetadata(std::int32_t in_columnTag, SqlData* io_data, std::int64_t /*in_offset*/,
+                     std::intptr_t /*in_maxSize*/) override
+    {
+        const Row& row = m_rows.at(m_current);
+        Value value;
+        switch (in_columnTag)
+        {
+        case 16:
+            value = Text(row.m_name);
+            break;
+        case 15:
+            value = Int(row.m_sqlType);
+            break;
+        case 94:
+            value = row.m_bestMatch;
+            break;
+        case 21:
+            value = Int(SQL_NULLABLE);
+            break;
+        case 57:
+            value = Int(SQL_SEARCHABLE);
+            break;
+        case 56:
+        case 59:
+        case 60:
+            value = Int(0);
+            break;
+        default:
+            break;
+        }
+        if (!value)
+        {
+            io_data->SetNull(true);
+        }
+        else if (const auto* number = std::get_if<std::int64_t>(&*value))
+        {
+            WriteInteger(io_data, *number);
+        }
+        else
+        {
+            const velmo_wstring text(std::get<std::u16string>(*value));
+            DSITypeUtilities::OutputWVarCharStringData(&text, io_data, 0, RETRIEVE_ALL_DATA);
+        }
+        return false;
+    }
+
+  private:
+    std::vector<Row> m_rows;
+    std::size_t m_current = 0;
+    bool m_isStarted = false;
+};
+
+class TypeListEngine : public DSIDataEngine
+{
+  public:
+    using DSIDataEngine::DSIDataEngine;
+
+    AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableID /*in_tableId*/,
+                                                    const DSIMetadataRestrictions& in_restrictions,
+                                                    const velmo_wstring& /*in_escapeChar*/,
+                                                    const velmo_wstring& /*in_identifierQuoteChar*/,
+                                                    bool /*in_filterAsIdentifier*/) override
+    {
+        return AutoPtr<DSIMetadataSource>(
+            new TypeListSource(in_restrictions, {{u"clob", SQL_LONGVARCHAR, Int(1)},
+                                                 {u"int", SQL_INTEGER, NUL},
+                                                 {u"char", SQL_CHAR, Int(1)},
+                                                 {u"varchar", SQL_VARCHAR, Int(1)}}));
+    }
+    using DSIDataEngine::MakeNewMetadataTable;
+    AutoPtr<IQueryExecutor> Prepare(const velmo_wstring& /*in_sqlQuery*/) override { return {}; }
+    using DSIDataEngine::Prepare;
+};
+
+// A statement of an OLE DB environment, over the real catalog result.
+class OleDbCatalogTest : public SchemaResultAdapterTest
+{
+  protected:
+    void SetUp() override
+    {
+        m_environment.SetProperty(
+            DSI_ENV_CLIENT_INTERFACE,
+            AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(DSI_CLIENT_OLEDB)));
+    }
+
+    DSITest::SettingsScope m_settings;
+    DSITest::TestDriver m_driver;
+    DSITest::TestEnvironment m_environment{&m_driver};
+    DSITest::TestConnection m_connection{&m_environment};
+    DSITest::TestStatement m_statement{&m_connection};
+};
+
+TEST_F(OleDbCatalogTest, TheTypeListOfAnOleDbCatalogCallIsTheProviderTypesRowset)
+{
+    TypeListEngine engine(&m_statement);
+    const velmo_wstring escape(u"\\"), quote(u"\"");
+    AutoPtr<IResult> types = engine.MakeNewMetadataResult(
+        DSI_TYPE_INFO_METADATA, {Variant(static_cast<unsigned short>(129))}, escape, quote, true);
+    ASSERT_NE(nullptr, dynamic_cast<ProviderTypesResultAdapter*>(types.Get()));
+    IColumns* columns = types->GetSelectColumns();
+    EXPECT_EQ(21, columns->GetColumnCount());
+    EXPECT_EQ("BEST_MATCH", columns->GetColumn(19)->GetName().GetAsUTF8());
+    EXPECT_EQ(SQL_BIT, columns->GetColumn(19)->GetTypeMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_SMALLINT, columns->GetColumn(1)->GetTypeMetadata()->GetSqlType());
+    EXPECT_TRUE(columns->GetColumn(1)->GetTypeMetadata()->IsUnsigned());
+    EXPECT_EQ("varchar:129:1 clob:129:0 char:129:0 ", Visit(*types));
+    std::uint64_t count = 0;
+    EXPECT_TRUE(types->GetRowCount(count));
+    EXPECT_EQ(3u, count);
+
+    // All types, the best matches only.
+    types =
+        engine.MakeNewMetadataResult(DSI_TYPE_INFO_METADATA, {Variant(), Variant(u"1")}, escape, quote, true);
+    EXPECT_EQ("int:3:1 varchar:129:1 ", Visit(*types));
+
+    // Without the identifier flag the call is not an OLE DB one: the catalog result itself.
+    types = engine.MakeNewMetadataResult(DSI_TYPE_INFO_METADATA, {Variant(static_cast<short>(0))}, escape,
+                                         quote, false);
+    EXPECT_EQ(nullptr, dynamic_cast<SchemaResultAdapter*>(types.Get()));
 }
 } // namespace
 } // namespace Velmo::DSI

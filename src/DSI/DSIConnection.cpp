@@ -1,7 +1,7 @@
 #include "DSI/DSIConnection.h"
 
 #include "DSI/Client/DSIBinaryCollationFactory.h"
-#include "DSI/Client/DSIMetadataFilterFactory.h"
+#include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIEnvironment.h"
@@ -270,7 +270,7 @@ DSIMetadataFilterFactory* DSIConnection::GetMetadataFilterFactory()
 
 AutoPtr<DSIMetadataFilterFactory> DSIConnection::CreateMetadataFilterFactory()
 {
-    return AutoPtr<DSIMetadataFilterFactory>();
+    return AutoPtr<DSIMetadataFilterFactory>(new DSIDefaultMetadataFilterFactory(this));
 }
 
 DSIEnvironment* DSIConnection::GetParentEnvironment()

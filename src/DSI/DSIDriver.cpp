@@ -4,6 +4,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/DSIFileLogger.h"
 #include "DSI/DSIMessageSource.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/SharedSingletonFactory.h"
 #include "Support/Exceptions/InvalidArgumentException.h"
 #include "Support/Exceptions/StartupInitException.h"
@@ -165,7 +166,8 @@ void DSIDriver::SetDefaultPropertyValues()
 
     const std::uint16_t strategy =
         ReadNumericSetting<std::uint16_t>(VelmoSettingReader::GetMemoryManagerStrategy(), 0, ParseUInt16);
-    SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, U16(((1 <= strategy) && (strategy <= 3)) ? strategy : 2));
+    SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
+                U16(IsValidMemoryStrategy(strategy) ? strategy : MEMORY_STRATEGY_DEFAULT));
 
     const std::uint32_t limit =
         ReadNumericSetting<std::uint32_t>(VelmoSettingReader::GetMemoryManagerMemoryLimit(), 0, ParseUInt32);

@@ -33,6 +33,7 @@ enum DSIEnvPropertyKey : std::int32_t
 enum DSIClientInterface : std::uint16_t
 {
     DSI_CLIENT_ODBC = 0,
+    DSI_CLIENT_JDBC = 1,
     DSI_CLIENT_OLEDB = 3
 };
 

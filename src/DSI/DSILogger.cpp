@@ -6,6 +6,7 @@
 #include "Support/NarrowStringUtils.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/WithVaArgs.h"
 #include "Tools/Abort.h"
 
 #include <array>
@@ -122,18 +123,8 @@ void DSILogger::LogFormatted(LogLevel in_level, const char* in_namespace, const 
     void DSILogger::Method(const char* in_namespace, const char* in_className, const char* in_functionName,  \
                            const char* in_messageFormat, ...)                                                \
     {                                                                                                        \
-        va_list args;                                                                                        \
-        va_start(args, in_messageFormat);                                                                    \
-        try                                                                                                  \
-        {                                                                                                    \
-            LogFormatted(Level, in_namespace, in_className, in_functionName, in_messageFormat, args);        \
-        }                                                                                                    \
-        catch (...)                                                                                          \
-        {                                                                                                    \
-            va_end(args);                                                                                    \
-            throw;                                                                                           \
-        }                                                                                                    \
-        va_end(args);                                                                                        \
+        VELMO_WITH_VA_ARGS(in_messageFormat, LogFormatted(Level, in_namespace, in_className,                 \
+                                                          in_functionName, in_messageFormat, args));         \
     }
 
 VELMO_DSI_LOGGER_METHOD(LogDebug, Support::LOG_DEBUG)
@@ -147,18 +138,8 @@ VELMO_DSI_LOGGER_METHOD(LogWarning, Support::LOG_WARNING)
 void DSILogger::LogVariadic(LogLevel in_level, const char* in_namespace, const char* in_className,
                             const char* in_functionName, const char* in_messageFormat, ...)
 {
-    va_list args;
-    va_start(args, in_messageFormat);
-    try
-    {
-        LogFormatted(in_level, in_namespace, in_className, in_functionName, in_messageFormat, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+    VELMO_WITH_VA_ARGS(in_messageFormat, LogFormatted(in_level, in_namespace, in_className, in_functionName,
+                                                      in_messageFormat, args));
 }
 
 void DSILogger::LogFunctionEntrance(const char* in_namespace, const char* in_className,

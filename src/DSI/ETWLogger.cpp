@@ -6,6 +6,7 @@
 #include "Support/NarrowStringUtils.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/WithVaArgs.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -146,20 +147,9 @@ bool ETWLogger::IsLogged(LogLevel in_level, const char* in_namespace) const
     void ETWLogger::Method(const char* in_namespace, const char* in_className, const char* in_functionName,  \
                            const char* in_messageFormat, ...)                                                \
     {                                                                                                        \
-        if (!IsLogged(Level, in_namespace))                                                                  \
-            return;                                                                                          \
-        va_list args;                                                                                        \
-        va_start(args, in_messageFormat);                                                                    \
-        try                                                                                                  \
-        {                                                                                                    \
-            LogLine(GetDescriptor(), in_namespace, in_className, in_functionName, in_messageFormat, args);   \
-        }                                                                                                    \
-        catch (...)                                                                                          \
-        {                                                                                                    \
-            va_end(args);                                                                                    \
-            throw;                                                                                           \
-        }                                                                                                    \
-        va_end(args);                                                                                        \
+        if (IsLogged(Level, in_namespace))                                                                   \
+            VELMO_WITH_VA_ARGS(in_messageFormat, LogLine(GetDescriptor(), in_namespace, in_className,        \
+                                                         in_functionName, in_messageFormat, args));          \
     }
 
 VELMO_ETW_LOGGER_METHOD(LogDebug, Support::LOG_DEBUG, GetDebugEventDescriptor)
@@ -228,18 +218,8 @@ void ETWLogger::LogLine(const EventDescriptor& in_descriptor, const char* in_nam
                         const char* in_className, const char* in_functionName, const char* in_messageFormat,
                         ...)
 {
-    va_list args;
-    va_start(args, in_messageFormat);
-    try
-    {
-        LogLine(in_descriptor, in_namespace, in_className, in_functionName, in_messageFormat, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+    VELMO_WITH_VA_ARGS(in_messageFormat, LogLine(in_descriptor, in_namespace, in_className, in_functionName,
+                                                 in_messageFormat, args));
 }
 
 void ETWLogger::TraceLine(const char* in_functionName, const std::string& in_text) const

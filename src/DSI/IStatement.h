@@ -1,6 +1,7 @@
 #pragma once
 // The interface through which the ODBC statement object talks to a driver's statement: typed statement
-// properties with their limits, the data engine, the warning listener and the cancel notifications.
+// properties with their limits, the data engine, the warning listener and the cancel notifications; and the
+// one operation every statement has, batch execution.
 
 #include "DSI/DSIPropertyMap.h"
 #include "DSI/IDSIObject.h"
@@ -9,6 +10,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Velmo::Support
 {
@@ -17,19 +19,33 @@ class ILogger;
 
 namespace Velmo::DSI
 {
+class IBatchResult;
 class IConnection;
 class IDataEngine;
+class InterceptingWarningListener;
 
 class IStatement : public IDSIObject
 {
   public:
+    IStatement();
     ~IStatement() override;
+
+    IStatement(const IStatement&) = delete;
+    IStatement& operator=(const IStatement&) = delete;
 
     // Empties the caller's map, then fills it with a copy of every property.
     virtual void CopyProperties(DSIPropertyMap& out_properties) = 0;
 
     // A new data engine owned by the caller.
     virtual AutoPtr<IDataEngine> CreateDataEngine() = 0;
+
+    // Runs each text as a statement without parameters and without a result set, one after the other, through
+    // a fresh data engine and executor each, and reports a row count or the errors and warnings of each. A
+    // failed statement ends the batch only when the connection's DSI_CONN_STOP_ON_ERROR is set. While it runs,
+    // the statement's listener (which must be set) is replaced by an interceptor that keeps each statement's
+    // warnings apart; warnings posted after a statement's result was read reach the statement's own listener.
+    // The result is owned by the caller.
+    virtual AutoPtr<IBatchResult> ExecuteBatch(const std::vector<velmo_wstring>& in_queries);
 
     // Driver-specific statement attributes.
     virtual bool IsCustomProperty(std::int32_t in_attribute) = 0;
@@ -62,5 +78,9 @@ class IStatement : public IDSIObject
     // cancel request. Both may come from another thread than the statement's calls.
     virtual void NotifyCancel() = 0;
     virtual void NotifyCancelCleared() = 0;
+
+  private:
+    // Made by the first ExecuteBatch.
+    AutoPtr<InterceptingWarningListener> m_batchInterceptor;
 };
 } // namespace Velmo::DSI

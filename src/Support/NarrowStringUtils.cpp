@@ -1,5 +1,6 @@
 #include "Support/NarrowStringUtils.h"
 
+#include "Support/WithVaArgs.h"
 #include "Tools/Buf.h"
 #include "Tools/Trace.h"
 
@@ -38,19 +39,9 @@ void ReplaceEvery(std::string& io_string, std::string_view in_from, std::string_
 
 std::string FormatString(const char* in_format, ...)
 {
-    va_list args;
-    va_start(args, in_format);
-    try
-    {
-        std::string text = FormatStringV(in_format, args);
-        va_end(args);
-        return text;
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    std::string text;
+    VELMO_WITH_VA_ARGS(in_format, text = FormatStringV(in_format, args));
+    return text;
 }
 
 std::string FormatStringV(const char* in_format, va_list in_args)

@@ -1,6 +1,6 @@
 #include "DSI/DSIConnection.h"
 
-#include "DSI/Client/DSIMetadataFilterFactory.h"
+#include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
@@ -357,7 +357,6 @@ TEST_F(DSIConnectionTest, BaseOperationsRefuseWhatADriverMustSupply)
         {"FuncNotSupported", [&] { m_connection.Rollback(); }},
         {"CustomPropNotFound", [&] { m_connection.GetCustomProperty(5000); }},
         {"CustomPropNotFound", [&] { m_connection.SetCustomProperty(5000, U32(1)); }},
-        {"GenErr1", [&] { m_connection.GetMetadataFilterFactory(); }},
     };
     for (const auto& [key, call] : cases)
         EXPECT_EQ(key, TestUtils::Capture(call).key);
@@ -370,17 +369,25 @@ class FilteringConnection : public TestConnection
     AutoPtr<DSIMetadataFilterFactory> CreateMetadataFilterFactory() override
     {
         ++m_made;
-        return AutoPtr<DSIMetadataFilterFactory>(new DSIMetadataFilterFactory());
+        if (m_isRefused)
+            return AutoPtr<DSIMetadataFilterFactory>();
+        return TestConnection::CreateMetadataFilterFactory();
     }
     int m_made = 0;
+    bool m_isRefused = false;
 };
 
 TEST_F(DSIConnectionTest, TheMetadataFilterFactoryIsMadeOnce)
 {
     FilteringConnection connection(&m_environment);
     DSIMetadataFilterFactory* first = connection.GetMetadataFilterFactory();
+    EXPECT_NE(nullptr, dynamic_cast<DSIDefaultMetadataFilterFactory*>(first));
     EXPECT_EQ(first, connection.GetMetadataFilterFactory());
     EXPECT_EQ(1, connection.m_made);
+
+    FilteringConnection refusing(&m_environment);
+    refusing.m_isRefused = true;
+    EXPECT_EQ("GenErr1", TestUtils::Capture([&] { refusing.GetMetadataFilterFactory(); }).key);
 }
 
 TEST_F(DSIConnectionTest, TheCTypeFactoryTakesTheApplicationEncodingOnFirstUse)

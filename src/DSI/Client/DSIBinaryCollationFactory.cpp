@@ -2,8 +2,8 @@
 
 #include "DSI/Client/DSIBinaryCollator.h"
 #include "DSI/Client/DSIBinaryHasher.h"
+#include "DSI/Client/DSIBinaryLikeHelper.h"
 #include "DSI/Client/DSIBinarySortKeyGetter.h"
-#include "DSI/DSIException.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 
 namespace Velmo::DSI
@@ -56,13 +56,21 @@ AutoPtr<ICollator> DSIBinaryCollationFactory::CreateCollator(EncodingType in_enc
     return AutoPtr<ICollator>(new DSIBinaryCollator(in_encoding));
 }
 
-AutoPtr<ILikeMatcher> DSIBinaryCollationFactory::CreateLikeMatcher(const void* /*in_pattern*/,
-                                                                   std::uint32_t /*in_patternLength*/,
-                                                                   const void* /*in_escape*/,
-                                                                   std::uint32_t /*in_escapeLength*/,
-                                                                   EncodingType /*in_encoding*/)
+AutoPtr<ILikeMatcher> DSIBinaryCollationFactory::CreateLikeMatcher(const void* in_pattern,
+                                                                   std::uint32_t in_patternLength,
+                                                                   const void* in_escape,
+                                                                   std::uint32_t in_escapeLength,
+                                                                   EncodingType in_encoding)
 {
-    ThrowGeneralError(Support::velmo_wstring(u"FuncNotSupported"));
+    const auto* pattern = static_cast<const std::uint8_t*>(in_pattern);
+    const auto* escape = static_cast<const std::uint8_t*>(in_escape);
+    LikeCharacters chars = DSIBinaryLikeHelper::EncodeLikeCharacters(in_encoding);
+    LikeBytes patternBytes = pattern ? LikeBytes(pattern, pattern + in_patternLength) : LikeBytes();
+    const LikeBytes escapeBytes = escape ? LikeBytes(escape, escape + in_escapeLength) : LikeBytes();
+    std::vector<LikeSegment> segments =
+        DSIBinaryLikeHelper::CompileLikePattern(patternBytes, escapeBytes, chars, in_encoding);
+    return AutoPtr<ILikeMatcher>(
+        new BinaryLikeMatcher(std::move(chars), std::move(patternBytes), std::move(segments)));
 }
 
 AutoPtr<IHasher> DSIBinaryCollationFactory::CreateHasher(EncodingType in_encoding)

@@ -38,7 +38,8 @@ class DSIColumn : public IColumn
     Support::SharedPtr<ICollationFactory> GetCollationFactory() override;
     Support::AutoPtr<IHasher> CreateHasher(std::uint32_t in_seed) override;
 
-  private:
+  protected:
+    // Both always set; a derived column may replace them.
     Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
     Support::AutoPtr<DSIColumnMetadata> m_dsiColumnMetadata;
 };

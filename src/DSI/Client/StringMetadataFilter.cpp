@@ -73,6 +73,8 @@ std::vector<std::uint8_t> StringMetadataFilter::ConvertToEncoding(const velmo_ws
         return {};
     VELMO_ASSERT(in_converter);
     const std::int32_t length = in_converter->GetLengthAsEncoding(in_string, in_encoding);
+    if (0 == length)
+        return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     bool isTruncated = false;
     const std::int32_t written =

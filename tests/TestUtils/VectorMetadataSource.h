@@ -26,9 +26,10 @@ class VectorMetadataSource : public DSI::DSIMetadataSource
   public:
     using Row = std::vector<Support::velmo_wstring>;
 
-    VectorMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions, std::vector<std::int32_t> in_columnTags,
-                         std::vector<Row> in_rows)
-        : DSIMetadataSource(in_restrictions), m_columnTags(std::move(in_columnTags)), m_rows(std::move(in_rows))
+    VectorMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                         std::vector<std::int32_t> in_columnTags, std::vector<Row> in_rows)
+        : DSIMetadataSource(in_restrictions), m_columnTags(std::move(in_columnTags)),
+          m_rows(std::move(in_rows))
     {
     }
 

@@ -42,7 +42,8 @@ struct WideTextScope
     Support::EncodingType m_previous = velmo_wstring::GetDefaultDatabaseWCharEncoding();
 };
 
-using SourceMaker = std::function<AutoPtr<DSIMetadataSource>(DSIMetadataTableID, const DSIMetadataRestrictions&)>;
+using SourceMaker =
+    std::function<AutoPtr<DSIMetadataSource>(DSIMetadataTableID, const DSIMetadataRestrictions&)>;
 
 class CatalogDataEngine : public DSIDataEngine
 {
@@ -82,10 +83,13 @@ class CatalogStatement : public DSIStatement
 };
 
 // A source of the rows under the tags.
-inline SourceMaker Rows(std::vector<std::int32_t> in_tags, std::vector<TestUtils::VectorMetadataSource::Row> in_rows)
+inline SourceMaker Rows(std::vector<std::int32_t> in_tags,
+                        std::vector<TestUtils::VectorMetadataSource::Row> in_rows)
 {
-    return [in_tags, in_rows](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions) {
-        return AutoPtr<DSIMetadataSource>(new TestUtils::VectorMetadataSource(in_restrictions, in_tags, in_rows));
+    return [in_tags, in_rows](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions)
+    {
+        return AutoPtr<DSIMetadataSource>(
+            new TestUtils::VectorMetadataSource(in_restrictions, in_tags, in_rows));
     };
 }
 
@@ -102,8 +106,9 @@ class CatalogTestBase : public ::testing::Test
 
     void SetClientInterface(std::uint16_t in_clientInterface)
     {
-        m_environment.SetProperty(DSI_ENV_CLIENT_INTERFACE,
-                                  AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(in_clientInterface)));
+        m_environment.SetProperty(
+            DSI_ENV_CLIENT_INTERFACE,
+            AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(in_clientInterface)));
     }
     void SetODBCVersion(std::int32_t in_version)
     {
@@ -135,7 +140,8 @@ class CatalogTestBase : public ::testing::Test
     }
 
     // Every remaining row's columns as text ("<NULL>" for NULL).
-    std::vector<std::vector<std::u16string>> ReadRows(IResult& in_result, std::vector<std::uint16_t> in_columns)
+    std::vector<std::vector<std::u16string>> ReadRows(IResult& in_result,
+                                                      std::vector<std::uint16_t> in_columns)
     {
         std::vector<std::vector<std::u16string>> rows;
         while (in_result.Move(DSI_DIR_NEXT, 0))

@@ -43,9 +43,10 @@ class DataEngineTest : public CatalogTest::CatalogTestBase
     AutoPtr<IResult> Catalog(DSIMetadataTableID in_tableId, const std::vector<Variant>& in_args,
                              bool in_isMetadataId = false)
     {
-        m_engine = AutoPtr<CatalogTest::CatalogDataEngine>(new CatalogTest::CatalogDataEngine(&m_statement, m_maker));
-        return m_engine->MakeNewMetadataResult(in_tableId, in_args, velmo_wstring(u"\\"), velmo_wstring(u"\""),
-                                               in_isMetadataId);
+        m_engine = AutoPtr<CatalogTest::CatalogDataEngine>(
+            new CatalogTest::CatalogDataEngine(&m_statement, m_maker));
+        return m_engine->MakeNewMetadataResult(in_tableId, in_args, velmo_wstring(u"\\"),
+                                               velmo_wstring(u"\""), in_isMetadataId);
     }
 
     std::map<std::int32_t, std::string> Restrictions() const
@@ -62,9 +63,12 @@ class DataEngineTest : public CatalogTest::CatalogTestBase
 
 const std::vector<std::int32_t> TABLE_TAGS = {0, 1, 2, 3, 4};
 const std::vector<Row> TABLE_ROWS = {
-    R({u"cat", u"SALES", u"TAB1", u"TABLE", nullptr}),  R({u"cat", u"SALES", u"TXB", u"VIEW", nullptr}),
-    R({u"cat", u"HR", u"TAB2", u"TABLE", nullptr}),     R({u"cat", u"SALES", u"TAB3", u"SYSTEM TABLE", nullptr}),
-    R({u"cat", u"sales", u"TAB4", u"TABLE", nullptr}),  R({u"cat", u"SALES", u"TAB5", u"VIEW", u"note"}),
+    R({u"cat", u"SALES", u"TAB1", u"TABLE", nullptr}),
+    R({u"cat", u"SALES", u"TXB", u"VIEW", nullptr}),
+    R({u"cat", u"HR", u"TAB2", u"TABLE", nullptr}),
+    R({u"cat", u"SALES", u"TAB3", u"SYSTEM TABLE", nullptr}),
+    R({u"cat", u"sales", u"TAB4", u"TABLE", nullptr}),
+    R({u"cat", u"SALES", u"TAB5", u"VIEW", u"note"}),
     R({u"cat", u"SALES", u"XAB6", u"TABLE", nullptr}),
 };
 
@@ -101,7 +105,8 @@ TEST_F(DataEngineTest, WithoutFilteringInTheResultEverySourceRowIsReturned)
     SetDriverProperty(DSI_DRIVER_FILTER_CATALOG_RESULTS, AttributeData::MakeNewUInt32AttrData(0));
     m_maker = Rows(TABLE_TAGS, TABLE_ROWS);
     AutoPtr<IResult> result = Catalog(DSI_TABLES_METADATA, Args({u"%", u"S%", u"T_B%", u"TABLE"}));
-    EXPECT_EQ((std::map<std::int32_t, std::string>{{0, "%"}, {1, "S%"}, {2, "T_B%"}, {3, "TABLE"}}), Restrictions());
+    EXPECT_EQ((std::map<std::int32_t, std::string>{{0, "%"}, {1, "S%"}, {2, "T_B%"}, {3, "TABLE"}}),
+              Restrictions());
     std::uint64_t count = 0;
     EXPECT_TRUE(result->GetRowCount(count));
     EXPECT_EQ(TABLE_ROWS.size(), count);
@@ -126,16 +131,19 @@ TEST_F(DataEngineTest, TypeInformationRequestsUseTheApplicationsDateCodes)
         std::map<std::int32_t, std::string> m_restrictions;
     };
     const std::vector<TypeCase> cases = {
-        {2, DSI_CLIENT_ODBC, false, 93, {{15, "11"}}}, {2, DSI_CLIENT_ODBC, false, 9, {{15, "9"}}},
-        {3, DSI_CLIENT_ODBC, false, 9, {{15, "91"}}},  {3, DSI_CLIENT_ODBC, false, 93, {{15, "93"}}},
-        {3, DSI_CLIENT_ODBC, false, 4, {{15, "4"}}},   {2, DSI_CLIENT_ODBC, false, 4, {{15, "4"}}},
+        {2, DSI_CLIENT_ODBC, false, 93, {{15, "11"}}},
+        {2, DSI_CLIENT_ODBC, false, 9, {{15, "9"}}},
+        {3, DSI_CLIENT_ODBC, false, 9, {{15, "91"}}},
+        {3, DSI_CLIENT_ODBC, false, 93, {{15, "93"}}},
+        {3, DSI_CLIENT_ODBC, false, 4, {{15, "4"}}},
+        {2, DSI_CLIENT_ODBC, false, 4, {{15, "4"}}},
         {3, DSI_CLIENT_ODBC, false, 0, {}},
         // An OLE DB client asks for every type.
-        {3, DSI_CLIENT_OLEDB, true, 4, {}},            {3, DSI_CLIENT_OLEDB, false, 4, {{15, "4"}}},
+        {3, DSI_CLIENT_OLEDB, true, 4, {}},
+        {3, DSI_CLIENT_OLEDB, false, 4, {{15, "4"}}},
     };
-    m_maker = [](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions) {
-        return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(in_restrictions));
-    };
+    m_maker = [](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions)
+    { return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(in_restrictions)); };
     for (const TypeCase& c : cases)
     {
         SetODBCVersion(c.m_odbcVersion);
@@ -147,9 +155,8 @@ TEST_F(DataEngineTest, TypeInformationRequestsUseTheApplicationsDateCodes)
 
 TEST_F(DataEngineTest, TheTableTypeSourceListsThreeTypes)
 {
-    m_maker = [](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions) {
-        return AutoPtr<DSIMetadataSource>(new DSITableTypeOnlyMetadataSource(in_restrictions));
-    };
+    m_maker = [](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions)
+    { return AutoPtr<DSIMetadataSource>(new DSITableTypeOnlyMetadataSource(in_restrictions)); };
     AutoPtr<IResult> result = Catalog(DSI_TABLETYPEONLY_METADATA, Args({u"", u"", u"", u"%"}));
     const Table expected = {{u"<NULL>", u"TABLE"}, {u"<NULL>", u"SYSTEM TABLE"}, {u"<NULL>", u"VIEW"}};
     EXPECT_EQ(expected, ReadRows(*result, {0, 3}));
@@ -157,7 +164,8 @@ TEST_F(DataEngineTest, TheTableTypeSourceListsThreeTypes)
     EXPECT_EQ(3u, ReadRows(*result, {3}).size());
 
     DSITableTypeOnlyMetadataSource source{DSIMetadataRestrictions()};
-    const TestUtils::Thrown direction = TestUtils::Capture([&] { source.Move(static_cast<DSIDirection>(1), 0); });
+    const TestUtils::Thrown direction =
+        TestUtils::Capture([&] { source.Move(static_cast<DSIDirection>(1), 0); });
     EXPECT_EQ("ResultSetTraverseDirNotSupported", direction.key);
     EXPECT_EQ(std::vector<std::string>{"1"}, direction.params);
     AutoPtr<Support::SqlData> data = MakeData(SQL_WVARCHAR);
@@ -170,7 +178,10 @@ TEST_F(DataEngineTest, TheTableTypeSourceListsThreeTypes)
 class FailingSource : public DSIEmptyMetadataSource
 {
   public:
-    explicit FailingSource(int* io_destroyed) : DSIEmptyMetadataSource(DSIMetadataRestrictions()), m_destroyed(io_destroyed) {}
+    explicit FailingSource(int* io_destroyed)
+        : DSIEmptyMetadataSource(DSIMetadataRestrictions()), m_destroyed(io_destroyed)
+    {
+    }
     ~FailingSource() override { ++*m_destroyed; }
     void GetReplacementMetadata(DSIReplacementTypeMetadata&, DSIReplacementColumnMetadata&) override
     {
@@ -182,15 +193,18 @@ class FailingSource : public DSIEmptyMetadataSource
 TEST_F(DataEngineTest, AFailureWhileBuildingTheColumnsPassesOnAndLeavesNothingBehind)
 {
     int destroyed = 0;
-    m_maker = [&destroyed](DSIMetadataTableID, const DSIMetadataRestrictions&) {
-        return AutoPtr<DSIMetadataSource>(new FailingSource(&destroyed));
-    };
-    const TestUtils::Thrown thrown = TestUtils::Capture([&] { Catalog(DSI_TABLES_METADATA, Args({u"%", u"%", u"%", nullptr})); });
+    m_maker = [&destroyed](DSIMetadataTableID, const DSIMetadataRestrictions&)
+    { return AutoPtr<DSIMetadataSource>(new FailingSource(&destroyed)); };
+    const TestUtils::Thrown thrown = TestUtils::Capture(
+        [&] {
+            Catalog(DSI_TABLES_METADATA, Args({u"%", u"%", u"%", nullptr}));
+        });
     EXPECT_EQ("GenErr1", thrown.key);
     EXPECT_EQ(std::vector<std::string>{"replacement"}, thrown.params);
     EXPECT_EQ(1, destroyed);
 
-    EXPECT_EQ("CatFnTooFewFilters", TestUtils::Capture([&] { Catalog(DSI_TABLES_METADATA, Args({u"%"})); }).key);
+    EXPECT_EQ("CatFnTooFewFilters",
+              TestUtils::Capture([&] { Catalog(DSI_TABLES_METADATA, Args({u"%"})); }).key);
     EXPECT_EQ(1, destroyed);
 }
 
@@ -208,7 +222,8 @@ class CustomSource : public TestUtils::VectorMetadataSource
 {
   public:
     CustomSource(Support::SqlTypeMetadataFactory* in_typeFactory, std::vector<Row> in_rows)
-        : VectorMetadataSource(DSIMetadataRestrictions(), {0, 1, 2}, std::move(in_rows)), m_typeFactory(in_typeFactory)
+        : VectorMetadataSource(DSIMetadataRestrictions(), {0, 1, 2}, std::move(in_rows)),
+          m_typeFactory(in_typeFactory)
     {
     }
 
@@ -218,7 +233,8 @@ class CustomSource : public TestUtils::VectorMetadataSource
         {
             AutoPtr<Support::SqlTypeMetadata> type =
                 m_typeFactory->CreateNewSqlTypeMetadata(SQL_WVARCHAR, false);
-            io_columns.emplace_back(new DSICustomMetadataColumn(std::move(type), AutoPtr<DSIColumnMetadata>(new DSIColumnMetadata()), tag));
+            io_columns.emplace_back(new DSICustomMetadataColumn(
+                std::move(type), AutoPtr<DSIColumnMetadata>(new DSIColumnMetadata()), tag));
         }
     }
 
@@ -235,19 +251,22 @@ class CustomSource : public TestUtils::VectorMetadataSource
 class FilteredResultTest : public CatalogTest::CatalogTestBase
 {
   protected:
-    AutoPtr<FilteredMetadataResult> Make(std::vector<Row> in_rows, DSIMetadataFilters& io_filters, bool in_isFiltering)
+    AutoPtr<FilteredMetadataResult> Make(std::vector<Row> in_rows, DSIMetadataFilters& io_filters,
+                                         bool in_isFiltering)
     {
         DSIOutputMetadataColumns columns;
-        const std::pair<std::int32_t, DSIOutputColumnKind> entries[] = {
-            {0, DSI_OUTPUT_COLUMN_FROM_SOURCE}, {1, DSI_OUTPUT_COLUMN_DERIVED}, {2, DSI_OUTPUT_COLUMN_FROM_SOURCE}};
+        const std::pair<std::int32_t, DSIOutputColumnKind> entries[] = {{0, DSI_OUTPUT_COLUMN_FROM_SOURCE},
+                                                                        {1, DSI_OUTPUT_COLUMN_DERIVED},
+                                                                        {2, DSI_OUTPUT_COLUMN_FROM_SOURCE}};
         for (const auto& [tag, kind] : entries)
         {
             columns.push_back(DSIOutputMetadataColumnFactory::CreateDSIMetadataColumn(
                 &m_statement, DSI_TABLES_METADATA, tag, kind, m_helper, false, false, true));
         }
-        AutoPtr<DSIMetadataSource> source(new CustomSource(m_connection.GetTypeMetadataFactory(), std::move(in_rows)));
-        AutoPtr<FilteredMetadataResult> result(
-            new FilteredMetadataResult(std::move(source), columns, io_filters, m_connection.GetLog(), in_isFiltering));
+        AutoPtr<DSIMetadataSource> source(
+            new CustomSource(m_connection.GetTypeMetadataFactory(), std::move(in_rows)));
+        AutoPtr<FilteredMetadataResult> result(new FilteredMetadataResult(
+            std::move(source), columns, io_filters, m_connection.GetLog(), in_isFiltering));
         EXPECT_TRUE(columns.empty());
         EXPECT_TRUE(io_filters.empty());
         return result;
@@ -274,7 +293,8 @@ TEST_F(FilteredResultTest, ColumnsRunOverTheOutputColumnsThenTheCustomOnes)
     const Table expected = {{u"c", u"<NULL>", u"t", u"custom 7", u"custom 9"}};
     EXPECT_EQ(expected, ReadRows(*result, {0, 1, 2, 3, 4}));
     AutoPtr<Support::SqlData> data = MakeData(SQL_WVARCHAR);
-    const TestUtils::Thrown thrown = TestUtils::Capture([&] { result->RetrieveData(5, data.Get(), std::int32_t{0}, -1); });
+    const TestUtils::Thrown thrown =
+        TestUtils::Capture([&] { result->RetrieveData(5, data.Get(), std::int32_t{0}, -1); });
     EXPECT_EQ("InvalidColumnNum", thrown.key);
     EXPECT_EQ(std::vector<std::string>{"5"}, thrown.params);
 }
@@ -284,7 +304,8 @@ TEST_F(FilteredResultTest, ItIsAForwardOnlyReadOnlyResult)
     DSIMetadataFilters filters;
     AutoPtr<FilteredMetadataResult> result = Make({}, filters, true);
     result->SetCursorType(DSI_FORWARD_ONLY);
-    const TestUtils::Thrown cursor = TestUtils::Capture([&] { result->SetCursorType(static_cast<DSICursorType>(1)); });
+    const TestUtils::Thrown cursor =
+        TestUtils::Capture([&] { result->SetCursorType(static_cast<DSICursorType>(1)); });
     EXPECT_EQ("CursorTypeNotSupported", cursor.key);
     EXPECT_EQ(std::vector<std::string>{"1"}, cursor.params);
     EXPECT_EQ("FuncNotSupported", TestUtils::Capture([&] { result->BulkFetch(1, {}); }).key);
@@ -297,9 +318,11 @@ TEST_F(FilteredResultTest, ItIsAForwardOnlyReadOnlyResult)
     EXPECT_FALSE(result->GetDataNeeded(40));
 
     DSIOutputMetadataColumns columns;
-    EXPECT_EQ("MetadataSourceNotFound", TestUtils::Capture([&] {
-                  FilteredMetadataResult(AutoPtr<DSIMetadataSource>(), columns, filters, nullptr, true);
-              }).key);
+    EXPECT_EQ("MetadataSourceNotFound",
+              TestUtils::Capture(
+                  [&]
+                  { FilteredMetadataResult(AutoPtr<DSIMetadataSource>(), columns, filters, nullptr, true); })
+                  .key);
 }
 
 TEST_F(FilteredResultTest, RowsThatFailAFilterAreSkipped)
@@ -308,7 +331,8 @@ TEST_F(FilteredResultTest, RowsThatFailAFilterAreSkipped)
     filters.emplace_back(m_connection.GetMetadataFilterFactory()->CreatePVFilter(
         velmo_wstring(u"T%"), velmo_wstring(u"\\"), velmo_wstring(), DSI_TABLES_METADATA, 2, true));
     AutoPtr<FilteredMetadataResult> result =
-        Make({R({u"a", u"", u"X1"}), R({u"b", u"", u"T1"}), R({u"c", u"", u"X2"}), R({u"d", u"", u"T2"})}, filters, true);
+        Make({R({u"a", u"", u"X1"}), R({u"b", u"", u"T1"}), R({u"c", u"", u"X2"}), R({u"d", u"", u"T2"})},
+             filters, true);
     std::uint64_t count = 0;
     EXPECT_FALSE(result->GetRowCount(count));
     EXPECT_EQ((Table{{u"b"}, {u"d"}}), ReadRows(*result, {0}));

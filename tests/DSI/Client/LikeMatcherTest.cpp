@@ -137,7 +137,8 @@ TEST_F(LikeMatcherTest, BadEscapesAreRefusedWhenThePatternIsCompiled)
     };
     for (const BadCase& c : cases)
     {
-        const TestUtils::Thrown thrown = TestUtils::Capture([&] { Compile(c.m_pattern, c.m_escape, Support::ENC_UTF16_LE); });
+        const TestUtils::Thrown thrown =
+            TestUtils::Capture([&] { Compile(c.m_pattern, c.m_escape, Support::ENC_UTF16_LE); });
         EXPECT_EQ(c.m_key, thrown.key) << velmo_wstring(c.m_pattern).GetAsUTF8();
         EXPECT_EQ(c.m_params, thrown.params);
         try

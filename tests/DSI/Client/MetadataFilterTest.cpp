@@ -82,7 +82,8 @@ class MetadataFilterTest : public CatalogTest::CatalogTestBase
                 else
                     Feed(*f, row.m_value);
                 EXPECT_EQ(row.m_isMatch, f->MatchesCurrentRow())
-                    << in_case.m_name << ": " << (row.m_value ? velmo_wstring(row.m_value).GetAsUTF8() : "NULL")
+                    << in_case.m_name << ": "
+                    << (row.m_value ? velmo_wstring(row.m_value).GetAsUTF8() : "NULL")
                     << (f == clone.Get() ? " (clone)" : "");
             }
         }
@@ -96,24 +97,32 @@ class MetadataFilterTest : public CatalogTest::CatalogTestBase
 
 TEST_F(MetadataFilterTest, StringFiltersPassTheRowsTheirArgumentSelects)
 {
-    const auto vl = [this](const char16_t* in_list) {
+    const auto vl = [this](const char16_t* in_list)
+    {
         return [this, in_list] {
-            return AutoPtr<DSIMetadataFilter>(new VLMetadataFilter(Connection(), Text(in_list), m_quote, 3, true));
+            return AutoPtr<DSIMetadataFilter>(
+                new VLMetadataFilter(Connection(), Text(in_list), m_quote, 3, true));
         };
     };
-    const auto oa = [this](const char16_t* in_value) {
-        return [this, in_value] {
-            return AutoPtr<DSIMetadataFilter>(new OAMetadataFilter(Connection(), Text(in_value), 2, true));
+    const auto oa = [this](const char16_t* in_value)
+    {
+        return [this, in_value]
+        { return AutoPtr<DSIMetadataFilter>(new OAMetadataFilter(Connection(), Text(in_value), 2, true)); };
+    };
+    const auto pv = [this](const char16_t* in_pattern)
+    {
+        return [this, in_pattern]
+        {
+            return AutoPtr<DSIMetadataFilter>(
+                new PVMetadataFilter(Connection(), Text(in_pattern), m_escape, 2, true));
         };
     };
-    const auto pv = [this](const char16_t* in_pattern) {
-        return [this, in_pattern] {
-            return AutoPtr<DSIMetadataFilter>(new PVMetadataFilter(Connection(), Text(in_pattern), m_escape, 2, true));
-        };
-    };
-    const auto id = [this](const char16_t* in_identifier) {
-        return [this, in_identifier] {
-            return AutoPtr<DSIMetadataFilter>(new IDMetadataFilter(Connection(), Text(in_identifier), m_quote, 2, true));
+    const auto id = [this](const char16_t* in_identifier)
+    {
+        return [this, in_identifier]
+        {
+            return AutoPtr<DSIMetadataFilter>(
+                new IDMetadataFilter(Connection(), Text(in_identifier), m_quote, 2, true));
         };
     };
     const std::vector<FilterCase> cases = {
@@ -122,10 +131,14 @@ TEST_F(MetadataFilterTest, StringFiltersPassTheRowsTheirArgumentSelects)
         {"list empty", vl(u""), {{u"TABLE", false}, {u"", false}}},
         {"list blank", vl(u"   "), {{u"TABLE", false}}},
         {"list trailing comma", vl(u"TABLE,"), {{u"TABLE", true}, {u"", false}}},
-        {"list quoted", vl(u"'TABLE', 'VIEW',"), {{u"VIEW", true}, {u"table", true}, {u"SYSTEM TABLE", false}}},
+        {"list quoted",
+         vl(u"'TABLE', 'VIEW',"),
+         {{u"VIEW", true}, {u"table", true}, {u"SYSTEM TABLE", false}}},
         {"list blanks inside quotes", vl(u"' TABLE '"), {{u" TABLE ", true}, {u"TABLE", false}}},
         {"list identifier quotes", vl(u"\"TABLE\", VIEW"), {{u"TABLE", true}, {u"view", true}}},
-        {"list empty item", vl(u"TABLE,,VIEW"), {{u"", true}, {u"VIEW", true}, {nullptr, false}, {u"X", false}}},
+        {"list empty item",
+         vl(u"TABLE,,VIEW"),
+         {{u"", true}, {u"VIEW", true}, {nullptr, false}, {u"X", false}}},
         {"list case and blanks", vl(u" view "), {{u"VIEW", true}}},
         {"ordinary null", oa(nullptr), {{u"x", true}, {nullptr, true}}},
         {"ordinary", oa(u"VIEW"), {{u"VIEW", true}, {u"view", false}, {u"VIE", false}, {u"VIEW ", false}}},
@@ -143,7 +156,8 @@ TEST_F(MetadataFilterTest, StringFiltersPassTheRowsTheirArgumentSelects)
         {"identifier leading blanks kept", id(u"  ab"), {{u"  AB", true}, {u"AB", false}}},
         {"identifier null", id(nullptr), {{nullptr, true}, {u"x", true}}},
         {"null or empty",
-         [this] { return AutoPtr<DSIMetadataFilter>(new IsNullOrEmptyMetadataFilter(Connection(), 1, true)); },
+         [this]
+         { return AutoPtr<DSIMetadataFilter>(new IsNullOrEmptyMetadataFilter(Connection(), 1, true)); },
          {{nullptr, true}, {u"", true}, {u"x", false}, {nullptr, true}}},
     };
     for (const FilterCase& c : cases)
@@ -152,15 +166,18 @@ TEST_F(MetadataFilterTest, StringFiltersPassTheRowsTheirArgumentSelects)
 
 TEST_F(MetadataFilterTest, NumberFiltersCompareTheirColumnsValue)
 {
-    const auto small = [this](std::int32_t in_tag, std::int16_t in_value) {
-        return [this, in_tag, in_value] {
-            return AutoPtr<DSIMetadataFilter>(new SmallIntMetadataFilter(Connection(), in_tag, in_value));
-        };
+    const auto small = [this](std::int32_t in_tag, std::int16_t in_value)
+    {
+        return [this, in_tag, in_value]
+        { return AutoPtr<DSIMetadataFilter>(new SmallIntMetadataFilter(Connection(), in_tag, in_value)); };
     };
-    const auto set = [this](std::vector<std::int32_t> in_values) {
-        return [this, in_values] {
+    const auto set = [this](std::vector<std::int32_t> in_values)
+    {
+        return [this, in_values]
+        {
             std::vector<std::int32_t> values(in_values);
-            return AutoPtr<DSIMetadataFilter>(new IntegerSetMetadataFilter(Connection(), 119, std::move(values)));
+            return AutoPtr<DSIMetadataFilter>(
+                new IntegerSetMetadataFilter(Connection(), 119, std::move(values)));
         };
     };
     const std::vector<FilterCase> cases = {
@@ -177,9 +194,10 @@ TEST_F(MetadataFilterTest, MalformedValueListsAreRefused)
 {
     for (const char16_t* list : {u",", u"TABLE,,", u" , "})
     {
-        EXPECT_EQ("InvalidFilterVal", TestUtils::Capture([&] {
-                                          VLMetadataFilter filter(Connection(), Text(list), m_quote, 3, true);
-                                      }).key)
+        EXPECT_EQ(
+            "InvalidFilterVal",
+            TestUtils::Capture([&] { VLMetadataFilter filter(Connection(), Text(list), m_quote, 3, true); })
+                .key)
             << velmo_wstring(list).GetAsUTF8();
     }
 }
@@ -187,7 +205,7 @@ TEST_F(MetadataFilterTest, MalformedValueListsAreRefused)
 TEST_F(MetadataFilterTest, PatternsTellWhetherTheyHoldWildcards)
 {
     const std::vector<std::tuple<const char16_t*, const char16_t*, bool>> cases = {
-        {u"TAB", u"\\", false}, {u"T%", u"\\", true}, {u"T_B", u"\\", true},
+        {u"TAB", u"\\", false},   {u"T%", u"\\", true},    {u"T_B", u"\\", true},
         {u"T\\\\B", u"\\", true}, {u"T\\\\B", u"", false}, {nullptr, u"\\", false},
     };
     for (const auto& [pattern, escape, expected] : cases)
@@ -201,11 +219,18 @@ TEST_F(MetadataFilterTest, EachFilterLogsOneLine)
 {
     using Support::FileTest::RecordingLogger;
     const std::vector<std::pair<std::function<AutoPtr<DSIMetadataFilter>()>, std::string>> cases = {
-        {[this] { return AutoPtr<DSIMetadataFilter>(new PVMetadataFilter(Connection(), Text(nullptr), m_escape, 2, true)); },
+        {[this] {
+             return AutoPtr<DSIMetadataFilter>(
+                 new PVMetadataFilter(Connection(), Text(nullptr), m_escape, 2, true));
+         },
          "PVMetadataFilter Filter string (in UTF-8) is <NULL>"},
-        {[this] { return AutoPtr<DSIMetadataFilter>(new OAMetadataFilter(Connection(), Text(u"\u00E9"), 2, true)); },
+        {[this]
+         { return AutoPtr<DSIMetadataFilter>(new OAMetadataFilter(Connection(), Text(u"\u00E9"), 2, true)); },
          "OAMetadataFilter Filter string (in UTF-8) is \xC3\xA9"},
-        {[this] { return AutoPtr<DSIMetadataFilter>(new VLMetadataFilter(Connection(), Text(u"'A',B"), m_quote, 3, true)); },
+        {[this] {
+             return AutoPtr<DSIMetadataFilter>(
+                 new VLMetadataFilter(Connection(), Text(u"'A',B"), m_quote, 3, true));
+         },
          "VLMetadataFilter Filter strings are (in UTF-8): A, B"},
         {[this] { return AutoPtr<DSIMetadataFilter>(new SmallIntMetadataFilter(Connection(), 15, -3)); },
          "SmallIntMetadataFilter Filter value is -3"},

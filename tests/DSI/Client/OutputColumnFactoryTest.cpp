@@ -91,7 +91,8 @@ struct LayoutRow
 
 const LayoutRow LAYOUTS[] = {
     {DSI_TABLES_METADATA, false,
-     "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2), TABLE_TYPE (3), REMARKS (4)"},
+     "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2), TABLE_TYPE (3), REMARKS "
+     "(4)"},
     {DSI_TABLES_METADATA, true,
      "TABLE_CATALOG (0), TABLE_SCHEMA (1), TABLE_NAME (2), TABLE_TYPE (3), TABLE_GUID (98, derived), "
      "DESCRIPTION (4), TABLE_PROPID (100, derived), DATE_CREATED (75, derived), DATE_MODIFIED (76, derived)"},
@@ -110,7 +111,8 @@ const LayoutRow LAYOUTS[] = {
      "TABLE_CAT/TABLE_QUALIFIER (0, derived), TABLE_SCHEM/TABLE_OWNER (1, derived), TABLE_NAME (2, derived), "
      "TABLE_TYPE (3), REMARKS (4, derived)"},
     {DSI_TABLE_PRIVILEGES_METADATA, false,
-     "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2), GRANTOR (11), GRANTEE (12), "
+     "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2), GRANTOR (11), GRANTEE "
+     "(12), "
      "PRIVILEGE (13), IS_GRANTABLE (14)"},
     {DSI_TABLE_PRIVILEGES_METADATA, true,
      "GRANTOR (11), GRANTEE (12), TABLE_CATALOG (0), TABLE_SCHEMA (1), TABLE_NAME (2), PRIVILEGE_TYPE (13), "
@@ -159,7 +161,8 @@ const LayoutRow LAYOUTS[] = {
      "BUFFER_LENGTH/LENGTH (18), DECIMAL_DIGITS/SCALE (19), PSEUDO_COLUMN (66)"},
     {DSI_STATISTICS_METADATA, false,
      "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2), NON_UNIQUE (43), "
-     "INDEX_QUALIFIER (44), INDEX_NAME (45), TYPE (46), ORDINAL_POSITION/SEQ_IN_INDEX (26), COLUMN_NAME (10), "
+     "INDEX_QUALIFIER (44), INDEX_NAME (45), TYPE (46), ORDINAL_POSITION/SEQ_IN_INDEX (26), COLUMN_NAME "
+     "(10), "
      "ASC_OR_DESC/COLLATION (47), CARDINALITY (48), PAGES (49), FILTER_CONDITION (50)"},
     {DSI_PROCEDURES_METADATA, false,
      "PROCEDURE_CAT/PROCEDURE_QUALIFIER (0), PROCEDURE_SCHEM/PROCEDURE_OWNER (1), PROCEDURE_NAME (5), "
@@ -196,7 +199,8 @@ const LayoutRow LAYOUTS[] = {
      "TABLE_CAT/TABLE_QUALIFIER (0), TABLE_SCHEM/TABLE_OWNER (1), TABLE_NAME (2, derived), "
      "TABLE_TYPE (3, derived), REMARKS (4, derived)"},
     {DSI_CATALOGSCHEMAONLY_METADATA, true,
-     "CATALOG_NAME (0), SCHEMA_NAME (1), SCHEMA_OWNER (92, derived), DEFAULT_CHARACTER_SET_CATALOG (104, derived), "
+     "CATALOG_NAME (0), SCHEMA_NAME (1), SCHEMA_OWNER (92, derived), DEFAULT_CHARACTER_SET_CATALOG (104, "
+     "derived), "
      "DEFAULT_CHARACTER_SET_SCHEMA (105, derived), DEFAULT_CHARACTER_SET_NAME (106, derived)"},
     {DSI_FUNCTIONS_METADATA, false,
      "FUNCTION_CAT (0), FUNCTION_SCHEM (1), FUNCTION_NAME (5), REMARKS (4), PROCEDURE_TYPE (9), "
@@ -263,7 +267,8 @@ class OutputColumnFactoryTest : public CatalogTest::CatalogTestBase
 
     void SetMaxLength(std::int32_t in_key, std::uint16_t in_length)
     {
-        m_connection.SetProperty(in_key, AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(in_length)));
+        m_connection.SetProperty(in_key,
+                                 AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(in_length)));
     }
 
     DSIOutputMetadataColumns Columns(DSIMetadataTableID in_tableId, bool in_isOLEDB, bool in_isODBC3,
@@ -293,8 +298,8 @@ TEST_F(OutputColumnFactoryTest, EveryCatalogResultHasItsColumnsInEveryNaming)
         const std::vector<ExpectedColumn> expected = Parse(layout.m_columns);
         for (const bool isODBC3 : {true, false})
         {
-            const std::string where = "table " + std::to_string(layout.m_tableId) + (layout.m_isOLEDB ? " OLE DB" : "") +
-                                      (isODBC3 ? " ODBC 3" : " ODBC 2");
+            const std::string where = "table " + std::to_string(layout.m_tableId) +
+                                      (layout.m_isOLEDB ? " OLE DB" : "") + (isODBC3 ? " ODBC 3" : " ODBC 2");
             if (layout.m_isOLEDB && !isODBC3)
                 continue;
             const DSIOutputMetadataColumns columns = Columns(layout.m_tableId, layout.m_isOLEDB, isODBC3);
@@ -311,7 +316,9 @@ TEST_F(OutputColumnFactoryTest, EveryCatalogResultHasItsColumnsInEveryNaming)
                 EXPECT_EQ(want.m_isDerived ? DSI_OUTPUT_COLUMN_DERIVED : DSI_OUTPUT_COLUMN_FROM_SOURCE,
                           column.GetColumnKind())
                     << at;
-                const std::int32_t readUnder = (119 == want.m_tag) ? 15 : (124 == want.m_tag) ? 17 : want.m_tag;
+                const std::int32_t readUnder = (119 == want.m_tag)   ? 15
+                                               : (124 == want.m_tag) ? 17
+                                                                     : want.m_tag;
                 EXPECT_EQ(readUnder, column.GetColumnTag()) << at;
                 EXPECT_EQ(tag.m_type, column.GetTypeMetadata()->GetSqlType()) << at;
                 // Non-numeric types are unsigned whatever the mark.
@@ -320,7 +327,8 @@ TEST_F(OutputColumnFactoryTest, EveryCatalogResultHasItsColumnsInEveryNaming)
                     EXPECT_EQ(tag.m_isUnsigned, column.GetTypeMetadata()->IsUnsigned()) << at;
                 }
                 const bool isNullable =
-                    ('Y' == tag.m_nullable) || (('T' == tag.m_nullable) && (DSI_TABLES_METADATA == layout.m_tableId));
+                    ('Y' == tag.m_nullable) ||
+                    (('T' == tag.m_nullable) && (DSI_TABLES_METADATA == layout.m_tableId));
                 EXPECT_EQ(isNullable ? DSI_NULLABLE : DSI_NO_NULLS, column.GetNullable()) << at;
                 EXPECT_EQ(tag.m_length, column.GetColumnMetadata()->m_columnLength) << at;
                 if ((W == tag.m_type) || (WC == tag.m_type))
@@ -346,7 +354,8 @@ TEST_F(OutputColumnFactoryTest, TheJDBCInterfaceRenamesTwoTypeInformationColumns
 
 TEST_F(OutputColumnFactoryTest, AMaximumNameLengthOfZeroReadsAs1024)
 {
-    for (const auto& [maximum, length] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0, 1024}, {50, 50}})
+    for (const auto& [maximum, length] :
+         std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0, 1024}, {50, 50}})
     {
         SetMaxLength(DSI_CONN_MAX_CATALOG_NAME_LEN, maximum);
         const DSIOutputMetadataColumns columns = Columns(DSI_TABLES_METADATA, false, true);
@@ -361,21 +370,26 @@ TEST_F(OutputColumnFactoryTest, UnknownTablesAndTagsAreRefused)
     for (const std::int32_t tableId : {22, -1})
     {
         DSIOutputMetadataColumns columns;
-        const TestUtils::Thrown thrown = TestUtils::Capture([&] {
-            DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
-                &m_statement, static_cast<DSIMetadataTableID>(tableId), false, true, columns, m_helper, nullptr);
-        });
+        const TestUtils::Thrown thrown = TestUtils::Capture(
+            [&]
+            {
+                DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
+                    &m_statement, static_cast<DSIMetadataTableID>(tableId), false, true, columns, m_helper,
+                    nullptr);
+            });
         EXPECT_EQ("InvalidMetadataTableID", thrown.key);
         EXPECT_EQ(std::vector<std::string>{std::to_string(tableId)}, thrown.params);
         EXPECT_TRUE(columns.empty());
     }
     for (const std::int32_t tag : {51, 52, 67, 70, 74, 130, -1})
     {
-        const TestUtils::Thrown thrown = TestUtils::Capture([&] {
-            DSIOutputMetadataColumnFactory::CreateDSIMetadataColumn(&m_statement, DSI_TABLES_METADATA, tag,
-                                                                    DSI_OUTPUT_COLUMN_FROM_SOURCE, m_helper, false,
-                                                                    false, true);
-        });
+        const TestUtils::Thrown thrown = TestUtils::Capture(
+            [&]
+            {
+                DSIOutputMetadataColumnFactory::CreateDSIMetadataColumn(&m_statement, DSI_TABLES_METADATA,
+                                                                        tag, DSI_OUTPUT_COLUMN_FROM_SOURCE,
+                                                                        m_helper, false, false, true);
+            });
         EXPECT_EQ("InvalidColumnTag", thrown.key) << tag;
         EXPECT_EQ(std::vector<std::string>{std::to_string(tag)}, thrown.params);
     }

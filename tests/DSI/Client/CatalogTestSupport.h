@@ -8,8 +8,10 @@
 #include "DSI/DSITestSupport.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TestUtils/VectorMetadataSource.h"
@@ -32,6 +34,28 @@ struct PlatformScope
 {
     PlatformScope() { Support::Platform::InitializePlatform(false, 0); }
     ~PlatformScope() { Support::Platform::UninitializePlatform(); }
+};
+
+// The platform and the type services catalog results take from the process, installed for one test.
+class TypeServicesScope
+{
+  public:
+    TypeServicesScope()
+    {
+        Support::Platform::InitializePlatform(false, 0);
+        Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::SetInstance(
+            new Support::SqlDataTypeUtilities());
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::SetInstance(
+            new Support::SqlTypeMetadataFactory(Support::ENC_UTF8, Support::ENC_UTF16_LE));
+        Support::SingletonWrapperT<Support::SqlDataFactory>::SetInstance(new Support::SqlDataFactory());
+    }
+    ~TypeServicesScope()
+    {
+        Support::SingletonWrapperT<Support::SqlDataFactory>::DeleteInstance();
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::DeleteInstance();
+        Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::DeleteInstance();
+        Support::Platform::UninitializePlatform();
+    }
 };
 
 // Wide text is UTF-16LE, as once the driver is started.

@@ -142,6 +142,8 @@ TEST_F(DataEngineTest, TypeInformationRequestsUseTheApplicationsDateCodes)
         {3, DSI_CLIENT_OLEDB, true, 4, {}},
         {3, DSI_CLIENT_OLEDB, false, 4, {{15, "4"}}},
     };
+    // An OLE DB client's results come wrapped in adapters, which take the process's type services.
+    CatalogTest::TypeServicesScope services;
     m_maker = [](DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions)
     { return AutoPtr<DSIMetadataSource>(new DSIEmptyMetadataSource(in_restrictions)); };
     for (const TypeCase& c : cases)

@@ -99,6 +99,12 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
         {"DSSslConnectionToNonSslServerError", 0},
         {"DSSslConnectErrorSsl2AndSsl3NotAllowed", 0},
         {"DSCurlRecvError", 0},
+        {"DSClientCertOrKeyFileLoadError", 0},
+        {"DSCaCertsFileLoadError", 0},
+        {"DSSslNoCaError", 0},
+        {"DSSslErrorMessage", 1},
+        {"DSSLError", 1},
+        {"DSClientPrivateKeyPropsNeededError", 0},
     };
     for (const auto& [key, params] : raised)
     {

@@ -1,0 +1,90 @@
+#include "DriverSupport/Proxy/Proxy.h"
+
+#include "Tools/Trace.h"
+
+#include <cstdlib>
+
+namespace Velmo::DriverSupport
+{
+namespace
+{
+// A copy of the variable's value; empty when it is unset.
+std::string GetEnvironmentText(const char* in_name)
+{
+    const char* const value = std::getenv(in_name);
+    return (nullptr == value) ? std::string() : std::string(value);
+}
+
+// The Uri of an environment proxy: only http and https proxies are understood.
+Uri ParseEnvironmentProxy(const std::string& in_text)
+{
+    Uri address = Uri::Parse(in_text);
+    if ((Uri::SCHEME_HTTP != address.GetScheme()) && (Uri::SCHEME_HTTPS != address.GetScheme()))
+        VELMO_THROW(Uri::UnsupportedSchemeError(Uri::GetSchemeName(address.GetScheme())));
+    return address;
+}
+} // namespace
+
+Proxy::Proxy(Uri&& in_address) : m_address(std::move(in_address))
+{
+    UpdateHasCredentials();
+}
+
+Proxy::Proxy(const std::string& in_hostText, std::uint32_t in_port, const Uri::UserInfo& in_userInfo)
+{
+    m_address.SetScheme(Uri::SCHEME_HTTP);
+    m_address.ParseScheme(in_hostText, 0);
+    Uri::Authority authority;
+    Uri::ParseAuthority(in_hostText, 0, authority);
+    authority.m_port = in_port;
+    authority.m_userInfo = in_userInfo;
+    m_address.SetAuthority(authority);
+    UpdateHasCredentials();
+}
+
+void Proxy::SetUser(const std::string& in_user)
+{
+    Uri::Authority authority = m_address.GetAuthority();
+    authority.m_userInfo.m_user = in_user;
+    m_address.SetAuthority(authority);
+    UpdateHasCredentials();
+}
+
+void Proxy::SetUserInfo(const Uri::UserInfo& in_userInfo)
+{
+    Uri::Authority authority = m_address.GetAuthority();
+    authority.m_userInfo = in_userInfo;
+    m_address.SetAuthority(authority);
+    UpdateHasCredentials();
+}
+
+std::string Proxy::ToString(bool in_withUserInfo) const
+{
+    return m_address.ToString(in_withUserInfo && m_hasCredentials);
+}
+
+Support::SharedPtr<Proxy> Proxy::GetProxyFromEnvironment()
+{
+    const std::string text = GetEnvironmentText("HTTP_PROXY");
+    if (text.empty())
+        return nullptr;
+    return new Proxy(ParseEnvironmentProxy(text));
+}
+
+Support::SharedPtr<Proxy> Proxy::GetSystemProxy()
+{
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy"})
+    {
+        const std::string text = GetEnvironmentText(name);
+        if (text.empty())
+            continue;
+        Uri address = ParseEnvironmentProxy(text);
+        if (address.GetHost().empty())
+            return nullptr;
+        if (0 == address.GetPort())
+            address.SetPort(DEFAULT_SYSTEM_PROXY_PORT);
+        return new Proxy(std::move(address));
+    }
+    return nullptr;
+}
+} // namespace Velmo::DriverSupport

@@ -45,3 +45,9 @@ if(VELMO_BUILD_TESTS)
     PROPERTIES COMPILE_DEFINITIONS
       "VELMO_DS_MESSAGES_FILE=\"${PROJECT_SOURCE_DIR}/src/DriverSupport/Messages/DSMessages_en-US.xml\"")
 endif()
+
+# The driver-support tests that look messages up read the message file from the source tree.
+if(VELMO_BUILD_TESTS AND TARGET test_DriverSupport_Core)
+  target_compile_definitions(test_DriverSupport_Core PRIVATE
+    VELMO_DS_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/src/DriverSupport/Messages/")
+endif()

@@ -3,7 +3,8 @@
 #include "DriverSupport/Core/DSErrors.h"
 #include "DriverSupport/Core/DSOpenSSLUtils.h"
 #include "DriverSupport/Core/DSProtectedData.h"
-#include "Support/BinaryHex.h"
+#include "DSI/DSITypeUtilities.h"
+#include "Support/Exceptions/NumberCast.h"
 #include "Support/NarrowStringUtils.h"
 #include "Support/Exceptions/ExceptionTrace.h"
 #include "Tools/Trace.h"
@@ -12,7 +13,6 @@
 #include <openssl/err.h>
 
 #include <climits>
-#include <cstdio>
 #include <stdexcept>
 
 namespace Velmo::DriverSupport
@@ -23,52 +23,24 @@ namespace
 {
 constexpr int CTR_KEY_DERIVATION_COUNT = 5;
 
-int HexDigitValue(char in_digit)
-{
-    if (('0' <= in_digit) && ('9' >= in_digit))
-        return in_digit - '0';
-    if (('A' <= in_digit) && ('F' >= in_digit))
-        return in_digit - 'A' + 10;
-    if (('a' <= in_digit) && ('f' >= in_digit))
-        return in_digit - 'a' + 10;
-    return -1;
-}
-
 // Stored text comes from users (connection strings, DSN entries, cache files): odd length and stray
-// characters are errors of the DSI type utilities' kind, never a stop of the process.
+// characters are errors of the DSI type utilities, never a stop of the process.
 std::string HexStringToBinary(const std::string& in_hexText)
 {
-    if (0 != (in_hexText.size() % 2))
-    {
-        VELMO_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                                            velmo_wstring("DSIHexToBinaryConversionOddLengthError")));
-    }
-    std::string bytes(in_hexText.size() / 2, '\0');
-    for (std::size_t i = 0; i < in_hexText.size(); ++i)
-    {
-        const char digit = in_hexText[i];
-        const int value = HexDigitValue(digit);
-        if (value < 0)
-        {
-            char shown[8];
-            const unsigned char byte = static_cast<unsigned char>(digit);
-            if ((byte >= 0x20) && (byte < 0x7F))
-                std::snprintf(shown, sizeof(shown), "%c", digit);
-            else
-                std::snprintf(shown, sizeof(shown), "\\x%02X", static_cast<unsigned>(byte));
-            VELMO_THROW(Support::ErrorException(
-                Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                velmo_wstring("DSIHexToBinaryConversionInvalidCharacterError"), {velmo_wstring(shown)}));
-        }
-        bytes[i / 2] = static_cast<char>((0 == (i % 2)) ? (value << 4) : (bytes[i / 2] | value));
-    }
+    const std::uint32_t count = VELMO_NUMERIC_CAST(std::uint32_t, in_hexText.size());
+    std::string bytes(count / 2, '\0');
+    DSI::DSITypeUtilities::HexStringToBinary(in_hexText.data(), count,
+                                             reinterpret_cast<std::uint8_t*>(bytes.data()));
     return bytes;
 }
 
 std::string BinaryToHexString(const unsigned char* in_bytes, std::size_t in_count)
 {
     std::string hexText(2 * in_count, '\0');
-    Support::ConvertBinaryToHexChars(in_bytes, in_count, hexText.data(), false);
+    if (0 == in_count)
+        return hexText;
+    DSI::DSITypeUtilities::BinaryToHexString(in_bytes, VELMO_NUMERIC_CAST(std::uint32_t, in_count),
+                                             hexText.data());
     return hexText;
 }
 

@@ -22,4 +22,8 @@ inline Support::ErrorException DSError(const char* in_messageKey,
     return Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR,
                                    Support::velmo_wstring(in_messageKey), std::move(in_messageParams));
 }
+
+// The exception's message text in "en-US" through the installed DSI driver's message source; empty when no
+// driver is installed. Never throws: when the text cannot be loaded the exception describes itself.
+Support::velmo_wstring GetErrorMessageText(const Support::ErrorException& in_exception);
 } // namespace Velmo::DriverSupport

@@ -122,6 +122,9 @@ TEST_F(DSEncryptionUtilsTest, StoredTextsFromOutside)
         {"odd length", &SETTING_OPTIONS, "_ABC", "", "DSIHexToBinaryConversionOddLengthError"},
         {"not hex", &SETTING_OPTIONS, "_0G", "", "DSIHexToBinaryConversionInvalidCharacterError"},
         {"not hex either", &SETTING_OPTIONS, "_zz", "", "DSIHexToBinaryConversionInvalidCharacterError"},
+        {"not ASCII", &SETTING_OPTIONS, "_0\xC3", "", "DSIHexToBinaryConversionInvalidCharacterError"},
+        {"odd and not ASCII", &SETTING_OPTIONS, "_\xC3\xA9\xC3", "",
+         "DSIHexToBinaryConversionOddLengthError"},
         // Without the prefix the text is taken for AES, which the setting options have no key for.
         {"no prefix", &SETTING_OPTIONS, userText.substr(1), "", "DSOpenSSLDecryptKeyMissingErr"},
         {"AES prefix", &AES_OPTIONS, aesText, "secret", ""},

@@ -1,5 +1,7 @@
 #include "DriverSupport/Proxy/Proxy.h"
 
+#include "DriverSupport/Core/DSConnectionUtils.h"
+#include "Support/Logging.h"
 #include "Tools/Trace.h"
 
 #include <cstdlib>
@@ -8,6 +10,8 @@ namespace Velmo::DriverSupport
 {
 namespace
 {
+using Support::velmo_wstring;
+
 // A copy of the variable's value; empty when it is unset.
 std::string GetEnvironmentText(const char* in_name)
 {
@@ -86,5 +90,57 @@ Support::SharedPtr<Proxy> Proxy::GetSystemProxy()
         return new Proxy(std::move(address));
     }
     return nullptr;
+}
+
+Support::SharedPtr<Proxy> Proxy::ReadProxyConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
+                                                             Support::ILogger* in_logger)
+{
+    ENTRANCE_LOG(in_logger, "DriverSupport", "Proxy", "ReadProxyConnectionSettings");
+    DSConnSettingProperties properties;
+    properties.m_aliasMap = {{velmo_wstring(u"ProxyPwd"), {velmo_wstring(u"ProxyPassword")}},
+                             {velmo_wstring(u"ProxyUid"), {velmo_wstring(u"ProxyUsername")}}};
+
+    Support::SharedPtr<Proxy> proxy;
+    bool useSystemProxy = false;
+    if (DSConnectionUtils::ReadBooleanSetting(u"UseDefaultSystemProxy", in_settings, useSystemProxy, false,
+                                              in_logger, properties) &&
+        useSystemProxy)
+    {
+        proxy = GetProxyFromEnvironment();
+        if (!proxy)
+            proxy = GetSystemProxy();
+    }
+
+    velmo_wstring host;
+    if (!proxy &&
+        DSConnectionUtils::ReadSetting(u"ProxyHost", in_settings, host, in_logger, false, properties))
+    {
+        Uri address = Uri::Parse(host.GetAsUTF8());
+        std::uint32_t port = 0;
+        DSConnectionUtils::ReadUInt32Setting(u"ProxyPort", in_settings, port, true, in_logger, properties);
+        Uri::Authority authority;
+        authority.m_host = address.GetHost();
+        authority.m_port = port;
+        address.SetAuthority(authority);
+        proxy = new Proxy(std::move(address));
+    }
+
+    // Credentials and ignore list of the settings go with a proxy that names no user of its own.
+    if (proxy && proxy->GetUser().empty())
+    {
+        velmo_wstring user;
+        velmo_wstring password;
+        if (DSConnectionUtils::ReadSetting(u"ProxyUid", in_settings, user, in_logger, false, properties) &&
+            !user.IsEmpty() &&
+            DSConnectionUtils::ReadSetting(u"ProxyPwd", in_settings, password, in_logger, true, properties) &&
+            !password.IsEmpty())
+            proxy->SetUserInfo({user.GetAsUTF8(), password.GetAsUTF8()});
+        std::string ignoreList;
+        if (DSConnectionUtils::ReadUTF8StringSetting(u"ProxyIgnoreList", in_settings, ignoreList, false,
+                                                     in_logger, properties) &&
+            !ignoreList.empty())
+            proxy->SetIgnoreList(ignoreList);
+    }
+    return proxy;
 }
 } // namespace Velmo::DriverSupport

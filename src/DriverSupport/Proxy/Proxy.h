@@ -6,6 +6,7 @@
 // environment (HTTP_PROXY, then the https_proxy / HTTPS_PROXY / http_proxy variables libcurl reads itself);
 // otherwise "ProxyHost" and "ProxyPort" with the optional "ProxyUid", "ProxyPwd" and "ProxyIgnoreList".
 
+#include "DSI/DSIConnectionSetting.h"
 #include "DriverSupport/Proxy/Uri.h"
 #include "Support/ILogger.h"
 #include "Support/SharedPtr.h"
@@ -61,6 +62,15 @@ class Proxy : public Support::ThreadSafeSharedObject
     // set and not empty, parsed as above; none when there is none or it names no host. A value without a
     // port gets DEFAULT_SYSTEM_PROXY_PORT. Hosts that bypass it (no_proxy) are libcurl's business.
     static Support::SharedPtr<Proxy> GetSystemProxy();
+
+    // The proxy of a connect, or none. With "UseDefaultSystemProxy" true: GetProxyFromEnvironment, else
+    // GetSystemProxy. Otherwise, or when neither names one, "ProxyHost" (parsed as a Uri; only its host is
+    // kept) with the required "ProxyPort". A proxy without a user then takes "ProxyUid" (alias
+    // "ProxyUsername") with the required "ProxyPwd" (alias "ProxyPassword"), when both are not empty, and
+    // "ProxyIgnoreList". URI and setting errors propagate.
+    static Support::SharedPtr<Proxy>
+    ReadProxyConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
+                                Support::ILogger* in_logger);
 
   private:
     void UpdateHasCredentials() noexcept { m_hasCredentials = !m_address.GetUser().empty(); }

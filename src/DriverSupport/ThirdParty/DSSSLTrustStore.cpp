@@ -9,7 +9,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace Velmo::DriverSupport
@@ -53,7 +52,7 @@ std::size_t AppendToString(char* in_data, std::size_t in_size, std::size_t in_co
     }
 }
 
-// The first full name of the points that is an http:// URI longer than the prefix, or empty.
+// The first full name of the points that is an http:// URI, or empty.
 std::string FindHttpDistributionPoint(const STACK_OF(DIST_POINT) * in_points)
 {
     for (int i = 0; i < sk_DIST_POINT_num(in_points); ++i)
@@ -70,7 +69,7 @@ std::string FindHttpDistributionPoint(const STACK_OF(DIST_POINT) * in_points)
             const ASN1_IA5STRING* const uri = name->d.uniformResourceIdentifier;
             const std::string_view text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(uri)),
                                         static_cast<std::size_t>(ASN1_STRING_length(uri)));
-            if ((text.size() > std::strlen(HTTP_PREFIX)) && text.starts_with(HTTP_PREFIX))
+            if (text.starts_with(HTTP_PREFIX))
                 return std::string(text);
         }
     }

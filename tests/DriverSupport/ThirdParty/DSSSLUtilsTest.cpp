@@ -238,13 +238,17 @@ TEST_F(DSSSLUtilsTest, CrlDownloads)
         bool m_isDownloaded;
         // The one error line of a failed download starts so.
         std::string m_error;
+        // ... or is so.
+        bool m_isWholeLine = false;
     };
     const Case cases[] = {
         {"direct, the environment's proxies unused", HttpUrl("/ca.crl?" + direct), nullptr, true, ""},
         {"a password of \"@\", \":\", \"%\", \"/\" and \"#\"", HttpUrl("/ca.crl?special"), authProxy.Get(),
          true, ""},
         {"no credentials", HttpUrl("/ca.crl"), authProxyWithoutCredentials.Get(), false,
-         "Failed to download CRL, the http response is: 407, detail: proxy credentials required"},
+         "Failed to download CRL, the http response is: 407, detail: proxy credentials required\n" +
+             std::string(DSSSLTrustStore::LOGGED_ERROR_BODY_BYTES - 27, '.'),
+         true},
         {"404", HttpUrl("/missing.crl"), nullptr, false,
          "Failed to download CRL, the http response is: 404, detail: "},
         {"not a CRL", HttpUrl("/"), nullptr, false, ""},
@@ -265,8 +269,10 @@ TEST_F(DSSSLUtilsTest, CrlDownloads)
         if (!c.m_error.empty() && (1 == errors))
         {
             const std::string& line = logger.Lines().back().m_message;
-            EXPECT_EQ(0u, line.rfind(c.m_error, 0)) << line;
-            EXPECT_LE(line.size(), c.m_error.size() + DSSSLTrustStore::LOGGED_ERROR_BODY_BYTES);
+            if (c.m_isWholeLine)
+                EXPECT_EQ(c.m_error, line);
+            else
+                EXPECT_EQ(0u, line.rfind(c.m_error, 0)) << line;
         }
     }
     EXPECT_EQ(0u, CountInLog("proxy.log", direct));

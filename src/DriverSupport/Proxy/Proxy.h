@@ -1,10 +1,11 @@
 #pragma once
 // The HTTP proxy of a connection: its address, the hosts that bypass it, and whether it carries credentials.
-// A Proxy is always held through a SharedPtr; an empty pointer means "no proxy" to every caller.
+// A Proxy is always held through a SharedPtr; an empty pointer means "no proxy" to every caller. A transfer
+// without a proxy sets CURLOPT_PROXY to "": libcurl would otherwise take the environment's proxies.
 //
 // Where a connection's proxy comes from (ReadProxyConnectionSettings): with "UseDefaultSystemProxy", the
-// environment (HTTP_PROXY, then the https_proxy / HTTPS_PROXY / http_proxy variables libcurl reads itself);
-// otherwise "ProxyHost" and "ProxyPort" with the optional "ProxyUid", "ProxyPwd" and "ProxyIgnoreList".
+// environment (HTTP_PROXY, then the system's proxy: https_proxy, HTTPS_PROXY or http_proxy); otherwise
+// "ProxyHost" and "ProxyPort" with the optional "ProxyUid", "ProxyPwd" and "ProxyIgnoreList".
 
 #include "DSI/DSIConnectionSetting.h"
 #include "DriverSupport/Proxy/Uri.h"

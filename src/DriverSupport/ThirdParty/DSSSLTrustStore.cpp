@@ -92,12 +92,16 @@ X509_STORE* DSSSLTrustStore::CreateSystemTrustStore(bool in_checkRevocation)
     X509_STORE* const store = X509_STORE_new();
     if (nullptr == store)
         VELMO_THROW(OpenSslCallError("X509_STORE_new"));
-    if ((1 != X509_STORE_set_default_paths(store)) ||
-        (in_checkRevocation &&
-         (1 != X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL))))
+    const char* failedCall = nullptr;
+    if (1 != X509_STORE_set_default_paths(store))
+        failedCall = "X509_STORE_set_default_paths";
+    else if (in_checkRevocation &&
+             (1 != X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL)))
+        failedCall = "X509_STORE_set_flags";
+    if (nullptr != failedCall)
     {
         X509_STORE_free(store);
-        VELMO_THROW(OpenSslCallError("X509_STORE_set_default_paths"));
+        VELMO_THROW(OpenSslCallError(failedCall));
     }
     if (in_checkRevocation)
         X509_STORE_set_lookup_crls(store, crls_http_cb);

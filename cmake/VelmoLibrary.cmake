@@ -36,9 +36,10 @@ endfunction()
 #
 # Compile time is kept down in two ways, neither of which changes what a test does:
 #
-# Precompiled headers. Every test source is compiled with GoogleTest, GoogleMock and the common standard
-# headers already included; tests of libraries above velmo_tools also get ICU's UnicodeString, velmo_wstring
-# and ErrorException. A test compiles without including them, but should include what it uses anyway.
+# A precompiled GoogleTest. Every test source is compiled with <gtest/gtest.h> and a few standard headers
+# already included (a test should include what it uses anyway). The header set is small on purpose: with
+# debug information a precompiled header is large, and loading a bigger one (GoogleMock, ICU, the project's
+# string and exception headers were tried) cost each compilation about as much as it saved.
 #
 # Unity batches. Up to VELMO_UNITY_BATCH_SIZE sources of one folder (one executable) are compiled as one
 # translation unit (one file #including the others), so that shared headers and templates are compiled once
@@ -50,7 +51,7 @@ endfunction()
 #   - Declare helpers at column 0 (as clang-format does) in an anonymous namespace; same-named helpers in
 #     two files are fine.
 #   - A source that #defines a macro without #undef-ing it at its end is compiled alone; one that #defines a
-#     macro before an #include is compiled alone and without the precompiled headers.
+#     macro before an #include is compiled alone and without the precompiled header.
 #   - A source whose file-scope declarations could still clash in a way the scan cannot see (a declaration
 #     whose name is not on its first line, a macro hidden behind an include) can be taken out of the batches
 #     with set_source_files_properties(file PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) in tests/CMakeLists.txt;
@@ -63,57 +64,23 @@ endfunction()
 option(VELMO_UNITY_BUILD "Compile test sources in unity batches" ON)
 set(VELMO_UNITY_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled as one translation unit")
 
-set(VELMO_TEST_PCH_BASE
-  <gtest/gtest.h> <gmock/gmock.h>
-  <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <functional> <limits> <map> <memory> <mutex>
-  <set> <sstream> <string> <string_view> <thread> <utility> <vector>)
-set(VELMO_TEST_PCH_SUPPORT
-  <unicode/unistr.h>
-  "${PROJECT_SOURCE_DIR}/src/Support/PlatformAbstraction/velmo_wstring.h"
-  "${PROJECT_SOURCE_DIR}/src/Support/Exceptions/ErrorException.h")
+set(VELMO_TEST_PCH_HEADERS <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
 
-# The object library that builds one flavour of the tests' precompiled headers for every test executable.
-# Test executables and the donor leave position independence to the compiler's default (PIE on Debian): a
-# header precompiled with -fPIC does not serve a -fPIE compilation.
+# The object library that builds the precompiled header for every test executable. Test executables and the
+# donor leave position independence to the compiler's default (PIE on Debian): a header precompiled with
+# -fPIC does not serve a -fPIE compilation.
 function(_velmo_test_pch_donor name)
   if(TARGET ${name})
     return()
   endif()
   set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
   if(NOT EXISTS ${source})
-    file(WRITE ${source} "// Builds the precompiled headers shared by the test executables.\n")
+    file(WRITE ${source} "// Builds the precompiled header shared by the test executables.\n")
   endif()
   add_library(${name} OBJECT ${source})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  if(ARGN)
-    target_precompile_headers(${name} PRIVATE ${VELMO_TEST_PCH_BASE} ${VELMO_TEST_PCH_SUPPORT})
-  else()
-    target_precompile_headers(${name} PRIVATE ${VELMO_TEST_PCH_BASE})
-  endif()
-endfunction()
-
-# Sets out_var to TRUE when velmo_support is among the targets or what they link, directly or not.
-function(_velmo_links_support out_var)
-  set(pending ${ARGN})
-  set(seen "")
-  set(found FALSE)
-  while(pending)
-    list(POP_FRONT pending target)
-    if(target IN_LIST seen OR NOT target MATCHES "^velmo_" OR NOT TARGET ${target})
-      continue()
-    endif()
-    list(APPEND seen ${target})
-    if(target STREQUAL "velmo_support")
-      set(found TRUE)
-      break()
-    endif()
-    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-    if(links)
-      list(APPEND pending ${links})
-    endif()
-  endwhile()
-  set(${out_var} ${found} PARENT_SCOPE)
+  target_precompile_headers(${name} PRIVATE ${VELMO_TEST_PCH_HEADERS})
 endfunction()
 
 # Reads what a test source declares at column 0. Sets, in the caller:
@@ -266,14 +233,8 @@ function(velmo_add_test_dirs)
   endforeach()
   list(REMOVE_DUPLICATES dirs)
 
-  _velmo_links_support(linksSupport ${ARG_DEPS})
-  if(linksSupport)
-    set(pchDonor velmo_test_pch_support)
-    _velmo_test_pch_donor(${pchDonor} velmo_support)
-  else()
-    set(pchDonor velmo_test_pch_base)
-    _velmo_test_pch_donor(${pchDonor})
-  endif()
+  set(pchDonor velmo_test_pch)
+  _velmo_test_pch_donor(${pchDonor})
 
   foreach(d IN LISTS dirs)
     file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)

@@ -260,38 +260,56 @@ bool IsInFutexWaitOn(pid_t in_thread, const void* in_address)
     return std::stoull(address, nullptr, 16) == reinterpret_cast<std::uintptr_t>(in_address);
 }
 
-// The waiter's time-out expires while this thread holds the lock, and the notification comes before the
-// waiter gets the lock back: it returns notified and spends the wake-up, leaving none for a later waiter.
-TEST(ConditionVariableTest, TimedWaitThatTimesOutWithAWakeUpPendingTakesIt)
+// Lets one waiter's timed wait expire while this thread holds the lock, then notifies before the waiter gets
+// the lock back. False when the waiter had already timed out and left before this thread got the lock.
+bool NotifyWhileTheWaiterTimesOut(ConditionVariable& io_condition, std::int32_t in_timeout, int& out_result)
 {
-    ConditionVariable condition;
     std::atomic<pid_t> waiterId{0};
     std::atomic<int> result{-1};
     bool isWaiting = false;
     std::thread waiter(
         [&]
         {
-            CriticalSectionLock lock(condition);
+            CriticalSectionLock lock(io_condition);
             waiterId = gettid();
             isWaiting = true;
-            result = condition.Wait(10) ? 1 : 0;
+            result = io_condition.Wait(in_timeout) ? 1 : 0;
         });
 
-    condition.Enter();
+    // Holding the lock, the waiter is either inside its wait or gone.
+    io_condition.Enter();
     while (!isWaiting)
     {
-        condition.Leave();
+        io_condition.Leave();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        condition.Enter();
+        io_condition.Enter();
     }
-    // The waiter has timed out once it blocks on the lock this thread holds.
-    const void* const lockWord = condition.GetNativeMutex().native_handle();
-    const bool timedOut = Eventually([&] { return IsInFutexWaitOn(waiterId, lockWord); });
-    condition.NotifyOne();
-    condition.Leave();
+    bool happened = (-1 == result);
+    if (happened)
+    {
+        // It has timed out once it blocks on the lock this thread holds.
+        const void* const lockWord = io_condition.GetNativeMutex().native_handle();
+        happened = Eventually([&] { return IsInFutexWaitOn(waiterId, lockWord); });
+        io_condition.NotifyOne();
+    }
+    io_condition.Leave();
     waiter.join();
+    out_result = result;
+    return happened;
+}
 
-    ASSERT_TRUE(timedOut);
+// The waiter returns notified and spends the wake-up, leaving none for a later waiter.
+TEST(ConditionVariableTest, TimedWaitThatTimesOutWithAWakeUpPendingTakesIt)
+{
+    ConditionVariable condition;
+    int result = -1;
+    std::int32_t timeout = 10;
+    // A loaded machine may let the waiter time out before this thread gets the lock: try again, longer.
+    while (!NotifyWhileTheWaiterTimesOut(condition, timeout, result))
+    {
+        ASSERT_LT(timeout, 10000) << "the waiter never stayed in its wait long enough";
+        timeout *= 2;
+    }
     EXPECT_EQ(1, result);
     EXPECT_FALSE(TimedWait(condition, 20));
 }

@@ -1,5 +1,7 @@
 #include "Support/DecimalText.h"
 
+#include "TestUtils/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -131,67 +132,6 @@ void ExpectDtoaCases()
             EXPECT_EQ(0x7E, buffer[i]) << "byte written past the buffer at " << i;
     }
 }
-
-// Switches LC_ALL to a locale whose decimal separator is a comma, for the life of the object.
-// Uses an installed one when there is one, else compiles de_DE into a private folder (LOCPATH);
-// nothing is generated system-wide.
-class CommaLocale
-{
-  public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
-        {
-            if (TrySet(name))
-                return;
-        }
-        if (std::system("command -v localedef >/dev/null 2>&1") != 0 ||
-            !std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
-            return;
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmo-locale-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return;
-        m_privateDir = pattern;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + m_privateDir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 &&
-            !std::filesystem::exists(m_privateDir + "/de_DE.UTF-8/LC_NUMERIC"))
-            return;
-        setenv("LOCPATH", m_privateDir.c_str(), 1);
-        TrySet("de_DE.UTF-8");
-    }
-
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        if (!m_privateDir.empty())
-        {
-            unsetenv("LOCPATH");
-            std::error_code ignored;
-            std::filesystem::remove_all(m_privateDir, ignored);
-        }
-    }
-
-    bool IsActive() const { return m_active; }
-
-  private:
-    bool TrySet(const char* in_name)
-    {
-        if (!std::setlocale(LC_ALL, in_name))
-            return false;
-        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0)
-        {
-            std::setlocale(LC_ALL, "C");
-            return false;
-        }
-        m_active = true;
-        return true;
-    }
-
-    bool m_active = false;
-    std::string m_privateDir;
-};
 } // namespace
 
 TEST(DecimalTextTest, StrtodEdgeCases)
@@ -237,11 +177,8 @@ TEST(DecimalTextTest, NullRangeIsFatal)
 
 TEST(DecimalTextTest, IndependentOfACommaLocale)
 {
-    CommaLocale locale;
-    if (!locale.IsActive())
-        GTEST_SKIP()
-            << "no locale with a decimal comma is installed and de_DE could not be compiled privately "
-               "(needs localedef and /usr/share/i18n/locales from the Debian package \"locales\")";
+    const Velmo::TestUtils::CommaLocale locale;
+    ASSERT_TRUE(locale.IsActive()) << "no locale with a decimal comma could be set up (localedef missing?)";
 
     // The process locale really uses a comma now.
     char probe[16];

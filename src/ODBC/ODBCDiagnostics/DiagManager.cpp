@@ -193,20 +193,30 @@ void DiagManager::PostDiagnostic(velmo_row_t in_rowNumber, std::int32_t in_colum
 }
 
 void DiagManager::PostResolved(const ErrorException& in_exception, DiagState in_diagState,
-                               const SQLState& in_customState)
+                               const SQLState& in_customState, bool in_isError)
 {
+    CriticalSectionLock lock(m_criticalSection);
     std::int32_t nativeError = 0;
     const velmo_wstring text =
         in_exception.GetDiagnostic().GetMessage(m_messageSource.Get(), m_locale, nativeError);
     PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_diagState, in_customState,
                    nativeError, &text, true);
+    (in_isError ? m_hasError : m_hasWarning) = true;
+}
+
+void DiagManager::PostText(DiagState in_diagState, const SQLState& in_customState,
+                           std::int32_t in_nativeError, const velmo_wstring& in_messageText,
+                           velmo_row_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError)
+{
+    CriticalSectionLock lock(m_criticalSection);
+    PostDiagnostic(in_rowNumber, in_columnNumber, in_diagState, in_customState, in_nativeError,
+                   &in_messageText, true);
+    (in_isError ? m_hasError : m_hasWarning) = true;
 }
 
 void DiagManager::PostError(const ErrorException& in_exception)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostResolved(in_exception, in_exception.GetDiagState(), in_exception.GetCustomState());
-    m_hasError = true;
+    PostResolved(in_exception, in_exception.GetDiagState(), in_exception.GetCustomState(), true);
 }
 
 void DiagManager::PostError(const SQLState& in_sqlState, std::int32_t in_componentId,
@@ -245,54 +255,42 @@ void DiagManager::PostError(PreformattedTag, const SQLState& in_sqlState, std::i
                             const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
                             std::int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostDiagnostic(in_rowNumber, in_columnNumber, DIAG_GENERAL_ERROR, in_sqlState, in_nativeErrorCode,
-                   &in_messageText, true);
-    m_hasError = true;
+    PostText(DIAG_GENERAL_ERROR, in_sqlState, in_nativeErrorCode, in_messageText, in_rowNumber,
+             in_columnNumber, true);
 }
 
 void DiagManager::PostError(PreformattedTag, DiagState in_diagState, std::int32_t in_nativeErrorCode,
                             const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
                             std::int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostDiagnostic(in_rowNumber, in_columnNumber, in_diagState, SQLState(), in_nativeErrorCode,
-                   &in_messageText, true);
-    m_hasError = true;
+    PostText(in_diagState, SQLState(), in_nativeErrorCode, in_messageText, in_rowNumber, in_columnNumber,
+             true);
 }
 
 void DiagManager::PostWarning(PreformattedTag, const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
                               const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
                               std::int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostDiagnostic(in_rowNumber, in_columnNumber, DIAG_GENERAL_WARNING, in_sqlState, in_nativeErrorCode,
-                   &in_messageText, true);
-    m_hasWarning = true;
+    PostText(DIAG_GENERAL_WARNING, in_sqlState, in_nativeErrorCode, in_messageText, in_rowNumber,
+             in_columnNumber, false);
 }
 
 void DiagManager::PostWarning(PreformattedTag, DiagState in_diagState, std::int32_t in_nativeErrorCode,
                               const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
                               std::int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostDiagnostic(in_rowNumber, in_columnNumber, in_diagState, SQLState(), in_nativeErrorCode,
-                   &in_messageText, true);
-    m_hasWarning = true;
+    PostText(in_diagState, SQLState(), in_nativeErrorCode, in_messageText, in_rowNumber, in_columnNumber,
+             false);
 }
 
 void DiagManager::PostWarning(const ErrorException& in_exception, const SQLState& in_sqlState)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostResolved(in_exception, in_exception.GetDiagState(), in_sqlState);
-    m_hasWarning = true;
+    PostResolved(in_exception, in_exception.GetDiagState(), in_sqlState, false);
 }
 
 void DiagManager::PostWarning(const ErrorException& in_exception, DiagState in_diagState)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    PostResolved(in_exception, in_diagState, in_exception.GetCustomState());
-    m_hasWarning = true;
+    PostResolved(in_exception, in_diagState, in_exception.GetCustomState(), false);
 }
 
 void DiagManager::PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,

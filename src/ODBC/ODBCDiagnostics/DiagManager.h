@@ -183,8 +183,13 @@ class DiagManager : public Support::IWarningListener
                         const velmo_wstring& in_messageKey,
                         const std::vector<velmo_wstring>* in_messageParams, velmo_row_t in_rowNumber,
                         std::int32_t in_columnNumber);
+    // A record of the exception's diagnostic, its text resolved in the locale; an error or a warning.
     void PostResolved(const Support::ErrorException& in_exception, DiagState in_diagState,
-                      const SQLState& in_customState);
+                      const SQLState& in_customState, bool in_isError);
+    // A record of a ready text; an error or a warning.
+    void PostText(DiagState in_diagState, const SQLState& in_customState, std::int32_t in_nativeError,
+                  const velmo_wstring& in_messageText, velmo_row_t in_rowNumber, std::int32_t in_columnNumber,
+                  bool in_isError);
     const velmo_wstring& GetTruncationMessage();
     void PostTruncationWarning(velmo_row_t in_rowNumber, std::int32_t in_columnNumber, bool in_mapRow);
 

@@ -1,7 +1,10 @@
 #include "ODBC/Driver/Driver.h"
 
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIMessageSource.h"
+#include "DSI/IConnection.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/ODBCTestSupport.h"
 #include "Support/SingletonWrapperT.h"
@@ -87,10 +90,24 @@ TEST(DriverTest, AnEnvironmentTakesTheHandlesOfItsConnectionsAlong)
         Environment* environment = scope.AllocEnvironment(SQL_OV_ODBC3);
         const std::vector<SQLHANDLE> connections = {AllocConnection(environment),
                                                     AllocConnection(environment)};
+        // Each connection holds an explicit application descriptor, destroyed along with it.
+        std::vector<SQLHANDLE> descriptors;
+        for (SQLHANDLE handle : connections)
+        {
+            Connection* connection = Driver::GetDriverUnlocked()->GetConnection(handle);
+            AppDescriptor* descriptor = new AppDescriptor(
+                SharedPtr<IMessageSource>(connection->GetDSIConnection()->GetMessageSource()),
+                connection->GetLog(), false, &connection->GetConnectionLock(), connection);
+            connection->AddExplicitAppDescriptor(descriptor);
+            descriptors.push_back(Driver::GetDriverUnlocked()->RegisterAppDescriptor(descriptor));
+            EXPECT_EQ(descriptor, Driver::GetDriverUnlocked()->GetAppDescriptor(descriptors.back()));
+        }
         const SQLHANDLE freed = environment->GetHandle();
         EXPECT_EQ(SQL_SUCCESS, scope.FreeEnvironment(freed));
         for (SQLHANDLE connection : connections)
             EXPECT_EQ(nullptr, Driver::GetDriverUnlocked()->GetConnection(connection));
+        for (SQLHANDLE descriptor : descriptors)
+            EXPECT_EQ(nullptr, Driver::GetDriverUnlocked()->GetAppDescriptor(descriptor));
         EXPECT_NE(nullptr, Driver::GetDriverUnlocked()->GetEnvironment(kept));
         AutoPtr<Driver> unused;
         EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriverUnlocked()->FreeEnvironment(freed, unused));

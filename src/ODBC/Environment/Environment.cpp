@@ -102,12 +102,15 @@ SQLRETURN Environment::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_in
 SQLRETURN Environment::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle");
+    // Destroyed after the environment's lock is released: a connection's destructor takes the locks of its
+    // children's lists and of the attribute stores.
+    AutoPtr<Connection> removed;
     return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, "SQLFreeHandle", FRAME_CLEAR_DIAGNOSTICS,
                             [&]() -> SQLRETURN
                             {
                                 CriticalSectionLock lock(m_environmentLock);
                                 AutoPtr<EnvironmentState> next =
-                                    m_state->SQLFreeHandle(in_handleType, in_handle);
+                                    m_state->SQLFreeHandle(in_handleType, in_handle, removed);
                                 if (!next.IsNull())
                                     m_state = std::move(next);
                                 return SQL_SUCCESS;
@@ -189,19 +192,17 @@ void Environment::AddConnection(AutoPtr<Connection> in_connection)
     m_connections.push_back(std::move(in_connection));
 }
 
-void Environment::RemoveConnection(Connection* in_connection)
+AutoPtr<Connection> Environment::RemoveConnection(Connection* in_connection)
 {
-    AutoPtr<Connection> removed;
-    {
-        CriticalSectionLock lock(m_environmentLock);
-        auto found = std::find_if(m_connections.begin(), m_connections.end(),
-                                  [&](const AutoPtr<Connection>& in_entry)
-                                  { return in_entry.Get() == in_connection; });
-        if (m_connections.end() == found)
-            return;
-        removed = std::move(*found);
-        m_connections.erase(found);
-    }
+    CriticalSectionLock lock(m_environmentLock);
+    auto found =
+        std::find_if(m_connections.begin(), m_connections.end(),
+                     [&](const AutoPtr<Connection>& in_entry) { return in_entry.Get() == in_connection; });
+    if (m_connections.end() == found)
+        return AutoPtr<Connection>();
+    AutoPtr<Connection> removed = std::move(*found);
+    m_connections.erase(found);
+    return removed;
 }
 
 std::size_t Environment::GetConnectionCount()

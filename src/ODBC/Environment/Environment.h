@@ -62,8 +62,9 @@ class Environment : public ObjectWithHandle
 
     // The connection list; the caller holds the environment lock.
     void AddConnection(Support::AutoPtr<Connection> in_connection);
-    // Takes the connection out of the list and destroys it (one not listed is ignored).
-    void RemoveConnection(Connection* in_connection);
+    // Takes the connection out of the list and hands it over (null for one not listed); the caller destroys
+    // it after releasing the environment's lock.
+    Support::AutoPtr<Connection> RemoveConnection(Connection* in_connection);
     std::size_t GetConnectionCount();
 
     // SQLEndTran on every connection in a transaction, in allocation order, until one does not return

@@ -50,7 +50,8 @@ EnvironmentState::Transition EnvironmentState1Allocated::SQLEndTran(SQLSMALLINT)
     return {AutoPtr<EnvironmentState>(), SQL_ERROR};
 }
 
-AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE,
+                                                                    AutoPtr<Connection>&)
 {
     ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidFreeHandleOperationInEnvAllocState));
 }
@@ -88,7 +89,8 @@ EnvironmentState::Transition EnvironmentState2Connection::SQLEndTran(SQLSMALLINT
     }
 }
 
-AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle,
+                                                                     AutoPtr<Connection>& out_removed)
 {
     Driver* driver = Driver::GetDriverUnlocked();
     Connection* connection = driver->GetConnection(in_handle);
@@ -96,7 +98,7 @@ AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT
         ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidConn));
     // The handle leaves the map before the connection is destroyed.
     driver->UnregisterConnection(in_handle);
-    m_environment->RemoveConnection(connection);
+    out_removed = m_environment->RemoveConnection(connection);
     if (0 == m_environment->GetConnectionCount())
         return AutoPtr<EnvironmentState>(new EnvironmentState1Allocated(m_environment));
     return AutoPtr<EnvironmentState>();

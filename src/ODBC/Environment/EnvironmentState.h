@@ -9,6 +9,7 @@
 
 namespace Velmo::ODBC
 {
+class Connection;
 class Environment;
 
 class EnvironmentState
@@ -26,8 +27,10 @@ class EnvironmentState
     virtual Transition SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                       SQLHANDLE* out_handle) = 0;
     virtual Transition SQLEndTran(SQLSMALLINT in_completionType) = 0;
-    virtual Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType,
-                                                             SQLHANDLE in_handle) = 0;
+    // The freed connection is handed over in out_removed, for the caller to destroy after it has released the
+    // environment's lock.
+    virtual Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                                             Support::AutoPtr<Connection>& out_removed) = 0;
     virtual void SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) = 0;
 
     // The same in both states: reads the attribute store.
@@ -51,7 +54,8 @@ class EnvironmentState1Allocated : public EnvironmentState
     Transition SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                               SQLHANDLE* out_handle) override;
     Transition SQLEndTran(SQLSMALLINT in_completionType) override;
-    Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                                     Support::AutoPtr<Connection>& out_removed) override;
     void SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 };
 
@@ -65,7 +69,8 @@ class EnvironmentState2Connection : public EnvironmentState
     Transition SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                               SQLHANDLE* out_handle) override;
     Transition SQLEndTran(SQLSMALLINT in_completionType) override;
-    Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    Support::AutoPtr<EnvironmentState> SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                                     Support::AutoPtr<Connection>& out_removed) override;
     void SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 };
 } // namespace Velmo::ODBC

@@ -15,7 +15,7 @@
 // 2. Connection keys, read by TestConnection::Connect from the connection's settings (TestConnectionKeys.cpp
 //    holds one row per key).
 // 3. The call log: one line per driver call worth checking ("Class::Operation details"), in memory and, with
-//    CallLog, in a file. Passwords are never written.
+//    CallLog, in a file. Sensitive values (user name, password) are never written.
 //
 // A new switch is read where the driver is made (TestDriver); a new connection key is one row in
 // TestConnectionKeys.cpp; a behaviour that needs code goes into a new file of this folder.

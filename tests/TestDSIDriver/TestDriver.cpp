@@ -63,7 +63,7 @@ AutoPtr<AttributeData> ParseLike(const AttributeData& in_current, const std::str
     }
 }
 
-// The settings as a log text, passwords hidden.
+// The settings as a log text, sensitive values (user name, password) hidden.
 std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSettingRequestMap& in_settings)
 {
     std::string text;

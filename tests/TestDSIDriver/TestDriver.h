@@ -42,7 +42,7 @@ class TestConnection : public DSI::DSIConnection
     TestConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials);
     ~TestConnection() override;
 
-    // Records the settings (passwords hidden) and applies the connection keys.
+    // Records the settings (sensitive values hidden) and applies the connection keys.
     void Connect(const DSI::DSIConnSettingRequestMap& in_settings) override;
     using DSIConnection::Connect;
     void Disconnect() override;

@@ -6,6 +6,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/IDescriptorDeleteListener.h"
+#include "Support/Logging.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Tools/Abort.h"
 #include "Tools/System.h"
@@ -438,8 +439,20 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
         CriticalSectionLock lock(GetLock());
         listeners = m_listeners;
     }
+    // A statement that cannot take its implicit descriptor back must not stop the others from doing so, nor
+    // let its exception leave the destructor.
     for (IDescriptorDeleteListener* listener : listeners)
-        listener->DropDescriptor(this);
+    {
+        try
+        {
+            listener->DropDescriptor(this);
+        }
+        catch (...)
+        {
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetLog(), "Velmo::ODBC", "ExplicitAppDescriptor",
+                                             "~ExplicitAppDescriptor");
+        }
+    }
 }
 
 bool ExplicitAppDescriptor::IsExplicit()

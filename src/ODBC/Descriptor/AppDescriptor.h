@@ -127,7 +127,7 @@ class ExplicitAppDescriptor : private OwnDescriptorLock, public AppDescriptor
   public:
     ExplicitAppDescriptor(Support::SharedPtr<Support::IMessageSource> in_messageSource,
                           Support::ILogger* in_log, Connection* in_parentConnection);
-    // Calls DropDescriptor on every statement still registered.
+    // Calls DropDescriptor on every statement still registered; a failure of one is logged, not thrown.
     ~ExplicitAppDescriptor() override;
 
     bool IsExplicit() override;

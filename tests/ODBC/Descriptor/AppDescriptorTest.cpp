@@ -3,6 +3,7 @@
 #include "DescriptorTestSupport.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/RowBinding.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/Statement/IDescriptorDeleteListener.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 
@@ -405,20 +406,37 @@ class StatementDescriptors : public IDescriptorDeleteListener
     AppDescriptor* m_current;
 };
 
+// A listener that no longer knows the descriptor, as a statement in a broken state would answer.
+class RefusingListener : public IDescriptorDeleteListener
+{
+  public:
+    void DropDescriptor(AppDescriptor*) override
+    {
+        ++m_calls;
+        ThrowODBCInternalException(ODBCInternalException(u"ExplAppDescNotFound"));
+    }
+
+    int m_calls = 0;
+};
+
 TEST_F(AppDescriptorTest, FreeingAnExplicitDescriptorGivesItsStatementsTheirImplicitOnesBack)
 {
+    RefusingListener refusing;
     std::unique_ptr<AppDescriptor> firstARD = MakeARD();
     std::unique_ptr<AppDescriptor> secondARD = MakeARD();
     StatementDescriptors first(firstARD.get());
     StatementDescriptors second(secondARD.get());
     std::unique_ptr<ExplicitAppDescriptor> shared = MakeExplicit();
     first.Use(shared.get());
+    shared->RegisterListener(&refusing);
     second.Use(shared.get());
     second.Use(secondARD.get());
     EXPECT_EQ((Failure{"HY000", "CannotAssocNonExpDescWithDeleteListener"}),
               Fails([&] { firstARD->RegisterListener(&first); }));
 
+    // The refusal of one listener neither escapes the free nor keeps the others from being told.
     shared.reset();
+    EXPECT_EQ(1, refusing.m_calls);
     EXPECT_EQ(firstARD.get(), first.GetCurrent());
     EXPECT_EQ(secondARD.get(), second.GetCurrent());
 }

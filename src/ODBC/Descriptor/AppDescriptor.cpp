@@ -100,14 +100,13 @@ void AppDescriptor::CheckBookmarkRecord(SQLSMALLINT in_recNumber)
 bool AppDescriptor::HasRecord(SQLSMALLINT in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    const std::size_t index = static_cast<std::uint16_t>(in_recNumber);
-    return (index < m_records.size()) && !m_records[index].IsNull();
+    return nullptr != FindRecord(m_records, static_cast<std::uint16_t>(in_recNumber));
 }
 
 AppDescriptorRecord* AppDescriptor::GetRecord(std::uint16_t in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    return (in_recNumber < m_records.size()) ? m_records[in_recNumber].Get() : nullptr;
+    return FindRecord(m_records, in_recNumber);
 }
 
 AppDescriptorRecord* AppDescriptor::GetRecordOrDefault(std::uint16_t in_recNumber)
@@ -248,9 +247,7 @@ void AppDescriptor::DropRecord(SQLSMALLINT in_recNumber)
     DescriptorHeader& header = GetHeader();
     if ((0 != recNumber) && (header.GetCount() == recNumber))
     {
-        std::uint16_t highest = recNumber;
-        while ((highest > 0) && m_records[highest].IsNull())
-            --highest;
+        const std::uint16_t highest = FindHighestRecord(m_records, recNumber);
         m_records.resize(highest + std::size_t{1});
         header.SetCount(highest);
     }

@@ -9,6 +9,7 @@
 
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
 #include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Descriptor/RecordSlots.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 #include "Support/AutoPtr.h"
 
@@ -104,7 +105,7 @@ class AppDescriptor : public Descriptor
     void ResizeRecords(std::uint16_t in_count);
     void IncrementRecordCounter(std::uint16_t in_recNumber);
 
-    std::vector<Support::AutoPtr<AppDescriptorRecord>> m_records;
+    RecordSlots<AppDescriptorRecord> m_records;
     AppDescriptorRecord m_defaultRecord;
     bool m_hasBookmarks;
     SQLLEN m_executionBindOffset = 0;

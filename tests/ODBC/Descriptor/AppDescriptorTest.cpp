@@ -176,6 +176,18 @@ TEST_F(AppDescriptorTest, TheDataPointerIsSetOnlyOnAConsistentRecord)
     EXPECT_EQ(SQL_ERROR, ard->SQLSetDescFieldW(1, SQL_DESC_DATA_PTR, HighAddress<void>(7), 0));
     EXPECT_EQ("HY021", FirstState(*ard));
     EXPECT_EQ(HighAddress<void>(), ard->GetRecord(1)->GetDataPtr());
+
+    // The C types applications bind, each with its defaults, are consistent as they stand.
+    SQLSMALLINT record = 1;
+    for (const SQLSMALLINT cType : {SQL_C_DEFAULT, SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_BIT,
+                                    SQL_C_SLONG, SQL_C_SBIGINT, SQL_C_DOUBLE, SQL_C_NUMERIC, SQL_C_TYPE_DATE,
+                                    SQL_C_TYPE_TIMESTAMP, SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_GUID})
+    {
+        ++record;
+        Set(*ard, record, SQL_DESC_CONCISE_TYPE, cType);
+        EXPECT_EQ(SQL_SUCCESS, ard->SQLSetDescFieldW(record, SQL_DESC_DATA_PTR, HighAddress<void>(record), 0))
+            << cType << ": " << FirstState(*ard);
+    }
 }
 
 TEST_F(AppDescriptorTest, ChangesCountOnceAndPointersNever)

@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/ExportedFunctions.h"
 #include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,12 @@
 
 namespace
 {
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
 using Velmo::TestUtils::SplitLines;
-
-bool Contains(const std::string& in_text, const std::string& in_part)
-{
-    return std::string::npos != in_text.find(in_part);
-}
-
-std::size_t CountOf(const std::string& in_text, const std::string& in_part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = in_text.find(in_part); std::string::npos != at; at = in_text.find(in_part, at + 1))
-        ++count;
-    return count;
-}
 
 TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInstallerOnly)
 {

@@ -4,6 +4,7 @@
 #include "ODBC/CInterface/ExportsTestSupport.h"
 #include "ODBC/Driver/DriverState.h"
 #include "TestUtils/TestFiles.h"
+#include "TestUtils/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,8 @@ namespace
 {
 using namespace Velmo::ODBC;
 using namespace Velmo::ODBC::ExportsTest;
-
-bool Contains(const std::string& in_text, const std::string& in_part)
-{
-    return std::string::npos != in_text.find(in_part);
-}
-
-std::size_t CountOf(const std::string& in_text, const std::string& in_part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = in_text.find(in_part); std::string::npos != at; at = in_text.find(in_part, at + 1))
-        ++count;
-    return count;
-}
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
 
 struct GuardedCall
 {

@@ -22,24 +22,15 @@ namespace Velmo::ODBC::ExportsTest
 using TestDSIDriver::TestDSIDriverControl;
 
 using ODBCTest::DiagRecordText;
-using ODBCTest::ToUTF8;
 
-// The diagnostics of a handle as the wide SQLGetDiagRecW export gives them.
+// The diagnostics of an environment or connection handle, in the order SQLGetDiagRecW gives them.
 inline std::vector<DiagRecordText> ReadRecords(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    std::vector<DiagRecordText> records;
-    for (SQLSMALLINT n = 1;; ++n)
-    {
-        SQLWCHAR state[6] = {};
-        SQLWCHAR message[1024] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRecW(in_handleType, in_handle, n, state, &native, message, 1024, &length)))
-            break;
-        records.push_back({ToUTF8(state), native, ToUTF8(message)});
-    }
-    return records;
+    Driver* driver = Driver::GetDriverUnlocked();
+    DiagManager& diagnostics = (SQL_HANDLE_ENV == in_handleType)
+                                   ? driver->GetEnvironment(in_handle)->GetDiagManager()
+                                   : driver->GetConnection(in_handle)->GetDiagManager();
+    return ODBCTest::ReadDiagnostics(diagnostics);
 }
 
 inline std::vector<std::string> ReadStates(SQLSMALLINT in_handleType, SQLHANDLE in_handle)

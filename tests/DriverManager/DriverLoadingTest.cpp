@@ -83,8 +83,11 @@ TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
     EXPECT_EQ("drivers True\nerror HYC00\n", python.m_stdout) << python.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 
-    // Each client allocated the driver's environment, and freed every one it allocated.
+    // Each client allocated the driver's environment, set its ODBC version (2 for plain isql), and freed every
+    // environment it allocated.
     const std::string log = environment.ReadDriverLog();
+    EXPECT_EQ(1u, CountOf(log, "Setting ODBC version to: 2")) << log;
+    EXPECT_LE(3u, CountOf(log, "Setting ODBC version to: 3")) << log;
     EXPECT_LE(4u, CountOf(log, "Allocating environment handle.")) << log;
     EXPECT_EQ(CountOf(log, "Allocating environment handle."), CountOf(log, "Freeing environment handle."))
         << log;

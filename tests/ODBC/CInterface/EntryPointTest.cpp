@@ -156,24 +156,67 @@ TEST(EntryPointTest, AllocationsThatCannotBeMadeLeaveANullHandle)
     }
 }
 
-TEST(EntryPointTest, TheExitHandlerIsRegisteredOnceHoweverOftenTheDriverBecomesReady)
+// The driver log written while in_calls ran under a driver with the settings in_iniLines (LogPath added).
+std::string ReadDriverLogOf(const std::string& in_iniLines,
+                            const std::function<void(ExportsScope&)>& in_calls)
 {
     char pattern[] = "/tmp/velmo-log-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
     {
-        ExportsScope scope("LogLevel=4\nLogPath=" + folder);
-        for (int cycle = 0; cycle < 3; ++cycle)
-        {
-            const SQLHENV environment = scope.AllocEnvironment();
-            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
-            scope.Forget(environment);
-        }
+        ExportsScope scope(in_iniLines + "\nLogPath=" + folder);
+        in_calls(scope);
     }
     const std::string log = Velmo::TestUtils::ReadWholeFile(folder + "/driver.log");
     std::filesystem::remove_all(folder);
+    return log;
+}
+
+TEST(EntryPointTest, TheExitHandlerIsRegisteredOnceHoweverOftenTheDriverBecomesReady)
+{
+    const std::string log =
+        ReadDriverLogOf("LogLevel=4",
+                        [](ExportsScope& io_scope)
+                        {
+                            for (int cycle = 0; cycle < 3; ++cycle)
+                            {
+                                const SQLHENV environment = io_scope.AllocEnvironment();
+                                EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+                                io_scope.Forget(environment);
+                            }
+                        });
     EXPECT_EQ(3u, CountOf(log, "Allocating environment handle.")) << log;
     // Once per load of the library: an earlier test of the same process may have registered it already.
     EXPECT_GE(1u, CountOf(log, "Exit handler registered.")) << log;
+}
+
+TEST(EntryPointTest, EntryAndExitLinesOnlyAtTraceLevelAndOneErrorLineForAnUnknownHandle)
+{
+    struct Case
+    {
+        const char* m_logLevel;
+        bool m_hasEntryLines;
+    };
+    const Case cases[] = {{"LogLevel=6", true}, {"LogLevel=5", false}};
+    for (const Case& row : cases)
+    {
+        SQLINTEGER version = 0;
+        const std::string log =
+            ReadDriverLogOf(row.m_logLevel,
+                            [&version](ExportsScope& io_scope)
+                            {
+                                const SQLHENV environment = io_scope.AllocEnvironment();
+                                const SQLHDBC connection = io_scope.AllocConnection(environment);
+                                EXPECT_EQ(SQL_SUCCESS, SQLGetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                                                                     &version, 0, nullptr));
+                                // A connection handle used as a statement handle.
+                                EXPECT_EQ(SQL_INVALID_HANDLE, SQLExecute(connection));
+                                EXPECT_TRUE(ReadRecords(SQL_HANDLE_DBC, connection).empty());
+                            });
+        EXPECT_EQ(SQL_OV_ODBC3_80, version);
+        EXPECT_EQ(row.m_hasEntryLines, Contains(log, "CInterface::SQLGetEnvAttr: +++++ enter +++++")) << log;
+        EXPECT_EQ(row.m_hasEntryLines, Contains(log, "CInterface::SQLGetEnvAttr: ----- exit -----")) << log;
+        EXPECT_EQ(1u, CountOf(log, "CInterface::SQLExecute: Invalid statement handle.")) << log;
+    }
 }
 
 // The floating-point state of the calling thread: the exception masks and rounding of MXCSR and of the x87

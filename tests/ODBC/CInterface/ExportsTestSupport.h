@@ -1,7 +1,7 @@
 #pragma once
 // In-process tests of the exported functions: they are linked into the test and called as an application
 // would call them through a Driver Manager, over the test DSI driver. ExportsScope writes the driver's
-// settings file, sets the driver switches, and frees what the test left allocated.
+// settings file (driver-wide settings and driver switches) and frees what the test left allocated.
 
 #include "DSI/DSITestSupport.h"
 #include "ODBC/ODBCTestSupport.h"
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -113,8 +112,6 @@ class ExportsScope
         std::erase(m_connections, in_handle);
         std::erase(m_environments, in_handle);
     }
-
-    const DSI::DSITest::SettingsScope& Settings() const { return m_settings; }
 
   private:
     DSI::DSITest::SettingsScope m_settings;

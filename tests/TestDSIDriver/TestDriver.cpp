@@ -7,6 +7,7 @@
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestEventHandler.h"
 
 #include <string>
 
@@ -79,7 +80,9 @@ std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSe
 }
 } // namespace
 
-TestDriver::TestDriver() : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials"))
+TestDriver::TestDriver()
+    : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials")),
+      m_hasEventHandler("1" == TestDSIDriverControl::GetDriverSwitch("EventHandler"))
 {
     TestDSIDriverControl::SetCallLogFile(TestDSIDriverControl::GetDriverSwitch("CallLog"));
     ApplyDriverPropertySwitches();
@@ -114,6 +117,11 @@ AutoPtr<ICredentialFactory> TestDriver::CreateCredentialFactory()
     if ("Owned" == m_credentialKind)
         return AutoPtr<ICredentialFactory>(new TestCredentialFactory(true));
     return DSIDriver::CreateCredentialFactory();
+}
+
+DSI::DriverEventHandler TestDriver::GetEventHandler()
+{
+    return m_hasEventHandler ? GetTestEventHandler() : nullptr;
 }
 
 TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}

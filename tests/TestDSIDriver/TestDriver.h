@@ -20,11 +20,14 @@ class TestDriver : public DSI::DSIDriver
 
     AutoPtr<DSI::DSIEnvironment> CreateEnvironment() override;
     AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
+    // The recording handler with the switch EventHandler=1, else none.
+    DSI::DriverEventHandler GetEventHandler() override;
 
   private:
     void ApplyDriverPropertySwitches();
 
     std::string m_credentialKind;
+    bool m_hasEventHandler;
 };
 
 class TestEnvironment : public DSI::DSIEnvironment

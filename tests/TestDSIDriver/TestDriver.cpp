@@ -170,6 +170,13 @@ void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMa
 {
 }
 
+DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()
+{
+    if (m_bulkConverterFactory.IsNull())
+        m_bulkConverterFactory.Reset(new TestBulkConverterFactory());
+    return m_bulkConverterFactory.Get();
+}
+
 void TestConnection::DoReset()
 {
     TestDSIDriverControl::AppendCall("TestConnection::DoReset");

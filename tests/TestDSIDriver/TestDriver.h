@@ -57,10 +57,14 @@ class TestConnection : public DSI::DSIConnection
 
     Support::ICredentials* GetCredentials() const { return m_credentials; }
 
+    // The test column-wise converters (TestConverters.h).
+    DSI::DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
+
   protected:
     void DoReset() override;
 
   private:
     Support::ICredentials* m_credentials;
+    AutoPtr<DSI::DSISqlToCBulkConverterFactory> m_bulkConverterFactory;
 };
 } // namespace Velmo::TestDSIDriver

@@ -4,6 +4,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
@@ -19,6 +20,8 @@ AutoPtr<IDriver> CreateDSIDriver(Support::ModuleHandle& out_moduleHandle)
     Support::VelmoSettingReader::SetConfiguration(
         velmo_wstring::FromUTF8(TestDSIDriver::TestDSIDriverControl::GetSettingsFile().c_str()),
         velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
+    // The converter library's tables serve every conversion they have; the test fillers only the rest.
+    Support::InstallConverterTableFillers();
     out_moduleHandle = nullptr;
     return AutoPtr<IDriver>(new TestDSIDriver::TestDriver());
 }

@@ -65,8 +65,8 @@ class Cursor
     // is not on a row set.
     virtual std::uint64_t GetCursorRow() = 0;
 
-    // Whether the cursor stands on a row set.
-    bool IsOnRowSet() const noexcept { return ON_ROWSET == m_location; }
+    // Whether the cursor stands on a row set, also on one that ended the result early.
+    bool IsOnRowSet() const noexcept { return (ON_ROWSET == m_location) || m_isLastRowSetDelivered; }
 
     std::uint16_t GetColumnCount() const noexcept { return m_columnCount; }
 
@@ -118,6 +118,8 @@ class Cursor
     std::uint16_t GetHighestBoundRecord() const noexcept { return m_highestBoundRecord; }
 
     Location m_location = BEFORE_RESULT_SET;
+    // The last fetch delivered rows although it met the end of the result (m_location is AFTER_RESULT_SET).
+    bool m_isLastRowSetDelivered = false;
 
   private:
     struct ColumnDescription

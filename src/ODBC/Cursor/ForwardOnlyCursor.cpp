@@ -80,7 +80,7 @@ ForwardOnlyCursor::~ForwardOnlyCursor()
 
 std::uint64_t ForwardOnlyCursor::GetCursorRow()
 {
-    if (ON_ROWSET != m_location)
+    if (!IsOnRowSet())
     {
         VELMO_THROW(ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR,
                                    velmo_wstring(OdbcErrInvalidCursorPos)));
@@ -163,6 +163,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         Skip(in_orientation, in_offset);
     }
 
+    m_isLastRowSetDelivered = false;
     if (AFTER_RESULT_SET == m_location)
     {
         if (nullptr != out_rowsFetched)
@@ -256,6 +257,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         m_location = ON_ROWSET;
     m_firstRowOfRowset += m_rowsInRowset;
     m_rowsInRowset = delivered;
+    m_isLastRowSetDelivered = true;
     if (0 == errorCount)
         return hasInfo ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     return (errorCount == delivered) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
@@ -345,6 +347,7 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
         *out_rowsFetched = delivered;
     m_firstRowOfRowset += m_rowsInRowset;
     m_rowsInRowset = delivered;
+    m_isLastRowSetDelivered = (0 != delivered);
     m_location = ON_ROWSET;
     if (0 == delivered)
     {

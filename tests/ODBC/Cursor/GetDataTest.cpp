@@ -295,11 +295,12 @@ TEST_F(GetDataTest, ReadingAColumnAgain)
 }
 
 // SQL_ARD_TYPE takes the C type of the column's ARD record, and a later one after the record is bound
-// again; SQL_C_DEFAULT keeps the column's default C type.
+// again; SQL_C_DEFAULT takes the column's default C type.
 TEST_F(GetDataTest, TypesFromTheARD)
 {
-    Open({{"I", SQL_INTEGER}, {"V", SQL_VARCHAR, 100}},
-         {{std::string("41"), std::string("first")}, {std::string("42"), std::string("second")}});
+    Open({{"I", SQL_INTEGER}, {"V", SQL_VARCHAR, 100}}, {{std::string("41"), std::string("first")},
+                                                         {std::string("42"), std::string("second")},
+                                                         {std::string("43"), std::string("third")}});
     SQLINTEGER bound = 0;
     m_ard->BindColumn(1, SQL_C_SLONG, &bound, 0, nullptr);
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
@@ -310,14 +311,19 @@ TEST_F(GetDataTest, TypesFromTheARD)
     char text[16] = {};
     EXPECT_EQ(SQL_SUCCESS, GetData(2, SQL_C_DEFAULT, text, sizeof(text), &length));
     EXPECT_STREQ("first", text);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    number = 0;
+    EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_DEFAULT, &number, sizeof(number), &length));
+    EXPECT_EQ(42, number);
+    EXPECT_EQ(42, bound);
 
     char boundText[8] = {};
     m_ard->BindColumn(1, SQL_C_CHAR, boundText, sizeof(boundText), nullptr);
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
-    EXPECT_STREQ("42", boundText);
+    EXPECT_STREQ("43", boundText);
     char again[8] = {};
     EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_ARD_TYPE, again, sizeof(again), &length));
-    EXPECT_STREQ("42", again);
+    EXPECT_STREQ("43", again);
     EXPECT_EQ(2, length);
 }
 } // namespace

@@ -53,13 +53,6 @@ bool IsPartWiseCType(std::int16_t in_cType)
            (SQL_C_DEFAULT == in_cType);
 }
 
-DSI::ODBCSemantics* GetSemantics()
-{
-    Driver* driver = Driver::GetDriverUnlocked();
-    VELMO_ASSERT(driver);
-    return driver->GetSemantics();
-}
-
 // Holds the ARD's lock while its records are read, when other statements may share it.
 class ArdReadLock
 {
@@ -74,6 +67,13 @@ class ArdReadLock
     std::optional<Support::CriticalSectionLock> m_lock;
 };
 } // namespace
+
+DSI::ODBCSemantics* Cursor::GetSemantics()
+{
+    Driver* driver = Driver::GetDriverUnlocked();
+    VELMO_ASSERT(driver);
+    return driver->GetSemantics();
+}
 
 Cursor::Cursor(DSI::IStatement* in_statement, DSI::IResult* in_result, DiagManager& in_diagManager,
                Support::ILogger* in_log, bool in_hasVariableBookmarks, bool in_isGetDataRestricted)

@@ -32,6 +32,7 @@ namespace Velmo::DSI
 class IConnection;
 class IResult;
 class IStatement;
+class ODBCSemantics;
 } // namespace Velmo::DSI
 
 namespace Velmo::ODBC
@@ -109,6 +110,9 @@ class Cursor
     std::vector<std::uint16_t> GetBoundColumnIndexes() const;
     AppDescriptorRecord* GetBoundRecord(std::uint16_t in_column) const;
     Support::SqlTypeMetadata* GetColumnMetadata(std::uint16_t in_column) const;
+
+    // The driver's semantics object.
+    static DSI::ODBCSemantics* GetSemantics();
 
     DSI::IStatement* GetStatement() const noexcept { return m_statement; }
     DSI::IResult* GetResult() const noexcept { return m_result; }

@@ -8,7 +8,6 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
-#include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Logging.h"
@@ -28,13 +27,6 @@ namespace
 {
 constexpr const char* LOG_NAMESPACE = "Velmo::ODBC";
 constexpr const char* LOG_CLASS = "ForwardOnlyCursor";
-
-DSI::ODBCSemantics* GetSemantics()
-{
-    Driver* driver = Driver::GetDriverUnlocked();
-    VELMO_ASSERT(driver);
-    return driver->GetSemantics();
-}
 
 [[noreturn]] void ThrowFetchTypeNotSupported()
 {

@@ -367,5 +367,37 @@ TEST_F(RowSetFetchTest, RestrictedGetDataNeedsOnlyBoundAndLaterColumns)
     EXPECT_EQ(SQL_SUCCESS, GetData(5, SQL_C_CHAR, buffer, sizeof(buffer), &length));
     EXPECT_STREQ("5", buffer);
 }
+
+// Exchanging the ARD (an explicit descriptor, then the implicit one again) makes every fetch take the
+// bindings of the ARD it is given, and SQLGetData with SQL_ARD_TYPE the C type of that ARD's record.
+TEST_F(RowSetFetchTest, ExchangingTheARD)
+{
+    Open({I}, Column({"1", "2", "3"}));
+    std::unique_ptr<ExplicitAppDescriptor> explicitArd = std::make_unique<ExplicitAppDescriptor>(
+        Support::SharedPtr<Support::IMessageSource>(m_dsiConnection->GetMessageSource()),
+        m_connection->GetLog(), m_connection);
+    BoundRows implicitRows({{SQL_C_SLONG, 4}}, 1);
+    BoundRows explicitRows({{SQL_C_CHAR, 8}}, 1);
+    implicitRows.Bind(*m_ard);
+    explicitRows.Bind(*explicitArd);
+    SQLLEN length = 0;
+    const auto fetch = [&](AppDescriptor& in_ard)
+    {
+        implicitRows.Clear();
+        explicitRows.Clear();
+        m_diagnostics->Clear();
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->FetchScroll(SQL_FETCH_NEXT, 0, 1, &in_ard, nullptr, nullptr));
+        return implicitRows.Render(0, 1) + " " + explicitRows.Render(0, 1);
+    };
+    EXPECT_EQ("1/4 -", fetch(*m_ard));
+    EXPECT_EQ("- 2/1", fetch(*explicitArd));
+    char text[8] = {};
+    EXPECT_EQ(SQL_SUCCESS,
+              m_cursor->GetData(explicitArd.get(), 1, SQL_ARD_TYPE, text, sizeof(text), &length));
+    EXPECT_STREQ("2", text);
+    EXPECT_EQ("3/4 -", fetch(*m_ard));
+    EXPECT_TRUE(implicitRows.GuardsIntact() && explicitRows.GuardsIntact());
+    m_cursor.reset();
+}
 } // namespace
 } // namespace Velmo::ODBC

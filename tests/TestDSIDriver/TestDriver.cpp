@@ -9,6 +9,7 @@
 #include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestSemantics.h"
 
 #include <string>
 
@@ -123,6 +124,11 @@ AutoPtr<ICredentialFactory> TestDriver::CreateCredentialFactory()
 AutoPtr<DSI::SharedSingletonFactory> TestDriver::CreateSharedSingletonFactory()
 {
     return AutoPtr<DSI::SharedSingletonFactory>(new TestSharedSingletonFactory());
+}
+
+AutoPtr<DSI::ODBCSemantics> TestDriver::CreateODBCSemantics()
+{
+    return AutoPtr<DSI::ODBCSemantics>(new TestSemantics());
 }
 
 TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}

@@ -22,6 +22,8 @@ class TestDriver : public DSI::DSIDriver
     AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
     // Type services with the test converters (TestConverters.h).
     AutoPtr<DSI::SharedSingletonFactory> CreateSharedSingletonFactory() override;
+    // The semantics steered by the driver switches (TestSemantics.h).
+    AutoPtr<DSI::ODBCSemantics> CreateODBCSemantics() override;
 
   private:
     void ApplyDriverPropertySwitches();

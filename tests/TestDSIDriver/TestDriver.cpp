@@ -4,10 +4,13 @@
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
+#include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 #include "TestDSIDriver/TestEventHandler.h"
+#include "TestDSIDriver/TestSemantics.h"
 
 #include <string>
 
@@ -19,6 +22,8 @@ AutoPtr<IDriver> CreateDSIDriver(Support::ModuleHandle& out_moduleHandle)
     Support::VelmoSettingReader::SetConfiguration(
         velmo_wstring::FromUTF8(TestDSIDriver::TestDSIDriverControl::GetSettingsFile().c_str()),
         velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
+    // The converter library's tables serve every conversion they have; the test fillers only the rest.
+    Support::InstallConverterTableFillers();
     out_moduleHandle = nullptr;
     return AutoPtr<IDriver>(new TestDSIDriver::TestDriver());
 }
@@ -124,6 +129,16 @@ DSI::DriverEventHandler TestDriver::GetEventHandler()
     return m_hasEventHandler ? GetTestEventHandler() : nullptr;
 }
 
+AutoPtr<DSI::SharedSingletonFactory> TestDriver::CreateSharedSingletonFactory()
+{
+    return AutoPtr<DSI::SharedSingletonFactory>(new TestSharedSingletonFactory());
+}
+
+AutoPtr<DSI::ODBCSemantics> TestDriver::CreateODBCSemantics()
+{
+    return AutoPtr<DSI::ODBCSemantics>(new TestSemantics());
+}
+
 TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
 AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection()
@@ -170,6 +185,13 @@ AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
                                               DSI::DSIConnSettingResponseMap&)
 {
+}
+
+DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()
+{
+    if (m_bulkConverterFactory.IsNull())
+        m_bulkConverterFactory.Reset(new TestBulkConverterFactory());
+    return m_bulkConverterFactory.Get();
 }
 
 void TestConnection::DoReset()

@@ -22,6 +22,10 @@ class TestDriver : public DSI::DSIDriver
     AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
     // The recording handler with the switch EventHandler=1, else none.
     DSI::DriverEventHandler GetEventHandler() override;
+    // Type services with the test converters (TestConverters.h).
+    AutoPtr<DSI::SharedSingletonFactory> CreateSharedSingletonFactory() override;
+    // The semantics steered by the driver switches (TestSemantics.h).
+    AutoPtr<DSI::ODBCSemantics> CreateODBCSemantics() override;
 
   private:
     void ApplyDriverPropertySwitches();
@@ -59,10 +63,14 @@ class TestConnection : public TestCustomFieldConnection
 
     Support::ICredentials* GetCredentials() const { return m_credentials; }
 
+    // The test column-wise converters (TestConverters.h).
+    DSI::DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
+
   protected:
     void DoReset() override;
 
   private:
     Support::ICredentials* m_credentials;
+    AutoPtr<DSI::DSISqlToCBulkConverterFactory> m_bulkConverterFactory;
 };
 } // namespace Velmo::TestDSIDriver

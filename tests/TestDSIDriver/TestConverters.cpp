@@ -1,0 +1,260 @@
+#include "TestDSIDriver/TestConverters.h"
+
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CharacterConversion.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/ConversionResultListener.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctorInputs.h"
+#include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Tools/Abort.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace Velmo::TestDSIDriver
+{
+using namespace Support;
+
+namespace
+{
+std::int32_t ClampLength(std::int64_t in_length)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(in_length, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A functor that bounds its writes by a length of its own takes the length of this call.
+template <class F> void SetTargetLength(F& io_functor, std::int32_t in_length)
+{
+    if constexpr (requires { io_functor.m_targetLength; })
+        io_functor.m_targetLength = in_length;
+}
+
+// One value: the target's length is read from its metadata at every call.
+template <class F> class TestSqlToCConverter final : public ISqlToCConverter
+{
+  public:
+    explicit TestSqlToCConverter(F&& in_functor) : m_functor(static_cast<F&&>(in_functor)) {}
+
+    AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) override
+    {
+        io_target.SetNull(in_source.IsNull());
+        if (in_source.IsNull())
+            return AutoPtr<ConversionResult>();
+        const SqlCTypeMetadata* metadata = io_target.GetMetadata();
+        std::int32_t length =
+            metadata->IsFixedLength() ? metadata->GetFixedSize() : metadata->GetOctetLength();
+        SetTargetLength(m_functor, length);
+        ConversionResultListener listener;
+        m_functor(in_source.GetBuffer(), static_cast<std::int32_t>(in_source.GetLength()),
+                  io_target.IsBufferValid() ? io_target.GetBufferAtOffset() : nullptr, &length, listener);
+        io_target.SetOutputLength(length);
+        return listener.TakeResult();
+    }
+
+  private:
+    F m_functor;
+};
+
+// A segment of values into the rows of a bound column.
+template <class F> class TestBulkConverter final : public ISqlToCBulkConverter
+{
+  public:
+    explicit TestBulkConverter(F&& in_functor) : m_functor(static_cast<F&&>(in_functor)) {}
+
+    std::uint32_t Convert(const BulkSourceSegment& in_segment, void* out_target, std::int64_t in_targetLength,
+                          std::int64_t in_targetStride, std::int64_t* io_lengths,
+                          std::int64_t in_lengthStride, BulkConversionListener& in_listener) override
+    {
+        VELMO_ASSERT((BULK_SEGMENT_STRIDED == in_segment.m_layout) ||
+                     (BULK_SEGMENT_PAIRS == in_segment.m_layout));
+        std::uint32_t* row = in_listener.GetCurrentRow();
+        char* target = static_cast<char*>(out_target);
+        char* cell = reinterpret_cast<char*>(io_lengths);
+        for (std::uint32_t index = 0; index < in_segment.m_rowCount; ++index)
+        {
+            const void* source = nullptr;
+            std::int32_t sourceLength = 0;
+            if (BULK_SEGMENT_PAIRS == in_segment.m_layout)
+            {
+                source = in_segment.m_values[index].m_data;
+                sourceLength = in_segment.m_values[index].m_length;
+            }
+            else
+            {
+                source = static_cast<const char*>(in_segment.m_data) +
+                         static_cast<std::int64_t>(index) * in_segment.m_dataStride;
+                sourceLength = *reinterpret_cast<const std::int32_t*>(
+                    static_cast<const char*>(in_segment.m_lengths) +
+                    static_cast<std::int64_t>(index) * in_segment.m_lengthStride);
+            }
+            std::int64_t* entry = reinterpret_cast<std::int64_t*>(cell);
+            *entry = in_targetLength;
+            if (BULK_SOURCE_NULL_LENGTH == sourceLength)
+                *entry = -1;
+            else
+            {
+                std::int32_t length = ClampLength(in_targetLength);
+                SetTargetLength(m_functor, length);
+                m_functor(source, sourceLength, target, &length, in_listener);
+                *entry = (length < 0) ? -4 : length;
+            }
+            if (nullptr != target)
+                target += in_targetStride;
+            cell += in_lengthStride;
+            ++*row;
+        }
+        return in_segment.m_rowCount;
+    }
+
+    bool WritesODBCIndicators() const override { return true; }
+
+  private:
+    F m_functor;
+};
+
+template <template <class> class TConverter, class TBase, class F>
+AutoPtr<TBase> NewConverter(const SqlToCFunctorInputs& in_inputs)
+{
+    return AutoPtr<TBase>(new TConverter<F>(F::Make(in_inputs)));
+}
+
+// Text into text: a copy when both sides share the encoding, else a transcoding.
+template <template <class> class TConverter, class TBase>
+AutoPtr<TBase> NewCharToCharConverter(const SqlToCFunctorInputs& in_inputs)
+{
+    if (in_inputs.m_sourceEncoding != in_inputs.m_targetEncoding)
+        return NewConverter<TConverter, TBase, CharToFromWCharCvtFunctor>(in_inputs);
+    switch (EncodingInfo::GetNumBytesInCodeUnit(in_inputs.m_targetEncoding))
+    {
+    case 1:
+        return NewConverter<TConverter, TBase, CharToCharIdentEncCvtFunctor<1>>(in_inputs);
+    case 2:
+        return NewConverter<TConverter, TBase, CharToCharIdentEncCvtFunctor<2>>(in_inputs);
+    default:
+        return NewConverter<TConverter, TBase, CharToCharIdentEncCvtFunctor<4>>(in_inputs);
+    }
+}
+
+template <class F>
+AutoPtr<ISqlToCConverter> BuildConverter(SqlTypeMetadata* in_source, SqlCTypeMetadata* in_target,
+                                         IConversionSettings* in_context)
+{
+    return NewConverter<TestSqlToCConverter, ISqlToCConverter, F>(
+        SqlToCFunctorInputs::FromMetadata(*in_source, *in_target, in_context));
+}
+
+AutoPtr<ISqlToCConverter> BuildCharToCharConverter(SqlTypeMetadata* in_source, SqlCTypeMetadata* in_target,
+                                                   IConversionSettings* in_context)
+{
+    return NewCharToCharConverter<TestSqlToCConverter, ISqlToCConverter>(
+        SqlToCFunctorInputs::FromMetadata(*in_source, *in_target, in_context));
+}
+
+bool IsTextType(TDWType in_type)
+{
+    return (in_type >= TDW_SQL_CHAR) && (in_type <= TDW_SQL_WLONGVARCHAR);
+}
+
+bool IsBinaryType(TDWType in_type)
+{
+    return (in_type >= TDW_SQL_BINARY) && (in_type <= TDW_SQL_LONGVARBINARY);
+}
+
+struct TestCell
+{
+    TDWType m_source;
+    TDWType m_target;
+    SqlToCConverterBuilder m_builder;
+};
+
+template <TDWType S, TDWType C> constexpr TestCell Cell()
+{
+    static_assert(HasSqlToCFunctor<S, C>);
+    return {S, C, &BuildConverter<SqlToCFunctor<S, C>>};
+}
+
+template <TDWType S> constexpr TestCell TextCell(TDWType in_target)
+{
+    return {S, in_target, &BuildCharToCharConverter};
+}
+
+constexpr std::array TEST_CELLS = {
+    TextCell<TDW_SQL_CHAR>(TDW_C_CHAR),          TextCell<TDW_SQL_CHAR>(TDW_C_WCHAR),
+    TextCell<TDW_SQL_VARCHAR>(TDW_C_CHAR),       TextCell<TDW_SQL_VARCHAR>(TDW_C_WCHAR),
+    TextCell<TDW_SQL_LONGVARCHAR>(TDW_C_CHAR),   TextCell<TDW_SQL_LONGVARCHAR>(TDW_C_WCHAR),
+    TextCell<TDW_SQL_WCHAR>(TDW_C_CHAR),         TextCell<TDW_SQL_WCHAR>(TDW_C_WCHAR),
+    TextCell<TDW_SQL_WVARCHAR>(TDW_C_CHAR),      TextCell<TDW_SQL_WVARCHAR>(TDW_C_WCHAR),
+    TextCell<TDW_SQL_WLONGVARCHAR>(TDW_C_CHAR),  TextCell<TDW_SQL_WLONGVARCHAR>(TDW_C_WCHAR),
+    Cell<TDW_SQL_CHAR, TDW_C_BINARY>(),          Cell<TDW_SQL_VARCHAR, TDW_C_BINARY>(),
+    Cell<TDW_SQL_LONGVARCHAR, TDW_C_BINARY>(),   Cell<TDW_SQL_WCHAR, TDW_C_BINARY>(),
+    Cell<TDW_SQL_WVARCHAR, TDW_C_BINARY>(),      Cell<TDW_SQL_WLONGVARCHAR, TDW_C_BINARY>(),
+    Cell<TDW_SQL_BINARY, TDW_C_BINARY>(),        Cell<TDW_SQL_VARBINARY, TDW_C_BINARY>(),
+    Cell<TDW_SQL_LONGVARBINARY, TDW_C_BINARY>(), Cell<TDW_SQL_BINARY, TDW_C_CHAR>(),
+    Cell<TDW_SQL_VARBINARY, TDW_C_CHAR>(),       Cell<TDW_SQL_LONGVARBINARY, TDW_C_CHAR>(),
+    Cell<TDW_SQL_BINARY, TDW_C_WCHAR>(),         Cell<TDW_SQL_VARBINARY, TDW_C_WCHAR>(),
+    Cell<TDW_SQL_LONGVARBINARY, TDW_C_WCHAR>(),  Cell<TDW_SQL_SINTEGER, TDW_C_CHAR>(),
+    Cell<TDW_SQL_SINTEGER, TDW_C_WCHAR>(),       Cell<TDW_SQL_SINTEGER, TDW_C_SLONG>(),
+    Cell<TDW_SQL_SINTEGER, TDW_C_LONG>(),        Cell<TDW_SQL_SINTEGER, TDW_C_SBIGINT>(),
+    Cell<TDW_SQL_SBIGINT, TDW_C_CHAR>(),         Cell<TDW_SQL_SBIGINT, TDW_C_WCHAR>(),
+    Cell<TDW_SQL_SBIGINT, TDW_C_SBIGINT>()};
+
+// The default fillers (the converter library's, when one is registered), then the test cells.
+void FillDefaultThenTestSqlToCConverterTable(IConversionSettings* in_context, SqlToCConverterTable& io_table)
+{
+    const SqlToCTableFiller defaultFiller = GetDefaultConverterTableFillers().m_sqlToC;
+    if (nullptr != defaultFiller)
+        defaultFiller(in_context, io_table);
+    FillTestSqlToCConverterTable(in_context, io_table);
+}
+} // namespace
+
+void FillTestSqlToCConverterTable(IConversionSettings* /*in_context*/, SqlToCConverterTable& io_table)
+{
+    for (const TestCell& cell : TEST_CELLS)
+    {
+        SqlToCConverterBuilder& builder = io_table[GetConverterTableCell(cell.m_source, cell.m_target)];
+        if (nullptr == builder)
+            builder = cell.m_builder;
+    }
+}
+
+AutoPtr<SqlConverterFactory> TestSharedSingletonFactory::CreateConverterFactory()
+{
+    ConverterTableFillers fillers = GetDefaultConverterTableFillers();
+    fillers.m_sqlToC = &FillDefaultThenTestSqlToCConverterTable;
+    return AutoPtr<SqlConverterFactory>(new SqlConverterFactory(fillers));
+}
+
+AutoPtr<ISqlToCBulkConverter>& TestBulkConverterFactory::Create(AutoPtr<ISqlToCBulkConverter>& out_converter,
+                                                                SqlTypeMetadata* in_source,
+                                                                SqlCTypeMetadata* in_target,
+                                                                IWarningListener* /*in_warningListener*/)
+{
+    out_converter.Reset();
+    const TDWType source = in_source->GetTDWType();
+    const TDWType target = in_target->GetTDWType();
+    const SqlToCFunctorInputs inputs = SqlToCFunctorInputs::FromMetadata(*in_source, *in_target, nullptr);
+    if (TDW_C_BINARY == target && (IsTextType(source) || IsBinaryType(source)))
+        out_converter = NewConverter<TestBulkConverter, ISqlToCBulkConverter,
+                                     SqlToCFunctor<TDW_SQL_BINARY, TDW_C_BINARY>>(inputs);
+    else if (IsTextType(source) && ((TDW_C_CHAR == target) || (TDW_C_WCHAR == target)))
+        out_converter = NewCharToCharConverter<TestBulkConverter, ISqlToCBulkConverter>(inputs);
+    else if (IsBinaryType(source) && (TDW_C_CHAR == target))
+        out_converter =
+            NewConverter<TestBulkConverter, ISqlToCBulkConverter, SqlToCFunctor<TDW_SQL_BINARY, TDW_C_CHAR>>(
+                inputs);
+    else if (IsBinaryType(source) && (TDW_C_WCHAR == target))
+        out_converter =
+            NewConverter<TestBulkConverter, ISqlToCBulkConverter, SqlToCFunctor<TDW_SQL_BINARY, TDW_C_WCHAR>>(
+                inputs);
+    return out_converter;
+}
+} // namespace Velmo::TestDSIDriver

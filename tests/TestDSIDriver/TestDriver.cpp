@@ -129,7 +129,7 @@ AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection(ICredentials* in_cre
 }
 
 TestConnection::TestConnection(DSI::DSIEnvironment* in_environment, ICredentials* in_credentials)
-    : DSIConnection(in_environment), m_credentials(in_credentials)
+    : TestCustomFieldConnection(in_environment), m_credentials(in_credentials)
 {
     TestDSIDriverControl::AppendCall(
         std::string("TestConnection::TestConnection ") +

@@ -5,6 +5,7 @@
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "TestDSIDriver/TestCustomDescriptorFields.h"
 
 namespace Velmo::TestDSIDriver
 {
@@ -36,7 +37,7 @@ class TestEnvironment : public DSI::DSIEnvironment
     AutoPtr<DSI::IConnection> CreateConnection(Support::ICredentials* in_credentials) override;
 };
 
-class TestConnection : public DSI::DSIConnection
+class TestConnection : public TestCustomFieldConnection
 {
   public:
     TestConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials);

@@ -30,8 +30,11 @@ struct FixedField
     DescFieldType m_type;
 };
 
-// The driver's own fields of the fixed assignment.
+// The driver's own fields of the fixed assignment: the data-source type code of the type metadata, the
+// EncodingType code of the data, and the type metadata's category.
 inline constexpr SQLSMALLINT SQL_DESC_DATA_SOURCE_TYPE = 16385;
+inline constexpr SQLSMALLINT SQL_DESC_ENCODING_TYPE = 16386;
+inline constexpr SQLSMALLINT SQL_DESC_TYPE_CATEGORY = 16387;
 
 inline constexpr FixedField FIXED_FIELDS[] = {{SQL_DESC_ARRAY_STATUS_PTR, DESC_FIELD_POINTER},
                                               {SQL_DESC_BIND_OFFSET_PTR, DESC_FIELD_POINTER},
@@ -67,13 +70,13 @@ inline constexpr FixedField FIXED_FIELDS[] = {{SQL_DESC_ARRAY_STATUS_PTR, DESC_F
                                               {SQL_DESC_UNNAMED, DESC_FIELD_INT16},
                                               {SQL_DESC_ALLOC_TYPE, DESC_FIELD_INT16},
                                               {SQL_DESC_DATA_SOURCE_TYPE, DESC_FIELD_INT16},
-                                              {16387, DESC_FIELD_INT16},
+                                              {SQL_DESC_TYPE_CATEGORY, DESC_FIELD_INT16},
                                               {SQL_COLUMN_PRECISION, DESC_FIELD_INT32},
                                               {SQL_DESC_AUTO_UNIQUE_VALUE, DESC_FIELD_INT32},
                                               {SQL_DESC_CASE_SENSITIVE, DESC_FIELD_INT32},
                                               {SQL_DESC_DATETIME_INTERVAL_PRECISION, DESC_FIELD_INT32},
                                               {SQL_DESC_NUM_PREC_RADIX, DESC_FIELD_INT32},
-                                              {16386, DESC_FIELD_INT32},
+                                              {SQL_DESC_ENCODING_TYPE, DESC_FIELD_INT32},
                                               {SQL_COLUMN_LENGTH, DESC_FIELD_LEN},
                                               {SQL_DESC_DISPLAY_SIZE, DESC_FIELD_LEN},
                                               {SQL_DESC_OCTET_LENGTH, DESC_FIELD_LEN},

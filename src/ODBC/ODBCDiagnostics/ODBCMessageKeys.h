@@ -62,6 +62,7 @@ namespace Velmo::ODBC
     X(GenErr)                                                                                                \
     X(GenErr1)                                                                                               \
     X(GetInfoPropNotFound)                                                                                   \
+    X(IllegalArgument)                                                                                       \
     X(IllegalDescConciseType)                                                                                \
     X(IllegalDescType)                                                                                       \
     X(ImplicitAppDescHandleNotOrig)                                                                          \

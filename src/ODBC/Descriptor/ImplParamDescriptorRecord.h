@@ -1,0 +1,86 @@
+#pragma once
+// A record of the implementation parameter descriptor: one parameter marker's SQL type (its type metadata),
+// direction, nullability, case sensitivity and name. The modified flag tells the data source that the
+// application changed the description since the data source last saw it.
+
+#include "ODBC/Descriptor/DescriptorRecord.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+
+#include <cstdint>
+
+namespace Velmo::Support
+{
+class AttributeData;
+class IWarningListener;
+class SqlTypeMetadata;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class ImplParamDescriptorRecord : public DescriptorRecord
+{
+  public:
+    // An input parameter of no type yet.
+    ImplParamDescriptorRecord(DSI::IConnection* in_connection, std::uint16_t in_parameterNumber);
+    // A snapshot with its own copy of the type metadata.
+    ImplParamDescriptorRecord(const ImplParamDescriptorRecord& in_other);
+    ~ImplParamDescriptorRecord() override;
+
+    ImplParamDescriptorRecord& operator=(const ImplParamDescriptorRecord&) = delete;
+
+    // A SQL type the connection supports.
+    bool IsValidType(SQLSMALLINT in_type) override;
+    // InvalidSQLTypeException "IllegalDescConciseType" for a code that is no type; else the metadata is
+    // re-typed.
+    bool SetConciseType(SQLSMALLINT in_conciseType) override;
+
+    // A standard field of the record (the concise type as stored, not adapted to an ODBC version); HY000
+    // "InvalidDescFieldIdent" for a field that is not one.
+    void GetField(Support::IWarningListener* in_diagnostics, SQLSMALLINT in_field, SQLPOINTER out_value,
+                  SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength, bool in_isLengthInChars);
+    // in_value: the address of the value in the field's width, or the application's text (SQL_DESC_NAME,
+    // in_bufferLength bytes or SQL_NTS). SQL_DESC_DATA_PTR only checks the record's consistency.
+    void SetField(SQLSMALLINT in_field, SQLPOINTER in_value, SQLINTEGER in_bufferLength);
+
+    // A driver-defined field kept in the type metadata; SQL_NO_DATA when it has no value.
+    void GetCustomField(Support::IWarningListener* in_diagnostics, SQLSMALLINT in_field, SQLPOINTER out_value,
+                        SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength, bool in_isLengthInChars);
+    // The application's value (as SQLSetDescField passes it) in the type the connection declares.
+    void SetCustomField(SQLSMALLINT in_field, SQLPOINTER in_value, SQLINTEGER in_bufferLength);
+    // A value the data source gives; the record counts as modified.
+    void StoreCustomField(SQLSMALLINT in_field, const Support::AttributeData* in_value);
+
+    Support::SqlTypeMetadata* GetTypeMetadata() const { return m_metadata.Get(); }
+    SQLSMALLINT GetConciseType() const;
+    // SQL_PARAM_INPUT, SQL_PARAM_INPUT_OUTPUT or SQL_PARAM_OUTPUT.
+    SQLSMALLINT GetParameterType() const;
+    // The stored values as they are.
+    SQLSMALLINT GetParameterTypeField() const { return m_parameterType; }
+    SQLSMALLINT GetNullable() const { return m_nullable; }
+    SQLINTEGER GetCaseSensitive() const { return m_caseSensitive; }
+    SQLSMALLINT GetUnnamed() const { return m_unnamed; }
+    const Support::velmo_wstring& GetName() const { return m_name; }
+    // The name alone; SQL_DESC_UNNAMED stays as it is.
+    void SetName(const Support::velmo_wstring& in_name);
+    std::uint16_t GetParameterNumber() const { return m_parameterNumber; }
+
+    bool IsModified() const { return m_isModified; }
+    void SetModified(bool in_isModified) { m_isModified = in_isModified; }
+
+  private:
+    // Whether the driver reports a length for the record's type.
+    bool IsLengthReported() const;
+    void OnChanged();
+
+    Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
+    SQLSMALLINT m_parameterType = SQL_PARAM_INPUT;
+    SQLSMALLINT m_nullable = SQL_NULLABLE;
+    SQLINTEGER m_caseSensitive = SQL_FALSE;
+    Support::velmo_wstring m_name;
+    SQLSMALLINT m_unnamed = SQL_UNNAMED;
+    std::uint16_t m_parameterNumber;
+    bool m_isModified = true;
+    std::int32_t m_odbcVersion;
+};
+} // namespace Velmo::ODBC

@@ -5,6 +5,7 @@
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
+#include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 
@@ -114,6 +115,11 @@ AutoPtr<ICredentialFactory> TestDriver::CreateCredentialFactory()
     if ("Owned" == m_credentialKind)
         return AutoPtr<ICredentialFactory>(new TestCredentialFactory(true));
     return DSIDriver::CreateCredentialFactory();
+}
+
+AutoPtr<DSI::SharedSingletonFactory> TestDriver::CreateSharedSingletonFactory()
+{
+    return AutoPtr<DSI::SharedSingletonFactory>(new TestSharedSingletonFactory());
 }
 
 TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}

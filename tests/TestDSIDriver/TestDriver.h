@@ -20,6 +20,8 @@ class TestDriver : public DSI::DSIDriver
 
     AutoPtr<DSI::DSIEnvironment> CreateEnvironment() override;
     AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
+    // Type services with the test converters (TestConverters.h).
+    AutoPtr<DSI::SharedSingletonFactory> CreateSharedSingletonFactory() override;
 
   private:
     void ApplyDriverPropertySwitches();

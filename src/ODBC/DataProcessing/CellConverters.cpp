@@ -1,0 +1,232 @@
+#include "ODBC/DataProcessing/CellConverters.h"
+
+#include "DSI/Client/IColumn.h"
+#include "DSI/Client/IResult.h"
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/ODBCSemantics.h"
+#include "ODBC/DataProcessing/OutputDataAdaptors.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Tools/Abort.h"
+
+namespace Velmo::ODBC
+{
+using Support::AutoPtr;
+using Support::EncodingType;
+using Support::SqlTypeMetadata;
+
+namespace
+{
+EncodingType GetEncodingProperty(DSI::IConnection* in_connection, std::int32_t in_key)
+{
+    return static_cast<EncodingType>(in_connection->GetProperty(in_key)->GetInt32Value());
+}
+
+DSI::ODBCSemantics* GetSemantics()
+{
+    Driver* driver = Driver::GetDriverUnlocked();
+    VELMO_ASSERT(driver);
+    return driver->GetSemantics();
+}
+
+// The encoding of a C type's data: the application's for SQL_C_CHAR, the driver manager's for SQL_C_WCHAR.
+// Other C types have none.
+bool GetCTypeEncoding(DSI::IConnection* in_connection, std::int16_t in_cType, EncodingType& out_encoding)
+{
+    if (SQL_C_CHAR == in_cType)
+        out_encoding = GetEncodingProperty(in_connection, DSI::DSI_CONN_APP_CHAR_ENCODING);
+    else if (SQL_C_WCHAR == in_cType)
+        out_encoding = Support::velmo_wstring::GetDriverManagerEncoding();
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+SqlTypeMetadata* GetResultColumnMetadata(DSI::IResult* in_result, std::uint16_t in_column)
+{
+    VELMO_ASSERT(in_result);
+    DSI::IColumns* columns = in_result->GetSelectColumns();
+    VELMO_ASSERT(columns && (in_column >= 1) && (in_column <= columns->GetColumnCount()));
+    return columns->GetColumn(static_cast<std::uint16_t>(in_column - 1))->GetTypeMetadata();
+}
+
+// ---- FixedWidthCellConverter
+
+FixedWidthCellConverter::FixedWidthCellConverter(DSI::IConnection* in_connection, DSI::IResult* in_result,
+                                                 DiagManager* in_diagManager, std::uint16_t in_column)
+    : m_connection(in_connection), m_result(in_result), m_diagManager(in_diagManager),
+      m_columnIndex(static_cast<std::uint16_t>(in_column - 1))
+{
+    VELMO_ASSERT(m_connection);
+    VELMO_ASSERT(m_diagManager);
+    m_source =
+        m_connection->GetDataFactory()->CreateNewSqlData(GetResultColumnMetadata(in_result, in_column));
+}
+
+FixedWidthCellConverter::~FixedWidthCellConverter() = default;
+
+void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
+{
+    if (nullptr == in_target)
+        return;
+    m_target = in_target;
+    m_converter.Reset();
+    m_converter =
+        m_connection->GetConverterFactory()->CreateNewSqlToCConverter(*m_source, *m_target, m_diagManager);
+    m_cType = m_target->GetMetadata()->GetCType();
+}
+
+CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                                    Support::velmo_row_t in_row)
+{
+    VELMO_ASSERT(m_target && !m_converter.IsNull());
+    m_source->SetNull(false);
+    const std::int64_t total =
+        m_result->RetrieveData(m_columnIndex, m_source.Get(), std::int64_t{0}, DSI::RETRIEVE_ALL_DATA);
+    const bool isLengthUnknown =
+        (SQL_NO_TOTAL == total) || (total > static_cast<std::int64_t>(m_source->GetLength()));
+    VELMO_ASSERT(isLengthUnknown || (total >= 0));
+
+    AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
+    if (!result.IsNull())
+        result->Check(m_diagManager, static_cast<std::int32_t>(m_columnIndex + 1), in_row, true);
+
+    if (nullptr != io_length)
+        *io_length = isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength());
+    if (!m_target->IsNull())
+        return CELL_CONVERTED;
+    if (nullptr == io_indicator)
+        return CELL_NULL_WITHOUT_INDICATOR;
+    *io_indicator = SQL_NULL_DATA;
+    return CELL_CONVERTED;
+}
+
+// ---- VariableWidthCellConverter
+
+VariableWidthCellConverter::VariableWidthCellConverter(DSI::IConnection* in_connection,
+                                                       AutoPtr<OutputDataAdaptor> in_adaptor,
+                                                       DiagManager* in_diagManager, std::uint16_t in_number,
+                                                       bool in_isFullLength)
+    : m_connection(in_connection), m_adaptor(std::move(in_adaptor)), m_diagManager(in_diagManager),
+      m_number(in_number), m_isFullLength(in_isFullLength)
+{
+    VELMO_ASSERT(m_connection);
+    VELMO_ASSERT(m_diagManager);
+}
+
+VariableWidthCellConverter::~VariableWidthCellConverter() = default;
+
+AutoPtr<VariableWidthCellConverter>
+VariableWidthCellConverter::ForResultColumn(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                            std::uint16_t in_column, DSI::IResult* in_result,
+                                            bool in_isFullLengthRequested)
+{
+    VELMO_ASSERT(in_connection);
+    SqlTypeMetadata* metadata = GetResultColumnMetadata(in_result, in_column);
+    AutoPtr<OutputDataAdaptor> adaptor(
+        new ResultSetAdaptor(in_result, static_cast<std::uint16_t>(in_column - 1),
+                             in_connection->GetDataFactory()->CreateNewSqlData(metadata)));
+    const bool isFullLength =
+        in_isFullLengthRequested &&
+        GetSemantics()->IsFullLengthOfTruncatedValueReported(DSI::DSI_VALUE_RESULT_COLUMN, metadata);
+    return AutoPtr<VariableWidthCellConverter>(new VariableWidthCellConverter(
+        in_connection, std::move(adaptor), in_diagManager, in_column, isFullLength));
+}
+
+AutoPtr<VariableWidthCellConverter>
+VariableWidthCellConverter::ForOutputParameter(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                               std::uint16_t in_parameterNumber, Support::SqlData* in_data)
+{
+    AutoPtr<OutputDataAdaptor> adaptor(new OutputParamAdaptor(in_data, in_parameterNumber));
+    const bool isFullLength = GetSemantics()->IsFullLengthOfTruncatedValueReported(
+        DSI::DSI_VALUE_OUTPUT_PARAMETER, in_data->GetMetadata());
+    return AutoPtr<VariableWidthCellConverter>(new VariableWidthCellConverter(
+        in_connection, std::move(adaptor), in_diagManager, in_parameterNumber, isFullLength));
+}
+
+void VariableWidthCellConverter::SetTarget(Support::SqlCData* in_target)
+{
+    if (nullptr == in_target)
+        return;
+    std::int16_t cType = in_target->GetMetadata()->GetCType();
+    if (SQL_C_DEFAULT == cType)
+        cType = GetDefaultCType(*m_adaptor->GetSourceMetadata());
+    if (m_strategy.IsNull() || (m_strategy->GetCType() != cType))
+        CreateStrategy(cType);
+    m_strategy->SetTarget(in_target);
+}
+
+void VariableWidthCellConverter::CreateStrategy(std::int16_t in_cType)
+{
+    const SqlTypeMetadata* source = m_adaptor->GetSourceMetadata();
+    const EncodingType sourceEncoding = source->GetEncoding();
+    AutoPtr<OutputDataStrategy> strategy;
+    if (SQL_C_BINARY == in_cType)
+    {
+        if (source->IsAnyCharacterType() &&
+            (1 == m_connection->GetProperty(DSI::DSI_CONN_ENABLE_DEFAULT_ENCODING_FOR_BINARY_CONVERSION)
+                      ->GetUInt32Value()))
+        {
+            const EncodingType dataEncoding = GetEncodingProperty(
+                m_connection, source->IsWideCharacterType() ? DSI::DSI_CONN_WIDE_STRING_DATA_ENCODING
+                                                            : DSI::DSI_CONN_STRING_DATA_ENCODING);
+            if (dataEncoding != sourceEncoding)
+            {
+                strategy.Reset(new OutputDataWStreamStrategy(this, m_adaptor.Get(), in_cType, m_isFullLength,
+                                                             sourceEncoding, dataEncoding));
+            }
+        }
+    }
+    else if (!source->IsBinaryType())
+    {
+        EncodingType targetEncoding = Support::ENC_INVALID;
+        const bool hasEncoding = GetCTypeEncoding(m_connection, in_cType, targetEncoding);
+        const bool isCopied =
+            source->IsAnyCharacterType() && hasEncoding &&
+            ((sourceEncoding == targetEncoding) || ((Support::ENC_US_ASCII == sourceEncoding) &&
+                                                    Support::EncodingInfo::IsASCIISuperset(targetEncoding)));
+        if (isCopied)
+            strategy = CreateNewOutputDataCopyStrategy(this, m_adaptor.Get(), in_cType, m_isFullLength);
+        else
+        {
+            if (!hasEncoding)
+                targetEncoding = Support::velmo_wstring::GetDriverManagerEncoding();
+            strategy.Reset(new OutputDataWStreamStrategy(this, m_adaptor.Get(), in_cType, m_isFullLength,
+                                                         sourceEncoding, targetEncoding));
+        }
+    }
+    if (strategy.IsNull())
+    {
+        strategy.Reset(new OutputDataAnsiBinaryStrategy(
+            this, m_adaptor.Get(), in_cType, m_isFullLength, m_connection->GetConverterFactory(),
+            m_connection->GetCTypeMetadataFactory(), m_diagManager));
+    }
+    m_strategy = std::move(strategy);
+}
+
+void VariableWidthCellConverter::ResetForNewValue()
+{
+    m_adaptor->ResetForNewValue();
+    if (!m_strategy.IsNull())
+        m_strategy->ResetForNewValue();
+}
+
+std::int16_t GetDefaultCType(const SqlTypeMetadata& in_metadata)
+{
+    return Support::TypeConversionInfo::GetODBCTypeForTDWType(
+        Support::TypeConversionInfo::GetCDefaultType(in_metadata.GetTDWType()));
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,506 @@
+#include "ODBC/DataProcessing/OutputDataStrategies.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "ODBC/DataProcessing/OutputDataAdaptors.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/NumberConverter.h"
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/PlatformAbstraction/IWideStreamConverter.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/WideStreamConverterFactory.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace Velmo::ODBC
+{
+using Support::AutoPtr;
+using Support::EncodingInfo;
+using Support::SqlData;
+
+namespace
+{
+// The largest piece asked of the source and the most bytes read only to count a length (driver properties).
+std::int32_t GetRetrieveChunkSize()
+{
+    return std::max<std::int32_t>(1, DSI::DSIDriverSingleton::GetMaximumRetrieveDataChunkSize());
+}
+
+std::int32_t GetRetrieveForLengthLimit()
+{
+    return DSI::DSIDriverSingleton::GetMaximumRetrieveDataForLength();
+}
+
+std::int32_t ClampToInt32(std::int64_t in_value)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(in_value, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Code unit of SQL_C_WCHAR data: the driver manager's wide encoding.
+std::uint8_t GetWideCodeUnitSize()
+{
+    return EncodingInfo::GetNumBytesInCodeUnit(Support::velmo_wstring::GetDriverManagerEncoding());
+}
+} // namespace
+
+SQLLEN AddLengths(SQLLEN in_left, SQLLEN in_right) noexcept
+{
+    if ((in_left < 0) || (in_right < 0) || (in_left > std::numeric_limits<SQLLEN>::max() - in_right))
+        return SQL_NO_TOTAL;
+    return in_left + in_right;
+}
+
+// ---- OutputDataStrategy
+
+OutputDataStrategy::OutputDataStrategy(VariableWidthCellConverter* in_converter,
+                                       OutputDataAdaptor* in_adaptor, std::int16_t in_cType,
+                                       bool in_isFullLength)
+    : m_converter(in_converter), m_adaptor(in_adaptor), m_cType(in_cType), m_isFullLength(in_isFullLength)
+{
+    VELMO_ASSERT(m_adaptor);
+}
+
+OutputDataStrategy::~OutputDataStrategy() = default;
+
+void OutputDataStrategy::Reset() {}
+
+void OutputDataStrategy::ResetForNewValue()
+{
+    m_position = 0;
+    m_hasMore = true;
+    if (m_needsReset)
+        Reset();
+}
+
+CellConversionResult OutputDataStrategy::OnNullValue(SQLLEN* io_indicator)
+{
+    m_target->SetNull(true);
+    if (nullptr == io_indicator)
+        return CELL_NULL_WITHOUT_INDICATOR;
+    *io_indicator = SQL_NULL_DATA;
+    m_hasMore = false;
+    return CELL_CONVERTED;
+}
+
+char* OutputDataStrategy::GetTargetBuffer() const
+{
+    VELMO_ASSERT(m_target);
+    return static_cast<char*>(m_target->GetBufferAtOffset());
+}
+
+std::int64_t OutputDataStrategy::GetTargetLength() const
+{
+    VELMO_ASSERT(m_target);
+    return std::max<std::int64_t>(0, m_target->GetMetadata()->GetOctetLength());
+}
+
+void OutputDataStrategy::ThrowInvalidSourceData()
+{
+    ThrowODBCInternalException(ODBCInternalException(velmo_wstring(OdbcErrInvalidSrcData)));
+}
+
+SQLLEN OutputDataStrategy::CountRemainingLength()
+{
+    if (m_adaptor->GetRemainingLength() >= 0)
+        return m_adaptor->GetRemainingLength();
+    if (!m_isFullLength)
+        return SQL_NO_TOTAL;
+
+    const std::int32_t chunkSize = GetRetrieveChunkSize();
+    std::int64_t allowed = GetRetrieveForLengthLimit();
+    SQLLEN counted = 0;
+    while (allowed > 0)
+    {
+        const std::int32_t asked = static_cast<std::int32_t>(std::min<std::int64_t>(chunkSize, allowed));
+        const SqlData* piece = m_adaptor->GetData(m_position, asked);
+        VELMO_ASSERT(!piece->IsNull());
+        const std::int64_t length = piece->GetLength();
+        VELMO_ASSERT(length <= asked);
+        if ((0 == length) && m_adaptor->DataRemaining())
+            ThrowInvalidSourceData();
+        m_position += length;
+        allowed -= length;
+        counted = AddLengths(counted, static_cast<SQLLEN>(length));
+        if (m_adaptor->GetRemainingLength() >= 0)
+            return AddLengths(counted, m_adaptor->GetRemainingLength());
+    }
+    return SQL_NO_TOTAL;
+}
+
+// ---- OutputDataCopyStrategy
+
+template <int N>
+OutputDataCopyStrategy<N>::OutputDataCopyStrategy(VariableWidthCellConverter* in_converter,
+                                                  OutputDataAdaptor* in_adaptor, std::int16_t in_cType,
+                                                  bool in_isFullLength)
+    : OutputDataStrategy(in_converter, in_adaptor, in_cType, in_isFullLength)
+{
+}
+
+template <int N> OutputDataCopyStrategy<N>::~OutputDataCopyStrategy() = default;
+
+template <int N> void OutputDataCopyStrategy<N>::Reset()
+{
+    m_leftover = 0;
+    m_isMoreInSource = true;
+}
+
+template <int N>
+CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+{
+    std::int64_t room = (GetTargetLength() / N) * N;
+    char* const target = GetTargetBuffer();
+    std::int64_t copied = 0;
+
+    if (room <= N)
+    {
+        // No room for a code unit and its terminator: the first piece is only fetched, to learn whether the
+        // value is NULL and to keep it for the next call.
+        if (0 == m_position)
+        {
+            const SqlData* piece = m_adaptor->GetData(0, N);
+            m_isMoreInSource = m_adaptor->DataRemaining();
+            if (piece->IsNull())
+                return OnNullPiece(io_indicator);
+            if (0 != piece->GetLength())
+            {
+                m_leftover = piece->GetLength();
+                m_position = piece->GetLength();
+            }
+        }
+        m_hasMore = (m_leftover > 0) || m_isMoreInSource;
+        if (N == room)
+            std::memset(target, 0, N);
+        SetLengthAndIndicatorPointers(io_length, io_indicator, 0);
+        return CELL_TRUNCATED;
+    }
+
+    room -= N;
+    if (m_leftover > 0)
+    {
+        const SqlData* last = m_adaptor->GetSqlData();
+        const std::int64_t count = std::min(room, m_leftover);
+        const char* source = static_cast<const char*>(last->GetBuffer()) + last->GetLength() - m_leftover;
+        std::memcpy(target, source, static_cast<std::size_t>(count));
+        copied = count;
+        room -= count;
+        m_leftover -= count;
+        m_hasMore = m_isMoreInSource || (m_leftover > 0);
+    }
+    while ((room > 0) && m_isMoreInSource)
+    {
+        const SqlData* piece = m_adaptor->GetData(m_position, (room < 17) ? 16 : ClampToInt32(room));
+        if (piece->IsNull())
+        {
+            if (0 == m_position)
+                return OnNullPiece(io_indicator);
+            VELMO_TRACE(1, "%s", "DSII returned NULL data _after_ initial retrieval.");
+            ThrowInvalidSourceData();
+        }
+        std::int64_t count = piece->GetLength();
+        m_position += count;
+        m_isMoreInSource = m_adaptor->DataRemaining();
+        if ((0 == count) && m_isMoreInSource)
+        {
+            VELMO_TRACE(1, "DSII returned no data, and claimed there was more. MaxSize=%lld",
+                        static_cast<long long>(room));
+            ThrowInvalidSourceData();
+        }
+        if (count > room)
+        {
+            m_leftover = count - room;
+            count = room;
+        }
+        m_hasMore = m_isMoreInSource || (m_leftover > 0);
+        std::memcpy(target + copied, piece->GetBuffer(), static_cast<std::size_t>(count));
+        copied += count;
+        room -= count;
+    }
+    std::memset(target + copied, 0, N);
+    SetLengthAndIndicatorPointers(io_length, io_indicator, copied);
+    return m_hasMore ? CELL_TRUNCATED : CELL_CONVERTED;
+}
+
+template <int N> CellConversionResult OutputDataCopyStrategy<N>::OnNullPiece(SQLLEN* io_indicator)
+{
+    const CellConversionResult result = OnNullValue(io_indicator);
+    if (CELL_NULL_WITHOUT_INDICATOR != result)
+        m_isMoreInSource = false;
+    return result;
+}
+
+template <int N>
+void OutputDataCopyStrategy<N>::SetLengthAndIndicatorPointers(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                              std::int64_t in_copied)
+{
+    if (nullptr != io_indicator)
+        *io_indicator = 0;
+    if (nullptr == io_length)
+        return;
+    SQLLEN length = static_cast<SQLLEN>(in_copied);
+    if (m_hasMore)
+    {
+        length = AddLengths(length, static_cast<SQLLEN>(m_leftover));
+        if (m_isMoreInSource)
+            length = AddLengths(length, CountRemainingLength());
+    }
+    *io_length = length;
+}
+
+template class OutputDataCopyStrategy<1>;
+template class OutputDataCopyStrategy<2>;
+template class OutputDataCopyStrategy<4>;
+
+AutoPtr<OutputDataStrategy> CreateNewOutputDataCopyStrategy(VariableWidthCellConverter* in_converter,
+                                                            OutputDataAdaptor* in_adaptor,
+                                                            std::int16_t in_cType, bool in_isFullLength)
+{
+    const std::uint8_t codeUnitSize = (SQL_C_WCHAR == in_cType) ? GetWideCodeUnitSize() : 1;
+    switch (codeUnitSize)
+    {
+    case 1:
+        return AutoPtr<OutputDataStrategy>(
+            new OutputDataCopyStrategy<1>(in_converter, in_adaptor, in_cType, in_isFullLength));
+    case 2:
+        return AutoPtr<OutputDataStrategy>(
+            new OutputDataCopyStrategy<2>(in_converter, in_adaptor, in_cType, in_isFullLength));
+    case 4:
+        return AutoPtr<OutputDataStrategy>(
+            new OutputDataCopyStrategy<4>(in_converter, in_adaptor, in_cType, in_isFullLength));
+    default:
+        ThrowODBCInternalException(
+            ODBCInternalException(velmo_wstring(OdbcErrUnsupportedCodeUnitSize),
+                                  {Support::NumberConverter::ConvertUInt32ToWString(codeUnitSize)}));
+    }
+}
+
+// ---- OutputDataWStreamStrategy
+
+OutputDataWStreamStrategy::OutputDataWStreamStrategy(VariableWidthCellConverter* in_converter,
+                                                     OutputDataAdaptor* in_adaptor, std::int16_t in_cType,
+                                                     bool in_isFullLength,
+                                                     Support::EncodingType in_sourceEncoding,
+                                                     Support::EncodingType in_targetEncoding)
+    : OutputDataStrategy(in_converter, in_adaptor, in_cType, in_isFullLength),
+      m_chunkSize(GetRetrieveChunkSize()), m_sourceEncoding(in_sourceEncoding),
+      m_targetEncoding(in_targetEncoding)
+{
+    Support::Platform* platform = Support::Platform::GetPlatform();
+    VELMO_ASSERT(platform && platform->GetStreamConverterFactory());
+    const bool isTerminated = (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
+    m_transcoder.Reset(platform->GetStreamConverterFactory()->CreateConverter(
+        in_sourceEncoding, in_targetEncoding, isTerminated));
+}
+
+OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
+
+void OutputDataWStreamStrategy::Reset()
+{
+    m_transcoder->Reset();
+}
+
+CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+{
+    m_transcoder->SetTargetBuffer(GetTargetBuffer(), ClampToInt32(GetTargetLength()));
+    if (nullptr != io_indicator)
+        *io_indicator = 0;
+    bool isFinal = false;
+    for (;;)
+    {
+        if (!isFinal && !m_transcoder->HasMoreToConvert())
+        {
+            // The transcoder wants input.
+            if (!m_adaptor->DataRemaining())
+            {
+                isFinal = true;
+                continue;
+            }
+            const SqlData* piece = m_adaptor->GetData(m_position, m_chunkSize);
+            if (piece->IsNull())
+            {
+                if (0 == m_position)
+                    return OnNullValue(io_indicator);
+                ThrowInvalidSourceData();
+            }
+            if ((0 == piece->GetLength()) && m_adaptor->DataRemaining())
+                ThrowInvalidSourceData();
+            m_position += piece->GetLength();
+            m_transcoder->SetSourceBuffer(piece->GetBuffer(), static_cast<std::int32_t>(piece->GetLength()));
+            continue;
+        }
+        const std::int32_t written = m_transcoder->Convert(isFinal);
+        if (written < 0)
+            continue;
+        if (m_adaptor->DataRemaining() || m_transcoder->HasMoreToConvert())
+        {
+            // The buffer is full.
+            if (nullptr != io_length)
+                *io_length = CalculateLengthToEnd(written);
+            return CELL_TRUNCATED;
+        }
+        if (!isFinal)
+        {
+            isFinal = true;
+            continue;
+        }
+        m_hasMore = false;
+        if (nullptr != io_length)
+            *io_length = written;
+        return CELL_CONVERTED;
+    }
+}
+
+SQLLEN OutputDataWStreamStrategy::CalculateLengthToEnd(std::int32_t in_written)
+{
+    if (!m_isFullLength)
+        return SQL_NO_TOTAL;
+    const std::int32_t limit = GetRetrieveForLengthLimit();
+    if (limit < 1)
+        return in_written;
+
+    char scratch[8096];
+    SQLLEN total = in_written;
+    std::int64_t read = 0;
+    m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
+    for (;;)
+    {
+        if (m_transcoder->HasMoreToConvert())
+        {
+            const std::int32_t written = m_transcoder->Convert(false);
+            if (written >= 0)
+            {
+                total = AddLengths(total, written);
+                m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
+                continue;
+            }
+        }
+        if (!m_adaptor->DataRemaining())
+            break;
+        // The limit is reached before the end of the value: its length is not known.
+        if (read >= limit)
+            return SQL_NO_TOTAL;
+        const std::int32_t asked =
+            static_cast<std::int32_t>(std::min<std::int64_t>(m_chunkSize, limit - read));
+        const SqlData* piece = m_adaptor->GetData(m_position + read, asked);
+        if (piece->IsNull() || ((0 == piece->GetLength()) && m_adaptor->DataRemaining()))
+            ThrowInvalidSourceData();
+        read += piece->GetLength();
+        m_transcoder->SetSourceBuffer(piece->GetBuffer(), static_cast<std::int32_t>(piece->GetLength()));
+    }
+    do
+    {
+        total = AddLengths(total, m_transcoder->Convert(true));
+        m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
+    } while (m_transcoder->HasMoreToConvert());
+    return total;
+}
+
+// ---- OutputDataAnsiBinaryStrategy
+
+OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(
+    VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor, std::int16_t in_cType,
+    bool in_isFullLength, Support::SqlConverterFactory* in_converterFactory,
+    Support::SqlCTypeMetadataFactory* in_cTypeMetadataFactory, DiagManager* in_diagManager)
+    : OutputDataStrategy(in_converter, in_adaptor, in_cType, in_isFullLength),
+      m_converterFactory(in_converterFactory),
+      m_pieceTarget(new Support::SqlCData(in_cTypeMetadataFactory, in_cType)),
+      m_isExpanding(((SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType)) &&
+                    in_adaptor->GetSourceMetadata()->IsBinaryType()),
+      m_diagManager(in_diagManager)
+{
+    VELMO_ASSERT(m_converterFactory);
+    VELMO_ASSERT(m_diagManager);
+}
+
+OutputDataAnsiBinaryStrategy::~OutputDataAnsiBinaryStrategy() = default;
+
+CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+{
+    const std::int64_t octetLength = GetTargetLength();
+    const std::int64_t codeUnit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
+    const std::int64_t expansion = m_isExpanding ? 2 * codeUnit : 1;
+    // Source bytes that fit, a terminator kept for text.
+    std::int64_t wanted = octetLength;
+    if (SQL_C_CHAR == m_cType)
+        wanted = ((octetLength > 0) ? octetLength - 1 : octetLength) / 2;
+    else if (SQL_C_WCHAR == m_cType)
+        wanted = ((octetLength > codeUnit) ? octetLength - codeUnit : 0) / (2 * codeUnit);
+
+    Support::SqlCData& target = *m_target;
+    if (m_pieceTarget->GetMetadata()->GetCType() != target.GetMetadata()->GetCType())
+        m_pieceTarget->SetCType(target.GetMetadata()->GetCType());
+    m_pieceTarget->SetOutputLength(0);
+
+    char* const buffer = GetTargetBuffer();
+    std::int64_t written = 0;
+    std::int64_t taken = 0;
+    do
+    {
+        const std::int32_t asked =
+            static_cast<std::int32_t>(std::min<std::int64_t>(wanted - taken, GetRetrieveChunkSize()));
+        SqlData* piece = m_adaptor->GetData(m_position, asked);
+        if (piece->IsNull())
+        {
+            if (0 == m_position)
+                return OnNullValue(io_indicator);
+            ThrowInvalidSourceData();
+        }
+        const Support::SqlCTypeMetadata* targetMetadata = target.GetMetadata();
+        const std::int64_t elementSize = targetMetadata->IsFixedLength() ? targetMetadata->GetFixedSize()
+                                                                         : targetMetadata->GetOctetLength();
+        if (m_valueConverter.IsNull() || (elementSize != m_converterElementSize))
+        {
+            m_valueConverter = m_converterFactory->CreateNewSqlToCConverter(*piece, target, m_diagManager);
+            m_converterElementSize = elementSize;
+        }
+        m_pieceTarget->SetBuffer(buffer + written);
+        m_pieceTarget->SetOffset(0);
+        m_pieceTarget->GetMetadata()->SetOctetLength(static_cast<std::int32_t>(octetLength - written));
+        AutoPtr<Support::ConversionResult> result = m_valueConverter->Convert(*piece, *m_pieceTarget);
+        if (!result.IsNull() && ((Support::CONV_STR_RIGHT_TRUNC == result->GetConversionState()) ||
+                                 (Support::CONV_STR_RIGHT_TRUNC_ERR == result->GetConversionState())))
+        {
+            result->Check(m_diagManager, -1, -1, true);
+        }
+        const std::int64_t converted = std::max<std::int64_t>(0, m_pieceTarget->GetOutputLength());
+        written += converted;
+        m_position += converted / expansion;
+        taken += converted / expansion;
+        m_hasMore = m_adaptor->DataRemaining();
+    } while (m_hasMore && (taken < wanted));
+
+    target.SetOutputLength(written);
+    if (nullptr != io_indicator)
+        *io_indicator = 0;
+    if (!m_hasMore)
+    {
+        VELMO_ASSERT(!m_adaptor->DataRemaining());
+        if (nullptr != io_length)
+            *io_length = static_cast<SQLLEN>(written);
+        return CELL_CONVERTED;
+    }
+    if (nullptr != io_length)
+    {
+        const SQLLEN remaining = CountRemainingLength();
+        *io_length = (remaining < 0) ? SQL_NO_TOTAL
+                                     : AddLengths(static_cast<SQLLEN>(written),
+                                                  (remaining > std::numeric_limits<SQLLEN>::max() / expansion)
+                                                      ? SQL_NO_TOTAL
+                                                      : remaining * expansion);
+    }
+    return CELL_TRUNCATED;
+}
+} // namespace Velmo::ODBC

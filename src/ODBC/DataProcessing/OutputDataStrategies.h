@@ -1,0 +1,188 @@
+#pragma once
+// How a variable-width cell converter writes one character, wide-character or binary value into an
+// application buffer, in as many calls as the buffer needs:
+// - OutputDataCopyStrategy<N>: the value is already in the buffer's encoding (code units of N bytes) and is
+//   copied, a terminator of one code unit after it;
+// - OutputDataWStreamStrategy: the value is transcoded on the way (whole characters per call);
+// - OutputDataAnsiBinaryStrategy: a single-value converter writes it (bytes as bytes, or bytes as two
+//   hexadecimal characters each).
+// Convert answers a CellConversionResult; the length and indicator cells receive the ODBC values.
+
+#include "ODBC/ODBCHeaders.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/EncodingType.h"
+
+#include <cstdint>
+
+namespace Velmo::Support
+{
+class ISqlToCConverter;
+class IWideStreamConverter;
+class SqlCData;
+class SqlCTypeMetadataFactory;
+class SqlConverterFactory;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class DiagManager;
+class OutputDataAdaptor;
+class VariableWidthCellConverter;
+
+// The outcome of writing one cell.
+enum CellConversionResult : std::int32_t
+{
+    CELL_CONVERTED = 0,
+    // The value is NULL and there is no indicator cell: the caller posts 22002 "NullIndPtrNotSupplied".
+    CELL_NULL_WITHOUT_INDICATOR = 1,
+    // The value was cut at the end of the buffer, or more of it remains: the caller posts 01004.
+    CELL_TRUNCATED = 2
+};
+
+// The sum of two lengths, or SQL_NO_TOTAL when either is SQL_NO_TOTAL (or negative) or the sum overflows.
+SQLLEN AddLengths(SQLLEN in_left, SQLLEN in_right) noexcept;
+
+class OutputDataStrategy
+{
+  public:
+    virtual ~OutputDataStrategy();
+
+    OutputDataStrategy(const OutputDataStrategy&) = delete;
+    OutputDataStrategy& operator=(const OutputDataStrategy&) = delete;
+
+    // Writes the next part of the value into the target at its current octet length; either cell may be
+    // null, and both may be the same cell.
+    virtual CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) = 0;
+
+    // Clears the strategy's own state of a value.
+    virtual void Reset();
+
+    // Before a new value: from the first byte again.
+    void ResetForNewValue();
+
+    void SetTarget(Support::SqlCData* in_target) noexcept { m_target = in_target; }
+    Support::SqlCData* GetTarget() const noexcept { return m_target; }
+    std::int16_t GetCType() const noexcept { return m_cType; }
+    // Whether data of this value remains for a later call.
+    bool HasMore() const noexcept { return m_hasMore; }
+    // Whether the whole length of a cut value is counted (bound columns) instead of SQL_NO_TOTAL.
+    bool IsFullLength() const noexcept { return m_isFullLength; }
+    void SetFullLength(bool in_isFullLength) noexcept { m_isFullLength = in_isFullLength; }
+
+  protected:
+    OutputDataStrategy(VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor,
+                       std::int16_t in_cType, bool in_isFullLength);
+
+    // A NULL value: marks the target, and writes SQL_NULL_DATA to the indicator when there is one (then
+    // nothing of the value remains).
+    CellConversionResult OnNullValue(SQLLEN* io_indicator);
+
+    // The application's buffer at its offset and its octet length (never negative).
+    char* GetTargetBuffer() const;
+    std::int64_t GetTargetLength() const;
+
+    // The bytes after the position: the adaptor's remainder when it knows it; otherwise, with full length,
+    // read and counted from the position on in chunks (consumed) up to the driver's limit for length
+    // counting, SQL_NO_TOTAL when the limit is reached first; without full length SQL_NO_TOTAL.
+    SQLLEN CountRemainingLength();
+
+    // A NULL piece after the first one, or an empty piece while the source claims more: "InvalidSrcData".
+    [[noreturn]] static void ThrowInvalidSourceData();
+
+    VariableWidthCellConverter* m_converter;
+    OutputDataAdaptor* m_adaptor;
+    Support::SqlCData* m_target = nullptr;
+    std::int16_t m_cType;
+    // Bytes of the value taken from the source so far.
+    std::int64_t m_position = 0;
+    bool m_hasMore = true;
+    bool m_needsReset = true;
+    bool m_isFullLength;
+};
+
+// Values already in the target's encoding, whose code units are N bytes (1, 2 or 4).
+template <int N> class OutputDataCopyStrategy : public OutputDataStrategy
+{
+  public:
+    OutputDataCopyStrategy(VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor,
+                           std::int16_t in_cType, bool in_isFullLength);
+    ~OutputDataCopyStrategy() override;
+
+    CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
+    void Reset() override;
+
+  private:
+    // The first piece is NULL: OnNullValue, and nothing remains in the source unless there is no indicator.
+    CellConversionResult OnNullPiece(SQLLEN* io_indicator);
+    // Indicator 0, and the length: the bytes copied, plus what remains when more does.
+    void SetLengthAndIndicatorPointers(SQLLEN* io_length, SQLLEN* io_indicator, std::int64_t in_copied);
+
+    // Bytes of the adaptor's last piece that did not fit the previous buffer.
+    std::int64_t m_leftover = 0;
+    bool m_isMoreInSource = true;
+};
+
+extern template class OutputDataCopyStrategy<1>;
+extern template class OutputDataCopyStrategy<2>;
+extern template class OutputDataCopyStrategy<4>;
+
+// The copy strategy for the C type's code unit (1 for SQL_C_CHAR; for SQL_C_WCHAR that of the driver
+// manager's wide encoding); another size throws ODBCInternalException "UnsupportedCodeUnitSize".
+Support::AutoPtr<OutputDataStrategy> CreateNewOutputDataCopyStrategy(VariableWidthCellConverter* in_converter,
+                                                                     OutputDataAdaptor* in_adaptor,
+                                                                     std::int16_t in_cType,
+                                                                     bool in_isFullLength);
+
+// Text transcoded from the source's encoding into the target's, in chunks of the driver's retrieval size.
+class OutputDataWStreamStrategy : public OutputDataStrategy
+{
+  public:
+    // The transcoder terminates the text for SQL_C_CHAR and SQL_C_WCHAR, not for SQL_C_BINARY.
+    OutputDataWStreamStrategy(VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor,
+                              std::int16_t in_cType, bool in_isFullLength,
+                              Support::EncodingType in_sourceEncoding,
+                              Support::EncodingType in_targetEncoding);
+    ~OutputDataWStreamStrategy() override;
+
+    CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
+    // Drops what the transcoder holds of the previous value.
+    void Reset() override;
+
+  private:
+    // The length to report when the buffer is full after in_written bytes: with full length the rest is
+    // transcoded into scratch space and counted (SQL_NO_TOTAL when the driver's limit for length counting is
+    // reached first); without it SQL_NO_TOTAL.
+    SQLLEN CalculateLengthToEnd(std::int32_t in_written);
+
+    std::int32_t m_chunkSize;
+    Support::EncodingType m_sourceEncoding;
+    Support::EncodingType m_targetEncoding;
+    Support::AutoPtr<Support::IWideStreamConverter> m_transcoder;
+};
+
+// Values written by a single-value converter, piece by piece: character or binary values into
+// SQL_C_BINARY, and binary values into SQL_C_CHAR or SQL_C_WCHAR as hexadecimal text.
+class OutputDataAnsiBinaryStrategy : public OutputDataStrategy
+{
+  public:
+    OutputDataAnsiBinaryStrategy(VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor,
+                                 std::int16_t in_cType, bool in_isFullLength,
+                                 Support::SqlConverterFactory* in_converterFactory,
+                                 Support::SqlCTypeMetadataFactory* in_cTypeMetadataFactory,
+                                 DiagManager* in_diagManager);
+    ~OutputDataAnsiBinaryStrategy() override;
+
+    CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
+
+  private:
+    Support::SqlConverterFactory* m_converterFactory;
+    Support::AutoPtr<Support::ISqlToCConverter> m_valueConverter;
+    // The target's element size the value converter was made for; -1 before the first.
+    std::int64_t m_converterElementSize = -1;
+    // The window of the application's buffer each piece is converted into.
+    Support::AutoPtr<Support::SqlCData> m_pieceTarget;
+    // Each source byte becomes two hexadecimal characters.
+    bool m_isExpanding;
+    DiagManager* m_diagManager;
+};
+} // namespace Velmo::ODBC

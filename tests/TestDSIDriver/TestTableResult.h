@@ -1,0 +1,70 @@
+#pragma once
+// A result set of the test DSI driver over a table held in memory: typed columns and rows of values given as
+// text. Character values are stored in the column's encoding, binary values as the bytes given, integers as
+// their native value. RetrieveData serves any offset and piece size. Calls worth checking go to the driver's
+// call log as "TestTableResult::<Operation> <details>".
+
+#include "DSI/Client/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "Support/PlatformAbstraction/EncodingType.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmo::DSI
+{
+class IConnection;
+}
+
+namespace Velmo::TestDSIDriver
+{
+struct TestColumn
+{
+    std::string m_name;
+    std::int16_t m_sqlType;
+    // Column size of character and binary columns.
+    std::uint32_t m_size = 0;
+    // The encoding of a character column's data when not the connection's default for its type.
+    Support::EncodingType m_encoding = Support::ENC_INVALID;
+};
+
+// A value: none for NULL; UTF-8 text for character columns, bytes for binary ones, decimal text for integers.
+using TestValue = std::optional<std::string>;
+using TestRow = std::vector<TestValue>;
+
+class TestTableResult : public DSI::DSISimpleResultSet
+{
+  public:
+    // The columns' metadata comes from the connection's type metadata factory.
+    TestTableResult(DSI::IConnection* in_connection, const std::vector<TestColumn>& in_columns,
+                    const std::vector<TestRow>& in_rows);
+    ~TestTableResult() override;
+
+    // UTF-8 text in an encoding (UTF-8, UTF-16LE, UTF-32LE, or any the string converters know).
+    static std::string EncodeText(const std::string& in_utf8, Support::EncodingType in_encoding);
+
+    // RetrieveData answers the bytes still available from the offset instead of SQL_NO_TOTAL when a piece
+    // leaves more of the value.
+    void SetReportsRemainingLength(bool in_reports) { m_reportsRemainingLength = in_reports; }
+
+    DSI::IColumns* GetSelectColumns() override;
+    bool HasRowCount() override;
+    std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                              std::intptr_t in_maxSize) override;
+    using DSISimpleResultSet::RetrieveData;
+    void SetFetchRowsetSize(std::uintptr_t in_rowsetSize) override;
+    void SetDataNeeded(std::uint16_t in_column, bool in_isNeeded) override;
+    void SetCursorType(DSI::DSICursorType in_cursorType) override;
+
+  protected:
+    void DoCloseCursor() override;
+    bool MoveToNextRow() override;
+
+  private:
+    DSI::DSIResultSetColumns m_columns;
+    // Per row and column the stored bytes, none for NULL.
+    std::vector<std::vector<std::optional<std::string>>> m_values;
+    bool m_reportsRemainingLength = false;
+};
+} // namespace Velmo::TestDSIDriver

@@ -100,9 +100,9 @@ TestQueryExecutor::TestQueryExecutor(DSI::IConnection* in_connection, const Test
 
 TestQueryExecutor::~TestQueryExecutor() = default;
 
-std::string TestQueryExecutor::Describe(DSI::IParameterSource& in_source)
+std::string TestQueryExecutor::Describe(DSI::IParameterSource& in_source, bool in_isPushedData)
 {
-    if (in_source.IsPushedValue())
+    if (!in_isPushedData && in_source.IsPushedValue())
         return "PUSHED";
     if (in_source.IsInputDefaultValue())
         return "DEFAULT";
@@ -152,7 +152,7 @@ void TestQueryExecutor::PushParamData(const DSI::DSIParameterCoordinate& in_coor
 {
     std::ostringstream line;
     line << "QueryExecutor::PushParamData set=" << in_coordinate.m_parameterSetNumber
-         << " param=" << in_coordinate.m_parameterNumber << " " << Describe(in_pushedData);
+         << " param=" << in_coordinate.m_parameterNumber << " " << Describe(in_pushedData, true);
     TestDSIDriverControl::AppendCall(line.str());
 }
 
@@ -192,7 +192,7 @@ void TestQueryExecutor::Execute(IWarningListener* in_warningListener, DSI::IPara
             std::ostringstream line;
             line << "QueryExecutor::Execute set=" << set;
             for (DSI::IParameterSource* source : sources)
-                line << " " << source->GetParameterNumber() << "=" << Describe(*source);
+                line << " " << source->GetParameterNumber() << "=" << Describe(*source, false);
             TestDSIDriverControl::AppendCall(line.str());
         }
         catch (const ErrorException& e)

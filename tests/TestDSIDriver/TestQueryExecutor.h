@@ -26,6 +26,26 @@ struct TestExecutorResult
     const char16_t* m_functionText = u"";
     std::vector<TestColumn> m_columns;
     std::vector<TestRow> m_rows;
+
+    static TestExecutorResult RowCount(std::int64_t in_count, std::int16_t in_code = 0,
+                                       const char16_t* in_text = u"")
+    {
+        TestExecutorResult result;
+        result.m_rowCount = in_count;
+        result.m_functionCode = in_code;
+        result.m_functionText = in_text;
+        return result;
+    }
+
+    static TestExecutorResult ResultSet(const std::vector<TestColumn>& in_columns,
+                                        const std::vector<TestRow>& in_rows = {})
+    {
+        TestExecutorResult result;
+        result.m_isResultSet = true;
+        result.m_columns = in_columns;
+        result.m_rows = in_rows;
+        return result;
+    }
 };
 
 // A parameter the executor describes (automatic IPD population).
@@ -78,8 +98,8 @@ class TestQueryExecutor : public DSI::IQueryExecutor
     bool GetNextPushedParamRequested(std::uint32_t& out_parameterSetNumber,
                                      std::uint16_t& out_parameterNumber) override;
 
-    // How a parameter value shows in the call log.
-    static std::string Describe(DSI::IParameterSource& in_source);
+    // How a parameter value shows in the call log; a piece of pushed data is never "PUSHED".
+    static std::string Describe(DSI::IParameterSource& in_source, bool in_isPushedData);
 
   private:
     void MakeResults();

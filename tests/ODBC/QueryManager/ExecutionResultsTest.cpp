@@ -22,21 +22,14 @@ using TestDSIDriver::TestExecutorResult;
 using TestDSIDriver::TestExecutorScript;
 using TestDSIDriver::TestQueryExecutor;
 
-TestExecutorResult RowCount(std::int64_t in_count, std::int16_t in_code = 0, const char16_t* in_text = u"")
+TestExecutorResult RowCount(std::int64_t in_count, std::int16_t in_code = 0)
 {
-    TestExecutorResult result;
-    result.m_rowCount = in_count;
-    result.m_functionCode = in_code;
-    result.m_functionText = in_text;
-    return result;
+    return TestExecutorResult::RowCount(in_count, in_code);
 }
 
 TestExecutorResult ResultSet()
 {
-    TestExecutorResult result;
-    result.m_isResultSet = true;
-    result.m_columns = {{"C1", SQL_VARCHAR, 10}};
-    return result;
+    return TestExecutorResult::ResultSet({{"C1", SQL_VARCHAR, 10}});
 }
 
 class ExecutionResultsTest : public InputPathTest

@@ -362,6 +362,22 @@ class QueryExecutor::Execution
     }
 
   protected:
+    // The data source's end of the pushed data; a failure is logged and the rows processed written.
+    void FinalizePushedParamData()
+    {
+        try
+        {
+            m_executor->FinalizePushedParamData();
+        }
+        catch (...)
+        {
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, m_logClass,
+                                             "DoCompleteExecution");
+            WriteParamsProcessed();
+            throw;
+        }
+    }
+
     // The DSI Execute with the context; the caller registers the mapper.
     void RunDSIExecute(ExecutionContext& io_context, const char* in_method)
     {
@@ -475,17 +491,7 @@ class ClassicExecution final : public QueryExecutor::Execution
     {
         {
             ParameterSetMapperScope mapper(m_statement.GetDiagManager(), in_context->m_sets);
-            try
-            {
-                m_executor->FinalizePushedParamData();
-            }
-            catch (...)
-            {
-                EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, m_logClass,
-                                                 "DoCompleteExecution");
-                WriteParamsProcessed();
-                throw;
-            }
+            FinalizePushedParamData();
             RunDSIExecute(*in_context, "DoCompleteExecution");
         }
         return BuildResults(in_context, out_results);
@@ -559,17 +565,7 @@ class StreamingExecution final : public QueryExecutor::Execution
     SQLRETURN DoCompleteExecution(const std::shared_ptr<ExecutionContext>& in_context,
                                   AutoPtr<ExecutionResults>& out_results) override
     {
-        try
-        {
-            m_executor->FinalizePushedParamData();
-        }
-        catch (...)
-        {
-            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, m_logClass,
-                                             "DoCompleteExecution");
-            WriteParamsProcessed();
-            throw;
-        }
+        FinalizePushedParamData();
         m_isBegun = false;
         return BuildResults(in_context, out_results);
     }

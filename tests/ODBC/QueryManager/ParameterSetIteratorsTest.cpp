@@ -153,6 +153,14 @@ TEST_F(ParameterSetIteratorsTest, ParamsProcessedCountsTrailingIgnoredRowsUnless
               CatchThrown([&] { statusSet.SetStatus(1, static_cast<DSIParameterSetStatus>(5)); }).m_sqlState);
 }
 
+TEST_F(ParameterSetIteratorsTest, AnArraySizeBeyondThirtyTwoBitSetNumbersIsRefusedNotCut)
+{
+    // 2^32 + 2 rows would wrap to 2 sets.
+    SetParamSetSize((SQLULEN{1} << 32) + 2);
+    EXPECT_EQ((Thrown{"HY000", "NumberCastError", -1, -1}),
+              CatchThrown([&] { ParameterSetsFromAPD(*m_apd, true); }));
+}
+
 TEST_F(ParameterSetIteratorsTest, TheInputIteratorWalksTheRowsTheOperationArrayKeeps)
 {
     char values[4][4] = {"aa", "bb", "cc", "dd"};

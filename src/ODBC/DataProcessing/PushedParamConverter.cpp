@@ -62,11 +62,7 @@ PushedParamConverter::PushedParamConverter(IExecutorStatement& in_statement,
     VELMO_ASSERT(m_chunkSize > 0);
 }
 
-PushedParamConverter::~PushedParamConverter()
-{
-    for (AutoPtr<SqlCData>& holder : m_cDataHolders)
-        holder = AutoPtr<SqlCData>();
-}
+PushedParamConverter::~PushedParamConverter() = default;
 
 void PushedParamConverter::SetNumParams(std::uint16_t in_count)
 {

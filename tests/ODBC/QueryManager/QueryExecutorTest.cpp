@@ -237,6 +237,11 @@ TEST_F(QueryExecutorTest, AskingAgainWithoutAPieceGivesTheSameParameter)
     m_executor->CancelExecution(false);
     m_executor->ResetExecution();
     EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "CancelExecute"}), ExecutorCalls());
+    // A cancel while a call runs keeps the execution; the next reset clears the cancel.
+    TestDSIDriver::TestDSIDriverControl::ClearCalls();
+    m_executor->CancelExecution(true);
+    m_executor->ResetExecution();
+    EXPECT_EQ((std::vector<std::string>{"CancelExecute", "ClearCancel"}), ExecutorCalls());
 }
 
 TEST_F(QueryExecutorTest, SetUpRefusesGapsAndConversionsTheDirectionDoesNotAllow)

@@ -849,6 +849,8 @@ void QueryExecutor::PutData(SQLPOINTER in_data, SQLLEN in_length)
     VELMO_ASSERT(!m_execution.IsNull());
     ExecutionContextFactory& factory = m_execution->GetFactory();
     PushedParamConverter& converter = m_execution->GetConverter();
+    // Only after SQLParamData named a value (the need-data states refuse other calls).
+    VELMO_ASSERT(converter.HasCurrentValue());
     if (!factory.IsPending() && factory.GetExistingContext())
     {
         DSIPushSink sink(m_dsiExecutor.Get(), converter.GetCurrentCoordinate());

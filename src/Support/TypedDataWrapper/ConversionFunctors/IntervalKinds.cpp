@@ -27,6 +27,28 @@ IntervalValue LoadIntervalValue(const void* in_source, IntervalTypeCode in_code)
     return value;
 }
 
+void StoreIntervalValue(void* out_target, IntervalTypeCode in_code, const IntervalValue& in_value) noexcept
+{
+    unsigned char image[24] = {};
+    const std::uint32_t fields = GetIntervalKind(in_code).m_fields;
+    std::size_t offset = 0;
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        if (0 != (fields & (1U << index)))
+        {
+            std::memcpy(image + offset, &in_value.m_fields[index], sizeof(std::uint32_t));
+            offset += sizeof(std::uint32_t);
+        }
+    }
+    if (HasSecondsField(in_code))
+    {
+        std::memcpy(image + offset, &in_value.m_fraction, sizeof(std::uint32_t));
+        offset += sizeof(std::uint32_t);
+    }
+    image[offset] = in_value.m_isNegative ? 1 : 0;
+    std::memcpy(out_target, image, static_cast<std::size_t>(IntervalImageSize(in_code)));
+}
+
 SQL_INTERVAL_STRUCT MakeIntervalStruct(SQLINTERVAL in_sqlIs, bool in_isNegative) noexcept
 {
     SQL_INTERVAL_STRUCT result;

@@ -108,6 +108,10 @@ struct IntervalValue
 // Reads the TDW value of a kind (its layout as above).
 IntervalValue LoadIntervalValue(const void* in_source, IntervalTypeCode in_code) noexcept;
 
+// Writes the TDW value of a kind: its fields, the fraction of a kind with seconds, the sign byte (0 or 1) and
+// zero padding, IntervalImageSize bytes in all.
+void StoreIntervalValue(void* out_target, IntervalTypeCode in_code, const IntervalValue& in_value) noexcept;
+
 // A zeroed SQL_INTERVAL_STRUCT of the type with the sign set and no fields.
 SQL_INTERVAL_STRUCT MakeIntervalStruct(SQLINTERVAL in_sqlIs, bool in_isNegative) noexcept;
 inline SQL_INTERVAL_STRUCT MakeIntervalStruct(IntervalTypeCode in_code, bool in_isNegative) noexcept

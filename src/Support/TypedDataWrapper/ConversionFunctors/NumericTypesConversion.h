@@ -119,9 +119,10 @@ class NumericTypesConversion
                                             IConversionListener& in_listener);
 
     // Range checks on the exact value, then truncation toward zero. NaN posts "NumericValOutOfRange"
-    // (kind 2) and writes nothing.
+    // (kind 2) and writes nothing. A dropped fraction posts "FractionalTrunc", or "StrRightTruncErr" with
+    // in_fractionIsError (a parameter value).
     static void ConvertApproxNumericToInteger(double in_value, CIntegerKind in_target, void* out_target,
-                                              IConversionListener& in_listener);
+                                              IConversionListener& in_listener, bool in_fractionIsError = false);
     static void ConvertApproxNumericToBit(double in_value, void* out_target,
                                           IConversionListener& in_listener);
 
@@ -231,9 +232,10 @@ class NumericTypesConversion
                                          IConversionListener& in_listener);
 
     // The integral part, stored (scratch for a null target); overflow posts "NumericValOutOfRange",
-    // otherwise a dropped fraction "FractionalTrunc".
+    // otherwise a dropped fraction "FractionalTrunc" (or "StrRightTruncErr" with in_fractionIsError).
     static void ConvertExactNumericToInteger(const TDWExactNumericType& in_value, CIntegerKind in_target,
-                                             void* out_target, IConversionListener& in_listener);
+                                             void* out_target, IConversionListener& in_listener,
+                                             bool in_fractionIsError = false);
 
     // The same without the fraction check: true when the value fits (and was stored into out_target).
     static bool TryConvertExactNumericToInteger(const TDWExactNumericType& in_value, CIntegerKind in_target,

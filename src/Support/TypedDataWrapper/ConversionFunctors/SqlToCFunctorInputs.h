@@ -32,7 +32,10 @@ struct SqlToCFunctorInputs
     IConversionSettings* m_sourceSettings = nullptr;
     IConversionSettings* m_overrideSettings = nullptr;
 
-    // The values of the two metadata as every builder reads them.
+    // The values of the two metadata as every builder reads them. A target bound as C DEFAULT takes the
+    // precisions of the standard metadata of the source's default C type (an interval's leading precision
+    // 2, six fractional digits); the fractional-seconds precision of a time, timestamp or interval target is
+    // held to 0 to 9, whatever the application's descriptor says.
     static SqlToCFunctorInputs FromMetadata(const SqlTypeMetadata& in_source,
                                             const SqlCTypeMetadata& in_target,
                                             IConversionSettings* in_override);

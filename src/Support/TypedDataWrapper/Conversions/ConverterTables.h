@@ -58,7 +58,15 @@ struct ConverterTableFillers
     CToSqlTableFiller m_cToSql = nullptr;
 };
 
-// The fill functions of the converter families linked into this library: the process-wide factory and every
-// connection's factory are built with these.
+// The fill functions every factory is built with unless it is given others: the process-wide factory and
+// every connection's factory. The SQL-to-SQL filler is this library's unless another is registered; the
+// SQL-to-C and C-to-SQL fillers are those registered by the converter library (velmo_converters), null until
+// one is registered.
 ConverterTableFillers GetDefaultConverterTableFillers();
+
+// Registers the fill functions of a converter library as defaults: each non-null member replaces the
+// registered filler of its table, a null member leaves it alone. A program registers once at start-up,
+// before its first factory is built (a driver does it in its CreateDSIDriver), so this library does not
+// depend on the converter library.
+void RegisterDefaultConverterTableFillers(const ConverterTableFillers& in_fillers) noexcept;
 } // namespace Velmo::Support

@@ -1,0 +1,19 @@
+// The cells from REAL, FLOAT and DOUBLE.
+
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto CELLS =
+    JoinCells(CellsFrom<TDW_SQL_REAL>(C_NUMBER_TARGETS), CellsFrom<TDW_SQL_FLOAT>(C_NUMBER_TARGETS),
+              CellsFrom<TDW_SQL_DOUBLE>(C_NUMBER_TARGETS));
+static_assert(CELLS.size() == 93);
+} // namespace
+
+std::span<const SqlToCCell> GetApproximateSqlToCCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

@@ -1,0 +1,14 @@
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
+
+#include "Support/TypedDataWrapper/Conversions/ConverterTables.h"
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterTable.h"
+
+namespace Velmo::Support
+{
+void InstallConverterTableFillers() noexcept
+{
+    ConverterTableFillers fillers;
+    fillers.m_sqlToC = &InitializeSqlToCConverterTable;
+    RegisterDefaultConverterTableFillers(fillers);
+}
+} // namespace Velmo::Support

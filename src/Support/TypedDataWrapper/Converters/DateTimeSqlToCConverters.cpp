@@ -1,0 +1,21 @@
+// The cells from DATE, TIME and TIMESTAMP; the text cells of TIME and TIMESTAMP read a conversion setting.
+
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto CELLS = JoinCells(
+    CellsFrom<TDW_SQL_TYPE_DATE>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>{}),
+    CellsFrom<TDW_SQL_TYPE_TIME>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}),
+    CellsFrom<TDW_SQL_TYPE_TIMESTAMP>(C_TEXT_AND_BINARY +
+                                      CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}));
+static_assert(CELLS.size() == 16);
+} // namespace
+
+std::span<const SqlToCCell> GetDateTimeSqlToCCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

@@ -1,0 +1,17 @@
+// The cells from GUID.
+
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto CELLS = CellsFrom<TDW_SQL_GUID>(C_TEXT_AND_BINARY + CTypeList<TDW_C_GUID>{});
+static_assert(CELLS.size() == 4);
+} // namespace
+
+std::span<const SqlToCCell> GetGuidSqlToCCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

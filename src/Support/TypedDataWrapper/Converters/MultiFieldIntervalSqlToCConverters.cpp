@@ -1,0 +1,26 @@
+// The cells from the seven multi-field interval sources; the text cells read the padding setting.
+
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto DAY_TIME_TARGETS = C_TEXT_AND_BINARY + C_DAY_TIME_INTERVALS;
+
+constexpr auto CELLS =
+    JoinCells(CellsFrom<TDW_SQL_INTERVAL_DAY_TO_HOUR>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_DAY_TO_MINUTE>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_DAY_TO_SECOND>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_HOUR_TO_MINUTE>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_HOUR_TO_SECOND>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>(DAY_TIME_TARGETS),
+              CellsFrom<TDW_SQL_INTERVAL_YEAR_TO_MONTH>(C_TEXT_AND_BINARY + C_YEAR_MONTH_INTERVALS));
+static_assert(CELLS.size() == 84);
+} // namespace
+
+std::span<const SqlToCCell> GetMultiFieldIntervalSqlToCCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

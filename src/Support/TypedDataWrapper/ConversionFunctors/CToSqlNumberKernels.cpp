@@ -130,7 +130,9 @@ void ConvertIntegerToSqlSecondInterval(IntegerValue in_value, std::uint32_t in_l
         PostIntervalFieldOverflow(in_listener, OverflowBySign(!in_value.m_isNegative));
         return;
     }
+    // The whole value, so that a holder used before keeps no fraction of an earlier one.
     StoreAt(out_target, LEADING_FIELD_OFFSET, static_cast<std::uint32_t>(in_value.m_magnitude));
+    StoreAt(out_target, FRACTION_FIELD_OFFSET, 0);
     StoreSign(out_target, true, in_value.m_isNegative);
 }
 
@@ -395,9 +397,15 @@ void CToSqlConversion::ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_targ
         StoreValue(out_target, TDWExactNumericType(in_bit));
         break;
     default:
-        // The single-field intervals and SECOND: the leading field only.
+    {
+        // The single-field intervals and SECOND, whole: no sign or fraction of an earlier value stays.
+        const bool isSecond = (TDW_SQL_INTERVAL_SECOND == in_target);
         StoreAt(out_target, LEADING_FIELD_OFFSET, in_bit);
+        if (isSecond)
+            StoreAt(out_target, FRACTION_FIELD_OFFSET, 0);
+        StoreSign(out_target, isSecond, false);
         break;
+    }
     }
 }
 

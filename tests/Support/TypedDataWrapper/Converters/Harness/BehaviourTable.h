@@ -32,6 +32,8 @@ namespace ConverterTest
 inline constexpr std::int32_t NO_BUFFER = std::numeric_limits<std::int32_t>::min();
 // An expected length that says the converter leaves the target's length as it was (a NULL value).
 inline constexpr std::int64_t NOT_WRITTEN = std::numeric_limits<std::int64_t>::min();
+// An expected length a row does not check: an alias whose members differ in size.
+inline constexpr std::int64_t ANY_LENGTH = std::numeric_limits<std::int64_t>::max();
 // The value of a row that is NULL.
 inline constexpr const char* SQL_NULL = nullptr;
 
@@ -50,6 +52,7 @@ struct BehaviourRow
 // Metadata and settings of one case, from space-separated tokens:
 //   tp=N ts=N tlp=N   target precision, scale, interval leading precision
 //   sp=N slp=N        source precision, length or interval leading precision
+//   ss=N              source scale (a C source: C NUMERIC, or a small integer read with a scale)
 //   senc=E tenc=E     source and target encodings (UTF8, UTF16LE, UTF16BE, UTF32LE, UTF32BE, LATIN1)
 //   lz tz pad tsz tmz the connection's settings that are on: keep a number's leading zero, truncate a
 //                     zero number, pad an interval's leading field, keep a zero timestamp fraction, keep a
@@ -62,6 +65,7 @@ struct Setup
     std::optional<std::int16_t> m_targetScale;
     std::optional<std::int32_t> m_targetLeadingPrecision;
     std::optional<std::int16_t> m_sourcePrecision;
+    std::optional<std::int16_t> m_sourceScale;
     std::optional<std::uint32_t> m_sourceLength;
     std::optional<EncodingType> m_sourceEncoding;
     std::optional<EncodingType> m_targetEncoding;
@@ -100,6 +104,8 @@ inline Setup ParseSetup(std::string_view in_tokens)
             setup.m_targetLeadingPrecision = std::stoi(value);
         else if ("sp" == key)
             setup.m_sourcePrecision = static_cast<std::int16_t>(std::stoi(value));
+        else if ("ss" == key)
+            setup.m_sourceScale = static_cast<std::int16_t>(std::stoi(value));
         else if ("slp" == key)
             setup.m_sourceLength = static_cast<std::uint32_t>(std::stoul(value));
         else if ("senc" == key)
@@ -204,7 +210,10 @@ std::set<std::pair<TDWType, TDWType>> RunBehaviourTable(Runner& io_runner,
                     Case{source, row.m_value, target, row.m_bufferLength, ParseSetup(row.m_setup)});
                 EXPECT_TRUE(StateMatches(row.m_state, outcome.m_state))
                     << cell << "\n  state " << outcome.m_state << ", expected " << row.m_state;
-                EXPECT_EQ(row.m_length, outcome.m_length) << cell;
+                if (ANY_LENGTH != row.m_length)
+                {
+                    EXPECT_EQ(row.m_length, outcome.m_length) << cell;
+                }
                 const std::string expected = row.m_expected;
                 if (0 == expected.rfind("hex:", 0))
                     EXPECT_EQ(expected.substr(4), outcome.m_hex.substr(0, expected.size() - 4)) << cell;

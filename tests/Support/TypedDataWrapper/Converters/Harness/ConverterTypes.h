@@ -152,7 +152,7 @@ struct TypeAlias
     std::string_view m_members;
 };
 
-inline constexpr std::array<TypeAlias, 11> TYPE_ALIASES = {{
+inline constexpr std::array<TypeAlias, 15> TYPE_ALIASES = {{
     {"SQL_NARROW", "SQL_CHAR SQL_VARCHAR SQL_LONGVARCHAR"},
     {"SQL_WIDE", "SQL_WCHAR SQL_WVARCHAR SQL_WLONGVARCHAR"},
     {"SQL_BINARIES", "SQL_BINARY SQL_VARBINARY SQL_LONGVARBINARY"},
@@ -169,6 +169,13 @@ inline constexpr std::array<TypeAlias, 11> TYPE_ALIASES = {{
                              "C_INTERVAL_HOUR_TO_SECOND C_INTERVAL_MINUTE C_INTERVAL_MINUTE_TO_SECOND "
                              "C_INTERVAL_SECOND"},
     {"C_YEAR_MONTH_INTERVALS", "C_INTERVAL_MONTH C_INTERVAL_YEAR C_INTERVAL_YEAR_TO_MONTH"},
+    {"SQL_INTEGERS", "SQL_STINYINT SQL_UTINYINT SQL_SSMALLINT SQL_USMALLINT SQL_SINTEGER SQL_UINTEGER "
+                     "SQL_SBIGINT SQL_UBIGINT"},
+    {"SQL_SINGLE_INTERVALS", "SQL_INTERVAL_DAY SQL_INTERVAL_HOUR SQL_INTERVAL_MINUTE SQL_INTERVAL_MONTH "
+                             "SQL_INTERVAL_YEAR"},
+    {"C_INTEGERS", "C_STINYINT C_UTINYINT C_TINYINT C_SBIGINT C_UBIGINT C_SSHORT C_USHORT C_SHORT C_SLONG "
+                   "C_ULONG C_LONG"},
+    {"C_APPROXIMATES", "C_FLOAT C_DOUBLE"},
 }};
 
 inline std::vector<std::string> SplitWords(std::string_view in_text)

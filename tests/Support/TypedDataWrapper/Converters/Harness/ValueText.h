@@ -685,13 +685,15 @@ inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
 }
 
 // The text of a value of the type held in in_length bytes (character and binary types: up to their end or
-// terminator; fixed-size types need their whole size).
+// terminator; fixed-size types need their whole size). A caller that knows the bytes were written asks
+// without in_markUntouched, so that a value of all 0xFF bytes (-1) is shown as itself.
 inline std::string RenderValue(TDWType in_type, const unsigned char* in_bytes, std::size_t in_length,
-                               EncodingType in_encoding = Velmo::Support::ENC_UTF16_LE)
+                               EncodingType in_encoding = Velmo::Support::ENC_UTF16_LE,
+                               bool in_markUntouched = true)
 {
     using namespace Velmo::Support;
     using namespace ValueTextDetail;
-    if ((0 != in_length) &&
+    if (in_markUntouched && (0 != in_length) &&
         std::all_of(in_bytes, in_bytes + in_length, [](unsigned char b) { return 0xFF == b; }))
         return "-";
     switch (in_type)

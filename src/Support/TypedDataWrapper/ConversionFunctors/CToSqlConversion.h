@@ -58,10 +58,6 @@ constexpr std::uint32_t SqlValueSize(TDWType in_type)
     return (INTERVAL_TYPE_INVALID == kind) ? 0 : static_cast<std::uint32_t>(IntervalImageSize(kind));
 }
 
-// The integer kind of a SQL integer type or a C integer type (the default-signed C names as their signed
-// twins); false for any other type.
-bool IntegerKindOfType(TDWType in_type, CIntegerKind& out_kind);
-
 // What the functors of a character source hold for a non-character target: the source encoding of wide
 // text, the target's precision and scale (fractional-seconds digits of times, timestamps and intervals), and
 // an interval's leading precision.

@@ -182,50 +182,6 @@ void ConvertApproxNumericToSqlExact(double in_value, bool in_isReal, const Numbe
 }
 } // namespace
 
-bool IntegerKindOfType(TDWType in_type, CIntegerKind& out_kind)
-{
-    switch (in_type)
-    {
-    case TDW_SQL_STINYINT:
-    case TDW_C_STINYINT:
-    case TDW_C_TINYINT:
-        out_kind = CIntegerKind::INT8;
-        return true;
-    case TDW_SQL_UTINYINT:
-    case TDW_C_UTINYINT:
-        out_kind = CIntegerKind::UINT8;
-        return true;
-    case TDW_SQL_SSMALLINT:
-    case TDW_C_SSHORT:
-    case TDW_C_SHORT:
-        out_kind = CIntegerKind::INT16;
-        return true;
-    case TDW_SQL_USMALLINT:
-    case TDW_C_USHORT:
-        out_kind = CIntegerKind::UINT16;
-        return true;
-    case TDW_SQL_SINTEGER:
-    case TDW_C_SLONG:
-    case TDW_C_LONG:
-        out_kind = CIntegerKind::INT32;
-        return true;
-    case TDW_SQL_UINTEGER:
-    case TDW_C_ULONG:
-        out_kind = CIntegerKind::UINT32;
-        return true;
-    case TDW_SQL_SBIGINT:
-    case TDW_C_SBIGINT:
-        out_kind = CIntegerKind::INT64;
-        return true;
-    case TDW_SQL_UBIGINT:
-    case TDW_C_UBIGINT:
-        out_kind = CIntegerKind::UINT64;
-        return true;
-    default:
-        return false;
-    }
-}
-
 IntegerValue CToSqlConversion::LoadIntegerValue(const void* in_source, CIntegerKind in_kind) noexcept
 {
     switch (in_kind)
@@ -574,12 +530,8 @@ void CToSqlConversion::ConvertExactNumericToSqlSecondInterval(const TDWExactNume
 {
     const bool isNonNegative = in_value.IsNonNegative();
     StoreSign(out_target, true, !isNonNegative);
-    bool overflow = false;
-    const std::int32_t integral = in_value.GetInt32(overflow);
-    const std::uint32_t magnitude =
-        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
-    if (overflow || (magnitude > TDW_INTERVAL_MAX_LEADING) ||
-        (NumberConverter::CountUInt32Digits(magnitude) > in_leadingPrecision))
+    std::uint32_t magnitude = 0;
+    if (!NumericTypesConversion::GetIntervalLeadingField(in_value, in_leadingPrecision, magnitude))
     {
         PostIntervalFieldOverflow(in_listener, OVERFLOW_TOO_LARGE);
         return;
@@ -606,13 +558,9 @@ void ConvertExactNumericToSingleFieldInterval(const TDWExactNumericType& in_valu
 {
     *io_targetLength = static_cast<std::int32_t>(sizeof(TDWSingleFieldInterval));
     StoreSign(out_target, false, !in_value.IsNonNegative());
-    bool overflow = false;
-    const std::int32_t integral = in_value.GetInt32(overflow);
-    const std::uint32_t magnitude =
-        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
     // Only integer digits count against the leading precision: 12.5 has two.
-    if (overflow || (magnitude > TDW_INTERVAL_MAX_LEADING) ||
-        (NumberConverter::CountUInt32Digits(magnitude) > in_leadingPrecision))
+    std::uint32_t magnitude = 0;
+    if (!NumericTypesConversion::GetIntervalLeadingField(in_value, in_leadingPrecision, magnitude))
     {
         PostIntervalFieldOverflow(in_listener, OVERFLOW_TOO_LARGE);
         return;

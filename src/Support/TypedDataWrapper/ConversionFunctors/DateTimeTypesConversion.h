@@ -125,10 +125,11 @@ class DateTimeTypesConversion
     // The same text into the TDW value of the kind (io_targetLength becomes its size). Every status but
     // success is a refusal (PostIntervalParseResult: a dropped lower field or fraction digit is
     // "IntervalFieldOverflow") and writes nothing.
-    static void ConvertCharToSqlInterval(const char* in_text, std::uint32_t in_length, IntervalTypeCode in_kind,
-                                         void* out_target, std::int32_t* io_targetLength,
-                                         std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
-                                         IConversionListener& in_listener, LazyIntervalParser* io_parser);
+    static void ConvertCharToSqlInterval(const char* in_text, std::uint32_t in_length,
+                                         IntervalTypeCode in_kind, void* out_target,
+                                         std::int32_t* io_targetLength, std::int16_t in_secondsPrecision,
+                                         std::uint32_t in_leadingPrecision, IConversionListener& in_listener,
+                                         LazyIntervalParser* io_parser);
 
     // ---- Dates, times and timestamps to text.
 

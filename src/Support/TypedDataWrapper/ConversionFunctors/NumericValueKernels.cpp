@@ -501,6 +501,18 @@ void NumericTypesConversion::ConvertExactNumericToApprox(const TDWExactNumericTy
         PostNumericOutOfRange(in_listener, OverflowBySign(in_value.IsNonNegative()));
 }
 
+bool NumericTypesConversion::GetIntervalLeadingField(const TDWExactNumericType& in_value,
+                                                     std::uint32_t in_leadingPrecision,
+                                                     std::uint32_t& out_field)
+{
+    bool overflow = false;
+    const std::int32_t integral = in_value.GetInt32(overflow);
+    out_field =
+        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
+    return !overflow && (out_field <= TDW_INTERVAL_MAX_LEADING) &&
+           (NumberConverter::CountUInt32Digits(out_field) <= in_leadingPrecision);
+}
+
 void NumericTypesConversion::ConvertExactNumericToInterval(const TDWExactNumericType& in_value,
                                                            SQLINTERVAL in_type,
                                                            std::int16_t in_secondsPrecision,
@@ -510,12 +522,8 @@ void NumericTypesConversion::ConvertExactNumericToInterval(const TDWExactNumeric
     const bool isNonNegative = in_value.IsNonNegative();
     SQL_INTERVAL_STRUCT result;
     std::memset(&result, 0, sizeof(result));
-    bool overflow = false;
-    const std::int32_t integral = in_value.GetInt32(overflow);
-    const std::uint32_t magnitude =
-        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
-    if (overflow || (magnitude > TDW_INTERVAL_MAX_LEADING) ||
-        (NumberConverter::CountUInt32Digits(magnitude) > in_leadingPrecision))
+    std::uint32_t magnitude = 0;
+    if (!GetIntervalLeadingField(in_value, in_leadingPrecision, magnitude))
     {
         // The structure stays all zero, its type included.
         PostIntervalFieldOverflow(in_listener, OverflowBySign(isNonNegative));

@@ -7,7 +7,7 @@ namespace Velmo::Support
 namespace
 {
 constexpr auto CELLS =
-    JoinCToSqlCells(CellsTo<TDW_C_FLOAT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_DOUBLE>(SQL_NUMBER_TARGETS));
+    JoinCells(CellsTo<TDW_C_FLOAT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_DOUBLE>(SQL_NUMBER_TARGETS));
 static_assert(CELLS.size() == 52);
 } // namespace
 

@@ -7,7 +7,7 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCToSqlCells(CellsTo<TDW_C_BIT>(SQL_NUMBER_TARGETS),
+constexpr auto CELLS = JoinCells(CellsTo<TDW_C_BIT>(SQL_NUMBER_TARGETS),
                                        CellsTo<TDW_C_BINARY>(SQL_CHARACTERS + SQL_ALL_BUT_CHARACTERS));
 static_assert(CELLS.size() == 66);
 } // namespace

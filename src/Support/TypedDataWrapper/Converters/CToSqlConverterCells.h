@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/ConverterTables.h"
 #include "Support/TypedDataWrapper/Converters/KelCToSqlConverter.h"
+#include "Support/TypedDataWrapper/Converters/SqlToCConverterCells.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <array>
@@ -56,21 +57,6 @@ template <TDWType C, TDWType... Ss>
 constexpr std::array<CToSqlCell, sizeof...(Ss)> CharacterCells(SqlTypeList<Ss...>)
 {
     return {{CToSqlCell{C, Ss, &CreateCharToCharConverter}...}};
-}
-
-// Joins the cell arrays of a family into one.
-template <std::size_t... Ns> constexpr auto JoinCToSqlCells(const std::array<CToSqlCell, Ns>&... in_parts)
-{
-    std::array<CToSqlCell, (Ns + ... + 0)> cells{};
-    std::size_t next = 0;
-    ((
-         [&]
-         {
-             for (const CToSqlCell& cell : in_parts)
-                 cells[next++] = cell;
-         }()),
-     ...);
-    return cells;
 }
 
 // The SQL targets that several families name together.

@@ -6,7 +6,7 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCToSqlCells(
+constexpr auto CELLS = JoinCells(
     CharacterCells<TDW_C_CHAR>(SQL_CHARACTERS), CellsTo<TDW_C_CHAR>(SQL_ALL_BUT_CHARACTERS),
     CharacterCells<TDW_C_WCHAR>(SQL_CHARACTERS), CellsTo<TDW_C_WCHAR>(SQL_ALL_BUT_CHARACTERS));
 static_assert(CELLS.size() == 80);

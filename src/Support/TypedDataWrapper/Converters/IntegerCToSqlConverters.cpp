@@ -7,7 +7,7 @@ namespace Velmo::Support
 namespace
 {
 constexpr auto CELLS =
-    JoinCToSqlCells(CellsTo<TDW_C_STINYINT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_UTINYINT>(SQL_NUMBER_TARGETS),
+    JoinCells(CellsTo<TDW_C_STINYINT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_UTINYINT>(SQL_NUMBER_TARGETS),
                     CellsTo<TDW_C_TINYINT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_SBIGINT>(SQL_NUMBER_TARGETS),
                     CellsTo<TDW_C_UBIGINT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_SSHORT>(SQL_NUMBER_TARGETS),
                     CellsTo<TDW_C_USHORT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_SHORT>(SQL_NUMBER_TARGETS),

@@ -59,6 +59,27 @@ std::int32_t FormatGeneral(double in_value, char* out_buffer, int in_precision)
     return static_cast<std::int32_t>(result.ptr - out_buffer);
 }
 
+// The fraction part of a double, times 10^in_digits, rounded half to even on its exact binary value. The part
+// is F x 2^-shift exactly (F below 2^53), so F x 10^in_digits (below 2^110) is exact in 128 bits. With no
+// digit asked, the parity that decides a tie is the integer part's.
+std::uint64_t RoundFraction(double in_fractionPart, int in_digits, bool in_integerIsOdd)
+{
+    if (0.0 == in_fractionPart)
+        return 0;
+    int exponent = 0;
+    const double mantissa = std::frexp(in_fractionPart, &exponent);
+    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+    const int shift = 53 - exponent;
+    const unsigned __int128 product = static_cast<unsigned __int128>(bits) * POWERS_OF_TEN_U64[in_digits];
+    if (shift >= 128)
+        return 0; // far below half a unit of the last digit
+    const unsigned __int128 quotient = product >> shift;
+    const unsigned __int128 rest = product - (quotient << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    const bool odd = (0 == in_digits) ? in_integerIsOdd : (0 != (quotient & 1));
+    return static_cast<std::uint64_t>(quotient) + (((rest > half) || ((rest == half) && odd)) ? 1 : 0);
+}
+
 int DigitCount(std::uint64_t in_value)
 {
     int digits = 0;
@@ -124,16 +145,13 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     const int integerDigits = DigitCount(static_cast<std::uint64_t>(integer));
     int fractionDigits = precision - (precision < integerDigits ? precision : integerDigits);
 
-    const double scaled = (magnitude - static_cast<double>(integer)) * EXACT_POWERS_OF_TEN[fractionDigits];
-    std::uint64_t fraction = static_cast<std::uint64_t>(scaled);
-    const double rest = scaled - static_cast<double>(fraction);
-    if (rest > 0.5 || (rest == 0.5 && (fraction == 0 || (fraction & 1) != 0)))
+    // The integer part is exact, and so is the fraction part left beside it.
+    std::uint64_t fraction =
+        RoundFraction(magnitude - static_cast<double>(integer), fractionDigits, 0 != (integer & 1));
+    if (fraction == POWERS_OF_TEN_U64[fractionDigits])
     {
-        if (++fraction == POWERS_OF_TEN_U64[fractionDigits])
-        {
-            fraction = 0;
-            ++integer;
-        }
+        fraction = 0;
+        ++integer;
     }
 
     // Digits are produced backwards from the end of a scratch area, then moved to the front.
@@ -141,13 +159,7 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     char* const scratchEnd = scratch + sizeof(scratch);
     char* p = scratchEnd;
 
-    if (fractionDigits == 0)
-    {
-        const double integerRest = magnitude - static_cast<double>(integer);
-        if (integerRest > 0.5 || (integerRest == 0.5 && (integer & 1) != 0))
-            ++integer;
-    }
-    else if (fraction > 0)
+    if (fraction > 0)
     {
         while (fraction % 10 == 0)
         {

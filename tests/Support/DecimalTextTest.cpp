@@ -88,7 +88,8 @@ const DtoaCase DTOA_CASES[] = {
     {-0.5, 6, "-0.5"},
     {123.456, 6, "123.456"},
     {9.99, 2, "10"},
-    {2.5, 1, "3"},
+    {2.5, 1, "2"}, // a tie goes to the even digit, also when no fraction digit is left
+    {3.5, 1, "4"},
     {2.25, 2, "2.2"},
     {2.75, 2, "2.8"},
     {0.5, 0, "0.5"},         // below 10^0: "%.0g" (precision 0 counts as 1)
@@ -103,8 +104,12 @@ const DtoaCase DTOA_CASES[] = {
     {1234567.891, 10, "1234567.891"},
     {1234567.891, 17, "1234567.8910000001"}, // 17 digits show the binary value
     {1234567.891, 4, "1234568"},
-    {0.1, 17, "0.1"},  // 0.1 * 10^17 rounds to an exact 10^16 in double arithmetic
-    {0.1, 100, "0.1"}, // precision above 17 counts as 17
+    {0.1, 17, "0.10000000000000001"},  // digits of the exact binary value, as "%.17g" writes them
+    {0.1, 100, "0.10000000000000001"}, // precision above 17 counts as 17
+    {0.1, 15, "0.1"},
+    {1234568.5, 7, "1234568"},
+    {0.12345678901234565, 16, "0.1234567890123456"}, // the binary value lies just below the tie
+    {0.125, 2, "0.12"},
     {1234567.891, 1000, "1234567.8910000001"},
     {-1.7976931348623157e308, 17, "-1.7976931348623157e+308"},
     {5.3, 0, "5"},

@@ -601,7 +601,7 @@ TEST(NumberConverterTest, FloatingPointToText)
         {-0.5, false, "-0.5"},
         {0.0, false, "0"},
         {2.0, false, "2"},
-        {0.1, false, "0.1"},
+        {0.1, false, "0.10000000000000001"},
         {1234567.125, false, "1234567.125"},
         {0.1, true, "0.100000001"},
         {1e100, false, "1e+100"},

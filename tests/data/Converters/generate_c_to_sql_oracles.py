@@ -25,6 +25,9 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from generate_oracles import nearest_float32  # noqa: E402  (the SQL-to-C generator beside this one)
+
 decimal.getcontext().prec = 300
 NOTHING = "-"
 DBL_MIN = 2.2250738585072014e-308
@@ -64,22 +67,35 @@ def approx_texts():
 
 
 def text_to_approx_rows():
+    """A double is read from the text and too large a one refused; a float is read from the text itself
+    (one rounding) and refused when it rounds beyond the largest float; values below the smallest normal
+    number of the type are stored as 0."""
     rows = []
     for text in approx_texts():
-        value = float(text)
+        stripped = text.strip(" ")
         for target, is_double in (("SQL_REAL", False), ("SQL_DOUBLE", True)):
             size = 8 if is_double else 4
-            smallest, largest = (DBL_MIN, DBL_MAX) if is_double else (FLT_MIN, FLT_MAX)
-            stripped = text.strip(" ")
-            if abs(value) < smallest:
-                value_stored = 0.0
-            elif not abs(value) <= largest:
+            if is_double:
+                value = float(stripped)
+                too_large = not abs(value) <= DBL_MAX
+                smallest = DBL_MIN
+            else:
+                exact = fractions.Fraction(decimal.Decimal(stripped))
+                # Far outside the float range the answer needs no rounding.
+                if abs(exact) > 10**39:
+                    value = None
+                elif 0 < abs(exact) < fractions.Fraction(1, 10**50):
+                    value = 0.0
+                else:
+                    value = nearest_float32(exact)
+                too_large = value is None
+                smallest = FLT_MIN
+            if too_large:
                 rows.append(row("C_CHAR", text, target, 0, "", "22003:" + by_sign(stripped.startswith("-")),
                                 size, NOTHING))
                 continue
-            else:
-                value_stored = value
-            image = struct.pack("<d" if is_double else "<f", value_stored)
+            stored = 0.0 if abs(value) < smallest else value
+            image = struct.pack("<d" if is_double else "<f", stored)
             rows.append(row("C_CHAR", text, target, 0, "", "", size, "hex:" + image.hex().upper()))
     return rows
 

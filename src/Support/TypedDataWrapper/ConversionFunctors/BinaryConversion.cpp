@@ -62,9 +62,13 @@ void BinaryConversion::ConvertBinaryToHexText(const void* in_source, std::int32_
     std::int64_t shown = length;
     if (capacity < 2 * length + 1)
     {
-        PostStrRightTrunc(in_listener);
+        // Without room for the terminator nothing can be written: no text, not a shortened one.
         if (capacity < 1)
+        {
+            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
             return;
+        }
+        PostStrRightTrunc(in_listener);
         shown = (capacity - 1) / 2;
     }
     char* target = static_cast<char*>(out_target);
@@ -86,9 +90,12 @@ void BinaryConversion::ConvertBinaryToHexWText(const void* in_source, std::int32
     std::int64_t characters = 2 * length;
     if (capacity < (characters + 1) * unit)
     {
-        PostStrRightTrunc(in_listener);
         if (capacity < unit)
+        {
+            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
             return;
+        }
+        PostStrRightTrunc(in_listener);
         // The largest even count that leaves room for the terminator.
         characters = ((capacity / unit) - 1) & ~std::int64_t{1};
     }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include <fast_float/fast_float.h>
+
 namespace Velmo::Support
 {
 namespace
@@ -174,11 +176,25 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
             PostInvalidCharValForCast(in_listener);
             return;
         }
-        const double smallest = in_isDouble ? DBL_MIN : FLT_MIN;
-        const double largest = in_isDouble ? DBL_MAX : FLT_MAX;
-        if (std::fabs(value) < smallest)
+        if (!in_isDouble)
+        {
+            // A float is read from the text itself: the double rounded again to a float can miss the nearest
+            // float, and a text that rounds to the largest float would count as beyond it.
+            const char* start = ('+' == in_text[0]) ? in_text + 1 : in_text;
+            float single = 0.0f;
+            fast_float::from_chars(start, in_text + in_length, single);
+            if (std::isinf(single))
+            {
+                PostNumericOutOfRange(in_listener,
+                                      ('-' == in_text[0]) ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
+                return;
+            }
+            StoreValue(out_target, (std::fabs(single) < FLT_MIN) ? 0.0f : single);
+            return;
+        }
+        if (std::fabs(value) < DBL_MIN)
             value = 0.0;
-        else if (!(std::fabs(value) <= largest))
+        else if (!(std::fabs(value) <= DBL_MAX))
         {
             PostNumericOutOfRange(in_listener, ('-' == in_text[0]) ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
             return;

@@ -68,7 +68,7 @@ class CToSqlRunner
     // Converts the case twice, into a holder filled with 0xFF and into one filled with 0: bytes that differ
     // were not written. A value written whole renders as its text, one left alone as "-", a partly written
     // one as its hexadecimal bytes with "??" for each byte left alone (also in m_hex).
-    Outcome Run(const Case& in_case)
+    Outcome Run(const Case& in_case, bool = true)
     {
         const Pass ones = Convert(in_case, 0xFF);
         const Pass zeros = Convert(in_case, 0x00);
@@ -96,8 +96,8 @@ class CToSqlRunner
         }
         outcome.m_hex = hex;
         if (0 == untouched)
-            outcome.m_value = RenderValue(in_case.m_target, ones.m_bytes.data(), ones.m_bytes.size(),
-                                          ones.m_encoding, false);
+            outcome.m_value =
+                RenderValue(in_case.m_target, ones.m_bytes.data(), ones.m_bytes.size(), ones.m_encoding);
         else
             outcome.m_value = (untouched == valueBytes) ? "-" : hex;
         return outcome;

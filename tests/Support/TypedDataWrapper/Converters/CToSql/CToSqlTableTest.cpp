@@ -139,7 +139,7 @@ TEST_F(CToSqlTableTest, CDefaultSourcesTakeTheCellOfTheTargetsDefaultCType)
         EXPECT_TRUE(converter->Convert(source, *target).IsNull()) << NameOf(conversion.m_target);
         EXPECT_EQ(conversion.m_expected,
                   RenderValue(conversion.m_target, static_cast<const unsigned char*>(target->GetBuffer()),
-                              target->GetLength(), targetMeta->GetEncoding(), false));
+                              target->GetLength(), targetMeta->GetEncoding()));
     }
 }
 

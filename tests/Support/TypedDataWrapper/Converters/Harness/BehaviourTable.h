@@ -5,7 +5,8 @@
 // factory offers for the table's sources has a row.
 //
 // A runner of one direction provides:
-//   Outcome Run(const Case&)                      one conversion between guard bytes
+//   Outcome Run(const Case&, bool in_render)      one conversion between guard bytes; without in_render the
+//                                                 target need not be rendered (the guard-byte sweep)
 //   std::vector<TDWType> OfferedTargets(TDWType)  the targets of a source that have a cell
 
 #include "Support/TypedDataWrapper/Converters/Harness/ConverterTypes.h"

@@ -37,8 +37,8 @@ SweepCount SweepGuardBytes(Runner& io_runner, std::span<const Probe> in_probes,
     const auto run = [&](const Probe& in_probe, TDWType in_source, TDWType in_target,
                          const std::string& in_setup, std::int32_t in_length)
     {
-        const Outcome outcome =
-            io_runner.Run(Case{in_source, in_probe.m_value, in_target, in_length, ParseSetup(in_setup)});
+        const Outcome outcome = io_runner.Run(
+            Case{in_source, in_probe.m_value, in_target, in_length, ParseSetup(in_setup)}, false);
         ++count.m_conversions;
         if (!outcome.m_damage.empty() && (++count.m_failures <= 20))
         {

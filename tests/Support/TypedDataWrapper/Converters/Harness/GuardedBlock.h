@@ -1,6 +1,6 @@
 #pragma once
-// A target or source buffer between guard bytes: the block and 32 bytes on each side start as 0xFF, and a
-// conversion may change only the bytes it was given.
+// A target or source buffer between guard bytes: the block and 32 bytes on each side start as one fill byte
+// (0xFF unless said otherwise), and a conversion may change only the bytes it was given.
 
 #include <cstddef>
 #include <string>
@@ -13,7 +13,10 @@ class GuardedBlock
   public:
     static constexpr std::size_t GUARD = 32;
 
-    explicit GuardedBlock(std::size_t in_size) : m_bytes(in_size + 2 * GUARD, 0xFF), m_size(in_size) {}
+    explicit GuardedBlock(std::size_t in_size, unsigned char in_fill = 0xFF)
+        : m_bytes(in_size + 2 * GUARD, in_fill), m_size(in_size), m_fill(in_fill)
+    {
+    }
 
     unsigned char* Data() noexcept { return m_bytes.data() + GUARD; }
     const unsigned char* Data() const noexcept { return m_bytes.data() + GUARD; }
@@ -24,7 +27,7 @@ class GuardedBlock
     {
         for (std::size_t i = 0; i < m_bytes.size(); ++i)
         {
-            if ((0xFF != m_bytes[i]) && ((i < GUARD) || (i >= GUARD + m_size)))
+            if ((m_fill != m_bytes[i]) && ((i < GUARD) || (i >= GUARD + m_size)))
             {
                 const long offset = static_cast<long>(i) - static_cast<long>(GUARD);
                 return "byte " + std::to_string(offset) + " of a " + std::to_string(m_size) +
@@ -38,7 +41,7 @@ class GuardedBlock
     {
         for (const unsigned char byte : m_bytes)
         {
-            if (0xFF != byte)
+            if (m_fill != byte)
                 return false;
         }
         return true;
@@ -47,5 +50,6 @@ class GuardedBlock
   private:
     std::vector<unsigned char> m_bytes;
     std::size_t m_size;
+    unsigned char m_fill;
 };
 } // namespace ConverterTest

@@ -14,7 +14,8 @@
 //   C intervals  the SQL_IS name and the struct's fields of that kind: "DAY_TO_SECOND -1 2 3 4 500000";
 //                "!extra" appended when a byte outside the kind's fields is not zero
 //   GUID         "3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3"
-// A buffer that holds only 0xFF bytes (untouched) renders as "-".
+// A target that a conversion left untouched is written "-" by the tests. A value text "hex:0A1B..." gives the
+// bytes themselves, for any type.
 
 #include "Support/TypedDataWrapper/Converters/Harness/ConverterTypes.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -356,11 +358,11 @@ inline const IntervalShape* IntervalShapeOf(TDWType in_type)
     return nullptr;
 }
 
-inline const IntervalShape* IntervalShapeOfCode(SQLINTERVAL in_code)
+inline const IntervalShape* IntervalShapeOfCode(std::int32_t in_code)
 {
     for (const IntervalShape& shape : INTERVAL_SHAPES)
     {
-        if (shape.m_code == in_code)
+        if (static_cast<std::int32_t>(shape.m_code) == in_code)
             return &shape;
     }
     return nullptr;
@@ -423,51 +425,34 @@ inline Bytes EncodeIntervalStruct(const IntervalShape& in_shape, std::string_vie
 
 inline std::string RenderIntervalStruct(const unsigned char* in_bytes)
 {
-    SQL_INTERVAL_STRUCT value;
-    std::memcpy(&value, in_bytes, sizeof(value));
-    const IntervalShape* shape = IntervalShapeOfCode(value.interval_type);
-    std::string text = (nullptr != shape) ? std::string(shape->m_name)
-                                          : "type" + std::to_string(static_cast<int>(value.interval_type));
+    // The fields are read as plain integers: an untouched or damaged struct need not hold a valid enumerator.
+    const std::int32_t code = Load<std::int32_t>(in_bytes, offsetof(SQL_INTERVAL_STRUCT, interval_type));
+    const std::int16_t sign = Load<std::int16_t>(in_bytes, offsetof(SQL_INTERVAL_STRUCT, interval_sign));
+    const std::size_t values = offsetof(SQL_INTERVAL_STRUCT, intval);
+    const IntervalShape* shape = IntervalShapeOfCode(code);
+    std::string text = (nullptr != shape) ? std::string(shape->m_name) : "type" + std::to_string(code);
     text += " ";
-    if (SQL_TRUE == value.interval_sign)
+    if (SQL_TRUE == sign)
         text += "-";
-    else if (SQL_FALSE != value.interval_sign)
-        text += "sign" + std::to_string(value.interval_sign) + " ";
-    SQL_INTERVAL_STRUCT shown{};
-    shown.interval_type = value.interval_type;
-    shown.interval_sign = value.interval_sign;
-    std::vector<std::uint32_t> fields;
-    if ((nullptr != shape) && shape->m_isYearMonth)
+    else if (SQL_FALSE != sign)
+        text += "sign" + std::to_string(sign) + " ";
+    // The slots the kind uses: year and month, or day, hour, minute, second and fraction.
+    const bool isYearMonth = (nullptr != shape) && shape->m_isYearMonth;
+    int first = isYearMonth ? ((SQL_IS_MONTH == shape->m_code) ? 1 : 0) : 0;
+    int count = (nullptr != shape) ? shape->m_fields : 5;
+    if ((nullptr != shape) && !isYearMonth)
+        first = FirstDayTimeField(shape->m_code);
+    Bytes shown(in_bytes, in_bytes + sizeof(SQL_INTERVAL_STRUCT));
+    std::fill(shown.begin() + values, shown.end(), 0);
+    for (int i = first; i < first + count; ++i)
     {
-        const int first = (SQL_IS_MONTH == shape->m_code) ? 1 : 0;
-        const std::uint32_t slots[2] = {value.intval.year_month.year, value.intval.year_month.month};
-        std::uint32_t* copies[2] = {&shown.intval.year_month.year, &shown.intval.year_month.month};
-        for (int i = first; i < first + shape->m_fields; ++i)
-        {
-            fields.push_back(slots[i]);
-            *copies[i] = slots[i];
-        }
+        const std::size_t at = values + 4 * static_cast<std::size_t>(i);
+        text += (first == i ? "" : " ") + std::to_string(Load<std::uint32_t>(in_bytes, at));
+        std::memcpy(shown.data() + at, in_bytes + at, 4);
     }
-    else
-    {
-        const int first = (nullptr != shape) ? FirstDayTimeField(shape->m_code) : 0;
-        const int count = (nullptr != shape) ? shape->m_fields : 5;
-        const std::uint32_t slots[5] = {value.intval.day_second.day, value.intval.day_second.hour,
-                                        value.intval.day_second.minute, value.intval.day_second.second,
-                                        value.intval.day_second.fraction};
-        std::uint32_t* copies[5] = {&shown.intval.day_second.day, &shown.intval.day_second.hour,
-                                    &shown.intval.day_second.minute, &shown.intval.day_second.second,
-                                    &shown.intval.day_second.fraction};
-        for (int i = first; i < first + count; ++i)
-        {
-            fields.push_back(slots[i]);
-            *copies[i] = slots[i];
-        }
-    }
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        text += (0 == i ? "" : " ") + std::to_string(fields[i]);
-    // Padding and the fields of other kinds must be zero: the struct is cleared before it is filled.
-    if (0 != std::memcmp(&shown, in_bytes, sizeof(shown)))
+    // Padding and the slots of other kinds must be zero: the struct is cleared before it is filled.
+    std::fill(shown.begin() + offsetof(SQL_INTERVAL_STRUCT, interval_sign) + 2, shown.begin() + values, 0);
+    if ((0 != std::memcmp(shown.data(), in_bytes, shown.size())))
         text += " !extra";
     return text;
 }
@@ -550,6 +535,8 @@ inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
 {
     using namespace Velmo::Support;
     using namespace ValueTextDetail;
+    if (0 == in_text.rfind("hex:", 0))
+        return FromHex(in_text.substr(4));
     Bytes bytes;
     switch (in_type)
     {
@@ -685,17 +672,12 @@ inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
 }
 
 // The text of a value of the type held in in_length bytes (character and binary types: up to their end or
-// terminator; fixed-size types need their whole size). A caller that knows the bytes were written asks
-// without in_markUntouched, so that a value of all 0xFF bytes (-1) is shown as itself.
+// terminator; fixed-size types need their whole size).
 inline std::string RenderValue(TDWType in_type, const unsigned char* in_bytes, std::size_t in_length,
-                               EncodingType in_encoding = Velmo::Support::ENC_UTF16_LE,
-                               bool in_markUntouched = true)
+                               EncodingType in_encoding = Velmo::Support::ENC_UTF16_LE)
 {
     using namespace Velmo::Support;
     using namespace ValueTextDetail;
-    if (in_markUntouched && (0 != in_length) &&
-        std::all_of(in_bytes, in_bytes + in_length, [](unsigned char b) { return 0xFF == b; }))
-        return "-";
     switch (in_type)
     {
     case TDW_C_CHAR:

@@ -46,6 +46,7 @@ class SqlToCEnvironment
         m_sqlMetadataFactory.SetConversionSettings(&m_connectionSettings);
         m_cMetadataFactory.SetAppCharEncoding(ENC_UTF8);
         m_converterFactory = std::make_unique<SqlConverterFactory>(GetDefaultConverterTableFillers());
+        m_converterFactory->SetTypeConversionInfo(&m_typeConversionInfo);
     }
     ~SqlToCEnvironment() { Platform::UninitializePlatform(); }
 
@@ -120,6 +121,8 @@ class SqlToCEnvironment
     VelmoTest::FakeConversionSettings m_connectionSettings;
     VelmoTest::FakeConversionSettings m_override;
     std::unique_ptr<SqlConverterFactory> m_converterFactory;
+    // Names the types of a refused pair without the process-wide services.
+    TypeConversionInfo m_typeConversionInfo{&m_cUtilities, &m_sqlUtilities, nullptr};
 };
 
 class SqlToCRunner
@@ -161,7 +164,29 @@ class SqlToCRunner
             out_target->SetEncoding(*setup.m_targetEncoding);
     }
 
-    Outcome Run(const Case& in_case)
+    // One conversion; the metadata and the value are made afresh for each. Without in_render only the length,
+    // the result and the guard bytes are of interest.
+    Outcome Run(const Case& in_case, bool in_render = true)
+    {
+        Converted outcome = ConvertInto(in_case, 0xFF);
+        // A target that reads 0xFF throughout may have been written with 0xFF bytes: a second conversion into
+        // zeros tells.
+        if (in_render && outcome.m_untouched && (NO_BUFFER != in_case.m_bufferLength) &&
+            (0 != outcome.m_blockSize))
+            outcome.m_untouched = ConvertInto(in_case, 0x00).m_untouched;
+        if (outcome.m_untouched && !outcome.m_isNull)
+            outcome.m_value = "-";
+        return outcome;
+    }
+
+  private:
+    struct Converted : Outcome
+    {
+        bool m_untouched = false;
+        std::size_t m_blockSize = 0;
+    };
+
+    Converted ConvertInto(const Case& in_case, unsigned char in_fill)
     {
         AutoPtr<SqlTypeMetadata> sourceMeta;
         AutoPtr<SqlCTypeMetadata> targetMeta;
@@ -173,7 +198,7 @@ class SqlToCRunner
         // A fixed-size C type fills its whole size, whatever buffer length the application gave.
         const std::size_t blockSize = static_cast<std::size_t>(
             std::max(bufferLength, targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : 0));
-        GuardedBlock block(blockSize);
+        GuardedBlock block(blockSize, in_fill);
 
         AutoPtr<SqlData> source = m_environment.MakeSqlData(sourceMeta.Get(), in_case.m_value);
         SqlCData target(&m_environment.GetCMetadataFactory(), targetMeta.Get());
@@ -182,7 +207,7 @@ class SqlToCRunner
         target.SetOutputLength(NOT_WRITTEN);
         target.SetNull(false);
 
-        Outcome outcome;
+        Converted outcome;
         try
         {
             targetMeta->SetOctetLength(in_case.m_setup.m_buildLength.value_or(bufferLength));
@@ -202,18 +227,19 @@ class SqlToCRunner
         outcome.m_isNull = target.IsNull();
         outcome.m_damage =
             hasBuffer ? block.DescribeDamage() : (block.IsUntouched() ? "" : "written without a buffer");
+        outcome.m_untouched = block.IsUntouched();
+        outcome.m_blockSize = blockSize;
         std::size_t shown = blockSize;
         if ((TDW_C_BINARY == targetMeta->GetTDWType()) && (outcome.m_length >= 0))
             shown = std::min<std::size_t>(shown, static_cast<std::size_t>(outcome.m_length));
-        outcome.m_value =
-            in_case.m_value == SQL_NULL && outcome.m_isNull
-                ? "NULL"
-                : RenderTarget(targetMeta->GetTDWType(), block, shown, targetMeta->GetEncoding());
+        if ((SQL_NULL == in_case.m_value) && outcome.m_isNull)
+            outcome.m_value = "NULL";
+        else
+            outcome.m_value = RenderTarget(targetMeta->GetTDWType(), block, shown, targetMeta->GetEncoding());
         outcome.m_hex = ValueTextDetail::Hex(block.Data(), blockSize);
         return outcome;
     }
 
-  private:
     static std::string RenderTarget(TDWType in_type, const GuardedBlock& in_block, std::size_t in_shown,
                                     EncodingType in_encoding)
     {

@@ -146,7 +146,7 @@ class CToSqlConversion
     // its size.
 
     // A C BIT byte: 0 and 1 convert, anything else posts "NumericValOutOfRange" (kind 0) and writes nothing.
-    // Into an interval only the leading field is written.
+    // An interval receives it as its leading field, positive, without a fraction.
     static void ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_target, void* out_target,
                                      std::int32_t* io_targetLength, IConversionListener& in_listener);
 

@@ -2,6 +2,7 @@
 // columns, and text into every other SQL value.
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlConversion.h"
 
+#include "Support/BinaryHex.h"
 #include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctors.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CharacterConversion.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Velmo::Support
 {
@@ -42,17 +44,6 @@ bool GetNarrowText(const void* in_source, std::int32_t in_sourceLength, bool in_
     out_text = io_buffer.GetData();
     out_length = io_buffer.GetLength();
     return true;
-}
-
-int HexDigitValue(char in_char)
-{
-    if ((in_char >= '0') && (in_char <= '9'))
-        return in_char - '0';
-    if ((in_char >= 'A') && (in_char <= 'F'))
-        return in_char - 'A' + 10;
-    if ((in_char >= 'a') && (in_char <= 'f'))
-        return in_char - 'a' + 10;
-    return -1;
 }
 
 void ConvertNarrowTextToSqlValue(TDWType in_target, const TextToSqlState& in_state, const char* in_text,
@@ -189,20 +180,16 @@ void CToSqlConversion::ConvertHexTextToBinary(const void* in_source, std::int32_
         --length;
     // Only whole pairs of digits are a value: a blank inside, any other character or a digit left over
     // refuses the text before a byte is stored.
-    bool isHex = (0 == length % 2);
-    for (std::uint32_t i = 0; isHex && (i < length); ++i)
-        isHex = (HexDigitValue(text[i]) >= 0);
-    if (!isHex)
+    std::vector<unsigned char> bytes(length / 2);
+    if ((0 != length % 2) || (!bytes.empty() && !FromBinaryHex(text, length, bytes.data(), false)))
     {
         PostInvalidCharValForCast(in_listener);
         return;
     }
-    const std::uint32_t pairs = length / 2;
+    const std::uint32_t pairs = static_cast<std::uint32_t>(bytes.size());
     const std::uint32_t count = std::min(pairs, in_maxTargetSize);
-    unsigned char* target = static_cast<unsigned char*>(out_target);
-    for (std::uint32_t i = 0; i < count; ++i)
-        target[i] =
-            static_cast<unsigned char>(16 * HexDigitValue(text[2 * i]) + HexDigitValue(text[2 * i + 1]));
+    if (0 != count)
+        std::memcpy(out_target, bytes.data(), count);
     if (pairs > in_maxTargetSize)
     {
         PostStrRightTrunc(in_listener);

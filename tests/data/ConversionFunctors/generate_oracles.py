@@ -23,6 +23,9 @@ import sys
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(HERE))
+import oracle_tables  # noqa: E402  (the shared frame, one folder up)
 # Exact arithmetic for every value of the tables.
 decimal.getcontext().prec = 200
 NO_TEXT = "-"
@@ -207,27 +210,5 @@ TABLES = {
 }
 
 
-def render(rows):
-    return "".join("\t".join(str(field) for field in row) + "\n" for row in rows)
-
-
-def main(arguments):
-    if len(arguments) == 2 and arguments[0] == "--check":
-        failed = False
-        for name, make in TABLES.items():
-            with open(os.path.join(arguments[1], name), encoding="utf-8") as kept:
-                if kept.read() != render(make()):
-                    print(f"{name}: differs from the table generated now", file=sys.stderr)
-                    failed = True
-        return 1 if failed else 0
-    if arguments:
-        print(__doc__, file=sys.stderr)
-        return 2
-    for name, make in TABLES.items():
-        with open(os.path.join(HERE, name), "w", encoding="utf-8") as table:
-            table.write(render(make()))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(oracle_tables.run(TABLES, HERE, __doc__, sys.argv[1:]))

@@ -224,6 +224,8 @@ class DateTimeTypesConversion
                                                      std::uint32_t in_sourceLeadingPrecision,
                                                      void* out_target, std::int32_t* io_targetLength,
                                                      IConversionListener& in_listener);
+    // The seconds at the target's scale; a negative scale counts them in tens, hundreds and so on, the digits
+    // it drops reported as "FractionalTrunc".
     static void ConvertSecondIntervalToCNumeric(const TDWSecondInterval& in_interval,
                                                 std::int16_t in_sourceSecondsPrecision,
                                                 std::int16_t in_precision, std::int16_t in_scale,

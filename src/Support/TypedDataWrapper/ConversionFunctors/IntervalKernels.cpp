@@ -266,6 +266,25 @@ void DateTimeTypesConversion::ConvertSecondIntervalToCNumeric(
         PostIntervalFieldOverflow(in_listener, OVERFLOW_UNKNOWN);
         return;
     }
+    if (in_scale < 0)
+    {
+        // A negative scale counts the seconds in tens, hundreds and so on: the digits it drops, the fraction
+        // included, are cut like a fraction, not refused.
+        const std::int32_t places = -static_cast<std::int32_t>(in_scale);
+        const std::uint64_t divisor = (places > 19) ? 0 : velmo_pow10(places);
+        const std::uint64_t kept = (0 == divisor) ? 0 : in_interval.m_second / divisor;
+        SQL_NUMERIC_STRUCT result{};
+        result.precision = static_cast<SQLCHAR>(in_precision);
+        result.scale = static_cast<SQLSCHAR>(std::max<std::int32_t>(in_scale, -128));
+        result.sign = in_interval.m_isNegative ? 0 : 1;
+        for (std::size_t i = 0; i < sizeof(kept); ++i)
+            result.val[i] = static_cast<SQLCHAR>(kept >> (8 * i));
+        StoreValue(out_target, result);
+        *io_targetLength = static_cast<std::int32_t>(sizeof(SQL_NUMERIC_STRUCT));
+        if ((0 != in_interval.m_fraction) || (kept * divisor != in_interval.m_second))
+            PostIntervalFractionalTruncation(in_interval.m_isNegative, in_listener);
+        return;
+    }
     // The exact value in the multiword integer, so that any scale is rescaled without a wrong magnitude.
     const TDWExactNumericType value(in_interval.m_second * velmo_pow10(secondsPrecision) +
                                         in_interval.m_fraction,

@@ -8,6 +8,7 @@
 //   Outcome Run(const Case&, bool in_render)      one conversion between guard bytes; without in_render the
 //                                                 target need not be rendered (the guard-byte sweep)
 //   std::vector<TDWType> OfferedTargets(TDWType)  the targets of a source that have a cell
+//   std::int64_t SizeOf(TDWType)                  the size of a fixed-size target type
 
 #include "Support/TypedDataWrapper/Converters/Harness/ConverterTypes.h"
 #include "Support/TypedDataWrapper/Converters/Harness/ValueText.h"
@@ -33,8 +34,8 @@ namespace ConverterTest
 inline constexpr std::int32_t NO_BUFFER = std::numeric_limits<std::int32_t>::min();
 // An expected length that says the converter leaves the target's length as it was (a NULL value).
 inline constexpr std::int64_t NOT_WRITTEN = std::numeric_limits<std::int64_t>::min();
-// An expected length a row does not check: an alias whose members differ in size.
-inline constexpr std::int64_t ANY_LENGTH = std::numeric_limits<std::int64_t>::max();
+// An expected length that is the target type's own size (rows over several fixed-size types).
+inline constexpr std::int64_t TYPE_SIZE = std::numeric_limits<std::int64_t>::min() + 1;
 // The value of a row that is NULL.
 inline constexpr const char* SQL_NULL = nullptr;
 
@@ -47,7 +48,7 @@ struct BehaviourRow
     const char* m_setup; // metadata and settings tokens (ParseSetup)
     const char* m_state; // "" for none, "22003" or with the result's kind "22003:2", "throw" for an exception
     std::int64_t m_length;  // the length the target receives
-    const char* m_expected; // the target's value as text ("-" untouched; "hex:..." the first bytes)
+    const char* m_expected; // the target's value as text ("-" untouched; "hex:..." the first bytes; "*" any)
 };
 
 // Metadata and settings of one case, from space-separated tokens:
@@ -211,15 +212,18 @@ std::set<std::pair<TDWType, TDWType>> RunBehaviourTable(Runner& io_runner,
                     Case{source, row.m_value, target, row.m_bufferLength, ParseSetup(row.m_setup)});
                 EXPECT_TRUE(StateMatches(row.m_state, outcome.m_state))
                     << cell << "\n  state " << outcome.m_state << ", expected " << row.m_state;
-                if (ANY_LENGTH != row.m_length)
-                {
-                    EXPECT_EQ(row.m_length, outcome.m_length) << cell;
-                }
+                EXPECT_EQ((TYPE_SIZE == row.m_length) ? io_runner.SizeOf(target) : row.m_length,
+                          outcome.m_length)
+                    << cell;
                 const std::string expected = row.m_expected;
                 if (0 == expected.rfind("hex:", 0))
+                {
                     EXPECT_EQ(expected.substr(4), outcome.m_hex.substr(0, expected.size() - 4)) << cell;
-                else
+                }
+                else if ("*" != expected)
+                {
                     EXPECT_EQ(expected, outcome.m_value) << cell << "\n  bytes " << outcome.m_hex;
+                }
                 EXPECT_EQ("", outcome.m_damage) << cell;
             }
         }

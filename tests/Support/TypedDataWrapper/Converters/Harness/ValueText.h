@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace ConverterTest
@@ -529,6 +530,90 @@ inline Bytes EncodeNumericStruct(std::string_view in_text)
 }
 } // namespace ValueTextDetail
 
+namespace ValueTextDetail
+{
+template <class T> struct Tag
+{
+    using type = T;
+};
+
+// Calls in_visit with the Tag of the C++ type that holds a bit, integer or floating-point value of the
+// type; false for every other type.
+template <class F> bool VisitPlainNumber(TDWType in_type, F&& in_visit)
+{
+    using namespace Velmo::Support;
+    switch (in_type)
+    {
+    case TDW_SQL_BIT:
+    case TDW_C_BIT:
+    case TDW_SQL_UTINYINT:
+    case TDW_C_UTINYINT:
+        in_visit(Tag<std::uint8_t>{});
+        return true;
+    case TDW_SQL_STINYINT:
+    case TDW_C_STINYINT:
+    case TDW_C_TINYINT:
+        in_visit(Tag<std::int8_t>{});
+        return true;
+    case TDW_SQL_SSMALLINT:
+    case TDW_C_SSHORT:
+    case TDW_C_SHORT:
+        in_visit(Tag<std::int16_t>{});
+        return true;
+    case TDW_SQL_USMALLINT:
+    case TDW_C_USHORT:
+        in_visit(Tag<std::uint16_t>{});
+        return true;
+    case TDW_SQL_SINTEGER:
+    case TDW_C_SLONG:
+    case TDW_C_LONG:
+        in_visit(Tag<std::int32_t>{});
+        return true;
+    case TDW_SQL_UINTEGER:
+    case TDW_C_ULONG:
+        in_visit(Tag<std::uint32_t>{});
+        return true;
+    case TDW_SQL_SBIGINT:
+    case TDW_C_SBIGINT:
+        in_visit(Tag<std::int64_t>{});
+        return true;
+    case TDW_SQL_UBIGINT:
+    case TDW_C_UBIGINT:
+        in_visit(Tag<std::uint64_t>{});
+        return true;
+    case TDW_SQL_REAL:
+    case TDW_C_FLOAT:
+        in_visit(Tag<float>{});
+        return true;
+    case TDW_SQL_FLOAT:
+    case TDW_SQL_DOUBLE:
+    case TDW_C_DOUBLE:
+        in_visit(Tag<double>{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class T> T ParseNumber(std::string_view in_text)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return std::strtof(std::string(in_text).c_str(), nullptr);
+    else if constexpr (std::is_same_v<T, double>)
+        return std::strtod(std::string(in_text).c_str(), nullptr);
+    else
+        return ParseInteger<T>(in_text);
+}
+
+template <class T> std::string NumberText(T in_value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return Shortest(in_value);
+    else
+        return std::to_string(in_value);
+}
+} // namespace ValueTextDetail
+
 // The bytes of a value of the type. Character types take the encoding their metadata names.
 inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
                          EncodingType in_encoding = Velmo::Support::ENC_UTF16_LE)
@@ -538,13 +623,17 @@ inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
     if (0 == in_text.rfind("hex:", 0))
         return FromHex(in_text.substr(4));
     Bytes bytes;
+    if (VisitPlainNumber(in_type, [&](auto in_tag)
+                         { Append(bytes, ParseNumber<typename decltype(in_tag)::type>(in_text)); }))
+    {
+        return bytes;
+    }
     switch (in_type)
     {
     case TDW_SQL_CHAR:
     case TDW_SQL_VARCHAR:
     case TDW_SQL_LONGVARCHAR:
     case TDW_C_CHAR:
-        return EncodeText(in_text, in_encoding);
     case TDW_SQL_WCHAR:
     case TDW_SQL_WVARCHAR:
     case TDW_SQL_WLONGVARCHAR:
@@ -555,52 +644,6 @@ inline Bytes EncodeValue(TDWType in_type, std::string_view in_text,
     case TDW_SQL_LONGVARBINARY:
     case TDW_C_BINARY:
         return FromHex(in_text);
-    case TDW_SQL_BIT:
-    case TDW_C_BIT:
-    case TDW_SQL_UTINYINT:
-    case TDW_C_UTINYINT:
-        Append(bytes, ParseInteger<std::uint8_t>(in_text));
-        return bytes;
-    case TDW_SQL_STINYINT:
-    case TDW_C_STINYINT:
-    case TDW_C_TINYINT:
-        Append(bytes, ParseInteger<std::int8_t>(in_text));
-        return bytes;
-    case TDW_SQL_SSMALLINT:
-    case TDW_C_SSHORT:
-    case TDW_C_SHORT:
-        Append(bytes, ParseInteger<std::int16_t>(in_text));
-        return bytes;
-    case TDW_SQL_USMALLINT:
-    case TDW_C_USHORT:
-        Append(bytes, ParseInteger<std::uint16_t>(in_text));
-        return bytes;
-    case TDW_SQL_SINTEGER:
-    case TDW_C_SLONG:
-    case TDW_C_LONG:
-        Append(bytes, ParseInteger<std::int32_t>(in_text));
-        return bytes;
-    case TDW_SQL_UINTEGER:
-    case TDW_C_ULONG:
-        Append(bytes, ParseInteger<std::uint32_t>(in_text));
-        return bytes;
-    case TDW_SQL_SBIGINT:
-    case TDW_C_SBIGINT:
-        Append(bytes, ParseInteger<std::int64_t>(in_text));
-        return bytes;
-    case TDW_SQL_UBIGINT:
-    case TDW_C_UBIGINT:
-        Append(bytes, ParseInteger<std::uint64_t>(in_text));
-        return bytes;
-    case TDW_SQL_REAL:
-    case TDW_C_FLOAT:
-        Append(bytes, std::strtof(std::string(in_text).c_str(), nullptr));
-        return bytes;
-    case TDW_SQL_FLOAT:
-    case TDW_SQL_DOUBLE:
-    case TDW_C_DOUBLE:
-        Append(bytes, std::strtod(std::string(in_text).c_str(), nullptr));
-        return bytes;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
     {
@@ -678,6 +721,12 @@ inline std::string RenderValue(TDWType in_type, const unsigned char* in_bytes, s
 {
     using namespace Velmo::Support;
     using namespace ValueTextDetail;
+    std::string text;
+    if (VisitPlainNumber(in_type, [&](auto in_tag)
+                         { text = NumberText(Load<typename decltype(in_tag)::type>(in_bytes)); }))
+    {
+        return text;
+    }
     switch (in_type)
     {
     case TDW_C_CHAR:
@@ -700,42 +749,6 @@ inline std::string RenderValue(TDWType in_type, const unsigned char* in_bytes, s
     case TDW_SQL_LONGVARBINARY:
     case TDW_C_BINARY:
         return Hex(in_bytes, in_length);
-    case TDW_SQL_BIT:
-    case TDW_C_BIT:
-    case TDW_SQL_UTINYINT:
-    case TDW_C_UTINYINT:
-        return std::to_string(Load<std::uint8_t>(in_bytes));
-    case TDW_SQL_STINYINT:
-    case TDW_C_STINYINT:
-    case TDW_C_TINYINT:
-        return std::to_string(Load<std::int8_t>(in_bytes));
-    case TDW_SQL_SSMALLINT:
-    case TDW_C_SSHORT:
-    case TDW_C_SHORT:
-        return std::to_string(Load<std::int16_t>(in_bytes));
-    case TDW_SQL_USMALLINT:
-    case TDW_C_USHORT:
-        return std::to_string(Load<std::uint16_t>(in_bytes));
-    case TDW_SQL_SINTEGER:
-    case TDW_C_SLONG:
-    case TDW_C_LONG:
-        return std::to_string(Load<std::int32_t>(in_bytes));
-    case TDW_SQL_UINTEGER:
-    case TDW_C_ULONG:
-        return std::to_string(Load<std::uint32_t>(in_bytes));
-    case TDW_SQL_SBIGINT:
-    case TDW_C_SBIGINT:
-        return std::to_string(Load<std::int64_t>(in_bytes));
-    case TDW_SQL_UBIGINT:
-    case TDW_C_UBIGINT:
-        return std::to_string(Load<std::uint64_t>(in_bytes));
-    case TDW_SQL_REAL:
-    case TDW_C_FLOAT:
-        return Shortest(Load<float>(in_bytes));
-    case TDW_SQL_FLOAT:
-    case TDW_SQL_DOUBLE:
-    case TDW_C_DOUBLE:
-        return Shortest(Load<double>(in_bytes));
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
     {
@@ -778,7 +791,7 @@ inline std::string RenderValue(TDWType in_type, const unsigned char* in_bytes, s
         throw std::invalid_argument("no value text for " + NameOf(in_type));
     if (!IsSqlType(in_type))
         return RenderIntervalStruct(in_bytes);
-    std::string text = (0 != in_bytes[4 * shape->m_fields]) ? "-" : "";
+    text = (0 != in_bytes[4 * shape->m_fields]) ? "-" : "";
     for (int i = 0; i < shape->m_fields; ++i)
         text += (0 == i ? "" : " ") + std::to_string(Load<std::uint32_t>(in_bytes, 4 * i));
     return text;

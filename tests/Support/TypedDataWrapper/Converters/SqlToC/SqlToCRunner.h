@@ -141,6 +141,8 @@ class SqlToCRunner
         return targets;
     }
 
+    std::int64_t SizeOf(TDWType in_target) { return m_environment.MakeCMetadata(in_target)->GetFixedSize(); }
+
     // The metadata of a case's two sides, as its setup says.
     void MakeMetadata(const Case& in_case, AutoPtr<SqlTypeMetadata>& out_source,
                       AutoPtr<SqlCTypeMetadata>& out_target)

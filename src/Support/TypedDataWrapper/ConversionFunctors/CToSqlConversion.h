@@ -15,6 +15,7 @@
 
 namespace Velmo::Support
 {
+class ConversionResult;
 class IConversionListener;
 class LazyIntervalParser;
 class TDWExactNumericType;
@@ -81,15 +82,47 @@ struct NumberToSqlState
     std::uint32_t m_leadingPrecision = 0;
 };
 
-// Where number text goes: the room in bytes, and for a wide target its encoding (one code unit per
-// character).
-struct NumberTextTarget
+// Where text goes: the room in bytes, and for a wide column its encoding (one code unit per character).
+struct SqlTextTarget
 {
     std::uint32_t m_maxTargetSize = 0;
     bool m_isWide = false;
     EncodingType m_encoding = ENC_INVALID;
+};
+
+// Number text also follows the connection's two options of number text.
+struct NumberTextTarget : SqlTextTarget
+{
     bool m_keepLeadingZero = false;
     bool m_truncateZero = false;
+};
+
+// A date, time or timestamp as text: the fraction digits a timestamp shows (0 to 9) and whether a zero
+// fraction is shown.
+struct DateTimeTextState
+{
+    SqlTextTarget m_text;
+    std::int16_t m_precision = 0;
+    bool m_keepZeroFraction = false;
+};
+
+// An application interval as text: its leading precision (0 to 9), its seconds precision (0 to 9) and
+// whether the leading field is zero-padded to the leading precision.
+struct CIntervalTextState
+{
+    SqlTextTarget m_text;
+    std::uint32_t m_leadingPrecision = 0;
+    std::int16_t m_secondsPrecision = 0;
+    bool m_pad = false;
+};
+
+// An application interval into an interval column: the seconds precision of each side and the column's
+// leading precision.
+struct CIntervalToIntervalState
+{
+    std::int16_t m_sourceSecondsPrecision = 0;
+    std::int16_t m_targetSecondsPrecision = 0;
+    std::uint32_t m_targetLeadingPrecision = 0;
 };
 
 class CToSqlConversion
@@ -128,6 +161,14 @@ class CToSqlConversion
     static bool AdjustExactNumeric(TDWExactNumericType& io_value, std::int16_t in_precision,
                                    std::int16_t in_scale, bool in_checkPrecision,
                                    IConversionListener& in_listener);
+
+    // ---- Text.
+
+    // Text of a known length into the column, whole or not at all: text that does not fit the room posts
+    // in_tooLong and writes nothing, the length left at the room. True when the text was written.
+    static bool WriteSqlText(const char* in_text, std::int32_t in_length, const SqlTextTarget& in_target,
+                             void* out_target, std::int32_t* io_targetLength,
+                             IConversionListener& in_listener, const ConversionResult& in_tooLong);
 
     // ---- Number text.
 
@@ -181,6 +222,68 @@ class CToSqlConversion
                                                        bool in_truncationBySign, void* out_target,
                                                        IConversionListener& in_listener);
 
+    // ---- Date, time and timestamp sources (the ODBC structures at the source address).
+
+    // "[-]YYYY-MM-DD", "hh:mm:ss", or the date, a blank, the time and the fraction the state asks for. An
+    // invalid value posts "DatetimeFieldOverflow"; text that does not fit posts "NumericValOutOfRange" (kind
+    // 2), for a timestamp in a narrow column "StrRightTruncErr"; either writes nothing. A timestamp
+    // fraction with more digits than shown is written as zeros with "InvalidFractionalPrecision".
+    static void ConvertDateTimeToSqlText(TDWType in_sourceType, const DateTimeTextState& in_state,
+                                         const void* in_source, void* out_target,
+                                         std::int32_t* io_targetLength, IConversionListener& in_listener);
+
+    // Into DATE, TIME and TIMESTAMP columns (io_targetLength becomes the value's size). An invalid value
+    // posts "InvalidDatetimeFormat"; a time of day that a DATE would lose, or a fraction finer than the
+    // column's precision, "DatetimeFieldOverflow" (a TIMESTAMP column keeps the value it was given). A time
+    // takes today's local date (DateTimeTypesConversion::GetLocalDate) into a TIMESTAMP.
+    static void ConvertDateTimeToSqlValue(TDWType in_sourceType, TDWType in_target,
+                                          std::int16_t in_targetPrecision, const void* in_source,
+                                          void* out_target, std::int32_t* io_targetLength,
+                                          IConversionListener& in_listener);
+
+    // ---- Interval sources (their fields read by LoadIntervalStruct).
+
+    // The interval as text. A field out of range (leading above 999999999, hour above 23, minute or second
+    // above 59 after the leading field, month above 11, fraction above 999999999) posts
+    // "IntervalFieldOverflow" (kind 2) and a leading field longer than the leading precision
+    // "InvalidLeadingPrecision", writing nothing; text that does not fit posts "StrRightTruncErr". A
+    // fraction with more digits than the seconds precision is written as zeros with
+    // "InvalidFractionalPrecision".
+    static void ConvertCIntervalToSqlText(const IntervalValue& in_value, IntervalTypeCode in_kind,
+                                          const CIntervalTextState& in_state, void* out_target,
+                                          std::int32_t* io_targetLength, IConversionListener& in_listener);
+
+    // A single-field interval into NUMERIC, DECIMAL and the integers: the field with its sign (a SECOND
+    // with its fraction at the source's seconds precision, brought to the column's scale for an exact
+    // column). Too many integer digits or dropped fraction digits in an exact column post
+    // "NumericValOutOfRange" (kind 2) and a fraction beyond the source's seconds precision
+    // "IntervalFieldOverflow" (kind 2), writing nothing; an integer column stores the seconds of a SECOND and
+    // posts "StrRightTruncErr" when its fraction is not zero.
+    static void ConvertCIntervalToSqlNumber(const IntervalValue& in_value, IntervalTypeCode in_kind,
+                                            TDWType in_target, const NumberToSqlState& in_state,
+                                            void* out_target, std::int32_t* io_targetLength,
+                                            IConversionListener& in_listener);
+
+    // An interval into an interval column of its family (ReexpressInterval). A dropped remainder or
+    // fraction, a fraction that cannot be rescaled (written as 0) and a leading field moved to a finer unit
+    // that needs more digits than the column's leading precision or more than 32 bits (written as 0) post
+    // "IntervalFieldOverflow" kind 2; last, a leading field longer than the leading precision posts it with
+    // the kind of the sign, the value written all the same.
+    static void ConvertCIntervalToSqlInterval(const IntervalValue& in_value, IntervalTypeCode in_sourceKind,
+                                              IntervalTypeCode in_targetKind,
+                                              const CIntervalToIntervalState& in_state, void* out_target,
+                                              std::int32_t* io_targetLength,
+                                              IConversionListener& in_listener);
+
+    // ---- GUID sources.
+
+    // The 36-character text of the GUID at the source address into a narrow column of at least 36
+    // characters (else "NumericValOutOfRange", kind 2, nothing written), or into a wide column whatever its
+    // length; or the GUID value itself.
+    static void ConvertGuidToSql(const void* in_source, TDWType in_target, const SqlTextTarget& in_text,
+                                 void* out_target, std::int32_t* io_targetLength,
+                                 IConversionListener& in_listener);
+
     // ---- Binary sources.
 
     // The bytes of a SQL value as the application sent them: copied when the length is the value's image
@@ -200,4 +303,11 @@ void ConvertExactNumericToSingleFieldInterval(const TDWExactNumericType& in_valu
                                               std::int32_t* io_targetLength,
                                               std::uint32_t in_leadingPrecision,
                                               IConversionListener& in_listener);
+
+// A fraction of in_sourcePrecision digits at in_targetPrecision digits: unchanged at equal precisions,
+// divided when it has fewer digits and its dropped digits are zero, multiplied when it has more and the
+// product fits 32 bits. Anything else (a negative precision, a fraction at precision 0 or into precision 0
+// that is not zero, dropped digits, an overflow) posts "IntervalFieldOverflow" (kind 2) and gives 0.
+std::uint32_t RescaleIntervalFraction(std::uint32_t in_fraction, std::int16_t in_sourcePrecision,
+                                      std::int16_t in_targetPrecision, IConversionListener& in_listener);
 } // namespace Velmo::Support

@@ -51,6 +51,48 @@ constexpr bool IsCInteger(TDWType in_type)
 {
     return (in_type >= TDW_C_STINYINT) && (in_type <= TDW_C_LONG);
 }
+constexpr bool IsCDateTime(TDWType in_type)
+{
+    return (in_type >= TDW_C_TYPE_DATE) && (in_type <= TDW_C_TYPE_TIMESTAMP);
+}
+constexpr bool IsSqlDateTime(TDWType in_type)
+{
+    return (in_type >= TDW_SQL_TYPE_DATE) && (in_type <= TDW_SQL_TYPE_TIMESTAMP);
+}
+
+// A date goes into DATE and TIMESTAMP, a time into TIME and TIMESTAMP, a timestamp into all three.
+template <TDWType C, TDWType S> constexpr auto DateTimeSource()
+{
+    if constexpr (IsSqlCharacter(S))
+        return Tag<DateTimeToSqlTextFunctor>{};
+    else if constexpr (IsSqlDateTime(S) && !((TDW_C_TYPE_DATE == C) && (TDW_SQL_TYPE_TIME == S)) &&
+                       !((TDW_C_TYPE_TIME == C) && (TDW_SQL_TYPE_DATE == S)))
+        return Tag<DateTimeToSqlValueFunctor>{};
+    else
+        return Tag<NoCToSqlFunctor>{};
+}
+
+// An interval goes into text, the intervals of its family and, when it has a single field, NUMERIC,
+// DECIMAL and the integers.
+template <TDWType C, TDWType S> constexpr auto IntervalSource()
+{
+    constexpr IntervalTypeCode kind = IntervalKindOfType(C);
+    constexpr IntervalTypeCode targetKind = IntervalKindOfType(S);
+    if constexpr (IsSqlCharacter(S))
+        return Tag<CIntervalToSqlTextFunctor>{};
+    else if constexpr (INTERVAL_TYPE_INVALID != targetKind)
+    {
+        if constexpr (GetIntervalKind(kind).m_isYearMonth == GetIntervalKind(targetKind).m_isYearMonth)
+            return Tag<CIntervalToSqlIntervalFunctor>{};
+        else
+            return Tag<NoCToSqlFunctor>{};
+    }
+    else if constexpr (IsSingleFieldInterval(kind) && ((TDW_SQL_NUMERIC == S) || (TDW_SQL_DECIMAL == S) ||
+                                                       ((S >= TDW_SQL_STINYINT) && (S <= TDW_SQL_UBIGINT))))
+        return Tag<CIntervalToSqlNumberFunctor>{};
+    else
+        return Tag<NoCToSqlFunctor>{};
+}
 
 // A number source: its text family for the character columns and its value family for the number columns.
 template <TDWType S, class TText, class TValue> constexpr auto NumberSource()
@@ -94,6 +136,17 @@ template <TDWType C, TDWType S> constexpr auto Select()
         return NumberSource<S, ApproxToSqlTextFunctor<float>, ApproxToSqlValueFunctor<float>>();
     else if constexpr (TDW_C_DOUBLE == C)
         return NumberSource<S, ApproxToSqlTextFunctor<double>, ApproxToSqlValueFunctor<double>>();
+    else if constexpr (IsCDateTime(C))
+        return DateTimeSource<C, S>();
+    else if constexpr (INTERVAL_TYPE_INVALID != IntervalKindOfType(C))
+        return IntervalSource<C, S>();
+    else if constexpr (TDW_C_GUID == C)
+    {
+        if constexpr (IsSqlCharacter(S) || (TDW_SQL_GUID == S))
+            return Tag<GuidToSqlFunctor>{};
+        else
+            return Tag<NoCToSqlFunctor>{};
+    }
     else
         return Tag<NoCToSqlFunctor>{};
 }

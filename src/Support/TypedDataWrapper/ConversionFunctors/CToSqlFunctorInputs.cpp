@@ -12,7 +12,7 @@ namespace Velmo::Support
 namespace
 {
 // A parameter bound as C DEFAULT converts as the target's default C type, with that type's standard
-// precision and scale and, for narrow text, the application's character encoding.
+// precision, scale and interval leading precision and, for narrow text, the application's character encoding.
 void ResolveDefaultSource(CToSqlFunctorInputs& io_inputs)
 {
     io_inputs.m_sourceType = TypeConversionInfo::GetCDefaultType(io_inputs.m_targetType);
@@ -22,6 +22,7 @@ void ResolveDefaultSource(CToSqlFunctorInputs& io_inputs)
         {
             io_inputs.m_sourcePrecision = row.precision;
             io_inputs.m_sourceScale = row.scale;
+            io_inputs.m_sourceLeadingPrecision = static_cast<std::uint32_t>(row.length);
             break;
         }
     }
@@ -40,6 +41,7 @@ CToSqlFunctorInputs CToSqlFunctorInputs::FromMetadata(const SqlCTypeMetadata& in
     inputs.m_sourceEncoding = in_source.GetEncoding();
     inputs.m_sourcePrecision = in_source.GetPrecision();
     inputs.m_sourceScale = in_source.GetScale();
+    inputs.m_sourceLeadingPrecision = static_cast<std::uint32_t>(in_source.GetLengthOrIntervalPrecision());
     inputs.m_targetEncoding = in_target.GetEncoding();
     inputs.m_targetLength = in_target.GetLengthOrIntervalPrecision();
     inputs.m_targetPrecision = in_target.GetPrecision();

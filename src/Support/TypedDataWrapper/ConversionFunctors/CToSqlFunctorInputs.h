@@ -20,10 +20,13 @@ struct CToSqlFunctorInputs
     TDWType m_sourceType = TDW_C_DEFAULT;
     TDWType m_targetType = TDW_SQL_NOTYPE;
     // The application buffer: its encoding (character types), and the precision and scale of its type (the
-    // scale of a C NUMERIC, or the scale an application gave a small integer type).
+    // scale of a C NUMERIC, or the scale an application gave a small integer type; the fraction digits of a
+    // timestamp or an interval).
     EncodingType m_sourceEncoding = ENC_INVALID;
     std::int16_t m_sourcePrecision = 0;
     std::int16_t m_sourceScale = 0;
+    // An application interval's leading precision.
+    std::uint32_t m_sourceLeadingPrecision = 0;
     // The target column: its encoding, its length (characters for character types, bytes for binary types)
     // or interval leading precision, and its precision (the fractional-seconds digits of time, timestamp and
     // interval types) and scale.

@@ -144,8 +144,11 @@ template <bool IsWide> struct HexTextToSqlBinaryFunctor
 // ---- Number sources. Text targets hold their room and the two options of number text; value targets
 // hold the target type and what their conversion needs.
 
-// The room of a number text: the column length, at most in_longestText characters (in_wideExtra more for a
-// wide column), in bytes of the column's encoding; and the two options of number text.
+// The room of a text: the column length, at most in_longestText characters, in bytes of the column's
+// encoding.
+SqlTextTarget MakeSqlTextTarget(const CToSqlFunctorInputs& in_inputs, std::uint32_t in_longestText);
+// The room of a number text (in_wideExtra more characters for a wide column) and the two options of number
+// text.
 NumberTextTarget MakeNumberTextTarget(const CToSqlFunctorInputs& in_inputs, std::uint32_t in_longestText,
                                       std::uint32_t in_wideExtra);
 NumberToSqlState MakeNumberToSqlState(const CToSqlFunctorInputs& in_inputs);
@@ -333,6 +336,120 @@ struct ValueImageToSqlFunctor
     {
         return {in_inputs.m_targetType};
     }
+};
+
+// ---- Date, time and timestamp sources.
+
+struct DateTimeToSqlTextFunctor
+{
+    TDWType m_source = TDW_C_TYPE_DATE;
+    DateTimeTextState m_state;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const { return m_state.m_text.m_maxTargetSize; }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertDateTimeToSqlText(m_source, m_state, in_source, out_target, io_targetLength,
+                                                   in_listener);
+    }
+    static DateTimeToSqlTextFunctor Make(const CToSqlFunctorInputs& in_inputs);
+};
+
+struct DateTimeToSqlValueFunctor
+{
+    TDWType m_source = TDW_C_TYPE_DATE;
+    TDWType m_target = TDW_SQL_NOTYPE;
+    std::int16_t m_targetPrecision = 0;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const { return SqlValueSize(m_target); }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertDateTimeToSqlValue(m_source, m_target, m_targetPrecision, in_source,
+                                                    out_target, io_targetLength, in_listener);
+    }
+    static DateTimeToSqlValueFunctor Make(const CToSqlFunctorInputs& in_inputs)
+    {
+        return {in_inputs.m_sourceType, in_inputs.m_targetType, in_inputs.m_targetPrecision};
+    }
+};
+
+// ---- Interval sources: the application's SQL_INTERVAL_STRUCT, read as the kind of its C type.
+
+struct CIntervalToSqlTextFunctor
+{
+    IntervalTypeCode m_kind = INTERVAL_TYPE_DAY;
+    CIntervalTextState m_state;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const { return m_state.m_text.m_maxTargetSize; }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertCIntervalToSqlText(LoadIntervalStruct(in_source, m_kind), m_kind, m_state,
+                                                    out_target, io_targetLength, in_listener);
+    }
+    static CIntervalToSqlTextFunctor Make(const CToSqlFunctorInputs& in_inputs);
+};
+
+// The single-field kinds into NUMERIC, DECIMAL and the integers.
+struct CIntervalToSqlNumberFunctor
+{
+    IntervalTypeCode m_kind = INTERVAL_TYPE_DAY;
+    TDWType m_target = TDW_SQL_NOTYPE;
+    NumberToSqlState m_state;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const { return SqlValueSize(m_target); }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertCIntervalToSqlNumber(LoadIntervalStruct(in_source, m_kind), m_kind, m_target,
+                                                      m_state, out_target, io_targetLength, in_listener);
+    }
+    static CIntervalToSqlNumberFunctor Make(const CToSqlFunctorInputs& in_inputs)
+    {
+        return {IntervalKindOfType(in_inputs.m_sourceType), in_inputs.m_targetType,
+                MakeNumberToSqlState(in_inputs)};
+    }
+};
+
+// Into the interval columns of the kind's family.
+struct CIntervalToSqlIntervalFunctor
+{
+    IntervalTypeCode m_sourceKind = INTERVAL_TYPE_DAY;
+    IntervalTypeCode m_targetKind = INTERVAL_TYPE_DAY;
+    CIntervalToIntervalState m_state;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const
+    {
+        return static_cast<std::uint32_t>(IntervalImageSize(m_targetKind));
+    }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertCIntervalToSqlInterval(LoadIntervalStruct(in_source, m_sourceKind),
+                                                        m_sourceKind, m_targetKind, m_state, out_target,
+                                                        io_targetLength, in_listener);
+    }
+    static CIntervalToSqlIntervalFunctor Make(const CToSqlFunctorInputs& in_inputs)
+    {
+        return {IntervalKindOfType(in_inputs.m_sourceType),
+                IntervalKindOfType(in_inputs.m_targetType),
+                {in_inputs.m_sourcePrecision, in_inputs.m_targetPrecision, in_inputs.m_targetLength}};
+    }
+};
+
+// ---- GUID sources.
+
+struct GuidToSqlFunctor
+{
+    TDWType m_target = TDW_SQL_NOTYPE;
+    SqlTextTarget m_text;
+
+    std::uint32_t MaxTargetSize(std::int32_t) const
+    {
+        return (TDW_SQL_GUID == m_target) ? SqlValueSize(m_target) : m_text.m_maxTargetSize;
+    }
+    void operator()(VELMO_C_TO_SQL_CALL) const
+    {
+        CToSqlConversion::ConvertGuidToSql(in_source, m_target, m_text, out_target, io_targetLength,
+                                           in_listener);
+    }
+    static GuidToSqlFunctor Make(const CToSqlFunctorInputs& in_inputs);
 };
 
 #undef VELMO_C_TO_SQL_CALL

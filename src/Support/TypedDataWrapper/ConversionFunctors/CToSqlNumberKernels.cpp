@@ -81,32 +81,6 @@ TDWExactNumericType MakeExact(IntegerValue in_value, std::int32_t in_scale)
     return TDWExactNumericType(in_value.m_magnitude, in_scale, in_value.m_isNegative ? -1 : 1);
 }
 
-// Number text of a known length into the target, whole or not at all.
-void WriteNumberText(const char* in_text, std::int32_t in_length, const NumberTextTarget& in_target,
-                     void* out_target, std::int32_t* io_targetLength, IConversionListener& in_listener)
-{
-    const std::uint32_t unit =
-        in_target.m_isWide ? EncodingInfo::GetNumBytesInCodeUnit(in_target.m_encoding) : 1;
-    const std::uint64_t needed = static_cast<std::uint64_t>(in_length) * unit;
-    *io_targetLength = static_cast<std::int32_t>(std::min<std::uint32_t>(
-        in_target.m_maxTargetSize, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
-    if (needed > in_target.m_maxTargetSize)
-    {
-        in_listener.PostResult(*ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
-        return;
-    }
-    if (!in_target.m_isWide)
-        std::memcpy(out_target, in_text, static_cast<std::size_t>(in_length));
-    else if (!GetPlatformStringConverter().ConvertFromASCIIString(in_text, in_length, out_target,
-                                                                  static_cast<std::int32_t>(needed),
-                                                                  in_target.m_encoding, false))
-    {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-        return;
-    }
-    *io_targetLength = static_cast<std::int32_t>(needed);
-}
-
 // NaN and the infinities have no value in these targets.
 bool RefuseSpecialValue(double in_value, IConversionListener& in_listener)
 {
@@ -208,16 +182,23 @@ IntegerValue CToSqlConversion::LoadIntegerValue(const void* in_source, CIntegerK
 
 // ---- Functor state.
 
+SqlTextTarget MakeSqlTextTarget(const CToSqlFunctorInputs& in_inputs, std::uint32_t in_longestText)
+{
+    SqlTextTarget target;
+    target.m_isWide = IsWideSqlCharacterType(in_inputs.m_targetType);
+    target.m_encoding = in_inputs.m_targetEncoding;
+    const std::uint32_t unit = target.m_isWide ? EncodingInfo::GetNumBytesInCodeUnit(target.m_encoding) : 1;
+    target.m_maxTargetSize = std::min(in_inputs.m_targetLength, in_longestText) * unit;
+    return target;
+}
+
 NumberTextTarget MakeNumberTextTarget(const CToSqlFunctorInputs& in_inputs, std::uint32_t in_longestText,
                                       std::uint32_t in_wideExtra)
 {
     NumberTextTarget target;
-    target.m_isWide = IsWideSqlCharacterType(in_inputs.m_targetType);
-    target.m_encoding = in_inputs.m_targetEncoding;
-    const std::uint32_t unit = target.m_isWide ? EncodingInfo::GetNumBytesInCodeUnit(target.m_encoding) : 1;
-    const std::uint32_t characters =
-        std::min(in_inputs.m_targetLength, in_longestText + (target.m_isWide ? in_wideExtra : 0));
-    target.m_maxTargetSize = characters * unit;
+    const bool isWide = IsWideSqlCharacterType(in_inputs.m_targetType);
+    static_cast<SqlTextTarget&>(target) =
+        MakeSqlTextTarget(in_inputs, in_longestText + (isWide ? in_wideExtra : 0));
     target.m_keepLeadingZero = in_inputs.ReadSetting(&IConversionSettings::IsKeepNumStringLeadingZero);
     target.m_truncateZero = in_inputs.ReadSetting(&IConversionSettings::IsTruncateNumStringZero);
     return target;
@@ -290,7 +271,35 @@ void BitToSqlTextFunctor::operator()(const void* in_source, std::int32_t, void* 
     }
 }
 
-// ---- Number text.
+// ---- Text.
+
+bool CToSqlConversion::WriteSqlText(const char* in_text, std::int32_t in_length,
+                                    const SqlTextTarget& in_target, void* out_target,
+                                    std::int32_t* io_targetLength, IConversionListener& in_listener,
+                                    const ConversionResult& in_tooLong)
+{
+    const std::uint32_t unit =
+        in_target.m_isWide ? EncodingInfo::GetNumBytesInCodeUnit(in_target.m_encoding) : 1;
+    const std::uint64_t needed = static_cast<std::uint64_t>(in_length) * unit;
+    *io_targetLength = static_cast<std::int32_t>(std::min<std::uint32_t>(
+        in_target.m_maxTargetSize, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+    if (needed > in_target.m_maxTargetSize)
+    {
+        in_listener.PostResult(in_tooLong);
+        return false;
+    }
+    if (!in_target.m_isWide)
+        std::memcpy(out_target, in_text, static_cast<std::size_t>(in_length));
+    else if (!GetPlatformStringConverter().ConvertFromASCIIString(in_text, in_length, out_target,
+                                                                  static_cast<std::int32_t>(needed),
+                                                                  in_target.m_encoding, false))
+    {
+        in_listener.PostResult(in_tooLong);
+        return false;
+    }
+    *io_targetLength = static_cast<std::int32_t>(needed);
+    return true;
+}
 
 void CToSqlConversion::WriteExactNumericText(const TDWExactNumericType& in_value,
                                              const NumberTextTarget& in_text, void* out_target,
@@ -305,7 +314,8 @@ void CToSqlConversion::WriteExactNumericText(const TDWExactNumericType& in_value
     NumericTypesConversion::ConvertExactNumericToChar(in_value, text.data(), &written, in_listener,
                                                       in_text.m_keepLeadingZero, in_text.m_truncateZero,
                                                       false);
-    WriteNumberText(text.data(), written, in_text, out_target, io_targetLength, in_listener);
+    WriteSqlText(text.data(), written, in_text, out_target, io_targetLength, in_listener,
+                 *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
 }
 
 void CToSqlConversion::WriteApproxNumericText(double in_value, std::uint16_t in_digits,
@@ -315,7 +325,8 @@ void CToSqlConversion::WriteApproxNumericText(double in_value, std::uint16_t in_
     char text[NumberConverter::FLOATING_POINT_BUFFER_SIZE + 8];
     const std::int32_t length =
         NumberConverter::ConvertDoubleToCharArray(in_value, in_digits, text, sizeof(text));
-    WriteNumberText(text, length, in_text, out_target, io_targetLength, in_listener);
+    WriteSqlText(text, length, in_text, out_target, io_targetLength, in_listener,
+                 *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
 }
 
 // ---- Numbers into values.

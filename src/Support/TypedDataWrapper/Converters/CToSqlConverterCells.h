@@ -76,6 +76,7 @@ inline constexpr SqlTypeList<TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_DAY_TO_HOUR,
     SQL_DAY_TIME_INTERVALS;
 inline constexpr SqlTypeList<TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR_TO_MONTH>
     SQL_YEAR_MONTH_INTERVALS;
+inline constexpr SqlTypeList<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_TIMESTAMP> SQL_DATE_TIMES;
 // The 26 targets of C BIT and the number sources.
 inline constexpr auto SQL_NUMBER_TARGETS = SQL_CHARACTERS +
                                            SqlTypeList<TDW_SQL_BIT, TDW_SQL_NUMERIC, TDW_SQL_DECIMAL>{} +
@@ -83,9 +84,8 @@ inline constexpr auto SQL_NUMBER_TARGETS = SQL_CHARACTERS +
 // Every SQL type but the character types: the other targets of C CHAR, C WCHAR and C BINARY.
 inline constexpr auto SQL_ALL_BUT_CHARACTERS =
     SqlTypeList<TDW_SQL_BIT>{} + SQL_BINARIES + SqlTypeList<TDW_SQL_NUMERIC, TDW_SQL_DECIMAL>{} +
-    SQL_INTEGERS + SQL_APPROXIMATES +
-    SqlTypeList<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_TIMESTAMP>{} + SQL_DAY_TIME_INTERVALS +
-    SQL_YEAR_MONTH_INTERVALS + SqlTypeList<TDW_SQL_GUID>{};
+    SQL_INTEGERS + SQL_APPROXIMATES + SQL_DATE_TIMES + SQL_DAY_TIME_INTERVALS + SQL_YEAR_MONTH_INTERVALS +
+    SqlTypeList<TDW_SQL_GUID>{};
 
 // The cells of each source family.
 std::span<const CToSqlCell> GetCharacterCToSqlCells();
@@ -93,4 +93,7 @@ std::span<const CToSqlCell> GetBitAndBinaryCToSqlCells();
 std::span<const CToSqlCell> GetNumericCToSqlCells();
 std::span<const CToSqlCell> GetIntegerCToSqlCells();
 std::span<const CToSqlCell> GetApproximateCToSqlCells();
+std::span<const CToSqlCell> GetDateTimeCToSqlCells();
+std::span<const CToSqlCell> GetIntervalCToSqlCells();
+std::span<const CToSqlCell> GetGuidCToSqlCells();
 } // namespace Velmo::Support

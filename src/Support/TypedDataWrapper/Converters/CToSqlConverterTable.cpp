@@ -11,9 +11,9 @@ namespace
 {
 using FamilyCells = std::span<const CToSqlCell> (*)();
 
-constexpr std::array<FamilyCells, 5> FAMILIES = {&GetCharacterCToSqlCells, &GetBitAndBinaryCToSqlCells,
-                                                 &GetNumericCToSqlCells, &GetIntegerCToSqlCells,
-                                                 &GetApproximateCToSqlCells};
+constexpr std::array<FamilyCells, 8> FAMILIES = {
+    &GetCharacterCToSqlCells,   &GetBitAndBinaryCToSqlCells, &GetNumericCToSqlCells,  &GetIntegerCToSqlCells,
+    &GetApproximateCToSqlCells, &GetDateTimeCToSqlCells,     &GetIntervalCToSqlCells, &GetGuidCToSqlCells};
 } // namespace
 
 AutoPtr<ICToSqlConverter> CreateCharToCharConverter(SqlCTypeMetadata* in_sourceMetadata,

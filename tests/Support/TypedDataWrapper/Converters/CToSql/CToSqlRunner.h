@@ -39,6 +39,8 @@ class CToSqlRunner
         return targets;
     }
 
+    std::int64_t SizeOf(TDWType in_target) const { return SqlValueSize(in_target); }
+
     // The metadata of a case's two sides, as its setup says.
     void MakeMetadata(const Case& in_case, AutoPtr<SqlCTypeMetadata>& out_source,
                       AutoPtr<SqlTypeMetadata>& out_target)
@@ -51,6 +53,8 @@ class CToSqlRunner
             out_source->SetScale(*setup.m_sourceScale);
         if (setup.m_sourceEncoding)
             out_source->SetEncoding(*setup.m_sourceEncoding);
+        if (setup.m_sourceLength)
+            out_source->SetLengthOrIntervalPrecision(static_cast<std::int32_t>(*setup.m_sourceLength));
         out_target = m_environment.MakeSqlMetadata(in_case.m_target);
         if (setup.m_targetPrecision)
             out_target->SetPrecision(*setup.m_targetPrecision);

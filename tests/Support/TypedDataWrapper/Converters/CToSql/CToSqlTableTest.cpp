@@ -20,12 +20,6 @@ namespace
 {
 using namespace ConverterTest;
 
-// The C types whose rows the table fills.
-const std::set<TDWType> BUILT_SOURCES = {
-    TDW_C_CHAR,     TDW_C_BIT,     TDW_C_WCHAR,   TDW_C_BINARY,  TDW_C_NUMERIC, TDW_C_STINYINT,
-    TDW_C_UTINYINT, TDW_C_TINYINT, TDW_C_SBIGINT, TDW_C_UBIGINT, TDW_C_SSHORT,  TDW_C_USHORT,
-    TDW_C_SHORT,    TDW_C_SLONG,   TDW_C_ULONG,   TDW_C_LONG,    TDW_C_FLOAT,   TDW_C_DOUBLE};
-
 class CToSqlTableTest : public ::testing::Test
 {
   protected:
@@ -58,14 +52,12 @@ TEST_F(CToSqlTableTest, EveryCellIsTheMatrixCell)
     const SqlConverterFactory& factory = m_environment.GetConverterFactory();
     ASSERT_EQ(36U, matrix.m_rows.size());
     int total = 0;
-    int expectedFilled = 0;
+    std::set<TDWType> sources;
     for (const MatrixRow& row : matrix.m_rows)
     {
         EXPECT_EQ(row.m_count, static_cast<int>(row.m_targets.size())) << NameOf(row.m_source);
         total += row.m_count;
-        if (!BUILT_SOURCES.count(row.m_source))
-            continue;
-        expectedFilled += row.m_count;
+        sources.insert(row.m_source);
         for (std::int32_t code = 0; code < TDW_TYPE_COUNT; ++code)
         {
             const TDWType target = static_cast<TDWType>(code);
@@ -75,8 +67,7 @@ TEST_F(CToSqlTableTest, EveryCellIsTheMatrixCell)
     }
     EXPECT_EQ(789, matrix.m_total);
     EXPECT_EQ(matrix.m_total, total);
-    EXPECT_EQ(510, expectedFilled);
-    // Nothing outside the rows of the built sources.
+    // Nothing outside the matrix's rows, and no SQL-to-SQL cell at all.
     int filled = 0;
     for (std::int32_t source = 0; source < TDW_TYPE_COUNT; ++source)
     {
@@ -85,11 +76,14 @@ TEST_F(CToSqlTableTest, EveryCellIsTheMatrixCell)
             if (factory.HasCToSqlBuilder(static_cast<TDWType>(source), static_cast<TDWType>(target)))
             {
                 ++filled;
-                EXPECT_TRUE(BUILT_SOURCES.count(static_cast<TDWType>(source))) << source << " -> " << target;
+                EXPECT_TRUE(sources.count(static_cast<TDWType>(source))) << source << " -> " << target;
             }
+            EXPECT_FALSE(
+                factory.HasSqlToSqlBuilder(static_cast<TDWType>(source), static_cast<TDWType>(target)))
+                << source << " -> " << target;
         }
     }
-    EXPECT_EQ(expectedFilled, filled);
+    EXPECT_EQ(789, filled);
 }
 
 TEST_F(CToSqlTableTest, CDefaultSourcesTakeTheCellOfTheTargetsDefaultCType)
@@ -98,8 +92,6 @@ TEST_F(CToSqlTableTest, CDefaultSourcesTakeTheCellOfTheTargetsDefaultCType)
     {
         const TDWType target = static_cast<TDWType>(code);
         const TDWType named = TypeConversionInfo::GetCDefaultType(target);
-        if (!BUILT_SOURCES.count(named))
-            continue;
         AutoPtr<SqlTypeMetadata> targetMeta = m_environment.MakeSqlMetadata(target);
         AutoPtr<SqlCTypeMetadata> defaultMeta = m_environment.MakeCMetadata(TDW_C_DEFAULT);
         AutoPtr<SqlCTypeMetadata> namedMeta = m_environment.MakeCMetadata(named);

@@ -1,8 +1,10 @@
-// What each C-to-SQL cell of the character, binary, bit, numeric, integer and approximate sources delivers,
-// written from their descriptions: one behaviour row per case, through the factory's converter into a real
-// value holder. Every cell these sources offer has a row.
+// What each C-to-SQL cell delivers, written from the descriptions of its source family: one behaviour row per
+// case, through the factory's converter into a real value holder. Every cell these sources offer has a row.
 
 #include "Support/TypedDataWrapper/Converters/CToSql/CToSqlRunner.h"
+
+#include "Support/TypedDataWrapper/ConversionFunctors/DateTimeTypesConversion.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,18 @@ namespace
 {
 using namespace ConverterTest;
 
+// The day a time parameter takes into a TIMESTAMP column.
+TDWDate NewYearsEve()
+{
+    return TDWDate(1999, 12, 31);
+}
+
 class CToSqlBehaviourTest : public ::testing::Test
 {
   protected:
+    CToSqlBehaviourTest() : m_clock(DateTimeTypesConversion::SetLocalDateSource(&NewYearsEve)) {}
+    ~CToSqlBehaviourTest() override { DateTimeTypesConversion::SetLocalDateSource(m_clock); }
+
     void Run(std::span<const BehaviourRow> in_rows, std::string_view in_sources)
     {
         CToSqlRunner runner(m_environment);
@@ -24,6 +35,7 @@ class CToSqlBehaviourTest : public ::testing::Test
         ExpectEveryOfferedCellHasARow(runner, reached, in_sources);
     }
 
+    DateTimeTypesConversion::LocalDateSource m_clock;
     SqlToCEnvironment m_environment;
 };
 
@@ -597,6 +609,130 @@ TEST_F(CToSqlBehaviourTest, ApproximateSources)
         {"C_DOUBLE", SQL_NULL, "SQL_DOUBLE", 0, "", "", NOT_WRITTEN, "NULL"},
     };
     Run(ROWS, "C_FLOAT C_DOUBLE");
+}
+
+TEST_F(CToSqlBehaviourTest, DateTimeSources)
+{
+    static constexpr BehaviourRow ROWS[] = {
+        // Dates as text: whole or not at all; an invalid date is a field overflow.
+        {"C_TYPE_DATE", "2024-02-29", "SQL_NARROW", 20, "", "", 10, "2024-02-29"},
+        {"C_TYPE_DATE", "-0044-03-15", "SQL_VARCHAR", 11, "", "", 11, "-0044-03-15"},
+        {"C_TYPE_DATE", "2024-02-29", "SQL_VARCHAR", 9, "", "22003:2", 9, "-"},
+        {"C_TYPE_DATE", "2023-02-29", "SQL_CHAR", 20, "", "22008", 11, "-"},
+        {"C_TYPE_DATE", "2024-02-29", "SQL_WIDE", 20, "", "", 20, "2024-02-29"},
+        {"C_TYPE_DATE", "2024-02-29", "SQL_WVARCHAR", 9, "", "22003:2", 18, "-"},
+        // Dates as values: an invalid date is an invalid format.
+        {"C_TYPE_DATE", "2024-02-29", "SQL_TYPE_DATE", 0, "", "", 6, "2024-02-29"},
+        {"C_TYPE_DATE", "1900-02-29", "SQL_TYPE_DATE", 0, "", "22007", 6, "-"},
+        {"C_TYPE_DATE", "-0001-02-29", "SQL_TYPE_TIMESTAMP", 0, "", "", 16, "-001-02-29 00:00:00"},
+        {"C_TYPE_DATE", "0000-01-01", "SQL_TYPE_TIMESTAMP", 0, "", "22007", 16, "-"},
+        // Times: eight characters or nothing; into a TIMESTAMP with today's date.
+        {"C_TYPE_TIME", "23:59:59", "SQL_NARROW", 20, "", "", 8, "23:59:59"},
+        {"C_TYPE_TIME", "24:00:00", "SQL_VARCHAR", 20, "", "22008", 8, "-"},
+        {"C_TYPE_TIME", "12:34:56", "SQL_VARCHAR", 7, "", "22003:2", 7, "-"},
+        {"C_TYPE_TIME", "12:34:56", "SQL_WIDE", 8, "", "", 16, "12:34:56"},
+        {"C_TYPE_TIME", "12:34:56", "SQL_WCHAR", 7, "", "22003:2", 14, "-"},
+        {"C_TYPE_TIME", "12:34:56", "SQL_TYPE_TIME", 0, "", "", 12, "12:34:56"},
+        {"C_TYPE_TIME", "12:60:00", "SQL_TYPE_TIME", 0, "", "22007", 12, "-"},
+        {"C_TYPE_TIME", "12:34:56", "SQL_TYPE_TIMESTAMP", 0, "", "", 16, "1999-12-31 12:34:56"},
+        {"C_TYPE_TIME", "25:00:00", "SQL_TYPE_TIMESTAMP", 0, "", "22007", 16, "-"},
+        // Timestamps as text: the fraction at the source's precision, a zero one shown only when asked.
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_NARROW", 40, "sp=3", "", 23, "2024-02-29 12:34:56.500"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56", "SQL_VARCHAR", 40, "sp=3", "", 19, "2024-02-29 12:34:56"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56", "SQL_VARCHAR", 40, "sp=3 tsz", "", 23, "2024-02-29 12:34:56.000"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.1234", "SQL_VARCHAR", 40, "sp=3", "22015:2", 23, "2024-02-29 12:34:56.000"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_VARCHAR", 40, "sp=0", "", 19, "2024-02-29 12:34:56"},
+        {"C_TYPE_TIMESTAMP", "-0001-01-01 00:00:00", "SQL_VARCHAR", 40, "sp=9 tsz", "", 30, "-0001-01-01 00:00:00.000000000"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_VARCHAR", 22, "sp=3", "22001", 22, "-"},
+        {"C_TYPE_TIMESTAMP", "2024-02-30 00:00:00", "SQL_VARCHAR", 40, "sp=3", "22008", 24, "-"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_WIDE", 40, "sp=3", "", 46, "2024-02-29 12:34:56.500"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_WVARCHAR", 22, "sp=3", "22003:2", 44, "-"},
+        // Timestamps as values: a date keeps no time of day, a time no fraction finer than its column.
+        {"C_TYPE_TIMESTAMP", "2024-02-29 00:00:00", "SQL_TYPE_DATE", 0, "", "", 6, "2024-02-29"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 00:00:01", "SQL_TYPE_DATE", 0, "", "22008", 6, "-"},
+        {"C_TYPE_TIMESTAMP", "2024-13-01 00:00:00", "SQL_TYPE_DATE", 0, "", "22007", 6, "-"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_TYPE_TIME", 0, "tp=3", "", 12, "12:34:56.5"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.5", "SQL_TYPE_TIME", 0, "tp=0", "22008", 12, "-"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.123456789", "SQL_TYPE_TIMESTAMP", 0, "tp=9", "", 16, "2024-02-29 12:34:56.123456789"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 12:34:56.123456789", "SQL_TYPE_TIMESTAMP", 0, "tp=3", "22008", 16, "2024-02-29 12:34:56.123456789"},
+        {"C_TYPE_TIMESTAMP", "2024-02-29 24:00:00", "SQL_TYPE_TIMESTAMP", 0, "tp=3", "22007", 16, "-"},
+        {"C_TYPE_DATE", SQL_NULL, "SQL_TYPE_DATE", 0, "", "", NOT_WRITTEN, "NULL"},
+    };
+    Run(ROWS, "C_TYPE_DATE C_TYPE_TIME C_TYPE_TIMESTAMP");
+}
+
+TEST_F(CToSqlBehaviourTest, GuidSources)
+{
+    static constexpr BehaviourRow ROWS[] = {
+        // The 36 characters into a narrow column long enough, into any wide column; or the value itself.
+        {"C_GUID", "6F9619FF-8B86-D011-B42D-00C04FC964FF", "SQL_NARROW", 36, "", "", 36, "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+        {"C_GUID", "6F9619FF-8B86-D011-B42D-00C04FC964FF", "SQL_VARCHAR", 35, "", "22003:2", 35, "-"},
+        {"C_GUID", "6F9619FF-8B86-D011-B42D-00C04FC964FF", "SQL_WIDE", 10, "", "", 72, "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+        {"C_GUID", "00000000-0000-0000-0000-000000000001", "SQL_GUID", 0, "", "", 20, "00000000-0000-0000-0000-000000000001"},
+    };
+    Run(ROWS, "C_GUID");
+}
+
+TEST_F(CToSqlBehaviourTest, IntervalSources)
+{
+    static constexpr BehaviourRow ROWS[] = {
+        // Text: the leading field within the application's leading precision, the further fields in two
+        // digits, the fraction at the application's seconds precision.
+        {"C_SINGLE_INTERVALS", "-7", "SQL_NARROW", 10, "slp=2 sp=0", "", 2, "-7"},
+        {"C_SINGLE_INTERVALS", "7", "SQL_WIDE", 10, "slp=2 sp=0", "", 2, "7"},
+        {"C_INTERVAL_DAY", "7", "SQL_VARCHAR", 10, "slp=3 pad", "", 3, "007"},
+        {"C_INTERVAL_DAY", "123", "SQL_VARCHAR", 10, "slp=2", "22015:2", 4, "-"},
+        {"C_INTERVAL_YEAR", "1000000000", "SQL_VARCHAR", 20, "slp=9", "22015:2", 11, "-"},
+        {"C_INTERVAL_HOUR", "123", "SQL_VARCHAR", 2, "slp=3", "22001", 2, "-"},
+        {"C_INTERVAL_SECOND", "12 5", "SQL_VARCHAR", 20, "slp=2 sp=3", "", 6, "12.005"},
+        {"C_INTERVAL_SECOND", "12 12345", "SQL_VARCHAR", 20, "slp=2 sp=3", "22015:2", 6, "12.000"},
+        {"C_INTERVAL_YEAR_TO_MONTH", "-3 11", "SQL_NARROW", 20, "slp=2", "", 5, "-3-11"},
+        {"C_INTERVAL_YEAR_TO_MONTH", "3 12", "SQL_VARCHAR", 20, "slp=2", "22015:2", 7, "-"},
+        {"C_INTERVAL_DAY_TO_HOUR", "1 2", "SQL_NARROW", 20, "slp=2", "", 4, "1 02"},
+        {"C_INTERVAL_DAY_TO_HOUR", "1 24", "SQL_VARCHAR", 20, "slp=2", "22015:2", 7, "-"},
+        {"C_INTERVAL_DAY_TO_MINUTE", "1 2 3", "SQL_NARROW", 20, "slp=2", "", 7, "1 02:03"},
+        {"C_INTERVAL_DAY_TO_SECOND", "-1 2 3 4 500000", "SQL_NARROW", 30, "slp=2 sp=6", "", 18, "-1 02:03:04.500000"},
+        {"C_INTERVAL_HOUR_TO_MINUTE", "10 59", "SQL_NARROW", 20, "slp=2", "", 5, "10:59"},
+        {"C_INTERVAL_HOUR_TO_SECOND", "10 0 1 0", "SQL_NARROW", 20, "slp=2 sp=0", "", 8, "10:00:01"},
+        {"C_INTERVAL_MINUTE_TO_SECOND", "5 6 7", "SQL_NARROW", 20, "slp=2 sp=1", "", 6, "5:06.7"},
+        {"C_INTERVAL_DAY_TO_HOUR", "1 2", "SQL_WIDE", 30, "slp=2", "", 8, "1 02"},
+        {"C_INTERVAL_DAY_TO_MINUTE", "1 2", "SQL_WIDE", 30, "slp=2", "", 14, "1 02:00"},
+        {"C_INTERVAL_DAY_TO_SECOND", "1 2", "SQL_WIDE", 30, "slp=2 sp=0", "", 20, "1 02:00:00"},
+        {"C_INTERVAL_HOUR_TO_MINUTE", "1 2", "SQL_WIDE", 30, "slp=2", "", 8, "1:02"},
+        {"C_INTERVAL_HOUR_TO_SECOND", "1 2", "SQL_WIDE", 30, "slp=2 sp=2", "", 20, "1:02:00.00"},
+        {"C_INTERVAL_MINUTE_TO_SECOND", "1 2", "SQL_WIDE", 30, "slp=2 sp=0", "", 8, "1:02"},
+        {"C_INTERVAL_YEAR_TO_MONTH", "1 2", "SQL_WIDE", 30, "slp=2", "", 8, "1-02"},
+        {"C_INTERVAL_YEAR_TO_MONTH", "1 2", "SQL_WVARCHAR", 3, "slp=2", "22001", 6, "-"},
+        // Numbers: the single field with its sign; a SECOND with its fraction.
+        {"C_SINGLE_INTERVALS", "7", "SQL_INTEGERS", 0, "", "", TYPE_SIZE, "7"},
+        {"C_SINGLE_INTERVALS", "-42", "SQL_EXACT", 0, "tp=5 ts=0 sp=0", "", 68, "-42"},
+        {"C_INTERVAL_DAY", "123456", "SQL_NUMERIC", 0, "tp=5 ts=0", "22003:2", 68, "-"},
+        {"C_INTERVAL_DAY", "-128", "SQL_STINYINT", 0, "", "", 1, "-128"},
+        {"C_INTERVAL_DAY", "-129", "SQL_STINYINT", 0, "", "22003:1", 1, "-"},
+        {"C_INTERVAL_MONTH", "256", "SQL_UTINYINT", 0, "", "22003:0", 1, "-"},
+        {"C_INTERVAL_YEAR", "-1", "SQL_UBIGINT", 0, "", "22003:1", 8, "-"},
+        {"C_INTERVAL_SECOND", "7 5", "SQL_INTEGERS", 0, "sp=1", "22001", TYPE_SIZE, "7"},
+        {"C_INTERVAL_SECOND", "12 5", "SQL_DECIMAL", 0, "sp=1 tp=5 ts=2", "", 68, "12.50"},
+        {"C_INTERVAL_SECOND", "-12 5", "SQL_NUMERIC", 0, "sp=1 tp=5 ts=0", "22003:2", 68, "-"},
+        {"C_INTERVAL_SECOND", "12 12345", "SQL_NUMERIC", 0, "sp=3 tp=9 ts=5", "22015:2", 68, "-"},
+        // Intervals of the family: re-expressed in the column's fields; what does not fit is an overflow.
+        {"C_DAY_TIME_INTERVALS", "0", "SQL_DAY_TIME_INTERVALS", 0, "tlp=2 sp=6 tp=6", "", TYPE_SIZE, "*"},
+        {"C_YEAR_MONTH_INTERVALS", "0", "SQL_YEAR_MONTH_INTERVALS", 0, "tlp=2", "", TYPE_SIZE, "*"},
+        {"C_INTERVAL_DAY", "-123", "SQL_INTERVAL_DAY", 0, "tlp=2", "22015:1", 8, "-123"},
+        {"C_INTERVAL_DAY", "11574", "SQL_INTERVAL_SECOND", 0, "tlp=9 tp=0", "", 12, "999993600 0"},
+        {"C_INTERVAL_DAY", "11575", "SQL_INTERVAL_SECOND", 0, "tlp=9 tp=0", "22015:2", 12, "0 0"},
+        {"C_INTERVAL_DAY", "49711", "SQL_INTERVAL_SECOND", 0, "tlp=9 tp=0", "22015:2", 12, "0 0"},
+        {"C_INTERVAL_HOUR", "25", "SQL_INTERVAL_DAY", 0, "tlp=2", "22015:2", 8, "1"},
+        {"C_INTERVAL_DAY_TO_HOUR", "-1 2", "SQL_INTERVAL_HOUR", 0, "tlp=2", "", 8, "-26"},
+        {"C_INTERVAL_DAY_TO_HOUR", "5 2", "SQL_INTERVAL_MINUTE", 0, "tlp=3", "22015:2", 8, "0"},
+        {"C_INTERVAL_SECOND", "90 25", "SQL_INTERVAL_MINUTE_TO_SECOND", 0, "sp=2 tlp=2 tp=3", "", 16, "1 30 250"},
+        {"C_INTERVAL_SECOND", "90 25", "SQL_INTERVAL_MINUTE_TO_SECOND", 0, "sp=2 tlp=2 tp=1", "22015:2", 16, "1 30 0"},
+        {"C_INTERVAL_MONTH", "-25", "SQL_INTERVAL_YEAR_TO_MONTH", 0, "tlp=2", "", 12, "-2 1"},
+        {"C_INTERVAL_MONTH", "25", "SQL_INTERVAL_YEAR", 0, "tlp=2", "22015:2", 8, "2"},
+        {"C_INTERVAL_YEAR", "357913942", "SQL_INTERVAL_MONTH", 0, "tlp=9", "22015:2", 8, "0"},
+        {"C_INTERVAL_DAY", SQL_NULL, "SQL_INTERVAL_DAY", 0, "", "", NOT_WRITTEN, "NULL"},
+    };
+    Run(ROWS, "C_SINGLE_INTERVALS C_MULTI_INTERVALS");
 }
 // clang-format on
 } // namespace

@@ -14,9 +14,15 @@ difference).
   c_to_sql_exact.tsv            decimal text and SQL_NUMERIC_STRUCT values into NUMERIC, DECIMAL and
                                 VARCHAR columns (decimal)
   c_to_sql_hex.tsv              hexadecimal text into VARBINARY columns (binascii)
+  c_to_sql_intervals.tsv        every application interval into every interval column of its family, values
+                                at and beyond 2^32 units of the column's finest field (integer arithmetic)
+  c_to_sql_datetime.tsv         dates of years -9999 to 9999 (leap days included), times and timestamps with
+                                fractions into text, DATE, TIME and TIMESTAMP columns (calendar); a time
+                                takes the injected day 1999-12-31 into a TIMESTAMP
 """
 
 import binascii
+import calendar
 import decimal
 import fractions
 import os
@@ -26,6 +32,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import oracle_tables  # noqa: E402
 from generate_oracles import nearest_float32  # noqa: E402  (the SQL-to-C generator beside this one)
 
 decimal.getcontext().prec = 300
@@ -37,7 +45,7 @@ FLT_MAX = 3.4028234663852886e38
 
 
 def row(source, value, target, length, setup, state, converted, expected):
-    return "\t".join([source, value, target, str(length), setup, state, str(converted), expected])
+    return [source, value, target, length, setup, state, converted, expected]
 
 
 def by_sign(negative):
@@ -307,34 +315,222 @@ def hex_rows():
     return rows
 
 
+# ---- Intervals into the interval columns of their family.
+
+DAY_TIME_UNITS = {"day": 86400, "hour": 3600, "minute": 60, "second": 1}
+YEAR_MONTH_UNITS = {"year": 12, "month": 1}
+INTERVAL_KINDS = {
+    "YEAR": ["year"], "MONTH": ["month"], "YEAR_TO_MONTH": ["year", "month"],
+    "DAY": ["day"], "HOUR": ["hour"], "MINUTE": ["minute"], "SECOND": ["second"],
+    "DAY_TO_HOUR": ["day", "hour"], "DAY_TO_MINUTE": ["day", "hour", "minute"],
+    "DAY_TO_SECOND": ["day", "hour", "minute", "second"], "HOUR_TO_MINUTE": ["hour", "minute"],
+    "HOUR_TO_SECOND": ["hour", "minute", "second"], "MINUTE_TO_SECOND": ["minute", "second"],
+}
+INTERVAL_SIZES = {1: 8, 2: 12, 3: 16, 4: 20, 5: 24}
+UINT32_MAX = 2**32 - 1
+OVERFLOW = "22015:"
+
+
+def units_of(fields):
+    return YEAR_MONTH_UNITS if fields[0] in YEAR_MONTH_UNITS else DAY_TIME_UNITS
+
+
+def rescale_fraction(fraction, source_precision, target_precision):
+    """The fraction at the column's seconds precision, or None when it cannot be shown there exactly."""
+    if source_precision == 0 or target_precision == 0:
+        return 0 if fraction == 0 else None
+    if source_precision >= target_precision:
+        divisor = 10 ** (source_precision - target_precision)
+        return fraction // divisor if fraction % divisor == 0 else None
+    scaled = fraction * 10 ** (target_precision - source_precision)
+    return scaled if scaled <= UINT32_MAX else None
+
+
+def reexpress_c_interval(source, values, negative, source_precision, target, leading, target_precision):
+    """The column's fields and the last result posted: the amount in the finest unit split from the
+    column's first field down; a dropped remainder or fraction, a leading field that cannot be held (more
+    than 32 bits, or more digits than the column allows when it was counted in a finer unit than the
+    application's) and a fraction that cannot be rescaled are kind 2; last, a leading field longer than the
+    column's leading precision is kind 0 or 1 by the sign, the value kept."""
+    source_fields = INTERVAL_KINDS[source]
+    target_fields = INTERVAL_KINDS[target]
+    units = units_of(source_fields)
+    order = list(units)
+    has_fraction = "second" in source_fields
+    fraction = values[-1] if has_fraction else 0
+    total = sum(value * units[field] for field, value in zip(source_fields, values))
+    fields = [total // units[target_fields[0]]]
+    rest = total % units[target_fields[0]]
+    for field in target_fields[1:]:
+        fields.append(rest // units[field])
+        rest %= units[field]
+    states = []
+    if rest != 0 or (has_fraction and "second" not in target_fields and fraction != 0):
+        states.append(OVERFLOW + "2")
+    computed = order.index(target_fields[0]) > order.index(source_fields[0])
+    if fields[0] > UINT32_MAX or (computed and len(str(fields[0])) > leading):
+        states.append(OVERFLOW + "2")
+        fields[0] = 0
+    if "second" in target_fields:
+        rescaled = rescale_fraction(fraction, source_precision, target_precision) if has_fraction else 0
+        if rescaled is None:
+            states.append(OVERFLOW + "2")
+            rescaled = 0
+        fields.append(rescaled)
+    if len(str(fields[0])) > leading:
+        states.append(OVERFLOW + by_sign(negative))
+    return ("-" if negative else "") + " ".join(map(str, fields)), states[-1] if states else ""
+
+
+def interval_rows():
+    generator = random.Random(4294967296)
+    rows = []
+    # Leading values about the 32-bit bounds of the amount in hours, minutes, seconds and months.
+    leading_values = [0, 1, 23, 25, 99, 100, 11574, 11575, 49710, 49711, 1193046, 1193047, 71582788,
+                      71582789, 357913941, 357913942, 999999999, 4294967295]
+    for source, source_fields in INTERVAL_KINDS.items():
+        has_fraction = "second" in source_fields
+        bounds = {"month": 11, "hour": 23, "minute": 59, "second": 59}
+        samples = []
+        for leading_value in leading_values:
+            lower = [generator.randint(0, bounds[field]) for field in source_fields[1:]]
+            precision = generator.choice([0, 3, 6, 9]) if has_fraction else 0
+            fraction = generator.choice([0, generator.randint(0, 10**precision - 1)]) if precision else 0
+            samples.append(([leading_value] + lower + ([fraction] if has_fraction else []),
+                            generator.random() < 0.4, precision))
+        for target, target_fields in INTERVAL_KINDS.items():
+            if units_of(target_fields) is not units_of(source_fields):
+                continue
+            size = INTERVAL_SIZES[len(target_fields) + (1 if "second" in target_fields else 0)]
+            for values, negative, precision in samples:
+                for leading, target_precision in ((2, 6), (9, 3), (5, 0)):
+                    setup = ("sp=%d " % precision if has_fraction else "") + "tlp=%d" % leading
+                    setup += " tp=%d" % target_precision if "second" in target_fields else ""
+                    expected, state = reexpress_c_interval(source, values, negative, precision, target, leading,
+                                                           target_precision)
+                    text = ("-" if negative else "") + " ".join(map(str, values))
+                    rows.append(row("C_INTERVAL_" + source, text, "SQL_INTERVAL_" + target, 0, setup, state,
+                                    size, expected))
+    return rows
+
+
+# ---- Dates, times and timestamps.
+
+INJECTED_DAY = "1999-12-31"
+
+
+def is_leap(year):
+    """The proleptic Gregorian rule, the year before 1 being 0 (so -1 is a leap year)."""
+    return calendar.isleap(year + 1 if year < 0 else year)
+
+
+def is_valid_date(year, month, day):
+    if year == 0 or not -9999 <= year <= 9999 or not 1 <= month <= 12 or day < 1:
+        return False
+    return day <= (29 if month == 2 and is_leap(year) else calendar.mdays[month])
+
+
+def is_valid_time(hour, minute, second, fraction=0):
+    return hour <= 23 and minute <= 59 and second <= 61 and fraction <= 999999999
+
+
+def date_text(year, month, day):
+    """The text a parameter becomes: four year digits, a negative year with "-" before them."""
+    return "%s%04d-%02d-%02d" % ("-" if year < 0 else "", abs(year), month, day)
+
+
+def shown_date(year, month, day):
+    """The tests' rendering of a stored date (printf "%04d" of the year)."""
+    return "%04d-%02d-%02d" % (year, month, day)
+
+
+def clock_text(hour, minute, second):
+    return "%02d:%02d:%02d" % (hour, minute, second)
+
+
+def shown_fraction(fraction):
+    return "." + ("%09d" % fraction).rstrip("0") if fraction else ""
+
+
+def datetime_rows():
+    generator = random.Random(9999)
+    years = [-9999, -4713, -401, -400, -101, -100, -5, -4, -1, 0, 1, 4, 100, 400, 1582, 1900, 1999, 2000,
+             2023, 2024, 2100, 9999]
+    years += [generator.choice([-1, 1]) * generator.randint(1, 9999) for _ in range(20)]
+    days = [(1, 1), (2, 28), (2, 29), (2, 30), (1, 31), (4, 31), (12, 31), (13, 1), (0, 1), (1, 0)]
+    rows = []
+    for year in years:
+        for month, day in days:
+            value = date_text(year, month, day)
+            if is_valid_date(year, month, day):
+                rows.append(row("C_TYPE_DATE", value, "SQL_VARCHAR", 20, "", "", len(value), value))
+                rows.append(row("C_TYPE_DATE", value, "SQL_TYPE_DATE", 0, "", "", 6, shown_date(year, month, day)))
+                rows.append(row("C_TYPE_DATE", value, "SQL_TYPE_TIMESTAMP", 0, "", "", 16,
+                                shown_date(year, month, day) + " 00:00:00"))
+            else:
+                rows.append(row("C_TYPE_DATE", value, "SQL_VARCHAR", 20, "", "22008", 11, NOTHING))
+                rows.append(row("C_TYPE_DATE", value, "SQL_TYPE_DATE", 0, "", "22007", 6, NOTHING))
+    times = [(0, 0, 0), (12, 34, 56), (23, 59, 59), (23, 59, 60), (23, 59, 61), (23, 59, 62), (24, 0, 0),
+             (0, 60, 0)]
+    for hour, minute, second in times:
+        value = clock_text(hour, minute, second)
+        if is_valid_time(hour, minute, second):
+            rows.append(row("C_TYPE_TIME", value, "SQL_VARCHAR", 20, "", "", 8, value))
+            rows.append(row("C_TYPE_TIME", value, "SQL_TYPE_TIME", 0, "", "", 12, value))
+            rows.append(row("C_TYPE_TIME", value, "SQL_TYPE_TIMESTAMP", 0, "", "", 16, INJECTED_DAY + " " + value))
+        else:
+            rows.append(row("C_TYPE_TIME", value, "SQL_VARCHAR", 20, "", "22008", 8, NOTHING))
+            rows.append(row("C_TYPE_TIME", value, "SQL_TYPE_TIMESTAMP", 0, "", "22007", 16, NOTHING))
+    fractions_ = [0, 1, 500000000, 120000000, 123456789, 999999999]
+    stamps = [(2024, 2, 29, 0, 0, 0), (-1, 2, 29, 23, 59, 59), (9999, 12, 31, 12, 0, 1), (1900, 2, 29, 1, 2, 3),
+              (2023, 6, 15, 24, 0, 0)]
+    for year, month, day, hour, minute, second in stamps:
+        for fraction in fractions_:
+            value = date_text(year, month, day) + " " + clock_text(hour, minute, second) + ".%09d" % fraction
+            valid = is_valid_date(year, month, day) and is_valid_time(hour, minute, second, fraction)
+            for precision in (0, 3, 6, 9):
+                for keep_zero in (False, True):
+                    setup = "sp=%d" % precision + (" tsz" if keep_zero else "")
+                    room = 20 + (1 + precision if precision else 0)
+                    if not valid:
+                        rows.append(row("C_TYPE_TIMESTAMP", value, "SQL_VARCHAR", 40, setup, "22008", room,
+                                        NOTHING))
+                        continue
+                    text = date_text(year, month, day) + " " + clock_text(hour, minute, second)
+                    state = ""
+                    if precision > 0 and (fraction != 0 or keep_zero):
+                        digits = ("%09d" % fraction).rstrip("0")
+                        if len(digits) > precision:
+                            digits, state = "", OVERFLOW + "2"
+                        text += "." + digits.ljust(precision, "0")
+                    rows.append(row("C_TYPE_TIMESTAMP", value, "SQL_VARCHAR", 40, setup, state, len(text), text))
+            stored = shown_date(year, month, day) + " " + clock_text(hour, minute, second)
+            for precision in (0, 3, 9):
+                fits = fraction % 10 ** (9 - precision) == 0
+                setup = "tp=%d" % precision
+                if not valid:
+                    for target, size in (("SQL_TYPE_DATE", 6), ("SQL_TYPE_TIME", 12), ("SQL_TYPE_TIMESTAMP", 16)):
+                        rows.append(row("C_TYPE_TIMESTAMP", value, target, 0, setup, "22007", size, NOTHING))
+                    continue
+                rows.append(row("C_TYPE_TIMESTAMP", value, "SQL_TYPE_TIMESTAMP", 0, setup, "" if fits else "22008",
+                                16, stored + shown_fraction(fraction)))
+                rows.append(row("C_TYPE_TIMESTAMP", value, "SQL_TYPE_TIME", 0, setup, "" if fits else "22008", 12,
+                                clock_text(hour, minute, second) + shown_fraction(fraction) if fits else NOTHING))
+            if valid:
+                midnight = (hour, minute, second, fraction) == (0, 0, 0, 0)
+                rows.append(row("C_TYPE_TIMESTAMP", value, "SQL_TYPE_DATE", 0, "", "" if midnight else "22008", 6,
+                                shown_date(year, month, day) if midnight else NOTHING))
+    return rows
+
+
 TABLES = {
     "c_to_sql_text_to_approx.tsv": text_to_approx_rows,
     "c_to_sql_integer_bounds.tsv": integer_bounds_rows,
     "c_to_sql_exact.tsv": exact_rows,
     "c_to_sql_hex.tsv": hex_rows,
+    "c_to_sql_intervals.tsv": interval_rows,
+    "c_to_sql_datetime.tsv": datetime_rows,
 }
-HEADER = "# source\tvalue\ttarget\tcolumn length\tsetup\tstate\tconverted length\texpected\n"
-
-
-def render(name):
-    return "# Generated by generate_c_to_sql_oracles.py: do not edit.\n" + HEADER + "".join(
-        line + "\n" for line in TABLES[name]())
-
-
-def main(arguments):
-    if len(arguments) == 2 and arguments[0] == "--check":
-        failed = False
-        for name in TABLES:
-            with open(os.path.join(arguments[1], name), encoding="utf-8") as kept:
-                if kept.read() != render(name):
-                    print("%s differs from what the generator writes" % name)
-                    failed = True
-        return 1 if failed else 0
-    for name in TABLES:
-        with open(os.path.join(HERE, name), "w", encoding="utf-8") as table:
-            table.write(render(name))
-    return 0
-
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(oracle_tables.run(TABLES, HERE, __doc__, sys.argv[1:]))

@@ -1,13 +1,15 @@
-// Every C-to-SQL functor cell of the character, binary, bit, numeric, integer and approximate sources, on
-// values at the edges of its source type and with column lengths and precisions around what they need:
-// each call writes only inside the size the functor asked for, reads only the source bytes it was given,
-// and reports a length within that size.
+// Every C-to-SQL functor cell, on values at the edges of its source type and with column lengths and
+// precisions around what they need: each call writes only inside the size the functor asked for, reads only
+// the source bytes it was given, and reports a length within that size.
 
 #include "FunctorTestSupport.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/CToSqlConversion.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/IntervalKinds.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctorInputs.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,6 +54,14 @@ Bytes NumericStructOf(std::uint64_t in_magnitude, bool in_isPositive)
     for (int i = 0; i < 8; ++i)
         value.val[i] = static_cast<SQLCHAR>(in_magnitude >> (8 * i));
     return BytesOf(value);
+}
+
+SQL_INTERVAL_STRUCT IntervalOf(std::int16_t in_sign, std::uint32_t in_leading, std::uint32_t in_rest)
+{
+    SQL_INTERVAL_STRUCT value{};
+    value.interval_sign = in_sign;
+    value.intval.day_second = {in_leading, in_rest, in_rest, in_rest, in_rest};
+    return value;
 }
 
 // Source values of a C type at the edges of what it holds.
@@ -108,8 +118,26 @@ std::vector<Bytes> ProbesOf(TDWType in_source)
               std::numeric_limits<double>::quiet_NaN(), 1e300})
             probes.push_back(BytesOf(value));
         return probes;
+    case TDW_C_TYPE_DATE:
+        return {BytesOf(SQL_DATE_STRUCT{2024, 2, 29}), BytesOf(SQL_DATE_STRUCT{-9999, 12, 31}),
+                BytesOf(SQL_DATE_STRUCT{2023, 2, 29}), BytesOf(SQL_DATE_STRUCT{0, 0, 0})};
+    case TDW_C_TYPE_TIME:
+        return {BytesOf(SQL_TIME_STRUCT{23, 59, 59}), BytesOf(SQL_TIME_STRUCT{25, 61, 99})};
+    case TDW_C_TYPE_TIMESTAMP:
+        return {BytesOf(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 10, 11, 12, 123456789}),
+                BytesOf(SQL_TIMESTAMP_STRUCT{-9999, 12, 31, 23, 59, 61, 999999999}),
+                BytesOf(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 0, 0, 0, 0}),
+                BytesOf(SQL_TIMESTAMP_STRUCT{2023, 2, 29, 24, 0, 0, 1000000000})};
+    case TDW_C_GUID:
+        return {Bytes(16, 0xA5), Bytes(16, 0x00)};
     default:
         break;
+    }
+    if (INTERVAL_TYPE_INVALID != IntervalKindOfType(in_source))
+    {
+        // Zero, in range, at the leading field's largest value, and every field at its 32-bit end.
+        return {BytesOf(IntervalOf(0, 0, 0)), BytesOf(IntervalOf(1, 12, 5)),
+                BytesOf(IntervalOf(1, 999999999, 59)), BytesOf(IntervalOf(0, 4294967295U, 4294967295U))};
     }
     // The integers: their extremes, zero, one and minus one, as the type's bytes.
     CIntegerKind kind;
@@ -200,7 +228,12 @@ TEST_F(CToSqlFunctorCellsTest, NoCellWritesOutsideTheSizeItAskedFor)
     const std::vector<Cell> cells =
         AllCells<TDW_C_CHAR, TDW_C_BIT, TDW_C_WCHAR, TDW_C_BINARY, TDW_C_NUMERIC, TDW_C_STINYINT,
                  TDW_C_UTINYINT, TDW_C_TINYINT, TDW_C_SBIGINT, TDW_C_UBIGINT, TDW_C_SSHORT, TDW_C_USHORT,
-                 TDW_C_SHORT, TDW_C_SLONG, TDW_C_ULONG, TDW_C_LONG, TDW_C_FLOAT, TDW_C_DOUBLE>();
+                 TDW_C_SHORT, TDW_C_SLONG, TDW_C_ULONG, TDW_C_LONG, TDW_C_FLOAT, TDW_C_DOUBLE,
+                 TDW_C_TYPE_DATE, TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP, TDW_C_INTERVAL_MONTH,
+                 TDW_C_INTERVAL_YEAR, TDW_C_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_DAY, TDW_C_INTERVAL_HOUR,
+                 TDW_C_INTERVAL_MINUTE, TDW_C_INTERVAL_SECOND, TDW_C_INTERVAL_DAY_TO_HOUR,
+                 TDW_C_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_MINUTE,
+                 TDW_C_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND, TDW_C_GUID>();
     int withFunctor = 0;
     for (const Cell& cell : cells)
     {
@@ -226,6 +259,7 @@ TEST_F(CToSqlFunctorCellsTest, NoCellWritesOutsideTheSizeItAskedFor)
                             IsWideSqlCharacterType(cell.m_target) ? ENC_UTF16_LE : ENC_UTF8;
                         inputs.m_sourceScale = scale;
                         inputs.m_sourcePrecision = precision;
+                        inputs.m_sourceLeadingPrecision = length;
                         inputs.m_targetLength = length;
                         inputs.m_targetPrecision = precision;
                         inputs.m_targetScale = scale;
@@ -236,7 +270,7 @@ TEST_F(CToSqlFunctorCellsTest, NoCellWritesOutsideTheSizeItAskedFor)
         }
     }
     // The character-to-character cells are chosen by encoding and have no functor of their own.
-    EXPECT_EQ(510 - 12, withFunctor);
+    EXPECT_EQ(789 - 12, withFunctor);
 }
 
 // The character-to-character functors, copying and transcoding, with and without a column limit.
@@ -278,6 +312,51 @@ TEST_F(CToSqlFunctorCellsTest, TextIntoCharacterColumnsStaysWithinItsSize)
                 pair.m_run(inputs, text);
             }
         }
+    }
+}
+
+// An interval re-expressed in a finer leading field is worked out in 64 bits: at most 4294967295 units are
+// stored, one more is an overflow that stores 0 (a leading precision of 10 lets the bound itself decide).
+TEST_F(CToSqlFunctorCellsTest, LeadingFieldsCountedInAFinerUnitStopAt32Bits)
+{
+    struct Case
+    {
+        IntervalTypeCode m_source;
+        std::uint32_t m_leading;
+        std::uint32_t m_next;
+        IntervalTypeCode m_target;
+        std::uint32_t m_stored;
+        const char* m_results;
+    };
+    const Case cases[] = {
+        {INTERVAL_TYPE_DAY, 49710, 0, INTERVAL_TYPE_SECOND, 4294944000U, ""},
+        {INTERVAL_TYPE_DAY, 49711, 0, INTERVAL_TYPE_SECOND, 0, "IntervalFieldOverflow:2"},
+        {INTERVAL_TYPE_DAY_TO_HOUR, 49710, 6, INTERVAL_TYPE_SECOND, 4294965600U, ""},
+        {INTERVAL_TYPE_DAY_TO_HOUR, 49710, 7, INTERVAL_TYPE_SECOND, 0, "IntervalFieldOverflow:2"},
+        {INTERVAL_TYPE_HOUR, 1193046, 0, INTERVAL_TYPE_SECOND, 4294965600U, ""},
+        {INTERVAL_TYPE_HOUR, 1193047, 0, INTERVAL_TYPE_SECOND, 0, "IntervalFieldOverflow:2"},
+        {INTERVAL_TYPE_MINUTE, 71582788, 0, INTERVAL_TYPE_SECOND, 4294967280U, ""},
+        {INTERVAL_TYPE_MINUTE, 71582789, 0, INTERVAL_TYPE_SECOND, 0, "IntervalFieldOverflow:2"},
+        {INTERVAL_TYPE_YEAR, 357913941, 0, INTERVAL_TYPE_MONTH, 4294967292U, ""},
+        {INTERVAL_TYPE_YEAR_TO_MONTH, 357913941, 4, INTERVAL_TYPE_MONTH, 0, "IntervalFieldOverflow:2"},
+    };
+    for (const Case& test : cases)
+    {
+        IntervalValue value;
+        const int first = std::countr_zero(GetIntervalKind(test.m_source).m_fields);
+        value.m_fields[first] = test.m_leading;
+        value.m_fields[first + 1] = test.m_next;
+        CIntervalToIntervalState state;
+        state.m_targetLeadingPrecision = 10;
+        unsigned char target[24];
+        std::int32_t length = 0;
+        RecordingListener listener;
+        CToSqlConversion::ConvertCIntervalToSqlInterval(value, test.m_source, test.m_target, state, target,
+                                                        &length, listener);
+        const int targetFirst = std::countr_zero(GetIntervalKind(test.m_target).m_fields);
+        EXPECT_EQ(test.m_stored, LoadIntervalValue(target, test.m_target).m_fields[targetFirst])
+            << test.m_leading << " " << test.m_next;
+        EXPECT_EQ(test.m_results, listener.Joined()) << test.m_leading << " " << test.m_next;
     }
 }
 } // namespace

@@ -1,11 +1,16 @@
 // The C-to-SQL converters against reference tables computed with Python's standard library
 // (tests/data/Converters/generate_c_to_sql_oracles.py): decimal text into REAL and DOUBLE, every integer
-// source at the bounds of every integer column, exact values into NUMERIC, DECIMAL and VARCHAR, and
-// hexadecimal text into VARBINARY. Each table row is a behaviour row.
+// source at the bounds of every integer column, exact values into NUMERIC, DECIMAL and VARCHAR, hexadecimal
+// text into VARBINARY, every interval into the interval columns of its family, and dates, times and
+// timestamps into text and date-time columns (a time into a TIMESTAMP takes the injected day 1999-12-31).
+// Each table row is a behaviour row.
 
 #include "Support/TypedDataWrapper/Converters/CToSql/CToSqlRunner.h"
 
 #include "Support/TypedDataWrapper/Converters/Harness/DataFiles.h"
+
+#include "Support/TypedDataWrapper/ConversionFunctors/DateTimeTypesConversion.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +21,18 @@ namespace
 {
 using namespace ConverterTest;
 
+TDWDate InjectedDay()
+{
+    return TDWDate(1999, 12, 31);
+}
+
 class CToSqlOracleTest : public ::testing::TestWithParam<const char*>
 {
+  protected:
+    CToSqlOracleTest() : m_clock(DateTimeTypesConversion::SetLocalDateSource(&InjectedDay)) {}
+    ~CToSqlOracleTest() override { DateTimeTypesConversion::SetLocalDateSource(m_clock); }
+
+    DateTimeTypesConversion::LocalDateSource m_clock;
 };
 
 TEST_P(CToSqlOracleTest, EveryRowHolds)
@@ -39,5 +54,6 @@ TEST_P(CToSqlOracleTest, EveryRowHolds)
 
 INSTANTIATE_TEST_SUITE_P(Tables, CToSqlOracleTest,
                          ::testing::Values("c_to_sql_text_to_approx.tsv", "c_to_sql_integer_bounds.tsv",
-                                           "c_to_sql_exact.tsv", "c_to_sql_hex.tsv"));
+                                           "c_to_sql_exact.tsv", "c_to_sql_hex.tsv", "c_to_sql_intervals.tsv",
+                                           "c_to_sql_datetime.tsv"));
 } // namespace

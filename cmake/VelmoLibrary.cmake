@@ -21,10 +21,208 @@ function(velmo_add_library name)
   endif()
 endfunction()
 
-# velmo_add_test_dirs(ROOT dir [EXCLUDE dir...] DEPS target...)
-# One GoogleTest executable per folder below ROOT that holds test sources.
+# ---- Tests ----
+#
+# velmo_add_test_dirs(ROOT dir [EXCLUDE dir...] [SEPARATE dir...] DEPS target...)
+# One GoogleTest executable per folder below ROOT that holds test sources (the EXCLUDE folders and what is
+# below them left out), named after the folder: tests/Support/Exceptions gives test_Support_Exceptions. A new
+# folder gets its executable by itself. Every test case is its own CTest entry, so death tests and
+# process-wide state (locales, environment, installed converters, ICU allocators) stay isolated.
+#
+# Why not fewer, larger executables: each test case runs in a process of its own, and the start of a
+# sanitized executable grows with its size (relocations, registration and leak scan of its globals). One
+# executable for all of tests/Support started in about 0.7 s against 0.12 s for one folder's, which cost far
+# more over the test run than the extra links (about 1 s each) save.
+#
+# Compile time is kept down in two ways, neither of which changes what a test does:
+#
+# A precompiled GoogleTest. Every test source is compiled with <gtest/gtest.h> and a few standard headers
+# already included (a test should include what it uses anyway). The header set is small on purpose: with
+# debug information a precompiled header is large, and loading a bigger one (GoogleMock, ICU, the project's
+# string and exception headers were tried) cost each compilation about as much as it saved.
+#
+# Unity batches. Up to VELMO_UNITY_BATCH_SIZE sources of one folder (one executable) are compiled as one
+# translation unit (one file #including the others), so that shared headers and templates are compiled once
+# per batch. Sources that would clash in one unit are kept apart automatically: every name a source declares
+# at column 0 (its own helper functions, classes, enums, aliases, variables and test cases; clang-format keeps
+# everything else indented) is read when CMake configures, and two sources that declare the same name, or
+# where one declares a name the other takes in with a different using-declaration, never share a batch. The
+# rules for test sources follow from that:
+#   - Declare helpers at column 0 (as clang-format does) in an anonymous namespace; same-named helpers in
+#     two files are fine.
+#   - A source that #defines a macro without #undef-ing it at its end is compiled alone; one that #defines a
+#     macro before an #include is compiled alone and without the precompiled header.
+#   - A source whose file-scope declarations could still clash in a way the scan cannot see (a declaration
+#     whose name is not on its first line, a macro hidden behind an include) can be taken out of the batches
+#     with set_source_files_properties(file PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) in tests/CMakeLists.txt;
+#     a whole folder with velmo_add_test_dirs(... SEPARATE dir...). Sources with their own
+#     COMPILE_DEFINITIONS, COMPILE_OPTIONS or INCLUDE_DIRECTORIES are compiled alone by CMake itself.
+#   - -DVELMO_UNITY_BUILD=OFF compiles every source alone, to tell a unity problem from a real one.
+# CMake reads the declarations when it configures; scripts/build.sh always configures, so a new clash
+# introduced by an edit is seen at the next build. After editing a test with "cmake --build" alone, run
+# cmake again if the compiler reports a redefinition inside a unity_*.cxx file.
+option(VELMO_UNITY_BUILD "Compile test sources in unity batches" ON)
+set(VELMO_UNITY_BATCH_SIZE 8 CACHE STRING "Most test sources of one folder compiled as one translation unit")
+
+set(VELMO_TEST_PCH_HEADERS <gtest/gtest.h> <functional> <map> <memory> <string> <vector>)
+
+# The object library that builds the precompiled header for every test executable. Test executables and the
+# donor leave position independence to the compiler's default (PIE on Debian): a header precompiled with
+# -fPIC does not serve a -fPIE compilation.
+function(_velmo_test_pch_donor name)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Builds the precompiled header shared by the test executables.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE GTest::gtest)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(${name} PRIVATE ${VELMO_TEST_PCH_HEADERS})
+endfunction()
+
+# Reads what a test source declares at column 0. Sets, in the caller:
+#   ${prefix}_NAMES    names it defines
+#   ${prefix}_USINGS   name=qualified-name of each using-declaration at file scope
+#   ${prefix}_ALONE    TRUE when it must be compiled alone (a macro left defined)
+#   ${prefix}_NO_PCH   TRUE when a macro is defined before an #include
+function(_velmo_scan_test_source file prefix)
+  file(READ ${file} text)
+  # List separators and brackets of CMake would cut or join lines: replace them before splitting.
+  string(REPLACE "\\" " " text "${text}")
+  string(REPLACE ";" "@" text "${text}")
+  string(REPLACE "[" "`" text "${text}")
+  string(REPLACE "]" "`" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(names "")
+  set(usings "")
+  set(defines "")
+  set(undefs "")
+  set(alone FALSE)
+  set(noPch FALSE)
+  set(keywords const constexpr static inline void int bool char auto unsigned signed long short double float
+      extern thread_local static_assert alignas noexcept override final return typename struct class)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND defines ${CMAKE_MATCH_1})
+      continue()
+    elseif(line MATCHES "^#[ \t]*undef[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND undefs ${CMAKE_MATCH_1})
+      continue()
+    elseif(line MATCHES "^#[ \t]*include" AND defines)
+      set(noPch TRUE)
+      continue()
+    elseif(NOT line MATCHES "^[A-Za-z_]")
+      continue()
+    endif()
+    if(line MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+)")
+      list(APPEND names "${CMAKE_MATCH_2}_${CMAKE_MATCH_3}_Test")
+      continue()
+    elseif(line MATCHES "^[A-Z][A-Z0-9_]*\\(" OR line MATCHES "^(namespace|using namespace|extern \"C\" *{)")
+      continue()
+    elseif(line MATCHES "^using +([A-Za-z0-9_:]*::)?([A-Za-z0-9_]+) *@")
+      list(APPEND usings "${CMAKE_MATCH_2}=${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      continue()
+    elseif(line MATCHES "^using +([A-Za-z0-9_]+) *=")
+      list(APPEND names ${CMAKE_MATCH_1})
+      continue()
+    endif()
+    # Attributes, linkage and template heads carry no name of their own.
+    string(REGEX REPLACE "``[^`]*``" "" decl "${line}")
+    string(REGEX REPLACE "__attribute__ *\\(\\(([^()]|\\([^()]*\\))*\\)\\)" "" decl "${decl}")
+    string(REGEX REPLACE "^extern \"C\" *" "" decl "${decl}")
+    string(REGEX REPLACE "^template *<[^>]*>+ *" "" decl "${decl}")
+    if(decl MATCHES "^(class|struct|union|enum|enum class|enum struct) +([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND names ${CMAKE_MATCH_2})
+      continue()
+    endif()
+    string(REGEX REPLACE "[(={@`].*" "" head "${decl}")
+    if(head MATCHES "operator *([^A-Za-z0-9_ ]+) *$")
+      list(APPEND names "operator${CMAKE_MATCH_1}")
+    elseif(head MATCHES "([A-Za-z_][A-Za-z0-9_]*)[^A-Za-z0-9_]*$")
+      if(NOT CMAKE_MATCH_1 IN_LIST keywords)
+        list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
+  foreach(macro IN LISTS defines)
+    if(NOT macro IN_LIST undefs)
+      set(alone TRUE)
+    endif()
+  endforeach()
+  if(noPch)
+    set(alone TRUE)
+  endif()
+  list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES usings)
+  set(${prefix}_NAMES ${names} PARENT_SCOPE)
+  set(${prefix}_USINGS ${usings} PARENT_SCOPE)
+  set(${prefix}_ALONE ${alone} PARENT_SCOPE)
+  set(${prefix}_NO_PCH ${noPch} PARENT_SCOPE)
+endfunction()
+
+# Puts the sources of one folder (one executable) into unity groups when in_unity is true, and keeps the
+# precompiled header from sources that define a macro before an #include (see the rules above).
+function(_velmo_batch_folder sources in_unity)
+  set(batches 0)
+  foreach(source IN LISTS sources)
+    _velmo_scan_test_source(${source} scan)
+    if(scan_NO_PCH)
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    if(scan_ALONE OR NOT in_unity)
+      continue()
+    endif()
+    set(usingNames "")
+    foreach(pair IN LISTS scan_USINGS)
+      string(REGEX REPLACE "=.*" "" usingName "${pair}")
+      list(APPEND usingNames ${usingName})
+    endforeach()
+    # The first batch with room whose names do not clash with this source's.
+    set(chosen "")
+    set(index 0)
+    while(index LESS batches AND chosen STREQUAL "")
+      set(clash FALSE)
+      if(batch${index}_count GREATER_EQUAL VELMO_UNITY_BATCH_SIZE)
+        set(clash TRUE)
+      endif()
+      foreach(name IN LISTS scan_NAMES)
+        if(name IN_LIST batch${index}_names OR name IN_LIST batch${index}_usingNames)
+          set(clash TRUE)
+        endif()
+      endforeach()
+      foreach(pair IN LISTS scan_USINGS)
+        string(REGEX REPLACE "=.*" "" usingName "${pair}")
+        if(usingName IN_LIST batch${index}_names OR
+           (usingName IN_LIST batch${index}_usingNames AND NOT pair IN_LIST batch${index}_usings))
+          set(clash TRUE)
+        endif()
+      endforeach()
+      if(NOT clash)
+        set(chosen ${index})
+      endif()
+      math(EXPR index "${index} + 1")
+    endwhile()
+    if(chosen STREQUAL "")
+      set(chosen ${batches})
+      math(EXPR batches "${batches} + 1")
+      set(batch${chosen}_count 0)
+      set(batch${chosen}_names "")
+      set(batch${chosen}_usings "")
+      set(batch${chosen}_usingNames "")
+    endif()
+    math(EXPR batch${chosen}_count "${batch${chosen}_count} + 1")
+    list(APPEND batch${chosen}_names ${scan_NAMES})
+    list(APPEND batch${chosen}_usings ${scan_USINGS})
+    list(APPEND batch${chosen}_usingNames ${usingNames})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP batch${chosen})
+  endforeach()
+endfunction()
+
 function(velmo_add_test_dirs)
-  cmake_parse_arguments(ARG "" "ROOT" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT" "EXCLUDE;SEPARATE;DEPS" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_ROOT}/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${dir}/")
@@ -35,13 +233,29 @@ function(velmo_add_test_dirs)
     list(APPEND dirs ${d})
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+
+  set(pchDonor velmo_test_pch)
+  _velmo_test_pch_donor(${pchDonor})
+
   foreach(d IN LISTS dirs)
     file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(SORT srcs)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${d})
     string(REPLACE "/" "_" exe "test_${rel}")
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${exe} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_precompile_headers(${exe} REUSE_FROM ${pchDonor})
+    set(unity FALSE)
+    if(VELMO_UNITY_BUILD AND NOT d IN_LIST ARG_SEPARATE)
+      set(unity TRUE)
+      set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+      # A test fixture in an anonymous namespace is the base of each TEST_F class; GCC warns about that only
+      # when the source is #included, as in a unity batch.
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
+    _velmo_batch_folder("${srcs}" ${unity})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "LANG=C.UTF-8;VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   endforeach()

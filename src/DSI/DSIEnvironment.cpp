@@ -42,7 +42,7 @@ void DSIEnvironment::SetWarningListener(Support::IWarningListener* in_listener)
     m_warningListener = in_listener;
 }
 
-AutoPtr<IConnection> DSIEnvironment::CreateConnection(AutoPtr<Support::ICredentials> /*in_credentials*/)
+AutoPtr<IConnection> DSIEnvironment::CreateConnection(Support::ICredentials* /*in_credentials*/)
 {
     ThrowGeneralError(velmo_wstring(u"FuncNotSupported"));
 }

@@ -52,8 +52,9 @@ class DSIEnvironment : public IDSIObject
     void SetWarningListener(Support::IWarningListener* in_listener) override;
 
     // With the current user's local credentials (used when driver property 20 is 1); the base refuses with
-    // DSIException "FuncNotSupported".
-    virtual AutoPtr<IConnection> CreateConnection(AutoPtr<Support::ICredentials> in_credentials);
+    // DSIException "FuncNotSupported". The credentials are borrowed: the ODBC connection owns them and keeps
+    // them until after the DSI connection is destroyed.
+    virtual AutoPtr<IConnection> CreateConnection(Support::ICredentials* in_credentials);
     virtual AutoPtr<IConnection> CreateConnection() = 0;
 
     // The driver's log.

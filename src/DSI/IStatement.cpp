@@ -69,8 +69,8 @@ class EmptyParamSetStatusSet : public IParameterSetStatusSet
 
 // The single row count of a statement's results; throws when they are not exactly one row count.
 DSIBatchEntryKind ProcessResults(IQueryExecutor& in_executor, IParameterSetIter& in_outputs,
-                                 IParameterSetStatusSet& in_statuses, InterceptingWarningListener& in_interceptor,
-                                 std::uint64_t& out_rowCount)
+                                 IParameterSetStatusSet& in_statuses,
+                                 InterceptingWarningListener& in_interceptor, std::uint64_t& out_rowCount)
 {
     DSIResultsCompletion completion = DSI_RESULTS_COMPLETE;
     Support::AutoPtr<IResultStream> results = in_executor.GetResultStream(completion);
@@ -98,7 +98,8 @@ DSIBatchEntryKind ProcessResults(IQueryExecutor& in_executor, IParameterSetIter&
 
 // Runs one statement of a batch; every failure becomes its errors entry.
 DSIBatchEntryKind ExecuteStatementForBatch(IStatement& in_statement, const velmo_wstring& in_query,
-                                           InterceptingWarningListener& io_interceptor, std::uint64_t& out_rowCount)
+                                           InterceptingWarningListener& io_interceptor,
+                                           std::uint64_t& out_rowCount)
 {
     try
     {
@@ -176,8 +177,9 @@ AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<velmo_wstring>&
 
             std::uint64_t rowCount = 0;
             const DSIBatchEntryKind kind = ExecuteStatementForBatch(*this, query, interceptor, rowCount);
-            DEBUG_LOG(GetLog(), "Velmo::DSI", "IStatement", "ExecuteBatch", "Result for statement %d is %s(%llu)",
-                      static_cast<int>(index), ResultToString(kind), static_cast<unsigned long long>(rowCount));
+            DEBUG_LOG(GetLog(), "Velmo::DSI", "IStatement", "ExecuteBatch",
+                      "Result for statement %d is %s(%llu)", static_cast<int>(index), ResultToString(kind),
+                      static_cast<unsigned long long>(rowCount));
 
             if (ERRORS == kind)
             {

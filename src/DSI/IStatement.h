@@ -41,10 +41,10 @@ class IStatement : public IDSIObject
 
     // Runs each text as a statement without parameters and without a result set, one after the other, through
     // a fresh data engine and executor each, and reports a row count or the errors and warnings of each. A
-    // failed statement ends the batch only when the connection's DSI_CONN_STOP_ON_ERROR is set. While it runs,
-    // the statement's listener (which must be set) is replaced by an interceptor that keeps each statement's
-    // warnings apart; warnings posted after a statement's result was read reach the statement's own listener.
-    // The result is owned by the caller.
+    // failed statement ends the batch only when the connection's DSI_CONN_STOP_ON_ERROR is set. While it
+    // runs, the statement's listener (which must be set) is replaced by an interceptor that keeps each
+    // statement's warnings apart; warnings posted after a statement's result was read reach the statement's
+    // own listener. The result is owned by the caller.
     virtual AutoPtr<IBatchResult> ExecuteBatch(const std::vector<velmo_wstring>& in_queries);
 
     // Driver-specific statement attributes.

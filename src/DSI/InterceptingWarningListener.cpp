@@ -144,9 +144,9 @@ void InterceptingWarningListener::PostError(const SQLState& in_sqlState, std::in
                                             const velmo_wstring& in_messageKey, velmo_row_t in_rowNumber,
                                             std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        { in_target.PostError(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber); });
 }
 
 void InterceptingWarningListener::PostError(const SQLState& in_sqlState, std::int32_t in_componentId,
@@ -154,19 +154,21 @@ void InterceptingWarningListener::PostError(const SQLState& in_sqlState, std::in
                                             const std::vector<velmo_wstring>& in_messageParams,
                                             velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
-                            in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        {
+            in_target.PostError(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
+                                in_columnNumber);
+        });
 }
 
 void InterceptingWarningListener::PostError(DiagState in_diagState, std::int32_t in_componentId,
                                             const velmo_wstring& in_messageKey, velmo_row_t in_rowNumber,
                                             std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        { in_target.PostError(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber); });
 }
 
 void InterceptingWarningListener::PostError(DiagState in_diagState, std::int32_t in_componentId,
@@ -174,57 +176,71 @@ void InterceptingWarningListener::PostError(DiagState in_diagState, std::int32_t
                                             const std::vector<velmo_wstring>& in_messageParams,
                                             velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(in_diagState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
-                            in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        {
+            in_target.PostError(in_diagState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
+                                in_columnNumber);
+        });
 }
 
 void InterceptingWarningListener::PostError(PreformattedTag, const SQLState& in_sqlState,
-                                            std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
-                                            velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
+                                            std::int32_t in_nativeErrorCode,
+                                            const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                                            std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(Support::PREFORMATTED, in_sqlState, in_nativeErrorCode, in_messageText, in_rowNumber,
-                            in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        {
+            in_target.PostError(Support::PREFORMATTED, in_sqlState, in_nativeErrorCode, in_messageText,
+                                in_rowNumber, in_columnNumber);
+        });
 }
 
 void InterceptingWarningListener::PostError(PreformattedTag, DiagState in_diagState,
-                                            std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
-                                            velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
+                                            std::int32_t in_nativeErrorCode,
+                                            const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                                            std::int32_t in_columnNumber)
 {
-    HandOn([&](IWarningListener& in_target) {
-        in_target.PostError(Support::PREFORMATTED, in_diagState, in_nativeErrorCode, in_messageText, in_rowNumber,
-                            in_columnNumber);
-    });
+    HandOn(
+        [&](IWarningListener& in_target)
+        {
+            in_target.PostError(Support::PREFORMATTED, in_diagState, in_nativeErrorCode, in_messageText,
+                                in_rowNumber, in_columnNumber);
+        });
 }
 
 void InterceptingWarningListener::PostWarning(PreformattedTag, const SQLState& in_sqlState,
-                                              std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
-                                              velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
+                                              std::int32_t in_nativeErrorCode,
+                                              const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                                              std::int32_t in_columnNumber)
 {
     Warn(
-        [&] {
+        [&]
+        {
             return ErrorException(Support::PREFORMATTED, in_sqlState, in_nativeErrorCode, in_messageText,
                                   in_rowNumber, in_columnNumber);
         },
-        [&](IWarningListener& in_target) {
+        [&](IWarningListener& in_target)
+        {
             in_target.PostWarning(Support::PREFORMATTED, in_sqlState, in_nativeErrorCode, in_messageText,
                                   in_rowNumber, in_columnNumber);
         });
 }
 
 void InterceptingWarningListener::PostWarning(PreformattedTag, DiagState in_diagState,
-                                              std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
-                                              velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
+                                              std::int32_t in_nativeErrorCode,
+                                              const velmo_wstring& in_messageText, velmo_row_t in_rowNumber,
+                                              std::int32_t in_columnNumber)
 {
     Warn(
-        [&] {
+        [&]
+        {
             return ErrorException(Support::PREFORMATTED, in_diagState, in_nativeErrorCode, in_messageText,
                                   in_rowNumber, in_columnNumber);
         },
-        [&](IWarningListener& in_target) {
+        [&](IWarningListener& in_target)
+        {
             in_target.PostWarning(Support::PREFORMATTED, in_diagState, in_nativeErrorCode, in_messageText,
                                   in_rowNumber, in_columnNumber);
         });
@@ -239,7 +255,8 @@ void InterceptingWarningListener::PostWarning(const ErrorException& in_exception
 void InterceptingWarningListener::PostWarning(const ErrorException& in_exception, DiagState in_diagState)
 {
     Warn(
-        [&] {
+        [&]
+        {
             return ErrorException(in_diagState, in_exception.GetDiagnostic(), in_exception.GetRowNumber(),
                                   in_exception.GetColumnNumber());
         },
@@ -252,11 +269,13 @@ void InterceptingWarningListener::PostWarning(const SQLState& in_sqlState, std::
                                               velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
 {
     Warn(
-        [&] {
+        [&]
+        {
             return ErrorException(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
                                   in_columnNumber);
         },
-        [&](IWarningListener& in_target) {
+        [&](IWarningListener& in_target)
+        {
             in_target.PostWarning(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
                                   in_columnNumber);
         });
@@ -268,11 +287,13 @@ void InterceptingWarningListener::PostWarning(DiagState in_diagState, std::int32
                                               velmo_row_t in_rowNumber, std::int32_t in_columnNumber)
 {
     Warn(
-        [&] {
+        [&]
+        {
             return ErrorException(in_diagState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
                                   in_columnNumber);
         },
-        [&](IWarningListener& in_target) {
+        [&](IWarningListener& in_target)
+        {
             in_target.PostWarning(in_diagState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
                                   in_columnNumber);
         });
@@ -282,19 +303,24 @@ void InterceptingWarningListener::PostWarning(const SQLState& in_sqlState, std::
                                               const velmo_wstring& in_messageKey, velmo_row_t in_rowNumber,
                                               std::int32_t in_columnNumber)
 {
-    Warn([&] { return ErrorException(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber); },
-         [&](IWarningListener& in_target) {
-             in_target.PostWarning(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
-         });
+    Warn(
+        [&]
+        { return ErrorException(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber); },
+        [&](IWarningListener& in_target) {
+            in_target.PostWarning(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
+        });
 }
 
 void InterceptingWarningListener::PostWarning(DiagState in_diagState, std::int32_t in_componentId,
                                               const velmo_wstring& in_messageKey, velmo_row_t in_rowNumber,
                                               std::int32_t in_columnNumber)
 {
-    Warn([&] { return ErrorException(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber); },
-         [&](IWarningListener& in_target) {
-             in_target.PostWarning(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
-         });
+    Warn(
+        [&] {
+            return ErrorException(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
+        },
+        [&](IWarningListener& in_target) {
+            in_target.PostWarning(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
+        });
 }
 } // namespace Velmo::DSI

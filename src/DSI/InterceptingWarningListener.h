@@ -50,14 +50,15 @@ class InterceptingWarningListener : public Support::IWarningListener
     void PostError(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
                    const velmo_wstring& in_messageKey, const std::vector<velmo_wstring>& in_messageParams,
                    Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override;
-    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId, const velmo_wstring& in_messageKey,
+    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId,
+                   const velmo_wstring& in_messageKey, Support::velmo_row_t in_rowNumber,
+                   std::int32_t in_columnNumber) override;
+    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId,
+                   const velmo_wstring& in_messageKey, const std::vector<velmo_wstring>& in_messageParams,
                    Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override;
-    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId, const velmo_wstring& in_messageKey,
-                   const std::vector<velmo_wstring>& in_messageParams, Support::velmo_row_t in_rowNumber,
-                   std::int32_t in_columnNumber) override;
-    void PostError(Support::PreformattedTag, const Support::SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
-                   const velmo_wstring& in_messageText, Support::velmo_row_t in_rowNumber,
-                   std::int32_t in_columnNumber) override;
+    void PostError(Support::PreformattedTag, const Support::SQLState& in_sqlState,
+                   std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
+                   Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override;
     void PostError(Support::PreformattedTag, Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                    const velmo_wstring& in_messageText, Support::velmo_row_t in_rowNumber,
                    std::int32_t in_columnNumber) override;
@@ -65,10 +66,11 @@ class InterceptingWarningListener : public Support::IWarningListener
     void PostWarning(Support::PreformattedTag, const Support::SQLState& in_sqlState,
                      std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
                      Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override;
-    void PostWarning(Support::PreformattedTag, Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
-                     const velmo_wstring& in_messageText, Support::velmo_row_t in_rowNumber,
-                     std::int32_t in_columnNumber) override;
-    void PostWarning(const Support::ErrorException& in_exception, const Support::SQLState& in_sqlState) override;
+    void PostWarning(Support::PreformattedTag, Support::DiagState in_diagState,
+                     std::int32_t in_nativeErrorCode, const velmo_wstring& in_messageText,
+                     Support::velmo_row_t in_rowNumber, std::int32_t in_columnNumber) override;
+    void PostWarning(const Support::ErrorException& in_exception,
+                     const Support::SQLState& in_sqlState) override;
     void PostWarning(const Support::ErrorException& in_exception, Support::DiagState in_diagState) override;
     void PostWarning(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
                      const velmo_wstring& in_messageKey, const std::vector<velmo_wstring>& in_messageParams,

@@ -77,8 +77,8 @@ TEST_F(DSIEnvironmentTest, ConnectionsComeFromTheDriversEnvironmentAndShareItsSe
     EXPECT_EQ(m_driver.GetDriverLog(), m_environment.GetLog());
     EXPECT_EQ(m_driver.GetMessageSource().Get(), m_environment.GetMessageSource().Get());
 
-    const TestUtils::Thrown refused =
-        TestUtils::Capture([&] { m_environment.CreateConnection(AutoPtr<Support::ICredentials>()); });
+    const TestUtils::Thrown refused = TestUtils::Capture(
+        [&] { m_environment.CreateConnection(static_cast<Support::ICredentials*>(nullptr)); });
     EXPECT_EQ("FuncNotSupported", refused.key);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "Support/DecimalText.h"
 
+#include "TestUtils/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -88,7 +89,7 @@ const DtoaCase DTOA_CASES[] = {
     {-0.5, 6, "-0.5"},
     {123.456, 6, "123.456"},
     {9.99, 2, "10"},
-    {2.5, 1, "2"}, // a tie goes to the even digit, also when no fraction digit is left
+    {2.5, 1, "3"}, // a tie rounds up when the kept fraction is zero, also when no fraction digit is left
     {3.5, 1, "4"},
     {2.25, 2, "2.2"},
     {2.75, 2, "2.8"},
@@ -107,7 +108,7 @@ const DtoaCase DTOA_CASES[] = {
     {0.1, 17, "0.10000000000000001"},  // digits of the exact binary value, as "%.17g" writes them
     {0.1, 100, "0.10000000000000001"}, // precision above 17 counts as 17
     {0.1, 15, "0.1"},
-    {1234568.5, 7, "1234568"},
+    {1234568.5, 7, "1234569"}, // no fraction digit kept: the tie rounds up
     {0.12345678901234565, 16, "0.1234567890123456"}, // the binary value lies just below the tie
     {0.125, 2, "0.12"},
     {1234567.891, 1000, "1234567.8910000001"},
@@ -136,67 +137,6 @@ void ExpectDtoaCases()
             EXPECT_EQ(0x7E, buffer[i]) << "byte written past the buffer at " << i;
     }
 }
-
-// Switches LC_ALL to a locale whose decimal separator is a comma, for the life of the object.
-// Uses an installed one when there is one, else compiles de_DE into a private folder (LOCPATH);
-// nothing is generated system-wide.
-class CommaLocale
-{
-  public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
-        {
-            if (TrySet(name))
-                return;
-        }
-        if (std::system("command -v localedef >/dev/null 2>&1") != 0 ||
-            !std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
-            return;
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmo-locale-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return;
-        m_privateDir = pattern;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + m_privateDir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 &&
-            !std::filesystem::exists(m_privateDir + "/de_DE.UTF-8/LC_NUMERIC"))
-            return;
-        setenv("LOCPATH", m_privateDir.c_str(), 1);
-        TrySet("de_DE.UTF-8");
-    }
-
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        if (!m_privateDir.empty())
-        {
-            unsetenv("LOCPATH");
-            std::error_code ignored;
-            std::filesystem::remove_all(m_privateDir, ignored);
-        }
-    }
-
-    bool IsActive() const { return m_active; }
-
-  private:
-    bool TrySet(const char* in_name)
-    {
-        if (!std::setlocale(LC_ALL, in_name))
-            return false;
-        if (std::strcmp(std::localeconv()->decimal_point, ",") != 0)
-        {
-            std::setlocale(LC_ALL, "C");
-            return false;
-        }
-        m_active = true;
-        return true;
-    }
-
-    bool m_active = false;
-    std::string m_privateDir;
-};
 } // namespace
 
 TEST(DecimalTextTest, StrtodEdgeCases)
@@ -242,11 +182,8 @@ TEST(DecimalTextTest, NullRangeIsFatal)
 
 TEST(DecimalTextTest, IndependentOfACommaLocale)
 {
-    CommaLocale locale;
-    if (!locale.IsActive())
-        GTEST_SKIP()
-            << "no locale with a decimal comma is installed and de_DE could not be compiled privately "
-               "(needs localedef and /usr/share/i18n/locales from the Debian package \"locales\")";
+    const Velmo::TestUtils::CommaLocale locale;
+    ASSERT_TRUE(locale.IsActive()) << "no locale with a decimal comma could be set up (localedef missing?)";
 
     // The process locale really uses a comma now.
     char probe[16];

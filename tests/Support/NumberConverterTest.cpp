@@ -1,5 +1,6 @@
 #include "Support/Exceptions/NumberConversionException.h"
 #include "Support/NumberConverter.h"
+#include "TestUtils/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <string>
-#include <sys/stat.h>
 
 using namespace Velmo::Support;
 
@@ -642,55 +642,10 @@ TEST(NumberConverterTest, NaNTest)
     EXPECT_STREQ("-INFINITY", NumberConverter::NEG_INF_STRING);
 }
 
-namespace
-{
-// Switches the process to a locale whose decimal separator is a comma (building one with localedef when none
-// is installed); restores the C locale afterwards.
-class CommaLocale
-{
-  public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-        {
-            if (TrySet(name))
-                return;
-        }
-        const std::string dir = testing::TempDir() + "velmo_locales";
-        mkdir(dir.c_str(), 0700);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (0 <= std::system(command.c_str()))
-        {
-            setenv("LOCPATH", dir.c_str(), 1);
-            TrySet("de_DE.UTF-8");
-        }
-    }
-
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-
-    bool IsActive() const { return m_active; }
-
-  private:
-    bool TrySet(const char* in_name)
-    {
-        m_active =
-            (nullptr != std::setlocale(LC_ALL, in_name)) && (',' == std::localeconv()->decimal_point[0]);
-        return m_active;
-    }
-
-    bool m_active = false;
-};
-} // namespace
-
 TEST(NumberConverterTest, IndependentOfTheProcessLocale)
 {
-    CommaLocale locale;
-    if (!locale.IsActive())
-        GTEST_SKIP() << "no locale with a decimal comma can be set up on this machine";
+    const Velmo::TestUtils::CommaLocale locale;
+    ASSERT_TRUE(locale.IsActive()) << "no locale with a decimal comma could be set up (localedef missing?)";
 
     EXPECT_EQ(1.5, NumberConverter::ConvertStringToFloatingPoint("1.5", 3));
     EXPECT_THROW(NumberConverter::ConvertStringToFloatingPoint("1,5", 3),

@@ -887,17 +887,22 @@ TEST(VeconvTest, VectorStepsMatchCharacterByCharacter)
                 }
                 for (int flags : {F, 0, F | S, S})
                 {
-                    SCOPED_TRACE(Name(from) + " -> " + Name(to) + " flags " + std::to_string(flags) + ": " +
-                                 Hex(input));
                     // Pieces of at most 8 bytes into targets of at most 7 bytes: no vector step runs.
                     const RunResult pieces = RunPiecewise(from, to, input, flags, random);
                     ForEachIsa(
                         [&]
                         {
+                            // Compared as bytes; the texts of a report are made only for a difference.
                             const RunResult whole = RunAll(from, to, input, flags);
-                            EXPECT_EQ(Hex(pieces.output), Hex(whole.output));
-                            EXPECT_EQ(pieces.consumed, whole.consumed);
-                            EXPECT_EQ(pieces.result, whole.result);
+                            if ((pieces.output != whole.output) || (pieces.consumed != whole.consumed) ||
+                                (pieces.result != whole.result))
+                            {
+                                ADD_FAILURE() << Name(from) << " -> " << Name(to) << " flags " << flags
+                                              << ": " << Hex(input) << "\n pieces: " << Hex(pieces.output)
+                                              << " consumed " << pieces.consumed << " result "
+                                              << pieces.result << "\n whole:  " << Hex(whole.output)
+                                              << " consumed " << whole.consumed << " result " << whole.result;
+                            }
                         });
                     if (HasFailure())
                         return;

@@ -61,8 +61,8 @@ void DSIBinaryLikeHelper::FindIndexesInString(LikeBytes& io_pattern, const LikeB
         if ((in_escapeChar.size() != unit) || (in_escapeChar == in_chars.m_percent) ||
             (in_escapeChar == in_chars.m_underscore))
         {
-            const velmo_wstring escapeText(in_escapeChar.data(), static_cast<std::int32_t>(in_escapeChar.size()),
-                                           in_encoding);
+            const velmo_wstring escapeText(in_escapeChar.data(),
+                                           static_cast<std::int32_t>(in_escapeChar.size()), in_encoding);
             VELMO_THROW(ErrorException(
                 Support::DIAG_INVALID_ESC_CHAR,
                 Support::LocalizableDiagnostic(Support::DSI_ERROR, velmo_wstring(u"InvalidEscapeChar"),
@@ -183,7 +183,8 @@ bool BinaryLikeMatcher::IsBlankTail(const std::uint8_t* in_value, std::size_t in
     const std::size_t unit = m_chars.m_unitSize;
     for (std::size_t position = in_position; position < in_length; position += unit)
     {
-        if ((in_length - position < unit) || (0 != std::memcmp(in_value + position, m_chars.m_blank.data(), unit)))
+        if ((in_length - position < unit) ||
+            (0 != std::memcmp(in_value + position, m_chars.m_blank.data(), unit)))
             return false;
     }
     return true;
@@ -192,7 +193,8 @@ bool BinaryLikeMatcher::IsBlankTail(const std::uint8_t* in_value, std::size_t in
 bool BinaryLikeMatcher::FindForward(const std::uint8_t* in_value, std::size_t in_length, std::size_t in_from,
                                     const LikeSegment& in_segment, std::size_t& out_position) const
 {
-    for (std::size_t position = in_from; (position <= in_length) && (in_segment.m_length <= in_length - position);
+    for (std::size_t position = in_from;
+         (position <= in_length) && (in_segment.m_length <= in_length - position);
          position += m_chars.m_unitSize)
     {
         if (IsLiteralAt(in_value, in_length, position, in_segment))

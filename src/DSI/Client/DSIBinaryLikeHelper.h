@@ -64,8 +64,8 @@ class DSIBinaryLikeHelper
     // (22019); an escape at the end or before another character throws "InvalidEscapeSequence" (22025). An
     // empty escape disables escaping.
     static void FindIndexesInString(LikeBytes& io_pattern, const LikeBytes& in_escapeChar,
-                                     std::vector<LikeWildcard>& out_wildcards, const LikeCharacters& in_chars,
-                                     Support::EncodingType in_encoding);
+                                    std::vector<LikeWildcard>& out_wildcards, const LikeCharacters& in_chars,
+                                    Support::EncodingType in_encoding);
 
     // The segments of the pattern, which is left unescaped in place.
     static std::vector<LikeSegment> CompileLikePattern(LikeBytes& io_pattern, const LikeBytes& in_escapeChar,

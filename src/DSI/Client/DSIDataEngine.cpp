@@ -112,9 +112,9 @@ AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tabl
                                             : in_restrictions;
 
     DSIMetadataFilters filters;
-    DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(values, in_tableId, in_escapeChar,
-                                                            in_identifierQuoteChar, in_filterAsIdentifier,
-                                                            m_isODBC3, filters, m_statement->GetParentConnection());
+    DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(
+        values, in_tableId, in_escapeChar, in_identifierQuoteChar, in_filterAsIdentifier, m_isODBC3, filters,
+        m_statement->GetParentConnection());
     DSIOutputMetadataColumns columns;
     try
     {
@@ -142,11 +142,10 @@ AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tabl
     }
 }
 
-AutoPtr<DSIMetadataSource> DSIDataEngine::MakeNewMetadataTable(DSIMetadataTableID /*in_tableId*/,
-                                                               const DSIMetadataRestrictions& /*in_restrictions*/,
-                                                               const velmo_wstring& /*in_escapeChar*/,
-                                                               const velmo_wstring& /*in_identifierQuoteChar*/,
-                                                               bool /*in_filterAsIdentifier*/)
+AutoPtr<DSIMetadataSource> DSIDataEngine::MakeNewMetadataTable(
+    DSIMetadataTableID /*in_tableId*/, const DSIMetadataRestrictions& /*in_restrictions*/,
+    const velmo_wstring& /*in_escapeChar*/, const velmo_wstring& /*in_identifierQuoteChar*/,
+    bool /*in_filterAsIdentifier*/)
 {
     VELMO_FATAL("Not implemented!");
 }
@@ -162,11 +161,10 @@ AutoPtr<DSIMetadataSource> DSIDataEngine::MakeNewMetadataTable(DSIMetadataTableI
                                 in_filterAsIdentifier);
 }
 
-AutoPtr<FilteredMetadataResult> DSIDataEngine::MakeNewFilteredResult(DSIMetadataTableID /*in_tableId*/,
-                                                                     const DSIMetadataRestrictions& in_restrictions,
-                                                                     AutoPtr<DSIMetadataSource> in_source,
-                                                                     DSIOutputMetadataColumns& io_outputColumns,
-                                                                     DSIMetadataFilters& io_filters)
+AutoPtr<FilteredMetadataResult> DSIDataEngine::MakeNewFilteredResult(
+    DSIMetadataTableID /*in_tableId*/, const DSIMetadataRestrictions& in_restrictions,
+    AutoPtr<DSIMetadataSource> in_source, DSIOutputMetadataColumns& io_outputColumns,
+    DSIMetadataFilters& io_filters)
 {
     bool filterInResult = false;
     if (in_source.IsNull())

@@ -67,23 +67,20 @@ class DSIDataEngine : public IDataEngine
                                                             bool in_filterAsIdentifier);
 
     // The same, also given the filters the result will apply; calls the form above.
-    virtual AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableID in_tableId,
-                                                            const DSIMetadataRestrictions& in_restrictions,
-                                                            const DSIMetadataFilters& in_filters,
-                                                            const velmo_wstring& in_escapeChar,
-                                                            const velmo_wstring& in_identifierQuoteChar,
-                                                            bool in_filterAsIdentifier);
+    virtual AutoPtr<DSIMetadataSource>
+    MakeNewMetadataTable(DSIMetadataTableID in_tableId, const DSIMetadataRestrictions& in_restrictions,
+                         const DSIMetadataFilters& in_filters, const velmo_wstring& in_escapeChar,
+                         const velmo_wstring& in_identifierQuoteChar, bool in_filterAsIdentifier);
 
     CatalogFunctionHelper& GetCatalogFunctionHelper() noexcept { return m_catalogFunctionHelper; }
 
     // The result over the source, taking the contents of both lists. Without a source the result is empty
     // and does not filter; with one, it filters when driver property 22 (DSI_DRIVER_FILTER_CATALOG_RESULTS)
     // is 1.
-    virtual AutoPtr<FilteredMetadataResult> MakeNewFilteredResult(DSIMetadataTableID in_tableId,
-                                                                  const DSIMetadataRestrictions& in_restrictions,
-                                                                  AutoPtr<DSIMetadataSource> in_source,
-                                                                  DSIOutputMetadataColumns& io_outputColumns,
-                                                                  DSIMetadataFilters& io_filters);
+    virtual AutoPtr<FilteredMetadataResult>
+    MakeNewFilteredResult(DSIMetadataTableID in_tableId, const DSIMetadataRestrictions& in_restrictions,
+                          AutoPtr<DSIMetadataSource> in_source, DSIOutputMetadataColumns& io_outputColumns,
+                          DSIMetadataFilters& io_filters);
 
     // False when the application declared ODBC 2 behaviour.
     bool IsODBC3() const noexcept { return m_isODBC3; }

@@ -13,25 +13,30 @@ class DSIDefaultMetadataFilterFactory : public DSIMetadataFilterFactory
     explicit DSIDefaultMetadataFilterFactory(IConnection* in_connection);
     ~DSIDefaultMetadataFilterFactory() override;
 
-    AutoPtr<DSIMetadataFilter> CreateOAFilter(const velmo_wstring& in_value, const velmo_wstring& in_escapeChar,
+    AutoPtr<DSIMetadataFilter> CreateOAFilter(const velmo_wstring& in_value,
+                                              const velmo_wstring& in_escapeChar,
                                               const velmo_wstring& in_identifierQuote,
                                               DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
                                               bool in_isWide) override;
-    AutoPtr<DSIMetadataFilter> CreatePVFilter(const velmo_wstring& in_value, const velmo_wstring& in_escapeChar,
+    AutoPtr<DSIMetadataFilter> CreatePVFilter(const velmo_wstring& in_value,
+                                              const velmo_wstring& in_escapeChar,
                                               const velmo_wstring& in_identifierQuote,
                                               DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
                                               bool in_isWide) override;
-    AutoPtr<DSIMetadataFilter> CreateIDFilter(const velmo_wstring& in_value, const velmo_wstring& in_escapeChar,
+    AutoPtr<DSIMetadataFilter> CreateIDFilter(const velmo_wstring& in_value,
+                                              const velmo_wstring& in_escapeChar,
                                               const velmo_wstring& in_identifierQuote,
                                               DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
                                               bool in_isWide) override;
-    AutoPtr<DSIMetadataFilter> CreateVLFilter(const velmo_wstring& in_value, const velmo_wstring& in_escapeChar,
+    AutoPtr<DSIMetadataFilter> CreateVLFilter(const velmo_wstring& in_value,
+                                              const velmo_wstring& in_escapeChar,
                                               const velmo_wstring& in_identifierQuote,
                                               DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
                                               bool in_isWide) override;
     AutoPtr<DSIMetadataFilter> CreateSmallIntFilter(DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
                                                     std::int16_t in_value) override;
-    AutoPtr<DSIMetadataFilter> CreateIntegerSetFilter(DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
+    AutoPtr<DSIMetadataFilter> CreateIntegerSetFilter(DSIMetadataTableID in_tableId,
+                                                      std::int32_t in_columnTag,
                                                       const std::vector<std::int32_t>& in_values) override;
 
   private:

@@ -10,7 +10,8 @@ namespace Velmo::DSI
 class DSIMetadataColumns : public IColumns
 {
   public:
-    DSIMetadataColumns(DSIOutputMetadataColumns* in_outputColumns, DSICustomMetadataColumns* in_customColumns);
+    DSIMetadataColumns(DSIOutputMetadataColumns* in_outputColumns,
+                       DSICustomMetadataColumns* in_customColumns);
     ~DSIMetadataColumns() override;
 
     // Numbers below the output-column count are output columns, the next ones custom columns; any other

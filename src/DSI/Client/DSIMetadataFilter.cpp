@@ -22,8 +22,8 @@ AutoPtr<DSIMetadataFilter> DSIMetadataFilter::Clone() const
     VELMO_THROW_INVALID_OPR("DSIMetadataFilter::Clone");
 }
 
-void DSIMetadataFilter::LogFilterLine(Support::ILogger* in_log, const char* in_className, const char* in_format,
-                                      const std::function<std::string()>& in_value)
+void DSIMetadataFilter::LogFilterLine(Support::ILogger* in_log, const char* in_className,
+                                      const char* in_format, const std::function<std::string()>& in_value)
 {
     VELMO_ASSERT(in_log);
     try

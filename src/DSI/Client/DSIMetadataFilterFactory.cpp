@@ -57,11 +57,13 @@ constexpr Step COLUMN_PRIVILEGES[] = {{NAME_ORDINARY, DSI_TAG_TABLE_CAT},
                                       {NAME_ORDINARY, DSI_TAG_TABLE_SCHEM},
                                       {ORDINARY, DSI_TAG_TABLE_NAME},
                                       {PATTERN, DSI_TAG_COLUMN_NAME}};
-constexpr Step FOREIGN_KEYS[] = {{NAME_ORDINARY, DSI_TAG_PKTABLE_CAT}, {NAME_ORDINARY, DSI_TAG_PKTABLE_SCHEM},
-                                 {ORDINARY, DSI_TAG_PKTABLE_NAME},     {NAME_ORDINARY, DSI_TAG_FKTABLE_CAT},
-                                 {NAME_ORDINARY, DSI_TAG_FKTABLE_SCHEM}, {ORDINARY, DSI_TAG_FKTABLE_NAME}};
-constexpr Step PRIMARY_KEYS[] = {
-    {NAME_ORDINARY, DSI_TAG_PKTABLE_CAT}, {NAME_ORDINARY, DSI_TAG_PKTABLE_SCHEM}, {ORDINARY, DSI_TAG_PKTABLE_NAME}};
+constexpr Step FOREIGN_KEYS[] = {
+    {NAME_ORDINARY, DSI_TAG_PKTABLE_CAT},   {NAME_ORDINARY, DSI_TAG_PKTABLE_SCHEM},
+    {ORDINARY, DSI_TAG_PKTABLE_NAME},       {NAME_ORDINARY, DSI_TAG_FKTABLE_CAT},
+    {NAME_ORDINARY, DSI_TAG_FKTABLE_SCHEM}, {ORDINARY, DSI_TAG_FKTABLE_NAME}};
+constexpr Step PRIMARY_KEYS[] = {{NAME_ORDINARY, DSI_TAG_PKTABLE_CAT},
+                                 {NAME_ORDINARY, DSI_TAG_PKTABLE_SCHEM},
+                                 {ORDINARY, DSI_TAG_PKTABLE_NAME}};
 constexpr Step SPECIAL_COLUMNS[] = {{SKIP, 0},
                                     {NAME_ORDINARY, DSI_TAG_TABLE_CAT},
                                     {NAME_ORDINARY, DSI_TAG_TABLE_SCHEM},
@@ -73,8 +75,9 @@ constexpr Step STATISTICS[] = {{NAME_ORDINARY, DSI_TAG_TABLE_CAT},
                                {ORDINARY, DSI_TAG_TABLE_NAME},
                                {SKIP, 0},
                                {SKIP, 0}};
-constexpr Step PROCEDURES[] = {
-    {NAME_ORDINARY, DSI_TAG_TABLE_CAT}, {NAME_PATTERN, DSI_TAG_TABLE_SCHEM}, {PATTERN, DSI_TAG_PROCEDURE_NAME}};
+constexpr Step PROCEDURES[] = {{NAME_ORDINARY, DSI_TAG_TABLE_CAT},
+                               {NAME_PATTERN, DSI_TAG_TABLE_SCHEM},
+                               {PATTERN, DSI_TAG_PROCEDURE_NAME}};
 constexpr Step PROCEDURE_COLUMNS[] = {{NAME_ORDINARY, DSI_TAG_TABLE_CAT},
                                       {NAME_PATTERN, DSI_TAG_TABLE_SCHEM},
                                       {PATTERN, DSI_TAG_PROCEDURE_NAME},
@@ -85,21 +88,40 @@ constexpr Step ATTRIBUTES[] = {{NAME_CATALOG_PATTERN, DSI_TAG_TYPE_CAT},
                                {NAME_PATTERN, DSI_TAG_TYPE_SCHEM},
                                {PATTERN, DSI_TAG_TYPE_NAME},
                                {PATTERN, DSI_TAG_ATTR_NAME}};
-constexpr Step SUPERTABLES[] = {
-    {NAME_CATALOG_PATTERN, DSI_TAG_TABLE_CAT}, {NAME_PATTERN, DSI_TAG_TABLE_SCHEM}, {PATTERN, DSI_TAG_TABLE_NAME}};
-constexpr Step SUPERTYPES[] = {
-    {NAME_CATALOG_PATTERN, DSI_TAG_TYPE_CAT}, {NAME_PATTERN, DSI_TAG_TYPE_SCHEM}, {PATTERN, DSI_TAG_TYPE_NAME}};
+constexpr Step SUPERTABLES[] = {{NAME_CATALOG_PATTERN, DSI_TAG_TABLE_CAT},
+                                {NAME_PATTERN, DSI_TAG_TABLE_SCHEM},
+                                {PATTERN, DSI_TAG_TABLE_NAME}};
+constexpr Step SUPERTYPES[] = {{NAME_CATALOG_PATTERN, DSI_TAG_TYPE_CAT},
+                               {NAME_PATTERN, DSI_TAG_TYPE_SCHEM},
+                               {PATTERN, DSI_TAG_TYPE_NAME}};
 constexpr Step UDTS[] = {{NAME_CATALOG_PATTERN, DSI_TAG_TYPE_CAT},
                          {NAME_PATTERN, DSI_TAG_TYPE_SCHEM},
                          {PATTERN, DSI_TAG_TYPE_NAME},
                          {INTEGER_SET, DSI_TAG_UDT_DATA_TYPE}};
 
 // The steps of each table id, 0 to 21.
-constexpr std::span<const Step> STEPS[] = {
-    TABLES,          {},           {},                {},          TABLE_PRIVILEGES, COLUMNS,
-    COLUMN_PRIVILEGES, FOREIGN_KEYS, PRIMARY_KEYS,    SPECIAL_COLUMNS, STATISTICS,  PROCEDURES,
-    PROCEDURE_COLUMNS, TYPE_INFO_STEPS, CATALOG_SCHEMA, PROCEDURES,  PROCEDURE_COLUMNS, COLUMNS,
-    ATTRIBUTES,      SUPERTABLES,  SUPERTYPES,        UDTS};
+constexpr std::span<const Step> STEPS[] = {TABLES,
+                                           {},
+                                           {},
+                                           {},
+                                           TABLE_PRIVILEGES,
+                                           COLUMNS,
+                                           COLUMN_PRIVILEGES,
+                                           FOREIGN_KEYS,
+                                           PRIMARY_KEYS,
+                                           SPECIAL_COLUMNS,
+                                           STATISTICS,
+                                           PROCEDURES,
+                                           PROCEDURE_COLUMNS,
+                                           TYPE_INFO_STEPS,
+                                           CATALOG_SCHEMA,
+                                           PROCEDURES,
+                                           PROCEDURE_COLUMNS,
+                                           COLUMNS,
+                                           ATTRIBUTES,
+                                           SUPERTABLES,
+                                           SUPERTYPES,
+                                           UDTS};
 static_assert(std::size(STEPS) == DSI_UDTS_METADATA + 1);
 
 // Makes the filters of one catalog call.
@@ -148,13 +170,17 @@ class FilterCreator
     {
         // With SQL_ATTR_METADATA_ID on, ordinary arguments and patterns are identifiers.
         if (m_filterAsIdentifier && (LIST != in_kind))
-            Add(m_factory->CreateIDFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag, true));
+            Add(m_factory->CreateIDFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag,
+                                          true));
         else if (ORDINARY == in_kind)
-            Add(m_factory->CreateOAFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag, true));
+            Add(m_factory->CreateOAFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag,
+                                          true));
         else if (PATTERN == in_kind)
-            Add(m_factory->CreatePVFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag, true));
+            Add(m_factory->CreatePVFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag,
+                                          true));
         else
-            Add(m_factory->CreateVLFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag, true));
+            Add(m_factory->CreateVLFilter(in_value, m_escapeChar, m_identifierQuote, m_tableId, in_tag,
+                                          true));
     }
 
     void Apply(const Step& in_step)
@@ -228,18 +254,17 @@ class FilterCreator
 
 DSIMetadataFilterFactory::~DSIMetadataFilterFactory() = default;
 
-AutoPtr<DSIMetadataFilter> DSIMetadataFilterFactory::CreateIsNullOrEmptyFilter(IConnection* in_connection,
-                                                                               DSIMetadataTableID /*in_tableId*/,
-                                                                               std::int32_t in_columnTag,
-                                                                               bool in_isWide)
+AutoPtr<DSIMetadataFilter> DSIMetadataFilterFactory::CreateIsNullOrEmptyFilter(
+    IConnection* in_connection, DSIMetadataTableID /*in_tableId*/, std::int32_t in_columnTag, bool in_isWide)
 {
-    return AutoPtr<DSIMetadataFilter>(new IsNullOrEmptyMetadataFilter(in_connection, in_columnTag, in_isWide));
+    return AutoPtr<DSIMetadataFilter>(
+        new IsNullOrEmptyMetadataFilter(in_connection, in_columnTag, in_isWide));
 }
 
 void DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(
-    const std::vector<Variant>& in_restrictions, DSIMetadataTableID in_tableId, const velmo_wstring& in_escapeChar,
-    const velmo_wstring& in_identifierQuote, bool in_filterAsIdentifier, bool /*in_isODBC3*/,
-    DSIMetadataFilters& io_filters, IConnection* in_parentConnection)
+    const std::vector<Variant>& in_restrictions, DSIMetadataTableID in_tableId,
+    const velmo_wstring& in_escapeChar, const velmo_wstring& in_identifierQuote, bool in_filterAsIdentifier,
+    bool /*in_isODBC3*/, DSIMetadataFilters& io_filters, IConnection* in_parentConnection)
 {
     VELMO_ASSERT(in_parentConnection);
     DSIMetadataFilters filters;

@@ -25,14 +25,15 @@ class DSIMetadataRestrictionGenerator
     // The map is the caller's and outlives the generator.
     DSIMetadataRestrictionGenerator(DSIMetadataRestrictions& io_restrictions, bool in_filterInResult);
 
-    // Writes the entry of each filter, in order (a later one replaces an earlier one under the same tag), then
-    // the arguments no filter carries: the SQLSpecialColumns identifier type and nullable arguments (tags 67
-    // and 68), the SQLStatistics unique and reserved arguments (69 and 70) and the catalog of a schema
-    // enumeration (tag 0).
+    // Writes the entry of each filter, in order (a later one replaces an earlier one under the same tag),
+    // then the arguments no filter carries: the SQLSpecialColumns identifier type and nullable arguments
+    // (tags 67 and 68), the SQLStatistics unique and reserved arguments (69 and 70) and the catalog of a
+    // schema enumeration (tag 0).
     void GenerateRestrictions(DSIMetadataTableID in_tableId, const std::vector<Support::Variant>& in_values,
                               const DSIMetadataFilters& in_filters);
 
-    // Called back by each filter's Accept; a null filter throws "InvalidFilterInMetadataRestrictionGenerator".
+    // Called back by each filter's Accept; a null filter throws
+    // "InvalidFilterInMetadataRestrictionGenerator".
     void Visit(IDMetadataFilter* in_filter);
     void Visit(OAMetadataFilter* in_filter);
     void Visit(PVMetadataFilter* in_filter);

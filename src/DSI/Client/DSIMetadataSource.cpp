@@ -52,8 +52,8 @@ bool DSIEmptyMetadataSource::Move(DSIDirection /*in_direction*/, std::intptr_t /
 }
 
 DSITableTypeOnlyMetadataSource::DSITableTypeOnlyMetadataSource(const DSIMetadataRestrictions& in_restrictions)
-    : DSIMetadataSource(in_restrictions),
-      m_tableTypes{velmo_wstring(u"TABLE"), velmo_wstring(u"SYSTEM TABLE"), velmo_wstring(u"VIEW")}
+    : DSIMetadataSource(in_restrictions), m_tableTypes{velmo_wstring(u"TABLE"),
+                                                       velmo_wstring(u"SYSTEM TABLE"), velmo_wstring(u"VIEW")}
 {
 }
 

@@ -46,8 +46,8 @@ class DSIMetadataSource
                              std::intptr_t in_maxSize) = 0;
 
     // The same for a custom column; throws "FuncNotSupported" here.
-    virtual bool GetCustomMetadata(std::uint16_t in_columnTag, Support::SqlData* io_data, std::int64_t in_offset,
-                                   std::intptr_t in_maxSize);
+    virtual bool GetCustomMetadata(std::uint16_t in_columnTag, Support::SqlData* io_data,
+                                   std::int64_t in_offset, std::intptr_t in_maxSize);
 
     // The number of rows, -1 when unknown (here).
     virtual std::intptr_t GetRowCount();

@@ -25,14 +25,16 @@ constexpr std::int32_t PRC = DSI_CONN_MAX_PROCEDURE_NAME_LEN;
 constexpr std::int32_t IDN = DSI_CONN_MAX_IDENTIFIER_LEN;
 
 // A wide character column whose length is a connection property, or a constant.
-constexpr DSIOutputColumnTagInfo Wide(std::int32_t in_tag, const char16_t* in_name, DSITagNullability in_nullable,
-                                      std::int32_t in_lengthProperty, std::int16_t in_sqlType = SQL_WVARCHAR)
+constexpr DSIOutputColumnTagInfo Wide(std::int32_t in_tag, const char16_t* in_name,
+                                      DSITagNullability in_nullable, std::int32_t in_lengthProperty,
+                                      std::int16_t in_sqlType = SQL_WVARCHAR)
 {
     return {in_tag, in_name, in_sqlType, false, in_nullable, in_lengthProperty, 0, in_tag};
 }
 
-constexpr DSIOutputColumnTagInfo Wide(std::int32_t in_tag, const char16_t* in_name, DSITagNullability in_nullable,
-                                      std::uint16_t in_length, std::int16_t in_sqlType = SQL_WVARCHAR)
+constexpr DSIOutputColumnTagInfo Wide(std::int32_t in_tag, const char16_t* in_name,
+                                      DSITagNullability in_nullable, std::uint16_t in_length,
+                                      std::int16_t in_sqlType = SQL_WVARCHAR)
 {
     return {in_tag, in_name, in_sqlType, false, in_nullable, 0, in_length, in_tag};
 }
@@ -42,8 +44,8 @@ constexpr DSIOutputColumnTagInfo Fixed(std::int32_t in_tag, const char16_t* in_n
                                        DSITagNullability in_nullable, bool in_isUnsigned = false,
                                        std::int32_t in_sourceTag = -1, std::uint16_t in_length = 0)
 {
-    return {in_tag, in_name, in_sqlType, in_isUnsigned, in_nullable, 0, in_length,
-            (in_sourceTag < 0) ? in_tag : in_sourceTag};
+    return {in_tag,      in_name, in_sqlType, in_isUnsigned,
+            in_nullable, 0,       in_length,  (in_sourceTag < 0) ? in_tag : in_sourceTag};
 }
 
 constexpr bool UNSIGNED = true;
@@ -190,9 +192,9 @@ static_assert(IsSortedByTag());
 
 const DSIOutputColumnTagInfo* FindOutputColumnTag(std::int32_t in_tag)
 {
-    const auto found = std::lower_bound(
-        std::begin(TAGS), std::end(TAGS), in_tag,
-        [](const DSIOutputColumnTagInfo& in_info, std::int32_t in_wanted) { return in_info.m_tag < in_wanted; });
+    const auto found = std::lower_bound(std::begin(TAGS), std::end(TAGS), in_tag,
+                                        [](const DSIOutputColumnTagInfo& in_info, std::int32_t in_wanted)
+                                        { return in_info.m_tag < in_wanted; });
     return ((std::end(TAGS) != found) && (found->m_tag == in_tag)) ? found : nullptr;
 }
 

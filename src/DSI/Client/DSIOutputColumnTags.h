@@ -55,7 +55,8 @@ struct DSIOutputColumnTagInfo
     std::int16_t m_sqlType;
     bool m_isUnsigned;
     DSITagNullability m_nullable;
-    // The connection property (DSI_CONN_*) that holds the length, 0 read as 1024; or 0, and m_length holds it.
+    // The connection property (DSI_CONN_*) that holds the length, 0 read as 1024; or 0, and m_length holds
+    // it.
     std::int32_t m_lengthProperty;
     std::uint16_t m_length;
     std::int32_t m_sourceTag;

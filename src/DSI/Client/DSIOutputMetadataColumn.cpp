@@ -7,7 +7,8 @@ namespace Velmo::DSI
 DSIOutputMetadataColumn::DSIOutputMetadataColumn(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata,
                                                  Support::AutoPtr<DSIColumnMetadata> in_columnMetadata,
                                                  std::int32_t in_columnTag, DSIOutputColumnKind in_kind)
-    : DSIColumn(std::move(in_metadata), std::move(in_columnMetadata)), m_columnTag(in_columnTag), m_kind(in_kind)
+    : DSIColumn(std::move(in_metadata), std::move(in_columnMetadata)), m_columnTag(in_columnTag),
+      m_kind(in_kind)
 {
 }
 

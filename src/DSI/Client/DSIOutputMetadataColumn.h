@@ -44,7 +44,8 @@ class DSICustomMetadataColumn : public DSIColumn
 {
   public:
     DSICustomMetadataColumn(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata,
-                            Support::AutoPtr<DSIColumnMetadata> in_columnMetadata, std::uint16_t in_columnTag);
+                            Support::AutoPtr<DSIColumnMetadata> in_columnMetadata,
+                            std::uint16_t in_columnTag);
     ~DSICustomMetadataColumn() override;
 
     std::uint16_t GetColumnTag() const noexcept { return m_columnTag; }

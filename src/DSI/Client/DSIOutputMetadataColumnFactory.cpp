@@ -40,19 +40,19 @@ constexpr OutputColumnEntry SCHEMAS_OLEDB[] = {D(0), S(1), D(92), D(104), D(105)
 constexpr OutputColumnEntry TABLE_TYPES[] = {D(0), D(1), D(2), S(3), D(4)};
 constexpr OutputColumnEntry TABLE_PRIVILEGES[] = {S(0), S(1), S(2), S(11), S(12), S(13), S(14)};
 constexpr OutputColumnEntry TABLE_PRIVILEGES_OLEDB[] = {S(11), S(12), S(0), S(1), S(2), S(13), S(14)};
-constexpr OutputColumnEntry COLUMNS[] = {S(0),  S(1),  S(2),  S(10), S(15), S(16), S(17), S(18), S(19), S(20),
-                                         S(21), S(4),  S(22), S(23), S(24), S(25), S(26), S(27), S(72)};
-constexpr OutputColumnEntry COLUMNS_OLEDB[] = {S(0),  S(1),  S(2),  S(10), D(98), D(100), S(26), D(77), S(22), D(78),
-                                               S(27), S(15), D(99), D(107), S(25), D(79), D(80), D(81), D(82), D(83),
-                                               D(90), D(84), D(85), D(86), D(87), D(88), D(89), S(4),  S(58)};
+constexpr OutputColumnEntry COLUMNS[] = {S(0),  S(1), S(2),  S(10), S(15), S(16), S(17), S(18), S(19), S(20),
+                                         S(21), S(4), S(22), S(23), S(24), S(25), S(26), S(27), S(72)};
+constexpr OutputColumnEntry COLUMNS_OLEDB[] = {
+    S(0),  S(1),  S(2),  S(10), D(98), D(100), S(26), D(77), S(22), D(78), S(27), S(15), D(99), D(107), S(25),
+    D(79), D(80), D(81), D(82), D(83), D(90),  D(84), D(85), D(86), D(87), D(88), D(89), S(4),  S(58)};
 constexpr OutputColumnEntry COLUMN_PRIVILEGES[] = {S(0), S(1), S(2), S(10), S(11), S(12), S(13), S(14)};
 constexpr OutputColumnEntry COLUMN_PRIVILEGES_OLEDB[] = {S(11), S(12), S(0),   S(1),  S(2),
                                                          S(10), D(98), D(100), S(13), S(14)};
 constexpr OutputColumnEntry FOREIGN_KEYS[] = {S(29), S(30), S(31), S(32), S(34), S(35), S(36),
                                               S(37), S(38), S(39), S(40), S(41), S(33), S(42)};
-constexpr OutputColumnEntry FOREIGN_KEYS_OLEDB[] = {S(29), S(30), S(31),  S(32), D(96), D(108),
-                                                    S(34), S(35), S(36),  S(37), D(97), D(109),
-                                                    S(38), S(39), S(40),  S(33), S(41), S(42)};
+constexpr OutputColumnEntry FOREIGN_KEYS_OLEDB[] = {S(29), S(30), S(31), S(32), D(96), D(108),
+                                                    S(34), S(35), S(36), S(37), D(97), D(109),
+                                                    S(38), S(39), S(40), S(33), S(41), S(42)};
 constexpr OutputColumnEntry PRIMARY_KEYS[] = {S(29), S(30), S(31), S(32), S(38), S(33)};
 constexpr OutputColumnEntry PRIMARY_KEYS_OLEDB[] = {S(29), S(30), S(31), S(32), D(98), D(100), S(38), S(33)};
 constexpr OutputColumnEntry SPECIAL_COLUMNS[] = {S(65), S(10), S(15), S(16), S(17), S(18), S(19), S(66)};
@@ -63,14 +63,14 @@ constexpr OutputColumnEntry PROCEDURES_OLEDB[] = {S(0), S(1), S(5), S(9), D(91),
 constexpr OutputColumnEntry PROCEDURE_COLUMNS[] = {S(0),  S(1),  S(5),  S(10), S(28), S(15), S(16),
                                                    S(17), S(18), S(19), S(20), S(21), S(4),  S(22),
                                                    S(23), S(24), S(25), S(26), S(27), S(71), S(72)};
-constexpr OutputColumnEntry PROCEDURE_COLUMNS_OLEDB[] = {S(0),  S(1),  S(5),   S(10), D(98), D(100),
+constexpr OutputColumnEntry PROCEDURE_COLUMNS_OLEDB[] = {S(0),   S(1),  S(5),   S(10), D(98), D(100),
                                                          D(101), S(26), S(110), S(15), D(99), D(107),
-                                                         S(25), D(79), D(80),  S(4),  S(58)};
+                                                         S(25),  D(79), D(80),  S(4),  S(58)};
 constexpr OutputColumnEntry TYPE_INFO[] = {S(16), S(15), S(17), S(53), S(54), S(55), S(21),
                                            S(56), S(57), S(58), S(59), S(60), S(61), S(62),
                                            S(63), S(23), S(24), S(20), S(64), S(72)};
-constexpr OutputColumnEntry TYPE_INFO_OLEDB[] = {S(16), S(15), S(17), S(53), S(54),  S(55),  S(21),
-                                                 S(56), S(57), S(58), S(59), S(60),  S(61),  S(62),
+constexpr OutputColumnEntry TYPE_INFO_OLEDB[] = {S(16), S(15), S(17),  S(53),  S(54), S(55), S(21),
+                                                 S(56), S(57), S(58),  S(59),  S(60), S(61), S(62),
                                                  S(63), D(98), D(102), D(103), S(93), S(94), S(95)};
 constexpr OutputColumnEntry CATALOG_SCHEMAS[] = {S(0), S(1), D(2), D(3), D(4)};
 constexpr OutputColumnEntry CATALOG_SCHEMAS_OLEDB[] = {S(0), S(1), D(92), D(104), D(105), D(106)};
@@ -211,8 +211,8 @@ constexpr NameRule NAME_RULES[] = {
     {100, In(DSI_TABLES_METADATA), ANY, u"TABLE_PROPID"},
 };
 
-const char16_t* ColumnName(const DSIOutputColumnTagInfo& in_info, DSIMetadataTableID in_tableId, bool in_isOLEDB,
-                           bool in_isClientInterface1, bool in_isODBC3)
+const char16_t* ColumnName(const DSIOutputColumnTagInfo& in_info, DSIMetadataTableID in_tableId,
+                           bool in_isOLEDB, bool in_isClientInterface1, bool in_isODBC3)
 {
     const bool naming[] = {true, in_isOLEDB, !in_isODBC3, in_isClientInterface1};
     for (const NameRule& rule : NAME_RULES)
@@ -245,8 +245,8 @@ AutoPtr<DSIColumnMetadata> MakeColumnMetadata(const velmo_wstring& in_name, DSIN
 } // namespace
 
 const OutputColumnEntry* DSIOutputMetadataColumnFactory::GetOutputColumnTagList(DSIMetadataTableID in_tableId,
-                                                                               bool in_isOLEDB,
-                                                                               std::size_t& out_length)
+                                                                                bool in_isOLEDB,
+                                                                                std::size_t& out_length)
 {
     out_length = 0;
     if ((in_tableId < 0) || (in_tableId >= static_cast<std::int32_t>(std::size(LAYOUTS))))
@@ -267,45 +267,49 @@ void DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
     const OutputColumnEntry* list = GetOutputColumnTagList(in_tableId, in_isOLEDB, length);
     if (nullptr == list)
         ThrowInvalidMetadataTableID(in_tableId);
-    const bool isClientInterface1 = DSI_CLIENT_JDBC == ReadClientInterface(in_statement->GetParentConnection());
+    const bool isClientInterface1 =
+        DSI_CLIENT_JDBC == ReadClientInterface(in_statement->GetParentConnection());
     for (const OutputColumnEntry& entry : std::span<const OutputColumnEntry>(list, length))
     {
-        io_columns.push_back(CreateDSIMetadataColumn(in_statement, in_tableId, entry.m_tag, entry.m_kind, in_helper,
-                                                     in_isOLEDB, isClientInterface1, in_isODBC3));
+        io_columns.push_back(CreateDSIMetadataColumn(in_statement, in_tableId, entry.m_tag, entry.m_kind,
+                                                     in_helper, in_isOLEDB, isClientInterface1, in_isODBC3));
     }
     if (nullptr != in_source)
         ApplyCustomColumnMetadata(in_source, io_columns);
 }
 
 AutoPtr<DSIOutputMetadataColumn> DSIOutputMetadataColumnFactory::CreateDSIMetadataColumn(
-    IStatement* in_statement, DSIMetadataTableID in_tableId, std::int32_t in_columnTag, DSIOutputColumnKind in_kind,
-    DSIDataEngine::CatalogFunctionHelper& in_helper, bool in_isOLEDB, bool in_isClientInterface1, bool in_isODBC3)
+    IStatement* in_statement, DSIMetadataTableID in_tableId, std::int32_t in_columnTag,
+    DSIOutputColumnKind in_kind, DSIDataEngine::CatalogFunctionHelper& in_helper, bool in_isOLEDB,
+    bool in_isClientInterface1, bool in_isODBC3)
 {
     Support::SqlTypeMetadataFactory* factory = in_statement->GetParentConnection()->GetTypeMetadataFactory();
     const std::uint16_t length = in_helper.GetColumnSize(in_columnTag, in_tableId);
     const DSIOutputColumnTagInfo* info = &GetOutputColumnTag(in_columnTag);
 
     const velmo_wstring name(ColumnName(*info, in_tableId, in_isOLEDB, in_isClientInterface1, in_isODBC3));
-    const bool isNullable = (DSI_TAG_NULLABLE == info->m_nullable) ||
-                            ((DSI_TAG_NULLABLE_IN_TABLES == info->m_nullable) && (DSI_TABLES_METADATA == in_tableId));
+    const bool isNullable =
+        (DSI_TAG_NULLABLE == info->m_nullable) ||
+        ((DSI_TAG_NULLABLE_IN_TABLES == info->m_nullable) && (DSI_TABLES_METADATA == in_tableId));
     const DSINullable nullable = isNullable ? DSI_NULLABLE : DSI_NO_NULLS;
 
     if ((SQL_WVARCHAR == info->m_sqlType) || (SQL_WCHAR == info->m_sqlType))
     {
         return CreateCharacterMetadataColumn(factory, in_columnTag, in_kind, length, name,
-                                             in_helper.GetCollationFactory(in_columnTag, in_tableId), nullable,
-                                             SQL_WVARCHAR == info->m_sqlType);
+                                             in_helper.GetCollationFactory(in_columnTag, in_tableId),
+                                             nullable, SQL_WVARCHAR == info->m_sqlType);
     }
     AutoPtr<DSIColumnMetadata> columnMetadata = MakeColumnMetadata(name, nullable, length);
-    AutoPtr<Support::SqlTypeMetadata> metadata = factory->CreateNewSqlTypeMetadata(info->m_sqlType, info->m_isUnsigned);
-    return AutoPtr<DSIOutputMetadataColumn>(
-        new DSIOutputMetadataColumn(std::move(metadata), std::move(columnMetadata), info->m_sourceTag, in_kind));
+    AutoPtr<Support::SqlTypeMetadata> metadata =
+        factory->CreateNewSqlTypeMetadata(info->m_sqlType, info->m_isUnsigned);
+    return AutoPtr<DSIOutputMetadataColumn>(new DSIOutputMetadataColumn(
+        std::move(metadata), std::move(columnMetadata), info->m_sourceTag, in_kind));
 }
 
 AutoPtr<DSIOutputMetadataColumn> DSIOutputMetadataColumnFactory::CreateCharacterMetadataColumn(
     Support::SqlTypeMetadataFactory* in_factory, std::int32_t in_columnTag, DSIOutputColumnKind in_kind,
-    std::uint16_t in_length, const velmo_wstring& in_name, Support::SharedPtr<ICollationFactory> in_collationFactory,
-    DSINullable in_nullable, bool in_isVarying)
+    std::uint16_t in_length, const velmo_wstring& in_name,
+    Support::SharedPtr<ICollationFactory> in_collationFactory, DSINullable in_nullable, bool in_isVarying)
 {
     AutoPtr<DSIColumnMetadata> columnMetadata = MakeColumnMetadata(in_name, in_nullable, in_length);
     columnMetadata->m_collationFactory = in_collationFactory;

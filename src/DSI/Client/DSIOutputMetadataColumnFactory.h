@@ -31,9 +31,9 @@ class DSIOutputMetadataColumnFactory
 {
   public:
     // Appends the columns of the table id to io_columns, in result order, then lets the source replace
-    // metadata (ApplyCustomColumnMetadata). in_isOLEDB selects the OLE DB list and names, in_isODBC3 clear the
-    // ODBC 2 names. An unknown table id throws "InvalidMetadataTableID" and appends nothing; a failure later
-    // leaves the columns made so far in io_columns.
+    // metadata (ApplyCustomColumnMetadata). in_isOLEDB selects the OLE DB list and names, in_isODBC3 clear
+    // the ODBC 2 names. An unknown table id throws "InvalidMetadataTableID" and appends nothing; a failure
+    // later leaves the columns made so far in io_columns.
     static void PopulateDSIOutputMetadataColumnList(IStatement* in_statement, DSIMetadataTableID in_tableId,
                                                     bool in_isOLEDB, bool in_isODBC3,
                                                     DSIOutputMetadataColumns& io_columns,
@@ -41,20 +41,19 @@ class DSIOutputMetadataColumnFactory
                                                     DSIMetadataSource* in_source);
 
     // One column of a table id. A tag no column has throws "InvalidColumnTag".
-    static AutoPtr<DSIOutputMetadataColumn> CreateDSIMetadataColumn(IStatement* in_statement,
-                                                                    DSIMetadataTableID in_tableId,
-                                                                    std::int32_t in_columnTag,
-                                                                    DSIOutputColumnKind in_kind,
-                                                                    DSIDataEngine::CatalogFunctionHelper& in_helper,
-                                                                    bool in_isOLEDB, bool in_isClientInterface1,
-                                                                    bool in_isODBC3);
+    static AutoPtr<DSIOutputMetadataColumn>
+    CreateDSIMetadataColumn(IStatement* in_statement, DSIMetadataTableID in_tableId,
+                            std::int32_t in_columnTag, DSIOutputColumnKind in_kind,
+                            DSIDataEngine::CatalogFunctionHelper& in_helper, bool in_isOLEDB,
+                            bool in_isClientInterface1, bool in_isODBC3);
 
     // A wide character column (SQL_WVARCHAR when in_isVarying, else SQL_WCHAR) of the length.
     static AutoPtr<DSIOutputMetadataColumn>
     CreateCharacterMetadataColumn(Support::SqlTypeMetadataFactory* in_factory, std::int32_t in_columnTag,
-                                  DSIOutputColumnKind in_kind, std::uint16_t in_length, const velmo_wstring& in_name,
-                                  Support::SharedPtr<ICollationFactory> in_collationFactory, DSINullable in_nullable,
-                                  bool in_isVarying);
+                                  DSIOutputColumnKind in_kind, std::uint16_t in_length,
+                                  const velmo_wstring& in_name,
+                                  Support::SharedPtr<ICollationFactory> in_collationFactory,
+                                  DSINullable in_nullable, bool in_isVarying);
 
     // The column list of a table id; null and 0 for an id outside 0 to 21.
     static const OutputColumnEntry* GetOutputColumnTagList(DSIMetadataTableID in_tableId, bool in_isOLEDB,

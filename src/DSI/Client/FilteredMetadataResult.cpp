@@ -23,7 +23,8 @@ FilteredMetadataResult::FilteredMetadataResult(AutoPtr<DSIMetadataSource> in_sou
         m_outputColumns.swap(io_outputColumns);
         m_filters.swap(io_filters);
         m_rawData->GetCustomColumns(m_customColumns);
-        m_selectColumns = AutoPtr<DSIMetadataColumns>(new DSIMetadataColumns(&m_outputColumns, &m_customColumns));
+        m_selectColumns =
+            AutoPtr<DSIMetadataColumns>(new DSIMetadataColumns(&m_outputColumns, &m_customColumns));
     }
     catch (...)
     {
@@ -81,7 +82,8 @@ bool FilteredMetadataResult::RetrieveData(std::uint16_t in_column, Support::SqlD
     }
     const std::size_t custom = in_column - m_outputColumns.size();
     if (custom < m_customColumns.size())
-        return m_rawData->GetCustomMetadata(m_customColumns[custom]->GetColumnTag(), io_data, in_offset, in_maxSize);
+        return m_rawData->GetCustomMetadata(m_customColumns[custom]->GetColumnTag(), io_data, in_offset,
+                                            in_maxSize);
     ThrowBadColumnException(in_column);
 }
 
@@ -139,7 +141,8 @@ bool FilteredMetadataResult::Move(DSIDirection in_direction, std::intptr_t in_of
         bool isMatch = true;
         for (auto filter = m_filters.begin(); isMatch && (m_filters.end() != filter); ++filter)
         {
-            m_rawData->GetMetadata((*filter)->GetColumnTag(), (*filter)->GetValueHolder(), 0, RETRIEVE_ALL_DATA);
+            m_rawData->GetMetadata((*filter)->GetColumnTag(), (*filter)->GetValueHolder(), 0,
+                                   RETRIEVE_ALL_DATA);
             isMatch = (*filter)->MatchesCurrentRow();
         }
         if (isMatch)

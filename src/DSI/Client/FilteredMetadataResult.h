@@ -56,8 +56,8 @@ class FilteredMetadataResult : public IResult
     bool Move(DSIDirection in_direction, std::intptr_t in_offset) override;
 
     // The value of a derived output column: NULL.
-    virtual bool GetDerivedMetadata(DSIOutputColumnKind in_kind, Support::SqlData* io_data, std::int64_t in_offset,
-                                    std::intptr_t in_maxSize);
+    virtual bool GetDerivedMetadata(DSIOutputColumnKind in_kind, Support::SqlData* io_data,
+                                    std::int64_t in_offset, std::intptr_t in_maxSize);
 
   private:
     AutoPtr<DSIMetadataSource> m_rawData;

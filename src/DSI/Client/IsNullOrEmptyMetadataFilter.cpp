@@ -5,15 +5,16 @@
 
 namespace Velmo::DSI
 {
-IsNullOrEmptyMetadataFilter::IsNullOrEmptyMetadataFilter(IConnection* in_connection, std::int32_t in_columnTag,
-                                                         bool in_isWide)
+IsNullOrEmptyMetadataFilter::IsNullOrEmptyMetadataFilter(IConnection* in_connection,
+                                                         std::int32_t in_columnTag, bool in_isWide)
     : StringMetadataFilter(in_connection, in_columnTag, in_isWide)
 {
 }
 
 AutoPtr<DSIMetadataFilter> IsNullOrEmptyMetadataFilter::Clone() const
 {
-    return AutoPtr<DSIMetadataFilter>(new IsNullOrEmptyMetadataFilter(GetConnection(), GetColumnTag(), IsWide()));
+    return AutoPtr<DSIMetadataFilter>(
+        new IsNullOrEmptyMetadataFilter(GetConnection(), GetColumnTag(), IsWide()));
 }
 
 bool IsNullOrEmptyMetadataFilter::MatchesCurrentRow()

@@ -16,7 +16,8 @@ OAMetadataFilter::OAMetadataFilter(IConnection* in_connection, const velmo_wstri
 
 AutoPtr<DSIMetadataFilter> OAMetadataFilter::Clone() const
 {
-    return AutoPtr<DSIMetadataFilter>(new OAMetadataFilter(GetConnection(), m_filter, GetColumnTag(), IsWide()));
+    return AutoPtr<DSIMetadataFilter>(
+        new OAMetadataFilter(GetConnection(), m_filter, GetColumnTag(), IsWide()));
 }
 
 bool OAMetadataFilter::MatchesCurrentRow()

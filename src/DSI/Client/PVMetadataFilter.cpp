@@ -13,7 +13,8 @@ const velmo_wstring UNDERSCORE(u"_");
 } // namespace
 
 PVMetadataFilter::PVMetadataFilter(IConnection* in_connection, const velmo_wstring& in_pattern,
-                                   const velmo_wstring& in_escapeChar, std::int32_t in_columnTag, bool in_isWide)
+                                   const velmo_wstring& in_escapeChar, std::int32_t in_columnTag,
+                                   bool in_isWide)
     : StringMetadataFilter(in_connection, in_columnTag, in_isWide), m_filterValue(in_pattern),
       m_escapeChar(in_escapeChar), m_likeMatcher(CreateLikeMatcher(in_pattern, in_escapeChar, GetEncoding()))
 {
@@ -31,7 +32,8 @@ AutoPtr<ILikeMatcher> PVMetadataFilter::CreateLikeMatcher(const velmo_wstring& i
     const std::vector<std::uint8_t> escape = ConvertToEncoding(in_escapeChar, in_encoding, converter);
     const Support::SharedPtr<ICollationFactory> collation = DSIBinaryCollationFactory::GetDefault();
     return collation->CreateLikeMatcher(pattern.data(), static_cast<std::uint32_t>(pattern.size()),
-                                        escape.data(), static_cast<std::uint32_t>(escape.size()), in_encoding);
+                                        escape.data(), static_cast<std::uint32_t>(escape.size()),
+                                        in_encoding);
 }
 
 AutoPtr<DSIMetadataFilter> PVMetadataFilter::Clone() const

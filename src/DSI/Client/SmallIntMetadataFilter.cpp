@@ -19,7 +19,8 @@ SmallIntMetadataFilter::SmallIntMetadataFilter(IConnection* in_connection, std::
 
 AutoPtr<DSIMetadataFilter> SmallIntMetadataFilter::Clone() const
 {
-    return AutoPtr<DSIMetadataFilter>(new SmallIntMetadataFilter(m_holder.GetConnection(), GetColumnTag(), m_value));
+    return AutoPtr<DSIMetadataFilter>(
+        new SmallIntMetadataFilter(m_holder.GetConnection(), GetColumnTag(), m_value));
 }
 
 bool SmallIntMetadataFilter::MatchesCurrentRow()
@@ -37,7 +38,8 @@ Support::SqlData* SmallIntMetadataFilter::GetValueHolder()
 
 void SmallIntMetadataFilter::LogFilter(Support::ILogger* in_log)
 {
-    LogFilterLine(in_log, "SmallIntMetadataFilter", "Filter value is %s", [this] { return std::to_string(m_value); });
+    LogFilterLine(in_log, "SmallIntMetadataFilter", "Filter value is %s",
+                  [this] { return std::to_string(m_value); });
 }
 
 void SmallIntMetadataFilter::Accept(DSIMetadataRestrictionGenerator* in_metadataRestrictionGenerator)

@@ -46,9 +46,8 @@ std::uint32_t StringMetadataFilter::GetRowBytes(const void*& out_bytes) const
 void StringMetadataFilter::LogFilterString(Support::ILogger* in_log, const char* in_className,
                                            const velmo_wstring& in_value)
 {
-    LogFilterLine(in_log, in_className, "Filter string (in UTF-8) is %s", [&in_value] {
-        return in_value.IsNull() ? std::string("<NULL>") : in_value.GetAsUTF8();
-    });
+    LogFilterLine(in_log, in_className, "Filter string (in UTF-8) is %s",
+                  [&in_value] { return in_value.IsNull() ? std::string("<NULL>") : in_value.GetAsUTF8(); });
 }
 
 bool StringMetadataFilter::StripQuotes(velmo_wstring& io_value, const velmo_wstring& in_quote)
@@ -73,6 +72,8 @@ std::vector<std::uint8_t> StringMetadataFilter::ConvertToEncoding(const velmo_ws
         return {};
     VELMO_ASSERT(in_converter);
     const std::int32_t length = in_converter->GetLengthAsEncoding(in_string, in_encoding);
+    if (0 == length)
+        return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     bool isTruncated = false;
     const std::int32_t written =

@@ -39,7 +39,8 @@ class StringMetadataFilter : public DSIMetadataFilter
     Support::EncodingType GetEncoding() const noexcept { return m_encoding; }
 
     // "Filter string (in UTF-8) is %s" with the value, or "<NULL>".
-    static void LogFilterString(Support::ILogger* in_log, const char* in_className, const velmo_wstring& in_value);
+    static void LogFilterString(Support::ILogger* in_log, const char* in_className,
+                                const velmo_wstring& in_value);
 
     // Replaces the value by the text strictly between the first two occurrences of the quote, when there are
     // two (the second searched from one character after the first).

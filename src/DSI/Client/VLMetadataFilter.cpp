@@ -41,7 +41,7 @@ void VLMetadataFilter::ParseFilter(const velmo_wstring& in_filter, const velmo_w
         text.Remove(text.GetLength() - 1, 1);
 
     std::vector<velmo_wstring> values;
-    for (std::int32_t position = 0; -1 != position;)
+    for (std::int32_t position = 0; - 1 != position;)
     {
         velmo_wstring value = text.GetNextToken(position, DELIMITER);
         if (value.IsNull())
@@ -83,9 +83,9 @@ bool VLMetadataFilter::MatchesCurrentRow()
 
 void VLMetadataFilter::LogFilter(Support::ILogger* in_log)
 {
-    LogFilterLine(in_log, "VLMetadataFilter", "Filter strings are (in UTF-8): %s", [this] {
-        return velmo_wstring::Join(m_values.begin(), m_values.end(), LOG_SEPARATOR).GetAsUTF8();
-    });
+    LogFilterLine(
+        in_log, "VLMetadataFilter", "Filter strings are (in UTF-8): %s",
+        [this] { return velmo_wstring::Join(m_values.begin(), m_values.end(), LOG_SEPARATOR).GetAsUTF8(); });
 }
 
 void VLMetadataFilter::Accept(DSIMetadataRestrictionGenerator* in_metadataRestrictionGenerator)

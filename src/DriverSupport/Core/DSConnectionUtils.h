@@ -10,11 +10,20 @@
 #include "DSI/DSIConnectionSetting.h"
 #include "DriverSupport/Core/DSConnSettingProperties.h"
 #include "DriverSupport/Core/DSEncryptedSetting.h"
+#include "DriverSupport/Core/DSSSLSettings.h"
+#include "DriverSupport/Core/DSSettingKeys.h"
+#include "DriverSupport/Proxy/Proxy.h"
 #include "Support/ILogger.h"
+#include "Support/SharedPtr.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Velmo::DSI
+{
+class DSIConnection;
+}
 
 namespace Velmo::DriverSupport
 {
@@ -116,5 +125,56 @@ class DSConnectionUtils
 
     // "<host executable> loaded the 64-bit driver." at info level, when the logger's level is above warning.
     static void LogCallingApplicationInfo(Support::ILogger* in_logger);
+
+    // ---- The records of TLS, credential and proxy settings. Every key is the record's prefix followed by
+    // the name; with an alternative prefix the alternative key is that prefix followed by the name.
+
+    // The TLS settings of a connect into out_settings (which keeps the logger). Nothing but "SSL" is read
+    // when TLS is off, unless in_forceSsl. The certificates file defaults to "cacerts.pem" in the driver's
+    // folder; with the system trust store, "IsSystemTrustStoreAlwaysAllowSelfSigned" allows self-signed
+    // server certificates. With in_proxyKeys the CRL proxy is read from them. "TwoWaySSL" (when the keys
+    // support it) requires "ClientCert" and the client-key record's keys; without such a record it throws
+    // "DSClientPrivateKeyPropsNeededError". A failing read leaves what was read before it.
+    static void ReadSslConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                          DSSSLSettings& out_settings, Support::ILogger* in_logger,
+                                          const DSSslSettingKeys& in_keys, bool in_forceSsl,
+                                          const DSConnSettingProperties& in_properties,
+                                          const DSHttpProxySettingKeys* in_proxyKeys);
+
+    // A name and its secret (plain, or else decrypted from its encrypted key), each with the alternative
+    // record's keys when these are absent; both UTF-8. A required secret that is absent throws before the
+    // alternative record is tried.
+    static void ReadUidPwdConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                             DSUidPwdSettings& out_settings, Support::ILogger* in_logger,
+                                             const DSUidPwdSettingKeys& in_keys,
+                                             const DSConnSettingProperties& in_properties);
+    static void ReadUidPwdConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                             const DSI::DSIConnection* in_connection,
+                                             DSUidPwdSettings& out_settings, Support::ILogger* in_logger,
+                                             const DSUidPwdSettingKeys& in_keys,
+                                             const DSConnSettingProperties& in_properties);
+
+    // The proxy the keys name (host and port required, credentials and ignore list optional), or an empty
+    // pointer when its switch is off. An invalid port that is not thrown for leaves the proxy without one.
+    static Support::SharedPtr<Proxy> ReadHttpProxySettings(const DSIConnSettingRequestMap& in_settings,
+                                                           Support::ILogger* in_logger,
+                                                           const DSHttpProxySettingKeys& in_keys,
+                                                           const DSConnSettingProperties& in_properties);
+
+    // What UpdateConnectionSettings reports of these records: each key optional or still required.
+    static void UpdateSslConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                            DSIConnSettingResponseMap& io_response,
+                                            Support::ILogger* in_logger, const DSSslSettingKeys& in_keys,
+                                            const DSConnSettingProperties& in_properties);
+    static void UpdateUidPwdConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                               DSIConnSettingResponseMap& io_response,
+                                               const DSUidPwdSettingKeys& in_keys,
+                                               Support::ILogger* in_logger,
+                                               const DSConnSettingProperties& in_properties);
+    static void UpdateHttpProxyConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                                  DSIConnSettingResponseMap& io_response,
+                                                  Support::ILogger* in_logger,
+                                                  const DSHttpProxySettingKeys& in_keys,
+                                                  const DSConnSettingProperties& in_properties);
 };
 } // namespace Velmo::DriverSupport

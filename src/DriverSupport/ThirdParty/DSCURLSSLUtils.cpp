@@ -1,9 +1,13 @@
 #include "DriverSupport/ThirdParty/DSCURLSSLUtils.h"
 
 #include "DriverSupport/Core/DSErrors.h"
+#include "DriverSupport/Core/DSSSLSettings.h"
+#include "DriverSupport/ThirdParty/DSSSLHelperMethods.h"
 #include "Tools/Trace.h"
 
+#include <fcntl.h>
 #include <openssl/x509_vfy.h>
+#include <unistd.h>
 
 namespace Velmo::DriverSupport
 {
@@ -49,6 +53,22 @@ constexpr VerifyErrorBit VERIFY_ERROR_BITS[] = {
     {X509_V_ERR_CRL_HAS_EXPIRED, 0x1000000},
     {X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION, 0x8000000},
 };
+
+constexpr char TRUST_STATUS_LINE_START[] = "\r\n-";
+
+bool CanReadFile(const std::string& in_path)
+{
+    const int descriptor = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+[[noreturn]] void ThrowSslError(const std::string& in_detail)
+{
+    VELMO_THROW(DSError("DSSLError", {Support::velmo_wstring::FromUTF8(in_detail.c_str())}));
+}
 } // namespace
 
 std::string DSCURLSSLUtils::BuildTrustStatusMessage(std::uint32_t in_trustStatus)
@@ -58,7 +78,7 @@ std::string DSCURLSSLUtils::BuildTrustStatusMessage(std::uint32_t in_trustStatus
     {
         if (0 != (in_trustStatus & entry.m_bit))
         {
-            message += "\r\n-";
+            message += TRUST_STATUS_LINE_START;
             message += entry.m_text;
         }
     }
@@ -73,6 +93,56 @@ std::uint32_t DSCURLSSLUtils::GetTrustStatusOfVerifyError(int in_verifyError)
             return row.m_bit;
     }
     return 0;
+}
+
+void DSCURLSSLUtils::CheckAndThrowStandardizedError(const DSSSLSettings& in_settings, CURLcode in_code,
+                                                    const char* in_errorText)
+{
+    if (!in_settings.m_enableErrorMessageStandardization)
+        return;
+    switch (in_code)
+    {
+    case CURLE_SSL_CONNECT_ERROR:
+        DSSSLHelperMethods::ThrowTlsVersionError(in_settings.m_minTlsVersion, DS_ERROR);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+        if (!in_settings.m_ssl)
+            VELMO_THROW(DSError("DSCurlRecvError"));
+        return;
+    case CURLE_SSL_CERTPROBLEM:
+        VELMO_THROW(DSError("DSClientCertOrKeyFileLoadError"));
+    case CURLE_SSL_CACERT_BADFILE:
+        VELMO_THROW(DSError("DSCaCertsFileLoadError"));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (!in_settings.m_useSystemTrustStore && !CanReadFile(in_settings.m_trustedCertsPath))
+            VELMO_THROW(DSError("DSSslNoCaError"));
+        if (in_settings.m_allowSslNewErrorMessage && (nullptr != in_errorText))
+            ThrowSslError(in_errorText);
+        ThrowSslErrorMessage(in_settings);
+        ThrowSslError("undetermined error.");
+    default:
+        return;
+    }
+}
+
+void DSCURLSSLUtils::ThrowSslErrorMessage(const DSSSLSettings& in_settings)
+{
+    std::string detail;
+    if (in_settings.UsesChainModel())
+    {
+        detail = BuildTrustStatusMessage(in_settings.m_verificationError);
+        for (const int verifyError : in_settings.m_chainVerifyErrorsWithoutBit)
+        {
+            detail += TRUST_STATUS_LINE_START;
+            detail += X509_verify_cert_error_string(verifyError);
+        }
+    }
+    else if (0 != in_settings.m_verificationError)
+    {
+        detail = X509_verify_cert_error_string(static_cast<long>(in_settings.m_verificationError));
+    }
+    if (!detail.empty())
+        VELMO_THROW(DSError("DSSslErrorMessage", {Support::velmo_wstring::FromUTF8(detail.c_str())}));
 }
 
 void DSCURLSSLUtils::ThrowCurlRecvError(std::int32_t in_httpStatus)

@@ -1,7 +1,9 @@
 #pragma once
 // TLS failures of a transfer as the driver reports them: the texts of the certificate-chain trust problems
-// (one bit each, in ascending bit order), the chain model's bits for OpenSSL's verify errors, and the error
-// of a request that got no answer.
+// (one bit each, in ascending bit order), the chain model's bits for OpenSSL's verify errors, the driver's
+// error for a failed libcurl transfer, and the error of a request that got no answer.
+
+#include <curl/curl.h>
 
 #include <array>
 #include <cstdint>
@@ -74,6 +76,8 @@ inline constexpr std::array<DSTrustStatusMessage, 25> DS_TRUST_STATUS_MESSAGES =
     {0x10000000, "The certificate chain could not be created."},
 }};
 
+struct DSSSLSettings;
+
 class DSCURLSSLUtils
 {
   public:
@@ -84,6 +88,26 @@ class DSCURLSSLUtils
     // The trust-status bit the chain model reports for an OpenSSL verify error (X509_V_ERR_*); 0 for an
     // error that has none (the caller then reports OpenSSL's own text for it).
     static std::uint32_t GetTrustStatusOfVerifyError(int in_verifyError);
+
+    // After a failed transfer that used these TLS settings: raises the driver's error for a TLS or
+    // certificate failure, or returns so that the caller raises its own. Only with
+    // m_enableErrorMessageStandardization:
+    //   CURLE_SSL_CONNECT_ERROR         DSSSLHelperMethods::ThrowTlsVersionError (m_minTlsVersion)
+    //   CURLE_GOT_NOTHING, _RECV_ERROR  "DSCurlRecvError" when TLS is off
+    //   CURLE_SSL_CERTPROBLEM           "DSClientCertOrKeyFileLoadError"
+    //   CURLE_SSL_CACERT_BADFILE        "DSCaCertsFileLoadError"
+    //   CURLE_PEER_FAILED_VERIFICATION  "DSSslNoCaError" when the certificates file of the file model can't
+    //   be
+    //                                   read; else "DSSLError" with libcurl's text (in_errorText, may be
+    //                                   null) when m_allowSslNewErrorMessage; else ThrowSslErrorMessage, and
+    //                                   "DSSLError" ("undetermined error.") when that finds nothing.
+    static void CheckAndThrowStandardizedError(const DSSSLSettings& in_settings, CURLcode in_code,
+                                               const char* in_errorText);
+
+    // "DSSslErrorMessage" with what the last verification found: in the chain model the trust-status texts of
+    // its bits and OpenSSL's texts of its errors without a bit, each as a line of BuildTrustStatusMessage's
+    // form; otherwise OpenSSL's text of the verify error. Returns when there is nothing.
+    static void ThrowSslErrorMessage(const DSSSLSettings& in_settings);
 
     // Throws "DSCurlRecvError" when the status is 0: no answer arrived.
     static void ThrowCurlRecvError(std::int32_t in_httpStatus);

@@ -53,6 +53,18 @@ template <class T, class TConcrete, class TDeleter, class TConcreteCreator = voi
         return result;
     }
 
+    // Whether an instance exists now. Never locks.
+    bool HasInstance() const { return nullptr != m_instance.load(std::memory_order_acquire); }
+
+    // Takes the instance out of the holder: under the creation lock the pointer is exchanged with null, so
+    // that no creation runs meanwhile. The caller owns the result (null when there was none); the next
+    // GetInstance creates a new instance.
+    T* TakeInstance()
+    {
+        CriticalSectionLock lock(m_lock);
+        return m_instance.exchange(nullptr, std::memory_order_acq_rel);
+    }
+
   protected:
     // Not virtual: holders are static objects of their concrete type, never deleted through this base.
     ~ThreadSafeLazy()

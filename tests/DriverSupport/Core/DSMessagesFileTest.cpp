@@ -103,6 +103,12 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
         {"DSSensitiveConfigUsedInTestError", 1},
         {"DSConfigValTest", 2},
         {"DSTestConfigNotPassedInError", 1},
+        {"DSClientCertOrKeyFileLoadError", 0},
+        {"DSCaCertsFileLoadError", 0},
+        {"DSSslNoCaError", 0},
+        {"DSSslErrorMessage", 1},
+        {"DSSLError", 1},
+        {"DSClientPrivateKeyPropsNeededError", 0},
     };
     for (const auto& [key, params] : raised)
     {

@@ -1,12 +1,15 @@
 #include "DriverSupport/Core/DSErrors.h"
+#include "DriverSupport/Core/DSSSLSettings.h"
 #include "DriverSupport/Product/ProductTestUtils.h"
 #include "DriverSupport/ThirdParty/DSCURLSSLUtils.h"
 #include "DriverSupport/ThirdParty/DSSSLHelperMethods.h"
+#include "DriverSupport/ThirdParty/DSSSLUtils.h"
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
 #include <openssl/x509_vfy.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,8 @@ TEST_F(DSSSLHelperMethodsProductTest, HandshakeErrorsUnderTheMinimum)
             TestUtils::Capture([&] { DSSSLHelperMethods::ThrowTlsVersionError(c.m_version, 42); });
         EXPECT_EQ(c.m_key, thrown.key) << c.m_version;
         EXPECT_EQ(c.m_params, thrown.params) << c.m_version;
+        EXPECT_EQ(DSSSLHelperMethods::AllowSsl2AndSsl3() ? 0u : SSL_OP_NO_SSLv3,
+                  DSSSLUtils::GetSslOptionsForMinTls(DS_MIN_TLS_UNRESTRICTED));
     }
     try
     {
@@ -177,6 +182,183 @@ TEST(DSCURLSSLUtilsTest, NoAnswerAtAll)
     for (const std::int32_t status : {200, 404, 503, -1})
         EXPECT_FALSE(TestUtils::Capture([&] { DSCURLSSLUtils::ThrowCurlRecvError(status); }).thrown)
             << status;
+}
+TEST(DSCURLSSLUtilsTest, StandardizedErrorsOfFailedTransfers)
+{
+    enum Model
+    {
+        FILE_MODEL,
+        SYSTEM_STORE_MODEL,
+        CHAIN_MODEL
+    };
+    struct Case
+    {
+        const char* m_name;
+        CURLcode m_code;
+        Model m_model;
+        std::uint32_t m_verificationError;
+        std::vector<int> m_errorsWithoutBit;
+        const char* m_errorText;
+        const char* m_key; // empty: nothing raised
+        std::vector<std::string> m_params;
+        std::function<void(DSSSLSettings&)> m_change = [](DSSSLSettings&) {};
+    };
+    const std::string selfSigned = X509_verify_cert_error_string(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT);
+    const std::string hostMismatch = X509_verify_cert_error_string(X509_V_ERR_HOSTNAME_MISMATCH);
+    const std::string untrustedRoot =
+        "\r\n-The certificate or certificate chain is based on an untrusted root."
+        "\r\n-The revocation status of the certificate or one of the certificates in the certificate chain "
+        "is "
+        "unknown.";
+    const std::string revoked = "\r\n-Trust for this certificate or one of the certificates in the "
+                                "certificate chain has been revoked.";
+    const Case cases[] = {
+        {"standardization off",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         18,
+         {},
+         "text",
+         "",
+         {},
+         [](DSSSLSettings& s) { s.m_enableErrorMessageStandardization = false; }},
+        {"handshake",
+         CURLE_SSL_CONNECT_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSSslConnectErrorLowerThanMinTls",
+         {"TLS 1.2"}},
+        {"handshake, unknown minimum",
+         CURLE_SSL_CONNECT_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSSslConnectErrorLowerThanMinTls",
+         {"Internal TLS version 7"},
+         [](DSSSLSettings& s) { s.m_minTlsVersion = 7; }},
+        {"nothing received without TLS",
+         CURLE_GOT_NOTHING,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSCurlRecvError",
+         {},
+         [](DSSSLSettings& s) { s.m_ssl = false; }},
+        {"receive error without TLS",
+         CURLE_RECV_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSCurlRecvError",
+         {},
+         [](DSSSLSettings& s) { s.m_ssl = false; }},
+        {"receive error with TLS", CURLE_RECV_ERROR, FILE_MODEL, 0, {}, nullptr, "", {}},
+        {"client certificate",
+         CURLE_SSL_CERTPROBLEM,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSClientCertOrKeyFileLoadError",
+         {}},
+        {"certificates file",
+         CURLE_SSL_CACERT_BADFILE,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSCaCertsFileLoadError",
+         {}},
+        {"certificates file missing",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         18,
+         {},
+         "text",
+         "DSSslNoCaError",
+         {},
+         [](DSSSLSettings& s) { s.m_trustedCertsPath = "/nonexistent/cacerts.pem"; }},
+        {"file model",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         18,
+         {},
+         "text",
+         "DSSslErrorMessage",
+         {selfSigned}},
+        {"libcurl's text",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         18,
+         {},
+         "libcurl's text",
+         "DSSLError",
+         {"libcurl's text"},
+         [](DSSSLSettings& s) { s.m_allowSslNewErrorMessage = true; }},
+        {"libcurl's text missing",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         0,
+         {},
+         nullptr,
+         "DSSLError",
+         {"undetermined error."},
+         [](DSSSLSettings& s) { s.m_allowSslNewErrorMessage = true; }},
+        {"system store, nothing recorded",
+         CURLE_PEER_FAILED_VERIFICATION,
+         SYSTEM_STORE_MODEL,
+         0,
+         {},
+         "text",
+         "DSSLError",
+         {"undetermined error."},
+         [](DSSSLSettings& s) { s.m_trustedCertsPath = "/nonexistent/cacerts.pem"; }},
+        {"chain model, bits in ascending order",
+         CURLE_PEER_FAILED_VERIFICATION,
+         CHAIN_MODEL,
+         0x40 | 0x20,
+         {},
+         "text",
+         "DSSslErrorMessage",
+         {untrustedRoot}},
+        {"chain model, an error without a bit",
+         CURLE_PEER_FAILED_VERIFICATION,
+         CHAIN_MODEL,
+         0x4,
+         {X509_V_ERR_HOSTNAME_MISMATCH},
+         "text",
+         "DSSslErrorMessage",
+         {revoked + "\r\n-" + hostMismatch}},
+        {"chain model, nothing recorded",
+         CURLE_PEER_FAILED_VERIFICATION,
+         CHAIN_MODEL,
+         0,
+         {},
+         "text",
+         "DSSLError",
+         {"undetermined error."}},
+        {"other code", CURLE_COULDNT_CONNECT, FILE_MODEL, 18, {}, "text", "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        DSSSLSettings settings;
+        settings.m_ssl = true;
+        settings.m_trustedCertsPath = "/proc/self/exe";
+        settings.m_useSystemTrustStore = (FILE_MODEL != c.m_model);
+        settings.m_useWincrypt = (CHAIN_MODEL == c.m_model);
+        settings.m_verificationError = c.m_verificationError;
+        settings.m_chainVerifyErrorsWithoutBit = c.m_errorsWithoutBit;
+        c.m_change(settings);
+        const TestUtils::Thrown thrown = TestUtils::Capture(
+            [&] { DSCURLSSLUtils::CheckAndThrowStandardizedError(settings, c.m_code, c.m_errorText); });
+        EXPECT_EQ(c.m_key, thrown.key) << c.m_name;
+        EXPECT_EQ(c.m_params, thrown.params) << c.m_name;
+    }
 }
 } // namespace
 } // namespace Velmo::DriverSupport

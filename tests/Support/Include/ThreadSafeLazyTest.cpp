@@ -165,6 +165,28 @@ TEST(ThreadSafeLazyTest, DestructionAppliesTheDeleter)
     EXPECT_EQ(1, Widget::destroyed.load());
 }
 
+TEST(ThreadSafeLazyTest, TakenInstanceBelongsToTheCallerAndTheNextUseCreatesAgain)
+{
+    Widget::destroyed = 0;
+    {
+        WidgetHolder holder;
+        EXPECT_FALSE(holder.HasInstance());
+        EXPECT_EQ(nullptr, holder.TakeInstance());
+
+        Widget* first = holder.GetInstance();
+        EXPECT_TRUE(holder.HasInstance());
+        AutoPtr<Widget> taken(holder.TakeInstance());
+        EXPECT_EQ(first, taken.Get());
+        EXPECT_FALSE(holder.HasInstance());
+        EXPECT_EQ(0, Widget::destroyed.load());
+
+        EXPECT_NE(nullptr, holder.GetInstance());
+        EXPECT_EQ(2, holder.creations.load());
+    }
+    // The taken instance and the second one, each deleted once.
+    EXPECT_EQ(2, Widget::destroyed.load());
+}
+
 TEST(ThreadSafeLazyTest, CreatorIsPassedToTheHook)
 {
     MadeHolder holder;

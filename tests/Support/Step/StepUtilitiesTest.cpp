@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <sys/socket.h>
@@ -132,11 +134,40 @@ TEST_F(StepUtilitiesTest, HostStepsAThreadThroughNamedPoints)
     ::close(m_pair[0]);
 }
 
+// True when the host's end holds something to read; never blocks.
+bool HasPendingMessage(int in_socket)
+{
+    pollfd entry{in_socket, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
 TEST_F(StepUtilitiesTest, ThreadWithoutContextIsNotStepped)
 {
     StepUtilities::GetStepKey();
-    std::thread worker([] { StepUtilities::Step("NoContext"); });
+    ASSERT_TRUE(StepUtilities::IsEnabled());
+
+    // Another thread (this one) has a context: a step on the worker must not use it.
+    HostContext context(m_pair[0], "main:");
+    pthread_setspecific(g_hostSlot, context.Get());
+    std::atomic<bool> stepped{false};
+    std::thread worker(
+        [&]
+        {
+            StepUtilities::Step("NoContext");
+            stepped = true;
+        });
+
+    // A wrongly sent step blocks the worker until answered: answer it, so that the test fails instead of
+    // hanging.
+    while (!stepped && !HasPendingMessage(m_pair[1]))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (HasPendingMessage(m_pair[1]))
+    {
+        ADD_FAILURE() << "step sent: " << ReadMessage(m_pair[1]);
+        Reply(m_pair[1], 0);
+    }
     worker.join();
+    pthread_setspecific(g_hostSlot, nullptr);
     ::close(m_pair[0]);
 }
 

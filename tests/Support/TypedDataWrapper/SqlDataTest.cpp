@@ -55,7 +55,8 @@ class SqlDataTest : public ::testing::Test
         metadata->SetTDWType(in_type);
         // The text view reads character types only.
         if ((TDW_SQL_CHAR <= in_type) && (in_type <= TDW_SQL_WLONGVARCHAR))
-            metadata->SetTypeFlags((in_type < TDW_SQL_WCHAR) ? TYPE_FLAG_CHARACTER : TYPE_FLAG_WIDE_CHARACTER);
+            metadata->SetTypeFlags((in_type < TDW_SQL_WCHAR) ? TYPE_FLAG_CHARACTER
+                                                             : TYPE_FLAG_WIDE_CHARACTER);
         metadata->SetBufferOwnership(in_ownership);
         metadata->SetEncoding(in_encoding);
         if (in_length > 0)

@@ -178,6 +178,12 @@ std::uint32_t ThreadPool::GetThreadCount()
     return static_cast<std::uint32_t>(m_threads.size());
 }
 
+std::uint32_t ThreadPool::GetIdleThreadCount()
+{
+    CriticalSectionLock lock(m_condition);
+    return m_idleThreads;
+}
+
 void ThreadPool::DrainAndJoinWorkers()
 {
     std::vector<std::unique_ptr<PooledThread>> workers;

@@ -59,6 +59,9 @@ class ThreadPool
     // Number of live workers.
     std::uint32_t GetThreadCount();
 
+    // Number of workers waiting for a task.
+    std::uint32_t GetIdleThreadCount();
+
   private:
     class PooledThread : public Thread
     {

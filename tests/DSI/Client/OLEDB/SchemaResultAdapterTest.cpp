@@ -1,5 +1,6 @@
 #include "DSI/Client/OLEDB/SchemaResultAdapter.h"
 
+#include "DSI/Client/CatalogTestSupport.h"
 #include "DSI/Client/DSIDataEngine.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
@@ -36,6 +37,7 @@ using Support::AutoPtr;
 using Support::SingletonWrapperT;
 using Support::SqlData;
 using Support::Variant;
+using CatalogTest::TypeServicesScope;
 using TestUtils::Capture;
 
 constexpr std::int32_t OLEDB = DSI_CLIENT_OLEDB;
@@ -59,27 +61,6 @@ struct TypedColumn
     std::uint16_t m_index;
     std::int16_t m_sqlType;
     bool m_isUnsigned = false;
-};
-
-// The platform and the type services the adapters take from the process, installed for one test.
-class TypeServicesScope
-{
-  public:
-    TypeServicesScope()
-    {
-        Support::Platform::InitializePlatform(false, 0);
-        SingletonWrapperT<Support::SqlDataTypeUtilities>::SetInstance(new Support::SqlDataTypeUtilities());
-        SingletonWrapperT<Support::SqlTypeMetadataFactory>::SetInstance(
-            new Support::SqlTypeMetadataFactory(Support::ENC_UTF8, Support::ENC_UTF16_LE));
-        SingletonWrapperT<Support::SqlDataFactory>::SetInstance(new Support::SqlDataFactory());
-    }
-    ~TypeServicesScope()
-    {
-        SingletonWrapperT<Support::SqlDataFactory>::DeleteInstance();
-        SingletonWrapperT<Support::SqlTypeMetadataFactory>::DeleteInstance();
-        SingletonWrapperT<Support::SqlDataTypeUtilities>::DeleteInstance();
-        Support::Platform::UninitializePlatform();
-    }
 };
 
 // Writes an integer as the holder's type wants it.

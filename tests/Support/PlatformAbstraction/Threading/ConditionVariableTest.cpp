@@ -6,7 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace Velmo::Support
@@ -15,6 +20,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 using Test::Eventually;
+using Test::Gate;
 
 // Threads that wait on one condition variable; each counts itself in `waiting` under the lock right
 // before it waits, so a notifier that sees the count under the lock knows they all sleep.
@@ -243,6 +249,71 @@ TEST(ConditionVariableTest, TimedWaiterAmongUntimedWaitersTimesOutAlone)
     EXPECT_TRUE(Eventually([&] { return waiters.m_notified == 1; }));
 }
 
+// True when the thread sleeps in a futex wait on in_address, as /proc shows its current system call.
+bool IsInFutexWaitOn(pid_t in_thread, const void* in_address)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(in_thread) + "/syscall");
+    long number = -1;
+    std::string address;
+    if (!(file >> number >> address) || (SYS_futex != number))
+        return false;
+    return std::stoull(address, nullptr, 16) == reinterpret_cast<std::uintptr_t>(in_address);
+}
+
+// Lets one waiter's timed wait expire while this thread holds the lock, then notifies before the waiter gets
+// the lock back. False when the waiter had already timed out and left before this thread got the lock.
+bool NotifyWhileTheWaiterTimesOut(ConditionVariable& io_condition, std::int32_t in_timeout, int& out_result)
+{
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<int> result{-1};
+    bool isWaiting = false;
+    std::thread waiter(
+        [&]
+        {
+            CriticalSectionLock lock(io_condition);
+            waiterId = gettid();
+            isWaiting = true;
+            result = io_condition.Wait(in_timeout) ? 1 : 0;
+        });
+
+    // Holding the lock, the waiter is either inside its wait or gone.
+    io_condition.Enter();
+    while (!isWaiting)
+    {
+        io_condition.Leave();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        io_condition.Enter();
+    }
+    bool happened = (-1 == result);
+    if (happened)
+    {
+        // It has timed out once it blocks on the lock this thread holds.
+        const void* const lockWord = io_condition.GetNativeMutex().native_handle();
+        happened = Eventually([&] { return IsInFutexWaitOn(waiterId, lockWord); });
+        io_condition.NotifyOne();
+    }
+    io_condition.Leave();
+    waiter.join();
+    out_result = result;
+    return happened;
+}
+
+// The waiter returns notified and spends the wake-up, leaving none for a later waiter.
+TEST(ConditionVariableTest, TimedWaitThatTimesOutWithAWakeUpPendingTakesIt)
+{
+    ConditionVariable condition;
+    int result = -1;
+    std::int32_t timeout = 10;
+    // A loaded machine may let the waiter time out before this thread gets the lock: try again, longer.
+    while (!NotifyWhileTheWaiterTimesOut(condition, timeout, result))
+    {
+        ASSERT_LT(timeout, 10000) << "the waiter never stayed in its wait long enough";
+        timeout *= 2;
+    }
+    EXPECT_EQ(1, result);
+    EXPECT_FALSE(TimedWait(condition, 20));
+}
+
 class ConditionVariableDeathTest : public ::testing::Test
 {
   protected:
@@ -253,6 +324,30 @@ TEST_F(ConditionVariableDeathTest, WaitWithoutTheLockIsFatal)
 {
     ConditionVariable condition;
     EXPECT_DEATH(condition.Wait(10), "Assertion Failed");
+}
+
+TEST_F(ConditionVariableDeathTest, NotifyWithoutTheLockIsFatal)
+{
+    const char* const assertion = "Assertion Failed: IsHeldByCurrentThread\\(\\)";
+    ConditionVariable condition;
+    EXPECT_DEATH(condition.NotifyOne(), assertion);
+    EXPECT_DEATH(condition.NotifyAll(), assertion);
+
+    // Held by another thread is not held either.
+    Gate held;
+    Gate release;
+    std::thread holder(
+        [&]
+        {
+            CriticalSectionLock lock(condition);
+            held.Open();
+            release.Wait();
+        });
+    held.Wait();
+    EXPECT_DEATH(condition.NotifyOne(), assertion);
+    EXPECT_DEATH(condition.NotifyAll(), assertion);
+    release.Open();
+    holder.join();
 }
 } // namespace
 } // namespace Velmo::Support

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +21,7 @@ namespace
 {
 using Test::Eventually;
 using Test::Gate;
+using Test::OpenAtScopeEnd;
 
 // Records the order in which tasks start.
 class Journal
@@ -70,6 +74,16 @@ class NoOpTask : public ITask
 {
   public:
     void Run() override {}
+};
+
+class FunctionTask : public ITask
+{
+  public:
+    explicit FunctionTask(std::function<void()> in_body) : m_body(std::move(in_body)) {}
+    void Run() override { m_body(); }
+
+  private:
+    std::function<void()> m_body;
 };
 
 // The posting failure as "key/diag state/component", or "" when the post was accepted.
@@ -136,27 +150,36 @@ TEST(ThreadPoolTest, OneWorkerRunsTasksInPostingOrder)
     EXPECT_TRUE(pool.IsInactive());
 }
 
-TEST(ThreadPoolTest, TenPostsAllRunOnAtMostTenWorkers)
+TEST(ThreadPoolTest, PostsWhileAWorkerIsIdleStartNoOther)
 {
     ThreadPool pool;
     pool.Start();
     Journal journal;
+    Gate gate;
+    RecordingTask busy(journal, 0, &gate);
+    const OpenAtScopeEnd openAtEnd(gate);
+    ASSERT_EQ("", PostFailure(pool, &busy));
+    busy.m_started.Wait();
+
+    // One worker stays busy; every later post finds the second one idle and hands the task to it.
     std::vector<std::unique_ptr<RecordingTask>> tasks;
-    for (int id = 0; id < 10; ++id)
+    for (int id = 1; id <= 10; ++id)
     {
+        if (id > 1)
+        {
+            ASSERT_TRUE(Eventually([&] { return 1u == pool.GetIdleThreadCount(); })) << id;
+        }
         tasks.push_back(std::make_unique<RecordingTask>(journal, id));
         ASSERT_EQ("", PostFailure(pool, tasks.back().get()));
+        EXPECT_EQ(2u, pool.GetThreadCount()) << id;
+        ASSERT_TRUE(tasks.back()->m_started.WaitFor(std::chrono::seconds(10))) << id;
     }
-    const std::uint32_t workers = pool.GetThreadCount();
-    EXPECT_GE(workers, 1u);
-    EXPECT_LE(workers, 10u);
+    gate.Open();
     pool.Stop();
 
     std::vector<int> ids = journal.Ids();
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), ids);
-    for (const auto& task : tasks)
-        EXPECT_TRUE(task->m_done);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), ids);
 }
 
 TEST(ThreadPoolTest, PostWithoutIdleWorkerStartsAnotherOne)
@@ -395,10 +418,26 @@ TEST(ThreadPoolTest, OwnerLifecycleThroughSingletonWrapper)
     EXPECT_TRUE(task.m_done);
 }
 
-TEST(ThreadPoolTest, IsNotSynchronous)
+// Not synchronous: PostTask returns before the task has run, and the task runs on a worker.
+TEST(ThreadPoolTest, TasksRunOnAWorkerAfterPostReturns)
 {
     ThreadPool pool;
     EXPECT_FALSE(pool.IsSynchronous());
+    pool.Start();
+    Gate posted;
+    std::thread::id runner;
+    bool ranAfterPostReturned = false;
+    FunctionTask task(
+        [&]
+        {
+            runner = std::this_thread::get_id();
+            ranAfterPostReturned = posted.WaitFor(std::chrono::seconds(10));
+        });
+    ASSERT_EQ("", PostFailure(pool, &task));
+    posted.Open();
+    pool.Stop();
+    EXPECT_TRUE(ranAfterPostReturned);
+    EXPECT_NE(std::this_thread::get_id(), runner);
 }
 
 class ThreadPoolDeathTest : public ::testing::Test

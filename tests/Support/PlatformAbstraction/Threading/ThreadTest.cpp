@@ -166,31 +166,39 @@ TEST(ThreadTest, ConcurrentJoinReturnsAtOnceAndDestructionWaitsForTheJoiner)
     thread->Start();
     started.Wait();
 
-    std::thread joiner([thread] { thread->Join(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::thread opener(
-        [&release]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            release.Open();
-        });
-
-    // With the joiner inside Join, a second Join returns at once, before the body has ended.
-    thread->Join();
-    if (finished)
+    // Two joiners while the body is held: whichever comes second returns at once, before the body ends.
+    std::atomic<int> returned{0};
+    Gate firstReturned;
+    std::atomic<bool> finishedAtFirstReturn{true};
+    const auto join = [&]
     {
-        // The joiner had not reached Join yet: this Join did the waiting, and the case cannot be shown.
-        joiner.join();
-        opener.join();
-        delete thread;
-        GTEST_SKIP() << "joiner too slow to enter Join";
-    }
+        thread->Join();
+        if (1 == ++returned)
+        {
+            finishedAtFirstReturn = finished.load();
+            firstReturned.Open();
+        }
+    };
+    std::thread first(join);
+    std::thread second(join);
+    firstReturned.Wait();
+    EXPECT_FALSE(finishedAtFirstReturn);
 
-    // The joiner still uses the object until its Join is done; the destructor must wait for it.
-    delete thread;
+    // The other joiner still uses the object until its Join is done; the destructor must wait for it.
+    Gate deleted;
+    std::thread deleter(
+        [&]
+        {
+            delete thread;
+            deleted.Open();
+        });
+    EXPECT_FALSE(deleted.WaitFor(std::chrono::milliseconds(50)));
+    release.Open();
+    deleter.join();
+    first.join();
+    second.join();
     EXPECT_TRUE(finished);
-    joiner.join();
-    opener.join();
+    EXPECT_EQ(2, returned);
 }
 
 class ThreadDeathTest : public ::testing::Test

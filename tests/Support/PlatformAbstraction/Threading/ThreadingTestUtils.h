@@ -44,6 +44,20 @@ class Gate
     bool m_isOpen = false;
 };
 
+// Opens a gate when the scope ends, so that a failed assertion leaves no task blocked behind it.
+class OpenAtScopeEnd
+{
+  public:
+    explicit OpenAtScopeEnd(Gate& io_gate) : m_gate(io_gate) {}
+    ~OpenAtScopeEnd() { m_gate.Open(); }
+
+    OpenAtScopeEnd(const OpenAtScopeEnd&) = delete;
+    OpenAtScopeEnd& operator=(const OpenAtScopeEnd&) = delete;
+
+  private:
+    Gate& m_gate;
+};
+
 // Polls in_predicate until it holds or 10 seconds have passed; the result of the last poll.
 template <class TPredicate> bool Eventually(TPredicate in_predicate)
 {

@@ -1,0 +1,47 @@
+#pragma once
+// The attribute store of a connection: SQLGetConnectAttr and SQLSetConnectAttr, and the statement
+// attributes an application sets on the connection in the ODBC 2 manner, which it passes on to the
+// connection's statements (they listen to it). Four attributes are kept by the layer; the others live as
+// DSI connection properties or are the DSI connection's driver-specific ones.
+
+#include "ODBC/Attributes/Attributes.h"
+
+namespace Velmo::ODBC
+{
+class Connection;
+class EnvironmentAttributes;
+
+class ConnectionAttributes : public Attributes
+{
+  public:
+    ConnectionAttributes(Connection* in_connection, EnvironmentAttributes* in_environmentAttributes);
+    ~ConnectionAttributes() override;
+
+    void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
+
+    // SQLGetConnectAttr.
+    void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                      SQLINTEGER* out_stringLength) override;
+
+    // The value, borrowed until the attribute is set again.
+    const AttributeData* GetAttribute(SQLINTEGER in_attribute);
+    const AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+
+    // The value the layer keeps for an attribute a new statement store takes over, or null.
+    const AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);
+
+    // The type of a driver-specific attribute; HY092 "InvalidAttrIdent" for one the DSI connection does not
+    // know.
+    AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
+    bool IsCustomAttribute(SQLINTEGER in_attribute);
+
+    // Whether the store holds a value for the attribute.
+    bool HasAttributeValue(SQLINTEGER in_attribute);
+
+    void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
+
+  private:
+    Connection* m_connection;
+    EnvironmentAttributes* m_environmentAttributes;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,199 @@
+#pragma once
+// The object behind a connection handle. It owns the DSI connection (and the credentials it was created
+// with, which outlive it), its diagnostics, its attribute store, its statements and the application
+// descriptors allocated on it, and runs the connection's ODBC operations through the connection states.
+//
+// Children are destroyed outside the locks of their lists: a child's destructor may take the connection's
+// attribute-store lock, which is held while the list is walked (SQL_ATTR_ASYNC_ENABLE reaches every
+// statement), so the list lock is never held while a child dies. A child's handle leaves the driver's map
+// before the child is destroyed.
+
+#include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Driver/ObjectWithHandle.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCHeaders.h"
+#include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/EncodingType.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/Variant.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velmo::DSI
+{
+class IConnection;
+}
+
+namespace Velmo::Support
+{
+class ICredentials;
+class ILogger;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class AppDescriptor;
+class ConnectionAttributes;
+class Environment;
+class Statement;
+
+class Connection : public ODBCTaskContainer, public ObjectWithHandle
+{
+  public:
+    // Takes the DSI connection and the credentials (may be null) over; the diagnostics follow the
+    // environment's ODBC version and locale.
+    Connection(Environment* in_environment, Support::AutoPtr<DSI::IConnection> in_dsiConnection,
+               Support::AutoPtr<Support::ICredentials> in_credentials);
+    ~Connection() override;
+
+    // ODBC operations; each posts its failures on the connection's diagnostics.
+    SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_handle);
+    SQLRETURN SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLINT in_stringLength,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_stringLength);
+    SQLRETURN SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
+                          SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                          SQLSMALLINT in_authenticationLength);
+    SQLRETURN SQLDisconnect();
+    SQLRETURN SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_connectionString,
+                                SQLSMALLINT in_stringLength, SQLWCHAR* out_connectionString,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength,
+                                SQLUSMALLINT in_driverCompletion);
+    // in_originHandleType: SQL_HANDLE_ENV (from the environment) or SQL_HANDLE_DBC.
+    SQLRETURN SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType);
+    // Statement executions run through the connection, under its lock.
+    SQLRETURN SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    SQLRETURN SQLExecute(Statement* in_statement);
+    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                SQLINTEGER* out_stringLength);
+    SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
+    SQLRETURN SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                          SQLSMALLINT* out_stringLength);
+    SQLRETURN SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
+                            SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);
+    SQLRETURN SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+    SQLRETURN ExecuteCatalogFunction(Statement* in_statement, std::int32_t in_catalogFunctionId,
+                                     std::vector<Support::Variant>& io_arguments);
+
+    // Children. Add takes ownership; Delete takes the child out of its list, then destroys it after the list
+    // lock is released (HY000 "InvalidStmt" or "InvalidExplAppDesc" for one not listed).
+    void AddStatement(Statement* in_statement);
+    void DeleteStatement(Statement* in_statement);
+    // Destroys every statement, each unregistered first.
+    void DeleteAllStatements();
+    bool HasStatements();
+    void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
+    void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
+
+    // Statements that hold an asynchronous task, and statements waiting for data at execution.
+    void OnChildStatementStartAsync();
+    void OnChildStatementFinishAsync();
+    void OnChildStatementEnteringNeedData();
+    void OnChildStatementExitingNeedData();
+
+    void NotifyCursorOpened();
+    void NotifyCursorClosed();
+    bool HasOpenCursors();
+    bool IsConnected();
+
+    // Checks a statement's new cursor name (length, unique on the connection) and sets it.
+    void SetCursorNameForStatement(const Support::velmo_wstring& in_cursorName, Statement* in_statement);
+
+    // Transactions, through the connection's transaction manager.
+    bool BeginTransaction(Statement* in_statement);
+    void CommitAllTransactions(bool in_isFromEnvironment);
+    void RollbackAllTransactions(bool in_isFromEnvironment);
+    void NotifyStatementsOfTransactionEnd();
+    bool IsInTransaction();
+    void SetAutoCommit(bool in_isAutoCommit);
+    bool SupportsTransactions();
+    void SetDelayedAutocommitOff(bool in_isAutocommitOff);
+    void ApplyDelayedAutocommitSetting();
+
+    // The value of an SQLGetInfo information type from the DSI layer or the connection's own values; null
+    // when no source knows it. Borrowed for the call that needs it.
+    const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
+    // Refreshes SQL_DATA_SOURCE_NAME after a connect attempt.
+    void UpdateDataSourceNameInfo();
+
+    // SQL_ATTR_ASYNC_ENABLE for every statement, and for the statements allocated later.
+    void SetAsyncEnableForStatements(bool in_isAsyncEnabled);
+
+    Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+    ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
+    Environment* GetParentEnvironment() { return m_environment; }
+    // A non-zero default SQL_ATTR_QUERY_TIMEOUT for new statements.
+    std::uint32_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
+    DSI::IConnection* GetDSIConnection() { return m_dsiConnection.Get(); }
+    DiagManager& GetDiagManager() { return m_diagMgr; }
+    Support::ILogger* GetLog() override { return m_log; }
+    Support::ICredentials* GetCredentials() { return m_credentials.Get(); }
+    // The encoding of the ANSI entry points' text on this connection.
+    Support::EncodingType GetAnsiEncoding() const { return m_ansiEncoding; }
+    bool GetAsyncEnable();
+
+    // Whether a task of the connection or of one of its statements is still running.
+    bool HasRunningAsyncWork();
+
+  private:
+    friend class CancelableConnectionSection;
+    friend class NonCancelableConnectionSection;
+
+    template <class TChild> void DestroyChild(Support::AutoPtr<TChild> in_child, bool in_unregister);
+
+    // Declared before the DSI connection: destroyed after it, which borrows them.
+    Support::AutoPtr<Support::ICredentials> m_credentials;
+    Support::AutoPtr<DSI::IConnection> m_dsiConnection;
+    DiagManager m_diagMgr;
+    Support::AutoPtr<ConnectionAttributes> m_attributes;
+    Environment* m_environment;
+    Support::ILogger* m_log;
+    Support::CriticalSection m_connectionLock;
+    Support::CriticalSection m_cancelLock;
+    Support::CriticalSection m_statementsLock;
+    Support::CriticalSection m_explicitAppDescriptorsLock;
+    Support::CriticalSection m_childCountsLock;
+    std::vector<Support::AutoPtr<Statement>> m_statements;
+    std::vector<Support::AutoPtr<AppDescriptor>> m_explicitAppDescriptors;
+    std::uint32_t m_numChildStatementsInAsync = 0;
+    std::uint32_t m_numChildStatementsInNeedData = 0;
+    std::uint32_t m_numOpenCursors = 0;
+    std::uint32_t m_defaultQueryTimeout = 0;
+    Support::EncodingType m_ansiEncoding;
+    bool m_isCancelable = false;
+    bool m_isDelayedAutocommitOff = false;
+    bool m_asyncEnable = false;
+};
+
+// A connection call that SQLCancelHandle may interrupt: the connection is cancelable while it runs.
+class CancelableConnectionSection
+{
+  public:
+    explicit CancelableConnectionSection(Connection& io_connection);
+    ~CancelableConnectionSection();
+
+    CancelableConnectionSection(const CancelableConnectionSection&) = delete;
+    CancelableConnectionSection& operator=(const CancelableConnectionSection&) = delete;
+
+  private:
+    Connection& m_connection;
+};
+
+// A connection call that nothing may interrupt: holds the connection's cancel lock while it runs.
+class NonCancelableConnectionSection
+{
+  public:
+    explicit NonCancelableConnectionSection(Connection& io_connection);
+    ~NonCancelableConnectionSection();
+
+    NonCancelableConnectionSection(const NonCancelableConnectionSection&) = delete;
+    NonCancelableConnectionSection& operator=(const NonCancelableConnectionSection&) = delete;
+
+  private:
+    Connection& m_connection;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,104 @@
+#pragma once
+// The states of a connection (C2 to C6 of ODBC's connection transitions). The states hold no data; each is a
+// process-wide singleton installed by the Driver, and the connection computes which one serves each call.
+// Every operation receives the connection first, then the ODBC arguments (wide forms).
+
+#include "ODBC/ODBCHeaders.h"
+#include "Support/Variant.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velmo::ODBC
+{
+class Connection;
+class Statement;
+
+class ConnectionState
+{
+  public:
+    ConnectionState() = default;
+    virtual ~ConnectionState();
+
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
+
+    virtual SQLRETURN SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType,
+                                     SQLHANDLE in_inputHandle, SQLHANDLE* out_handle);
+    virtual SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                        SQLSMALLINT in_stringLength, SQLWCHAR* out_connectionString,
+                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+    virtual SQLRETURN SQLCancelHandle(Connection& io_connection);
+    virtual SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName,
+                                  SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
+                                  SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                                  SQLSMALLINT in_authenticationLength);
+    virtual SQLRETURN SQLDisconnect(Connection& io_connection);
+    virtual SQLRETURN SQLDriverConnectW(Connection& io_connection, SQLHWND in_windowHandle,
+                                        SQLWCHAR* in_connectionString, SQLSMALLINT in_stringLength,
+                                        SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_stringLength, SQLUSMALLINT in_driverCompletion);
+    // in_originHandleType: SQL_HANDLE_ENV or SQL_HANDLE_DBC.
+    virtual SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_originHandleType,
+                                 SQLSMALLINT in_completionType);
+    virtual SQLRETURN SQLExecute(Connection& io_connection, Statement* in_statement);
+    virtual SQLRETURN SQLExecDirectW(Connection& io_connection, Statement* in_statement,
+                                     SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    virtual void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    virtual SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
+                                      SQLUSMALLINT* out_supported);
+    virtual SQLRETURN SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType,
+                                  SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_stringLength);
+    virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_statementText,
+                               SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
+                               SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);
+    virtual void SQLGetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                   SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
+    virtual void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                   SQLINTEGER in_stringLength);
+    virtual SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement* in_statement,
+                                             std::int32_t in_catalogFunctionId,
+                                             std::vector<Support::Variant>& io_arguments);
+};
+
+// An allocated connection that is not connected.
+class ConnectionStateAllocated : public ConnectionState
+{
+};
+
+// The states in which connecting again is refused as already connected.
+class ConnectionStateConnected : public ConnectionState
+{
+};
+
+// The states with statements.
+class ConnectionStateStatement : public ConnectionStateConnected
+{
+};
+
+// C2: allocated, not connected.
+class ConnectionState2 : public ConnectionStateAllocated
+{
+};
+
+// C3: a browse connect needs more data.
+class ConnectionState3 : public ConnectionStateConnected
+{
+};
+
+// C4: connected, no statements.
+class ConnectionState4 : public ConnectionStateConnected
+{
+};
+
+// C5: connected, statements, no transaction in progress.
+class ConnectionState5 : public ConnectionStateStatement
+{
+};
+
+// C6: connected, transaction in progress.
+class ConnectionState6 : public ConnectionStateStatement
+{
+};
+} // namespace Velmo::ODBC

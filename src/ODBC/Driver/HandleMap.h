@@ -1,0 +1,133 @@
+#pragma once
+// The maps from the handle values applications pass to the objects behind them, one map per kind of handle
+// object. With handle validation on, handles are small integers from one generator shared by all kinds, and
+// a value that is stale or of another kind is found in no map. Without it, a handle is the object's address;
+// the map still keeps the set of live objects, so that a stale or foreign value is refused instead of being
+// used as an address. Either way a lookup of an unknown value answers null (SQL_INVALID_HANDLE).
+//
+// Each map has its own reader/writer lock (shared for lookups); the generator's lock is never held together
+// with a map's.
+
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "ODBC/ODBCHeaders.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Include/HandleGenerator.h"
+#include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace Velmo::ODBC
+{
+template <class T> class HandleMap
+{
+  public:
+    virtual ~HandleMap() = default;
+
+    // The object's value leaves the map (unknown values change nothing in the pointer map).
+    virtual void RemoveHandle(SQLHANDLE in_handle) = 0;
+
+    // The object behind a handle, or null.
+    virtual T* HandleToObject(SQLHANDLE in_handle) = 0;
+
+    // A new handle for the object; HY014 "TooManyHandles" when the generator has none left.
+    virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
+};
+
+template <class T> class GeneratedHandleMap : public HandleMap<T>
+{
+  public:
+    explicit GeneratedHandleMap(Support::HandleGenerator<void*>* in_generator) : m_generator(in_generator) {}
+
+    void RemoveHandle(SQLHANDLE in_handle) override
+    {
+        const std::size_t index = HandleToIndex(in_handle);
+        {
+            std::unique_lock<std::shared_mutex> lock(m_lock);
+            if (index < m_handleMap.size())
+                m_handleMap[index] = nullptr;
+        }
+        m_generator->RemoveHandle(in_handle);
+    }
+
+    T* HandleToObject(SQLHANDLE in_handle) override
+    {
+        if (nullptr == in_handle)
+            return nullptr;
+        const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
+        std::shared_lock<std::shared_mutex> lock(m_lock);
+        return (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
+    }
+
+    SQLHANDLE DoGenerateHandle(T* in_object) override
+    {
+        void* handle = m_generator->GenerateHandle();
+        if (nullptr == handle)
+        {
+            VELMO_THROW(Support::ErrorException(Support::DIAG_HANDLE_LIMIT_EXCEEDED, Support::ODBC_ERROR,
+                                                OdbcErrTooManyHandles));
+        }
+        const std::size_t index = HandleToIndex(handle);
+        try
+        {
+            std::unique_lock<std::shared_mutex> lock(m_lock);
+            if (index >= m_handleMap.size())
+                m_handleMap.resize(std::max(index + 1, 2 * m_handleMap.capacity()), nullptr);
+            VELMO_ASSERT(!m_handleMap[index]);
+            m_handleMap[index] = in_object;
+        }
+        catch (...)
+        {
+            m_generator->RemoveHandle(handle);
+            throw;
+        }
+        return handle;
+    }
+
+  private:
+    static std::size_t HandleToIndex(SQLHANDLE in_handle)
+    {
+        const std::uintptr_t handleAsIndex = reinterpret_cast<std::uintptr_t>(in_handle);
+        VELMO_ASSERT(handleAsIndex);
+        return handleAsIndex - 1;
+    }
+
+    std::vector<T*> m_handleMap;
+    std::shared_mutex m_lock;
+    Support::HandleGenerator<void*>* m_generator;
+};
+
+template <class T> class PointerHandleMap : public HandleMap<T>
+{
+  public:
+    void RemoveHandle(SQLHANDLE in_handle) override
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        m_liveObjects.erase(static_cast<T*>(in_handle));
+    }
+
+    T* HandleToObject(SQLHANDLE in_handle) override
+    {
+        // Only compared, never dereferenced, until it is known to be a live object of this kind.
+        T* object = static_cast<T*>(in_handle);
+        std::shared_lock<std::shared_mutex> lock(m_lock);
+        return (0 != m_liveObjects.count(object)) ? object : nullptr;
+    }
+
+    SQLHANDLE DoGenerateHandle(T* in_object) override
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        m_liveObjects.insert(in_object);
+        return static_cast<SQLHANDLE>(in_object);
+    }
+
+  private:
+    std::unordered_set<T*> m_liveObjects;
+    std::shared_mutex m_lock;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,176 @@
+#pragma once
+// Message keys of the ODBC layer's component (ODBC_ERROR), each a constant OdbcErr<Key> holding "<Key>". The
+// texts are in the ODBC package of the message file ODBCMessages.xml; ODBC_MESSAGE_KEYS lists every key.
+
+namespace Velmo::ODBC
+{
+// X(Key) once per key, in alphabetical order.
+#define VELMO_ODBC_MESSAGE_KEYS(X)                                                                           \
+    X(AllocNonConnInEnv)                                                                                     \
+    X(AllocNonStmtDescInConn)                                                                                \
+    X(AttrCantBeSetNow)                                                                                      \
+    X(AttrDataTypeNotRecog)                                                                                  \
+    X(AttrTypeNotSupported)                                                                                  \
+    X(AttrValNotFound)                                                                                       \
+    X(AutoPopIpdNotSupported)                                                                                \
+    X(BookmarkColumnNotSupported)                                                                            \
+    X(BookmarkNotSupportedForCursorType)                                                                     \
+    X(CancelTreatedAsCloseWarn)                                                                              \
+    X(CannotAssocNonExpDescWithDeleteListener)                                                               \
+    X(CannotDropRecOfImplRowDesc)                                                                            \
+    X(CannotFindAttrType)                                                                                    \
+    X(CannotGetStrDescFieldInNonStrMethod)                                                                   \
+    X(CannotModImpRowDesc)                                                                                   \
+    X(CannotQueryParmSrcDuringPopulate)                                                                      \
+    X(CannotReadFromDefaultParam)                                                                            \
+    X(CannotReadFromOutputParam)                                                                             \
+    X(CannotReadFromPushedParam)                                                                             \
+    X(CannotSetDescAllocType)                                                                                \
+    X(CannotSetImpDescHandle)                                                                                \
+    X(CannotSetParmSrcAttrDuringExecution)                                                                   \
+    X(CannotSetParmSrcAttrDuringPushData)                                                                    \
+    X(CannotSetReadOnlyAttr)                                                                                 \
+    X(CatalogNameNotSupported)                                                                               \
+    X(CatalogNameTooLong)                                                                                    \
+    X(ChangeTypesInMultipartSQLGetDataNotSupported)                                                          \
+    X(ColumnNameTooLong)                                                                                     \
+    X(ConnAlreadyEst)                                                                                        \
+    X(ConnAttrAlreadyPresent)                                                                                \
+    X(CredentialMissing)                                                                                     \
+    X(CursorNameBeginWithReservedPrefix)                                                                     \
+    X(CursorNameTooLong)                                                                                     \
+    X(DataConvError)                                                                                         \
+    X(DataConvNotSupported)                                                                                  \
+    X(DataSourceDidNotGiveProperResp)                                                                        \
+    X(DescFieldNotRecg)                                                                                      \
+    X(DescFieldNotSupported)                                                                                 \
+    X(DescFieldValueNotSupported)                                                                            \
+    X(DescRecNotFound)                                                                                       \
+    X(DescRecNotSeq)                                                                                         \
+    X(DescUnnamedNotAllowed)                                                                                 \
+    X(DropImplicitAppDesc)                                                                                   \
+    X(DuplicateCursorName)                                                                                   \
+    X(EmptyKeyNameInSettings)                                                                                \
+    X(ExplAppDescHandleNotFromSameConn)                                                                      \
+    X(ExplAppDescNotFound)                                                                                   \
+    X(FetchTypeNotSupported)                                                                                 \
+    X(FlushFailed)                                                                                           \
+    X(FreeImplicitAppDesc)                                                                                   \
+    X(FreeNonStmtDescInConn)                                                                                 \
+    X(FreeStmtWithoutAllocStmt)                                                                              \
+    X(FuncSeqErr)                                                                                            \
+    X(GenErr)                                                                                                \
+    X(GenErr1)                                                                                               \
+    X(GetInfoPropNotFound)                                                                                   \
+    X(IllegalDescConciseType)                                                                                \
+    X(IllegalDescType)                                                                                       \
+    X(ImplicitAppDescHandleNotOrig)                                                                          \
+    X(InputStringToUnicodeConvErr)                                                                           \
+    X(InvalidAppDesc)                                                                                        \
+    X(InvalidArgumentValue)                                                                                  \
+    X(InvalidAttrIdent)                                                                                      \
+    X(InvalidAttrVal)                                                                                        \
+    X(InvalidColAttrFieldIdent)                                                                              \
+    X(InvalidColNumInResultSet)                                                                              \
+    X(InvalidConn)                                                                                           \
+    X(InvalidConnStr)                                                                                        \
+    X(InvalidCursorPos)                                                                                      \
+    X(InvalidCursorState)                                                                                    \
+    X(InvalidCursorStateSetCatalog)                                                                          \
+    X(InvalidCursorType)                                                                                     \
+    X(InvalidDSN)                                                                                            \
+    X(InvalidDatetimeCodeIdent)                                                                              \
+    X(InvalidDatetimeSubcodeIdent)                                                                           \
+    X(InvalidDescCount)                                                                                      \
+    X(InvalidDescFieldIdent)                                                                                 \
+    X(InvalidDescFieldType)                                                                                  \
+    X(InvalidDescIndex)                                                                                      \
+    X(InvalidDiagIdent)                                                                                      \
+    X(InvalidEncodingType)                                                                                   \
+    X(InvalidExecResults)                                                                                    \
+    X(InvalidExecStatusCode)                                                                                 \
+    X(InvalidExplAppDesc)                                                                                    \
+    X(InvalidForwardSetPosOper)                                                                              \
+    X(InvalidFreeHandleOperationInEnvAllocState)                                                             \
+    X(InvalidFreeStmtOptionIdent)                                                                            \
+    X(InvalidGetInfoField)                                                                                   \
+    X(InvalidIntervalCode)                                                                                   \
+    X(InvalidIntevalSubcodeIdent)                                                                            \
+    X(InvalidNullCatalogName)                                                                                \
+    X(InvalidNullColumnName)                                                                                 \
+    X(InvalidNullPointerInputParamConv)                                                                      \
+    X(InvalidNullProcName)                                                                                   \
+    X(InvalidNullSchemaName)                                                                                 \
+    X(InvalidNullTableName)                                                                                  \
+    X(InvalidNumPrecRadix)                                                                                   \
+    X(InvalidOutputBuff)                                                                                     \
+    X(InvalidParamRegistIndex)                                                                               \
+    X(InvalidParamUpdateIndex)                                                                               \
+    X(InvalidParameterType)                                                                                  \
+    X(InvalidQueryMgr)                                                                                       \
+    X(InvalidRowStatus)                                                                                      \
+    X(InvalidSrcData)                                                                                        \
+    X(InvalidStmt)                                                                                           \
+    X(InvalidStmtResultType)                                                                                 \
+    X(InvalidStrOrBuffLen)                                                                                   \
+    X(InvalidTransState)                                                                                     \
+    X(InvalidTransType)                                                                                      \
+    X(MemAllocErr)                                                                                           \
+    X(MetadataTableIDNotFoundForCatalogFunctionId)                                                           \
+    X(MultipleTransNotSupported)                                                                             \
+    X(NoAvailableResultSet)                                                                                  \
+    X(NoBinaryDiagFields)                                                                                    \
+    X(NoDataAtExecParameter)                                                                                 \
+    X(NoEstConn)                                                                                             \
+    X(NoMoreDataToFetch)                                                                                     \
+    X(NoMoreDataToGet)                                                                                       \
+    X(NoQueryExecutor)                                                                                       \
+    X(NonRequestedConnAttr)                                                                                  \
+    X(NotAllParamsPopulated)                                                                                 \
+    X(NotAllowedToGetSpecifiedColumn)                                                                        \
+    X(NullIndPtrNotSupplied)                                                                                 \
+    X(ObtainCheckingConnAttrFailed)                                                                          \
+    X(ObtainDefaultStmtAttrValueFailed)                                                                      \
+    X(OperationCanceled)                                                                                     \
+    X(OptAttrValChangedWarn)                                                                                 \
+    X(OutstandingTransDuringDisconn)                                                                         \
+    X(ParamRegistNotPermit)                                                                                  \
+    X(ParamUpdatingNotPermit)                                                                                \
+    X(PreparedStmtNotCursorSpec)                                                                             \
+    X(ProcNameTooLong)                                                                                       \
+    X(PushValueStatusUnknown)                                                                                \
+    X(ReadOnlyDescField)                                                                                     \
+    X(RevertAttrValueToOrigFailed)                                                                           \
+    X(SQLGetPrivateProfileStringGetKeysFailed)                                                               \
+    X(SQLGetPrivateProfileStringGetValueFailed)                                                              \
+    X(SQLRowcountTruncation)                                                                                 \
+    X(SchemaNameTooLong)                                                                                     \
+    X(SchemaNotSupported)                                                                                    \
+    X(SendConcatDataForDefaultOrNullParam)                                                                   \
+    X(SendNonCharBinaryConcatData)                                                                           \
+    X(SetAsyncEnabNotSupported)                                                                              \
+    X(SqlCTypeNotSupported)                                                                                  \
+    X(SqlTypeNotSupported)                                                                                   \
+    X(StmtNotPrep)                                                                                           \
+    X(StrRightTrunc)                                                                                         \
+    X(StrRightTruncWarn)                                                                                     \
+    X(TableNameTooLong)                                                                                      \
+    X(TooManyHandles)                                                                                        \
+    X(TransNotSupported)                                                                                     \
+    X(UnableToEstConn)                                                                                       \
+    X(UnableToOpenPromptDialog)                                                                              \
+    X(UnknownAttribute)                                                                                      \
+    X(UnsupportedCodeUnitSize)                                                                               \
+    X(UpdateConnSettingsWithDiaglogFailed)                                                                   \
+    X(WriteToDefaultParam)                                                                                   \
+    X(WriteToInputParam)
+
+#define VELMO_ODBC_MESSAGE_KEY_CONSTANT(key) inline constexpr char16_t OdbcErr##key[] = u"" #key;
+VELMO_ODBC_MESSAGE_KEYS(VELMO_ODBC_MESSAGE_KEY_CONSTANT)
+#undef VELMO_ODBC_MESSAGE_KEY_CONSTANT
+
+#define VELMO_ODBC_MESSAGE_KEY_ENTRY(key) OdbcErr##key,
+inline constexpr const char16_t* ODBC_MESSAGE_KEYS[] = {
+    VELMO_ODBC_MESSAGE_KEYS(VELMO_ODBC_MESSAGE_KEY_ENTRY)};
+#undef VELMO_ODBC_MESSAGE_KEY_ENTRY
+} // namespace Velmo::ODBC

@@ -1,0 +1,201 @@
+#pragma once
+// The object behind a statement handle. It owns the DSI statement, the attribute store, the diagnostics, the
+// four implicit descriptors and the cursor name; its ODBC methods hand each call to the statement's current
+// state (S1 to S10) inside the statement's lock and a cancelable or non-cancelable section.
+
+#include "ODBC/Driver/ObjectWithHandle.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCHeaders.h"
+#include "ODBC/Statement/IDescriptorDeleteListener.h"
+#include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/Variant.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velmo::DSI
+{
+class IDataEngine;
+class IStatement;
+} // namespace Velmo::DSI
+
+namespace Velmo::Support
+{
+class ILogger;
+class SqlCTypeMetadata;
+class SqlTypeMetadata;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class AppDescriptor;
+class Connection;
+class Descriptor;
+class ImplParamDescriptor;
+class ImplRowDescriptor;
+class StatementAttributes;
+
+class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, public ObjectWithHandle
+{
+  public:
+    // Creates the DSI statement, the attribute store, the implicit descriptors and the first state.
+    explicit Statement(Connection* in_connection);
+    ~Statement() override;
+
+    // ODBC methods; each posts its failures on the statement's diagnostics.
+    SQLRETURN SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType, SQLPOINTER in_targetValue,
+                         SQLLEN in_bufferLength, SQLLEN* in_strLenOrInd);
+    SQLRETURN SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT in_inputOutputType,
+                               SQLSMALLINT in_valueType, SQLSMALLINT in_parameterType, SQLULEN in_columnSize,
+                               SQLSMALLINT in_decimalDigits, SQLPOINTER in_parameterValue,
+                               SQLLEN in_bufferLength, SQLLEN* in_strLenOrInd);
+    SQLRETURN SQLCancel();
+    SQLRETURN SQLCloseCursor();
+    SQLRETURN SQLColAttributeW(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,
+                               SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                               SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+    SQLRETURN SQLDescribeColW(SQLUSMALLINT in_columnNumber, SQLWCHAR* out_columnName,
+                              SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength,
+                              SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                              SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+    SQLRETURN SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                               SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                               SQLSMALLINT* out_nullable);
+    SQLRETURN SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    SQLRETURN SQLExecute();
+    SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, SQLULEN* out_rowCount,
+                               SQLUSMALLINT* out_rowStatusArray);
+    SQLRETURN SQLFetch();
+    SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset);
+    SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
+    SQLRETURN SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_nameLength);
+    SQLRETURN SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType, SQLPOINTER out_targetValue,
+                         SQLLEN in_bufferLength, SQLLEN* out_strLenOrInd);
+    SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                              SQLINTEGER* out_stringLength);
+    SQLRETURN SQLMoreResults();
+    SQLRETURN SQLNumParams(SQLSMALLINT* out_parameterCount);
+    SQLRETURN SQLNumResultCols(SQLSMALLINT* out_columnCount);
+    SQLRETURN SQLParamData(SQLPOINTER* out_value);
+    SQLRETURN SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_strLenOrInd);
+    SQLRETURN SQLRowCount(SQLLEN* out_rowCount);
+    SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_nameLength);
+    SQLRETURN SQLSetPos(SQLSETPOSIROW in_rowNumber, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+    SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+
+    // Called by the connection's transaction manager (no diagnostics cleared) and by the connection's
+    // catalog-function frame.
+    SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_flag);
+    SQLRETURN ExecuteCatalogFunction(std::int32_t in_catalogFunctionId,
+                                     std::vector<Support::Variant>& io_arguments);
+
+    // IDescriptorDeleteListener: an explicit descriptor in use is being freed; the implicit one takes over.
+    void DropDescriptor(AppDescriptor* in_descriptor) override;
+
+    Support::ILogger* GetLog() override { return m_log; }
+    // The statement lock, shared by the implicit descriptors.
+    Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
+    // Guards the state, the query manager and the cancel flags.
+    Support::CriticalSection& GetCancelLock() { return m_cancelCriticalSection; }
+
+    const Support::velmo_wstring& GetCursorName();
+    void SetCursorName(const Support::velmo_wstring& in_cursorName);
+
+    // The current application descriptors (implicit, or explicit ones of the same connection).
+    void SetAPD(AppDescriptor* in_descriptor);
+    void SetARD(AppDescriptor* in_descriptor);
+    AppDescriptor* GetAPD() { return m_apd; }
+    AppDescriptor* GetARD() { return m_ard; }
+    AppDescriptor* GetImplicitAPD() { return m_implicitAPD.Get(); }
+    AppDescriptor* GetImplicitARD() { return m_implicitARD.Get(); }
+    ImplParamDescriptor* GetIPD() { return m_ipd.Get(); }
+    ImplRowDescriptor* GetIRD() { return m_ird.Get(); }
+    bool IsImplicitAPD(const Descriptor* in_descriptor) const;
+    bool IsImplicitARD(const Descriptor* in_descriptor) const;
+
+    // HY008 when a cancel was requested while the running operation could be cancelled.
+    void CheckAndThrowCanceledOperation();
+    bool IsCancelable();
+    bool IsCursorOpen();
+
+    bool IsPrepared() const { return m_isPrepared; }
+    void SetIsPrepared(bool in_isPrepared) { m_isPrepared = in_isPrepared; }
+
+    // The statement's data engine, created on first use.
+    DSI::IDataEngine* GetDataEngine();
+
+    static bool IsCursorDefiningAttribute(SQLINTEGER in_attribute);
+
+    // Whether a parameter of this SQL and C type cannot be sent in pieces (neither is character or binary).
+    bool IsNonCharNonBinaryParam(const Support::SqlTypeMetadata* in_sqlType,
+                                 const Support::SqlCTypeMetadata* in_cType);
+
+    DSI::IStatement* GetDSIStatement() { return m_dsiStatement.Get(); }
+    Connection* GetParentConnection() { return m_parentConnection; }
+    StatementAttributes* GetAttributes() { return m_attributes.Get(); }
+    DiagManager& GetDiagManager() { return m_diagMgr; }
+    std::int32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
+
+  protected:
+    // Sets the default cursor name from the handle.
+    void OnHandleSet() override;
+
+  private:
+    friend class CancelableStatementSection;
+    friend class NonCancelableStatementSection;
+
+    Support::AutoPtr<DSI::IStatement> m_dsiStatement;
+    Connection* m_parentConnection;
+    Support::AutoPtr<StatementAttributes> m_attributes;
+    DiagManager m_diagMgr;
+    Support::ILogger* m_log = nullptr;
+    Support::AutoPtr<ImplParamDescriptor> m_ipd;
+    Support::AutoPtr<ImplRowDescriptor> m_ird;
+    Support::AutoPtr<AppDescriptor> m_implicitAPD;
+    Support::AutoPtr<AppDescriptor> m_implicitARD;
+    AppDescriptor* m_ard = nullptr;
+    AppDescriptor* m_apd = nullptr;
+    Support::CriticalSection m_criticalSection;
+    Support::CriticalSection m_cancelCriticalSection;
+    bool m_cancelRequested = false;
+    bool m_isCancelable = false;
+    Support::velmo_wstring m_cursorName;
+    bool m_isPrepared = false;
+    Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+};
+
+// An operation SQLCancel may interrupt: a pending cancel is cleared, then the statement is cancelable while
+// the section is open (in_open false: the section does nothing).
+class CancelableStatementSection
+{
+  public:
+    explicit CancelableStatementSection(Statement& io_statement, bool in_open = true);
+    ~CancelableStatementSection();
+
+    CancelableStatementSection(const CancelableStatementSection&) = delete;
+    CancelableStatementSection& operator=(const CancelableStatementSection&) = delete;
+
+  private:
+    Statement& m_statement;
+    bool m_isOpen;
+};
+
+// An operation nothing may interrupt: holds the statement's cancel lock while it runs, so SQLCancel waits.
+class NonCancelableStatementSection
+{
+  public:
+    explicit NonCancelableStatementSection(Statement& io_statement);
+    ~NonCancelableStatementSection();
+
+    NonCancelableStatementSection(const NonCancelableStatementSection&) = delete;
+    NonCancelableStatementSection& operator=(const NonCancelableStatementSection&) = delete;
+
+  private:
+    Statement& m_statement;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,71 @@
+#pragma once
+// The part of a connection or statement that runs calls asynchronously: at most one task, the execution mode
+// (synchronous or asynchronous) and the flag of a synchronous call in progress, all under one lock that comes
+// with a condition variable (a second synchronous call waits on it).
+
+#include "ODBC/ODBCHeaders.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/Threading/ConditionVariable.h"
+
+namespace Velmo::Support
+{
+class ILogger;
+}
+
+namespace Velmo::ODBC
+{
+class ODBCTaskBase;
+
+class ODBCTaskContainer
+{
+  public:
+    ODBCTaskContainer(const ODBCTaskContainer&) = delete;
+    ODBCTaskContainer& operator=(const ODBCTaskContainer&) = delete;
+
+    // The container lock and its condition variable.
+    Support::ConditionVariable& GetContainerLock() { return m_conditionVariable; }
+
+    // Makes in_task (owned from now on; may be null) the held task, deleting the previous one, and returns
+    // it. OnStartAsync runs when a task comes into an empty container (if it throws, in_task is deleted and
+    // nothing changes), OnFinishAsync when the held task leaves and none takes its place. The caller holds
+    // the container lock; storing a task while a synchronous call runs is fatal.
+    ODBCTaskBase* SetTask(ODBCTaskBase* in_task);
+
+    // The held task or null; the caller holds the container lock.
+    ODBCTaskBase* GetTask() { return m_task.Get(); }
+
+    // Switches the execution mode; asynchronous is refused with HYC00 "SetAsyncEnabNotSupported" when it is
+    // disabled driver-wide. Switching to synchronous leaves a held task to finish and be collected.
+    void SetExecutionModeAtomic(bool in_isAsyncEnabled);
+
+    // The execution mode, read under the container lock.
+    bool IsAsyncEnabled();
+
+    // The synchronous-call flag; the caller holds the container lock.
+    bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously; }
+    void SetExecutingSynchronously(bool in_isExecuting)
+    {
+        m_operationExecutingSynchronously = in_isExecuting;
+    }
+
+    // Whether a task is held and not yet completed; takes the container lock.
+    bool IsTaskRunning();
+
+    virtual Support::ILogger* GetLog() = 0;
+
+    // Called by SetTask; nothing by default.
+    virtual void OnStartAsync();
+    virtual void OnFinishAsync();
+
+  protected:
+    ODBCTaskContainer();
+    // Deletes a task still held, without OnFinishAsync. The object is destroyed only as part of its handle.
+    ~ODBCTaskContainer();
+
+  private:
+    Support::ConditionVariable m_conditionVariable;
+    Support::AutoPtr<ODBCTaskBase> m_task;
+    bool m_isAsyncEnabled = false;
+    bool m_operationExecutingSynchronously = false;
+};
+} // namespace Velmo::ODBC

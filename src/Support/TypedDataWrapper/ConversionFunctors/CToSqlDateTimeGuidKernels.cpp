@@ -35,11 +35,29 @@ TDWTimestamp LoadTimestamp(const void* in_source)
     return timestamp;
 }
 
-bool IsValid(const TDWTimestamp& in_timestamp)
+// The application's date, time or timestamp as a timestamp (a date at midnight, a time with year, month and
+// day 0); false when its fields are not a valid value of its type.
+bool LoadDateTime(TDWType in_sourceType, const void* in_source, TDWTimestamp& out_value)
 {
-    return IsValidTimestamp(in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day,
-                            in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second,
-                            in_timestamp.m_fraction);
+    if (TDW_C_TYPE_DATE == in_sourceType)
+    {
+        const SQL_DATE_STRUCT date = LoadValue<SQL_DATE_STRUCT>(in_source);
+        out_value.m_year = date.year;
+        out_value.m_month = date.month;
+        out_value.m_day = date.day;
+        return IsValidDate(date.year, date.month, date.day);
+    }
+    if (TDW_C_TYPE_TIME == in_sourceType)
+    {
+        const SQL_TIME_STRUCT time = LoadValue<SQL_TIME_STRUCT>(in_source);
+        out_value.m_hour = time.hour;
+        out_value.m_minute = time.minute;
+        out_value.m_second = time.second;
+        return IsValidTime(time.hour, time.minute, time.second, 0);
+    }
+    out_value = LoadTimestamp(in_source);
+    return IsValidTimestamp(out_value.m_year, out_value.m_month, out_value.m_day, out_value.m_hour,
+                            out_value.m_minute, out_value.m_second, out_value.m_fraction);
 }
 
 // True when the fraction (nanoseconds) has no digit beyond the column's fraction digits.
@@ -94,64 +112,38 @@ void CToSqlConversion::ConvertDateTimeToSqlText(TDWType in_sourceType, const Dat
                                                 std::int32_t* io_targetLength,
                                                 IConversionListener& in_listener)
 {
+    TDWTimestamp value;
+    if (!LoadDateTime(in_sourceType, in_source, value))
+    {
+        PostDatetimeFieldOverflow(in_listener);
+        return;
+    }
+    if ((TDW_C_TYPE_TIME == in_sourceType) && in_state.m_text.m_isWide)
+    {
+        DateTimeTypesConversion::ConvertCTimeToWChar(value.m_hour, value.m_minute, value.m_second, out_target,
+                                                     io_targetLength, in_state.m_text.m_encoding,
+                                                     in_listener);
+        return;
+    }
     char text[DateTimeTypesConversion::DATETIME_TEXT_CAPACITY];
     std::int32_t length = 0;
-    switch (in_sourceType)
-    {
-    case TDW_C_TYPE_DATE:
-    {
-        const SQL_DATE_STRUCT date = LoadValue<SQL_DATE_STRUCT>(in_source);
-        if (!IsValidDate(date.year, date.month, date.day))
-        {
-            PostDatetimeFieldOverflow(in_listener);
-            return;
-        }
-        length = DateTimeTypesConversion::FormatDateText(date.year, date.month, date.day, text);
-        WriteSqlText(text, length, in_state.m_text, out_target, io_targetLength, in_listener,
-                     *ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OVERFLOW_UNKNOWN));
-        return;
-    }
-    case TDW_C_TYPE_TIME:
-    {
-        const SQL_TIME_STRUCT time = LoadValue<SQL_TIME_STRUCT>(in_source);
-        if (in_state.m_text.m_isWide)
-        {
-            DateTimeTypesConversion::ConvertCTimeToWChar(time.hour, time.minute, time.second, out_target,
-                                                         io_targetLength, in_state.m_text.m_encoding,
-                                                         in_listener);
-            return;
-        }
-        if (!IsValidTime(time.hour, time.minute, time.second, 0))
-        {
-            PostDatetimeFieldOverflow(in_listener);
-            return;
-        }
-        length = DateTimeTypesConversion::FormatTimeText(time.hour, time.minute, time.second, text);
-        WriteSqlText(text, length, in_state.m_text, out_target, io_targetLength, in_listener,
-                     *ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OVERFLOW_UNKNOWN));
-        return;
-    }
-    default:
-    {
-        const TDWTimestamp timestamp = LoadTimestamp(in_source);
-        if (!IsValid(timestamp))
-        {
-            PostDatetimeFieldOverflow(in_listener);
-            return;
-        }
-        bool isTooFine = false;
-        length = DateTimeTypesConversion::FormatTimestampText(timestamp, in_state.m_precision,
+    bool isTooFine = false;
+    if (TDW_C_TYPE_DATE == in_sourceType)
+        length = DateTimeTypesConversion::FormatDateText(value.m_year, value.m_month, value.m_day, text);
+    else if (TDW_C_TYPE_TIME == in_sourceType)
+        length = DateTimeTypesConversion::FormatTimeText(value.m_hour, value.m_minute, value.m_second, text);
+    else
+        length = DateTimeTypesConversion::FormatTimestampText(value, in_state.m_precision,
                                                               in_state.m_keepZeroFraction, text, isTooFine);
-        const ConversionResult& tooLong = in_state.m_text.m_isWide
-                                              ? *ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OVERFLOW_UNKNOWN)
-                                              : *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR();
-        if (WriteSqlText(text, length, in_state.m_text, out_target, io_targetLength, in_listener, tooLong) &&
-            isTooFine)
-        {
-            in_listener.PostResult(*ConversionResult::MAKE_INVALID_FRACTIONAL_PRECISION());
-        }
-        return;
-    }
+    // Only a timestamp in a narrow column reports text too long as a truncation.
+    const bool isNarrowTimestamp = (TDW_C_TYPE_TIMESTAMP == in_sourceType) && !in_state.m_text.m_isWide;
+    const ConversionResult& tooLong = isNarrowTimestamp
+                                          ? *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR()
+                                          : *ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OVERFLOW_UNKNOWN);
+    if (WriteSqlText(text, length, in_state.m_text, out_target, io_targetLength, in_listener, tooLong) &&
+        isTooFine)
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_INVALID_FRACTIONAL_PRECISION());
     }
 }
 
@@ -162,49 +154,17 @@ void CToSqlConversion::ConvertDateTimeToSqlValue(TDWType in_sourceType, TDWType 
 {
     *io_targetLength = static_cast<std::int32_t>(SqlValueSize(in_target));
     TDWTimestamp value;
-    switch (in_sourceType)
+    if (!LoadDateTime(in_sourceType, in_source, value))
     {
-    case TDW_C_TYPE_DATE:
-    {
-        const SQL_DATE_STRUCT date = LoadValue<SQL_DATE_STRUCT>(in_source);
-        if (!IsValidDate(date.year, date.month, date.day))
-        {
-            PostInvalidDatetimeFormat(in_listener);
-            return;
-        }
-        value.m_year = date.year;
-        value.m_month = date.month;
-        value.m_day = date.day;
-        break;
+        PostInvalidDatetimeFormat(in_listener);
+        return;
     }
-    case TDW_C_TYPE_TIME:
+    if ((TDW_C_TYPE_TIME == in_sourceType) && (TDW_SQL_TYPE_TIMESTAMP == in_target))
     {
-        const SQL_TIME_STRUCT time = LoadValue<SQL_TIME_STRUCT>(in_source);
-        if (!IsValidTime(time.hour, time.minute, time.second, 0))
-        {
-            PostInvalidDatetimeFormat(in_listener);
-            return;
-        }
-        if (TDW_SQL_TYPE_TIMESTAMP == in_target)
-        {
-            const TDWDate today = DateTimeTypesConversion::GetLocalDate();
-            value.m_year = today.m_year;
-            value.m_month = today.m_month;
-            value.m_day = today.m_day;
-        }
-        value.m_hour = time.hour;
-        value.m_minute = time.minute;
-        value.m_second = time.second;
-        break;
-    }
-    default:
-        value = LoadTimestamp(in_source);
-        if (!IsValid(value))
-        {
-            PostInvalidDatetimeFormat(in_listener);
-            return;
-        }
-        break;
+        const TDWDate today = DateTimeTypesConversion::GetLocalDate();
+        value.m_year = today.m_year;
+        value.m_month = today.m_month;
+        value.m_day = today.m_day;
     }
     const bool isTimestampSource = (TDW_C_TYPE_TIMESTAMP == in_sourceType);
     switch (in_target)

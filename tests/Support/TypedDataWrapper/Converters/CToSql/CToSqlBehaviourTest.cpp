@@ -714,6 +714,9 @@ TEST_F(CToSqlBehaviourTest, IntervalSources)
         {"C_INTERVAL_SECOND", "7 5", "SQL_INTEGERS", 0, "sp=1", "22001", TYPE_SIZE, "7"},
         {"C_INTERVAL_SECOND", "12 5", "SQL_DECIMAL", 0, "sp=1 tp=5 ts=2", "", 68, "12.50"},
         {"C_INTERVAL_SECOND", "-12 5", "SQL_NUMERIC", 0, "sp=1 tp=5 ts=0", "22003:2", 68, "-"},
+        // A fraction of few significant digits still loses them when the scale is shorter than its precision.
+        {"C_INTERVAL_SECOND", "12 5", "SQL_NUMERIC", 0, "sp=3 tp=5 ts=2", "22003:2", 68, "-"},
+        {"C_INTERVAL_SECOND", "12 50", "SQL_NUMERIC", 0, "sp=3 tp=5 ts=2", "", 68, "12.05"},
         {"C_INTERVAL_SECOND", "12 12345", "SQL_NUMERIC", 0, "sp=3 tp=9 ts=5", "22015:2", 68, "-"},
         // Intervals of the family: re-expressed in the column's fields; what does not fit is an overflow.
         {"C_DAY_TIME_INTERVALS", "0", "SQL_DAY_TIME_INTERVALS", 0, "tlp=2 sp=6 tp=6", "", TYPE_SIZE, "*"},

@@ -1,5 +1,6 @@
 #include "TestDSIDriver/TestDriver.h"
 
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
@@ -32,8 +33,9 @@ namespace
 // The last DSI driver property key.
 constexpr std::int32_t LAST_DRIVER_PROPERTY = DSI::DSI_DRIVER_QUERY_LOG_LEVEL;
 
-// A new value of the stored value's type, parsed from text.
-AutoPtr<AttributeData> ParseLike(const AttributeData& in_current, const std::string& in_text)
+} // namespace
+
+AutoPtr<AttributeData> ParsePropertyValue(const AttributeData& in_current, const std::string& in_text)
 {
     switch (in_current.GetAttributeType())
     {
@@ -63,6 +65,8 @@ AutoPtr<AttributeData> ParseLike(const AttributeData& in_current, const std::str
     }
 }
 
+namespace
+{
 // The settings as a log text, sensitive values (user name, password) hidden.
 std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSettingRequestMap& in_settings)
 {
@@ -82,6 +86,11 @@ std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSe
 TestDriver::TestDriver() : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials"))
 {
     TestDSIDriverControl::SetCallLogFile(TestDSIDriverControl::GetDriverSwitch("CallLog"));
+    // The names applications read with SQLGetInfo; switches may change them.
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                                 velmo_wstring(u"VelmoTestDriver"))));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_VER,
+                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(u"01.02.0003"))));
     ApplyDriverPropertySwitches();
     TestDSIDriverControl::AppendCall("TestDriver::TestDriver");
 }
@@ -98,7 +107,7 @@ void TestDriver::ApplyDriverPropertySwitches()
         const std::string text =
             TestDSIDriverControl::GetDriverSwitch("DriverProperty." + std::to_string(key));
         if (!text.empty())
-            SetProperty(key, ParseLike(*GetProperty(key), text));
+            SetProperty(key, ParsePropertyValue(*GetProperty(key), text));
     }
 }
 
@@ -131,6 +140,10 @@ AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection(ICredentials* in_cre
 TestConnection::TestConnection(DSI::DSIEnvironment* in_environment, ICredentials* in_credentials)
     : DSIConnection(in_environment), m_credentials(in_credentials)
 {
+    SetProperty(DSI::DSI_CONN_DBMS_NAME, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                             velmo_wstring(u"Velmo Test DBMS"))));
+    SetProperty(DSI::DSI_CONN_DBMS_VER,
+                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(u"04.05.0006"))));
     TestDSIDriverControl::AppendCall(
         std::string("TestConnection::TestConnection ") +
         ((nullptr != in_credentials) ? "with credentials" : "without credentials"));
@@ -157,11 +170,6 @@ void TestConnection::Disconnect()
 AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 {
     DSI::ThrowGeneralError(velmo_wstring(u"FuncNotSupported"));
-}
-
-void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
-                                              DSI::DSIConnSettingResponseMap&)
-{
 }
 
 void TestConnection::DoReset()

@@ -13,6 +13,9 @@ add_library(fast_float INTERFACE IMPORTED)
 target_include_directories(fast_float INTERFACE ${FAST_FLOAT_INCLUDE_DIR})
 
 if(VELMO_BUILD_TESTS)
+  # The Driver Manager, linked only by the test clients that load the driver through it.
+  pkg_check_modules(ODBCDM REQUIRED IMPORTED_TARGET GLOBAL odbc)
+  add_library(ODBC::odbc ALIAS PkgConfig::ODBCDM)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

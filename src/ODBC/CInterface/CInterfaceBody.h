@@ -1,0 +1,79 @@
+#pragma once
+// The frame of the call bodies that do not go through the task dispatch: the entry and exit trace lines, the
+// handle lookup (SQL_INVALID_HANDLE, after the invalid-handle outputs are reset, when the maps do not hold
+// the handle), the start and end events of the data-source driver's event handler, and the catch ladder that
+// reports every failure on the handle and returns SQL_ERROR.
+
+#include "ODBC/CInterface/CInterfaceReporting.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/Statement/Statement.h"
+#include "Tools/Abort.h"
+
+namespace Velmo::ODBC
+{
+inline void StartEvent(EventHandlerHelper& io_events, Environment& in_environment)
+{
+    io_events.StartEnvironmentFunction(in_environment.GetDSIEnvironment());
+}
+
+inline void StartEvent(EventHandlerHelper& io_events, Connection& in_connection)
+{
+    io_events.StartConnectionFunction(in_connection.GetDSIConnection());
+}
+
+inline void StartEvent(EventHandlerHelper& io_events, Statement& in_statement)
+{
+    io_events.StartStatementFunction(in_statement.GetDSIStatement());
+}
+
+// A descriptor's functions are announced as functions of the connection that owns it.
+inline void StartEvent(EventHandlerHelper& io_events, Descriptor& in_descriptor)
+{
+    Connection* conn = in_descriptor.GetParentConnection();
+    VELMO_ASSERT(conn);
+    io_events.StartConnectionFunction(conn->GetDSIConnection());
+}
+
+// Runs in_body(H&) on the object of in_handle; in_onInvalidHandle() resets outputs for an unknown handle.
+template <class H, class TBody, class TOnInvalid>
+SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId, SQLHANDLE in_handle,
+                        TOnInvalid&& in_onInvalidHandle, TBody&& in_body) noexcept
+{
+    ProfileLogger profile(in_functionName);
+    EventHandlerHelper events(in_functionId);
+    H* object = GetHandleObject<H>(in_handle, in_functionName);
+    if (nullptr == object)
+    {
+        in_onInvalidHandle();
+        return SQL_INVALID_HANDLE;
+    }
+    try
+    {
+        StartEvent(events, *object);
+        return in_body(*object);
+    }
+    catch (...)
+    {
+        LogODBCApiException<H>(in_handle, in_functionName);
+        return SQL_ERROR;
+    }
+}
+
+template <class H, class TBody>
+SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId, SQLHANDLE in_handle,
+                        TBody&& in_body) noexcept
+{
+    return RunHandleBody<H>(
+        in_functionName, in_functionId, in_handle, [] {}, in_body);
+}
+
+// Stores in_value where the application asked for an output, on the invalid-handle path.
+template <class T> void ResetOutput(T* out_value, T in_value)
+{
+    if (nullptr != out_value)
+        *out_value = in_value;
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,237 @@
+#include "ODBC/CInterface/CInterfaceReporting.h"
+
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableDiagnostic.h"
+#include "Support/Logging.h"
+
+#include <new>
+
+namespace Velmo::ODBC
+{
+using namespace Support;
+
+namespace
+{
+constexpr const char LOG_NAMESPACE[] = "";
+constexpr const char LOG_CLASS[] = "CInterface";
+
+// How each handle kind is found and named.
+template <class T> struct HandleKind;
+
+template <> struct HandleKind<Environment>
+{
+    static constexpr const char* INVALID = "Invalid environment handle.";
+    static Environment* Find(Driver& in_driver, SQLHANDLE in_handle)
+    {
+        return in_driver.GetEnvironment(in_handle);
+    }
+};
+
+template <> struct HandleKind<Connection>
+{
+    static constexpr const char* INVALID = "Invalid connection handle.";
+    static Connection* Find(Driver& in_driver, SQLHANDLE in_handle)
+    {
+        return in_driver.GetConnection(in_handle);
+    }
+};
+
+template <> struct HandleKind<Statement>
+{
+    static constexpr const char* INVALID = "Invalid statement handle.";
+    static Statement* Find(Driver& in_driver, SQLHANDLE in_handle)
+    {
+        return in_driver.GetStatement(in_handle);
+    }
+};
+
+template <> struct HandleKind<Descriptor>
+{
+    static constexpr const char* INVALID = "Invalid descriptor handle.";
+    static Descriptor* Find(Driver& in_driver, SQLHANDLE in_handle)
+    {
+        return in_driver.GetDescriptor(in_handle);
+    }
+};
+
+// Swallows a failure of the reporting itself, leaving a trace line.
+void TraceReportingFailure() noexcept
+{
+    try
+    {
+        if (velmo_trace_maybe_on())
+            Impl::Tr4ceErrorException("LogErrorMessage", __FILE__, __LINE__,
+                                      ErrorException::GetCurrentExceptionAsErrorException());
+    }
+    catch (...)
+    {
+        VELMO_TRACE(1, "%s",
+                    "VELMO_ERROR_TRACE(ErrorException::GetCurrentExceptionAsErrorException()) threw!");
+    }
+}
+} // namespace
+
+ILogger* GetDriverLog() noexcept
+{
+    return Driver::HasDriver() ? Driver::GetDriverUnlocked()->GetLog() : nullptr;
+}
+
+ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
+    : m_functionName(in_functionName), m_log(GetDriverLog())
+{
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
+}
+
+ProfileLogger::~ProfileLogger()
+{
+    TRACE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName, "----- exit -----");
+}
+
+template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functionName) noexcept
+{
+    if (!Driver::HasDriver())
+        return nullptr;
+    Driver* driver = Driver::GetDriverUnlocked();
+    T* object = HandleKind<T>::Find(*driver, in_handle);
+    if (nullptr == object)
+        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
+    return object;
+}
+
+template <class T>
+void LogErrorMessage(SQLHANDLE in_handle, const ErrorException& in_exception,
+                     const char* in_functionName) noexcept
+{
+    try
+    {
+        EXCEPTION_LOG(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, in_exception);
+        if (T* object = GetHandleObject<T>(in_handle, in_functionName))
+        {
+            DiagManager& diagnostics = object->GetDiagManager();
+            diagnostics.Clear();
+            diagnostics.PostError(in_exception);
+        }
+    }
+    catch (...)
+    {
+        TraceReportingFailure();
+    }
+}
+
+template <class T>
+void LogErrorMessage(SQLHANDLE in_handle, DiagState in_diagState, const char16_t* in_messageKey,
+                     const char* in_functionName) noexcept
+{
+    try
+    {
+        LogErrorMessage<T>(in_handle, ErrorException(in_diagState, ODBC_ERROR, velmo_wstring(in_messageKey)),
+                           in_functionName);
+    }
+    catch (...)
+    {
+        TraceReportingFailure();
+    }
+}
+
+template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_functionName) noexcept
+{
+    try
+    {
+        try
+        {
+            throw;
+        }
+        catch (const ErrorException& e)
+        {
+            LogErrorMessage<T>(in_handle, e, in_functionName);
+        }
+        catch (const std::bad_alloc&)
+        {
+            LogErrorMessage<T>(in_handle, DIAG_MEM_ALLOC_ERR, OdbcErrMemAllocErr, in_functionName);
+        }
+        catch (...)
+        {
+            LogErrorMessage<T>(
+                in_handle,
+                ErrorException(DIAG_GENERAL_ERROR,
+                               KEL_LOCALIZABLE_DIAG1(ODBC_ERROR, OdbcErrGenErr1,
+                                                     GetCurrentExceptionAsLocalizableDiagnostic())),
+                in_functionName);
+        }
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName);
+        LogErrorMessage<T>(in_handle, DIAG_GENERAL_ERROR, OdbcErrGenErr, in_functionName);
+    }
+}
+
+#define VELMO_REPORTING_FOR(T)                                                                               \
+    template T* GetHandleObject<T>(SQLHANDLE, const char*) noexcept;                                         \
+    template void LogErrorMessage<T>(SQLHANDLE, const ErrorException&, const char*) noexcept;                \
+    template void LogErrorMessage<T>(SQLHANDLE, DiagState, const char16_t*, const char*) noexcept;           \
+    template void LogODBCApiException<T>(SQLHANDLE, const char*) noexcept;
+VELMO_REPORTING_FOR(Environment)
+VELMO_REPORTING_FOR(Connection)
+VELMO_REPORTING_FOR(Statement)
+VELMO_REPORTING_FOR(Descriptor)
+#undef VELMO_REPORTING_FOR
+
+OptionalCriticalSectionLock::OptionalCriticalSectionLock(CriticalSection& io_lock, bool in_isNeeded)
+    : m_lock(io_lock), m_isHeld(in_isNeeded)
+{
+    if (m_isHeld)
+        m_lock.Enter();
+}
+
+OptionalCriticalSectionLock::~OptionalCriticalSectionLock()
+{
+    Leave();
+}
+
+void OptionalCriticalSectionLock::Leave()
+{
+    if (m_isHeld)
+    {
+        m_isHeld = false;
+        m_lock.Leave();
+    }
+}
+
+DriverCreationRollback::DriverCreationRollback(bool in_isCreatedHere) : m_isCreatedHere(in_isCreatedHere) {}
+
+void DriverCreationRollback::AdoptDriver(AutoPtr<Driver> in_driver)
+{
+    m_adopted = std::move(in_driver);
+}
+
+DriverCreationRollback::~DriverCreationRollback()
+{
+    try
+    {
+        m_adopted.Reset();
+    }
+    catch (...)
+    {
+        VELMO_ERROR_TRACE();
+    }
+    if (!m_isCreatedHere || m_isSucceeded || !Driver::HasDriver())
+        return;
+    try
+    {
+        AutoPtr<Driver> driver = Driver::TakeDriver();
+    }
+    catch (...)
+    {
+        VELMO_ERROR_TRACE();
+    }
+}
+} // namespace Velmo::ODBC

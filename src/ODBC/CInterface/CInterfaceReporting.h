@@ -1,0 +1,98 @@
+#pragma once
+// How the entry points trace themselves, find their handle object and turn a failure into a diagnostic record
+// on the handle. Every line is logged with an empty namespace, the class "CInterface" and the entry point's
+// name as method. None of these helpers lets an exception escape.
+
+#include "ODBC/ODBCHeaders.h"
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+namespace Velmo::Support
+{
+class ErrorException;
+class ILogger;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class Connection;
+class Descriptor;
+class Driver;
+class Environment;
+class Statement;
+
+// The log of the driver when there is one, else null.
+Support::ILogger* GetDriverLog() noexcept;
+
+// The entry line of an entry point now and "----- exit -----" when the scope ends, both at trace level.
+class ProfileLogger
+{
+  public:
+    explicit ProfileLogger(const char* in_functionName) noexcept;
+    ~ProfileLogger();
+
+    ProfileLogger(const ProfileLogger&) = delete;
+    ProfileLogger& operator=(const ProfileLogger&) = delete;
+
+  private:
+    const char* m_functionName;
+    Support::ILogger* m_log;
+};
+
+// The object behind a handle of kind T (Environment, Connection, Statement or Descriptor), or null after an
+// error line "Invalid ... handle.". No diagnostic is posted: there is no handle to hold it.
+template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functionName) noexcept;
+
+// Logs the exception and makes it the only diagnostic record of the handle (when the handle still exists).
+template <class T>
+void LogErrorMessage(SQLHANDLE in_handle, const Support::ErrorException& in_exception,
+                     const char* in_functionName) noexcept;
+// The same for an ODBC-component diagnostic made of a state and a message key.
+template <class T>
+void LogErrorMessage(SQLHANDLE in_handle, Support::DiagState in_diagState, const char16_t* in_messageKey,
+                     const char* in_functionName) noexcept;
+
+// Only inside a handler: reports the exception being handled on the handle. An ErrorException is posted as
+// it is, memory exhaustion as HY001 "MemAllocErr", anything else as HY000 "GenErr1" with its text (and, when
+// even that fails, as HY000 "GenErr").
+template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_functionName) noexcept;
+
+// A lock taken only when the owner asks for it; released early or by the destructor.
+class OptionalCriticalSectionLock
+{
+  public:
+    explicit OptionalCriticalSectionLock(Support::CriticalSection& io_lock, bool in_isNeeded);
+    ~OptionalCriticalSectionLock();
+
+    OptionalCriticalSectionLock(const OptionalCriticalSectionLock&) = delete;
+    OptionalCriticalSectionLock& operator=(const OptionalCriticalSectionLock&) = delete;
+
+    void Leave();
+
+  private:
+    Support::CriticalSection& m_lock;
+    bool m_isHeld;
+};
+
+// Destroys a driver that this call created, unless the call says it succeeded, so that a failed first
+// environment allocation leaves no half-initialised driver behind. A driver handed over with AdoptDriver is
+// destroyed too. Made before the call's other scope objects, so destroyed after them.
+class DriverCreationRollback
+{
+  public:
+    explicit DriverCreationRollback(bool in_isCreatedHere);
+    ~DriverCreationRollback();
+
+    DriverCreationRollback(const DriverCreationRollback&) = delete;
+    DriverCreationRollback& operator=(const DriverCreationRollback&) = delete;
+
+    void SetSucceeded() { m_isSucceeded = true; }
+    void AdoptDriver(Support::AutoPtr<Driver> in_driver);
+
+  private:
+    bool m_isCreatedHere;
+    bool m_isSucceeded = false;
+    Support::AutoPtr<Driver> m_adopted;
+};
+} // namespace Velmo::ODBC

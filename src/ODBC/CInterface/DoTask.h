@@ -1,0 +1,235 @@
+#pragma once
+// The dispatch of every ODBC function that can run asynchronously, and the task class it builds.
+//
+// A function is described by a traits class with:
+//   Handle, Parameters          the handle class (Connection or Statement) and the record of the entry
+//                               point's arguments after the handle, in the ODBC types of its signature;
+//   FUNCTION_ID, ASYNC_ID       its SQL_API code and its AsyncConfig ID;
+//   TEXT_FORM, NAME             the entry point's text form and the task's class name for the log;
+//   DoSynchronously(h, p)       the call on the application's thread.
+// and optionally:
+//   Check(h, p)                 refusals before the call is run or a task built (HY090 for a negative
+//                               length other than SQL_NTS, HY010 for a sequence error);
+//   Owned, Prepare(h, p, o),    what a task owns (copies of the input text, its own output cells, converted
+//   RunAsTask(h, p, o)          names): made when the task is built, used when it runs;
+//   CopyBack(d, p, o, app, rc)  the task's outputs copied into the collecting call's arguments;
+//   NEVER_ASYNC                 the function always runs synchronously (SQLSetConnectAttr).
+// TaskOf<Traits> is the task class.
+
+#include "ODBC/CInterface/CInterfaceReporting.h"
+#include "ODBC/Driver/AsyncConfig.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "ODBC/Task/ODBCTask.h"
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/Threading/ThreadPool.h"
+#include "Support/SingletonWrapperT.h"
+#include "Tools/Trace.h"
+
+#include <type_traits>
+
+namespace Velmo::ODBC
+{
+namespace TaskDispatch
+{
+// What a task of Traits owns besides its copy of the arguments.
+template <class Traits> struct OwnedOf
+{
+    struct type
+    {
+    };
+};
+template <class Traits>
+requires requires
+{
+    typename Traits::Owned;
+}
+struct OwnedOf<Traits>
+{
+    using type = typename Traits::Owned;
+};
+} // namespace TaskDispatch
+
+template <class Traits> class TaskOf final : public ODBCTask<typename Traits::Handle, TaskOf<Traits>>
+{
+  public:
+    using Handle = typename Traits::Handle;
+    using Parameters = typename Traits::Parameters;
+    using Owned = typename TaskDispatch::OwnedOf<Traits>::type;
+
+    static constexpr SQLUSMALLINT FUNCTION_ID = Traits::FUNCTION_ID;
+    static constexpr TextForm TEXT_FORM = Traits::TEXT_FORM;
+    static constexpr const char* NAME = Traits::NAME;
+    static constexpr bool HAS_COPY_BACK = requires { &Traits::CopyBack; };
+
+    // A copy of the arguments and, for the traits that own data, the copies made now.
+    TaskOf(Handle* in_handle, const Parameters& in_parameters)
+        : ODBCTask<Handle, TaskOf<Traits>>(in_handle), m_parameters(in_parameters)
+    {
+        if constexpr (requires { Traits::Prepare(in_handle, m_parameters, m_owned); })
+            Traits::Prepare(in_handle, m_parameters, m_owned);
+    }
+
+    SQLRETURN RunBody()
+    {
+        if constexpr (requires { Traits::RunAsTask(this->m_handle, m_parameters, m_owned); })
+            return Traits::RunAsTask(this->m_handle, m_parameters, m_owned);
+        else
+            return Traits::DoSynchronously(this->m_handle, m_parameters);
+    }
+
+    // The task's outputs into the collecting call's arguments; the code may become SQL_SUCCESS_WITH_INFO.
+    SQLRETURN CopyBack(DiagManager& io_diagnostics, Parameters& io_application, SQLRETURN in_result)
+    {
+        return Traits::CopyBack(io_diagnostics, m_parameters, m_owned, io_application, in_result);
+    }
+
+  private:
+    Parameters m_parameters;
+    Owned m_owned;
+};
+
+namespace TaskDispatch
+{
+template <class Traits>
+void Check(typename Traits::Handle* in_handle, const typename Traits::Parameters& in_p)
+{
+    if constexpr (requires { Traits::Check(in_handle, in_p); })
+        Traits::Check(in_handle, in_p);
+}
+
+template <class Traits> constexpr bool IsNeverAsync()
+{
+    if constexpr (requires { Traits::NEVER_ASYNC; })
+        return Traits::NEVER_ASYNC;
+    else
+        return false;
+}
+
+// Whether a held task of another function refuses this call with HY010 rather than a silent SQL_ERROR
+// (SQLDisconnect: nothing ends a connection under a running task).
+template <class Traits> constexpr bool RefusesUnderOtherTask()
+{
+    if constexpr (requires { Traits::REFUSED_UNDER_OTHER_TASK; })
+        return Traits::REFUSED_UNDER_OTHER_TASK;
+    else
+        return false;
+}
+
+[[noreturn]] inline void ThrowFunctionSequenceError()
+{
+    VELMO_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                        Support::velmo_wstring(OdbcErrFuncSeqErr)));
+}
+
+// Steps 4 to 8 of the dispatch, asynchronous execution not disabled driver-wide.
+template <class Traits>
+SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Parameters& io_parameters)
+{
+    using Task = TaskOf<Traits>;
+    Support::ConditionVariable& containerLock = io_object.GetContainerLock();
+    OptionalCriticalSectionLock lock(containerLock, true);
+
+    if (ODBCTaskBase* held = io_object.GetTask())
+    {
+        if (held->GetFunctionID() != Traits::FUNCTION_ID)
+        {
+            if (RefusesUnderOtherTask<Traits>() && !held->IsCompleted())
+                ThrowFunctionSequenceError();
+            return SQL_ERROR;
+        }
+        if (!held->IsCompleted())
+            return SQL_STILL_EXECUTING;
+        if (held->GetTextForm() != Traits::TEXT_FORM)
+        {
+            // Started through the other entry point (ANSI against wide): only that one collects it. The
+            // task's own records stay readable beside this one.
+            io_object.GetDiagManager().PostError(
+                Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                        Support::velmo_wstring(OdbcErrFuncSeqErr)));
+            return SQL_ERROR;
+        }
+        SQLRETURN result = held->GetResult();
+        if constexpr (Task::HAS_COPY_BACK)
+        {
+            if ((SQL_SUCCESS == result) || (SQL_SUCCESS_WITH_INFO == result) || (SQL_NEED_DATA == result))
+                result =
+                    static_cast<Task*>(held)->CopyBack(io_object.GetDiagManager(), io_parameters, result);
+        }
+        io_object.SetTask(nullptr);
+        return result;
+    }
+
+    while (io_object.IsExecutingSynchronously())
+    {
+        VELMO_TRACE(2, "Waiting for synchronous operation to finish...");
+        containerLock.Wait();
+    }
+
+    Check<Traits>(&io_object, io_parameters);
+
+    if (!IsNeverAsync<Traits>() && AsyncConfig::IsAsyncAllowed(Traits::ASYNC_ID) &&
+        io_object.IsAsyncEnabled())
+    {
+        io_object.GetDiagManager().Clear();
+        Support::AutoPtr<Task> task(new Task(&io_object, io_parameters));
+        Support::ThreadPool* pool = Support::SingletonWrapperT<Support::ThreadPool>::GetInstance();
+        ODBCTaskBase* installed = io_object.SetTask(task.Detach());
+        try
+        {
+            pool->PostTask(installed);
+        }
+        catch (...)
+        {
+            // A task the pool refused never runs: it must not stay behind as one that never completes.
+            io_object.SetTask(nullptr);
+            throw;
+        }
+        return SQL_STILL_EXECUTING;
+    }
+
+    io_object.SetExecutingSynchronously(true);
+    lock.Leave();
+    struct SynchronousMark
+    {
+        typename Traits::Handle& m_object;
+        ~SynchronousMark()
+        {
+            Support::CriticalSectionLock relock(m_object.GetContainerLock());
+            m_object.SetExecutingSynchronously(false);
+            m_object.GetContainerLock().NotifyAll();
+        }
+    } mark{io_object};
+    return Traits::DoSynchronously(&io_object, io_parameters);
+}
+} // namespace TaskDispatch
+
+// Runs one call of the function of Traits on the handle: synchronously, as a new asynchronous task, or by
+// polling or collecting the task the handle holds. in_functionName names the entry point in the log and
+// the diagnostics. Never throws.
+template <class Traits>
+SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename Traits::Parameters& io_parameters)
+{
+    using Handle = typename Traits::Handle;
+    ProfileLogger profile(in_functionName);
+    Handle* object = GetHandleObject<Handle>(in_handle, in_functionName);
+    if (nullptr == object)
+        return SQL_INVALID_HANDLE;
+    try
+    {
+        if (Driver::s_asyncExecutionDisabled.load(std::memory_order_relaxed))
+        {
+            TaskDispatch::Check<Traits>(object, io_parameters);
+            return Traits::DoSynchronously(object, io_parameters);
+        }
+        return TaskDispatch::Dispatch<Traits>(*object, io_parameters);
+    }
+    catch (...)
+    {
+        LogODBCApiException<Handle>(in_handle, in_functionName);
+        return SQL_ERROR;
+    }
+}
+} // namespace Velmo::ODBC

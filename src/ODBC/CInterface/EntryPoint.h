@@ -1,0 +1,77 @@
+#pragma once
+// The shell of every exported entry point: the driver-state check (a call before the first environment or
+// after the exit handler ran writes one line to the standard error stream and fails), the floating-point
+// guard around the call, and the call itself. The shell catches nothing: every body turns its failures into
+// diagnostics.
+
+#include "ODBC/CInterface/FPExceptionDisabler.h"
+#include "ODBC/Driver/DriverState.h"
+#include "ODBC/ODBCHeaders.h"
+
+namespace Velmo::ODBC
+{
+// The part of a source path below the project's "src/" folder (all of it when there is none).
+constexpr const char* GetProjectSourcePath(const char* in_path)
+{
+    const char* result = in_path;
+    for (const char* p = in_path; *p; ++p)
+    {
+        if (('/' == p[0]) && ('s' == p[1]) && ('r' == p[2]) && ('c' == p[3]) && ('/' == p[4]))
+            result = p + 5;
+    }
+    return result;
+}
+
+// "<source>:<function>:<line>: Driver not yet initialized!" or "... Driver already destroyed!" on the
+// standard error stream, flushed; returns SQL_ERROR.
+SQLRETURN RefuseForDriverState(std::int32_t in_state, const char* in_sourcePath, const char* in_functionName,
+                               int in_line) noexcept;
+
+// The call under the floating-point guard.
+template <typename TBody> SQLRETURN RunGuarded(TBody&& in_body)
+{
+    FPExceptionDisabler guard;
+    return in_body();
+}
+
+// The shell of an entry point that runs only while the driver is ready.
+template <typename TBody>
+SQLRETURN RunEntryPoint(const char* in_sourcePath, const char* in_functionName, int in_line, TBody&& in_body)
+{
+    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    if (DriverState::DRIVER_READY != state)
+        return RefuseForDriverState(state, in_sourcePath, in_functionName, in_line);
+    return RunGuarded(in_body);
+}
+
+// SQLDisconnect and SQLFreeHandle: when the driver is not ready and "RelaxedErrorReportingDuringUnload" was
+// set, they succeed at once without a word.
+template <typename TBody>
+SQLRETURN RunRelaxedEntryPoint(const char* in_sourcePath, const char* in_functionName, int in_line,
+                               TBody&& in_body)
+{
+    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    if (DriverState::DRIVER_READY != state)
+    {
+        if (DriverState::s_fakeCleanupDuringStaticDestruction.load(std::memory_order_relaxed))
+            return SQL_SUCCESS;
+        return RefuseForDriverState(state, in_sourcePath, in_functionName, in_line);
+    }
+    return RunGuarded(in_body);
+}
+
+// SQLAllocHandle: before the first environment only an environment can be allocated, and none once the
+// library's statics are being destroyed.
+template <typename TBody>
+SQLRETURN RunAllocHandleEntryPoint(SQLSMALLINT in_handleType, const char* in_sourcePath,
+                                   const char* in_functionName, int in_line, TBody&& in_body)
+{
+    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    const bool isFirstEnvironment = (SQL_HANDLE_ENV == in_handleType) &&
+                                    (DriverState::DRIVER_DESTROYED != state) &&
+                                    !DriverState::s_staticDestructionStarted.load(std::memory_order_acquire);
+    if ((DriverState::DRIVER_READY != state) && !isFirstEnvironment)
+        return RefuseForDriverState(state, in_sourcePath, in_functionName, in_line);
+    return RunGuarded(in_body);
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,168 @@
+/*
+ * A small ODBC application for the Driver Manager tests: it drives what isql and pyodbc cannot, through the
+ * unixODBC Driver Manager (linked) or, for the calls made before any environment exists, by loading the
+ * driver library itself. It prints one line per result, which the tests read:
+ *   <function> rc=<SQLRETURN>
+ *   diag <SQLSTATE> <native error> <message>
+ *   threads=<count> mapped=<0|1>
+ *
+ * Commands:
+ *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
+ *   cycles <connection string> <count> <library path>
+ *                                        count times: an environment, a connection attempt, both freed; then
+ *                                        the most threads seen after a cycle and whether the library was
+ *                                        still mapped after the last one.
+ *   direct <library path>                loads the driver library without the Driver Manager and calls it
+ *                                        before, during and after the life of an environment.
+ */
+#include <sql.h>
+#include <sqlext.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        SQLCHAR state[6] = {0};
+        SQLCHAR message[1024] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof message, &length)))
+            break;
+        printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
+    }
+}
+
+static int CountThreads(void)
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (NULL == tasks)
+        return -1;
+    for (struct dirent* entry = readdir(tasks); NULL != entry; entry = readdir(tasks))
+    {
+        if ('.' != entry->d_name[0])
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+static int IsMapped(const char* libraryPath)
+{
+    char line[4096];
+    int found = 0;
+    FILE* maps = fopen("/proc/self/maps", "r");
+    if (NULL == maps)
+        return -1;
+    while (!found && (NULL != fgets(line, sizeof line, maps)))
+        found = (NULL != strstr(line, libraryPath));
+    fclose(maps);
+    return found;
+}
+
+/* One environment and one connection attempt; prints the results when verbose. */
+static int ConnectOnce(const char* connectionString, int verbose)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection)))
+        return 1;
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    if (verbose)
+    {
+        printf("SQLDriverConnect rc=%d\n", (int)rc);
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+    }
+    if (SQL_SUCCEEDED(rc))
+        SQLDisconnect(connection);
+    rc = SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    if (verbose)
+        printf("SQLFreeHandle(DBC) rc=%d\n", (int)rc);
+    rc = SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    if (verbose)
+        printf("SQLFreeHandle(ENV) rc=%d\n", (int)rc);
+    return SQL_SUCCEEDED(rc) ? 0 : 1;
+}
+
+static int Cycles(const char* connectionString, long count, const char* libraryPath)
+{
+    int maxThreads = 0;
+    int mapped = 0;
+    for (long i = 0; i < count; ++i)
+    {
+        if (0 != ConnectOnce(connectionString, 0))
+        {
+            printf("cycle %ld failed\n", i);
+            return 1;
+        }
+        const int threads = CountThreads();
+        if (threads > maxThreads)
+            maxThreads = threads;
+        mapped = IsMapped(libraryPath);
+    }
+    printf("threads=%d mapped=%d\n", maxThreads, mapped);
+    return 0;
+}
+
+typedef SQLRETURN (*AllocHandleFunction)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+typedef SQLRETURN (*FreeHandleFunction)(SQLSMALLINT, SQLHANDLE);
+typedef SQLRETURN (*ExecuteFunction)(SQLHSTMT);
+
+/* The driver's own entry points, without the Driver Manager, before the first environment, while one
+ * exists and after it is gone. */
+static int Direct(const char* libraryPath)
+{
+    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+    {
+        printf("dlopen failed: %s\n", dlerror());
+        return 1;
+    }
+    AllocHandleFunction allocHandle = (AllocHandleFunction)dlsym(library, "SQLAllocHandle");
+    FreeHandleFunction freeHandle = (FreeHandleFunction)dlsym(library, "SQLFreeHandle");
+    ExecuteFunction execute = (ExecuteFunction)dlsym(library, "SQLExecute");
+    if ((NULL == allocHandle) || (NULL == freeHandle) || (NULL == execute))
+        return 1;
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    SQLHENV environment = SQL_NULL_HENV;
+    fflush(stdout);
+    printf("SQLAllocHandle(DBC) rc=%d\n", (int)allocHandle(SQL_HANDLE_DBC, SQL_NULL_HANDLE, &handle));
+    fflush(stdout);
+    printf("SQLExecute rc=%d\n", (int)execute(SQL_NULL_HANDLE));
+    fflush(stdout);
+    printf("SQLAllocHandle(ENV) rc=%d\n", (int)allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
+    printf("SQLExecute rc=%d\n", (int)execute(SQL_NULL_HANDLE));
+    printf("SQLFreeHandle(ENV) rc=%d\n", (int)freeHandle(SQL_HANDLE_ENV, environment));
+    fflush(stdout);
+    printf("SQLExecute rc=%d\n", (int)execute(SQL_NULL_HANDLE));
+    fflush(stdout);
+    dlclose(library);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    if ((3 == argc) && (0 == strcmp(argv[1], "connect")))
+        return ConnectOnce(argv[2], 1);
+    if ((5 == argc) && (0 == strcmp(argv[1], "cycles")))
+        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
+    if ((3 == argc) && (0 == strcmp(argv[1], "direct")))
+        return Direct(argv[2]);
+    fprintf(stderr,
+            "usage: %s connect <connection string> | cycles <connection string> <count> <library> | "
+            "direct <library>\n",
+            argv[0]);
+    return 2;
+}

@@ -5,6 +5,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "TestDSIDriver/TestCommonConnection.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
@@ -65,10 +66,8 @@ AutoPtr<AttributeData> ParsePropertyValue(const AttributeData& in_current, const
     }
 }
 
-namespace
-{
-// The settings as a log text, sensitive values (user name, password) hidden.
-std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSettingRequestMap& in_settings)
+std::string DescribeSettings(DSI::IConnection& in_connection,
+                             const DSI::DSIConnSettingRequestMap& in_settings)
 {
     std::string text;
     for (const auto& [name, value] : in_settings)
@@ -81,7 +80,6 @@ std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSe
     }
     return text;
 }
-} // namespace
 
 TestDriver::TestDriver() : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials"))
 {
@@ -129,11 +127,14 @@ TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_dr
 
 AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection()
 {
-    return AutoPtr<DSI::IConnection>(new TestConnection(this, nullptr));
+    return CreateConnection(nullptr);
 }
 
 AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection(ICredentials* in_credentials)
 {
+    // CommonConnection=1: the connection on the driver-support connection base.
+    if ("1" == TestDSIDriverControl::GetDriverSwitch("CommonConnection"))
+        return AutoPtr<DSI::IConnection>(new TestCommonConnection(this));
     return AutoPtr<DSI::IConnection>(new TestConnection(this, in_credentials));
 }
 

@@ -89,6 +89,10 @@ class TestConnection : public DSI::DSIConnection
     bool m_isCommitFailing = false;
 };
 
+// The settings as a log text, sensitive values (as the connection says) hidden.
+std::string DescribeSettings(DSI::IConnection& in_connection,
+                             const DSI::DSIConnSettingRequestMap& in_settings);
+
 // A value of the stored value's type, parsed from text (decimal for integers).
 AutoPtr<Support::AttributeData> ParsePropertyValue(const Support::AttributeData& in_current,
                                                    const std::string& in_text);

@@ -204,8 +204,9 @@ bool ConnectionSettings::LoadFromOdbcIni(const velmo_wstring& in_section,
     DSI::IConnection* dsiConnection = m_connection->GetDSIConnection();
     for (auto& [name, value] : out_settings)
     {
-        const bool isHidden = !isOdbcSection && IsSensitive(name);
-        if (isHidden)
+        const bool isSensitive = IsSensitive(name);
+        // The data source's sensitive values go through the driver's hook; the "ODBC" section's do not.
+        if (isSensitive && !isOdbcSection)
         {
             velmo_wstring text = value.GetWStringValue();
             try
@@ -223,7 +224,7 @@ bool ConnectionSettings::LoadFromOdbcIni(const velmo_wstring& in_section,
         }
         INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "LoadFromOdbcIni", "%s setting: \"%s\" = \"%s\"",
                  Utf8(in_section).c_str(), Utf8(name).c_str(),
-                 Utf8(GetShownValue(name, value, isHidden)).c_str());
+                 Utf8(GetShownValue(name, value, true)).c_str());
     }
     return isOdbcSection;
 }

@@ -107,7 +107,7 @@ TEST(ConnectionSettingsTest, SettingsTheDriverSettlesJoinTheOutput)
 TEST(ConnectionSettingsTest, TheLogNeverShowsSensitiveValues)
 {
     TempDirectory logs;
-    InstallerFiles files("[Secret]\nPWD=wombat\nHost=h\n");
+    InstallerFiles files("[Secret]\nPWD=wombat\nHost=h\n\n[ODBC]\nPWD=platypus\n");
     ConnectionScope scope(Switches(), SQL_OV_ODBC3_80, "LogLevel=6\nLogPath=" + logs.Path() + "\n");
     ConnectionSettings settings(velmo_wstring(u"DSN=Secret;UID=zanzibar;PWD=quokka;Require=Port"),
                                 &scope.Get());
@@ -121,7 +121,7 @@ TEST(ConnectionSettingsTest, TheLogNeverShowsSensitiveValues)
     EXPECT_NE(std::string::npos, log.find("Master setting: \"Host\" = \"h\"")) << log;
     EXPECT_NE(std::string::npos, log.find("Adding setting: \"Port\" = \"1\"")) << log;
     EXPECT_NE(std::string::npos, log.find("Required setting: \"Port\"")) << log;
-    for (const char* secret : {"zanzibar", "quokka", "wombat"})
+    for (const char* secret : {"zanzibar", "quokka", "wombat", "platypus"})
         EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
 }
 } // namespace SettingsTest

@@ -1,7 +1,7 @@
 // The driver-support connection base under the unixODBC Driver Manager: the test driver's connection on it
 // (driver switch CommonConnection=1) connected from python through the Driver Manager's own library.
 
-#include "TestUtils/OdbcTestEnvironment.h"
+#include "DMTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,46 +13,20 @@
 
 namespace
 {
-using Velmo::TestUtils::HasSanitizerReport;
+using Velmo::DMTest::CallsStartingWith;
+using Velmo::DMTest::CTYPES_PRELUDE;
+using Velmo::DMTest::RunPythonLines;
 using Velmo::TestUtils::OdbcTestEnvironment;
-using Velmo::TestUtils::ProcessResult;
-using Velmo::TestUtils::SplitLines;
 
-std::vector<std::string> RunPythonLines(const OdbcTestEnvironment& in_environment,
-                                        const std::string& in_script)
-{
-    const ProcessResult result = in_environment.RunPython(in_script);
-    EXPECT_EQ(0, result.m_exitCode) << result.m_stdout << result.m_stderr;
-    EXPECT_FALSE(HasSanitizerReport(result.m_stderr)) << result.m_stderr;
-    return SplitLines(result.m_stdout);
-}
-
-// Connects with the connection string in the variable "text"; "odbc" and "dbc" are then at hand.
-const char CONNECT[] = R"(
-import ctypes
-odbc = ctypes.CDLL('libodbc.so.2')
-env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
-assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
-assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(380), 0) == 0
-assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
-rc = odbc.SQLDriverConnect(dbc, None, text.encode(), -3, None, 0, None, 0)
+// Connects with the connection string in the variable "text".
+const std::string CONNECT = std::string(CTYPES_PRELUDE) + R"(
+rc = connect(text)
 assert rc in (0, 1), rc
 def max_table_name_len():
     value = ctypes.c_ushort(0)
     assert odbc.SQLGetInfo(dbc, 35, ctypes.byref(value), 2, None) == 0
     return value.value
 )";
-
-std::string Calls(const OdbcTestEnvironment& in_environment, const std::string& in_prefix)
-{
-    std::string found;
-    for (const std::string& call : in_environment.ReadCallLog())
-    {
-        if (0 == call.rfind(in_prefix, 0))
-            found += call + "\n";
-    }
-    return found;
-}
 
 TEST(CommonConnectionDMTest, SettingsListedForTheFileDsnComeFromIt)
 {
@@ -62,7 +36,7 @@ TEST(CommonConnectionDMTest, SettingsListedForTheFileDsnComeFromIt)
     RunPythonLines(environment, "text = 'DRIVER={VelmoTest};FILEDSNPATH=" + file +
                                     ";ConfigsFromFileDSN=Host;Host=given;Port=1'\n" + CONNECT +
                                     "odbc.SQLDisconnect(dbc)\n");
-    const std::string connects = Calls(environment, "TestCommonConnection::HandleConnect");
+    const std::string connects = CallsStartingWith(environment, "TestCommonConnection::HandleConnect");
     // Only the listed setting is taken from the file.
     EXPECT_NE(std::string::npos, connects.find("Host=from-file")) << connects;
     EXPECT_NE(std::string::npos, connects.find("Port=1")) << connects;
@@ -72,15 +46,15 @@ TEST(CommonConnectionDMTest, SettingsListedForTheFileDsnComeFromIt)
 TEST(CommonConnectionDMTest, MaxTableNameLenIsTheInformationValueAfterConnectAndAfterReset)
 {
     OdbcTestEnvironment environment({"CommonConnection=1"});
-    const std::vector<std::string> lines = RunPythonLines(
-        environment, std::string("text = 'DRIVER={VelmoTest};MaxTableNameLen=77'\n") + CONNECT + R"(
+    const std::vector<std::string> lines =
+        RunPythonLines(environment, "text = 'DRIVER={VelmoTest};MaxTableNameLen=77'\n" + CONNECT + R"(
 print(max_table_name_len())
 print(odbc.SQLSetConnectAttr(dbc, 116, ctypes.c_void_p(1), -5))
 print(max_table_name_len())
 odbc.SQLDisconnect(dbc)
 )");
     EXPECT_EQ((std::vector<std::string>{"77", "0", "77"}), lines);
-    EXPECT_FALSE(Calls(environment, "TestCommonConnection::HandleDoReset").empty());
+    EXPECT_FALSE(CallsStartingWith(environment, "TestCommonConnection::HandleDoReset").empty());
 }
 
 // The connection's own log: LogLevel switches it on, LogPath places it, UseLogPrefix puts the user and the

@@ -2,7 +2,7 @@
 // own library called from python (ctypes) for what pyodbc does not reach (SQLGetFunctions, byte-exact
 // SQLGetInfo).
 
-#include "TestUtils/OdbcTestEnvironment.h"
+#include "DMTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,13 @@
 
 namespace
 {
+using Velmo::DMTest::CallsStartingWith;
+using Velmo::DMTest::Contains;
+using Velmo::DMTest::CTYPES_PRELUDE;
+using Velmo::DMTest::RunPythonLines;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
-using Velmo::TestUtils::SplitLines;
-
-bool Contains(const std::string& in_text, const std::string& in_part)
-{
-    return std::string::npos != in_text.find(in_part);
-}
-
-// A python script's output lines; the script must end normally and the driver must raise no sanitizer report.
-std::vector<std::string> RunPythonLines(const OdbcTestEnvironment& in_environment,
-                                        const std::string& in_script)
-{
-    const ProcessResult result = in_environment.RunPython(in_script);
-    EXPECT_EQ(0, result.m_exitCode) << result.m_stdout << result.m_stderr;
-    EXPECT_FALSE(HasSanitizerReport(result.m_stderr)) << result.m_stderr;
-    return SplitLines(result.m_stdout);
-}
 
 // Python code that connects with pyodbc to the connection string in the variable "text" and prints what each
 // attempt gives: "ok" or the first SQLSTATE of the error.
@@ -52,19 +40,9 @@ TEST(ConnectionDMTest, IsqlConnectsAndDisconnectsCleanly)
     EXPECT_TRUE(Contains(isql.m_stdout, "Connected!")) << isql.m_stdout;
     EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
 
-    const std::vector<std::string> calls = environment.ReadCallLog();
-    const auto has = [&](const std::string& in_prefix)
-    {
-        for (const std::string& call : calls)
-        {
-            if (0 == call.rfind(in_prefix, 0))
-                return true;
-        }
-        return false;
-    };
     // The data source's entries reach the DSI connection.
-    EXPECT_TRUE(has("TestConnection::Connect")) << environment.GetCallLogPath();
-    EXPECT_TRUE(has("TestConnection::Disconnect")) << environment.GetCallLogPath();
+    EXPECT_TRUE(Contains(CallsStartingWith(environment, "TestConnection::Connect "), "Host=db.example"));
+    EXPECT_FALSE(CallsStartingWith(environment, "TestConnection::Disconnect").empty());
 }
 
 // The three ways to name the driver.
@@ -98,35 +76,17 @@ c.close()
 // The Driver Manager's library called directly: SQLGetFunctions in both forms answers the driver's own
 // answers (the Driver Manager asks the driver right after the connect), and SQLGetInfo writes each type at
 // its ODBC width into a buffer filled with 0xAA.
-const char CTYPES_CONNECTION[] = R"(
-import ctypes
-odbc = ctypes.CDLL('libodbc.so.2')
-env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
-assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
-assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(380), 0) == 0
-assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
-rc = odbc.SQLDriverConnect(dbc, None, b'DSN=velmo', -3, None, 0, None, 0)
-assert rc == 0, rc
-)";
+const std::string CTYPES_CONNECTION = std::string(CTYPES_PRELUDE) + "assert connect('DSN=velmo') == 0\n";
 
 // A missing user: 28000 then 08001 with the project's texts, and the connection stays unconnected.
 TEST(ConnectionDMTest, AMissingUserIsReportedWithBothRecords)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo", {"Require=UID"});
-    const std::vector<std::string> lines = RunPythonLines(environment, R"(
-import ctypes
-odbc = ctypes.CDLL('libodbc.so.2')
-env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
-assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
-assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(380), 0) == 0
-assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
-print(odbc.SQLDriverConnect(dbc, None, b'DSN=velmo', -3, None, 0, None, 0))
-state = ctypes.create_string_buffer(6); text = ctypes.create_string_buffer(512); native = ctypes.c_int()
-record = 1
-while odbc.SQLGetDiagRec(2, dbc, record, state, ctypes.byref(native), text, 512, None) == 0:
-    print(state.value.decode(), text.value.decode())
-    record += 1
+    const std::vector<std::string> lines = RunPythonLines(environment, std::string(CTYPES_PRELUDE) + R"(
+print(connect('DSN=velmo'))
+for record in diagnostics():
+    print(record)
 )");
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("-1", lines[0]);
@@ -174,7 +134,7 @@ TEST(ConnectionDMTest, GetInfoWritesEachTypeAtItsWidth)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo", {"ConnectionProperty.83=128"});
-    const std::vector<std::string> lines = RunPythonLines(environment, std::string(CTYPES_CONNECTION) + R"(
+    const std::vector<std::string> lines = RunPythonLines(environment, CTYPES_CONNECTION + R"(
 for kind in [35, 15, 81, 10021, 8, 10001]:
     buffer = (ctypes.c_ubyte * 16)(*([0xAA] * 16))
     length = ctypes.c_short(-1)

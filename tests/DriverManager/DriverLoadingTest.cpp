@@ -44,26 +44,27 @@ TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInsta
 TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
 {
     OdbcTestEnvironment environment;
-    environment.AddDsn("velmo");
+    environment.AddDsn("velmo", {"FailConnect=HYT00:server timed out"});
 
     const ProcessResult drivers = environment.Run({"odbcinst", "-q", "-d"});
     EXPECT_EQ(0, drivers.m_exitCode) << drivers.m_stderr;
     EXPECT_TRUE(Contains(drivers.m_stdout, "[VelmoTest]")) << drivers.m_stdout;
     EXPECT_TRUE(Contains(drivers.m_stdout, "[VelmoTestUnload]")) << drivers.m_stdout;
 
-    // Connecting is not built yet: the driver is loaded, its environment and connection are made, and the
-    // connection answers with its own diagnostic, which each client reads back (an ODBC 2 application in the
-    // ODBC 2 form of the state).
+    // The data source refuses the connect: the driver is loaded, its environment and connection are made, and
+    // the connection answers with its own diagnostic, which each client reads back (an ODBC 2 application in
+    // the ODBC 2 form of the state).
     struct Case
     {
         const char* m_description;
         std::vector<std::string> m_arguments;
         const char* m_state;
     };
-    const Case cases[] = {
-        {"isql -v -3 with a data source", {"-v", "-3", "velmo"}, "[HYC00]"},
-        {"isql -3 -k with a connection string", {"-v", "-3", "-k", "DRIVER=VelmoTest;Host=h"}, "[HYC00]"},
-        {"plain isql, an ODBC 2 application", {"-v", "velmo"}, "[S1C00]"}};
+    const Case cases[] = {{"isql -v -3 with a data source", {"-v", "-3", "velmo"}, "[HYT00]"},
+                          {"isql -3 -k with a connection string",
+                           {"-v", "-3", "-k", "DRIVER=VelmoTest;FailConnect=HYT00:server timed out"},
+                           "[HYT00]"},
+                          {"plain isql, an ODBC 2 application", {"-v", "velmo"}, "[S1T00]"}};
     for (const Case& row : cases)
     {
         const ProcessResult isql = environment.RunIsql(row.m_arguments, "");
@@ -80,11 +81,11 @@ TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
                                                        "except pyodbc.Error as error:\n"
                                                        "    print('error', error.args[0])\n");
     EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
-    EXPECT_EQ("drivers True\nerror HYC00\n", python.m_stdout) << python.m_stderr;
+    EXPECT_EQ("drivers True\nerror HYT00\n", python.m_stdout) << python.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 
-    // Each client allocated the driver's environment, set its ODBC version (2 for plain isql), and freed every
-    // environment it allocated.
+    // Each client allocated the driver's environment, set its ODBC version (2 for plain isql), and freed
+    // every environment it allocated.
     const std::string log = environment.ReadDriverLog();
     EXPECT_EQ(1u, CountOf(log, "Setting ODBC version to: 2")) << log;
     EXPECT_LE(3u, CountOf(log, "Setting ODBC version to: 3")) << log;

@@ -149,4 +149,22 @@ odbc.SQLDisconnect(dbc)
                                         "8 0 4 4 1", "10001 0 4 4 0"}),
               lines);
 }
+// An explicit descriptor allocated on the connection keeps the header fields set on it, copies into a second
+// one, and is freed with its handle.
+TEST(ConnectionDMTest, ExplicitDescriptorsAreAllocatedCopiedAndFreed)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo", {"Host=db.example"});
+    const std::vector<std::string> lines = RunPythonLines(environment, CTYPES_CONNECTION + R"(
+first = ctypes.c_void_p(); second = ctypes.c_void_p()
+print(odbc.SQLAllocHandle(4, dbc, ctypes.byref(first)), odbc.SQLAllocHandle(4, dbc, ctypes.byref(second)))
+print(odbc.SQLSetDescField(first, 0, 20, ctypes.c_void_p(3), 0))
+print(odbc.SQLCopyDesc(first, second))
+size = ctypes.c_size_t(0)
+print(odbc.SQLGetDescField(second, 0, 20, ctypes.byref(size), 8, None), size.value)
+print(odbc.SQLFreeHandle(4, first), odbc.SQLFreeHandle(4, second))
+print(odbc.SQLDisconnect(dbc))
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 0", "0", "0", "0 3", "0 0", "0"}), lines);
+}
 } // namespace

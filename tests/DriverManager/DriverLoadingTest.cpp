@@ -70,7 +70,8 @@ TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
         const ProcessResult isql = environment.RunIsql(row.m_arguments, "");
         EXPECT_EQ(1, isql.m_exitCode) << row.m_description;
         EXPECT_TRUE(Contains(isql.m_stdout, row.m_state)) << row.m_description << "\n" << isql.m_stdout;
-        EXPECT_TRUE(Contains(isql.m_stdout, "[Velmo]")) << row.m_description << "\n" << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, "server timed out")) << row.m_description << "\n"
+                                                                 << isql.m_stdout;
         EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << row.m_description << "\n" << isql.m_stderr;
     }
 

@@ -3,6 +3,7 @@
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIMessageSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "DSI/ODBCSemantics.h"
@@ -271,8 +272,26 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
     }
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        // Explicit application descriptors are not built yet.
-        ThrowFuncNotSupported();
+        AutoPtr<ExplicitAppDescriptor> descriptor(new ExplicitAppDescriptor(
+            Support::SharedPtr<Support::IMessageSource>(io_connection.GetDSIConnection()->GetMessageSource()),
+            io_connection.GetLog(), &io_connection));
+        const SQLHANDLE handle = driver->RegisterAppDescriptor(descriptor.Get());
+        *out_handle = handle;
+        DiagManager& diagnostics = descriptor->GetDiagManager();
+        diagnostics.SetLocale(io_connection.GetDiagManager().GetLocale());
+        diagnostics.SetODBCVersion(io_connection.GetDiagManager().GetODBCVersion());
+        try
+        {
+            io_connection.AddExplicitAppDescriptor(descriptor.Get());
+            descriptor.Detach();
+        }
+        catch (...)
+        {
+            driver->UnregisterAppDescriptor(handle);
+            VELMO_TRACE(1, "Rethrowing current exception");
+            throw;
+        }
+        return SQL_SUCCESS;
     }
     ThrowInternal(OdbcErrAllocNonStmtDescInConn);
 }

@@ -37,15 +37,21 @@ int CountThreads()
 
 SQLWCHAR SERVER[] = {u'v', u'e', u'l', u'm', u'o', 0};
 SQLCHAR ANSI_SERVER[] = "velmo";
+// The data source refuses every connect, so each completed task leaves its own record (HYT00).
+const char16_t CONNECTION_STRING[] = u"DSN=velmo;FailConnect=HYT00:refused";
+SQLCHAR ANSI_CONNECTION_STRING[] = "DSN=velmo;FailConnect=HYT00:refused";
 
 SQLRETURN ConnectW(SQLHDBC in_connection)
 {
-    return SQLConnectW(in_connection, SERVER, SQL_NTS, nullptr, 0, nullptr, 0);
+    return SQLDriverConnectW(in_connection, nullptr,
+                             reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(CONNECTION_STRING)), SQL_NTS,
+                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
 
 SQLRETURN ConnectA(SQLHDBC in_connection)
 {
-    return SQLConnect(in_connection, ANSI_SERVER, SQL_NTS, nullptr, 0, nullptr, 0);
+    return SQLDriverConnect(in_connection, nullptr, ANSI_CONNECTION_STRING, SQL_NTS, nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT);
 }
 
 // Waits until the connection's task has stored its result, without collecting it.
@@ -93,9 +99,9 @@ TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilTheSameEntryPointCo
 
         TestEventLatch::Release();
         WaitForCompletion(connection);
-        // The other text form cannot collect it: HY010 beside the task's own record (connecting is not built
-        // yet), and the task stays for its own entry point, which collects its result.
-        const std::vector<std::string> states = {"HYC00", "HY010"};
+        // The other text form cannot collect it: HY010 beside the task's own record (the refused connect),
+        // and the task stays for its own entry point, which collects its result.
+        const std::vector<std::string> states = {"HYT00", "HY010"};
         EXPECT_EQ(SQL_ERROR, ConnectA(connection));
         EXPECT_EQ(states, ReadStates(SQL_HANDLE_DBC, connection));
         EXPECT_EQ(SQL_ERROR, ConnectW(connection));
@@ -143,7 +149,7 @@ TEST(AsyncTaskTest, APostThePoolRefusesLeavesNoTaskBehind)
         WaitForCompletion(connection);
         EXPECT_EQ(SQL_ERROR, ConnectW(connection));
     }
-    EXPECT_EQ(std::vector<std::string>{"HYC00"}, ReadStates(SQL_HANDLE_DBC, connection));
+    EXPECT_EQ(std::vector<std::string>{"HYT00"}, ReadStates(SQL_HANDLE_DBC, connection));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     scope.Forget(connection);
 }

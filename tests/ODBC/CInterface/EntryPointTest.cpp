@@ -140,9 +140,9 @@ TEST(EntryPointTest, AllocationsThatCannotBeMadeLeaveANullHandle)
         {"an unknown handle type", 5, environment, SQL_ERROR, nullptr, ""},
         {"a connection of an unknown environment", SQL_HANDLE_DBC, junk, SQL_INVALID_HANDLE, nullptr, ""},
         {"a statement of an unknown connection", SQL_HANDLE_STMT, junk, SQL_INVALID_HANDLE, nullptr, ""},
-        // Statements and descriptors are not built yet: their connection says so.
-        {"a statement", SQL_HANDLE_STMT, connection, SQL_ERROR, connection, "HYC00"},
-        {"a descriptor", SQL_HANDLE_DESC, connection, SQL_ERROR, connection, "HYC00"}};
+        // Statements and descriptors need an open connection.
+        {"a statement", SQL_HANDLE_STMT, connection, SQL_ERROR, connection, "08003"},
+        {"a descriptor", SQL_HANDLE_DESC, connection, SQL_ERROR, connection, "08003"}};
     for (const Case& row : cases)
     {
         SQLHANDLE output = junk;

@@ -318,16 +318,17 @@ TEST(ConnectionTest, TheStatesRefuseWhatTheirStateDoesNotAllow)
     EXPECT_EQ(2, scope.State());
 }
 
-TEST(ConnectionTest, ConnectedTheStatementsAndDescriptorsAreStillToBeBuilt)
+TEST(ConnectionTest, ConnectedAnExplicitDescriptorIsMadeAndFreedWhileStatementsAreStillToBeBuilt)
 {
     ConnectionScope scope;
     ASSERT_EQ(SQL_SUCCESS, scope.DriverConnect("DRIVER=x"));
     SQLHANDLE handle = nullptr;
-    for (SQLSMALLINT type : {SQL_HANDLE_STMT, SQL_HANDLE_DESC})
-    {
-        EXPECT_EQ(SQL_ERROR, scope.Get().SQLAllocHandle(type, scope.Get().GetHandle(), &handle));
-        EXPECT_EQ(std::vector<std::string>{"HYC00"}, scope.States());
-    }
+    EXPECT_EQ(SQL_ERROR, scope.Get().SQLAllocHandle(SQL_HANDLE_STMT, scope.Get().GetHandle(), &handle));
+    EXPECT_EQ(std::vector<std::string>{"HYC00"}, scope.States());
+
+    ASSERT_EQ(SQL_SUCCESS, scope.Get().SQLAllocHandle(SQL_HANDLE_DESC, scope.Get().GetHandle(), &handle));
+    EXPECT_NE(nullptr, handle);
+    EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLFreeHandle(SQL_HANDLE_DESC, handle));
     EXPECT_EQ(4, scope.State());
     EXPECT_FALSE(scope.Get().HasStatements());
 }

@@ -136,11 +136,12 @@ TEST_F(ParamValueConverterTest, ValuesAreMeasuredAndTheTargetSizedByTheColumnSiz
 
 TEST_F(ParamValueConverterTest, ADeclaredSizeLimitsTheTargetAndALongerValueIsARightTruncationError)
 {
-    char text[] = "0123456789";
-    SQLLEN length = 10;
-    const Thrown thrown = CatchThrown([&] { Convert({SQL_C_CHAR, SQL_VARCHAR, 4, text, 11, &length}); });
+    // The column's limit is counted in bytes: 4 characters of at most 4 bytes each in the connection's UTF-8.
+    char text[] = "01234567890123456789";
+    SQLLEN length = 20;
+    const Thrown thrown = CatchThrown([&] { Convert({SQL_C_CHAR, SQL_VARCHAR, 4, text, 21, &length}); });
     EXPECT_EQ("22001", thrown.m_sqlState);
-    EXPECT_EQ(4u, m_source->GetValue()->GetLength());
+    EXPECT_EQ(16u, m_source->GetValue()->GetLength());
 }
 
 TEST_F(ParamValueConverterTest, IntegerTargetsReadTheDefaultCTypeWithItsFixedLength)

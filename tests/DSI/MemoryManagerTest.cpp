@@ -395,20 +395,21 @@ TEST_P(MemoryManagerThreadsTest, WaitersGetTheirMemoryWhenItIsReleasedOrGiveUp)
     m_manager->ReleaseBlock(&patientToken, budget / 2);
     EXPECT_EQ(0u, m_manager->GetAllocatedMemorySize());
     constexpr int THREADS = 4;
-    std::vector<std::unique_ptr<Requester>> queries;
+    // Every query and token exists before the first thread starts: the threads index these vectors, so
+    // they must not grow (and move their elements) while the threads run.
+    std::vector<Requester> queries(THREADS);
     std::vector<Token> tokens(THREADS);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
     {
-        queries.push_back(std::make_unique<Requester>());
         threads.emplace_back(
             [&, t]
             {
                 for (int i = 0; i < 50; ++i)
                 {
-                    m_manager->ReserveBlocks(*queries[t], &tokens[t], 1, budget / 2);
+                    m_manager->ReserveBlocks(queries[t], &tokens[t], 1, budget / 2);
                     EXPECT_LE(m_manager->GetAllocatedMemorySize(), budget);
-                    EXPECT_EQ(1u, m_manager->AllocateBlocks(*queries[t], &tokens[t], 1, budget / 2, true));
+                    EXPECT_EQ(1u, m_manager->AllocateBlocks(queries[t], &tokens[t], 1, budget / 2, true));
                     m_manager->ReleaseBlock(&tokens[t], budget / 2);
                 }
             });

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmo::Support::FileTest
@@ -78,7 +80,8 @@ struct LoggedLine
     std::string m_message;
 };
 
-// Records every line at or below its level.
+// Records every line at or below its level. Lines may be logged from several threads at once, as the driver's
+// objects do when they are shared between threads.
 class RecordingLogger : public ILogger
 {
   public:
@@ -103,7 +106,7 @@ class RecordingLogger : public ILogger
     void LogError(const char* ns, const char* cls, const char* fn, const ErrorException& e) override
     {
         if (m_level >= LOG_ERROR)
-            m_lines.push_back({LOG_ERROR, ns, cls, fn, e.ToString().GetAsUTF8()});
+            Append({LOG_ERROR, ns, cls, fn, e.ToString().GetAsUTF8()});
     }
     void LogFatal(const char* ns, const char* cls, const char* fn, const char* fmt, ...) override
     {
@@ -137,12 +140,18 @@ class RecordingLogger : public ILogger
     void SetLocale(const std::string& in_locale) override { m_locale = in_locale; }
     void SetLogLevel(LogLevel in_level) override { m_level = in_level; }
 
+    // Read it only once the threads that log have been joined.
     const std::vector<LoggedLine>& Lines() const { return m_lines; }
-    void ClearLines() { m_lines.clear(); }
+    void ClearLines()
+    {
+        std::lock_guard<std::mutex> lock(m_linesLock);
+        m_lines.clear();
+    }
 
     // Lines at the level whose message starts with the prefix.
     std::size_t Count(LogLevel in_level, const std::string& in_prefix) const
     {
+        std::lock_guard<std::mutex> lock(m_linesLock);
         std::size_t count = 0;
         for (const LoggedLine& line : m_lines)
         {
@@ -160,11 +169,18 @@ class RecordingLogger : public ILogger
             return;
         char buffer[4096];
         std::vsnprintf(buffer, sizeof(buffer), fmt, args);
-        m_lines.push_back({in_level, ns, cls, fn, buffer});
+        Append({in_level, ns, cls, fn, buffer});
+    }
+
+    void Append(LoggedLine&& in_line)
+    {
+        std::lock_guard<std::mutex> lock(m_linesLock);
+        m_lines.push_back(std::move(in_line));
     }
 
     LogLevel m_level;
     std::string m_locale = "en-US";
+    mutable std::mutex m_linesLock;
     std::vector<LoggedLine> m_lines;
 };
 

@@ -198,11 +198,13 @@ std::uint32_t MemoryManager::AllocateBlocks(const IMemoryRequester& in_requester
     }
 
     Status& status = GetStatus(record.m_queryID);
+    std::uint64_t returned = 0;
     if (in_useReservation)
     {
         // Too small a reservation goes back to the budget before the request is served from it.
-        m_allocatedMemorySize -= record.m_reservedMemory;
-        status -= record.m_reservedMemory;
+        returned = record.m_reservedMemory;
+        m_allocatedMemorySize -= returned;
+        status -= returned;
         record.m_reservedMemory = 0;
     }
     const std::uint64_t fit = GetFreeMemorySize() / in_blockSize;
@@ -212,6 +214,9 @@ std::uint32_t MemoryManager::AllocateBlocks(const IMemoryRequester& in_requester
     status.m_memoryUsage += grant;
     record.m_usedMemory += grant;
     status.Users().insert(in_reserveToken);
+    // Less taken than handed back: waiters may fit in the difference.
+    if (grant < returned)
+        m_condition.NotifyAll();
     return granted;
 }
 

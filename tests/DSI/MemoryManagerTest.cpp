@@ -426,6 +426,33 @@ TEST_P(MemoryManagerThreadsTest, WaitersGetTheirMemoryWhenItIsReleasedOrGiveUp)
     EXPECT_EQ(nullptr, m_manager->AllocateMemoryFileBlock(1));
 }
 
+TEST_P(MemoryManagerThreadsTest, AReservationTooSmallForItsBlocksWakesWaitersForWhatItLeavesFree)
+{
+    const std::uint64_t budget = m_manager->GetMaximumMemorySize();
+    Requester holder;
+    Token held = 0;
+    m_manager->ReserveBlocks(holder, &held, 1, budget / 2);
+    Requester other;
+    Token otherToken = 0;
+    m_manager->ReserveBlocks(other, &otherToken, 1, budget / 2);
+
+    // A waiter with a wait budget long enough to show a missed wake-up as a time-out, not as a hang.
+    Requester patient(60000);
+    Token patientToken = 0;
+    std::string patientKey = "not run";
+    std::thread waiter = StartWaiting(
+        [&] {
+            patientKey =
+                Capture([&] { m_manager->ReserveBlocks(patient, &patientToken, 1, budget / 8); }).key;
+        });
+    // The holder's half goes back to the budget and one block of three eighths is served from it: an eighth
+    // is left free, which the waiter takes.
+    EXPECT_EQ(1u, m_manager->AllocateBlocks(holder, &held, 2, budget / 8 * 3, true));
+    waiter.join();
+    EXPECT_EQ("", patientKey);
+    EXPECT_EQ(budget, m_manager->GetAllocatedMemorySize());
+}
+
 INSTANTIATE_TEST_SUITE_P(EachStrategy, MemoryManagerThreadsTest, ::testing::Values(1, 2, 3));
 } // namespace
 } // namespace Velmo::DSI

@@ -8,6 +8,7 @@
 #include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <string>
 
@@ -162,7 +163,7 @@ void TestConnection::Disconnect()
 
 AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 {
-    DSI::ThrowGeneralError(velmo_wstring(u"FuncNotSupported"));
+    return AutoPtr<DSI::IStatement>(new TestStatement(this));
 }
 
 void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,

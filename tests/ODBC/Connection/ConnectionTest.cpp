@@ -74,7 +74,10 @@ TEST_F(ConnectionTest, OperationsNotYetBuiltAnswerFuncNotSupported)
         EXPECT_EQ("HYC00", records[0].m_sqlState);
     }
     EXPECT_EQ(nullptr, handle);
-    EXPECT_EQ("FuncNotSupported", TestUtils::Capture([&] { Statement statement(&c); }).key);
+    {
+        Statement statement(&c);
+        EXPECT_EQ(&c, statement.GetParentConnection());
+    }
     EXPECT_EQ("FuncNotSupported",
               TestUtils::Capture([&] { c.GetAttributes()->GetAttribute(SQL_ATTR_AUTOCOMMIT); }).key);
     EXPECT_EQ("InvalidAttrIdent",

@@ -1,0 +1,78 @@
+#pragma once
+// The statement states' single entry to a query: how to run it, which DSI result is current and how many
+// parameters it has. ExecutorQueryManager runs SQL text through a QueryExecutor; CatalogQueryManager owns the
+// metadata result of a catalog function, which has nothing to execute and no parameters.
+
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
+
+namespace Velmo::DSI
+{
+class IColumns;
+class IResult;
+} // namespace Velmo::DSI
+
+namespace Velmo::ODBC
+{
+class QueryExecutor;
+class Statement;
+
+class QueryManager
+{
+  public:
+    // Caches the DSI statement's rowset size.
+    explicit QueryManager(Statement* in_statement);
+    virtual ~QueryManager();
+
+    QueryManager(const QueryManager&) = delete;
+    QueryManager& operator=(const QueryManager&) = delete;
+
+    virtual QueryExecutor& GetQueryExecutor() = 0;
+
+    // Tells the DSI side that the application closed the cursor; nothing by default.
+    virtual void NotifyCursorClosed();
+
+    // The current result, or null.
+    virtual DSI::IResult* GetCurrentResult() = 0;
+
+    // Advances to the next result; false when there is none.
+    virtual bool MoveToNextResult();
+
+    virtual std::uint16_t GetNumParams();
+
+    // The result columns of the prepared query, or null when it produces no result set.
+    virtual DSI::IColumns* GetPrepareMetadata() = 0;
+
+    // in_isExecuting: a call of the statement is running right now (SQLCancel from another thread).
+    virtual void CancelExecution(bool in_isExecuting) = 0;
+
+    // The IRD stops describing the closed result.
+    void CloseCursor();
+
+    // The DSI statement's rowset size when the query manager was made, or as last set by a fetch.
+    std::uint32_t GetCachedRowsetSize() const { return m_rowsetSize; }
+
+  protected:
+    Statement* m_statement;
+    std::uint32_t m_rowsetSize;
+};
+
+class CatalogQueryManager : public QueryManager
+{
+  public:
+    // Takes the metadata result; the IRD already describes its columns.
+    CatalogQueryManager(Support::AutoPtr<DSI::IResult> in_result, Statement* in_statement);
+    ~CatalogQueryManager() override;
+
+    // Internal error "NoQueryExecutor".
+    QueryExecutor& GetQueryExecutor() override;
+    DSI::IResult* GetCurrentResult() override { return m_result.Get(); }
+    // Never asked: a catalog statement is not prepared.
+    DSI::IColumns* GetPrepareMetadata() override;
+    void CancelExecution(bool in_isExecuting) override;
+
+  private:
+    Support::AutoPtr<DSI::IResult> m_result;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,110 @@
+#include "ODBC/Statement/StatementStateAllocated.h"
+
+#include "ODBC/ODBCDiagnostics/OperationFrame.h"
+#include "ODBC/QueryManager/QueryManager.h"
+#include "ODBC/Statement/Statement.h"
+
+namespace Velmo::ODBC
+{
+using namespace Support;
+
+StatementStateAllocated::StatementStateAllocated(Statement& io_statement)
+    : StatementState(io_statement, false)
+{
+    m_statement.SetIsPrepared(false);
+    m_statement.SetQueryManager(AutoPtr<QueryManager>());
+}
+
+StateTransition StatementStateAllocated::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT,
+                                                          SQLSMALLINT*, SQLLEN*)
+{
+    ThrowFunctionSequenceError();
+}
+
+void StatementStateAllocated::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                              SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::EndTransaction(SQLSMALLINT, bool)
+{
+    return {};
+}
+
+StateTransition StatementStateAllocated::SQLExecDirectW(SQLWCHAR*, SQLINTEGER)
+{
+    // Direct execution needs the query executor, which arrives with the input path.
+    ThrowFuncNotSupported();
+}
+
+StateTransition StatementStateAllocated::SQLExecute()
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::SQLFetch()
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::SQLFetchScroll(SQLSMALLINT, SQLLEN)
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::SQLGetData(SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+{
+    ThrowFunctionSequenceError();
+}
+
+void StatementStateAllocated::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                              SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
+{
+    if (SQL_ATTR_ROW_NUMBER == in_attribute)
+        ThrowInvalidCursorState();
+    StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
+}
+
+StateTransition StatementStateAllocated::SQLMoreResults()
+{
+    return {AutoPtr<StatementState>(), SQL_NO_DATA};
+}
+
+void StatementStateAllocated::SQLNumParams(SQLSMALLINT*)
+{
+    ThrowFunctionSequenceError();
+}
+
+void StatementStateAllocated::SQLNumResultCols(SQLSMALLINT*)
+{
+    ThrowFunctionSequenceError();
+}
+
+void StatementStateAllocated::SQLRowCount(SQLLEN*)
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    ThrowFunctionSequenceError();
+}
+
+StateTransition StatementStateAllocated::ExecuteCatalogFunction(std::int32_t, std::vector<Variant>&)
+{
+    // A catalog result is read through the cursor states, which arrive with the output path.
+    ThrowFuncNotSupported();
+}
+
+StatementState1::StatementState1(Statement& io_statement) : StatementStateAllocated(io_statement) {}
+
+StateTransition StatementState1::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
+{
+    StateTransition prepared = StatementState::SQLPrepareW(in_statementText, in_textLength);
+    if (SQL_ERROR == prepared.m_result)
+        return prepared;
+    // The prepared states are built with the query executor they need.
+    ThrowFuncNotSupported();
+}
+} // namespace Velmo::ODBC

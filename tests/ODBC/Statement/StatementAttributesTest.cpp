@@ -8,7 +8,7 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
-#include "ODBC/ODBCTestSupport.h"
+#include "ODBC/StatementTestSupport.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 
@@ -23,63 +23,12 @@ namespace Velmo::ODBC
 namespace
 {
 using namespace Support;
-using ODBCTest::ReadStates;
 
 constexpr unsigned char FILL = 0xAA;
 
-// Statements on one connection of the test DSI driver, registered as the driver registers them.
-class StatementAttributesTest : public ::testing::Test
+class StatementAttributesTest : public ODBCTest::StatementFixture
 {
   protected:
-    void SetUp() override
-    {
-        Environment* environment = m_scope.AllocEnvironment(SQL_OV_ODBC3);
-        m_connection = AllocConnection(environment);
-        m_statement = AllocStatement(m_connection);
-    }
-
-    void TearDown() override
-    {
-        for (auto [connection, statement] : m_statements)
-        {
-            Driver::GetDriverUnlocked()->UnregisterStatement(statement->GetHandle());
-            connection->DeleteStatement(statement);
-        }
-    }
-
-    Connection* AllocConnection(Environment* in_environment)
-    {
-        SQLHANDLE handle = nullptr;
-        EXPECT_EQ(SQL_SUCCESS,
-                  in_environment->SQLAllocHandle(SQL_HANDLE_DBC, in_environment->GetHandle(), &handle));
-        return Driver::GetDriverUnlocked()->GetConnection(handle);
-    }
-
-    Statement* AllocStatement(Connection* in_connection)
-    {
-        Statement* statement = new Statement(in_connection);
-        Driver::GetDriverUnlocked()->RegisterStatement(statement);
-        in_connection->AddStatement(statement);
-        m_statements.emplace_back(in_connection, statement);
-        return statement;
-    }
-
-    ExplicitAppDescriptor* AllocExplicit(Connection* in_connection)
-    {
-        auto* descriptor = new ExplicitAppDescriptor(
-            SharedPtr<IMessageSource>(in_connection->GetDSIConnection()->GetMessageSource()),
-            in_connection->GetLog(), in_connection);
-        Driver::GetDriverUnlocked()->RegisterAppDescriptor(descriptor);
-        in_connection->AddExplicitAppDescriptor(descriptor);
-        return descriptor;
-    }
-
-    void FreeExplicit(Connection* in_connection, AppDescriptor* in_descriptor)
-    {
-        Driver::GetDriverUnlocked()->UnregisterAppDescriptor(in_descriptor->GetHandle());
-        in_connection->DeleteExplicitAppDescriptor(in_descriptor);
-    }
-
     SQLRETURN Set(SQLINTEGER in_attribute, std::uintptr_t in_value, Statement* in_statement = nullptr)
     {
         Statement* statement = (nullptr == in_statement) ? m_statement : in_statement;
@@ -94,16 +43,6 @@ class StatementAttributesTest : public ::testing::Test
         EXPECT_EQ(SQL_SUCCESS, m_statement->SQLGetStmtAttrW(in_attribute, &value, 0, out_length));
         return value;
     }
-
-    std::vector<std::string> States(Statement* in_statement = nullptr)
-    {
-        return ReadStates(((nullptr == in_statement) ? m_statement : in_statement)->GetDiagManager());
-    }
-
-    ODBCTest::DriverScope m_scope;
-    Connection* m_connection = nullptr;
-    Statement* m_statement = nullptr;
-    std::vector<std::pair<Connection*, Statement*>> m_statements;
 };
 
 TEST_F(StatementAttributesTest, DefaultsAreReadInFullWidth)

@@ -6,7 +6,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
-#include "ODBC/ODBCTestSupport.h"
+#include "ODBC/StatementTestSupport.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "TestUtils/CaptureThrown.h"
@@ -23,7 +23,6 @@ namespace Velmo::ODBC
 namespace
 {
 using namespace Support;
-using ODBCTest::ReadStates;
 using ODBCTest::TestDSIDriverControl;
 
 std::u16string U16(const char* in_text)
@@ -31,30 +30,9 @@ std::u16string U16(const char* in_text)
     return std::u16string(in_text, in_text + std::char_traits<char>::length(in_text));
 }
 
-// A statement allocated on a connection of the test DSI driver and registered as the driver registers it.
-class StatementTest : public ::testing::Test
+class StatementTest : public ODBCTest::StatementFixture
 {
   protected:
-    void SetUp() override
-    {
-        Environment* environment = m_scope.AllocEnvironment(SQL_OV_ODBC3);
-        SQLHANDLE handle = nullptr;
-        ASSERT_EQ(SQL_SUCCESS,
-                  environment->SQLAllocHandle(SQL_HANDLE_DBC, environment->GetHandle(), &handle));
-        m_connection = Driver::GetDriverUnlocked()->GetConnection(handle);
-        m_statement = new Statement(m_connection);
-        Driver::GetDriverUnlocked()->RegisterStatement(m_statement);
-        m_connection->AddStatement(m_statement);
-    }
-
-    void TearDown() override
-    {
-        Driver::GetDriverUnlocked()->UnregisterStatement(m_statement->GetHandle());
-        m_connection->DeleteStatement(m_statement);
-    }
-
-    std::vector<std::string> States() { return ReadStates(m_statement->GetDiagManager()); }
-
     SQLSMALLINT DescriptorCount(Descriptor* in_descriptor)
     {
         CriticalSectionLock lock(in_descriptor->GetLock());
@@ -62,10 +40,6 @@ class StatementTest : public ::testing::Test
         in_descriptor->GetHeaderField(SQL_DESC_COUNT, &count, nullptr);
         return count;
     }
-
-    ODBCTest::DriverScope m_scope;
-    Connection* m_connection = nullptr;
-    Statement* m_statement = nullptr;
 };
 
 struct CallCase

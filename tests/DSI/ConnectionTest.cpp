@@ -407,6 +407,17 @@ struct RangeCalls
     static inline std::vector<std::pair<char, int>> s_calls;
 };
 
+// A converter whose presence alone is checked.
+class EmptyBulkConverter : public Support::ISqlToCBulkConverter
+{
+  public:
+    std::uint32_t Convert(const Support::BulkSourceSegment&, void*, std::int64_t, std::int64_t, std::int64_t*,
+                          std::int64_t, Support::BulkConversionListener&) override
+    {
+        return 0;
+    }
+};
+
 class RecordingRangeFactory : public DSISqlToCBulkConverterFactory
 {
   public:
@@ -417,7 +428,7 @@ class RecordingRangeFactory : public DSISqlToCBulkConverterFactory
                                                    Support::IWarningListener* /*in_warningListener*/) override
     {
         RangeCalls::s_calls.emplace_back(m_name, static_cast<int>(in_source->GetTDWType()));
-        out_converter.Reset(new Support::ISqlToCBulkConverter());
+        out_converter.Reset(new EmptyBulkConverter());
         return out_converter;
     }
 
@@ -450,7 +461,7 @@ TEST_F(DSIConnectionTest, BulkConverterRequestsGoToTheirTypeRange)
     // Without range factories nothing is offered.
     Support::SqlTypeMetadata source(m_connection.GetTypeMetadataFactory());
     source.SetTDWType(Support::TDW_SQL_DOUBLE);
-    AutoPtr<Support::ISqlToCBulkConverter> converter(new Support::ISqlToCBulkConverter());
+    AutoPtr<Support::ISqlToCBulkConverter> converter(new EmptyBulkConverter());
     EXPECT_TRUE(
         m_connection.GetBulkConverterFactory()->Create(converter, &source, nullptr, nullptr).IsNull());
 }

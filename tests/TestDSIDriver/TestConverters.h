@@ -5,6 +5,7 @@
 // converters for character and binary sources. Both run the typed-data layer's cell functors and hand them
 // the target's length of the current call.
 
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/SharedSingletonFactory.h"
 #include "Support/TypedDataWrapper/Conversions/ConverterTables.h"
 
@@ -23,4 +24,14 @@ class TestSharedSingletonFactory : public DSI::SharedSingletonFactory
     Support::AutoPtr<Support::SqlConverterFactory> CreateConverterFactory() override;
 };
 
+// Column-wise converters from character and binary sources into C CHAR, C WCHAR and C BINARY; any other
+// pair has none.
+class TestBulkConverterFactory : public DSI::DSISqlToCBulkConverterFactory
+{
+  public:
+    Support::AutoPtr<Support::ISqlToCBulkConverter>&
+    Create(Support::AutoPtr<Support::ISqlToCBulkConverter>& out_converter,
+           Support::SqlTypeMetadata* in_source, Support::SqlCTypeMetadata* in_target,
+           Support::IWarningListener* in_warningListener) override;
+};
 } // namespace Velmo::TestDSIDriver

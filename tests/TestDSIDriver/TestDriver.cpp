@@ -4,6 +4,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
@@ -20,6 +21,8 @@ AutoPtr<IDriver> CreateDSIDriver(Support::ModuleHandle& out_moduleHandle)
     Support::VelmoSettingReader::SetConfiguration(
         velmo_wstring::FromUTF8(TestDSIDriver::TestDSIDriverControl::GetSettingsFile().c_str()),
         velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
+    // The converter library's tables serve every conversion they have; the test fillers only the rest.
+    Support::InstallConverterTableFillers();
     out_moduleHandle = nullptr;
     return AutoPtr<IDriver>(new TestDSIDriver::TestDriver());
 }
@@ -169,6 +172,13 @@ AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
                                               DSI::DSIConnSettingResponseMap&)
 {
+}
+
+DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()
+{
+    if (m_bulkConverterFactory.IsNull())
+        m_bulkConverterFactory.Reset(new TestBulkConverterFactory());
+    return m_bulkConverterFactory.Get();
 }
 
 void TestConnection::DoReset()

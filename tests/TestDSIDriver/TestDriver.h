@@ -58,10 +58,14 @@ class TestConnection : public TestCustomFieldConnection
 
     Support::ICredentials* GetCredentials() const { return m_credentials; }
 
+    // The test column-wise converters (TestConverters.h).
+    DSI::DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
+
   protected:
     void DoReset() override;
 
   private:
     Support::ICredentials* m_credentials;
+    AutoPtr<DSI::DSISqlToCBulkConverterFactory> m_bulkConverterFactory;
 };
 } // namespace Velmo::TestDSIDriver

@@ -2,6 +2,7 @@
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/ICollationFactory.h"
+#include "DSI/Client/SqlToCBulkConverterWrapper.h"
 #include "DSI/IConnection.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -139,6 +140,15 @@ std::int64_t TestTableResult::RetrieveData(std::uint16_t in_column, SqlData* io_
     return count;
 }
 
+bool TestTableResult::SupportsBulkFetch(const std::vector<std::uint16_t>& in_boundColumns)
+{
+    std::string columns;
+    for (std::uint16_t column : in_boundColumns)
+        columns += (columns.empty() ? "" : ",") + std::to_string(column);
+    LogCall("SupportsBulkFetch", columns);
+    return m_supportsBulkFetch;
+}
+
 void TestTableResult::SetFetchRowsetSize(std::uintptr_t in_rowsetSize)
 {
     LogCall("SetFetchRowsetSize", std::to_string(in_rowsetSize));
@@ -166,4 +176,35 @@ bool TestTableResult::MoveToNextRow()
     return static_cast<std::size_t>(GetCurrentRow()) < m_values.size();
 }
 
+std::uint64_t
+TestTableResult::DoBulkFetch(std::uint64_t in_rowsWanted,
+                             const std::vector<DSI::SqlToCBulkConverterWrapper*>& in_boundColumns)
+{
+    const std::size_t first = static_cast<std::size_t>(GetCurrentRow());
+    const std::size_t count =
+        (first >= m_values.size()) ? 0 : std::min<std::size_t>(in_rowsWanted, m_values.size() - first);
+    LogCall("BulkFetch", std::to_string(in_rowsWanted) + " " + std::to_string(count));
+    for (DSI::SqlToCBulkConverterWrapper* wrapper : in_boundColumns)
+    {
+        const std::uint16_t column = wrapper->GetColumnIndex();
+        for (std::size_t start = first; start < first + count; start += m_segmentRows)
+        {
+            const std::size_t end = std::min(first + count, start + m_segmentRows);
+            std::vector<BulkSourceValue> values;
+            for (std::size_t row = start; row < end; ++row)
+            {
+                const std::optional<std::string>& value = m_values[row][column];
+                values.push_back(value.has_value() ? BulkSourceValue{value->data(),
+                                                                     static_cast<std::int32_t>(value->size())}
+                                                   : BulkSourceValue{nullptr, BULK_SOURCE_NULL_LENGTH});
+            }
+            BulkSourceSegment segment;
+            segment.m_layout = BULK_SEGMENT_PAIRS;
+            segment.m_rowCount = static_cast<std::uint32_t>(values.size());
+            segment.m_values = values.data();
+            wrapper->ConvertSegment(segment);
+        }
+    }
+    return count;
+}
 } // namespace Velmo::TestDSIDriver

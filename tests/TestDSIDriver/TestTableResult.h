@@ -1,8 +1,9 @@
 #pragma once
 // A result set of the test DSI driver over a table held in memory: typed columns and rows of values given as
 // text. Character values are stored in the column's encoding, binary values as the bytes given, integers as
-// their native value. RetrieveData serves any offset and piece size. Calls worth checking go to the driver's
-// call log as "TestTableResult::<Operation> <details>".
+// their native value. RetrieveData serves any offset and piece size; bulk fetching can be offered, and then
+// hands each bound column its values in segments. Calls worth checking go to the driver's call log as
+// "TestTableResult::<Operation> <details>".
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
@@ -47,18 +48,27 @@ class TestTableResult : public DSI::DSISimpleResultSet
     // RetrieveData answers the bytes still available from the offset instead of SQL_NO_TOTAL when a piece
     // leaves more of the value.
     void SetReportsRemainingLength(bool in_reports) { m_reportsRemainingLength = in_reports; }
+    // BulkFetch is offered for any bound columns; segments hold at most in_segmentRows rows.
+    void SetSupportsBulkFetch(bool in_supports, std::uint32_t in_segmentRows = 2)
+    {
+        m_supportsBulkFetch = in_supports;
+        m_segmentRows = in_segmentRows;
+    }
 
     DSI::IColumns* GetSelectColumns() override;
     bool HasRowCount() override;
     std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
                               std::intptr_t in_maxSize) override;
     using DSISimpleResultSet::RetrieveData;
+    bool SupportsBulkFetch(const std::vector<std::uint16_t>& in_boundColumns) override;
     void SetFetchRowsetSize(std::uintptr_t in_rowsetSize) override;
     void SetDataNeeded(std::uint16_t in_column, bool in_isNeeded) override;
     void SetCursorType(DSI::DSICursorType in_cursorType) override;
 
   protected:
     void DoCloseCursor() override;
+    std::uint64_t DoBulkFetch(std::uint64_t in_rowsWanted,
+                              const std::vector<DSI::SqlToCBulkConverterWrapper*>& in_boundColumns) override;
     bool MoveToNextRow() override;
 
   private:
@@ -66,5 +76,7 @@ class TestTableResult : public DSI::DSISimpleResultSet
     // Per row and column the stored bytes, none for NULL.
     std::vector<std::vector<std::optional<std::string>>> m_values;
     bool m_reportsRemainingLength = false;
+    bool m_supportsBulkFetch = false;
+    std::uint32_t m_segmentRows = 2;
 };
 } // namespace Velmo::TestDSIDriver

@@ -1,0 +1,98 @@
+#pragma once
+// The column-wise delivery of one bound column of a row set: a result set that accepts bulk fetching hands
+// each bound column's wrapper one segment of source values after another; the wrapper has its bulk converter
+// write them into the application's data, length and indicator cells from the row it reached, and records
+// per row (numbered from 1 within the row set) the errors, warnings and string truncations of the values,
+// which the cursor reports after the row set.
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
+#include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Velmo::Support
+{
+class IWarningListener;
+class SqlCTypeMetadata;
+class SqlTypeMetadata;
+class TypeConversionInfo;
+} // namespace Velmo::Support
+
+namespace Velmo::DSI
+{
+class DSISqlToCBulkConverterFactory;
+
+class SqlToCBulkConverterWrapper
+{
+  public:
+    // The converter for the pair comes from the factory; without one, InvalidTypeConversionException
+    // (VE_ERR_DATA_CONV_ALG_NOT_SUPPORTED) naming both types. The data address is the first row's; the
+    // length and indicator arrays may be null (or the same array), and share one stride. Lengths are SQLLEN
+    // cells (64-bit). Nothing but the converter is owned.
+    SqlToCBulkConverterWrapper(std::uint16_t in_columnIndex, Support::SqlTypeMetadata* in_source,
+                               Support::SqlCTypeMetadata* in_target, void* in_data,
+                               std::int64_t in_targetLength, std::int64_t in_dataStride,
+                               std::int64_t* in_lengths, std::int64_t* in_indicators,
+                               std::int64_t in_lengthStride, Support::IWarningListener* in_warningListener,
+                               Support::TypeConversionInfo* in_typeConversionInfo,
+                               DSISqlToCBulkConverterFactory* in_factory);
+    virtual ~SqlToCBulkConverterWrapper();
+
+    SqlToCBulkConverterWrapper(const SqlToCBulkConverterWrapper&) = delete;
+    SqlToCBulkConverterWrapper& operator=(const SqlToCBulkConverterWrapper&) = delete;
+
+    // The bound column, from 0.
+    virtual std::uint16_t GetColumnIndex() const;
+
+    // Converts the next segment of the row set; the rows converted.
+    virtual std::uint32_t ConvertSegment(const Support::BulkSourceSegment& in_segment);
+
+    // Points the wrapper at the buffers of a new row set, from its first row; forgets the recorded rows.
+    void Rebind(void* in_data, std::int64_t in_targetLength, std::int64_t in_dataStride,
+                std::int64_t* in_lengths, std::int64_t* in_indicators, std::int64_t in_lengthStride);
+
+    // Rows converted in the current row set.
+    std::uint32_t GetRowsConverted() const noexcept { return m_rowsConverted; }
+
+    // The rows (from 1) of the current row set with errors, with warnings (truncations included), and with
+    // a truncated value, in the order they were met.
+    const std::set<std::uint32_t>& GetErrorRows() const noexcept { return m_listener.GetErrorRows(); }
+    const std::set<std::uint32_t>& GetWarningRows() const noexcept { return m_listener.GetWarningRows(); }
+    const std::vector<std::uint32_t>& GetTruncatedRows() const noexcept
+    {
+        return m_listener.GetTruncatedRows();
+    }
+
+  private:
+    // Posts every result through the statement's diagnostics, except string truncation, which is only
+    // recorded for the cursor to post after the row set.
+    class Listener : public Support::BulkConversionListener
+    {
+      public:
+        using BulkConversionListener::BulkConversionListener;
+        void PostResult(const Support::ConversionResult& in_result) override;
+        void Reset() override;
+        const std::vector<std::uint32_t>& GetTruncatedRows() const noexcept { return m_truncatedRows; }
+
+      private:
+        std::vector<std::uint32_t> m_truncatedRows;
+    };
+
+    Support::AutoPtr<Support::ISqlToCBulkConverter> m_converter;
+    std::uint16_t m_columnIndex;
+    char* m_data;
+    std::int64_t m_targetLength;
+    std::int64_t m_dataStride;
+    std::int64_t* m_lengths;
+    std::int64_t* m_indicators;
+    std::int64_t m_lengthStride;
+    std::uint32_t m_rowNumber = 1;
+    std::uint32_t m_rowsConverted = 0;
+    Listener m_listener;
+    // Length cells of the rows when the application bound neither lengths nor indicators.
+    std::vector<std::int64_t> m_scratchLengths;
+};
+} // namespace Velmo::DSI

@@ -1,0 +1,395 @@
+#include "ODBC/Cursor/ForwardOnlyCursor.h"
+
+#include "DSI/Client/IResult.h"
+#include "DSI/Client/SqlToCBulkConverterWrapper.h"
+#include "DSI/DSIStmtProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "DSI/ODBCSemantics.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/AppDescriptorRecord.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/Logging.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+#include <algorithm>
+
+namespace Velmo::ODBC
+{
+using Support::AutoPtr;
+using Support::ErrorException;
+
+namespace
+{
+constexpr const char* LOG_NAMESPACE = "Velmo::ODBC";
+constexpr const char* LOG_CLASS = "ForwardOnlyCursor";
+
+[[noreturn]] void ThrowFetchTypeNotSupported()
+{
+    VELMO_THROW(ErrorException(Support::DIAG_FETCH_TYPE_OUT_OF_RANGE, Support::ODBC_ERROR,
+                               velmo_wstring(OdbcErrFetchTypeNotSupported)));
+}
+
+// The status entries from in_first up to in_end, when there is an array.
+void FillStatus(SQLUSMALLINT* out_rowStatus, SQLULEN in_first, SQLULEN in_end, SQLUSMALLINT in_status)
+{
+    if (nullptr == out_rowStatus)
+        return;
+    for (SQLULEN index = in_first; index < in_end; ++index)
+        out_rowStatus[index] = in_status;
+}
+
+// The length a bulk converter presets in every row's length cell.
+std::int64_t GetTargetLength(const Support::SqlCData& in_data)
+{
+    const Support::SqlCTypeMetadata* metadata = in_data.GetMetadata();
+    return metadata->IsFixedLength() ? metadata->GetFixedSize() : metadata->GetOctetLength();
+}
+} // namespace
+
+ForwardOnlyCursor::ForwardOnlyCursor(DSI::IStatement* in_statement, DSI::IResult* in_result,
+                                     DiagManager& in_diagManager, Support::ILogger* in_log,
+                                     bool in_hasVariableBookmarks, bool in_isGetDataRestricted)
+    : Cursor(in_statement, in_result, in_diagManager, in_log, in_hasVariableBookmarks, in_isGetDataRestricted)
+{
+    in_result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+    DSI::ODBCSemantics* semantics = GetSemantics();
+    m_areFetchTypesRefused = semantics->IsFetchNextOnly(GetConnection());
+    const std::uint64_t maxRows = in_statement->GetProperty(DSI::DSI_STMT_MAX_ROWS)->GetUIntNativeValue();
+    const std::uint64_t driverLimit = semantics->GetRowLimit(in_statement);
+    m_isLimitFromDriver = (0 != driverLimit) && ((0 == maxRows) || (driverLimit < maxRows));
+    m_rowLimit = m_isLimitFromDriver ? driverLimit : maxRows;
+}
+
+ForwardOnlyCursor::~ForwardOnlyCursor()
+{
+    m_bulkWrappers.clear();
+}
+
+std::uint64_t ForwardOnlyCursor::GetCursorRow()
+{
+    if (!IsOnRowSet())
+    {
+        VELMO_THROW(ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR,
+                                   velmo_wstring(OdbcErrInvalidCursorPos)));
+    }
+    return m_firstRowOfRowset;
+}
+
+void ForwardOnlyCursor::CheckForGetDataErrors(std::uint16_t in_column)
+{
+    if (m_rowsInRowset >= 2)
+    {
+        VELMO_THROW(ErrorException(Support::DIAG_INVALID_CURSOR_POS, Support::ODBC_ERROR,
+                                   velmo_wstring(OdbcErrInvalidCursorPos), -1, in_column));
+    }
+    Cursor::CheckForGetDataErrors(in_column);
+}
+
+void ForwardOnlyCursor::AddTruncatedCell(std::uint32_t in_row, std::uint16_t in_column)
+{
+    if (TRUNCATED_CELL_CAPACITY == m_truncatedCount)
+        FlushTruncatedCells();
+    m_truncatedCells[m_truncatedCount++] = {static_cast<Support::velmo_row_t>(in_row), in_column};
+}
+
+void ForwardOnlyCursor::FlushTruncatedCells()
+{
+    if (0 == m_truncatedCount)
+        return;
+    GetDiagManager().PostTruncationWarnings(m_truncatedCells.data(), m_truncatedCount);
+    m_truncatedCount = 0;
+}
+
+void ForwardOnlyCursor::Skip(std::int16_t in_orientation, SQLLEN in_offset)
+{
+    const std::uint64_t lastDelivered = m_firstRowOfRowset + m_rowsInRowset - 1;
+    std::uint64_t skipped = 0;
+    if ((SQL_FETCH_RELATIVE == in_orientation) && (in_offset >= 0) &&
+        (static_cast<SQLULEN>(in_offset) >= m_rowsInRowset))
+    {
+        skipped = static_cast<std::uint64_t>(in_offset) - m_rowsInRowset;
+    }
+    else if ((SQL_FETCH_ABSOLUTE == in_orientation) && (in_offset > 0) &&
+             (static_cast<std::uint64_t>(in_offset) > lastDelivered))
+    {
+        skipped = static_cast<std::uint64_t>(in_offset) - lastDelivered - 1;
+    }
+    else
+        ThrowFetchTypeNotSupported();
+
+    if ((0 == skipped) || (AFTER_RESULT_SET == m_location))
+        return;
+    // The cursor ends on the last skipped row, as on a row set of one row.
+    m_firstRowOfRowset += m_rowsInRowset;
+    m_rowsInRowset = 1;
+    if (!GetResult()->Move(DSI::DSI_DIR_NEXT, 0))
+    {
+        m_location = AFTER_RESULT_SET;
+        return;
+    }
+    m_location = ON_ROWSET;
+    for (std::uint64_t moved = 1; moved < skipped; ++moved)
+    {
+        if (!GetResult()->Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            m_location = AFTER_RESULT_SET;
+            return;
+        }
+        ++m_firstRowOfRowset;
+    }
+}
+
+SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN in_offset,
+                                           SQLULEN in_rowsetSize, AppDescriptor* in_ard,
+                                           SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
+{
+    if (SQL_FETCH_NEXT != in_orientation)
+    {
+        if (m_areFetchTypesRefused)
+            ThrowFetchTypeNotSupported();
+        Skip(in_orientation, in_offset);
+    }
+
+    m_isLastRowSetDelivered = false;
+    if (AFTER_RESULT_SET == m_location)
+    {
+        if (nullptr != out_rowsFetched)
+            *out_rowsFetched = 0;
+        FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+        return SQL_NO_DATA;
+    }
+
+    const bool areBindingsChanged = UpdateBindings(in_ard);
+    if (areBindingsChanged)
+        m_areBulkBindingsDirty = true;
+
+    SQLULEN rowCount = in_rowsetSize;
+    if (0 != m_rowLimit)
+    {
+        if (BEFORE_RESULT_SET == m_location)
+            rowCount = std::min<std::uint64_t>(in_rowsetSize, m_rowLimit);
+        else
+        {
+            const std::uint64_t lastDelivered = m_firstRowOfRowset + m_rowsInRowset - 1;
+            if (m_rowLimit <= lastDelivered)
+            {
+                m_location = AFTER_RESULT_SET;
+                if (m_isLimitFromDriver)
+                    GetSemantics()->OnRowLimitReached(GetStatement());
+                return SQL_NO_DATA;
+            }
+            rowCount = std::min<std::uint64_t>(in_rowsetSize, m_rowLimit - lastDelivered);
+        }
+    }
+    if (rowCount != m_rowsInRowset)
+        GetResult()->SetFetchRowsetSize(rowCount);
+
+    // Every bound record addresses the first row of the application's arrays.
+    const SQLLEN bindOffset = in_ard->GetCurrentBindOffset();
+    in_ard->SetExecutionBindOffset(bindOffset);
+    const SQLINTEGER bindType = in_ard->GetBindType();
+    AddressRow(bindType, bindOffset, 1);
+
+    SQLRETURN result = SQL_SUCCESS;
+    if (FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
+        return result;
+
+    if (areBindingsChanged)
+        RebuildColumnConverters();
+    SQLULEN errorCount = 0;
+    SQLULEN noRowCount = 0;
+    bool hasInfo = false;
+    m_truncatedCount = 0;
+    for (SQLULEN row = 1; row <= rowCount; ++row)
+    {
+        VELMO_ASSERT(AFTER_RESULT_SET != m_location);
+        if (!GetResult()->Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            m_location = AFTER_RESULT_SET;
+            FlushTruncatedCells();
+            if (1 == row)
+            {
+                if (nullptr != out_rowsFetched)
+                    *out_rowsFetched = 0;
+                return SQL_NO_DATA;
+            }
+            FillStatus(out_rowStatus, row - 1, rowCount, SQL_ROW_NOROW);
+            noRowCount = rowCount - row + 1;
+            break;
+        }
+        AddressRow(bindType, bindOffset, row);
+        const SQLUSMALLINT status = FetchRow(row);
+        switch (status)
+        {
+        case SQL_ROW_SUCCESS:
+            break;
+        case SQL_ROW_ERROR:
+            ++errorCount;
+            break;
+        case SQL_ROW_SUCCESS_WITH_INFO:
+            hasInfo = true;
+            break;
+        default:
+            ThrowODBCInternalException(ODBCInternalException(velmo_wstring(OdbcErrInvalidRowStatus)));
+        }
+        if (nullptr != out_rowStatus)
+            out_rowStatus[row - 1] = status;
+    }
+    FlushTruncatedCells();
+
+    const SQLULEN delivered = rowCount - noRowCount;
+    if (nullptr != out_rowsFetched)
+        *out_rowsFetched = delivered;
+    if (AFTER_RESULT_SET != m_location)
+        m_location = ON_ROWSET;
+    m_firstRowOfRowset += m_rowsInRowset;
+    m_rowsInRowset = delivered;
+    m_isLastRowSetDelivered = true;
+    if (0 == errorCount)
+        return hasInfo ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    return (errorCount == delivered) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+}
+
+bool ForwardOnlyCursor::BuildBulkWrappers()
+{
+    m_bulkWrappers.clear();
+    try
+    {
+        for (const std::uint16_t index : GetBoundColumnIndexes())
+        {
+            AppDescriptorRecord* record = GetBoundRecord(static_cast<std::uint16_t>(index + 1));
+            Support::SqlCData* cData = record->GetCData();
+            m_bulkWrappers.emplace_back(new DSI::SqlToCBulkConverterWrapper(
+                index, GetColumnMetadata(static_cast<std::uint16_t>(index + 1)), cData->GetMetadata(),
+                record->GetRowDataPtr(), GetTargetLength(*cData), record->GetDataStride(),
+                record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
+                record->GetLengthIndicatorStride(), &GetDiagManager(),
+                GetConnection()->GetTypeConversionInfo(), GetConnection()->GetBulkConverterFactory()));
+        }
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetLog(), LOG_NAMESPACE, LOG_CLASS, "FetchBulk");
+        m_bulkWrappers.clear();
+        return false;
+    }
+    return true;
+}
+
+void ForwardOnlyCursor::RebindBulkWrappers()
+{
+    for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+    {
+        AppDescriptorRecord* record =
+            GetBoundRecord(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1));
+        wrapper->Rebind(record->GetRowDataPtr(), GetTargetLength(*record->GetCData()),
+                        record->GetDataStride(), record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
+                        record->GetLengthIndicatorStride());
+    }
+}
+
+bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowStatus,
+                                  SQLULEN* out_rowsFetched, SQLRETURN& out_result)
+{
+    if (in_rowsetSize < 2)
+    {
+        if (m_isBulkActive)
+        {
+            m_isBulkActive = false;
+            m_areBulkBindingsDirty = true;
+        }
+        return false;
+    }
+    if (!m_isBulkActive && !m_areBulkBindingsDirty)
+        return false;
+    if (m_areBulkBindingsDirty)
+    {
+        const std::vector<std::uint16_t> indexes = GetBoundColumnIndexes();
+        if (indexes.empty() || !GetResult()->SupportsBulkFetch(indexes) || !BuildBulkWrappers())
+        {
+            m_isBulkActive = false;
+            m_areBulkBindingsDirty = true;
+            return false;
+        }
+        m_isBulkActive = true;
+        m_areBulkBindingsDirty = false;
+    }
+    else
+        RebindBulkWrappers();
+
+    std::vector<DSI::SqlToCBulkConverterWrapper*> wrappers;
+    for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        wrappers.push_back(wrapper.Get());
+    SQLULEN delivered = 0;
+    while (delivered < in_rowsetSize)
+    {
+        const std::uint64_t rows = GetResult()->BulkFetch(in_rowsetSize - delivered, wrappers);
+        if (0 == rows)
+            break;
+        delivered += rows;
+    }
+    VELMO_ASSERT(delivered <= in_rowsetSize);
+
+    if (nullptr != out_rowsFetched)
+        *out_rowsFetched = delivered;
+    m_firstRowOfRowset += m_rowsInRowset;
+    m_rowsInRowset = delivered;
+    m_isLastRowSetDelivered = (0 != delivered);
+    m_location = ON_ROWSET;
+    if (0 == delivered)
+    {
+        m_location = AFTER_RESULT_SET;
+        out_result = SQL_NO_DATA;
+    }
+    else
+    {
+        if (delivered < in_rowsetSize)
+            m_location = AFTER_RESULT_SET;
+        std::vector<SQLUSMALLINT> ownStatus;
+        SQLUSMALLINT* status = out_rowStatus;
+        if (nullptr == status)
+        {
+            ownStatus.resize(delivered);
+            status = ownStatus.data();
+        }
+        FillStatus(status, 0, delivered, SQL_ROW_SUCCESS);
+        SQLULEN errorCount = 0;
+        bool hasWarning = false;
+        m_truncatedCount = 0;
+        for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        {
+            // A row keeps the first status other than success it gets.
+            for (const std::uint32_t row : wrapper->GetErrorRows())
+            {
+                VELMO_ASSERT(row >= 1 && row <= delivered);
+                if (SQL_ROW_SUCCESS == status[row - 1])
+                {
+                    status[row - 1] = SQL_ROW_ERROR;
+                    ++errorCount;
+                }
+            }
+            for (const std::uint32_t row : wrapper->GetWarningRows())
+            {
+                VELMO_ASSERT(row >= 1 && row <= delivered);
+                hasWarning = true;
+                if (SQL_ROW_SUCCESS == status[row - 1])
+                    status[row - 1] = SQL_ROW_SUCCESS_WITH_INFO;
+            }
+            for (const std::uint32_t row : wrapper->GetTruncatedRows())
+                AddTruncatedCell(row, static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1));
+        }
+        FlushTruncatedCells();
+        if (errorCount == delivered)
+            out_result = SQL_ERROR;
+        else
+            out_result = ((0 != errorCount) || hasWarning) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
+    FillStatus(out_rowStatus, delivered, in_rowsetSize, SQL_ROW_NOROW);
+    return true;
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,67 @@
+#pragma once
+// The cursor of every result set: it walks the result forwards one row set at a time and writes each row set
+// into the bound columns, row by row through the cell converters, or column by column through bulk
+// converters when the result accepts delivering the bound columns in blocks. It honours the statement's row
+// limit, fills the row status array and the rows-fetched cell, keeps the number of the current row set's
+// first row, and posts truncated cells as 01004 warnings in groups of at most 100.
+
+#include "ODBC/Cursor/Cursor.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+
+#include <array>
+
+namespace Velmo::DSI
+{
+class SqlToCBulkConverterWrapper;
+}
+
+namespace Velmo::ODBC
+{
+class ForwardOnlyCursor : public Cursor
+{
+  public:
+    // Sets the result's cursor type; the row limit is the statement's DSI_STMT_MAX_ROWS, or the driver's
+    // when that is smaller or the statement has none.
+    ForwardOnlyCursor(DSI::IStatement* in_statement, DSI::IResult* in_result, DiagManager& in_diagManager,
+                      Support::ILogger* in_log, bool in_hasVariableBookmarks, bool in_isGetDataRestricted);
+    ~ForwardOnlyCursor() override;
+
+    std::uint64_t GetCursorRow() override;
+
+    // After a row set of two rows or more: HY109 "InvalidCursorPos".
+    void CheckForGetDataErrors(std::uint16_t in_column) override;
+
+  protected:
+    // Fetch orientations other than SQL_FETCH_NEXT: HY106 "FetchTypeNotSupported" when the driver refuses
+    // them (it does by default); otherwise forward skips only.
+    SQLRETURN DoFetchRowset(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
+                            AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus,
+                            SQLULEN* out_rowsFetched) override;
+    void AddTruncatedCell(std::uint32_t in_row, std::uint16_t in_column) override;
+    void FlushTruncatedCells() override;
+
+  private:
+    static constexpr std::size_t TRUNCATED_CELL_CAPACITY = 100;
+
+    // Moves past the rows a forward skip (SQL_FETCH_RELATIVE, SQL_FETCH_ABSOLUTE) leaves out.
+    void Skip(std::int16_t in_orientation, SQLLEN in_offset);
+    // The row set column by column; false when the bulk path does not serve it.
+    bool FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched,
+                   SQLRETURN& out_result);
+    // A wrapper per bound column over its record's first row; false (nothing kept) when one cannot be built.
+    bool BuildBulkWrappers();
+    // The wrappers pointed at the records' first rows again.
+    void RebindBulkWrappers();
+
+    std::array<TruncatedCell, TRUNCATED_CELL_CAPACITY> m_truncatedCells{};
+    std::uint32_t m_truncatedCount = 0;
+    std::vector<Support::AutoPtr<DSI::SqlToCBulkConverterWrapper>> m_bulkWrappers;
+    std::uint64_t m_firstRowOfRowset = 0;
+    std::uint64_t m_rowLimit = 0;
+    SQLULEN m_rowsInRowset = 1;
+    bool m_isBulkActive = false;
+    bool m_areBulkBindingsDirty = true;
+    bool m_isLimitFromDriver = false;
+    bool m_areFetchTypesRefused = true;
+};
+} // namespace Velmo::ODBC

@@ -1,11 +1,15 @@
 #pragma once
-// The statement states' single entry to a query: how to run it, which DSI result is current and how many
-// parameters it has. ExecutorQueryManager runs SQL text through a QueryExecutor; CatalogQueryManager owns the
-// metadata result of a catalog function, which has nothing to execute and no parameters.
+// The statement states' single entry to a query: how to run it, which DSI result is current, how many
+// parameters it has, and the one forward-only cursor over the current result. ExecutorQueryManager runs SQL
+// text through a QueryExecutor; CatalogQueryManager owns the metadata result of a catalog function, which has
+// nothing to execute and no parameters.
 
+#include "ODBC/Cursor/ForwardOnlyCursor.h"
+#include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Velmo::DSI
 {
@@ -47,8 +51,23 @@ class QueryManager
     // in_isExecuting: a call of the statement is running right now (SQLCancel from another thread).
     virtual void CancelExecution(bool in_isExecuting) = 0;
 
-    // The IRD stops describing the closed result.
+    // A new cursor over the current result ("NoMoreDataToFetch" without one; only forward-only cursors).
+    Cursor* InitializeCursor();
+
+    // The next row set into the statement's current ARD, building the cursor first when there is none; a
+    // changed rowset size reaches the DSI statement once.
+    SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
+                          SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
+
+    // The IRD stops describing the closed result, and the cursor goes.
     void CloseCursor();
+    void DestroyCursor();
+
+    // The number of the current row; 24000 "InvalidCursorPos" when the cursor stands on none.
+    std::uint64_t GetCursorRow();
+    bool IsCursorOnRow();
+    // The cursor, or null.
+    Cursor* GetCursor() { return m_cursor ? &*m_cursor : nullptr; }
 
     // The DSI statement's rowset size when the query manager was made, or as last set by a fetch.
     std::uint32_t GetCachedRowsetSize() const { return m_rowsetSize; }
@@ -56,6 +75,7 @@ class QueryManager
   protected:
     Statement* m_statement;
     std::uint32_t m_rowsetSize;
+    std::optional<ForwardOnlyCursor> m_cursor;
 };
 
 class CatalogQueryManager : public QueryManager

@@ -18,6 +18,7 @@
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementState.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "ODBC/Statement/StatementStateCursor.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
@@ -389,12 +390,28 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                 SQLPOINTER out_targetValue, SQLLEN in_bufferLength, SQLLEN* out_strLenOrInd)
 {
-    // No cursor state exists yet, so every call goes to the state; the section stays closed, which keeps
-    // this path from taking the cancel lock under the task container's lock.
+    // Called once per column and row: no entrance log, and a positioned cursor delivers the column itself.
+    // The section stays closed unless the driver-wide setting allows cancelling SQLGetData, which keeps this
+    // path from taking the cancel lock under the task container's lock.
     CriticalSectionLock statementLock(m_criticalSection);
-    return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, "SQLGetData", FRAME_CLEAR_DIAGNOSTICS,
-                            VELMO_STATE_TRANSITION(SQLGetData(in_columnNumber, in_targetType, out_targetValue,
-                                                              in_bufferLength, out_strLenOrInd)));
+    return RunODBCOperation(
+        m_diagMgr, m_log, LOG_CLASS, "SQLGetData", FRAME_CLEAR_DIAGNOSTICS,
+        [&]() -> SQLRETURN
+        {
+            CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
+            if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
+            {
+                if (!cursorState->IsPositioned())
+                    VELMO_THROW(
+                        ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, OdbcErrInvalidCursorState));
+                Cursor* cursor = (nullptr == m_queryManager.Get()) ? nullptr : m_queryManager->GetCursor();
+                VELMO_ASSERT(cursor);
+                return cursor->GetData(m_ard, in_columnNumber, in_targetType, out_targetValue,
+                                       in_bufferLength, out_strLenOrInd);
+            }
+            return VELMO_STATE_TRANSITION(SQLGetData(in_columnNumber, in_targetType, out_targetValue,
+                                                     in_bufferLength, out_strLenOrInd))();
+        });
 }
 
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,

@@ -1,6 +1,18 @@
 #include "ODBC/Statement/StatementState.h"
 
+#include "DSI/Client/IColumn.h"
+#include "DSI/Client/IDataEngine.h"
 #include "DSI/Client/IResult.h"
+#include "DSI/DSIDriverProperties.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
+#include "DSI/ODBCSemantics.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
+#include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
+#include "Support/Exceptions/NumberCast.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "ODBC/Attributes/StatementAttributes.h"
@@ -39,6 +51,51 @@ void EmptyDescriptor(Descriptor* io_descriptor)
     CriticalSectionLock lock(io_descriptor->GetLock());
     SQLSMALLINT count = 0;
     io_descriptor->SetHeaderField(SQL_DESC_COUNT, &count);
+}
+
+// A text information value of the connection; empty when the connection has none.
+velmo_wstring GetTextInfo(Connection* in_connection, SQLUSMALLINT in_infoType)
+{
+    const AttributeData* value = in_connection->GetInfo(in_infoType);
+    return (nullptr == value) ? velmo_wstring(u"") : value->GetWStringValue();
+}
+
+bool IsArgument(const std::vector<Variant>& in_arguments, std::size_t in_index, std::u16string_view in_text)
+{
+    const velmo_wstring& value = in_arguments[in_index].GetWStringValue();
+    return !value.IsNull() && (std::u16string_view(value.GetConstBuffer(),
+                                                   static_cast<std::size_t>(value.GetLength())) == in_text);
+}
+
+bool IsApproximateNumeric(SQLSMALLINT in_type)
+{
+    return (SQL_FLOAT == in_type) || (SQL_REAL == in_type) || (SQL_DOUBLE == in_type);
+}
+
+bool IsTimeOrTimestamp(SQLSMALLINT in_type)
+{
+    return (SQL_TIME == in_type) || (SQL_TIMESTAMP == in_type) || (SQL_TYPE_TIME == in_type) ||
+           (SQL_TYPE_TIMESTAMP == in_type);
+}
+
+bool IsApproximateSizePrecision()
+{
+    const AttributeData* value =
+        DSI::DSIDriverSingleton::GetInstance()->GetProperty(DSI::DSI_DRIVER_APPROXIMATE_SIZE_IS_PRECISION);
+    return (nullptr != value) && (1 == value->GetUInt32Value());
+}
+
+// The IRD's column; 07009 "InvalidDescIndex" past the last.
+DSI::IColumn* GetDescribedColumn(ImplRowDescriptor* in_ird, SQLUSMALLINT in_columnNumber)
+{
+    try
+    {
+        return in_ird->GetColumn(in_columnNumber);
+    }
+    catch (const NoDataException&)
+    {
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex));
+    }
 }
 
 // An information value of the connection as an unsigned 16-bit number; 0 when the connection has none.
@@ -126,11 +183,270 @@ AutoPtr<StatementState> StatementState::SQLCloseCursor()
     ThrowInvalidCursorState();
 }
 
-void StatementState::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
-                                     SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+void StatementState::SQLDescribeColW(SQLUSMALLINT in_columnNumber, SQLWCHAR* out_columnName,
+                                     SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength,
+                                     SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                     SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
-    // Column description arrives with the states that have result columns.
+    ImplRowDescriptor* ird = m_statement.GetIRD();
+    CriticalSectionLock lock(ird->GetLock());
+    DSI::IColumn* column = GetDescribedColumn(ird, in_columnNumber);
+    DiagManager* diagnostics = &m_statement.GetDiagManager();
+    const auto read = [&](SQLSMALLINT in_field, SQLPOINTER out_value)
+    { ird->GetRecordField(diagnostics, column, in_field, out_value, 0, nullptr, false); };
+
+    if ((nullptr != out_columnName) || (nullptr != out_nameLength))
+    {
+        SQLINTEGER length = 0;
+        ird->GetRecordField(diagnostics, column, SQL_DESC_NAME, out_columnName, in_bufferLength, &length,
+                            true);
+        if (nullptr != out_nameLength)
+            *out_nameLength = static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(length, INT16_MAX));
+    }
+    SQLSMALLINT type = 0;
+    read(SQL_DESC_CONCISE_TYPE, &type);
+    if (nullptr != out_dataType)
+        *out_dataType = type;
+    if (nullptr != out_columnSize)
+    {
+        if (IsApproximateNumeric(type) && IsApproximateSizePrecision())
+        {
+            SQLSMALLINT precision = 0;
+            read(SQL_DESC_PRECISION, &precision);
+            *out_columnSize = (SQL_NO_TOTAL == precision) ? 0 : static_cast<SQLULEN>(precision);
+        }
+        else
+        {
+            read(SQL_DESC_LENGTH, out_columnSize);
+        }
+    }
+    if (nullptr != out_decimalDigits)
+        read(IsTimeOrTimestamp(type) ? SQL_DESC_PRECISION : SQL_DESC_SCALE, out_decimalDigits);
+    if (nullptr != out_nullable)
+        read(SQL_DESC_NULLABLE, out_nullable);
+}
+
+StateTransition
+StatementState::DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,
+                                        SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
+{
+    // The count is the IRD header's, whatever the column.
+    if (SQL_DESC_COUNT == in_fieldIdentifier)
+        return DoColAttributeOnlyCount(in_fieldIdentifier, out_stringLength, out_numericAttribute);
+    ImplRowDescriptor* ird = m_statement.GetIRD();
+    CriticalSectionLock lock(ird->GetLock());
+    SQLSMALLINT field = static_cast<SQLSMALLINT>(in_fieldIdentifier);
+    switch (field)
+    {
+    case SQL_DESC_DATETIME_INTERVAL_CODE:
+    case SQL_DESC_DATETIME_INTERVAL_PRECISION:
+    case SQL_DESC_ALLOC_TYPE:
+    case SQL_DESC_ARRAY_STATUS_PTR:
+    case SQL_DESC_ROWS_PROCESSED_PTR:
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidColAttrFieldIdent));
+    default:
+        break;
+    }
+    DSI::IColumn* column = GetDescribedColumn(ird, in_columnNumber);
+    DiagManager* diagnostics = &m_statement.GetDiagManager();
+    if ((nullptr != out_numericAttribute) && ((SQL_DESC_LENGTH == field) || (SQL_DESC_OCTET_LENGTH == field)))
+    {
+        SQLSMALLINT type = 0;
+        ird->GetRecordField(diagnostics, column, SQL_DESC_CONCISE_TYPE, &type, 0, nullptr, false);
+        if ((SQL_DESC_LENGTH == field) && IsApproximateNumeric(type))
+            field = SQL_DESC_PRECISION;
+        else if ((SQL_DESC_OCTET_LENGTH == field) && ((SQL_NUMERIC == type) || (SQL_DECIMAL == type)))
+            field = SQL_DESC_DISPLAY_SIZE;
+    }
+    const DescFieldType kind =
+        DescriptorHelper::MapToDescFieldType(field, m_statement.GetParentConnection()->GetDSIConnection());
+    if (DESC_FIELD_POINTER == kind)
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+
+    SQLINTEGER length = 4;
+    if (DESC_FIELD_STRING == kind)
+    {
+        ird->GetRecordField(diagnostics, column, field, out_characterAttribute, in_bufferLength, &length,
+                            false);
+    }
+    else if (nullptr != out_numericAttribute)
+    {
+        // Each class is read in its own width, then widened: applications read an SQLLEN.
+        union
+        {
+            SQLSMALLINT m_int16;
+            SQLUSMALLINT m_uint16;
+            SQLINTEGER m_int32;
+            SQLUINTEGER m_uint32;
+            SQLLEN m_len;
+            SQLULEN m_ulen;
+        } value{};
+        ird->GetRecordField(diagnostics, column, field, &value, 0, nullptr, false);
+        SQLLEN wide = 0;
+        switch (kind)
+        {
+        case DESC_FIELD_INT16:
+            wide = value.m_int16;
+            break;
+        case DESC_FIELD_UINT16:
+            wide = value.m_uint16;
+            break;
+        case DESC_FIELD_INT32:
+            wide = value.m_int32;
+            break;
+        case DESC_FIELD_UINT32:
+            wide = VELMO_NUMERIC_CAST(SQLLEN, value.m_uint32);
+            break;
+        case DESC_FIELD_LEN:
+            wide = value.m_len;
+            break;
+        default:
+            wide = static_cast<SQLLEN>(value.m_ulen);
+            break;
+        }
+        std::intptr_t adjusted = wide;
+        Driver::GetDriverUnlocked()->GetSemantics()->AdjustNumericColumnAttribute(
+            m_statement.GetDSIStatement(), in_columnNumber, static_cast<std::uint16_t>(field), adjusted);
+        *out_numericAttribute = adjusted;
+    }
+    if (nullptr != out_stringLength)
+    {
+        if (length > INT16_MAX)
+        {
+            WARNING_LOG(m_statement.GetLog(), LOG_NAMESPACE, LOG_CLASS, "DoColAttributeAllFields",
+                        "Output string length truncated from %d to %d", length, INT16_MAX);
+            length = INT16_MAX;
+        }
+        *out_stringLength = static_cast<SQLSMALLINT>(length);
+    }
+    return {};
+}
+
+StateTransition StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentifier,
+                                                        SQLSMALLINT* out_stringLength,
+                                                        SQLLEN* out_numericAttribute)
+{
+    if (SQL_DESC_COUNT != in_fieldIdentifier)
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+    if (nullptr != out_stringLength)
+        *out_stringLength = 4;
+    if (nullptr != out_numericAttribute)
+    {
+        ImplRowDescriptor* ird = m_statement.GetIRD();
+        CriticalSectionLock lock(ird->GetLock());
+        SQLSMALLINT count = 0;
+        if (ird->IsPopulated())
+            ird->GetHeaderField(SQL_DESC_COUNT, &count, nullptr);
+        *out_numericAttribute = count;
+    }
+    return {};
+}
+
+void StatementState::RunCatalogFunction(std::int32_t in_catalogFunctionId, std::vector<Variant>& io_arguments)
+{
+    const bool isMetadataId =
+        (SQL_TRUE == m_statement.GetAttributes()->GetAttribute(SQL_ATTR_METADATA_ID)->GetUIntNativeValue());
+    std::int32_t id = in_catalogFunctionId;
+    // The three special forms of SQLTables.
+    if ((CF_TABLES == id) && !isMetadataId && (io_arguments.size() >= 4))
+    {
+        if (IsArgument(io_arguments, 0, u"%") && IsArgument(io_arguments, 1, u"") &&
+            IsArgument(io_arguments, 2, u""))
+            id = CF_CATALOGS;
+        else if (IsArgument(io_arguments, 0, u"") && IsArgument(io_arguments, 1, u"%") &&
+                 IsArgument(io_arguments, 2, u""))
+            id = CF_SCHEMAS;
+        else if (IsArgument(io_arguments, 0, u"") && IsArgument(io_arguments, 1, u"") &&
+                 IsArgument(io_arguments, 2, u"") && IsArgument(io_arguments, 3, u"%"))
+            id = CF_TABLE_TYPES;
+    }
+    CatalogFunctionUtilities::ValidateParametersForCatalogFunction(&m_statement, id, io_arguments,
+                                                                   isMetadataId);
+    CatalogFunctionUtilities::CheckOptionalFeaturesSupportedForCatalogFunction(&m_statement, id, io_arguments,
+                                                                               isMetadataId);
+    const auto tableId = static_cast<DSI::DSIMetadataTableID>(
+        CatalogFunctionInfo::GetDSIMetadataTableIdForCatalogFunctionId(id));
+
+    m_statement.SetQueryManager(AutoPtr<QueryManager>());
+    DSI::IDataEngine* engine = m_statement.GetDataEngine();
+    Connection* connection = m_statement.GetParentConnection();
+    const velmo_wstring escape = GetTextInfo(connection, SQL_SEARCH_PATTERN_ESCAPE);
+    const velmo_wstring quote = GetTextInfo(connection, SQL_IDENTIFIER_QUOTE_CHAR);
+    m_statement.CheckAndThrowCanceledOperation();
+
+    AutoPtr<DSI::IResult> result;
+    if (DSI::DSI_SCHEMAONLY_METADATA == tableId)
+    {
+        // The schema list is restricted to the current catalog.
+        std::vector<Variant> arguments(io_arguments);
+        arguments[0] = CatalogFunctionUtilities::GetFilterForNullCatalog(tableId, &m_statement, false);
+        result = engine->MakeNewMetadataResult(tableId, arguments, escape, quote, isMetadataId);
+    }
+    else
+    {
+        result = engine->MakeNewMetadataResult(tableId, io_arguments, escape, quote, isMetadataId);
+    }
+    m_statement.GetIRD()->SetColumns(result->GetSelectColumns());
+    m_statement.SetQueryManager(
+        AutoPtr<QueryManager>(new CatalogQueryManager(std::move(result), &m_statement)));
+    m_statement.SetIsPrepared(false);
+}
+
+AutoPtr<StatementState> StatementState::MakePreparedState(bool)
+{
     ThrowFuncNotSupported();
+}
+
+AutoPtr<StatementState> StatementState::MakeExecutedState()
+{
+    ThrowFuncNotSupported();
+}
+
+AutoPtr<StatementState> StatementState::MakeNeedDataState(NeedDataOrigin)
+{
+    ThrowFuncNotSupported();
+}
+
+SQLRETURN StatementState::DoExecDirect(SQLWCHAR*, SQLINTEGER)
+{
+    ThrowFuncNotSupported();
+}
+
+SQLRETURN StatementState::InternalExecute(QueryManager*)
+{
+    ThrowFuncNotSupported();
+}
+
+std::uint16_t StatementState::GetCursorBehavior(SQLSMALLINT in_completionType)
+{
+    SQLUSMALLINT infoType = 0;
+    if (SQL_COMMIT == in_completionType)
+        infoType = SQL_CURSOR_COMMIT_BEHAVIOR;
+    else if (SQL_ROLLBACK == in_completionType)
+        infoType = SQL_CURSOR_ROLLBACK_BEHAVIOR;
+    else
+        VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType));
+    const AttributeData* behavior = m_statement.GetParentConnection()->GetInfo(infoType);
+    return (nullptr == behavior) ? SQL_CB_PRESERVE : behavior->GetUInt16Value();
+}
+
+bool StatementState::HasResultSet()
+{
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    DSI::IResult* result = (nullptr == queryManager) ? nullptr : queryManager->GetCurrentResult();
+    return (nullptr != result) && (DSI::RESULT_SET == result->GetResultType());
+}
+
+StateTransition StatementState::FallBackToAllocated(const char* in_functionName)
+{
+    m_statement.SetQueryManager(AutoPtr<QueryManager>());
+    const SQLRETURN result = HandleOperationException(m_statement.GetDiagManager(), m_statement.GetLog(),
+                                                      LOG_CLASS, in_functionName, FRAME_NONE);
+    return {AutoPtr<StatementState>(new StatementState1(m_statement)), result};
 }
 
 void StatementState::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)

@@ -97,6 +97,19 @@ class StatementState
                                                    std::vector<Support::Variant>& io_arguments) = 0;
 
   protected:
+    // Where a data-at-execution dialogue started.
+    enum NeedDataOrigin : std::int32_t
+    {
+        NEED_DATA_FROM_EXEC_DIRECT = 0,
+        NEED_DATA_FROM_EXECUTE = 1
+    };
+
+    // The states a prepared or executed query leads to: S3 for a cursor specification, else S2; S4; S8. They
+    // arrive with the query executor; until then HYC00.
+    Support::AutoPtr<StatementState> MakePreparedState(bool in_isCursorSpecification);
+    Support::AutoPtr<StatementState> MakeExecutedState();
+    Support::AutoPtr<StatementState> MakeNeedDataState(NeedDataOrigin in_origin);
+
     // The refusals every state uses.
     [[noreturn]] static void ThrowFunctionSequenceError();
     [[noreturn]] static void ThrowInvalidCursorState();
@@ -109,6 +122,35 @@ class StatementState
     // The shared prepare: a new query manager for the text (owned by the caller).
     Support::AutoPtr<QueryManager> InternalPrepare(const Support::velmo_wstring& in_text,
                                                    bool in_isExecDirect);
+
+    // Direct execution and execution of the current query: they need the query executor, which arrives with
+    // the input path; until then HYC00.
+    SQLRETURN DoExecDirect(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    SQLRETURN InternalExecute(QueryManager* in_queryManager);
+
+    // The cursor behaviour of the connection after a commit (SQL_CURSOR_COMMIT_BEHAVIOR) or a rollback
+    // (SQL_CURSOR_ROLLBACK_BEHAVIOR); HY000 "InvalidTransType" for another completion. Unknown: preserve.
+    std::uint16_t GetCursorBehavior(SQLSMALLINT in_completionType);
+
+    // Whether the query manager's current result is a result set.
+    bool HasResultSet();
+
+    // The shared catalog step: the arguments checked, the metadata result built and described by the IRD,
+    // and a catalog query manager installed over it; the calling state builds the transition.
+    void RunCatalogFunction(std::int32_t in_catalogFunctionId, std::vector<Support::Variant>& io_arguments);
+
+    // SQLColAttributeW of the states that have result columns, and of those that only know their count.
+    // Every integer is written to out_numericAttribute as a whole SQLLEN.
+    StateTransition DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,
+                                            SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                            SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+    StateTransition DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentifier, SQLSMALLINT* out_stringLength,
+                                            SQLLEN* out_numericAttribute);
+
+    // Only inside a handler: the failure of a new query in a state that had one. The query goes, the failure
+    // is posted on the statement (as the operation frame would) and the statement returns to S1 with
+    // SQL_ERROR.
+    StateTransition FallBackToAllocated(const char* in_functionName);
 
     Statement& m_statement;
 

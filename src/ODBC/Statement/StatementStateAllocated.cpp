@@ -3,6 +3,7 @@
 #include "ODBC/ODBCDiagnostics/OperationFrame.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementStateCursor.h"
 
 namespace Velmo::ODBC
 {
@@ -91,10 +92,11 @@ StateTransition StatementStateAllocated::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, 
     ThrowFunctionSequenceError();
 }
 
-StateTransition StatementStateAllocated::ExecuteCatalogFunction(std::int32_t, std::vector<Variant>&)
+StateTransition StatementStateAllocated::ExecuteCatalogFunction(std::int32_t in_catalogFunctionId,
+                                                                std::vector<Variant>& io_arguments)
 {
-    // A catalog result is read through the cursor states, which arrive with the output path.
-    ThrowFuncNotSupported();
+    RunCatalogFunction(in_catalogFunctionId, io_arguments);
+    return {AutoPtr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
 }
 
 StatementState1::StatementState1(Statement& io_statement) : StatementStateAllocated(io_statement) {}
@@ -104,7 +106,6 @@ StateTransition StatementState1::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTE
     StateTransition prepared = StatementState::SQLPrepareW(in_statementText, in_textLength);
     if (SQL_ERROR == prepared.m_result)
         return prepared;
-    // The prepared states are built with the query executor they need.
-    ThrowFuncNotSupported();
+    return {MakePreparedState(nullptr != m_statement.GetQueryManager()->GetPrepareMetadata()), SQL_SUCCESS};
 }
 } // namespace Velmo::ODBC

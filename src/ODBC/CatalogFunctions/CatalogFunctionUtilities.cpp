@@ -177,26 +177,29 @@ bool IsSpecified(const velmo_wstring& in_name, bool in_isPattern)
     return !in_name.IsEmpty() && !(in_isPattern && (u"%" == View(in_name)));
 }
 
+// HYC00 for a catalog or schema name the data source cannot take.
+void CheckSpecifiedButNotSupported(Statement* in_statement, const velmo_wstring& in_name, bool in_isPattern,
+                                   bool (*in_hasSupport)(DSI::IConnection*), const char16_t* in_key)
+{
+    VELMO_ASSERT(in_statement);
+    if (IsSpecified(in_name, in_isPattern) &&
+        !in_hasSupport(in_statement->GetParentConnection()->GetDSIConnection()))
+        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, velmo_wstring(in_key)));
+}
+
 void CheckCatalogSpecifiedButNotSupported(Statement* in_statement, const velmo_wstring& in_name,
                                           bool in_isPattern)
 {
-    VELMO_ASSERT(in_statement);
-    if (IsSpecified(in_name, in_isPattern) && !DSI::DSIPropertyUtilities::HasCatalogSupport(
-                                                  in_statement->GetParentConnection()->GetDSIConnection()))
-    {
-        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrCatalogNameNotSupported));
-    }
+    CheckSpecifiedButNotSupported(in_statement, in_name, in_isPattern,
+                                  &DSI::DSIPropertyUtilities::HasCatalogSupport,
+                                  OdbcErrCatalogNameNotSupported);
 }
 
 void CheckSchemaSpecifiedButNotSupported(Statement* in_statement, const velmo_wstring& in_name,
                                          bool in_isPattern)
 {
-    VELMO_ASSERT(in_statement);
-    if (IsSpecified(in_name, in_isPattern) &&
-        !DSI::DSIPropertyUtilities::HasSchemaSupport(in_statement->GetParentConnection()->GetDSIConnection()))
-    {
-        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrSchemaNotSupported));
-    }
+    CheckSpecifiedButNotSupported(in_statement, in_name, in_isPattern,
+                                  &DSI::DSIPropertyUtilities::HasSchemaSupport, OdbcErrSchemaNotSupported);
 }
 } // namespace
 

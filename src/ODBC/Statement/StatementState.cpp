@@ -275,15 +275,7 @@ StatementState::DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLI
     else if (nullptr != out_numericAttribute)
     {
         // Each class is read in its own width, then widened: applications read an SQLLEN.
-        union
-        {
-            SQLSMALLINT m_int16;
-            SQLUSMALLINT m_uint16;
-            SQLINTEGER m_int32;
-            SQLUINTEGER m_uint32;
-            SQLLEN m_len;
-            SQLULEN m_ulen;
-        } value{};
+        DescriptorHelper::FieldValue value{};
         ird->GetRecordField(diagnostics, column, field, &value, 0, nullptr, false);
         SQLLEN wide = 0;
         switch (kind)

@@ -1,4 +1,6 @@
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIStmtProperties.h"
+#include "DSI/IStatement.h"
 #include "DSI/IConnection.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/StatementTestSupport.h"
@@ -246,6 +248,41 @@ TEST_F(CatalogCursorTest, AnOpenCursorMayBeAbandonedOnlyWhereTheDataSourceAllows
     EXPECT_FALSE(m_statement->IsCursorOpen());
     EXPECT_FALSE(m_connection->HasOpenCursors());
     EXPECT_EQ(nullptr, m_statement->GetQueryManager());
+}
+
+TEST_F(CatalogCursorTest, AReplacedQueryTimeoutComesBackWhenTheCursorCloses)
+{
+    DSI::IStatement* dsiStatement = m_statement->GetDSIStatement();
+    dsiStatement->SetProperty(DSI::DSI_STMT_QUERY_TIMEOUT_MAX_LIMIT,
+                              AutoPtr<AttributeData>(AttributeData::MakeNewUIntNativeAttrData(60)));
+    const auto timeout = [&]
+    { return dsiStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue(); };
+    const auto set = [&](std::uintptr_t in_value) {
+        return m_statement->SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(in_value),
+                                            0);
+    };
+
+    ASSERT_EQ(SQL_SUCCESS, set(30));
+    ASSERT_EQ(SQL_SUCCESS, Tables());
+    // Above the limit: the limit is used, with 01S02, until the cursor closes.
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, set(90));
+    EXPECT_EQ(std::vector<std::string>{"01S02"}, States());
+    EXPECT_EQ(60u, timeout());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLCloseCursor());
+    EXPECT_EQ(30u, timeout());
+
+    // Replaced twice: the value from before the second change comes back.
+    ASSERT_EQ(SQL_SUCCESS, Tables());
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, set(90));
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, set(120));
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLFreeStmt(SQL_CLOSE));
+    EXPECT_EQ(60u, timeout());
+
+    // Nothing is left to restore at the next close.
+    ASSERT_EQ(SQL_SUCCESS, set(45));
+    ASSERT_EQ(SQL_SUCCESS, Tables());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLCloseCursor());
+    EXPECT_EQ(45u, timeout());
 }
 
 class CatalogCursorODBC2Test : public CatalogCursorTest

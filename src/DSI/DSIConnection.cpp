@@ -409,7 +409,8 @@ void DSIConnection::SetConnectCallInfo(bool in_isPromptAllowed, std::intptr_t in
 
 bool DSIConnection::CanPromptDialog(const DSIConnSettingRequestMap& /*in_settings*/)
 {
-    return true;
+    // No prompt dialog exists on this platform.
+    return false;
 }
 
 bool DSIConnection::PromptDialog(DSIConnSettingResponseMap& io_response,

@@ -68,6 +68,7 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsSensitiveAttribute(const velmo_wstring& in_name) override;
     bool IsCredentialSetting(const velmo_wstring& in_name) override;
     void SetConnectCallInfo(bool in_isPromptAllowed, std::intptr_t in_parentWindow) override;
+    // False: there is no prompt dialog here. A driver that has one answers for itself.
     bool CanPromptDialog(const DSIConnSettingRequestMap& in_settings) override;
     // Runs the map form on a copy of the request's settings and writes them back when it answers true.
     bool PromptDialog(DSIConnSettingResponseMap& io_response, ConnectionSettingsRequest& io_request,

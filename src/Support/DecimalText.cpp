@@ -59,10 +59,10 @@ std::int32_t FormatGeneral(double in_value, char* out_buffer, int in_precision)
     return static_cast<std::int32_t>(result.ptr - out_buffer);
 }
 
-// The fraction part of a double, times 10^in_digits, rounded half to even on its exact binary value. The part
-// is F x 2^-shift exactly (F below 2^53), so F x 10^in_digits (below 2^110) is exact in 128 bits. With no
-// digit asked, the parity that decides a tie is the integer part's.
-std::uint64_t RoundFraction(double in_fractionPart, int in_digits, bool in_integerIsOdd)
+// The fraction part of a double, times 10^in_digits, rounded on its exact binary value. The part is
+// F x 2^-shift exactly (F below 2^53), so F x 10^in_digits (below 2^110) is exact in 128 bits. A remainder of
+// exactly one half rounds up when the kept fraction is odd or zero (so with no digit asked, a tie rounds up).
+std::uint64_t RoundFraction(double in_fractionPart, int in_digits)
 {
     if (0.0 == in_fractionPart)
         return 0;
@@ -76,8 +76,9 @@ std::uint64_t RoundFraction(double in_fractionPart, int in_digits, bool in_integ
     const unsigned __int128 quotient = product >> shift;
     const unsigned __int128 rest = product - (quotient << shift);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    const bool odd = (0 == in_digits) ? in_integerIsOdd : (0 != (quotient & 1));
-    return static_cast<std::uint64_t>(quotient) + (((rest > half) || ((rest == half) && odd)) ? 1 : 0);
+    const bool tieRoundsUp = (0 == quotient) || (0 != (quotient & 1));
+    return static_cast<std::uint64_t>(quotient) +
+           (((rest > half) || ((rest == half) && tieRoundsUp)) ? 1 : 0);
 }
 
 int DigitCount(std::uint64_t in_value)
@@ -146,8 +147,7 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     int fractionDigits = precision - (precision < integerDigits ? precision : integerDigits);
 
     // The integer part is exact, and so is the fraction part left beside it.
-    std::uint64_t fraction =
-        RoundFraction(magnitude - static_cast<double>(integer), fractionDigits, 0 != (integer & 1));
+    std::uint64_t fraction = RoundFraction(magnitude - static_cast<double>(integer), fractionDigits);
     if (fraction == POWERS_OF_TEN_U64[fractionDigits])
     {
         fraction = 0;

@@ -1,39 +1,156 @@
 // The driver library under the unixODBC Driver Manager: registered, loaded by its clients, reached through
-// its exported functions.
+// its exported functions, loaded and unloaded many times.
 
+#include "ODBC/CInterface/ExportedFunctions.h"
 #include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::SplitLines;
 
-bool Contains(const std::string& in_text, const std::string& in_part)
-{
-    return std::string::npos != in_text.find(in_part);
-}
-
-TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlConnectsFarEnoughToReadTheConnectionsDiagnostic)
+TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInstallerOnly)
 {
     OdbcTestEnvironment environment;
-    environment.AddDsn("velmo");
+    const ProcessResult symbols =
+        environment.Run({"nm", "-D", "--defined-only", environment.GetLibraryPath()});
+    ASSERT_EQ(0, symbols.m_exitCode) << symbols.m_stderr;
+    std::set<std::string> exported;
+    for (const std::string& line : SplitLines(symbols.m_stdout))
+        exported.insert(line.substr(line.rfind(' ') + 1));
+    std::set<std::string> expected;
+    for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
+        expected.insert(function.m_name);
+    EXPECT_EQ(90u, expected.size());
+    EXPECT_EQ(expected, exported);
+
+    const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});
+    ASSERT_EQ(0, dynamic.m_exitCode) << dynamic.m_stderr;
+    EXPECT_TRUE(Contains(dynamic.m_stdout, "[libodbcinst.so")) << dynamic.m_stdout;
+    EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
+}
+
+TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo", {"FailConnect=HYT00:server timed out"});
 
     const ProcessResult drivers = environment.Run({"odbcinst", "-q", "-d"});
     EXPECT_EQ(0, drivers.m_exitCode) << drivers.m_stderr;
     EXPECT_TRUE(Contains(drivers.m_stdout, "[VelmoTest]")) << drivers.m_stdout;
     EXPECT_TRUE(Contains(drivers.m_stdout, "[VelmoTestUnload]")) << drivers.m_stdout;
 
-    // Connecting is not built yet: the connection answers with its own diagnostic, which isql reads back.
-    const ProcessResult isql = environment.RunIsql({"-v", "-3", "velmo"}, "");
-    EXPECT_EQ(1, isql.m_exitCode);
-    EXPECT_TRUE(Contains(isql.m_stdout, "[HYC00]")) << isql.m_stdout;
-    EXPECT_TRUE(Contains(isql.m_stdout, "[Velmo]")) << isql.m_stdout;
-    EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
-    EXPECT_TRUE(Contains(isql.m_stdout + isql.m_stderr, "Could not SQLConnect")) << isql.m_stdout;
+    // The data source refuses the connect: the driver is loaded, its environment and connection are made, and
+    // the connection answers with its own diagnostic, which each client reads back (an ODBC 2 application in
+    // the ODBC 2 form of the state).
+    struct Case
+    {
+        const char* m_description;
+        std::vector<std::string> m_arguments;
+        const char* m_state;
+    };
+    const Case cases[] = {{"isql -v -3 with a data source", {"-v", "-3", "velmo"}, "[HYT00]"},
+                          {"isql -3 -k with a connection string",
+                           {"-v", "-3", "-k", "DRIVER=VelmoTest;FailConnect=HYT00:server timed out"},
+                           "[HYT00]"},
+                          {"plain isql, an ODBC 2 application", {"-v", "velmo"}, "[S1T00]"}};
+    for (const Case& row : cases)
+    {
+        const ProcessResult isql = environment.RunIsql(row.m_arguments, "");
+        EXPECT_EQ(1, isql.m_exitCode) << row.m_description;
+        EXPECT_TRUE(Contains(isql.m_stdout, row.m_state)) << row.m_description << "\n" << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, "[Velmo]")) << row.m_description << "\n" << isql.m_stdout;
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << row.m_description << "\n" << isql.m_stderr;
+    }
+
+    const ProcessResult python = environment.RunPython("import pyodbc\n"
+                                                       "print('drivers', 'VelmoTest' in pyodbc.drivers())\n"
+                                                       "try:\n"
+                                                       "    pyodbc.connect('DSN=velmo', autocommit=True)\n"
+                                                       "except pyodbc.Error as error:\n"
+                                                       "    print('error', error.args[0])\n");
+    EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("drivers True\nerror HYT00\n", python.m_stdout) << python.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+
+    // Each client allocated the driver's environment, set its ODBC version (2 for plain isql), and freed
+    // every environment it allocated.
+    const std::string log = environment.ReadDriverLog();
+    EXPECT_EQ(1u, CountOf(log, "Setting ODBC version to: 2")) << log;
+    EXPECT_LE(3u, CountOf(log, "Setting ODBC version to: 3")) << log;
+    EXPECT_LE(4u, CountOf(log, "Allocating environment handle.")) << log;
+    EXPECT_EQ(CountOf(log, "Allocating environment handle."), CountOf(log, "Freeing environment handle."))
+        << log;
+}
+
+TEST(DriverLoadingTest, CallsBeforeTheFirstEnvironmentAndAfterTheLastOneReportTheDriverStateOnStandardError)
+{
+    OdbcTestEnvironment environment;
+    // The client unloads the library at the end.
+    const ProcessResult direct = environment.RunClient({"direct", environment.GetLibraryPath()}, false);
+    EXPECT_EQ(0, direct.m_exitCode) << direct.m_stderr;
+    const std::vector<std::string> expected = {"SQLAllocHandle(DBC) rc=-1", "SQLExecute rc=-1",
+                                               "SQLAllocHandle(ENV) rc=0",  "SQLExecute rc=-2",
+                                               "SQLFreeHandle(ENV) rc=0",   "SQLExecute rc=-1"};
+    EXPECT_EQ(expected, SplitLines(direct.m_stdout));
+    EXPECT_FALSE(HasSanitizerReport(direct.m_stderr)) << direct.m_stderr;
+
+    // One line for each refused call, naming its source file and function.
+    std::vector<std::string> refusals;
+    for (const std::string& line : SplitLines(direct.m_stderr))
+    {
+        if (Contains(line, "Driver not yet initialized!"))
+            refusals.push_back(line);
+    }
+    ASSERT_EQ(3u, refusals.size()) << direct.m_stderr;
+    EXPECT_TRUE(Contains(refusals[0], ":SQLAllocHandle:")) << refusals[0];
+    EXPECT_TRUE(Contains(refusals[1], ":SQLExecute:")) << refusals[1];
+    EXPECT_TRUE(Contains(refusals[2], ":SQLExecute:")) << refusals[2];
+}
+
+TEST(DriverLoadingTest, ManyEnvironmentsWithAndWithoutUnloadingLeaveNoLeakNoThreadAndOneExitHandlerPerLoad)
+{
+    struct Case
+    {
+        const char* m_driver;
+        // Whether the library is still mapped after the last cycle.
+        bool m_isKeptLoaded;
+        std::size_t m_cycles;
+    };
+    // Each load of the sanitizer-built library takes about a third of a second: the unloading row makes a
+    // hundred loads.
+    const Case cases[] = {{OdbcTestEnvironment::DRIVER, true, 1000},
+                          {OdbcTestEnvironment::UNLOAD_DRIVER, false, 100}};
+    for (const Case& row : cases)
+    {
+        OdbcTestEnvironment environment;
+        const ProcessResult cycles =
+            environment.RunClient({"cycles", std::string("DRIVER=") + row.m_driver,
+                                   std::to_string(row.m_cycles), environment.GetLibraryPath()},
+                                  row.m_isKeptLoaded);
+        // The client is instrumented: a leak of ours (while the library stays loaded), or an exit handler
+        // left behind in unloaded code, fails it.
+        EXPECT_EQ(0, cycles.m_exitCode) << row.m_driver << "\n" << cycles.m_stdout << cycles.m_stderr;
+        EXPECT_FALSE(HasSanitizerReport(cycles.m_stderr)) << row.m_driver << "\n" << cycles.m_stderr;
+        EXPECT_EQ(std::string("threads=1 mapped=") + (row.m_isKeptLoaded ? "1" : "0") + "\n", cycles.m_stdout)
+            << row.m_driver;
+
+        const std::string log = environment.ReadDriverLog();
+        EXPECT_EQ(row.m_cycles, CountOf(log, "Allocating environment handle.")) << row.m_driver;
+        // One registration per load, and each load's handler went with its library.
+        EXPECT_EQ(row.m_isKeptLoaded ? 1u : row.m_cycles, CountOf(log, "Exit handler registered."))
+            << row.m_driver;
+    }
 }
 } // namespace

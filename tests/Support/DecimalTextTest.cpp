@@ -89,7 +89,7 @@ const DtoaCase DTOA_CASES[] = {
     {-0.5, 6, "-0.5"},
     {123.456, 6, "123.456"},
     {9.99, 2, "10"},
-    {2.5, 1, "2"}, // a tie goes to the even digit, also when no fraction digit is left
+    {2.5, 1, "3"}, // a tie rounds up when the kept fraction is zero, also when no fraction digit is left
     {3.5, 1, "4"},
     {2.25, 2, "2.2"},
     {2.75, 2, "2.8"},
@@ -108,7 +108,7 @@ const DtoaCase DTOA_CASES[] = {
     {0.1, 17, "0.10000000000000001"},  // digits of the exact binary value, as "%.17g" writes them
     {0.1, 100, "0.10000000000000001"}, // precision above 17 counts as 17
     {0.1, 15, "0.1"},
-    {1234568.5, 7, "1234568"},
+    {1234568.5, 7, "1234569"}, // no fraction digit kept: the tie rounds up
     {0.12345678901234565, 16, "0.1234567890123456"}, // the binary value lies just below the tie
     {0.125, 2, "0.12"},
     {1234567.891, 1000, "1234567.8910000001"},

@@ -24,13 +24,44 @@ void FailConnect(TestConnection&, const velmo_wstring& in_value)
         ErrorException(PREFORMATTED, SQLState(state.c_str()), 1, velmo_wstring::FromUTF8(text.c_str())));
 }
 
+// FailBegin=<n>: the next n transaction begins fail.
+void FailBegin(TestConnection& io_connection, const velmo_wstring& in_value)
+{
+    io_connection.SetBeginFailures(std::stoi(in_value.GetAsUTF8()));
+}
+
+// FailCommit=1: every commit fails (40001).
+void FailCommit(TestConnection& io_connection, const velmo_wstring& in_value)
+{
+    io_connection.SetCommitFailing("1" == in_value.GetAsUTF8());
+}
+
+// ConnectionProperty.<key>=<value>: the DSI connection property <key> (DSIConnProperties.h), parsed in the
+// property's own type; the way to set what SQLGetInfo answers (transaction support, names, limits).
+constexpr char16_t CONNECTION_PROPERTY_PREFIX[] = u"ConnectionProperty.";
+
+void ApplyConnectionProperties(TestConnection& io_connection,
+                               const DSI::DSIConnSettingRequestMap& in_settings)
+{
+    const velmo_wstring prefix(CONNECTION_PROPERTY_PREFIX);
+    for (const auto& [name, value] : in_settings)
+    {
+        if (!name.StartsWith(prefix))
+            continue;
+        const std::int32_t key = std::stoi(name.Substr(prefix.GetLength()).GetAsUTF8());
+        io_connection.SetProperty(
+            key, ParsePropertyValue(*io_connection.GetProperty(key), value.GetWStringValue().GetAsUTF8()));
+    }
+}
+
 struct ConnectionKey
 {
     const char16_t* m_name;
     void (*m_apply)(TestConnection&, const velmo_wstring&);
 };
 
-const ConnectionKey CONNECTION_KEYS[] = {{u"FailConnect", FailConnect}};
+const ConnectionKey CONNECTION_KEYS[] = {
+    {u"FailConnect", FailConnect}, {u"FailBegin", FailBegin}, {u"FailCommit", FailCommit}};
 } // namespace
 
 void ApplyConnectionKeys(TestConnection& io_connection, const DSI::DSIConnSettingRequestMap& in_settings)
@@ -41,5 +72,6 @@ void ApplyConnectionKeys(TestConnection& io_connection, const DSI::DSIConnSettin
         if (in_settings.end() != found)
             key.m_apply(io_connection, found->second.GetWStringValue());
     }
+    ApplyConnectionProperties(io_connection, in_settings);
 }
 } // namespace Velmo::TestDSIDriver

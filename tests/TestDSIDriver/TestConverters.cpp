@@ -1,5 +1,7 @@
 #include "TestDSIDriver/TestConverters.h"
 
+#include "TestDSIDriver/TestCToSqlConverters.h"
+
 #include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CharacterConversion.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionResultListener.h"
@@ -230,6 +232,7 @@ AutoPtr<SqlConverterFactory> TestSharedSingletonFactory::CreateConverterFactory(
 {
     ConverterTableFillers fillers = GetDefaultConverterTableFillers();
     fillers.m_sqlToC = &FillDefaultThenTestSqlToCConverterTable;
+    fillers.m_cToSql = &FillDefaultThenTestCToSqlConverterTable;
     return AutoPtr<SqlConverterFactory>(new SqlConverterFactory(fillers));
 }
 

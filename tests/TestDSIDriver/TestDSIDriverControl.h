@@ -11,7 +11,10 @@
 //      TestCredentials=<kind>        the credential factory: "NoSecurityAPI" (its local credentials throw
 //                                    VE_ERR_NO_SECURITY_API) or "Owned" (test credentials whose destruction
 //                                    is logged); empty: the platform's own factory;
-//      CallLog=<path>                the call log is also appended to this file.
+//      CallLog=<path>                the call log is also appended to this file;
+//      EventHandler=1                the driver's function-start and function-end handler records every
+//                                    event in the call log (TestEventHandler.h).
+//      FetchNextOnly, RowLimit       the semantics object's answers (TestSemantics.h).
 // 2. Connection keys, read by TestConnection::Connect from the connection's settings (TestConnectionKeys.cpp
 //    holds one row per key).
 // 3. The call log: one line per driver call worth checking ("Class::Operation details"), in memory and, with

@@ -1,14 +1,18 @@
 #include "TestDSIDriver/TestDriver.h"
 
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 #include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
+#include "TestDSIDriver/TestCommonConnection.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestConverters.h"
 #include "TestDSIDriver/TestCredentials.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestEventHandler.h"
+#include "TestDSIDriver/TestSemantics.h"
 #include "TestDSIDriver/TestStatement.h"
 
 #include <string>
@@ -37,8 +41,9 @@ namespace
 // The last DSI driver property key.
 constexpr std::int32_t LAST_DRIVER_PROPERTY = DSI::DSI_DRIVER_QUERY_LOG_LEVEL;
 
-// A new value of the stored value's type, parsed from text.
-AutoPtr<AttributeData> ParseLike(const AttributeData& in_current, const std::string& in_text)
+} // namespace
+
+AutoPtr<AttributeData> ParsePropertyValue(const AttributeData& in_current, const std::string& in_text)
 {
     switch (in_current.GetAttributeType())
     {
@@ -68,8 +73,8 @@ AutoPtr<AttributeData> ParseLike(const AttributeData& in_current, const std::str
     }
 }
 
-// The settings as a log text, sensitive values (user name, password) hidden.
-std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSettingRequestMap& in_settings)
+std::string DescribeSettings(DSI::IConnection& in_connection,
+                             const DSI::DSIConnSettingRequestMap& in_settings)
 {
     std::string text;
     for (const auto& [name, value] : in_settings)
@@ -82,11 +87,17 @@ std::string DescribeSettings(TestConnection& in_connection, const DSI::DSIConnSe
     }
     return text;
 }
-} // namespace
 
-TestDriver::TestDriver() : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials"))
+TestDriver::TestDriver()
+    : m_credentialKind(TestDSIDriverControl::GetDriverSwitch("TestCredentials")),
+      m_hasEventHandler("1" == TestDSIDriverControl::GetDriverSwitch("EventHandler"))
 {
     TestDSIDriverControl::SetCallLogFile(TestDSIDriverControl::GetDriverSwitch("CallLog"));
+    // The names applications read with SQLGetInfo; switches may change them.
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                                 velmo_wstring(u"VelmoTestDriver"))));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_VER,
+                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(u"01.02.0003"))));
     ApplyDriverPropertySwitches();
     TestDSIDriverControl::AppendCall("TestDriver::TestDriver");
 }
@@ -103,7 +114,7 @@ void TestDriver::ApplyDriverPropertySwitches()
         const std::string text =
             TestDSIDriverControl::GetDriverSwitch("DriverProperty." + std::to_string(key));
         if (!text.empty())
-            SetProperty(key, ParseLike(*GetProperty(key), text));
+            SetProperty(key, ParsePropertyValue(*GetProperty(key), text));
     }
 }
 
@@ -121,26 +132,43 @@ AutoPtr<ICredentialFactory> TestDriver::CreateCredentialFactory()
     return DSIDriver::CreateCredentialFactory();
 }
 
+DSI::DriverEventHandler TestDriver::GetEventHandler()
+{
+    return m_hasEventHandler ? GetTestEventHandler() : nullptr;
+}
+
 AutoPtr<DSI::SharedSingletonFactory> TestDriver::CreateSharedSingletonFactory()
 {
     return AutoPtr<DSI::SharedSingletonFactory>(new TestSharedSingletonFactory());
+}
+
+AutoPtr<DSI::ODBCSemantics> TestDriver::CreateODBCSemantics()
+{
+    return AutoPtr<DSI::ODBCSemantics>(new TestSemantics());
 }
 
 TestEnvironment::TestEnvironment(DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
 AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection()
 {
-    return AutoPtr<DSI::IConnection>(new TestConnection(this, nullptr));
+    return CreateConnection(nullptr);
 }
 
 AutoPtr<DSI::IConnection> TestEnvironment::CreateConnection(ICredentials* in_credentials)
 {
+    // CommonConnection=1: the connection on the driver-support connection base.
+    if ("1" == TestDSIDriverControl::GetDriverSwitch("CommonConnection"))
+        return AutoPtr<DSI::IConnection>(new TestCommonConnection(this));
     return AutoPtr<DSI::IConnection>(new TestConnection(this, in_credentials));
 }
 
 TestConnection::TestConnection(DSI::DSIEnvironment* in_environment, ICredentials* in_credentials)
     : TestCustomFieldConnection(in_environment), m_credentials(in_credentials)
 {
+    SetProperty(DSI::DSI_CONN_DBMS_NAME, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                             velmo_wstring(u"Velmo Test DBMS"))));
+    SetProperty(DSI::DSI_CONN_DBMS_VER,
+                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(u"04.05.0006"))));
     TestDSIDriverControl::AppendCall(
         std::string("TestConnection::TestConnection ") +
         ((nullptr != in_credentials) ? "with credentials" : "without credentials"));
@@ -167,11 +195,6 @@ void TestConnection::Disconnect()
 AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 {
     return AutoPtr<DSI::IStatement>(new TestStatement(this));
-}
-
-void TestConnection::UpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
-                                              DSI::DSIConnSettingResponseMap&)
-{
 }
 
 DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()

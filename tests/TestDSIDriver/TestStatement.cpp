@@ -5,7 +5,9 @@
 #include "DSI/Client/IQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SQLState.h"
+#include "Support/TypedDataWrapper/SqlCTypeDefaults.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestQueryExecutor.h"
 #include "TestUtils/VectorMetadataSource.h"
 #include "Tools/Trace.h"
 
@@ -19,12 +21,14 @@ namespace
 constexpr std::int32_t REMARKS_TAG = 4;
 } // namespace
 
-TestDataEngine::TestDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement) {}
+TestStatementDataEngine::TestStatementDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement)
+{
+}
 
 AutoPtr<DSI::DSIMetadataSource>
-TestDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
-                                     const DSI::DSIMetadataRestrictions& in_restrictions,
-                                     const velmo_wstring&, const velmo_wstring&, bool)
+TestStatementDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
+                                              const DSI::DSIMetadataRestrictions& in_restrictions,
+                                              const velmo_wstring&, const velmo_wstring&, bool)
 {
     if (DSI::DSI_TABLES_METADATA != in_tableId)
         return AutoPtr<DSI::DSIMetadataSource>();
@@ -38,17 +42,34 @@ TestDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
                                             std::move(rows)));
 }
 
-AutoPtr<DSI::IQueryExecutor> TestDataEngine::Prepare(const velmo_wstring& in_sqlQuery)
+AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstring& in_sqlQuery)
 {
-    TestDSIDriverControl::AppendCall("TestDataEngine::Prepare " + in_sqlQuery.GetAsUTF8());
-    VELMO_THROW(ErrorException(PREFORMATTED, SQLState("42000"), 0, velmo_wstring(u"no script entry")));
+    DSI::IConnection* connection = m_statement->GetParentConnection();
+    const std::string sql = in_sqlQuery.GetAsUTF8();
+    TestExecutorScript script;
+    if (TEST_SELECT_QUERY == sql)
+    {
+        script.m_results.push_back(TestExecutorResult::ResultSet(
+            {{"id", SQL_INTEGER}, {"name", SQL_VARCHAR, 20}},
+            {{"1", "Ada"}, {"2", std::nullopt}, {"3", "J\u00fcrgen \u00c5sa"}}));
+    }
+    else if (TEST_UPDATE_QUERY == sql)
+    {
+        script.m_results.push_back(TestExecutorResult::RowCount(3));
+    }
+    else
+    {
+        return TestDataEngine(connection).Prepare(in_sqlQuery);
+    }
+    TestDSIDriverControl::AppendCall("DataEngine::Prepare " + sql);
+    return AutoPtr<DSI::IQueryExecutor>(new TestQueryExecutor(connection, script));
 }
 
 TestStatement::TestStatement(DSI::IConnection* in_connection) : DSIStatement(in_connection) {}
 
 AutoPtr<DSI::IDataEngine> TestStatement::CreateDataEngine()
 {
-    return AutoPtr<DSI::IDataEngine>(new TestDataEngine(this));
+    return AutoPtr<DSI::IDataEngine>(new TestStatementDataEngine(this));
 }
 
 void TestStatement::SetCursorName(const velmo_wstring& in_cursorName)

@@ -1,7 +1,8 @@
 #pragma once
 // The test DSI driver's statement and data engine. SQLTables sees three tables (TEST_TABLES); the other
-// catalog functions answer with empty results. SQL text is refused with 42000 "no script entry". The
-// statement records its cursor names and cancel notices in the call log.
+// catalog functions answer with empty results. SQL text runs through the scripted query executor
+// (TestQueryExecutor.h); the texts of TEST_QUERIES have built-in scripts, so that clients in other processes
+// (isql, pyodbc) can run them. The statement records its cursor names and cancel notices in the call log.
 
 #include "DSI/Client/DSIDataEngine.h"
 #include "DSI/DSIStatement.h"
@@ -13,10 +14,14 @@ inline constexpr const char16_t* TEST_TABLES[][4] = {{u"cat", u"sales", u"Orders
                                                      {u"cat", u"sales", u"Lines", u"TABLE"},
                                                      {u"cat", u"hr", u"Staff", u"VIEW"}};
 
-class TestDataEngine : public DSI::DSIDataEngine
+// The built-in queries: a result set with a NULL and non-ASCII text, and a row count.
+inline constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
+inline constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
+
+class TestStatementDataEngine : public DSI::DSIDataEngine
 {
   public:
-    explicit TestDataEngine(DSI::IStatement* in_statement);
+    explicit TestStatementDataEngine(DSI::IStatement* in_statement);
 
     // The tables for SQLTables; no source (an empty result) for the other tables.
     Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(
@@ -24,7 +29,7 @@ class TestDataEngine : public DSI::DSIDataEngine
         const Support::velmo_wstring& in_escapeChar, const Support::velmo_wstring& in_identifierQuoteChar,
         bool in_filterAsIdentifier) override;
 
-    // HY000 "no script entry".
+    // The built-in script of the text, else the one given in-process (TestDataEngine::SetScript).
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::velmo_wstring& in_sqlQuery) override;
     using DSI::DSIDataEngine::Prepare;
 };

@@ -5,14 +5,16 @@
 // process with ODBCSYSINI, ODBCINI, HOME, XDG_CONFIG_HOME and LANG=C.UTF-8 pointing into the folder.
 //
 // Driver entries of odbcinst.ini: "VelmoTest" (DontDLClose=1, the library stays loaded) and "VelmoTestUnload"
-// (the Driver Manager unloads the library after the last connection). The driver's settings file
+// (DontDLClose=0, said explicitly because this unixODBC keeps libraries loaded by default: the Driver Manager
+// unloads the library after the last connection). The driver's settings file
 // (velmotestdriver.ini, section [Driver]) holds the message path, the log (LogLevel, LogPath = the folder),
 // EnableODBCHandleValidation, the call log of the test DSI driver (CallLog) and whatever the test adds:
 // driver switches and driver-wide settings alike.
 //
 // Under the sanitizer build the clients that are not instrumented (isql, odbcinst, python3) run with the
 // sanitizer runtimes preloaded and leak detection off (their own allocations are not ours); DMClient is
-// instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
+// instrumented and checks leaks, with the Driver Manager's own leaks suppressed, unless the test turns that
+// off for a run that unloads the library (see RunClient).
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_DM_CLIENT,
 // VELMO_SANITIZER_PRELOAD (empty without sanitizers) and VELMO_LSAN_SUPPRESSIONS (see
@@ -86,7 +88,7 @@ class OdbcTestEnvironment
         std::filesystem::copy_file(VELMO_TEST_DRIVER_LIBRARY, m_libraryPath);
         WriteFile(m_folder + "/odbcinst.ini", "[" + std::string(DRIVER) + "]\nDriver=" + m_libraryPath +
                                                   "\nDontDLClose=1\n\n[" + UNLOAD_DRIVER +
-                                                  "]\nDriver=" + m_libraryPath + "\n");
+                                                  "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
         WriteFile(m_folder + "/odbc.ini", "");
         std::string settings = "[Driver]\nERRORMESSAGESPATH=" + GetMessagesFolder() +
                                "\nLogLevel=4\nLogPath=" + m_folder + "\nCallLog=" + GetCallLogPath() + "\n";
@@ -127,16 +129,17 @@ class OdbcTestEnvironment
     std::string ReadDriverLog() const { return ReadWholeFile(GetDriverLogPath()); }
 
     // Runs a program with the folder's environment; in_stdin is its standard input. Uninstrumented clients
-    // get the sanitizer runtimes preloaded.
+    // get the sanitizer runtimes preloaded; an instrumented one checks leaks when in_checksLeaks.
     ProcessResult Run(const std::vector<std::string>& in_arguments,
-                      const std::string& in_stdin = std::string(), bool in_isInstrumented = false) const
+                      const std::string& in_stdin = std::string(), bool in_isInstrumented = false,
+                      bool in_checksLeaks = true) const
     {
         const std::string inPath = m_folder + "/stdin.txt";
         const std::string outPath = m_folder + "/stdout.txt";
         const std::string errPath = m_folder + "/stderr.txt";
         WriteFile(inPath, in_stdin);
 
-        std::vector<std::string> environment = MakeEnvironment(in_isInstrumented);
+        std::vector<std::string> environment = MakeEnvironment(in_isInstrumented, in_checksLeaks);
         std::vector<char*> envp;
         for (std::string& entry : environment)
             envp.push_back(entry.data());
@@ -182,11 +185,13 @@ class OdbcTestEnvironment
         return Run({"/usr/bin/python3", "-c", in_script});
     }
 
-    ProcessResult RunClient(const std::vector<std::string>& in_arguments) const
+    // DMClient. in_checksLeaks false: for a run that unloads the library. The library's process-wide
+    // singletons (settings, caches, the thread-pool registry) are made once per load and not freed at unload.
+    ProcessResult RunClient(const std::vector<std::string>& in_arguments, bool in_checksLeaks = true) const
     {
         std::vector<std::string> arguments{VELMO_DM_CLIENT};
         arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        return Run(arguments, std::string(), true);
+        return Run(arguments, std::string(), true, in_checksLeaks);
     }
 
   private:
@@ -200,7 +205,7 @@ class OdbcTestEnvironment
         return std::filesystem::path(VELMO_TEST_DRIVER_LIBRARY).parent_path().string();
     }
 
-    std::vector<std::string> MakeEnvironment(bool in_isInstrumented) const
+    std::vector<std::string> MakeEnvironment(bool in_isInstrumented, bool in_checksLeaks) const
     {
         static const std::vector<std::string> REPLACED = {
             "ODBCSYSINI", "ODBCINI",    "ODBCINSTINI",  "HOME",         "XDG_CONFIG_HOME", "LANG",
@@ -225,7 +230,11 @@ class OdbcTestEnvironment
         if (!preload.empty())
         {
             environment.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
-            if (in_isInstrumented)
+            if (in_isInstrumented && !in_checksLeaks)
+            {
+                environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+            }
+            else if (in_isInstrumented)
             {
                 environment.push_back("ASAN_OPTIONS=detect_leaks=1");
                 environment.push_back("LSAN_OPTIONS=suppressions=" + std::string(VELMO_LSAN_SUPPRESSIONS) +

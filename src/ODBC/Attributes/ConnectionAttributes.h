@@ -41,6 +41,11 @@ class ConnectionAttributes : public Attributes
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
   private:
+    // SQL_ATTR_ASYNC_ENABLE, SQL_ATTR_METADATA_ID and SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE back to 0.
+    void SetLayerDefaults();
+    // The attributes the layer keeps: checked, applied (a reset, the asynchronous modes), stored.
+    void SetLayerAttribute(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value);
+
     Connection* m_connection;
     EnvironmentAttributes* m_environmentAttributes;
 };

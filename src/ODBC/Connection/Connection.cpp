@@ -1,10 +1,18 @@
 #include "ODBC/Connection/Connection.h"
 
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIDriverProperties.h"
+#include "DSI/DSIEnvironment.h"
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
+#include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/ODBCNameTables.h"
+#include "ODBC/Driver/RoutingMaps.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
@@ -12,12 +20,16 @@
 #include "ODBC/Statement/Statement.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
+#include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 #include "Support/Security/ICredentials.h"
+#include "Support/Step/StepUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace Velmo::ODBC
@@ -58,18 +70,60 @@ AutoPtr<TChild> TakeOut(std::vector<AutoPtr<TChild>>& io_list, TChild* in_child,
     return child;
 }
 
-// The frame of an operation the connection does not carry out yet.
-SQLRETURN RunNotBuilt(DiagManager& io_diagnostics, ILogger* in_log, const char* in_function)
+// The information values the ODBC layer answers itself; SQL_GETDATA_EXTENSIONS is added by the constructor.
+struct FixedInfoValue
 {
-    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(in_log, LOG_NAMESPACE, LOG_CLASS, in_function);
-    return RunODBCOperation(io_diagnostics, in_log, LOG_CLASS, in_function, FRAME_CLEAR_DIAGNOSTICS,
-                            []() -> SQLRETURN { ThrowFuncNotSupported(); });
+    SQLUSMALLINT m_infoType;
+    AttributeData* (*m_make)();
+};
+const FixedInfoValue FIXED_INFO_VALUES[] = {
+    {SQL_FETCH_DIRECTION, [] { return AttributeData::MakeNewInt32AttrData(SQL_FD_FETCH_NEXT); }},
+    {SQL_ODBC_API_CONFORMANCE, [] { return AttributeData::MakeNewInt16AttrData(SQL_OAC_LEVEL2); }},
+    {SQL_ODBC_SAG_CLI_CONFORMANCE,
+     [] { return AttributeData::MakeNewInt16AttrData(SQL_OSCC_NOT_COMPLIANT); }},
+    {SQL_SCROLL_CONCURRENCY, [] { return AttributeData::MakeNewInt32AttrData(SQL_SCCO_READ_ONLY); }},
+    {SQL_SCROLL_OPTIONS, [] { return AttributeData::MakeNewUInt32AttrData(SQL_SO_FORWARD_ONLY); }},
+    {SQL_LOCK_TYPES, [] { return AttributeData::MakeNewInt32AttrData(SQL_LCK_EXCLUSIVE); }},
+    {SQL_POS_OPERATIONS, [] { return AttributeData::MakeNewInt32AttrData(0); }},
+    {SQL_POSITIONED_STATEMENTS, [] { return AttributeData::MakeNewInt32AttrData(0); }},
+    {SQL_STATIC_SENSITIVITY,
+     [] { return AttributeData::MakeNewInt32AttrData(SQL_SS_ADDITIONS | SQL_SS_DELETIONS); }},
+    {SQL_NEED_LONG_DATA_LEN, [] { return AttributeData::MakeNewWStringAttrData(velmo_wstring(u"N")); }}};
+
+// The argument list of a catalog function for the log: NULL, "text" or a bare number, joined by ", ".
+std::string FormatCatalogFunctionArguments(const std::vector<Variant>& in_arguments)
+{
+    std::string text;
+    for (const Variant& argument : in_arguments)
+    {
+        if (!text.empty())
+            text += ", ";
+        if (argument.GetWStringValue().IsNull())
+        {
+            text += "NULL";
+            continue;
+        }
+        const std::string value = argument.GetWStringValue().GetAsAnsiString();
+        std::string shown;
+        for (char c : value)
+        {
+            if (0 == c)
+                shown += "\\0";
+            else
+                shown += c;
+        }
+        const bool isString = (Variant::TYPE_WSTRING == argument.GetValueType()) ||
+                              (Variant::TYPE_STRING == argument.GetValueType());
+        text += isString ? ("\"" + shown + "\"") : shown;
+    }
+    return text;
 }
 } // namespace
 
 Connection::Connection(Environment* in_environment, AutoPtr<DSI::IConnection> in_dsiConnection,
                        AutoPtr<ICredentials> in_credentials)
-    : m_credentials(std::move(in_credentials)), m_dsiConnection(std::move(in_dsiConnection)),
+    : m_credentials(std::move(in_credentials)), m_transactionManager(this),
+      m_stateManager(&m_transactionManager), m_dsiConnection(std::move(in_dsiConnection)),
       m_diagMgr(m_dsiConnection->GetMessageSource(), velmo_wstring::GetEmptyString(),
                 velmo_wstring::GetEmptyString()),
       m_environment(in_environment), m_log(m_dsiConnection->GetLog()),
@@ -79,6 +133,25 @@ Connection::Connection(Environment* in_environment, AutoPtr<DSI::IConnection> in
     m_attributes.Reset(new ConnectionAttributes(this, in_environment->GetAttributes()));
     m_diagMgr.SetODBCVersion(in_environment->GetDiagManager().GetODBCVersion());
     m_diagMgr.SetLocale(in_environment->GetDiagManager().GetLocale());
+
+    for (const FixedInfoValue& value : FIXED_INFO_VALUES)
+        m_infoValues.emplace(value.m_infoType, AutoPtr<AttributeData>(value.m_make()));
+    DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
+    const bool isGetDataUnrestricted =
+        (1 == dsiDriver->GetProperty(DSI::DSI_DRIVER_UNRESTRICTED_GETDATA)->GetInt16Value());
+    const SQLUINTEGER getDataExtensions =
+        isGetDataUnrestricted ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND)
+                              : SQL_GD_BLOCK;
+    m_infoValues.emplace(static_cast<SQLUSMALLINT>(SQL_GETDATA_EXTENSIONS),
+                         AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(getDataExtensions)));
+
+    m_dsiConnection->SetTransactionEventsListener(&m_transactionManager);
+
+    SqlTypeMetadataFactory* metadataFactory = m_dsiConnection->GetTypeMetadataFactory();
+    metadataFactory->SetNarrowEncoding(static_cast<EncodingType>(
+        m_dsiConnection->GetProperty(DSI::DSI_CONN_STRING_DATA_ENCODING)->GetInt16Value()));
+    metadataFactory->SetWideEncoding(static_cast<EncodingType>(
+        m_dsiConnection->GetProperty(DSI::DSI_CONN_WIDE_STRING_DATA_ENCODING)->GetInt16Value()));
 }
 
 template <class TChild> void Connection::DestroyChild(AutoPtr<TChild> in_child, bool in_unregister)
@@ -98,6 +171,15 @@ Connection::~Connection()
     {
         EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "~Connection");
     }
+    try
+    {
+        if (m_stateManager.IsConnected() || m_stateManager.IsNeedData())
+            m_dsiConnection->Disconnect();
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "~Connection");
+    }
     m_attributes.Reset();
 
     std::vector<AutoPtr<AppDescriptor>> descriptors;
@@ -109,94 +191,441 @@ Connection::~Connection()
         DestroyChild(std::move(descriptor), true);
 
     m_dsiConnection.Reset();
+    m_infoValues.clear();
     m_credentials.Reset();
 }
 
-SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE*)
+bool Connection::IsCancelable()
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLAllocHandle");
+    CriticalSectionLock lock(m_cancelLock);
+    return m_isCancelable;
 }
 
-SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
+void Connection::SetCancelableFlag(bool in_isCancelable)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLBrowseConnectW");
+    CriticalSectionLock lock(m_cancelLock);
+    m_isCancelable = in_isCancelable;
 }
 
-SQLRETURN Connection::SQLConnectW(SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)
+template <class TBody> SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLConnectW");
+    std::optional<CriticalSectionLock> connectionLock;
+    if (!in_frame.m_isLockSkippable || !Driver::s_skipConnectionLock.load(std::memory_order_relaxed))
+        connectionLock.emplace(m_connectionLock);
+    if (nullptr != in_frame.m_beginStep)
+        StepUtilities::Step(in_frame.m_beginStep);
+
+    std::optional<CancelableConnectionSection> cancelable;
+    std::optional<NonCancelableConnectionSection> nonCancelable;
+    switch (in_frame.m_section)
+    {
+    case Section::CANCELABLE:
+        cancelable.emplace(*this);
+        break;
+    case Section::NON_CANCELABLE:
+        nonCancelable.emplace(*this);
+        break;
+    case Section::FLAG_ONLY:
+        SetCancelableFlag(true);
+        break;
+    }
+
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
+    bool hasReturned = false;
+    const SQLRETURN result = RunODBCOperation(
+        m_diagMgr, m_log, LOG_CLASS, in_frame.m_name, FRAME_CLEAR_DIAGNOSTICS | in_frame.m_flags,
+        [&]() -> SQLRETURN
+        {
+            const SQLRETURN stateResult = in_body();
+            hasReturned = true;
+            return in_frame.m_isWarningFlagResult ? SQL_SUCCESS : stateResult;
+        });
+
+    if (Section::FLAG_ONLY == in_frame.m_section)
+        SetCancelableFlag(false);
+    if ((nullptr != in_frame.m_endStep) && (hasReturned || !in_frame.m_isEndStepOnlyAfterReturn))
+        StepUtilities::Step(in_frame.m_endStep);
+    return result;
+}
+
+SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                                     SQLHANDLE* out_handle)
+{
+    static constexpr Frame FRAME = {"SQLAllocHandle",
+                                    true,
+                                    Section::NON_CANCELABLE,
+                                    "GetConnectionLock_SQLAllocHandle",
+                                    "FreeConnectionLock_SQLAllocHandle",
+                                    true,
+                                    false,
+                                    FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        return m_stateManager.GetCurrentState()->SQLAllocHandle(*this, in_handleType,
+                                                                                in_inputHandle, out_handle);
+                    });
+}
+
+void Connection::OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect)
+{
+    if (in_isBrowse && (SQL_NEED_DATA == in_result))
+        m_stateManager.SetNeedData();
+    if (SQL_SUCCEEDED(in_result))
+    {
+        ApplyDelayedAutocommitSetting();
+        m_stateManager.SetConnected();
+    }
+    // Autocommit is on until the application stores another value.
+    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
+                                       (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
+    UpdateDataSourceNameInfo();
+    if (in_isConnect)
+        UpdateLocale();
+    m_ansiEncoding = static_cast<EncodingType>(
+        m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+}
+
+void Connection::UpdateLocale()
+{
+    m_locale = m_dsiConnection->GetLocale();
+    if (m_locale.empty())
+        m_locale = VelmoSettingReader::GetDriverLocale();
+    m_diagMgr.SetLocale(m_locale);
+}
+
+SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLINT in_stringLength,
+                                        SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_stringLength)
+{
+    static constexpr Frame FRAME = {
+        "SQLBrowseConnectW", false, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        const SQLRETURN result = m_stateManager.GetCurrentState()->SQLBrowseConnectW(
+                            *this, in_connectionString, in_stringLength, out_connectionString,
+                            in_bufferLength, out_stringLength);
+                        OnConnectReturned(result, true, false);
+                        return result;
+                    });
+}
+
+SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
+                                  SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength,
+                                  SQLWCHAR* in_authentication, SQLSMALLINT in_authenticationLength)
+{
+    static constexpr Frame FRAME = {"SQLConnectW", false, Section::CANCELABLE, nullptr, nullptr,
+                                    false,         false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        const SQLRETURN result = m_stateManager.GetCurrentState()->SQLConnectW(
+                            *this, in_serverName, in_serverNameLength, in_userName, in_userNameLength,
+                            in_authentication, in_authenticationLength);
+                        OnConnectReturned(result, false, true);
+                        return result;
+                    });
+}
+
+SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_connectionString,
+                                        SQLSMALLINT in_stringLength, SQLWCHAR* out_connectionString,
+                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength,
+                                        SQLUSMALLINT in_driverCompletion)
+{
+    static constexpr Frame FRAME = {
+        "SQLDriverConnectW", false, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDriverConnectW(
+                            *this, in_windowHandle, in_connectionString, in_stringLength,
+                            out_connectionString, in_bufferLength, out_stringLength, in_driverCompletion);
+                        OnConnectReturned(result, false, false);
+                        return result;
+                    });
 }
 
 SQLRETURN Connection::SQLDisconnect()
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLDisconnect");
+    static constexpr Frame FRAME = {"SQLDisconnect", false, Section::CANCELABLE, nullptr, nullptr,
+                                    false,           false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        if (m_transactionManager.IsInTransaction())
+                        {
+                            if (!m_transactionManager.IsSuspended())
+                            {
+                                VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
+                                                           OdbcErrOutstandingTransDuringDisconn));
+                            }
+                            WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
+                                        "Allowing disconnect because connection is in suspended state");
+                            m_transactionManager.SetInTransaction(false);
+                            m_transactionManager.SetAutoCommit(true);
+                        }
+                        if (m_transactionManager.IsAutoCommit())
+                        {
+                            // Each statement's own call; its result and diagnostics stay with it.
+                            ForEachStatement(
+                                [](Statement& io_statement)
+                                {
+                                    if (io_statement.IsCursorOpen())
+                                        io_statement.SQLCloseCursor();
+                                });
+                        }
+                        const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDisconnect(*this);
+                        m_stateManager.SetDisconnected();
+                        return result;
+                    });
 }
 
-SQLRETURN Connection::SQLDriverConnectW(SQLHWND, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                        SQLUSMALLINT)
+SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLDriverConnectW");
+    static constexpr Frame FRAME = {"SQLEndTran", false, Section::CANCELABLE, nullptr, nullptr,
+                                    false,        false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]() -> SQLRETURN
+                    {
+                        if (!m_transactionManager.IsInTransaction())
+                            return SQL_SUCCESS;
+                        SQLRETURN result = SQL_ERROR;
+                        try
+                        {
+                            result = m_stateManager.GetCurrentState()->SQLEndTran(*this, in_originHandleType,
+                                                                                  in_completionType);
+                        }
+                        catch (...)
+                        {
+                            // The transaction stays open; SQLDisconnect is still allowed.
+                            m_transactionManager.SetSuspended();
+                            throw;
+                        }
+                        m_transactionManager.ClearSuspended();
+                        return result;
+                    });
 }
 
-SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
+SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_statementText,
+                                     SQLINTEGER in_textLength)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLEndTran");
+    static constexpr Frame FRAME = {"SQLExecDirectW",
+                                    false,
+                                    Section::FLAG_ONLY,
+                                    "GetConnectionLock_SQLExecDirect",
+                                    "FreeConnectionLock_SQLExecDirect",
+                                    false,
+                                    false,
+                                    FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        return m_stateManager.GetCurrentState()->SQLExecDirectW(
+                            *this, in_statement, in_statementText, in_textLength);
+                    });
 }
 
-SQLRETURN Connection::SQLExecDirectW(Statement*, SQLWCHAR*, SQLINTEGER)
+SQLRETURN Connection::SQLExecute(Statement* in_statement)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLExecDirectW");
+    static constexpr Frame FRAME = {"SQLExecute",
+                                    false,
+                                    Section::FLAG_ONLY,
+                                    "GetConnectionLock_SQLExecute",
+                                    "FreeConnectionLock_SQLExecute",
+                                    false,
+                                    false,
+                                    FRAME_NONE};
+    return RunFrame(FRAME, [&] { return m_stateManager.GetCurrentState()->SQLExecute(*this, in_statement); });
 }
 
-SQLRETURN Connection::SQLExecute(Statement*)
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLExecute");
+    static constexpr Frame FRAME = {"SQLFreeHandle",
+                                    true,
+                                    Section::NON_CANCELABLE,
+                                    "GetConnectionLock_SQLFreeHandle",
+                                    "FreeConnectionLock_SQLFreeHandle",
+                                    true,
+                                    true,
+                                    FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
+                        return SQL_SUCCESS;
+                    });
 }
 
-SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                        SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLFreeHandle");
+    static constexpr Frame FRAME = {
+        "SQLGetConnectAttr", false, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NO_DATA};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr", "Attribute: %s (%d)",
+                                 GetConnectionAttributeName(in_attribute), in_attribute);
+                        m_stateManager.GetCurrentState()->SQLGetConnectAttr(
+                            *this, in_attribute, out_value, in_bufferLength, out_stringLength);
+                        return SQL_SUCCESS;
+                    });
 }
 
-SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*)
+SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLGetConnectAttr");
+    static constexpr Frame FRAME = {
+        "SQLGetFunctions", false, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+    return RunFrame(
+        FRAME, [&]
+        { return m_stateManager.GetCurrentState()->SQLGetFunctions(*this, in_functionId, out_supported); });
 }
 
-SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT, SQLUSMALLINT*)
+SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLGetFunctions");
+    static constexpr Frame FRAME = {
+        "SQLGetInfoW", false, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                        return m_stateManager.GetCurrentState()->SQLGetInfoW(
+                            *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                    });
 }
 
-SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*)
+SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength,
+                                    SQLWCHAR* out_statementText, SQLINTEGER in_bufferLength,
+                                    SQLINTEGER* out_textLength)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLGetInfoW");
+    static constexpr Frame FRAME = {
+        "SQLNativeSqlW", false, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        m_stateManager.GetCurrentState()->SQLNativeSqlW(*this, in_statementText,
+                                                                        in_textLength, out_statementText,
+                                                                        in_bufferLength, out_textLength);
+                        return SQL_SUCCESS;
+                    });
 }
 
-SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR*, SQLINTEGER, SQLWCHAR*, SQLINTEGER, SQLINTEGER*)
+SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                        SQLINTEGER in_stringLength)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLNativeSqlW");
+    static constexpr Frame FRAME = {
+        "SQLSetConnectAttr", false, Section::CANCELABLE, nullptr, nullptr, false, true, FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLSetConnectAttr", "Attribute: %s (%d)",
+                                 GetConnectionAttributeName(in_attribute), in_attribute);
+                        std::uint32_t inAsync = 0;
+                        std::uint32_t inNeedData = 0;
+                        {
+                            CriticalSectionLock lock(m_childCountsLock);
+                            inAsync = m_numChildStatementsInAsync;
+                            inNeedData = m_numChildStatementsInNeedData;
+                        }
+                        if ((0 != inAsync) || (0 != inNeedData))
+                        {
+                            VELMO_TRACE(1,
+                                        "Cannot set an attribute, since %u child statements are running "
+                                        "asynchronously, and %u child statements are in a NEED DATA state.",
+                                        inAsync, inNeedData);
+                            ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLSetConnectAttr",
+                                      "Cannot set an attribute, since %u child statements are running "
+                                      "asynchronously, and %u child statements are in a NEED DATA state.",
+                                      inAsync, inNeedData);
+                            VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+                        }
+                        m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value,
+                                                                            in_stringLength);
+                        return SQL_SUCCESS;
+                    });
 }
 
-SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER, SQLPOINTER, SQLINTEGER)
+SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, std::int32_t in_catalogFunctionId,
+                                             std::vector<Variant>& io_arguments)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "SQLSetConnectAttr");
+    static constexpr Frame FRAME = {"ExecuteCatalogFunction",
+                                    false,
+                                    Section::CANCELABLE,
+                                    "GetConnectionLock_ExecuteCatalogFunction",
+                                    "FreeConnectionLock_ExecuteCatalogFunction",
+                                    false,
+                                    false,
+                                    FRAME_NONE};
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        if (Impl::IsLogOrTr4ceEnabled(m_log, LOG_INFO))
+                        {
+                            INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "ExecuteCatalogFunction", "%s(%s)",
+                                     velmo_wstring(std::u16string(CatalogFunctionInfo::GetCatalogFunctionName(
+                                                       in_catalogFunctionId)))
+                                         .GetAsUTF8()
+                                         .c_str(),
+                                     FormatCatalogFunctionArguments(io_arguments).c_str());
+                        }
+                        return m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
+                            *this, in_statement, in_catalogFunctionId, io_arguments);
+                    });
 }
 
-SQLRETURN Connection::ExecuteCatalogFunction(Statement*, std::int32_t, std::vector<Variant>&)
+void Connection::CompleteConnection(ConnectionSettings& io_settings)
 {
-    return RunNotBuilt(m_diagMgr, m_log, "ExecuteCatalogFunction");
+    m_dsiConnection->SetProperty(DSI::DSI_CONN_CONNECTION_STRING,
+                                 AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                     io_settings.GetResultConnectionString(this))));
+    try
+    {
+        // The request form: a driver connection may take its settings either way.
+        AutoPtr<DSI::ConnectionSettingsRequest> request = io_settings.GetConnectionSettingsRequest();
+        m_dsiConnection->Connect(*request);
+    }
+    catch (...)
+    {
+        m_dsiConnection->SetProperty(
+            DSI::DSI_CONN_CONNECTION_STRING,
+            AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring())));
+        VELMO_TRACE(1, "Rethrowing current exception");
+        throw;
+    }
+    m_diagMgr.SetLocale(m_dsiConnection->GetLocale());
+
+    const DSI::DSIStandardSettingNames& names = m_dsiConnection->GetStandardSettingNames();
+    auto timeoutName = names.find(DSI::DSI_SETTING_ROLE_QUERY_TIMEOUT);
+    if (names.end() != timeoutName)
+    {
+        const Variant* timeout = io_settings.FindSetting(timeoutName->second);
+        if (nullptr != timeout)
+            m_defaultQueryTimeout = timeout->GetUInt32Value();
+    }
+}
+
+void Connection::SetConnectionSettings(AutoPtr<ConnectionSettings> in_settings)
+{
+    if (in_settings.Get() != m_settings.Get())
+        m_settings = std::move(in_settings);
 }
 
 void Connection::AddStatement(Statement* in_statement)
 {
     AutoPtr<Statement> statement(in_statement);
     VELMO_ASSERT(in_statement);
-    CriticalSectionLock lock(m_statementsLock);
-    VELMO_ASSERT(m_statements.end() == std::find_if(m_statements.begin(), m_statements.end(),
-                                                    [&](const AutoPtr<Statement>& in_entry)
-                                                    { return in_entry.Get() == in_statement; }));
-    m_statements.push_back(std::move(statement));
+    {
+        CriticalSectionLock lock(m_statementsLock);
+        VELMO_ASSERT(m_statements.end() == std::find_if(m_statements.begin(), m_statements.end(),
+                                                        [&](const AutoPtr<Statement>& in_entry)
+                                                        { return in_entry.Get() == in_statement; }));
+        m_statements.push_back(std::move(statement));
+    }
+    m_stateManager.NotifyStatementAllocated();
 }
 
 void Connection::DeleteStatement(Statement* in_statement)
@@ -206,8 +635,12 @@ void Connection::DeleteStatement(Statement* in_statement)
         CriticalSectionLock lock(m_statementsLock);
         statement = TakeOut(m_statements, in_statement, OdbcErrInvalidStmt);
     }
-    // Its handle is removed by the caller that frees it.
-    DestroyChild(std::move(statement), false);
+    // Asked only of a listed statement, outside the list lock.
+    const bool hadOpenCursor = statement->IsCursorOpen();
+    DestroyChild(std::move(statement), true);
+    if (hadOpenCursor)
+        m_stateManager.NotifyCursorClosed(1);
+    m_stateManager.NotifyStatementFreed(1);
 }
 
 void Connection::DeleteAllStatements()
@@ -217,8 +650,24 @@ void Connection::DeleteAllStatements()
         CriticalSectionLock lock(m_statementsLock);
         statements.swap(m_statements);
     }
+    std::uint32_t openCursors = 0;
     for (AutoPtr<Statement>& statement : statements)
+    {
+        if (statement->IsCursorOpen())
+            ++openCursors;
         DestroyChild(std::move(statement), true);
+    }
+    if (0 != openCursors)
+        m_stateManager.NotifyCursorClosed(openCursors);
+    if (!statements.empty())
+        m_stateManager.NotifyStatementFreed(static_cast<std::uint32_t>(statements.size()));
+}
+
+void Connection::ForEachStatement(const std::function<void(Statement&)>& in_function)
+{
+    CriticalSectionLock lock(m_statementsLock);
+    for (AutoPtr<Statement>& statement : m_statements)
+        in_function(*statement);
 }
 
 bool Connection::HasStatements()
@@ -246,8 +695,7 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
         CriticalSectionLock lock(m_explicitAppDescriptorsLock);
         descriptor = TakeOut(m_explicitAppDescriptors, in_descriptor, OdbcErrInvalidExplAppDesc);
     }
-    // Its handle is removed by the caller that frees it.
-    DestroyChild(std::move(descriptor), false);
+    DestroyChild(std::move(descriptor), true);
 }
 
 void Connection::OnChildStatementStartAsync()
@@ -285,63 +733,71 @@ void Connection::OnChildStatementExitingNeedData()
 
 void Connection::NotifyCursorOpened()
 {
-    CriticalSectionLock lock(m_childCountsLock);
-    ++m_numOpenCursors;
+    m_stateManager.NotifyCursorOpened();
 }
 
 void Connection::NotifyCursorClosed()
 {
-    CriticalSectionLock lock(m_childCountsLock);
-    VELMO_ASSERT(m_numOpenCursors > 0);
-    --m_numOpenCursors;
+    m_stateManager.NotifyCursorClosed(1);
 }
 
 bool Connection::HasOpenCursors()
 {
-    CriticalSectionLock lock(m_childCountsLock);
-    return 0 != m_numOpenCursors;
+    return m_stateManager.HasOpenedCursors();
 }
 
 bool Connection::IsConnected()
 {
-    // No connect is carried out yet.
-    return false;
+    return m_stateManager.IsConnected();
 }
 
-void Connection::SetCursorNameForStatement(const velmo_wstring&, Statement*)
+void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, Statement* in_statement)
 {
-    ThrowFuncNotSupported();
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetCursorNameForStatement");
+    const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    if (nullptr != maximum)
+    {
+        const std::uint16_t length = maximum->GetUInt16Value();
+        if ((0 != length) && (length < in_cursorName.GetLength()))
+            VELMO_THROW(ErrorException(DIAG_INVALID_CURSOR_NAME, ODBC_ERROR, OdbcErrCursorNameTooLong));
+    }
+    CriticalSectionLock lock(m_statementsLock);
+    for (AutoPtr<Statement>& statement : m_statements)
+    {
+        if ((statement.Get() != in_statement) && (statement->GetCursorName() == in_cursorName))
+            VELMO_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, OdbcErrDuplicateCursorName));
+    }
+    in_statement->SetCursorName(in_cursorName);
 }
 
-bool Connection::BeginTransaction(Statement*)
+bool Connection::BeginTransaction(Statement* in_statement)
 {
-    ThrowFuncNotSupported();
+    return m_transactionManager.BeginTransaction(in_statement);
 }
 
-void Connection::CommitAllTransactions(bool)
+void Connection::CommitAllTransactions(bool in_isFromEnvironment)
 {
-    ThrowFuncNotSupported();
+    m_transactionManager.CommitAllTransactions(in_isFromEnvironment);
 }
 
-void Connection::RollbackAllTransactions(bool)
+void Connection::RollbackAllTransactions(bool in_isFromEnvironment)
 {
-    ThrowFuncNotSupported();
+    m_transactionManager.RollbackAllTransactions(in_isFromEnvironment);
 }
 
 void Connection::NotifyStatementsOfTransactionEnd()
 {
-    ThrowFuncNotSupported();
+    m_transactionManager.NotifyStatementsOfTransactionEnd();
 }
 
 bool Connection::IsInTransaction()
 {
-    // No transaction can be begun yet.
-    return false;
+    return m_transactionManager.IsInTransaction();
 }
 
-void Connection::SetAutoCommit(bool)
+void Connection::SetAutoCommit(bool in_isAutoCommit)
 {
-    ThrowFuncNotSupported();
+    m_transactionManager.SetAutoCommit(in_isAutoCommit);
 }
 
 bool Connection::SupportsTransactions()
@@ -352,23 +808,49 @@ bool Connection::SupportsTransactions()
 
 void Connection::SetDelayedAutocommitOff(bool in_isAutocommitOff)
 {
+    try
+    {
+        DEBUG_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetDelayedAutocommitOff", "in_autocommitSetting=%s",
+                  in_isAutocommitOff ? "True" : "False");
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SetDelayedAutocommitOff");
+    }
     m_isDelayedAutocommitOff = in_isAutocommitOff;
 }
 
 void Connection::ApplyDelayedAutocommitSetting()
 {
-    ThrowFuncNotSupported();
+    if (!m_isDelayedAutocommitOff || !SupportsTransactions())
+        return;
+    m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                               SQL_IS_INTEGER);
+    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    VELMO_ASSERT(autocommit);
+    m_transactionManager.SetAutoCommit(SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value());
 }
 
-const AttributeData* Connection::GetInfo(SQLUSMALLINT)
+const AttributeData* Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
-    // No information source is consulted yet.
-    return nullptr;
+    DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
+    if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
+        return dsiDriver->GetProperty(*key);
+    if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
+        return m_dsiConnection->GetParentEnvironment()->GetProperty(*key);
+    std::int32_t connectionKey = 0;
+    if (DSI::LookupInfoTypeKey(in_infoType, connectionKey))
+        return m_dsiConnection->GetProperty(connectionKey);
+    CriticalSectionLock lock(m_infoLock);
+    auto found = m_infoValues.find(in_infoType);
+    return (m_infoValues.end() == found) ? nullptr : found->second.Get();
 }
 
 void Connection::UpdateDataSourceNameInfo()
 {
-    ThrowFuncNotSupported();
+    AutoPtr<AttributeData> name(AttributeData::MakeNewWStringAttrData(m_dsiConnection->GetDataSourceName()));
+    CriticalSectionLock lock(m_infoLock);
+    m_infoValues.insert_or_assign(static_cast<SQLUSMALLINT>(SQL_DATA_SOURCE_NAME), std::move(name));
 }
 
 void Connection::SetAsyncEnableForStatements(bool in_isAsyncEnabled)
@@ -402,14 +884,12 @@ bool Connection::HasRunningAsyncWork()
 CancelableConnectionSection::CancelableConnectionSection(Connection& io_connection)
     : m_connection(io_connection)
 {
-    CriticalSectionLock lock(m_connection.m_cancelLock);
-    m_connection.m_isCancelable = true;
+    m_connection.SetCancelableFlag(true);
 }
 
 CancelableConnectionSection::~CancelableConnectionSection()
 {
-    CriticalSectionLock lock(m_connection.m_cancelLock);
-    m_connection.m_isCancelable = false;
+    m_connection.SetCancelableFlag(false);
 }
 
 NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& io_connection)

@@ -1,7 +1,12 @@
 #pragma once
 // The object behind a connection handle. It owns the DSI connection (and the credentials it was created
-// with, which outlive it), its diagnostics, its attribute store, its statements and the application
-// descriptors allocated on it, and runs the connection's ODBC operations through the connection states.
+// with, which outlive it), its diagnostics, its attribute store, its transaction and state managers, the
+// settings of its last connect, its statements and the application descriptors allocated on it, and runs the
+// connection's ODBC operations through the connection states (C2 to C6).
+//
+// Every operation runs in one frame: the connection lock (which SQLAllocHandle and SQLFreeHandle skip when
+// the driver says so), a cancelable or non-cancelable section, cleared diagnostics, the current state's
+// operation, and no exception out.
 //
 // Children are destroyed outside the locks of their lists: a child's destructor may take the connection's
 // attribute-store lock, which is held while the list is walked (SQL_ATTR_ASYNC_ENABLE reaches every
@@ -9,6 +14,8 @@
 // before the child is destroyed.
 
 #include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Connection/ConnectionStateManager.h"
+#include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -20,6 +27,9 @@
 #include "Support/Variant.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace Velmo::DSI
@@ -37,6 +47,7 @@ namespace Velmo::ODBC
 {
 class AppDescriptor;
 class ConnectionAttributes;
+class ConnectionSettings;
 class Environment;
 class Statement;
 
@@ -79,12 +90,15 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     SQLRETURN ExecuteCatalogFunction(Statement* in_statement, std::int32_t in_catalogFunctionId,
                                      std::vector<Support::Variant>& io_arguments);
 
-    // Children. Add takes ownership; Delete takes the child out of its list, then destroys it after the list
-    // lock is released (HY000 "InvalidStmt" or "InvalidExplAppDesc" for one not listed).
+    // Children. Add takes ownership; Delete takes the child out of its list, removes its handle from the
+    // driver's map and destroys it after the list lock is released (HY000 "InvalidStmt" or
+    // "InvalidExplAppDesc" for one not listed). The state manager counts the statements and their cursors.
     void AddStatement(Statement* in_statement);
     void DeleteStatement(Statement* in_statement);
     // Destroys every statement, each unregistered first.
     void DeleteAllStatements();
+    // Calls the function on every statement in list order, under the statement-list lock.
+    void ForEachStatement(const std::function<void(Statement&)>& in_function);
     bool HasStatements();
     void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
@@ -123,6 +137,17 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // SQL_ATTR_ASYNC_ENABLE for every statement, and for the statements allocated later.
     void SetAsyncEnableForStatements(bool in_isAsyncEnabled);
 
+    // The last step of every connect: the DSI connection's connection string, its connect, the locale of the
+    // diagnostics and the default query timeout. A failed connect empties the connection string.
+    void CompleteConnection(ConnectionSettings& io_settings);
+
+    // The settings of the last connect attempt (a browse connect keeps them between calls); may be null.
+    ConnectionSettings* GetConnectionSettings() { return m_settings.Get(); }
+    void SetConnectionSettings(Support::AutoPtr<ConnectionSettings> in_settings);
+
+    ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
+    ConnectionStateManager& GetStateManager() { return m_stateManager; }
+
     Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
     Environment* GetParentEnvironment() { return m_environment; }
@@ -131,6 +156,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     DSI::IConnection* GetDSIConnection() { return m_dsiConnection.Get(); }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Support::ILogger* GetLog() override { return m_log; }
+    // Whether a cancelable connection call is running (SQLCancelHandle may reach the DSI connection).
+    bool IsCancelable();
     Support::ICredentials* GetCredentials() { return m_credentials.Get(); }
     // The encoding of the ANSI entry points' text on this connection.
     Support::EncodingType GetAnsiEncoding() const { return m_ansiEncoding; }
@@ -143,25 +170,62 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     friend class CancelableConnectionSection;
     friend class NonCancelableConnectionSection;
 
+    // How the frame of an operation locks, reports its steps and ends.
+    enum class Section
+    {
+        CANCELABLE,
+        NON_CANCELABLE,
+        // Only the cancelable flag, set and cleared under the cancel lock (executions).
+        FLAG_ONLY
+    };
+    struct Frame
+    {
+        const char* m_name;
+        // The connection lock is skipped when the driver allows it (Driver::s_skipConnectionLock).
+        bool m_isLockSkippable;
+        Section m_section;
+        // Step names reported before and after the work; the second only when the work returned, if
+        // m_isEndStepOnlyAfterReturn.
+        const char* m_beginStep;
+        const char* m_endStep;
+        bool m_isEndStepOnlyAfterReturn;
+        // The result is the warning flag only (SQL_SUCCESS or SQL_SUCCESS_WITH_INFO).
+        bool m_isWarningFlagResult;
+        // Extra flags of the operation frame (FRAME_NO_DATA).
+        std::uint32_t m_flags;
+    };
+
+    template <class TBody> SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body);
+    // After SQLBrowseConnectW, SQLConnectW and SQLDriverConnectW returned.
+    void OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
+    void UpdateLocale();
+    void SetCancelableFlag(bool in_isCancelable);
+
     template <class TChild> void DestroyChild(Support::AutoPtr<TChild> in_child, bool in_unregister);
 
-    // Declared before the DSI connection: destroyed after it, which borrows them.
+    // Declared before the DSI connection: destroyed after it, which borrows them and tells the transaction
+    // manager of the data source's transactions.
     Support::AutoPtr<Support::ICredentials> m_credentials;
+    ConnectionTransactionManager m_transactionManager;
+    ConnectionStateManager m_stateManager;
     Support::AutoPtr<DSI::IConnection> m_dsiConnection;
     DiagManager m_diagMgr;
     Support::AutoPtr<ConnectionAttributes> m_attributes;
+    Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
     Support::CriticalSection m_connectionLock;
     Support::CriticalSection m_cancelLock;
     Support::CriticalSection m_statementsLock;
     Support::CriticalSection m_explicitAppDescriptorsLock;
+    Support::CriticalSection m_infoLock;
     Support::CriticalSection m_childCountsLock;
     std::vector<Support::AutoPtr<Statement>> m_statements;
     std::vector<Support::AutoPtr<AppDescriptor>> m_explicitAppDescriptors;
+    std::map<SQLUSMALLINT, Support::AutoPtr<Support::AttributeData>> m_infoValues;
+    std::string m_locale;
     std::uint32_t m_numChildStatementsInAsync = 0;
     std::uint32_t m_numChildStatementsInNeedData = 0;
-    std::uint32_t m_numOpenCursors = 0;
     std::uint32_t m_defaultQueryTimeout = 0;
     Support::EncodingType m_ansiEncoding;
     bool m_isCancelable = false;

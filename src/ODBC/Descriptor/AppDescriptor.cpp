@@ -6,6 +6,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/IDescriptorDeleteListener.h"
+#include "Support/Logging.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Tools/Abort.h"
 #include "Tools/System.h"
@@ -99,14 +100,13 @@ void AppDescriptor::CheckBookmarkRecord(SQLSMALLINT in_recNumber)
 bool AppDescriptor::HasRecord(SQLSMALLINT in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    const std::size_t index = static_cast<std::uint16_t>(in_recNumber);
-    return (index < m_records.size()) && !m_records[index].IsNull();
+    return nullptr != FindRecord(m_records, static_cast<std::uint16_t>(in_recNumber));
 }
 
 AppDescriptorRecord* AppDescriptor::GetRecord(std::uint16_t in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    return (in_recNumber < m_records.size()) ? m_records[in_recNumber].Get() : nullptr;
+    return FindRecord(m_records, in_recNumber);
 }
 
 AppDescriptorRecord* AppDescriptor::GetRecordOrDefault(std::uint16_t in_recNumber)
@@ -247,9 +247,7 @@ void AppDescriptor::DropRecord(SQLSMALLINT in_recNumber)
     DescriptorHeader& header = GetHeader();
     if ((0 != recNumber) && (header.GetCount() == recNumber))
     {
-        std::uint16_t highest = recNumber;
-        while ((highest > 0) && m_records[highest].IsNull())
-            --highest;
+        const std::uint16_t highest = FindHighestRecord(m_records, recNumber);
         m_records.resize(highest + std::size_t{1});
         header.SetCount(highest);
     }
@@ -438,8 +436,20 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
         CriticalSectionLock lock(GetLock());
         listeners = m_listeners;
     }
+    // A statement that cannot take its implicit descriptor back must not stop the others from doing so, nor
+    // let its exception leave the destructor.
     for (IDescriptorDeleteListener* listener : listeners)
-        listener->DropDescriptor(this);
+    {
+        try
+        {
+            listener->DropDescriptor(this);
+        }
+        catch (...)
+        {
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetLog(), "Velmo::ODBC", "ExplicitAppDescriptor",
+                                             "~ExplicitAppDescriptor");
+        }
+    }
 }
 
 bool ExplicitAppDescriptor::IsExplicit()

@@ -9,6 +9,7 @@
 
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
 #include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Descriptor/RecordSlots.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 #include "Support/AutoPtr.h"
 
@@ -104,7 +105,7 @@ class AppDescriptor : public Descriptor
     void ResizeRecords(std::uint16_t in_count);
     void IncrementRecordCounter(std::uint16_t in_recNumber);
 
-    std::vector<Support::AutoPtr<AppDescriptorRecord>> m_records;
+    RecordSlots<AppDescriptorRecord> m_records;
     AppDescriptorRecord m_defaultRecord;
     bool m_hasBookmarks;
     SQLLEN m_executionBindOffset = 0;
@@ -127,7 +128,7 @@ class ExplicitAppDescriptor : private OwnDescriptorLock, public AppDescriptor
   public:
     ExplicitAppDescriptor(Support::SharedPtr<Support::IMessageSource> in_messageSource,
                           Support::ILogger* in_log, Connection* in_parentConnection);
-    // Calls DropDescriptor on every statement still registered.
+    // Calls DropDescriptor on every statement still registered; a failure of one is logged, not thrown.
     ~ExplicitAppDescriptor() override;
 
     bool IsExplicit() override;

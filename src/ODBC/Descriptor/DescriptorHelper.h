@@ -34,6 +34,10 @@ template <std::size_t N> constexpr bool IsOneOf(const SQLSMALLINT (&in_fields)[N
     return std::find(std::begin(in_fields), std::end(in_fields), in_field) != std::end(in_fields);
 }
 
+// The header fields of both implementation descriptors.
+inline constexpr SQLSMALLINT IMPLEMENTATION_HEADER_FIELDS[] = {
+    SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_ROWS_PROCESSED_PTR, SQL_DESC_COUNT, SQL_DESC_ALLOC_TYPE};
+
 // The field's value kind: the fixed assignment, else the custom-field type the connection declares (HY091
 // "InvalidDescFieldIdent" when it declares none, or a type without a descriptor kind).
 DescFieldType MapToDescFieldType(SQLSMALLINT in_field, DSI::IConnection* in_customFieldProvider);

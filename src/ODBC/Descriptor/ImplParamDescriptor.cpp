@@ -20,53 +20,40 @@ using namespace Support;
 
 namespace
 {
-constexpr SQLSMALLINT HEADER_FIELDS[] = {SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_ROWS_PROCESSED_PTR,
-                                         SQL_DESC_COUNT, SQL_DESC_ALLOC_TYPE};
+// The standard record fields, read and written alike.
+constexpr SQLSMALLINT RECORD_FIELDS[] = {SQL_DESC_CONCISE_TYPE,
+                                         SQL_DESC_UNSIGNED,
+                                         SQL_DESC_FIXED_PREC_SCALE,
+                                         SQL_DESC_CASE_SENSITIVE,
+                                         SQL_DESC_TYPE_NAME,
+                                         SQL_DESC_DATETIME_INTERVAL_PRECISION,
+                                         SQL_DESC_LOCAL_TYPE_NAME,
+                                         SQL_DESC_NUM_PREC_RADIX,
+                                         SQL_DESC_PARAMETER_TYPE,
+                                         SQL_DESC_TYPE,
+                                         SQL_DESC_LENGTH,
+                                         SQL_DESC_PRECISION,
+                                         SQL_DESC_SCALE,
+                                         SQL_DESC_DATETIME_INTERVAL_CODE,
+                                         SQL_DESC_NULLABLE,
+                                         SQL_DESC_NAME,
+                                         SQL_DESC_UNNAMED,
+                                         SQL_DESC_OCTET_LENGTH};
 
-// The record fields an application may read; the driver's 16385 is not among them and takes the way of a
-// custom field.
-constexpr SQLSMALLINT READ_FIELDS[] = {SQL_DESC_CONCISE_TYPE,
-                                       SQL_DESC_UNSIGNED,
-                                       SQL_DESC_FIXED_PREC_SCALE,
-                                       SQL_DESC_CASE_SENSITIVE,
-                                       SQL_DESC_TYPE_NAME,
-                                       SQL_DESC_DATETIME_INTERVAL_PRECISION,
-                                       SQL_DESC_LOCAL_TYPE_NAME,
-                                       SQL_DESC_NUM_PREC_RADIX,
-                                       SQL_DESC_PARAMETER_TYPE,
-                                       SQL_DESC_TYPE,
-                                       SQL_DESC_LENGTH,
-                                       SQL_DESC_PRECISION,
-                                       SQL_DESC_SCALE,
-                                       SQL_DESC_DATETIME_INTERVAL_CODE,
-                                       SQL_DESC_NULLABLE,
-                                       SQL_DESC_NAME,
-                                       SQL_DESC_UNNAMED,
-                                       SQL_DESC_OCTET_LENGTH,
-                                       DescriptorFieldTypes::SQL_DESC_ENCODING_TYPE,
-                                       DescriptorFieldTypes::SQL_DESC_TYPE_CATEGORY};
+// Also readable: the encoding and the type metadata's third driver field. The driver's 16385 is not among
+// them and takes the way of a custom field.
+bool IsReadField(SQLSMALLINT in_field)
+{
+    return DescriptorHelper::IsOneOf(RECORD_FIELDS, in_field) ||
+           (DescriptorFieldTypes::SQL_DESC_ENCODING_TYPE == in_field) ||
+           (DescriptorFieldTypes::SQL_DESC_TYPE_CATEGORY == in_field);
+}
 
-// The record fields that may be written: the readable standard ones and the data pointer, which only runs
-// the consistency check.
-constexpr SQLSMALLINT WRITE_FIELDS[] = {SQL_DESC_CONCISE_TYPE,
-                                        SQL_DESC_UNSIGNED,
-                                        SQL_DESC_FIXED_PREC_SCALE,
-                                        SQL_DESC_CASE_SENSITIVE,
-                                        SQL_DESC_TYPE_NAME,
-                                        SQL_DESC_DATETIME_INTERVAL_PRECISION,
-                                        SQL_DESC_LOCAL_TYPE_NAME,
-                                        SQL_DESC_NUM_PREC_RADIX,
-                                        SQL_DESC_PARAMETER_TYPE,
-                                        SQL_DESC_TYPE,
-                                        SQL_DESC_LENGTH,
-                                        SQL_DESC_PRECISION,
-                                        SQL_DESC_SCALE,
-                                        SQL_DESC_DATETIME_INTERVAL_CODE,
-                                        SQL_DESC_NULLABLE,
-                                        SQL_DESC_NAME,
-                                        SQL_DESC_UNNAMED,
-                                        SQL_DESC_OCTET_LENGTH,
-                                        SQL_DESC_DATA_PTR};
+// Also writable: the data pointer, which only runs the consistency check.
+bool IsWriteField(SQLSMALLINT in_field)
+{
+    return DescriptorHelper::IsOneOf(RECORD_FIELDS, in_field) || (SQL_DESC_DATA_PTR == in_field);
+}
 
 constexpr SQLSMALLINT READ_ONLY_FIELDS[] = {
     SQL_DESC_UNSIGNED,        SQL_DESC_FIXED_PREC_SCALE, SQL_DESC_CASE_SENSITIVE, SQL_DESC_TYPE_NAME,
@@ -90,7 +77,7 @@ ImplParamDescriptor::~ImplParamDescriptor() = default;
 
 bool ImplParamDescriptor::IsHeaderField(SQLSMALLINT in_fieldIdentifier)
 {
-    return DescriptorHelper::IsOneOf(HEADER_FIELDS, in_fieldIdentifier);
+    return DescriptorHelper::IsOneOf(DescriptorHelper::IMPLEMENTATION_HEADER_FIELDS, in_fieldIdentifier);
 }
 
 void ImplParamDescriptor::RejectReadOnlyField(SQLSMALLINT in_fieldIdentifier)
@@ -102,14 +89,13 @@ void ImplParamDescriptor::RejectReadOnlyField(SQLSMALLINT in_fieldIdentifier)
 bool ImplParamDescriptor::HasRecord(SQLSMALLINT in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    const std::size_t index = static_cast<std::uint16_t>(in_recNumber);
-    return (index < m_records.size()) && !m_records[index].IsNull();
+    return nullptr != FindRecord(m_records, static_cast<std::uint16_t>(in_recNumber));
 }
 
 ImplParamDescriptorRecord* ImplParamDescriptor::GetRecord(std::uint16_t in_recNumber)
 {
     CriticalSectionLock lock(GetLock());
-    return (in_recNumber < m_records.size()) ? m_records[in_recNumber].Get() : nullptr;
+    return FindRecord(m_records, in_recNumber);
 }
 
 ImplParamDescriptorRecord* ImplParamDescriptor::GetRecordOrDefault(std::uint16_t in_recNumber)
@@ -161,7 +147,7 @@ void ImplParamDescriptor::GetField(IWarningListener* in_diagnostics, SQLSMALLINT
         return;
     }
     const std::uint16_t recNumber = static_cast<std::uint16_t>(in_recNumber);
-    if (DescriptorHelper::IsOneOf(READ_FIELDS, in_fieldIdentifier))
+    if (IsReadField(in_fieldIdentifier))
     {
         if (0 == recNumber)
             ThrowBookmarkNotSupported();
@@ -198,7 +184,7 @@ void ImplParamDescriptor::SetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fiel
             ResizeRecords(GetHeader().GetCount());
         return;
     }
-    if (!DescriptorHelper::IsOneOf(WRITE_FIELDS, in_fieldIdentifier))
+    if (!IsWriteField(in_fieldIdentifier))
         ThrowInvalidFieldIdent();
     if (0 == in_recNumber)
         ThrowBookmarkNotSupported();
@@ -220,7 +206,7 @@ void ImplParamDescriptor::SetDescField(SQLSMALLINT in_recNumber, SQLSMALLINT in_
                 ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, OdbcErrDescUnnamedNotAllowed));
         }
     }
-    if (!IsHeaderField(in_fieldIdentifier) && !DescriptorHelper::IsOneOf(WRITE_FIELDS, in_fieldIdentifier))
+    if (!IsHeaderField(in_fieldIdentifier) && !IsWriteField(in_fieldIdentifier))
     {
         if (ImplParamDescriptorRecord* record =
                 FindCustomFieldRecord(static_cast<std::uint16_t>(in_recNumber), in_fieldIdentifier))
@@ -241,9 +227,7 @@ void ImplParamDescriptor::DropRecord(SQLSMALLINT in_recNumber)
     m_records[recNumber].Reset();
     if (GetHeader().GetCount() == recNumber)
     {
-        std::uint16_t highest = recNumber;
-        while ((highest > 0) && m_records[highest].IsNull())
-            --highest;
+        const std::uint16_t highest = FindHighestRecord(m_records, recNumber);
         ResizeRecords(highest);
         GetHeader().SetCount(highest);
     }

@@ -9,6 +9,7 @@
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "ODBC/Descriptor/ParamSources.h"
+#include "ODBC/Descriptor/RecordSlots.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -101,7 +102,7 @@ class ImplParamDescriptor : public Descriptor, public DSI::IParameterManager, pu
     template <typename TBody>
     void RunPopulation(PopulationState in_state, std::uint16_t in_count, TBody&& in_body);
 
-    std::vector<Support::AutoPtr<ImplParamDescriptorRecord>> m_records;
+    RecordSlots<ImplParamDescriptorRecord> m_records;
     ImplParamDescriptorRecord m_defaultRecord;
     std::vector<Support::AutoPtr<AutoPopulateParamSource>> m_sources;
     Statement* m_statement;

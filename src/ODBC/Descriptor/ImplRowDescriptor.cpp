@@ -28,9 +28,6 @@ using namespace Support;
 
 namespace
 {
-constexpr SQLSMALLINT HEADER_FIELDS[] = {SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_ROWS_PROCESSED_PTR,
-                                         SQL_DESC_COUNT, SQL_DESC_ALLOC_TYPE};
-
 // The fields GetRecordField answers from a column.
 constexpr SQLSMALLINT RECORD_FIELDS[] = {SQL_DESC_CONCISE_TYPE,
                                          SQL_DESC_TYPE,
@@ -402,7 +399,7 @@ void ImplRowDescriptor::RejectReadOnlyField(SQLSMALLINT in_fieldIdentifier)
 
 bool ImplRowDescriptor::IsHeaderField(SQLSMALLINT in_fieldIdentifier)
 {
-    return DescriptorHelper::IsOneOf(HEADER_FIELDS, in_fieldIdentifier);
+    return DescriptorHelper::IsOneOf(DescriptorHelper::IMPLEMENTATION_HEADER_FIELDS, in_fieldIdentifier);
 }
 
 SQLULEN* ImplRowDescriptor::GetRowsProcessedPtr()

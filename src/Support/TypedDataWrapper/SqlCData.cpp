@@ -1,7 +1,11 @@
 #include "Support/TypedDataWrapper/SqlCData.h"
 
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+#include <limits>
 
 namespace Velmo::Support
 {
@@ -44,6 +48,13 @@ void SqlCData::SetCType(std::int16_t in_cType)
     m_outputLength = 0;
     m_isNull = false;
     m_isBufferValid = true;
+}
+
+void SqlCData::SetApplicationDataLength(std::int64_t in_length)
+{
+    if ((in_length < 0) || (in_length > std::numeric_limits<std::int32_t>::max()))
+        VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, "InvalidStrOrBuffLen"));
+    m_dataLength = static_cast<std::uint32_t>(in_length);
 }
 
 void* SqlCData::GetBufferAtOffset() const noexcept

@@ -44,6 +44,10 @@ class SqlCData
     // The length of the data the application gives (read by the C-to-SQL converters).
     std::uint32_t GetDataLength() const noexcept { return m_dataLength; }
     void SetDataLength(std::uint32_t in_length) noexcept { m_dataLength = in_length; }
+    // The byte length an application gave for a value (SQLLEN wide, the null-terminated form resolved):
+    // a negative length or one above 2147483647 is refused with "InvalidStrOrBuffLen" (HY090) before it is
+    // narrowed, since the converters take lengths as signed 32-bit counts.
+    void SetApplicationDataLength(std::int64_t in_length);
 
     // The length a SQL-to-C converter wrote.
     std::int64_t GetOutputLength() const noexcept { return m_outputLength; }

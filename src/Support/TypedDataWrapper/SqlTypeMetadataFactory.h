@@ -62,6 +62,9 @@ class SqlTypeMetadataFactory
 
     EncodingType GetNarrowEncoding() const noexcept { return m_narrowEncoding; }
     EncodingType GetWideEncoding() const noexcept { return m_wideEncoding; }
+    // The encodings given to the metadata set up afterwards.
+    void SetNarrowEncoding(EncodingType in_encoding) noexcept { m_narrowEncoding = in_encoding; }
+    void SetWideEncoding(EncodingType in_encoding) noexcept { m_wideEncoding = in_encoding; }
 
     // Installed by the DSI after construction; not owned.
     void SetConversionSettings(IConversionSettings* in_settings) noexcept

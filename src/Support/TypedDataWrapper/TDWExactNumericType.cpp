@@ -1044,4 +1044,31 @@ void TDWExactNumericType::Validate(const void* in_data, std::size_t in_length)
     if (1 != sign && -1 != sign)
         VELMO_THROW(SupportException(VE_ERR_INVALID_NUMERIC));
 }
+
+bool TDWExactNumericType::IsValidImage(const void* in_data, std::size_t in_length) noexcept
+{
+    if ((nullptr == in_data) || (sizeof(TDWExactNumericType) != in_length))
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(in_data);
+    std::int32_t exponent = 0;
+    std::memcpy(&exponent, bytes + offsetof(TDWExactNumericType, m_exponent), sizeof exponent);
+    LargeInteger magnitude;
+    std::memcpy(static_cast<void*>(&magnitude), bytes + offsetof(TDWExactNumericType, m_magnitude),
+                sizeof magnitude);
+    const std::uint16_t wordCount = magnitude.GetWordCount();
+    std::int8_t sign = 0;
+    std::memcpy(&sign, bytes + offsetof(TDWExactNumericType, m_sign), sizeof sign);
+    const unsigned char invalid = bytes[offsetof(TDWExactNumericType, m_isInvalid)];
+    if ((wordCount > LargeInteger::WORD_ARRAY_SIZE) || ((1 != sign) && (-1 != sign)) || (0 != invalid) ||
+        (exponent < -32767) || (exponent > 32767))
+    {
+        return false;
+    }
+    for (std::uint16_t i = wordCount; i < LargeInteger::WORD_ARRAY_SIZE; ++i)
+    {
+        if (0 != magnitude.GetWords()[i])
+            return false;
+    }
+    return true;
+}
 } // namespace Velmo::Support

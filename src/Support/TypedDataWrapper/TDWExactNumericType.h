@@ -139,6 +139,10 @@ class TDWExactNumericType
     // Checks raw bytes of a value (type-descriptor callback): VE_ERR_INVALID_NUMERIC for a word count above
     // 14 or a sign byte other than 1 and 255.
     static void Validate(const void* in_data, std::size_t in_length);
+    // Whether raw bytes of in_length form a value that every operation can use: a word count of at most 14
+    // with the words above it zero, a sign byte of 1 or -1, the invalid flag clear and an exponent within
+    // the range of a 16-bit scale. Never throws (application bytes).
+    static bool IsValidImage(const void* in_data, std::size_t in_length) noexcept;
 
   private:
     // in_value rounded to the max_digits10 significant digits that identify it.

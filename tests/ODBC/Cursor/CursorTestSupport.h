@@ -199,6 +199,11 @@ class BoundRows
 class CursorTest : public OutputPathTest
 {
   protected:
+    explicit CursorTest(const std::map<std::string, std::string>& in_switches = {})
+        : OutputPathTest(in_switches)
+    {
+    }
+
     void SetUp() override
     {
         OutputPathTest::SetUp();

@@ -13,6 +13,7 @@ namespace Velmo::ODBC
 namespace
 {
 using namespace ODBCTest;
+using DescriptorTest::Failure;
 
 const TestColumn V = {"V", SQL_VARCHAR, 100000};
 const TestColumn W = {"W", SQL_WVARCHAR, 100};
@@ -366,6 +367,118 @@ TEST_F(RowSetFetchTest, RestrictedGetDataNeedsOnlyBoundAndLaterColumns)
               DescriptorTest::Fails([&] { GetData(3, SQL_C_CHAR, buffer, sizeof(buffer), &length); }));
     EXPECT_EQ(SQL_SUCCESS, GetData(5, SQL_C_CHAR, buffer, sizeof(buffer), &length));
     EXPECT_STREQ("5", buffer);
+}
+
+// Exchanging the ARD (an explicit descriptor, then the implicit one again) makes every fetch take the
+// bindings of the ARD it is given, and SQLGetData with SQL_ARD_TYPE the C type of that ARD's record.
+TEST_F(RowSetFetchTest, ExchangingTheARD)
+{
+    Open({I}, Column({"1", "2", "3"}));
+    std::unique_ptr<ExplicitAppDescriptor> explicitArd = std::make_unique<ExplicitAppDescriptor>(
+        Support::SharedPtr<Support::IMessageSource>(m_dsiConnection->GetMessageSource()),
+        m_connection->GetLog(), m_connection);
+    BoundRows implicitRows({{SQL_C_SLONG, 4}}, 1);
+    BoundRows explicitRows({{SQL_C_CHAR, 8}}, 1);
+    implicitRows.Bind(*m_ard);
+    explicitRows.Bind(*explicitArd);
+    SQLLEN length = 0;
+    const auto fetch = [&](AppDescriptor& in_ard)
+    {
+        implicitRows.Clear();
+        explicitRows.Clear();
+        m_diagnostics->Clear();
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->FetchScroll(SQL_FETCH_NEXT, 0, 1, &in_ard, nullptr, nullptr));
+        return implicitRows.Render(0, 1) + " " + explicitRows.Render(0, 1);
+    };
+    EXPECT_EQ("1/4 -", fetch(*m_ard));
+    EXPECT_EQ("- 2/1", fetch(*explicitArd));
+    char text[8] = {};
+    EXPECT_EQ(SQL_SUCCESS,
+              m_cursor->GetData(explicitArd.get(), 1, SQL_ARD_TYPE, text, sizeof(text), &length));
+    EXPECT_STREQ("2", text);
+    EXPECT_EQ("3/4 -", fetch(*m_ard));
+    EXPECT_TRUE(implicitRows.GuardsIntact() && explicitRows.GuardsIntact());
+    m_cursor.reset();
+}
+
+// With a driver that serves other orientations, SQL_FETCH_RELATIVE and SQL_FETCH_ABSOLUTE skip forwards;
+// anything that would go back is refused.
+class ForwardSkipTest : public CursorTest
+{
+  protected:
+    ForwardSkipTest() : CursorTest({{"FetchNextOnly", "0"}}) {}
+};
+
+TEST_F(ForwardSkipTest, OnlyForwardSkipsAreServed)
+{
+    Open({V}, Column({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    BoundRows rows({{SQL_C_CHAR, 4}}, 1);
+    rows.Bind(*m_ard);
+    const auto fetch = [&](std::int16_t in_orientation, SQLLEN in_offset)
+    {
+        rows.Clear();
+        m_diagnostics->Clear();
+        const Failure failure = DescriptorTest::Fails(
+            [&]
+            {
+                EXPECT_EQ(SQL_SUCCESS,
+                          m_cursor->FetchScroll(in_orientation, in_offset, 1, m_ard.get(), nullptr, nullptr));
+            });
+        if (!failure.m_sqlState.empty())
+            return failure.m_sqlState;
+        return rows.Render(0, 1) + " at " + std::to_string(m_cursor->GetCursorRow());
+    };
+    EXPECT_EQ("1/1 at 1", fetch(SQL_FETCH_NEXT, 0));
+    EXPECT_EQ("4/1 at 4", fetch(SQL_FETCH_RELATIVE, 3));
+    EXPECT_EQ("7/1 at 7", fetch(SQL_FETCH_ABSOLUTE, 7));
+    EXPECT_EQ("8/1 at 8", fetch(SQL_FETCH_RELATIVE, 1));
+    for (const auto& [orientation, offset] :
+         std::vector<std::pair<std::int16_t, SQLLEN>>{{SQL_FETCH_ABSOLUTE, 3},
+                                                      {SQL_FETCH_RELATIVE, 0},
+                                                      {SQL_FETCH_RELATIVE, -1},
+                                                      {SQL_FETCH_PRIOR, 0}})
+    {
+        EXPECT_EQ("HY106", fetch(orientation, offset));
+    }
+    EXPECT_EQ("9/1 at 9", fetch(SQL_FETCH_NEXT, 0));
+    rows.Clear();
+    EXPECT_EQ(SQL_NO_DATA, m_cursor->FetchScroll(SQL_FETCH_RELATIVE, 5, 1, m_ard.get(), nullptr, nullptr));
+    EXPECT_EQ("-", rows.Render(0, 1));
+}
+
+// A row limit of the driver applies unless the statement's own is smaller; reaching it is reported to the
+// driver only when it was the driver's.
+class DriverRowLimitTest : public CursorTest
+{
+  protected:
+    DriverRowLimitTest() : CursorTest({{"RowLimit", "5"}}) {}
+};
+
+TEST_F(DriverRowLimitTest, TheSmallerLimitApplies)
+{
+    struct Case
+    {
+        std::uintptr_t m_maxRows;
+        std::vector<SQLULEN> m_fetched;
+        bool m_isReported;
+    };
+    for (const Case& c : std::vector<Case>{{0, {3, 2}, true}, {10, {3, 2}, true}, {4, {3, 1}, false}})
+    {
+        SCOPED_TRACE(c.m_maxRows);
+        SetMaxRows(c.m_maxRows);
+        Open({V}, Column({"1", "2", "3", "4", "5", "6", "7"}));
+        TestDSIDriver::TestDSIDriverControl::ClearCalls();
+        for (const SQLULEN expected : c.m_fetched)
+        {
+            SQLULEN fetched = 0;
+            EXPECT_EQ(SQL_SUCCESS, Fetch(3, nullptr, &fetched));
+            EXPECT_EQ(expected, fetched);
+        }
+        EXPECT_EQ(SQL_NO_DATA, Fetch(3));
+        const std::vector<std::string> calls = TestDSIDriver::TestDSIDriverControl::GetCalls();
+        EXPECT_EQ(c.m_isReported,
+                  std::find(calls.begin(), calls.end(), "TestSemantics::OnRowLimitReached") != calls.end());
+    }
 }
 } // namespace
 } // namespace Velmo::ODBC

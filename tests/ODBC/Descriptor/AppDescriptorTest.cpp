@@ -3,6 +3,7 @@
 #include "DescriptorTestSupport.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/RowBinding.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/Statement/IDescriptorDeleteListener.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 
@@ -175,6 +176,18 @@ TEST_F(AppDescriptorTest, TheDataPointerIsSetOnlyOnAConsistentRecord)
     EXPECT_EQ(SQL_ERROR, ard->SQLSetDescFieldW(1, SQL_DESC_DATA_PTR, HighAddress<void>(7), 0));
     EXPECT_EQ("HY021", FirstState(*ard));
     EXPECT_EQ(HighAddress<void>(), ard->GetRecord(1)->GetDataPtr());
+
+    // The C types applications bind, each with its defaults, are consistent as they stand.
+    SQLSMALLINT record = 1;
+    for (const SQLSMALLINT cType : {SQL_C_DEFAULT, SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_BIT,
+                                    SQL_C_SLONG, SQL_C_SBIGINT, SQL_C_DOUBLE, SQL_C_NUMERIC, SQL_C_TYPE_DATE,
+                                    SQL_C_TYPE_TIMESTAMP, SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_GUID})
+    {
+        ++record;
+        Set(*ard, record, SQL_DESC_CONCISE_TYPE, cType);
+        EXPECT_EQ(SQL_SUCCESS, ard->SQLSetDescFieldW(record, SQL_DESC_DATA_PTR, HighAddress<void>(record), 0))
+            << cType << ": " << FirstState(*ard);
+    }
 }
 
 TEST_F(AppDescriptorTest, ChangesCountOnceAndPointersNever)
@@ -405,20 +418,37 @@ class StatementDescriptors : public IDescriptorDeleteListener
     AppDescriptor* m_current;
 };
 
+// A listener that no longer knows the descriptor, as a statement in a broken state would answer.
+class RefusingListener : public IDescriptorDeleteListener
+{
+  public:
+    void DropDescriptor(AppDescriptor*) override
+    {
+        ++m_calls;
+        ThrowODBCInternalException(ODBCInternalException(u"ExplAppDescNotFound"));
+    }
+
+    int m_calls = 0;
+};
+
 TEST_F(AppDescriptorTest, FreeingAnExplicitDescriptorGivesItsStatementsTheirImplicitOnesBack)
 {
+    RefusingListener refusing;
     std::unique_ptr<AppDescriptor> firstARD = MakeARD();
     std::unique_ptr<AppDescriptor> secondARD = MakeARD();
     StatementDescriptors first(firstARD.get());
     StatementDescriptors second(secondARD.get());
     std::unique_ptr<ExplicitAppDescriptor> shared = MakeExplicit();
     first.Use(shared.get());
+    shared->RegisterListener(&refusing);
     second.Use(shared.get());
     second.Use(secondARD.get());
     EXPECT_EQ((Failure{"HY000", "CannotAssocNonExpDescWithDeleteListener"}),
               Fails([&] { firstARD->RegisterListener(&first); }));
 
+    // The refusal of one listener neither escapes the free nor keeps the others from being told.
     shared.reset();
+    EXPECT_EQ(1, refusing.m_calls);
     EXPECT_EQ(firstARD.get(), first.GetCurrent());
     EXPECT_EQ(secondARD.get(), second.GetCurrent());
 }

@@ -207,6 +207,20 @@ TEST_F(ImplParamDescriptorTest, ParametersMustBeBoundWithoutGapsAndConsistently)
     ASSERT_EQ(SQL_SUCCESS, SetInteger(*ipd, 1, SQL_DESC_DATETIME_INTERVAL_CODE, 20));
     EXPECT_EQ((Failure{"HY021", "InvalidIntervalCode"}), Fails([&] { ipd->CheckRecordsSequential(2); }));
 
+    // The SQL types applications bind parameters as, each with its defaults, are consistent as they stand.
+    std::unique_ptr<ImplParamDescriptor> bound = MakeIPD();
+    SQLSMALLINT record = 0;
+    for (const SQLSMALLINT sqlType :
+         {SQL_CHAR, SQL_VARCHAR, SQL_WVARCHAR, SQL_BINARY, SQL_BIT, SQL_INTEGER, SQL_BIGINT, SQL_DOUBLE,
+          SQL_DECIMAL, SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_INTERVAL_DAY_TO_SECOND})
+    {
+        ++record;
+        ASSERT_EQ(SQL_SUCCESS, SetInteger(*bound, record, SQL_DESC_CONCISE_TYPE, sqlType)) << sqlType;
+        EXPECT_EQ(SQL_SUCCESS, bound->SQLSetDescFieldW(record, SQL_DESC_DATA_PTR, HighAddress<void>(), 0))
+            << sqlType << ": " << FirstState(*bound);
+    }
+    EXPECT_EQ(Failure{}, Fails([&] { bound->CheckRecordsSequential(record); }));
+
     // A record dropped at the end lowers the count; ResetRecords drops them all.
     ipd->DropRecord(2);
     EXPECT_EQ(1, Get(*ipd, 0, SQL_DESC_COUNT));

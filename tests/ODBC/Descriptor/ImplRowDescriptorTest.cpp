@@ -80,10 +80,13 @@ TEST_F(ImplRowDescriptorTest, ColumnsAreDescribedFromTheirTypes)
     AddColumn(SQL_WVARCHAR, 10);
     AddColumn(SQL_DECIMAL, 12, 12, 3, u"DEC");
     AddColumn(SQL_TYPE_TIMESTAMP, 23, 3);
+    // An unbounded character column: a byte length past 2^31 is reported whole, in SQLLEN.
+    AddColumn(SQL_VARCHAR, 2147483647);
     std::unique_ptr<ImplRowDescriptor> ird = MakeIRD();
     ird->SetColumns(&m_columns);
     const EncodingType appEncoding = static_cast<EncodingType>(
         GetDSIConnection()->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+    const std::int64_t appMaxBytes = EncodingInfo::GetMaxBytesInCodePoint(appEncoding);
     struct Case
     {
         SQLSMALLINT m_record;
@@ -92,7 +95,9 @@ TEST_F(ImplRowDescriptorTest, ColumnsAreDescribedFromTheirTypes)
         SQLINTEGER m_width;
     };
     for (const Case& c : {
-             Case{1, SQL_DESC_OCTET_LENGTH, 10 * EncodingInfo::GetMaxBytesInCodePoint(appEncoding), 8},
+             Case{1, SQL_DESC_OCTET_LENGTH, 10 * appMaxBytes, 8},
+             Case{5, SQL_DESC_OCTET_LENGTH, 2147483647 * appMaxBytes, 8},
+             Case{5, SQL_DESC_LENGTH, 2147483647, 8},
              Case{2, SQL_DESC_OCTET_LENGTH,
                   10 * EncodingInfo::GetMaxBytesInCodePoint(velmo_wstring::GetDriverManagerEncoding()), 8},
              Case{1, SQL_DESC_CONCISE_TYPE, SQL_VARCHAR, 2},

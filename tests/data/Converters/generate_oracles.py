@@ -95,7 +95,8 @@ def numeric_struct_rows():
 
 def approximate_text(x, count):
     """The text of a double with `count` digits: plain from 10^-count to 2147483647, else "%.*g" with a
-    three-digit exponent; rounding half to even on the exact binary value."""
+    three-digit exponent; rounded on the exact binary value, a tie rounding up when the kept fraction is odd
+    or zero."""
     if math.isnan(x):
         return "NaN"
     if math.isinf(x):
@@ -107,7 +108,12 @@ def approximate_text(x, count):
     if Decimal(10) ** -count <= magnitude <= 2147483647:
         integral = int(magnitude)
         places = max(count - (len(str(integral)) if integral else 0), 0)
-        rounded = magnitude.quantize(Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_EVEN)
+        unit = Decimal(1).scaleb(-places)
+        rounded = magnitude.quantize(unit, rounding=decimal.ROUND_DOWN)
+        rest = magnitude - rounded
+        kept = int((rounded - integral) / unit)
+        if rest > unit / 2 or (rest == unit / 2 and (kept == 0 or kept % 2 == 1)):
+            rounded += unit
         text = format(rounded, "f")
         if "." in text:
             text = text.rstrip("0").rstrip(".")

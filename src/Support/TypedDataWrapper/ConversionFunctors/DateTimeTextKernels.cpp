@@ -339,4 +339,63 @@ void DateTimeTypesConversion::ConvertTimestampToCTime(const TDWTimestamp& in_tim
     if (0 != in_timestamp.m_fraction)
         PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
 }
+
+std::int32_t DateTimeTypesConversion::FormatDateText(std::int16_t in_year, std::uint16_t in_month,
+                                                     std::uint16_t in_day, char* out_text)
+{
+    return static_cast<std::int32_t>(WriteDateText(out_text, in_year, in_month, in_day) - out_text);
+}
+
+std::int32_t DateTimeTypesConversion::FormatTimeText(std::uint16_t in_hour, std::uint16_t in_minute,
+                                                     std::uint16_t in_second, char* out_text)
+{
+    return static_cast<std::int32_t>(WriteClockText(out_text, in_hour, in_minute, in_second) - out_text);
+}
+
+std::int32_t DateTimeTypesConversion::FormatTimestampText(const TDWTimestamp& in_timestamp,
+                                                          std::int16_t in_precision, bool in_keepZeroFraction,
+                                                          char* out_text, bool& out_isTooFine)
+{
+    char* end = WriteDateText(out_text, in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day);
+    *end++ = ' ';
+    end = WriteClockText(end, in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second);
+    const std::int16_t precision = ClampSecondsPrecision(in_precision);
+    out_isTooFine = false;
+    if ((precision > 0) && ((0 != in_timestamp.m_fraction) || in_keepZeroFraction))
+    {
+        // The first digits of the nine-digit nanoseconds, when the digits after them are all zero.
+        out_isTooFine = (0 != in_timestamp.m_fraction % velmo_pow10(9 - precision));
+        const std::uint32_t shown =
+            out_isTooFine ? 0
+                          : static_cast<std::uint32_t>(in_timestamp.m_fraction / velmo_pow10(9 - precision));
+        *end++ = '.';
+        end = WriteDigits(end, shown, precision);
+    }
+    return static_cast<std::int32_t>(end - out_text);
+}
+
+void DateTimeTypesConversion::ConvertCTimeToWChar(std::uint16_t in_hour, std::uint16_t in_minute,
+                                                  std::uint16_t in_second, void* out_target,
+                                                  std::int32_t* io_targetLength, EncodingType in_encoding,
+                                                  IConversionListener& in_listener)
+{
+    if (!IsValidTime(in_hour, in_minute, in_second, 0))
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+        return;
+    }
+    const std::int32_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    const std::uint32_t room = NormalizeConvertedLength(*io_targetLength);
+    if (room / static_cast<std::uint32_t>(unit) < 8)
+    {
+        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        return;
+    }
+    char text[8];
+    FormatTimeText(in_hour, in_minute, in_second, text);
+    *io_targetLength = 8 * unit;
+    if (!GetPlatformStringConverter().ConvertFromASCIIString(text, 8, out_target, 8 * unit, in_encoding,
+                                                             false))
+        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+}
 } // namespace Velmo::Support

@@ -16,6 +16,7 @@ namespace Velmo::Support
 {
 class IConversionListener;
 class LazyIntervalParser;
+struct IntervalValue;
 struct TDWDate;
 struct TDWTime;
 struct TDWTimestamp;
@@ -122,6 +123,14 @@ class DateTimeTypesConversion
                                       void* out_target, std::int32_t* io_targetLength,
                                       std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
                                       IConversionListener& in_listener, LazyIntervalParser* io_parser);
+    // The same text into the TDW value of the kind (io_targetLength becomes its size). Every status but
+    // success is a refusal (PostIntervalParseResult: a dropped lower field or fraction digit is
+    // "IntervalFieldOverflow") and writes nothing.
+    static void ConvertCharToSqlInterval(const char* in_text, std::uint32_t in_length,
+                                         IntervalTypeCode in_kind, void* out_target,
+                                         std::int32_t* io_targetLength, std::int16_t in_secondsPrecision,
+                                         std::uint32_t in_leadingPrecision, IConversionListener& in_listener,
+                                         LazyIntervalParser* io_parser);
 
     // ---- Dates, times and timestamps to text.
 
@@ -155,6 +164,30 @@ class DateTimeTypesConversion
                                         std::int32_t* io_targetLength, EncodingType in_encoding,
                                         IConversionListener& in_listener);
 
+    // ---- ODBC dates, times and timestamps (parameters) as text, without terminator; the fields are not
+    // checked. Each returns the text's length; out_text has room for DATETIME_TEXT_CAPACITY characters.
+
+    static constexpr std::int32_t DATETIME_TEXT_CAPACITY = 40;
+    // "YYYY-MM-DD", a negative year as "-" and the four digits of its magnitude.
+    static std::int32_t FormatDateText(std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day,
+                                       char* out_text);
+    // "hh:mm:ss".
+    static std::int32_t FormatTimeText(std::uint16_t in_hour, std::uint16_t in_minute,
+                                       std::uint16_t in_second, char* out_text);
+    // The date, a blank and the time and, when in_precision (clamped to 0..9) is above 0 and the fraction is
+    // not zero or in_keepZeroFraction is set, "." and in_precision digits: the nine-digit nanoseconds less
+    // their trailing zeros, zero-filled. A fraction that needs more digits is written as zeros and sets
+    // out_isTooFine.
+    static std::int32_t FormatTimestampText(const TDWTimestamp& in_timestamp, std::int16_t in_precision,
+                                            bool in_keepZeroFraction, char* out_text, bool& out_isTooFine);
+
+    // A C time into a wide column of io_targetLength bytes: an invalid time posts "DatetimeFieldOverflow",
+    // room for fewer than eight characters "NumericValOutOfRange" (kind 2), both leaving the length;
+    // otherwise the eight characters, one code unit each, and the length in bytes.
+    static void ConvertCTimeToWChar(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
+                                    void* out_target, std::int32_t* io_targetLength, EncodingType in_encoding,
+                                    IConversionListener& in_listener);
+
     // ---- Dates, times and timestamps to ODBC structures.
 
     static void ConvertDateToCTimestamp(const TDWDate& in_date, void* out_target);
@@ -181,6 +214,18 @@ class DateTimeTypesConversion
     static LocalDateSource SetLocalDateSource(LocalDateSource in_source) noexcept;
 
     // ---- Intervals to C.
+
+    // The text of an interval value, without terminator: the leading field ("-" first when negative;
+    // zero-padded to in_leadingPrecision digits, at most 10, with in_pad), each further field in two digits
+    // after " ", ":" or "-" and, for kinds with seconds and in_secondsPrecision above 0 (at most 9), "." and
+    // the fraction in that many digits, or zeros when it needs more. out_text has room for
+    // INTERVAL_TEXT_CAPACITY characters. Returns the length; out_pointIndex receives the position of the
+    // point (the length when there is none).
+    static constexpr std::int32_t INTERVAL_TEXT_CAPACITY = 40;
+    static std::int32_t FormatIntervalText(const IntervalValue& in_value, IntervalTypeCode in_kind,
+                                           std::uint32_t in_leadingPrecision,
+                                           std::int16_t in_secondsPrecision, bool in_pad, char* out_text,
+                                           std::int32_t& out_pointIndex);
 
     // The interval as text: the leading field (zero-padded to in_leadingPrecision with in_pad), the other
     // fields in two digits and, for kinds with seconds and in_secondsPrecision above 0, "." and the fraction

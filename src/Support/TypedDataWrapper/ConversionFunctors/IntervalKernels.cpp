@@ -19,64 +19,35 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr std::uint64_t DAY_TIME_UNITS[4] = {86400, 3600, 60, 1};
-constexpr std::uint64_t YEAR_MONTH_UNITS[4] = {12, 1, 1, 1};
 // The character that follows each field in an interval's text.
 constexpr char DAY_TIME_SEPARATORS[4] = {' ', ':', ':', '.'};
 
 // The text of an interval and the position of its fraction's point (the length when it has none).
 struct IntervalText
 {
-    char m_chars[64];
+    char m_chars[DateTimeTypesConversion::INTERVAL_TEXT_CAPACITY];
     std::int32_t m_length = 0;
     std::int32_t m_pointIndex = 0;
     bool m_isValid = true;
 };
 
-// Builds the text of the value. The leading field goes through a 12-byte scratch, room for a sign and any
-// 32-bit magnitude, whatever the leading precision; a lower field or fraction too wide for its place makes
-// the text invalid.
+// The text of the value; a lower field or fraction too wide for its place makes it invalid.
 IntervalText MakeIntervalText(const IntervalValue& in_value, IntervalTypeCode in_kind,
                               std::uint32_t in_leadingPrecision, std::int16_t in_secondsPrecision,
                               bool in_pad)
 {
     IntervalText text;
     const IntervalKindInfo& kind = GetIntervalKind(in_kind);
-    const int first = std::countr_zero(kind.m_fields);
-    const int last = 31 - std::countl_zero(kind.m_fields);
-
-    char leading[12];
-    const char* leadingText = ConversionUtilities::GetLeadingIntervalField(
-        in_value.m_fields[first], in_value.m_isNegative, std::min<std::uint32_t>(in_leadingPrecision, 10),
-        leading, sizeof(leading), in_pad);
-    char* end = text.m_chars;
-    const std::size_t leadingLength = std::strlen(leadingText);
-    std::memcpy(end, leadingText, leadingLength);
-    end += leadingLength;
-    for (int i = first + 1; i <= last; ++i)
+    for (int i = std::countr_zero(kind.m_fields) + 1; i <= 31 - std::countl_zero(kind.m_fields); ++i)
     {
         if (in_value.m_fields[i] > 99)
             text.m_isValid = false;
-        *end++ = kind.m_isYearMonth ? '-' : DAY_TIME_SEPARATORS[i - 1];
-        *end++ = static_cast<char>('0' + (in_value.m_fields[i] / 10) % 10);
-        *end++ = static_cast<char>('0' + in_value.m_fields[i] % 10);
     }
-    text.m_pointIndex = static_cast<std::int32_t>(end - text.m_chars);
     const std::int16_t precision = ClampSecondsPrecision(in_secondsPrecision);
-    if (HasSecondsField(in_kind) && (precision > 0))
-    {
-        if (in_value.m_fraction >= velmo_pow10(precision))
-            text.m_isValid = false;
-        *end++ = '.';
-        char digits[16];
-        const char* digitsEnd = std::to_chars(digits, digits + sizeof(digits), in_value.m_fraction).ptr;
-        const std::int32_t count = static_cast<std::int32_t>(digitsEnd - digits);
-        for (std::int32_t i = count; i < precision; ++i)
-            *end++ = '0';
-        std::memcpy(end, digits, static_cast<std::size_t>(std::min<std::int32_t>(count, precision)));
-        end += std::min<std::int32_t>(count, precision);
-    }
-    text.m_length = static_cast<std::int32_t>(end - text.m_chars);
+    if (HasSecondsField(in_kind) && (precision > 0) && (in_value.m_fraction >= velmo_pow10(precision)))
+        text.m_isValid = false;
+    text.m_length = DateTimeTypesConversion::FormatIntervalText(
+        in_value, in_kind, in_leadingPrecision, in_secondsPrecision, in_pad, text.m_chars, text.m_pointIndex);
     return text;
 }
 
@@ -124,6 +95,49 @@ std::int32_t PrepareIntervalText(IntervalText& out_text, const void* in_source, 
     return kept;
 }
 } // namespace
+
+std::int32_t DateTimeTypesConversion::FormatIntervalText(const IntervalValue& in_value,
+                                                         IntervalTypeCode in_kind,
+                                                         std::uint32_t in_leadingPrecision,
+                                                         std::int16_t in_secondsPrecision, bool in_pad,
+                                                         char* out_text, std::int32_t& out_pointIndex)
+{
+    const IntervalKindInfo& kind = GetIntervalKind(in_kind);
+    const int first = std::countr_zero(kind.m_fields);
+    const int last = 31 - std::countl_zero(kind.m_fields);
+
+    // The leading field goes through a 12-byte scratch, room for a sign and any 32-bit magnitude.
+    char leading[12];
+    const char* leadingText = ConversionUtilities::GetLeadingIntervalField(
+        in_value.m_fields[first], in_value.m_isNegative, std::min<std::uint32_t>(in_leadingPrecision, 10),
+        leading, sizeof(leading), in_pad);
+    char* end = out_text;
+    const std::size_t leadingLength = std::strlen(leadingText);
+    std::memcpy(end, leadingText, leadingLength);
+    end += leadingLength;
+    for (int i = first + 1; i <= last; ++i)
+    {
+        *end++ = kind.m_isYearMonth ? '-' : DAY_TIME_SEPARATORS[i - 1];
+        *end++ = static_cast<char>('0' + (in_value.m_fields[i] / 10) % 10);
+        *end++ = static_cast<char>('0' + in_value.m_fields[i] % 10);
+    }
+    out_pointIndex = static_cast<std::int32_t>(end - out_text);
+    const std::int16_t precision = ClampSecondsPrecision(in_secondsPrecision);
+    if (HasSecondsField(in_kind) && (precision > 0))
+    {
+        *end++ = '.';
+        const std::uint32_t fraction =
+            (in_value.m_fraction < velmo_pow10(precision)) ? in_value.m_fraction : 0;
+        char digits[16];
+        const char* digitsEnd = std::to_chars(digits, digits + sizeof(digits), fraction).ptr;
+        const std::int32_t count = static_cast<std::int32_t>(digitsEnd - digits);
+        for (std::int32_t i = count; i < precision; ++i)
+            *end++ = '0';
+        std::memcpy(end, digits, static_cast<std::size_t>(count));
+        end += count;
+    }
+    return static_cast<std::int32_t>(end - out_text);
+}
 
 void DateTimeTypesConversion::ConvertIntervalToChar(const void* in_source, IntervalTypeCode in_kind,
                                                     std::uint32_t in_leadingPrecision,
@@ -313,53 +327,27 @@ void DateTimeTypesConversion::ConvertIntervalToInterval(const void* in_source, I
                                                         void* out_target, IConversionListener& in_listener)
 {
     const IntervalValue source = LoadIntervalValue(in_source, in_sourceKind);
-    const IntervalKindInfo& target = GetIntervalKind(in_targetKind);
-    const std::uint64_t(&units)[4] = target.m_isYearMonth ? YEAR_MONTH_UNITS : DAY_TIME_UNITS;
     SQL_INTERVAL_STRUCT result = MakeIntervalStruct(in_targetKind, source.m_isNegative);
-
-    // The whole amount in the finest unit (seconds or months), exact in 64 bits.
-    const std::uint32_t sourceFields = GetIntervalKind(in_sourceKind).m_fields;
-    std::uint64_t total = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        if (0 != (sourceFields & (1U << i)))
-            total += source.m_fields[i] * units[i];
-    }
-    const int first = std::countr_zero(target.m_fields);
-    const int last = 31 - std::countl_zero(target.m_fields);
-    std::uint64_t fields[4] = {};
-    fields[first] = total / units[first];
-    std::uint64_t rest = total % units[first];
-    for (int i = first + 1; i <= last; ++i)
-    {
-        fields[i] = rest / units[i];
-        rest %= units[i];
-    }
-    bool dropped = (0 != rest);
+    const IntervalReexpression reexpressed = ReexpressInterval(source, in_sourceKind, in_targetKind);
+    const std::uint64_t(&fields)[4] = reexpressed.m_fields;
+    const int first = std::countr_zero(GetIntervalKind(in_targetKind).m_fields);
+    bool dropped = reexpressed.m_isDropped;
 
     std::uint64_t fraction = 0;
-    if (HasSecondsField(in_sourceKind))
+    if (HasSecondsField(in_sourceKind) && HasSecondsField(in_targetKind))
     {
         fraction = source.m_fraction;
-        if (!HasSecondsField(in_targetKind))
+        const std::int32_t sourcePrecision = ClampSecondsPrecision(in_sourceSecondsPrecision);
+        const std::int32_t targetPrecision = ClampSecondsPrecision(in_targetSecondsPrecision);
+        if (sourcePrecision > targetPrecision)
         {
-            dropped = dropped || (0 != fraction);
-            fraction = 0;
+            const std::uint64_t divisor = velmo_pow10(sourcePrecision - targetPrecision);
+            dropped = dropped || (0 != fraction % divisor);
+            fraction /= divisor;
         }
         else
         {
-            const std::int32_t sourcePrecision = ClampSecondsPrecision(in_sourceSecondsPrecision);
-            const std::int32_t targetPrecision = ClampSecondsPrecision(in_targetSecondsPrecision);
-            if (sourcePrecision > targetPrecision)
-            {
-                const std::uint64_t divisor = velmo_pow10(sourcePrecision - targetPrecision);
-                dropped = dropped || (0 != fraction % divisor);
-                fraction /= divisor;
-            }
-            else
-            {
-                fraction *= velmo_pow10(targetPrecision - sourcePrecision);
-            }
+            fraction *= velmo_pow10(targetPrecision - sourcePrecision);
         }
     }
 

@@ -1,9 +1,16 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/IntervalKinds.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Velmo::Support
 {
+namespace
+{
+constexpr std::uint64_t DAY_TIME_UNITS[4] = {86400, 3600, 60, 1};
+constexpr std::uint64_t YEAR_MONTH_UNITS[4] = {12, 1, 1, 1};
+} // namespace
+
 IntervalValue LoadIntervalValue(const void* in_source, IntervalTypeCode in_code) noexcept
 {
     const unsigned char* bytes = static_cast<const unsigned char*>(in_source);
@@ -25,6 +32,77 @@ IntervalValue LoadIntervalValue(const void* in_source, IntervalTypeCode in_code)
     }
     value.m_isNegative = (0 != bytes[offset]);
     return value;
+}
+
+IntervalValue LoadIntervalStruct(const void* in_source, IntervalTypeCode in_code) noexcept
+{
+    SQL_INTERVAL_STRUCT source;
+    std::memcpy(&source, in_source, sizeof(source));
+    const IntervalKindInfo& kind = GetIntervalKind(in_code);
+    IntervalValue value;
+    value.m_isNegative = (1 == source.interval_sign);
+    if (kind.m_isYearMonth)
+    {
+        value.m_fields[0] = (kind.m_fields & INTERVAL_FIELD_YEAR) ? source.intval.year_month.year : 0;
+        value.m_fields[1] = (kind.m_fields & INTERVAL_FIELD_MONTH) ? source.intval.year_month.month : 0;
+        return value;
+    }
+    const SQL_DAY_SECOND_STRUCT& fields = source.intval.day_second;
+    value.m_fields[0] = (kind.m_fields & INTERVAL_FIELD_DAY) ? fields.day : 0;
+    value.m_fields[1] = (kind.m_fields & INTERVAL_FIELD_HOUR) ? fields.hour : 0;
+    value.m_fields[2] = (kind.m_fields & INTERVAL_FIELD_MINUTE) ? fields.minute : 0;
+    value.m_fields[3] = (kind.m_fields & INTERVAL_FIELD_SECOND) ? fields.second : 0;
+    value.m_fraction = (kind.m_fields & INTERVAL_FIELD_SECOND) ? fields.fraction : 0;
+    return value;
+}
+
+IntervalReexpression ReexpressInterval(const IntervalValue& in_value, IntervalTypeCode in_sourceCode,
+                                       IntervalTypeCode in_targetCode) noexcept
+{
+    const IntervalKindInfo& target = GetIntervalKind(in_targetCode);
+    const std::uint64_t(&units)[4] = target.m_isYearMonth ? YEAR_MONTH_UNITS : DAY_TIME_UNITS;
+    const std::uint32_t sourceFields = GetIntervalKind(in_sourceCode).m_fields;
+    std::uint64_t total = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (0 != (sourceFields & (1U << i)))
+            total += in_value.m_fields[i] * units[i];
+    }
+    const int first = std::countr_zero(target.m_fields);
+    const int last = 31 - std::countl_zero(target.m_fields);
+    IntervalReexpression result;
+    result.m_fields[first] = total / units[first];
+    std::uint64_t rest = total % units[first];
+    for (int i = first + 1; i <= last; ++i)
+    {
+        result.m_fields[i] = rest / units[i];
+        rest %= units[i];
+    }
+    result.m_isDropped = (0 != rest) || (HasSecondsField(in_sourceCode) && !HasSecondsField(in_targetCode) &&
+                                         (0 != in_value.m_fraction));
+    return result;
+}
+
+void StoreIntervalValue(void* out_target, IntervalTypeCode in_code, const IntervalValue& in_value) noexcept
+{
+    unsigned char image[24] = {};
+    const std::uint32_t fields = GetIntervalKind(in_code).m_fields;
+    std::size_t offset = 0;
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        if (0 != (fields & (1U << index)))
+        {
+            std::memcpy(image + offset, &in_value.m_fields[index], sizeof(std::uint32_t));
+            offset += sizeof(std::uint32_t);
+        }
+    }
+    if (HasSecondsField(in_code))
+    {
+        std::memcpy(image + offset, &in_value.m_fraction, sizeof(std::uint32_t));
+        offset += sizeof(std::uint32_t);
+    }
+    image[offset] = in_value.m_isNegative ? 1 : 0;
+    std::memcpy(out_target, image, static_cast<std::size_t>(IntervalImageSize(in_code)));
 }
 
 SQL_INTERVAL_STRUCT MakeIntervalStruct(SQLINTERVAL in_sqlIs, bool in_isNegative) noexcept

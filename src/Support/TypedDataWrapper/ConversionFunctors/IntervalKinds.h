@@ -108,6 +108,26 @@ struct IntervalValue
 // Reads the TDW value of a kind (its layout as above).
 IntervalValue LoadIntervalValue(const void* in_source, IntervalTypeCode in_code) noexcept;
 
+// Reads the fields of a kind from an application's SQL_INTERVAL_STRUCT (the fraction for kinds with seconds);
+// the other fields and the structure's type code are not read. A sign of 1 is negative, any other value not.
+IntervalValue LoadIntervalStruct(const void* in_source, IntervalTypeCode in_code) noexcept;
+
+// An interval re-expressed in the fields of another kind of its family: the whole amount in the finest unit
+// (seconds or months), exact in 64 bits, split from the target's first field down. The first field may need
+// more than 32 bits. Dropped: a remainder below the target's last field, or the fraction of a source with
+// seconds when the target has none; between two kinds with seconds the fraction is the caller's to rescale.
+struct IntervalReexpression
+{
+    std::uint64_t m_fields[4] = {};
+    bool m_isDropped = false;
+};
+IntervalReexpression ReexpressInterval(const IntervalValue& in_value, IntervalTypeCode in_sourceCode,
+                                       IntervalTypeCode in_targetCode) noexcept;
+
+// Writes the TDW value of a kind: its fields, the fraction of a kind with seconds, the sign byte (0 or 1) and
+// zero padding, IntervalImageSize bytes in all.
+void StoreIntervalValue(void* out_target, IntervalTypeCode in_code, const IntervalValue& in_value) noexcept;
+
 // A zeroed SQL_INTERVAL_STRUCT of the type with the sign set and no fields.
 SQL_INTERVAL_STRUCT MakeIntervalStruct(SQLINTERVAL in_sqlIs, bool in_isNegative) noexcept;
 inline SQL_INTERVAL_STRUCT MakeIntervalStruct(IntervalTypeCode in_code, bool in_isNegative) noexcept

@@ -396,15 +396,24 @@ void DateTimeTypesConversion::PostIntervalConversionStatus(std::int32_t in_statu
     }
 }
 
-void DateTimeTypesConversion::ConvertCharToInterval(
-    const char* in_text, std::uint32_t in_length, IntervalTypeCode in_kind, void* out_target,
-    std::int32_t* io_targetLength, std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
-    IConversionListener& in_listener, LazyIntervalParser* io_parser)
+namespace
 {
-    *io_targetLength = static_cast<std::int32_t>(sizeof(SQL_INTERVAL_STRUCT));
-    SQL_INTERVAL_STRUCT result;
-    std::memset(&result, 0, sizeof(result));
+// What an interval text gives for a kind: the status to report and, unless the value is lost, the folded
+// fields, the fraction at the seconds precision and the sign.
+struct IntervalText
+{
+    IntervalParseStatus m_status = INTERVAL_PARSE_OK;
+    // Nothing of the value may be written (a kind with seconds that failed to parse, a leading field beyond
+    // its precision or above 999999999).
+    bool m_isLost = false;
+    IntervalValue m_value;
+};
 
+IntervalText ReadIntervalText(const char* in_text, std::uint32_t in_length, IntervalTypeCode in_kind,
+                              std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
+                              LazyIntervalParser* io_parser)
+{
+    IntervalText result;
     const IntervalKindInfo& kind = GetIntervalKind(in_kind);
     const bool hasSeconds = HasSecondsField(in_kind);
     std::uint64_t parsed[4] = {};
@@ -420,7 +429,8 @@ void DateTimeTypesConversion::ConvertCharToInterval(
     if (kind.m_isYearMonth)
     {
         ParsedYearMonthInterval value;
-        status = ParseYearMonthIntervalString(in_text, in_length, value, in_kind, io_parser);
+        status = DateTimeTypesConversion::ParseYearMonthIntervalString(in_text, in_length, value, in_kind,
+                                                                       io_parser);
         parsed[0] = value.m_year;
         parsed[1] = value.m_month;
         isNegative = value.m_isNegative;
@@ -431,8 +441,9 @@ void DateTimeTypesConversion::ConvertCharToInterval(
     else
     {
         ParsedDayTimeInterval value;
-        status = ParseIntervalString(in_text, in_length, value, in_kind, io_parser,
-                                     hasSeconds ? in_secondsPrecision : std::int16_t{0});
+        status =
+            DateTimeTypesConversion::ParseIntervalString(in_text, in_length, value, in_kind, io_parser,
+                                                         hasSeconds ? in_secondsPrecision : std::int16_t{0});
         parsed[0] = value.m_day;
         parsed[1] = value.m_hour;
         parsed[2] = value.m_minute;
@@ -446,15 +457,16 @@ void DateTimeTypesConversion::ConvertCharToInterval(
         literalSeconds = static_cast<std::int16_t>(value.m_literalSecondsPrecision);
     }
 
-    // A failed parse of a kind with seconds writes nothing; one without seconds writes the zero value.
-    if ((INTERVAL_PARSE_OK != status) && hasSeconds)
+    const auto lost = [&result](IntervalParseStatus in_status)
     {
-        PostIntervalConversionStatus(status, in_listener);
-        StoreIntervalStruct(out_target, result);
-        return;
-    }
+        result.m_status = in_status;
+        result.m_isLost = true;
+        return result;
+    };
+    // A failed parse of a kind with seconds keeps nothing; one without seconds gives the positive zero.
+    if ((INTERVAL_PARSE_OK != status) && hasSeconds)
+        return lost(status);
     std::uint64_t folded[4] = {};
-    // After a failed parse the value written is the positive zero of the kind.
     if (INTERVAL_PARSE_OK != status)
         isNegative = false;
     else
@@ -473,11 +485,7 @@ void DateTimeTypesConversion::ConvertCharToInterval(
         if (hasLiteralLeading && (leadingDigits > literalLeading))
         {
             if (hasSeconds)
-            {
-                PostIntervalConversionStatus(LeadingOverflow(isNegative), in_listener);
-                StoreIntervalStruct(out_target, result);
-                return;
-            }
+                return lost(LeadingOverflow(isNegative));
             status = LeadingOverflow(isNegative);
         }
         else
@@ -485,20 +493,12 @@ void DateTimeTypesConversion::ConvertCharToInterval(
             if (hasSeconds && hasLiteralSeconds)
                 ReduceFraction(fraction, fractionDigits, literalSeconds, fractionCut);
             if (leadingDigits > in_leadingPrecision)
-            {
-                PostIntervalParseResult(LeadingOverflow(isNegative), in_listener);
-                StoreIntervalStruct(out_target, result);
-                return;
-            }
+                return lost(LeadingOverflow(isNegative));
             if (dropped)
                 status = isNegative ? INTERVAL_PARSE_DROPPED_NEGATIVE : INTERVAL_PARSE_DROPPED;
         }
         if (leading > TDW_INTERVAL_MAX_LEADING)
-        {
-            PostInvalidCharValForCast(in_listener);
-            StoreIntervalStruct(out_target, result);
-            return;
-        }
+            return lost(INTERVAL_PARSE_INVALID);
         if (hasSeconds)
         {
             ReduceFraction(fraction, fractionDigits, in_secondsPrecision, fractionCut);
@@ -506,14 +506,49 @@ void DateTimeTypesConversion::ConvertCharToInterval(
                 status = isNegative ? INTERVAL_PARSE_DROPPED_NEGATIVE : INTERVAL_PARSE_DROPPED;
         }
     }
-
-    PostIntervalConversionStatus(status, in_listener);
-    result = MakeIntervalStruct(in_kind, isNegative);
-    IntervalValue value;
+    result.m_status = status;
     for (int i = 0; i < 4; ++i)
-        value.m_fields[i] = static_cast<std::uint32_t>(folded[i]);
-    value.m_fraction = fraction;
-    SetIntervalFields(result, in_kind, value);
+        result.m_value.m_fields[i] = static_cast<std::uint32_t>(folded[i]);
+    result.m_value.m_fraction = fraction;
+    result.m_value.m_isNegative = isNegative;
+    return result;
+}
+} // namespace
+
+void DateTimeTypesConversion::ConvertCharToInterval(
+    const char* in_text, std::uint32_t in_length, IntervalTypeCode in_kind, void* out_target,
+    std::int32_t* io_targetLength, std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
+    IConversionListener& in_listener, LazyIntervalParser* io_parser)
+{
+    *io_targetLength = static_cast<std::int32_t>(sizeof(SQL_INTERVAL_STRUCT));
+    const IntervalText text =
+        ReadIntervalText(in_text, in_length, in_kind, in_secondsPrecision, in_leadingPrecision, io_parser);
+    PostIntervalConversionStatus(text.m_status, in_listener);
+    // A lost value is written as the all-zero structure, its type included.
+    SQL_INTERVAL_STRUCT result;
+    std::memset(&result, 0, sizeof(result));
+    if (!text.m_isLost)
+    {
+        result = MakeIntervalStruct(in_kind, text.m_value.m_isNegative);
+        SetIntervalFields(result, in_kind, text.m_value);
+    }
     StoreIntervalStruct(out_target, result);
+}
+
+void DateTimeTypesConversion::ConvertCharToSqlInterval(
+    const char* in_text, std::uint32_t in_length, IntervalTypeCode in_kind, void* out_target,
+    std::int32_t* io_targetLength, std::int16_t in_secondsPrecision, std::uint32_t in_leadingPrecision,
+    IConversionListener& in_listener, LazyIntervalParser* io_parser)
+{
+    *io_targetLength = IntervalImageSize(in_kind);
+    const IntervalText text =
+        ReadIntervalText(in_text, in_length, in_kind, in_secondsPrecision, in_leadingPrecision, io_parser);
+    // A parameter is never sent with a part of its value lost: every status refuses it, nothing written.
+    if ((INTERVAL_PARSE_OK != text.m_status) || text.m_isLost)
+    {
+        PostIntervalParseResult(text.m_status, in_listener);
+        return;
+    }
+    StoreIntervalValue(out_target, in_kind, text.m_value);
 }
 } // namespace Velmo::Support

@@ -54,6 +54,52 @@ constexpr std::int32_t SizeOf(CIntegerKind in_kind) noexcept
     return std::int32_t{1} << (static_cast<int>(in_kind) / 2);
 }
 
+// The integer kind of a SQL integer type or a C integer type (the default-signed C names as their signed
+// twins); false for any other type.
+constexpr bool IntegerKindOfType(TDWType in_type, CIntegerKind& out_kind) noexcept
+{
+    switch (in_type)
+    {
+    case TDW_SQL_STINYINT:
+    case TDW_C_STINYINT:
+    case TDW_C_TINYINT:
+        out_kind = CIntegerKind::INT8;
+        return true;
+    case TDW_SQL_UTINYINT:
+    case TDW_C_UTINYINT:
+        out_kind = CIntegerKind::UINT8;
+        return true;
+    case TDW_SQL_SSMALLINT:
+    case TDW_C_SSHORT:
+    case TDW_C_SHORT:
+        out_kind = CIntegerKind::INT16;
+        return true;
+    case TDW_SQL_USMALLINT:
+    case TDW_C_USHORT:
+        out_kind = CIntegerKind::UINT16;
+        return true;
+    case TDW_SQL_SINTEGER:
+    case TDW_C_SLONG:
+    case TDW_C_LONG:
+        out_kind = CIntegerKind::INT32;
+        return true;
+    case TDW_SQL_UINTEGER:
+    case TDW_C_ULONG:
+        out_kind = CIntegerKind::UINT32;
+        return true;
+    case TDW_SQL_SBIGINT:
+    case TDW_C_SBIGINT:
+        out_kind = CIntegerKind::INT64;
+        return true;
+    case TDW_SQL_UBIGINT:
+    case TDW_C_UBIGINT:
+        out_kind = CIntegerKind::UINT64;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Any integer as sign and magnitude, so that one kernel compares values of every width exactly.
 struct IntegerValue
 {
@@ -119,9 +165,11 @@ class NumericTypesConversion
                                             IConversionListener& in_listener);
 
     // Range checks on the exact value, then truncation toward zero. NaN posts "NumericValOutOfRange"
-    // (kind 2) and writes nothing.
+    // (kind 2) and writes nothing. A dropped fraction posts "FractionalTrunc", or "StrRightTruncErr" with
+    // in_fractionIsError (a parameter value).
     static void ConvertApproxNumericToInteger(double in_value, CIntegerKind in_target, void* out_target,
-                                              IConversionListener& in_listener);
+                                              IConversionListener& in_listener,
+                                              bool in_fractionIsError = false);
     static void ConvertApproxNumericToBit(double in_value, void* out_target,
                                           IConversionListener& in_listener);
 
@@ -231,9 +279,10 @@ class NumericTypesConversion
                                          IConversionListener& in_listener);
 
     // The integral part, stored (scratch for a null target); overflow posts "NumericValOutOfRange",
-    // otherwise a dropped fraction "FractionalTrunc".
+    // otherwise a dropped fraction "FractionalTrunc" (or "StrRightTruncErr" with in_fractionIsError).
     static void ConvertExactNumericToInteger(const TDWExactNumericType& in_value, CIntegerKind in_target,
-                                             void* out_target, IConversionListener& in_listener);
+                                             void* out_target, IConversionListener& in_listener,
+                                             bool in_fractionIsError = false);
 
     // The same without the fraction check: true when the value fits (and was stored into out_target).
     static bool TryConvertExactNumericToInteger(const TDWExactNumericType& in_value, CIntegerKind in_target,
@@ -253,6 +302,11 @@ class NumericTypesConversion
                                            std::int32_t* io_targetLength, EncodingType in_encoding,
                                            IConversionListener& in_listener, bool in_keepLeadingZero,
                                            bool in_truncateZero, bool in_terminate);
+
+    // The magnitude of the value's integral part as the leading field of an interval: false when it does
+    // not fit 32 bits, exceeds 999999999 or has more digits than the leading precision.
+    static bool GetIntervalLeadingField(const TDWExactNumericType& in_value,
+                                        std::uint32_t in_leadingPrecision, std::uint32_t& out_field);
 
     // A single-field interval (SQL_IS_YEAR to SQL_IS_SECOND) of the value's integral part; the SECOND
     // fraction at in_secondsPrecision digits.

@@ -46,6 +46,15 @@ const IntegerRange& RangeOf(CIntegerKind in_kind)
     return INTEGER_RANGES[static_cast<std::size_t>(in_kind)];
 }
 
+// The fraction an integer target could not keep: a warning for a column value, an error for a parameter.
+void PostDroppedFraction(IConversionListener& in_listener, bool in_isNonNegative, bool in_isError)
+{
+    if (in_isError)
+        in_listener.PostResult(*ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
+    else
+        PostFractionalTruncation(in_listener, TruncationBySign(in_isNonNegative));
+}
+
 // Writes the low bytes of a two's-complement value (the machine is little-endian).
 void StoreIntegerBits(CIntegerKind in_kind, std::uint64_t in_bits, void* out_target)
 {
@@ -131,7 +140,8 @@ bool FillApproxInterval(double in_magnitude, bool in_isReal, SQL_INTERVAL_STRUCT
 // ---- Approximate sources
 
 void NumericTypesConversion::ConvertApproxNumericToInteger(double in_value, CIntegerKind in_target,
-                                                           void* out_target, IConversionListener& in_listener)
+                                                           void* out_target, IConversionListener& in_listener,
+                                                           bool in_fractionIsError)
 {
     const IntegerRange& range = RangeOf(in_target);
     if (std::isnan(in_value))
@@ -149,12 +159,12 @@ void NumericTypesConversion::ConvertApproxNumericToInteger(double in_value, CInt
         PostNumericOutOfRange(in_listener, OVERFLOW_TOO_SMALL);
         return;
     }
-    if (in_value != std::floor(in_value))
-        PostFractionalTruncation(in_listener, TruncationBySign(in_value >= 0.0));
     const std::uint64_t bits = (in_value >= 0.0)
                                    ? static_cast<std::uint64_t>(in_value)
                                    : static_cast<std::uint64_t>(static_cast<std::int64_t>(in_value));
     StoreIntegerBits(in_target, bits, out_target);
+    if (in_value != std::floor(in_value))
+        PostDroppedFraction(in_listener, in_value >= 0.0, in_fractionIsError);
 }
 
 void NumericTypesConversion::ConvertApproxNumericToBit(double in_value, void* out_target,
@@ -453,12 +463,13 @@ void NumericTypesConversion::ConvertExactNumericToBit(const TDWExactNumericType&
 
 void NumericTypesConversion::ConvertExactNumericToInteger(const TDWExactNumericType& in_value,
                                                           CIntegerKind in_target, void* out_target,
-                                                          IConversionListener& in_listener)
+                                                          IConversionListener& in_listener,
+                                                          bool in_fractionIsError)
 {
     if (TryConvertExactNumericToInteger(in_value, in_target, out_target, in_listener) &&
         in_value.HasFractionalPart())
     {
-        PostFractionalTruncation(in_listener, TruncationBySign(in_value.IsNonNegative()));
+        PostDroppedFraction(in_listener, in_value.IsNonNegative(), in_fractionIsError);
     }
 }
 
@@ -490,6 +501,18 @@ void NumericTypesConversion::ConvertExactNumericToApprox(const TDWExactNumericTy
         PostNumericOutOfRange(in_listener, OverflowBySign(in_value.IsNonNegative()));
 }
 
+bool NumericTypesConversion::GetIntervalLeadingField(const TDWExactNumericType& in_value,
+                                                     std::uint32_t in_leadingPrecision,
+                                                     std::uint32_t& out_field)
+{
+    bool overflow = false;
+    const std::int32_t integral = in_value.GetInt32(overflow);
+    out_field =
+        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
+    return !overflow && (out_field <= TDW_INTERVAL_MAX_LEADING) &&
+           (NumberConverter::CountUInt32Digits(out_field) <= in_leadingPrecision);
+}
+
 void NumericTypesConversion::ConvertExactNumericToInterval(const TDWExactNumericType& in_value,
                                                            SQLINTERVAL in_type,
                                                            std::int16_t in_secondsPrecision,
@@ -499,12 +522,8 @@ void NumericTypesConversion::ConvertExactNumericToInterval(const TDWExactNumeric
     const bool isNonNegative = in_value.IsNonNegative();
     SQL_INTERVAL_STRUCT result;
     std::memset(&result, 0, sizeof(result));
-    bool overflow = false;
-    const std::int32_t integral = in_value.GetInt32(overflow);
-    const std::uint32_t magnitude =
-        (integral < 0) ? (0U - static_cast<std::uint32_t>(integral)) : static_cast<std::uint32_t>(integral);
-    if (overflow || (magnitude > TDW_INTERVAL_MAX_LEADING) ||
-        (NumberConverter::CountUInt32Digits(magnitude) > in_leadingPrecision))
+    std::uint32_t magnitude = 0;
+    if (!GetIntervalLeadingField(in_value, in_leadingPrecision, magnitude))
     {
         // The structure stays all zero, its type included.
         PostIntervalFieldOverflow(in_listener, OverflowBySign(isNonNegative));

@@ -14,43 +14,6 @@ namespace Velmo::Support
 {
 namespace
 {
-// The integer kind of a C integer type; the default-signed names convert as their signed twins.
-bool IntegerKindOf(TDWType in_target, CIntegerKind& out_kind)
-{
-    switch (in_target)
-    {
-    case TDW_C_STINYINT:
-    case TDW_C_TINYINT:
-        out_kind = CIntegerKind::INT8;
-        return true;
-    case TDW_C_UTINYINT:
-        out_kind = CIntegerKind::UINT8;
-        return true;
-    case TDW_C_SSHORT:
-    case TDW_C_SHORT:
-        out_kind = CIntegerKind::INT16;
-        return true;
-    case TDW_C_USHORT:
-        out_kind = CIntegerKind::UINT16;
-        return true;
-    case TDW_C_SLONG:
-    case TDW_C_LONG:
-        out_kind = CIntegerKind::INT32;
-        return true;
-    case TDW_C_ULONG:
-        out_kind = CIntegerKind::UINT32;
-        return true;
-    case TDW_C_SBIGINT:
-        out_kind = CIntegerKind::INT64;
-        return true;
-    case TDW_C_UBIGINT:
-        out_kind = CIntegerKind::UINT64;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The fixed length a wide source reports before it narrows its text (the others set theirs later).
 std::int32_t PresetLength(TDWType in_target)
 {
@@ -75,7 +38,7 @@ void ConvertNarrowText(TDWType in_target, const TextToValueState& in_state, cons
                        IConversionListener& in_listener, LazyIntervalParser* io_parser)
 {
     CIntegerKind integerKind;
-    if (IntegerKindOf(in_target, integerKind))
+    if (IntegerKindOfType(in_target, integerKind))
     {
         *io_targetLength = SizeOf(integerKind);
         NumericTypesConversion::ConvertCharToInteger(in_text, in_length, false, integerKind, out_target,

@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
 
 #include "Support/TypedDataWrapper/Conversions/ConverterTables.h"
+#include "Support/TypedDataWrapper/Converters/CToSqlConverterTable.h"
 #include "Support/TypedDataWrapper/Converters/SqlToCConverterTable.h"
 
 namespace Velmo::Support
@@ -9,6 +10,7 @@ void InstallConverterTableFillers() noexcept
 {
     ConverterTableFillers fillers;
     fillers.m_sqlToC = &InitializeSqlToCConverterTable;
+    fillers.m_cToSql = &FillCToSqlConverterTable;
     RegisterDefaultConverterTableFillers(fillers);
 }
 } // namespace Velmo::Support

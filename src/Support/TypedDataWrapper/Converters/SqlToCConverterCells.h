@@ -54,15 +54,15 @@ template <TDWType S> constexpr std::array<SqlToCCell, 2> CharacterToCharacterCel
              SqlToCCell{S, TDW_C_WCHAR, &CreateCharToCharConverter}}};
 }
 
-// Joins the cell arrays of a family into one.
-template <std::size_t... Ns> constexpr auto JoinCells(const std::array<SqlToCCell, Ns>&... in_parts)
+// Joins the cell arrays of a family into one (cells of either table).
+template <class Cell, std::size_t... Ns> constexpr auto JoinCells(const std::array<Cell, Ns>&... in_parts)
 {
-    std::array<SqlToCCell, (Ns + ... + 0)> cells{};
+    std::array<Cell, (Ns + ... + 0)> cells{};
     std::size_t next = 0;
     ((
          [&]
          {
-             for (const SqlToCCell& cell : in_parts)
+             for (const Cell& cell : in_parts)
                  cells[next++] = cell;
          }()),
      ...);

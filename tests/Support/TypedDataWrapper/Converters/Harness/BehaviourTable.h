@@ -54,6 +54,7 @@ struct BehaviourRow
 // Metadata and settings of one case, from space-separated tokens:
 //   tp=N ts=N tlp=N   target precision, scale, interval leading precision
 //   sp=N slp=N        source precision, length or interval leading precision
+//   ss=N              source scale (a C source: C NUMERIC, or a small integer read with a scale)
 //   senc=E tenc=E     source and target encodings (UTF8, UTF16LE, UTF16BE, UTF32LE, UTF32BE, LATIN1)
 //   lz tz pad tsz tmz the connection's settings that are on: keep a number's leading zero, truncate a
 //                     zero number, pad an interval's leading field, keep a zero timestamp fraction, keep a
@@ -66,6 +67,7 @@ struct Setup
     std::optional<std::int16_t> m_targetScale;
     std::optional<std::int32_t> m_targetLeadingPrecision;
     std::optional<std::int16_t> m_sourcePrecision;
+    std::optional<std::int16_t> m_sourceScale;
     std::optional<std::uint32_t> m_sourceLength;
     std::optional<EncodingType> m_sourceEncoding;
     std::optional<EncodingType> m_targetEncoding;
@@ -104,6 +106,8 @@ inline Setup ParseSetup(std::string_view in_tokens)
             setup.m_targetLeadingPrecision = std::stoi(value);
         else if ("sp" == key)
             setup.m_sourcePrecision = static_cast<std::int16_t>(std::stoi(value));
+        else if ("ss" == key)
+            setup.m_sourceScale = static_cast<std::int16_t>(std::stoi(value));
         else if ("slp" == key)
             setup.m_sourceLength = static_cast<std::uint32_t>(std::stoul(value));
         else if ("senc" == key)

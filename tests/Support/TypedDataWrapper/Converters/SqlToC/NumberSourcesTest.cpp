@@ -281,7 +281,7 @@ constexpr BehaviourRow APPROXIMATE[] = {
     {"SQL_DOUBLES", "1e20", "C_CHAR", 7, "", "", 6, "1e+020"},
     {"SQL_DOUBLES", "1e20", "C_CHAR", 4, "", "22003:2", 6, "-"},
     {"SQL_REAL", "123456789", "C_CHAR", 10, "", "", 9, "123456792"},
-    {"SQL_REAL", "1234568.5", "C_CHAR", 10, "", "", 7, "1234568"},
+    {"SQL_REAL", "1234568.5", "C_CHAR", 10, "", "", 7, "1234569"}, // a tie with no fraction kept rounds up
     {"SQL_DOUBLES", "0", "C_CHAR", 2, "", "", 1, "0"},
     {"SQL_DOUBLES", "-0", "C_CHAR", 2, "", "", 1, "0"},
     {"SQL_APPROXIMATE", "nan", "C_CHAR", 4, "", "", 3, "NaN"},

@@ -1,0 +1,105 @@
+#include "ODBC/Connection/ConnectionStateManager.h"
+
+#include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Connection/ConnectionTransactionManager.h"
+#include "Support/PlatformAbstraction/CriticalSectionLock.h"
+#include "Support/SingletonWrapperT.h"
+#include "Tools/Abort.h"
+
+namespace Velmo::ODBC
+{
+using namespace Support;
+
+ConnectionStateManager::ConnectionStateManager(ConnectionTransactionManager* in_transactionManager)
+    : m_transactionManager(in_transactionManager)
+{
+    VELMO_ASSERT(in_transactionManager);
+}
+
+ConnectionState* ConnectionStateManager::GetCurrentState()
+{
+    // One view of the transaction flags, taken before this lock: the end of a transaction reaches this
+    // lock (cursors closing) while it holds the transaction manager's.
+    bool isInTransaction = false;
+    bool isAutoCommit = true;
+    m_transactionManager->GetTransactionFlags(isInTransaction, isAutoCommit);
+
+    CriticalSectionLock lock(m_lock);
+    if (!m_isConnected)
+    {
+        if (m_isNeedData)
+            return SingletonWrapperT<ConnectionState3>::GetInstance();
+        return SingletonWrapperT<ConnectionState2>::GetInstance();
+    }
+    if (isInTransaction || (isAutoCommit && (0 != m_numOpenedCursors)))
+        return SingletonWrapperT<ConnectionState6>::GetInstance();
+    if (0 == m_numChildStatements)
+        return SingletonWrapperT<ConnectionState4>::GetInstance();
+    return SingletonWrapperT<ConnectionState5>::GetInstance();
+}
+
+bool ConnectionStateManager::IsConnected()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isConnected;
+}
+
+bool ConnectionStateManager::IsNeedData()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isNeedData;
+}
+
+bool ConnectionStateManager::HasOpenedCursors()
+{
+    CriticalSectionLock lock(m_lock);
+    return 0 != m_numOpenedCursors;
+}
+
+void ConnectionStateManager::SetConnected()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isConnected = true;
+}
+
+void ConnectionStateManager::SetNeedData()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isNeedData = true;
+}
+
+void ConnectionStateManager::SetDisconnected()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isConnected = false;
+    m_isNeedData = false;
+}
+
+void ConnectionStateManager::NotifyStatementAllocated()
+{
+    CriticalSectionLock lock(m_lock);
+    ++m_numChildStatements;
+}
+
+void ConnectionStateManager::NotifyStatementFreed(std::uint32_t in_numFreed)
+{
+    CriticalSectionLock lock(m_lock);
+    VELMO_ASSERT(m_numChildStatements >= in_numFreed);
+    m_numChildStatements -= in_numFreed;
+}
+
+void ConnectionStateManager::NotifyCursorOpened()
+{
+    CriticalSectionLock lock(m_lock);
+    VELMO_ASSERT(m_numChildStatements);
+    ++m_numOpenedCursors;
+}
+
+void ConnectionStateManager::NotifyCursorClosed(std::uint32_t in_numClosed)
+{
+    CriticalSectionLock lock(m_lock);
+    VELMO_ASSERT(m_numChildStatements >= in_numClosed);
+    VELMO_ASSERT(m_numOpenedCursors >= in_numClosed);
+    m_numOpenedCursors -= in_numClosed;
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,48 @@
+#pragma once
+// Which connection state (C2 to C6) serves the next call, computed from the connection's flags and counts and
+// from its transaction flags; the state is never stored.
+
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+#include <cstdint>
+
+namespace Velmo::ODBC
+{
+class ConnectionState;
+class ConnectionTransactionManager;
+
+class ConnectionStateManager
+{
+  public:
+    explicit ConnectionStateManager(ConnectionTransactionManager* in_transactionManager);
+
+    ConnectionStateManager(const ConnectionStateManager&) = delete;
+    ConnectionStateManager& operator=(const ConnectionStateManager&) = delete;
+
+    // C2 or C3 when not connected (C3 while a browse connect needs more); connected: C6 in a transaction, or
+    // with autocommit and a cursor open; else C4 without statements, C5 with. The transaction flags are read
+    // before this manager's lock is taken.
+    ConnectionState* GetCurrentState();
+
+    bool IsConnected();
+    bool IsNeedData();
+    bool HasOpenedCursors();
+    void SetConnected();
+    void SetNeedData();
+    // Neither connected nor browsing.
+    void SetDisconnected();
+
+    void NotifyStatementAllocated();
+    void NotifyStatementFreed(std::uint32_t in_numFreed);
+    void NotifyCursorOpened();
+    void NotifyCursorClosed(std::uint32_t in_numClosed);
+
+  private:
+    Support::CriticalSection m_lock;
+    ConnectionTransactionManager* m_transactionManager;
+    std::uint32_t m_numChildStatements = 0;
+    std::uint32_t m_numOpenedCursors = 0;
+    bool m_isConnected = false;
+    bool m_isNeedData = false;
+};
+} // namespace Velmo::ODBC

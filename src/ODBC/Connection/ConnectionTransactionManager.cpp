@@ -1,0 +1,196 @@
+#include "ODBC/Connection/ConnectionTransactionManager.h"
+
+#include "DSI/IConnection.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "ODBC/ODBCDiagnostics/OperationFrame.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/Logging.h"
+#include "Support/PlatformAbstraction/CriticalSectionLock.h"
+#include "Tools/Trace.h"
+
+namespace Velmo::ODBC
+{
+using namespace Support;
+
+namespace
+{
+[[noreturn]] void ThrowTransNotSupported()
+{
+    VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrTransNotSupported));
+}
+} // namespace
+
+ConnectionTransactionManager::ConnectionTransactionManager(Connection* in_connection)
+    : m_connection(in_connection)
+{
+}
+
+ConnectionTransactionManager::~ConnectionTransactionManager() = default;
+
+bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
+{
+    CriticalSectionLock lock(m_lock);
+    if (m_isAutoCommit || m_isInTransaction)
+        return true;
+    m_isSuspended = false;
+
+    DiagManager& diagnostics =
+        (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
+    if (!m_connection->SupportsTransactions())
+    {
+        diagnostics.PostError(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrTransNotSupported));
+        return false;
+    }
+
+    bool isBegun = false;
+    try
+    {
+        NotifyBegin();
+        isBegun = true;
+        m_connection->GetDSIConnection()->BeginTransaction();
+        return true;
+    }
+    catch (const ErrorException& e)
+    {
+        if (nullptr != in_statement)
+            ClearDiagnostics(diagnostics);
+        diagnostics.PostError(e);
+        VELMO_TRACE(1, "Exception: %s", e.GetMessageKeyOrTextCopy().GetAsUTF8().c_str());
+        EXCEPTION_LOG(m_connection->GetLog(), "Velmo::ODBC", "Connection", "BeginTransaction", e);
+    }
+    if (isBegun)
+    {
+        // The begin is undone: the statements never saw it, so there is no end to tell them about.
+        NotifyRollback(false);
+        m_isEndPending = false;
+    }
+    return false;
+}
+
+void ConnectionTransactionManager::CommitAllTransactions(bool in_flag)
+{
+    EndTransaction(SQL_COMMIT, in_flag);
+}
+
+void ConnectionTransactionManager::RollbackAllTransactions(bool in_flag)
+{
+    EndTransaction(SQL_ROLLBACK, in_flag);
+}
+
+void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType, bool in_flag)
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isInTransaction)
+        return;
+    if (!m_connection->SupportsTransactions())
+        ThrowTransNotSupported();
+    // A failure leaves the transaction open.
+    if (SQL_COMMIT == in_completionType)
+    {
+        m_connection->GetDSIConnection()->Commit();
+        NotifyCommit(in_flag);
+    }
+    else
+    {
+        m_connection->GetDSIConnection()->Rollback();
+        NotifyRollback(in_flag);
+    }
+    NotifyStatementsOfTransactionEnd();
+}
+
+void ConnectionTransactionManager::NotifyBegin()
+{
+    CriticalSectionLock lock(m_lock);
+    if (m_isInTransaction || m_isEndPending)
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidTransState));
+    m_connection->GetParentEnvironment()->BeginTransaction(m_connection);
+    m_isInTransaction = true;
+}
+
+void ConnectionTransactionManager::NotifyCommit(bool in_flag)
+{
+    NotifyEnd(SQL_COMMIT, in_flag);
+}
+
+void ConnectionTransactionManager::NotifyRollback(bool in_flag)
+{
+    NotifyEnd(SQL_ROLLBACK, in_flag);
+}
+
+void ConnectionTransactionManager::NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag)
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isInTransaction)
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidTransState));
+    m_connection->GetParentEnvironment()->EndTransaction();
+    m_isInTransaction = false;
+    m_isEndPending = true;
+    m_completionType = in_completionType;
+    m_endFlag = in_flag;
+}
+
+void ConnectionTransactionManager::NotifyStatementsOfTransactionEnd()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isEndPending)
+        return;
+    const SQLSMALLINT completionType = static_cast<SQLSMALLINT>(m_completionType);
+    const bool flag = m_endFlag;
+    // Each statement keeps its own diagnostics; their results are not looked at.
+    m_connection->ForEachStatement([&](Statement& io_statement)
+                                   { io_statement.EndTransaction(completionType, flag); });
+    m_isEndPending = false;
+}
+
+bool ConnectionTransactionManager::IsAutoCommit()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isAutoCommit;
+}
+
+void ConnectionTransactionManager::SetAutoCommit(bool in_isAutoCommit)
+{
+    CriticalSectionLock lock(m_lock);
+    m_isAutoCommit = in_isAutoCommit;
+}
+
+bool ConnectionTransactionManager::IsInTransaction()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isInTransaction;
+}
+
+void ConnectionTransactionManager::SetInTransaction(bool in_isInTransaction)
+{
+    CriticalSectionLock lock(m_lock);
+    m_isInTransaction = in_isInTransaction;
+}
+
+void ConnectionTransactionManager::GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit)
+{
+    CriticalSectionLock lock(m_lock);
+    out_isInTransaction = m_isInTransaction;
+    out_isAutoCommit = m_isAutoCommit;
+}
+
+bool ConnectionTransactionManager::IsSuspended()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isInTransaction && m_isSuspended;
+}
+
+void ConnectionTransactionManager::SetSuspended()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isSuspended = true;
+}
+
+void ConnectionTransactionManager::ClearSuspended()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isSuspended = false;
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,72 @@
+#pragma once
+// The transaction flags of one connection (autocommit, a transaction open, an end not yet told to the
+// statements, a failed SQLEndTran) and the work on them: a transaction begun before an execution in
+// manual-commit mode, commit and rollback through the DSI connection, the parent environment's count of open
+// transactions, and the end of a transaction handed to every statement. The DSI connection reports the
+// transactions the data source begins or ends on its own through the same notifications.
+//
+// Lock order: this manager's lock, then the environment's transaction lock, or the connection's statement
+// list and the statements. The state manager reads the flags (GetTransactionFlags) before it takes its own
+// lock and is never called while it holds that lock, so the two never wait on each other.
+
+#include "DSI/ITransactionEvents.h"
+#include "ODBC/ODBCHeaders.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+namespace Velmo::ODBC
+{
+class Connection;
+class Statement;
+
+class ConnectionTransactionManager : public DSI::ITransactionEvents
+{
+  public:
+    explicit ConnectionTransactionManager(Connection* in_connection);
+    ~ConnectionTransactionManager() override;
+
+    ConnectionTransactionManager(const ConnectionTransactionManager&) = delete;
+    ConnectionTransactionManager& operator=(const ConnectionTransactionManager&) = delete;
+
+    // In manual-commit mode without an open transaction, begins one. A failure is posted on the statement
+    // (on the connection when there is none) and answers false; nothing is thrown for it.
+    bool BeginTransaction(Statement* in_statement);
+
+    // Ends the open transaction through the DSI connection and tells the statements; nothing without one.
+    // HYC00 "TransNotSupported" when the data source has no transactions.
+    void CommitAllTransactions(bool in_flag);
+    void RollbackAllTransactions(bool in_flag);
+
+    // DSI::ITransactionEvents: a transaction began or ended. HY000 "InvalidTransState" for a begin while one
+    // is open or an end is still to be told, and for an end without an open transaction.
+    void NotifyBegin() override;
+    void NotifyCommit(bool in_flag) override;
+    void NotifyRollback(bool in_flag) override;
+
+    // Tells every statement of the connection about an ended transaction, once.
+    void NotifyStatementsOfTransactionEnd();
+
+    bool IsAutoCommit();
+    void SetAutoCommit(bool in_isAutoCommit);
+    bool IsInTransaction();
+    void SetInTransaction(bool in_isInTransaction);
+    // Both flags in one view.
+    void GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit);
+    // An open transaction whose SQLEndTran failed.
+    bool IsSuspended();
+    void SetSuspended();
+    void ClearSuspended();
+
+  private:
+    void EndTransaction(SQLUSMALLINT in_completionType, bool in_flag);
+    void NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag);
+
+    Support::CriticalSection m_lock;
+    Connection* m_connection;
+    SQLUSMALLINT m_completionType = SQL_ROLLBACK;
+    bool m_isAutoCommit = true;
+    bool m_isInTransaction = false;
+    bool m_isEndPending = false;
+    bool m_endFlag = false;
+    bool m_isSuspended = false;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,225 @@
+#include "ODBC/DataProcessing/ParamValueConverter.h"
+
+#include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/CellConverters.h"
+#include "ODBC/Descriptor/ParamSources.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/PlatformAbstraction/EncodingInfo.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Tools/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace Velmo::ODBC
+{
+using namespace Support;
+
+namespace
+{
+bool IsCharacterOrBinaryCType(std::int16_t in_cType)
+{
+    return (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType) || (SQL_C_BINARY == in_cType);
+}
+
+bool IsCharacterOrBinarySqlType(const SqlTypeMetadata& in_sqlType)
+{
+    return in_sqlType.IsAnyCharacterType() || in_sqlType.IsBinaryType();
+}
+} // namespace
+
+ParamValueConverter::ParamValueConverter(DSI::IConnection* in_connection, IWarningListener* in_listener)
+    : m_connection(in_connection), m_listener(in_listener)
+{
+}
+
+ParamValueConverter::~ParamValueConverter() = default;
+
+void ParamValueConverter::ThrowInvalidUseOfNullPointerException(std::uint32_t in_setNumber,
+                                                                std::uint16_t in_parameterNumber)
+{
+    VELMO_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, OdbcErrInvalidNullPointerInputParamConv,
+                               static_cast<velmo_row_t>(in_setNumber), in_parameterNumber));
+}
+
+void ParamValueConverter::ThrowInvalidBufferLengthException(std::uint32_t in_setNumber,
+                                                            std::uint16_t in_parameterNumber)
+{
+    VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen,
+                               static_cast<velmo_row_t>(in_setNumber), in_parameterNumber));
+}
+
+SQLLEN ParamValueConverter::GetLengthOfSourceData(const void* in_data, const SQLLEN* in_octetLengthCell,
+                                                  std::uint32_t in_setNumber,
+                                                  std::uint16_t in_parameterNumber)
+{
+    if ((nullptr != in_octetLengthCell) && (SQL_NTS != *in_octetLengthCell))
+    {
+        const SQLLEN length = *in_octetLengthCell;
+        // The converters take 32-bit lengths: a larger one is refused rather than cut.
+        if ((0 == length) ||
+            ((length > 0) && (nullptr != in_data) && (length <= std::numeric_limits<std::int32_t>::max())))
+            return length;
+        ThrowInvalidBufferLengthException(in_setNumber, in_parameterNumber);
+    }
+    if (nullptr == in_data)
+        ThrowInvalidBufferLengthException(in_setNumber, in_parameterNumber);
+    return SQL_NTS;
+}
+
+std::uint32_t ParamValueConverter::MeasureNullTerminated(const void* in_data, std::int16_t in_cType,
+                                                         const SqlCTypeMetadata& in_metadata)
+{
+    switch (in_cType)
+    {
+    case SQL_C_CHAR:
+    case SQL_C_WCHAR:
+        return static_cast<std::uint32_t>(
+            EncodingInfo::GetNullTerminatedStringLength(in_data, in_metadata.GetEncoding()));
+    case SQL_C_BINARY:
+        return static_cast<std::uint32_t>(std::strlen(static_cast<const char*>(in_data)));
+    default:
+        VELMO_THROW(ODBCInternalException(OdbcErrDataConvError));
+    }
+}
+
+std::uint32_t ParamValueConverter::GetSourceTypeAndLength(
+    SqlCData& io_source, std::int16_t& io_cType, const SqlTypeMetadata& in_sqlType, const SqlData& in_target,
+    const SQLLEN* in_octetLengthCell, std::uint32_t in_setNumber, std::uint16_t in_parameterNumber)
+{
+    SqlCTypeMetadata& cMetadata = *io_source.GetMetadata();
+    const void* data = io_source.GetBufferAtOffset();
+    SQLLEN length = 0;
+    if (IsCharacterOrBinaryCType(io_cType))
+    {
+        length = GetLengthOfSourceData(data, in_octetLengthCell, in_setNumber, in_parameterNumber);
+    }
+    else if (SQL_C_DEFAULT == io_cType)
+    {
+        io_cType = GetDefaultCType(in_sqlType);
+        if (!IsCharacterOrBinarySqlType(in_sqlType) && (SQL_C_CHAR != io_cType) && (SQL_C_WCHAR != io_cType))
+        {
+            // The value is read as the SQL type's own C type: its fixed length, and the precision and scale
+            // the SQL type declares.
+            length = static_cast<SQLLEN>(in_target.GetLength());
+            if (in_sqlType.IsExactNumericType() || in_sqlType.IsDateTimeType() || in_sqlType.IsIntervalType())
+            {
+                cMetadata.SetPrecision(in_sqlType.GetPrecision());
+                cMetadata.SetScale(in_sqlType.GetScale());
+            }
+            if (in_sqlType.IsIntervalType())
+                cMetadata.SetLengthOrIntervalPrecision(
+                    static_cast<std::int32_t>(in_sqlType.GetLengthOrIntervalPrecision()));
+        }
+        else
+        {
+            length = GetLengthOfSourceData(data, in_octetLengthCell, in_setNumber, in_parameterNumber);
+        }
+    }
+    else
+    {
+        length = cMetadata.IsFixedLength() ? cMetadata.GetFixedSize() : cMetadata.GetOctetLength();
+    }
+    if (SQL_NTS == length)
+        return MeasureNullTerminated(data, io_cType, cMetadata);
+    return static_cast<std::uint32_t>(length);
+}
+
+void ParamValueConverter::AllocateTargetBuffer(const SqlCTypeMetadata& in_cMetadata, std::int16_t in_cType,
+                                               const SqlTypeMetadata& in_sqlType, SqlData& io_target,
+                                               std::uint32_t in_length)
+{
+    if (!IsCharacterOrBinarySqlType(in_sqlType))
+        return;
+    const bool isTextCType = (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
+    const EncodingType cEncoding = in_cMetadata.GetEncoding();
+    // Hexadecimal text: two characters per byte.
+    const std::uint64_t hexBytes = in_length / (2u * EncodingInfo::GetNumBytesInCodeUnit(cEncoding));
+    const std::uint64_t convertedText =
+        isTextCType ? EncodingInfo::GetMaxConvertedByteLength(in_length, cEncoding, in_sqlType.GetEncoding())
+                    : 0;
+    std::uint64_t size = in_sqlType.GetLengthOrIntervalPrecision();
+    std::uint64_t capacity = 0;
+    if (0 == size)
+    {
+        if (SQL_C_BINARY == in_cType)
+            capacity = in_length;
+        else if (isTextCType)
+            capacity = in_sqlType.IsBinaryType() ? hexBytes : convertedText;
+    }
+    else
+    {
+        if (in_sqlType.IsWideCharacterType())
+            size *= EncodingInfo::GetNumBytesInCodeUnit(in_sqlType.GetEncoding());
+        if (isTextCType)
+            capacity = in_sqlType.IsBinaryType() ? std::min(size, hexBytes) : std::min(size, convertedText);
+        else if (SQL_C_BINARY == in_cType)
+            capacity = std::min<std::uint64_t>(size, in_length);
+        else
+            capacity = size;
+    }
+    io_target.SetLength(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(capacity, std::numeric_limits<std::int32_t>::max())));
+}
+
+bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN* in_indicatorCell,
+                                  SqlCData& io_source, std::uint32_t in_setNumber,
+                                  std::uint16_t in_parameterNumber, DataParamSource& io_target)
+{
+    const SQLLEN octetLength = (nullptr == in_octetLengthCell) ? 0 : *in_octetLengthCell;
+    const bool isDefault = (nullptr != in_octetLengthCell) && (SQL_DEFAULT_PARAM == octetLength);
+    const bool isDataAtExec =
+        !isDefault && (nullptr != in_octetLengthCell) &&
+        ((SQL_DATA_AT_EXEC == octetLength) || (octetLength <= SQL_LEN_DATA_AT_EXEC_OFFSET));
+    const bool hasData = nullptr != io_source.GetBuffer();
+    const bool isNull = (nullptr != in_indicatorCell) &&
+                        ((SQL_NULL_DATA == *in_indicatorCell) || !(hasData || isDefault || isDataAtExec));
+
+    SqlData& target = *io_target.GetValue();
+    if (!isNull)
+    {
+        io_source.SetNull(false);
+        if (isDefault)
+        {
+            io_target.SetDefault(true);
+            return true;
+        }
+        if (isDataAtExec)
+            return false;
+        if (!hasData)
+            ThrowInvalidUseOfNullPointerException(in_setNumber, in_parameterNumber);
+        std::int16_t cType = io_source.GetMetadata()->GetCType();
+        const SqlTypeMetadata& sqlType = *target.GetMetadata();
+        const std::uint32_t length = GetSourceTypeAndLength(
+            io_source, cType, sqlType, target, in_octetLengthCell, in_setNumber, in_parameterNumber);
+        io_source.SetDataLength(length);
+        AllocateTargetBuffer(*io_source.GetMetadata(), cType, sqlType, target, length);
+    }
+    else
+    {
+        io_source.SetNull(true);
+        io_source.SetDataLength(0);
+    }
+
+    if (m_converters.size() <= in_parameterNumber)
+        m_converters.resize(static_cast<std::size_t>(in_parameterNumber) + 1);
+    AutoPtr<ICToSqlConverter>& converter = m_converters[in_parameterNumber];
+    if (converter.IsNull())
+        converter =
+            m_connection->GetConverterFactory()->CreateNewCToSqlConverter(io_source, target, m_listener);
+    AutoPtr<ConversionResult> result = converter->Convert(io_source, target);
+    if (!result.IsNull())
+        ConversionUtilities::CheckConversionResult(m_listener, std::move(result),
+                                                   static_cast<std::int16_t>(in_parameterNumber),
+                                                   static_cast<velmo_row_t>(in_setNumber));
+    return true;
+}
+} // namespace Velmo::ODBC

@@ -1,0 +1,83 @@
+#pragma once
+// Turns one input parameter value, as the application left it in its bound buffers (data pointer,
+// octet-length cell, indicator cell, C type), into the SQL value of the parameter's source: it decides
+// NULL, default and data-at-execution values, measures the data, sizes the target and runs the connection's
+// C-to-SQL converter. One converter per parameter number is made on first use and kept for the execution.
+//
+// Errors carry the parameter-set number as row and the parameter number as column.
+
+#include "ODBC/ODBCHeaders.h"
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velmo::DSI
+{
+class IConnection;
+}
+
+namespace Velmo::Support
+{
+class ICToSqlConverter;
+class IWarningListener;
+class SqlCData;
+class SqlCTypeMetadata;
+class SqlData;
+class SqlTypeMetadata;
+} // namespace Velmo::Support
+
+namespace Velmo::ODBC
+{
+class DataParamSource;
+
+class ParamValueConverter
+{
+  public:
+    // The listener receives the conversion warnings (the statement's diagnostics).
+    ParamValueConverter(DSI::IConnection* in_connection, Support::IWarningListener* in_listener);
+    ~ParamValueConverter();
+
+    ParamValueConverter(const ParamValueConverter&) = delete;
+    ParamValueConverter& operator=(const ParamValueConverter&) = delete;
+
+    // Converts the value of the C data (positioned on its row) into the source's value; the cells are those
+    // of the row (either may be null). True when a value or the default was produced, false when the value
+    // is data-at-execution.
+    bool Convert(const SQLLEN* in_octetLengthCell, const SQLLEN* in_indicatorCell,
+                 Support::SqlCData& io_source, std::uint32_t in_setNumber, std::uint16_t in_parameterNumber,
+                 DataParamSource& io_target);
+
+    // The byte length of the data, or SQL_NTS when it is to be measured. HY090 for a negative length other
+    // than SQL_NTS, for a length without data, and for a length above 2147483647 (the converters' limit).
+    static SQLLEN GetLengthOfSourceData(const void* in_data, const SQLLEN* in_octetLengthCell,
+                                        std::uint32_t in_setNumber, std::uint16_t in_parameterNumber);
+
+    // The length of NUL-terminated data of a C type: text up to a terminator of one code unit of its
+    // encoding, binary data up to its first zero byte; "DataConvError" for any other C type.
+    static std::uint32_t MeasureNullTerminated(const void* in_data, std::int16_t in_cType,
+                                               const Support::SqlCTypeMetadata& in_metadata);
+
+    // HY009 "InvalidNullPointerInputParamConv".
+    [[noreturn]] static void ThrowInvalidUseOfNullPointerException(std::uint32_t in_setNumber,
+                                                                   std::uint16_t in_parameterNumber);
+    // HY090 "InvalidStrOrBuffLen".
+    [[noreturn]] static void ThrowInvalidBufferLengthException(std::uint32_t in_setNumber,
+                                                               std::uint16_t in_parameterNumber);
+
+  private:
+    // The C type the value is read as (SQL_C_DEFAULT resolved) and its byte length.
+    std::uint32_t GetSourceTypeAndLength(Support::SqlCData& io_source, std::int16_t& io_cType,
+                                         const Support::SqlTypeMetadata& in_sqlType,
+                                         const Support::SqlData& in_target, const SQLLEN* in_octetLengthCell,
+                                         std::uint32_t in_setNumber, std::uint16_t in_parameterNumber);
+    // Gives a character or binary target the capacity the value needs.
+    static void AllocateTargetBuffer(const Support::SqlCTypeMetadata& in_cMetadata, std::int16_t in_cType,
+                                     const Support::SqlTypeMetadata& in_sqlType, Support::SqlData& io_target,
+                                     std::uint32_t in_length);
+
+    DSI::IConnection* m_connection;
+    Support::IWarningListener* m_listener;
+    std::vector<Support::AutoPtr<Support::ICToSqlConverter>> m_converters;
+};
+} // namespace Velmo::ODBC

@@ -1,0 +1,18 @@
+// The cells from C FLOAT and C DOUBLE.
+
+#include "Support/TypedDataWrapper/Converters/CToSqlConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto CELLS =
+    JoinCells(CellsTo<TDW_C_FLOAT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_DOUBLE>(SQL_NUMBER_TARGETS));
+static_assert(CELLS.size() == 52);
+} // namespace
+
+std::span<const CToSqlCell> GetApproximateCToSqlCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

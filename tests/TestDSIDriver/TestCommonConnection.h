@@ -1,0 +1,33 @@
+#pragma once
+// The test driver's connection on the driver-support connection base (driver switch CommonConnection=1): the
+// base's connect steps (file DSN settings, name-length limits, ignored transactions, the connection's own
+// log) run before HandleConnect, which records the settings it received in the call log.
+
+#include "DriverSupport/Core/DSCommonConnection.h"
+#include "DriverSupport/Core/DSLogger.h"
+
+namespace Velmo::TestDSIDriver
+{
+class TestCommonConnection : public DriverSupport::DSCommonConnection
+{
+  public:
+    explicit TestCommonConnection(DSI::DSIEnvironment* in_environment);
+    ~TestCommonConnection() override;
+
+    void Disconnect() override;
+    // Statements are not part of this driver: refused with "FuncNotSupported".
+    Support::AutoPtr<DSI::IStatement> CreateStatement() override;
+
+    // The connection log, made at the first connect that asks for it.
+    DriverSupport::DSLogger* GetConnectionLogger() override;
+    Support::ILogger* GetLog() override;
+
+    void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
+    void HandleDoReset() override;
+    void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
+                                        DSI::DSIConnSettingResponseMap& io_response) override;
+
+  private:
+    Support::AutoPtr<DriverSupport::DSLogger> m_logger;
+};
+} // namespace Velmo::TestDSIDriver

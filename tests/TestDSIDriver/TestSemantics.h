@@ -1,0 +1,27 @@
+#pragma once
+// The test DSI driver's semantics object, steered by driver switches (read when the driver makes it):
+//   FetchNextOnly=0   forward-only cursors serve forward skips of SQL_FETCH_RELATIVE and SQL_FETCH_ABSOLUTE;
+//   RowLimit=<n>      cursors deliver at most n rows; reaching the limit is logged
+//                     ("TestSemantics::OnRowLimitReached").
+// Everything else keeps the DSI layer's default answers.
+
+#include "DSI/ODBCSemantics.h"
+
+#include <cstdint>
+
+namespace Velmo::TestDSIDriver
+{
+class TestSemantics : public DSI::ODBCSemantics
+{
+  public:
+    TestSemantics();
+
+    std::uint64_t GetRowLimit(DSI::IStatement* in_statement) override;
+    void OnRowLimitReached(DSI::IStatement* in_statement) override;
+    bool IsFetchNextOnly(DSI::IConnection* in_connection) override;
+
+  private:
+    std::uint64_t m_rowLimit = 0;
+    bool m_isFetchNextOnly = true;
+};
+} // namespace Velmo::TestDSIDriver

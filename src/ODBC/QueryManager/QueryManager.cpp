@@ -1,5 +1,6 @@
 #include "ODBC/QueryManager/QueryManager.h"
 
+#include "DSI/Client/IQueryExecutor.h"
 #include "DSI/Client/IResult.h"
 #include "DSI/DSIStmtProperties.h"
 #include "DSI/DSIDriverProperties.h"
@@ -113,6 +114,40 @@ std::uint64_t QueryManager::GetCursorRow()
 bool QueryManager::IsCursorOnRow()
 {
     return m_cursor && m_cursor->IsOnRowSet();
+}
+
+ExecutorQueryManager::ExecutorQueryManager(int in_mode, DSI::IDataEngine* in_dataEngine,
+                                           const velmo_wstring& in_sql, Statement* in_statement)
+    : QueryManager(in_statement), m_queryExecutor(in_mode, in_dataEngine, in_sql, in_statement)
+{
+}
+
+ExecutorQueryManager::~ExecutorQueryManager()
+{
+    // The cursor reads the executor's result: it goes first.
+    CloseCursor();
+}
+
+void ExecutorQueryManager::NotifyCursorClosed()
+{
+    m_queryExecutor.GetDSIQueryExecutor()->ExecuteEndNotice();
+}
+
+bool ExecutorQueryManager::MoveToNextResult()
+{
+    if (m_cursor)
+        CloseCursor();
+    return m_queryExecutor.MoveToNextResult();
+}
+
+std::uint16_t ExecutorQueryManager::GetNumParams()
+{
+    return m_queryExecutor.GetDSIQueryExecutor()->GetNumParams();
+}
+
+DSI::IColumns* ExecutorQueryManager::GetPrepareMetadata()
+{
+    return m_queryExecutor.GetDSIQueryExecutor()->GetPrepareMetadata();
 }
 
 CatalogQueryManager::CatalogQueryManager(AutoPtr<DSI::IResult> in_result, Statement* in_statement)

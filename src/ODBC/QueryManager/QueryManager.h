@@ -6,6 +6,7 @@
 
 #include "ODBC/Cursor/ForwardOnlyCursor.h"
 #include "ODBC/ODBCHeaders.h"
+#include "ODBC/QueryManager/QueryExecutor.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ class IResult;
 
 namespace Velmo::ODBC
 {
-class QueryExecutor;
 class Statement;
 
 class QueryManager
@@ -76,6 +76,28 @@ class QueryManager
     Statement* m_statement;
     std::uint32_t m_rowsetSize;
     std::optional<ForwardOnlyCursor> m_cursor;
+};
+
+class ExecutorQueryManager : public QueryManager
+{
+  public:
+    // Prepares the text through the executor (in_mode as QueryExecutor's); a failure there propagates.
+    ExecutorQueryManager(int in_mode, DSI::IDataEngine* in_dataEngine, const Support::velmo_wstring& in_sql,
+                         Statement* in_statement);
+    ~ExecutorQueryManager() override;
+
+    QueryExecutor& GetQueryExecutor() override { return m_queryExecutor; }
+    // The DSI executor learns that the application is done with the results.
+    void NotifyCursorClosed() override;
+    DSI::IResult* GetCurrentResult() override { return m_queryExecutor.GetCurrentResult(); }
+    // Closes the cursor before the executor moves on.
+    bool MoveToNextResult() override;
+    std::uint16_t GetNumParams() override;
+    DSI::IColumns* GetPrepareMetadata() override;
+    void CancelExecution(bool in_isExecuting) override { m_queryExecutor.CancelExecution(in_isExecuting); }
+
+  private:
+    QueryExecutor m_queryExecutor;
 };
 
 class CatalogQueryManager : public QueryManager

@@ -12,6 +12,9 @@
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "ODBC/Statement/StatementStateCursor.h"
+#include "ODBC/Statement/StatementStateExecuted.h"
+#include "ODBC/Statement/StatementStatePrepared.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
@@ -20,10 +23,12 @@
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCDiagnostics/OperationFrame.h"
+#include "ODBC/QueryManager/QueryExecutor.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Logging.h"
@@ -98,6 +103,25 @@ DSI::IColumn* GetDescribedColumn(ImplRowDescriptor* in_ird, SQLUSMALLINT in_colu
     }
 }
 
+// The number of result columns the IRD describes; 0 when it describes none (the IRD's own COUNT field
+// refuses a count of 0 as "InvalidDescCount").
+SQLSMALLINT GetResultColumnCount(ImplRowDescriptor* in_ird)
+{
+    CriticalSectionLock lock(in_ird->GetLock());
+    if (!in_ird->IsPopulated())
+        return 0;
+    SQLSMALLINT count = 0;
+    try
+    {
+        in_ird->GetHeaderField(SQL_DESC_COUNT, &count, nullptr);
+    }
+    catch (const NoDataException&)
+    {
+        return 0;
+    }
+    return count;
+}
+
 // An information value of the connection as an unsigned 16-bit number; 0 when the connection has none.
 std::uint16_t GetUInt16Info(Connection* in_connection, SQLUSMALLINT in_infoType)
 {
@@ -126,6 +150,12 @@ void StatementState::ThrowFunctionSequenceError()
 void StatementState::ThrowInvalidCursorState()
 {
     VELMO_THROW(ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, OdbcErrInvalidCursorState));
+}
+
+void StatementState::ThrowNotCursorSpecification()
+{
+    VELMO_THROW(
+        ErrorException(DIAG_PREPD_STMT_NOT_CURSOR_SPEC, ODBC_ERROR, OdbcErrPreparedStmtNotCursorSpec));
 }
 
 void StatementState::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
@@ -327,14 +357,7 @@ StateTransition StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIde
     if (nullptr != out_stringLength)
         *out_stringLength = 4;
     if (nullptr != out_numericAttribute)
-    {
-        ImplRowDescriptor* ird = m_statement.GetIRD();
-        CriticalSectionLock lock(ird->GetLock());
-        SQLSMALLINT count = 0;
-        if (ird->IsPopulated())
-            ird->GetHeaderField(SQL_DESC_COUNT, &count, nullptr);
-        *out_numericAttribute = count;
-    }
+        *out_numericAttribute = GetResultColumnCount(m_statement.GetIRD());
     return {};
 }
 
@@ -388,29 +411,189 @@ void StatementState::RunCatalogFunction(std::int32_t in_catalogFunctionId, std::
     m_statement.SetIsPrepared(false);
 }
 
-AutoPtr<StatementState> StatementState::MakePreparedState(bool)
+AutoPtr<StatementState> StatementState::MakePreparedState(bool in_isCursorSpecification)
 {
-    ThrowFuncNotSupported();
+    if (in_isCursorSpecification)
+        return AutoPtr<StatementState>(new StatementState3(m_statement));
+    return AutoPtr<StatementState>(new StatementState2(m_statement));
 }
 
 AutoPtr<StatementState> StatementState::MakeExecutedState()
 {
-    ThrowFuncNotSupported();
+    return AutoPtr<StatementState>(new StatementState4(m_statement));
 }
 
 AutoPtr<StatementState> StatementState::MakeNeedDataState(NeedDataOrigin)
 {
+    // Data at execution: the need-data states are not built yet.
     ThrowFuncNotSupported();
 }
 
-SQLRETURN StatementState::DoExecDirect(SQLWCHAR*, SQLINTEGER)
+AutoPtr<StatementState> StatementState::MakeStateOfPreparedQuery()
 {
-    ThrowFuncNotSupported();
+    return MakePreparedState(nullptr != RequireQueryManager()->GetPrepareMetadata());
 }
 
-SQLRETURN StatementState::InternalExecute(QueryManager*)
+AutoPtr<StatementState> StatementState::MakeResultState()
 {
-    ThrowFuncNotSupported();
+    if (HasResultSet())
+        return AutoPtr<StatementState>(new StatementState5(m_statement));
+    return MakeExecutedState();
+}
+
+QueryManager* StatementState::RequireQueryManager()
+{
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    if (nullptr == queryManager)
+        VELMO_THROW(ODBCInternalException(OdbcErrInvalidQueryMgr));
+    return queryManager;
+}
+
+StateTransition StatementState::ExecDirectOrFallBack(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
+{
+    SQLRETURN result = SQL_ERROR;
+    try
+    {
+        result = DoExecDirect(in_statementText, in_textLength);
+    }
+    catch (...)
+    {
+        return FallBackToAllocated("SQLExecDirectW");
+    }
+    if (SQL_ERROR == result)
+        return {AutoPtr<StatementState>(new StatementState1(m_statement)), SQL_ERROR};
+    try
+    {
+        if (SQL_NEED_DATA == result)
+            return {MakeNeedDataState(NEED_DATA_FROM_EXEC_DIRECT), SQL_NEED_DATA};
+        return {MakeResultState(), result};
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, LOG_CLASS, "SQLExecDirectW");
+        m_statement.SetQueryManager(AutoPtr<QueryManager>());
+        VELMO_RETHROW();
+    }
+}
+
+StateTransition StatementState::PrepareOrFallBack(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
+{
+    try
+    {
+        StateTransition prepared = StatementState::SQLPrepareW(in_statementText, in_textLength);
+        if (SQL_ERROR == prepared.m_result)
+            return {AutoPtr<StatementState>(new StatementState1(m_statement)), SQL_ERROR};
+        return {MakeStateOfPreparedQuery(), SQL_SUCCESS};
+    }
+    catch (...)
+    {
+        return FallBackToAllocated("SQLPrepareW");
+    }
+}
+
+StateTransition StatementState::CatalogFunctionOrFallBack(std::int32_t in_catalogFunctionId,
+                                                          std::vector<Variant>& io_arguments)
+{
+    try
+    {
+        RunCatalogFunction(in_catalogFunctionId, io_arguments);
+        return {AutoPtr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
+    }
+    catch (...)
+    {
+        return FallBackToAllocated("ExecuteCatalogFunction");
+    }
+}
+
+StateTransition StatementState::MoveToNextResult()
+{
+    if (!m_statement.GetParentConnection()->BeginTransaction(&m_statement))
+        return {AutoPtr<StatementState>(), SQL_ERROR};
+    QueryManager* queryManager = RequireQueryManager();
+    if (!queryManager->MoveToNextResult())
+    {
+        m_statement.GetDiagManager().ClearHeaderFields();
+        AutoPtr<StatementState> next = m_statement.IsPrepared()
+                                           ? MakeStateOfPreparedQuery()
+                                           : AutoPtr<StatementState>(new StatementState1(m_statement));
+        return {std::move(next), SQL_NO_DATA};
+    }
+    DSI::IResult* result = queryManager->GetCurrentResult();
+    if (nullptr == result)
+        VELMO_THROW(ODBCInternalException(OdbcErrInvalidStmtResultType));
+    m_statement.GetIRD()->SetColumns(result->GetSelectColumns());
+    m_statement.GetDiagManager().OnNewResult(result);
+    switch (result->GetResultType())
+    {
+    case DSI::RESULT_SET:
+        return {AutoPtr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
+    case DSI::ROW_COUNT:
+        return {MakeExecutedState(), SQL_SUCCESS};
+    }
+    VELMO_THROW(ODBCInternalException(OdbcErrInvalidStmtResultType));
+}
+
+SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
+{
+    const velmo_wstring text = ConvertStatementText(in_statementText, in_textLength);
+    m_statement.SetIsPrepared(false);
+    m_statement.SetQueryManager(AutoPtr<QueryManager>());
+    m_statement.SetQueryManager(InternalPrepare(text, true));
+    try
+    {
+        const SQLRETURN result = InternalExecute(m_statement.GetQueryManager());
+        if (SQL_ERROR == result)
+            m_statement.SetQueryManager(AutoPtr<QueryManager>());
+        return result;
+    }
+    catch (...)
+    {
+        // A failed direct execution leaves no query behind.
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, LOG_CLASS, "DoExecDirect");
+        m_statement.SetQueryManager(AutoPtr<QueryManager>());
+        VELMO_RETHROW();
+    }
+}
+
+SQLRETURN StatementState::InternalExecute(QueryManager* in_queryManager)
+{
+    AppDescriptor* apd = m_statement.GetAPD();
+    CriticalSectionLock apdLock(apd->GetLock());
+    CriticalSectionLock ipdLock(m_statement.GetIPD()->GetLock());
+    QueryExecutor& executor = in_queryManager->GetQueryExecutor();
+    executor.ResetExecution();
+    const SQLLEN* offset = apd->GetBindOffsetPtr();
+    apd->SetExecutionBindOffset((nullptr == offset) ? 0 : *offset);
+    m_statement.CheckAndThrowCanceledOperation();
+    const SQLRETURN result = executor.Execute();
+    CompleteExecution(in_queryManager, result);
+    return result;
+}
+
+void StatementState::CompleteExecution(QueryManager* in_queryManager, SQLRETURN in_result)
+{
+    switch (in_result)
+    {
+    case SQL_SUCCESS:
+    case SQL_SUCCESS_WITH_INFO:
+    case SQL_NO_DATA:
+        if (DSI::IResult* result = in_queryManager->GetCurrentResult())
+        {
+            m_statement.GetDiagManager().OnNewResult(result);
+            m_statement.GetIRD()->SetColumns(result->GetSelectColumns());
+        }
+        else
+        {
+            m_statement.GetDiagManager().ClearHeaderFields();
+            m_statement.GetIRD()->ClearColumns();
+        }
+        break;
+    case SQL_NEED_DATA:
+    case SQL_ERROR:
+        break;
+    default:
+        VELMO_FATAL("Unexpected return value %d", static_cast<int>(in_result));
+    }
 }
 
 std::uint16_t StatementState::GetCursorBehavior(SQLSMALLINT in_completionType)
@@ -496,11 +679,8 @@ void StatementState::SQLNumParams(SQLSMALLINT* out_parameterCount)
 
 void StatementState::SQLNumResultCols(SQLSMALLINT* out_columnCount)
 {
-    if (nullptr == out_columnCount)
-        return;
-    ImplRowDescriptor* ird = m_statement.GetIRD();
-    CriticalSectionLock lock(ird->GetLock());
-    ird->GetHeaderField(SQL_DESC_COUNT, out_columnCount, nullptr);
+    if (nullptr != out_columnCount)
+        *out_columnCount = GetResultColumnCount(m_statement.GetIRD());
 }
 
 StateTransition StatementState::SQLParamData(SQLPOINTER*)
@@ -519,10 +699,40 @@ velmo_wstring StatementState::ConvertStatementText(const SQLWCHAR* in_statementT
     return text;
 }
 
-AutoPtr<QueryManager> StatementState::InternalPrepare(const velmo_wstring&, bool)
+AutoPtr<QueryManager> StatementState::InternalPrepare(const velmo_wstring& in_text, bool in_isExecDirect)
 {
-    // The query executor that runs SQL text arrives with the input path.
-    ThrowFuncNotSupported();
+    DSI::IDriver* dsiDriver = DSI::DSIDriverSingleton::GetInstance();
+    const AttributeData* logLevel = dsiDriver->GetProperty(DSI::DSI_DRIVER_QUERY_LOG_LEVEL);
+    if ((nullptr == logLevel) || (4 == logLevel->GetInt32Value()))
+    {
+        INFO_LOG(m_statement.GetLog(), LOG_NAMESPACE, LOG_CLASS, "InternalPrepare", "Preparing query: %s",
+                 in_text.GetAsAnsiString().c_str());
+    }
+    velmo_wstring text = in_text;
+    const AttributeData* translate = dsiDriver->GetProperty(DSI::DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL);
+    if ((nullptr != translate) && (1 == translate->GetInt32Value()))
+    {
+        velmo_wstring native;
+        m_statement.GetDSIStatement()->GetParentConnection()->ToNativeSQL(in_text, native);
+        text = native;
+    }
+    try
+    {
+        DSI::IDataEngine* engine = m_statement.GetDataEngine();
+        int mode = QueryExecutor::MODE_DIRECT;
+        if (!in_isExecDirect)
+        {
+            const bool isAutoIpd =
+                (SQL_TRUE ==
+                 m_statement.GetAttributes()->GetAttribute(SQL_ATTR_ENABLE_AUTO_IPD)->GetUIntNativeValue());
+            mode = isAutoIpd ? QueryExecutor::MODE_PREPARE_AUTO_IPD : QueryExecutor::MODE_PREPARE;
+        }
+        return AutoPtr<QueryManager>(new ExecutorQueryManager(mode, engine, text, &m_statement));
+    }
+    catch (const std::bad_alloc&)
+    {
+        VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrMemAllocErr));
+    }
 }
 
 StateTransition StatementState::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)

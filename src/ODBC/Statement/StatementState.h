@@ -104,15 +104,31 @@ class StatementState
         NEED_DATA_FROM_EXECUTE = 1
     };
 
-    // The states a prepared or executed query leads to: S3 for a cursor specification, else S2; S4; S8. They
-    // arrive with the query executor; until then HYC00.
+    // The states a prepared or executed query leads to: S3 for a cursor specification, else S2; S4; S8 (the
+    // need-data states are not built yet: HYC00).
     Support::AutoPtr<StatementState> MakePreparedState(bool in_isCursorSpecification);
     Support::AutoPtr<StatementState> MakeExecutedState();
     Support::AutoPtr<StatementState> MakeNeedDataState(NeedDataOrigin in_origin);
+    // The prepared state of the statement's query: S3 when it describes a result set, else S2.
+    Support::AutoPtr<StatementState> MakeStateOfPreparedQuery();
+    // The state of the new current result: S5 for a result set, else S4.
+    Support::AutoPtr<StatementState> MakeResultState();
+
+    // The transitions shared by the states that hold a query (S2 to S7). A failure of the new query
+    // drops it and falls back to S1.
+    StateTransition ExecDirectOrFallBack(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    StateTransition PrepareOrFallBack(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    StateTransition CatalogFunctionOrFallBack(std::int32_t in_catalogFunctionId,
+                                              std::vector<Support::Variant>& io_arguments);
+    // SQLMoreResults of an executed statement: S5 or S4 for the next result; without one SQL_NO_DATA and
+    // S2/S3 for a prepared statement, else S1.
+    StateTransition MoveToNextResult();
 
     // The refusals every state uses.
     [[noreturn]] static void ThrowFunctionSequenceError();
     [[noreturn]] static void ThrowInvalidCursorState();
+    // 07005 "PreparedStmtNotCursorSpec".
+    [[noreturn]] static void ThrowNotCursorSpecification();
 
     // The SQL text of a prepare or a direct execution, checked before anything of the statement changes:
     // HY009 for a null text, HY090 for a length that is neither positive nor SQL_NTS.
@@ -123,10 +139,16 @@ class StatementState
     Support::AutoPtr<QueryManager> InternalPrepare(const Support::velmo_wstring& in_text,
                                                    bool in_isExecDirect);
 
-    // Direct execution and execution of the current query: they need the query executor, which arrives with
-    // the input path; until then HYC00.
+    // Direct execution: the text replaces the statement's query and runs; after SQL_ERROR or an exception
+    // no query stays.
     SQLRETURN DoExecDirect(SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
+    // Runs the query manager's query under the APD's then the IPD's lock, then completes the execution.
     SQLRETURN InternalExecute(QueryManager* in_queryManager);
+    // After a successful execution the diagnostics and the IRD describe the current result (or none).
+    void CompleteExecution(QueryManager* in_queryManager, SQLRETURN in_result);
+
+    // The statement's query manager; "InvalidQueryMgr" without one.
+    QueryManager* RequireQueryManager();
 
     // The cursor behaviour of the connection after a commit (SQL_CURSOR_COMMIT_BEHAVIOR) or a rollback
     // (SQL_CURSOR_ROLLBACK_BEHAVIOR); HY000 "InvalidTransType" for another completion. Unknown: preserve.

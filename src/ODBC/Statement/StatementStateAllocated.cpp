@@ -4,6 +4,7 @@
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementStateCursor.h"
+#include "Support/Exceptions/ExceptionTrace.h"
 
 namespace Velmo::ODBC
 {
@@ -33,10 +34,23 @@ StateTransition StatementStateAllocated::EndTransaction(SQLSMALLINT, bool)
     return {};
 }
 
-StateTransition StatementStateAllocated::SQLExecDirectW(SQLWCHAR*, SQLINTEGER)
+StateTransition StatementStateAllocated::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    // Direct execution needs the query executor, which arrives with the input path.
-    ThrowFuncNotSupported();
+    const SQLRETURN result = DoExecDirect(in_statementText, in_textLength);
+    if (SQL_ERROR == result)
+        return {AutoPtr<StatementState>(), SQL_ERROR};
+    try
+    {
+        if (SQL_NEED_DATA == result)
+            return {MakeNeedDataState(NEED_DATA_FROM_EXEC_DIRECT), SQL_NEED_DATA};
+        return {MakeResultState(), result};
+    }
+    catch (...)
+    {
+        // No query stays behind a failure.
+        m_statement.SetQueryManager(AutoPtr<QueryManager>());
+        VELMO_RETHROW();
+    }
 }
 
 StateTransition StatementStateAllocated::SQLExecute()
@@ -106,6 +120,6 @@ StateTransition StatementState1::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTE
     StateTransition prepared = StatementState::SQLPrepareW(in_statementText, in_textLength);
     if (SQL_ERROR == prepared.m_result)
         return prepared;
-    return {MakePreparedState(nullptr != m_statement.GetQueryManager()->GetPrepareMetadata()), SQL_SUCCESS};
+    return {MakeStateOfPreparedQuery(), SQL_SUCCESS};
 }
 } // namespace Velmo::ODBC

@@ -25,14 +25,6 @@ using namespace Support;
 
 namespace
 {
-QueryManager* RequireQueryManager(Statement& in_statement)
-{
-    QueryManager* queryManager = in_statement.GetQueryManager();
-    if (nullptr == queryManager)
-        VELMO_THROW(ODBCInternalException(OdbcErrInvalidQueryMgr));
-    return queryManager;
-}
-
 void CheckFetchResult(SQLRETURN in_result)
 {
     VELMO_ASSERT((SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result) ||
@@ -71,7 +63,7 @@ SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT in_fetchOrientation
                                                 SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
     m_isPositioned = false;
-    QueryManager* queryManager = RequireQueryManager(m_statement);
+    QueryManager* queryManager = RequireQueryManager();
     const SQLULEN rowsetSize =
         m_statement.GetAttributes()->GetAttribute(SQL_ROWSET_SIZE)->GetUIntNativeValue();
     AppDescriptor* ard = m_statement.GetARD();
@@ -88,7 +80,7 @@ SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT in_fetchOrientation
 
 AutoPtr<StatementState> StatementStateCursor::LeaveCursorState()
 {
-    QueryManager* queryManager = RequireQueryManager(m_statement);
+    QueryManager* queryManager = RequireQueryManager();
     queryManager->CloseCursor();
     queryManager->NotifyCursorClosed();
     if (m_statement.IsPrepared())
@@ -107,13 +99,6 @@ void StatementStateCursor::CheckCursorAbandonment()
         DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if ((nullptr == allowed) || (1 != allowed->GetUInt32Value()))
         ThrowInvalidCursorState();
-}
-
-AutoPtr<StatementState> StatementStateCursor::MakeResultState()
-{
-    if (HasResultSet())
-        return AutoPtr<StatementState>(new StatementState5(m_statement));
-    return MakeExecutedState();
 }
 
 AutoPtr<StatementState> StatementStateCursor::SQLCancel()
@@ -145,7 +130,7 @@ StateTransition StatementStateCursor::EndTransaction(SQLSMALLINT in_completionTy
     const std::uint16_t behavior = GetCursorBehavior(in_completionType);
     if ((SQL_CB_DELETE != behavior) && (SQL_CB_CLOSE != behavior))
         return {};
-    RequireQueryManager(m_statement)->CloseCursor();
+    RequireQueryManager()->CloseCursor();
     if (SQL_CB_DELETE == behavior)
         return {AutoPtr<StatementState>(new StatementState1(m_statement)), SQL_SUCCESS};
     if (in_flag)
@@ -158,19 +143,7 @@ StateTransition StatementStateCursor::EndTransaction(SQLSMALLINT in_completionTy
 StateTransition StatementStateCursor::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
     CheckCursorAbandonment();
-    try
-    {
-        const SQLRETURN result = DoExecDirect(in_statementText, in_textLength);
-        if (SQL_ERROR == result)
-            return {AutoPtr<StatementState>(new StatementState1(m_statement)), SQL_ERROR};
-        if (SQL_NEED_DATA == result)
-            return {MakeNeedDataState(NEED_DATA_FROM_EXEC_DIRECT), SQL_NEED_DATA};
-        return {MakeResultState(), result};
-    }
-    catch (...)
-    {
-        return FallBackToAllocated("SQLExecDirectW");
-    }
+    return ExecDirectOrFallBack(in_statementText, in_textLength);
 }
 
 StateTransition StatementStateCursor::SQLExecute()
@@ -217,7 +190,7 @@ StateTransition StatementStateCursor::SQLGetData(SQLUSMALLINT in_columnNumber, S
 {
     if (!m_isPositioned)
         ThrowInvalidCursorState();
-    Cursor* cursor = RequireQueryManager(m_statement)->GetCursor();
+    Cursor* cursor = RequireQueryManager()->GetCursor();
     VELMO_ASSERT(cursor);
     return {AutoPtr<StatementState>(), cursor->GetData(m_statement.GetARD(), in_columnNumber, in_targetType,
                                                        out_targetValue, in_bufferLength, out_strLenOrInd)};
@@ -232,7 +205,7 @@ void StatementStateCursor::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER o
         return;
     }
     // A 64-bit row number always fits an SQLULEN.
-    const std::uint64_t row = RequireQueryManager(m_statement)->GetCursorRow();
+    const std::uint64_t row = RequireQueryManager()->GetCursorRow();
     AutoPtr<AttributeData> value(AttributeData::MakeNewUIntNativeAttrData(static_cast<std::uintptr_t>(row)));
     Attributes::ExtractAttrData(&m_statement.GetDiagManager(), value.Get(), in_bufferLength, out_value,
                                 out_stringLength);
@@ -240,47 +213,13 @@ void StatementStateCursor::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER o
 
 StateTransition StatementStateCursor::SQLMoreResults()
 {
-    if (!m_statement.GetParentConnection()->BeginTransaction(&m_statement))
-        return {AutoPtr<StatementState>(), SQL_ERROR};
-    QueryManager* queryManager = RequireQueryManager(m_statement);
-    if (!queryManager->MoveToNextResult())
-    {
-        m_statement.GetDiagManager().ClearHeaderFields();
-        AutoPtr<StatementState> next = m_statement.IsPrepared()
-                                           ? MakePreparedState(true)
-                                           : AutoPtr<StatementState>(new StatementState1(m_statement));
-        return {std::move(next), SQL_NO_DATA};
-    }
-    DSI::IResult* result = queryManager->GetCurrentResult();
-    if (nullptr == result)
-        VELMO_THROW(ODBCInternalException(OdbcErrInvalidStmtResultType));
-    m_statement.GetIRD()->SetColumns(result->GetSelectColumns());
-    m_statement.GetDiagManager().OnNewResult(result);
-    switch (result->GetResultType())
-    {
-    case DSI::RESULT_SET:
-        return {AutoPtr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
-    case DSI::ROW_COUNT:
-        return {MakeExecutedState(), SQL_SUCCESS};
-    }
-    VELMO_THROW(ODBCInternalException(OdbcErrInvalidStmtResultType));
+    return MoveToNextResult();
 }
 
 StateTransition StatementStateCursor::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
     CheckCursorAbandonment();
-    try
-    {
-        StateTransition prepared = StatementState::SQLPrepareW(in_statementText, in_textLength);
-        if (SQL_ERROR == prepared.m_result)
-            return prepared;
-        return {MakePreparedState(nullptr != m_statement.GetQueryManager()->GetPrepareMetadata()),
-                SQL_SUCCESS};
-    }
-    catch (...)
-    {
-        return FallBackToAllocated("SQLPrepareW");
-    }
+    return PrepareOrFallBack(in_statementText, in_textLength);
 }
 
 void StatementStateCursor::SQLSetCursorNameW(SQLWCHAR*, SQLSMALLINT)
@@ -295,7 +234,7 @@ StateTransition StatementStateCursor::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQL
     {
         VELMO_THROW(ODBCInternalException(OdbcErrInvalidCursorType));
     }
-    QueryManager* queryManager = RequireQueryManager(m_statement);
+    QueryManager* queryManager = RequireQueryManager();
     VELMO_THROW(ErrorException(SQLState("HY109"), ODBC_ERROR,
                                queryManager->IsCursorOnRow() ? OdbcErrInvalidForwardSetPosOper
                                                              : OdbcErrInvalidCursorPos));
@@ -313,15 +252,7 @@ StateTransition StatementStateCursor::ExecuteCatalogFunction(std::int32_t in_cat
                                                              std::vector<Variant>& io_arguments)
 {
     CheckCursorAbandonment();
-    try
-    {
-        RunCatalogFunction(in_catalogFunctionId, io_arguments);
-        return {AutoPtr<StatementState>(new StatementState5(m_statement)), SQL_SUCCESS};
-    }
-    catch (...)
-    {
-        return FallBackToAllocated("ExecuteCatalogFunction");
-    }
+    return CatalogFunctionOrFallBack(in_catalogFunctionId, io_arguments);
 }
 
 StatementState5::StatementState5(Statement& io_statement) : StatementStateCursor(io_statement, false)

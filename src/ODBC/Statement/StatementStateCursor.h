@@ -51,8 +51,6 @@ class StatementStateCursor : public StatementState
   private:
     // 24000 unless the DSI connection allows abandoning an open cursor for a new query.
     void CheckCursorAbandonment();
-    // The state of the new current result: S5 for a result set, else S4.
-    Support::AutoPtr<StatementState> MakeResultState();
 
     bool m_isPositioned;
 };

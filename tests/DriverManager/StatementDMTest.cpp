@@ -13,6 +13,7 @@ namespace
 // The built-in queries of the test driver (TestStatement.h).
 constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
 constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
+constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
 
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::Contains;
@@ -59,5 +60,25 @@ c.close()
     EXPECT_EQ((std::vector<std::string>{"['id', 'name']", "(1, 'Ada')", "(2, None)",
                                         "(3, 'J\u00fcrgen \u00c5sa')", "3", "3", "3"}),
               lines);
+}
+TEST(StatementDMTest, PyodbcSendsParameterValues)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    const std::vector<std::string> lines = RunPythonLines(environment, std::string(R"(
+import pyodbc
+c = pyodbc.connect('DSN=velmo', autocommit=True)
+cursor = c.cursor()
+print(cursor.execute(')") + TEST_INSERT_QUERY + R"(', 'Ada').rowcount)
+cursor.executemany(')" + TEST_INSERT_QUERY + R"(', [('B\u00e9a',), ('Cy',)])
+c.close()
+)");
+    EXPECT_EQ((std::vector<std::string>{"1"}), lines);
+    // Every value reached the data source, in order, as the UTF-16 text pyodbc binds (SQL_WVARCHAR).
+    const std::string executions = CallsStartingWith(environment, "QueryExecutor::Execute set=");
+    EXPECT_EQ("QueryExecutor::Execute set=1 1=0x410064006100\n"
+              "QueryExecutor::Execute set=1 1=0x4200E9006100\n"
+              "QueryExecutor::Execute set=1 1=0x43007900\n",
+              executions);
 }
 } // namespace

@@ -57,6 +57,12 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
     {
         script.m_results.push_back(TestExecutorResult::RowCount(3));
     }
+    else if (TEST_INSERT_QUERY == sql)
+    {
+        script.m_numParams = 1;
+        script.m_parameters = {{SQL_VARCHAR, 100}};
+        script.m_results.push_back(TestExecutorResult::RowCount(1));
+    }
     else
     {
         return TestDataEngine(connection).Prepare(in_sqlQuery);

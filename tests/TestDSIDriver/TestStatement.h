@@ -14,9 +14,11 @@ inline constexpr const char16_t* TEST_TABLES[][4] = {{u"cat", u"sales", u"Orders
                                                      {u"cat", u"sales", u"Lines", u"TABLE"},
                                                      {u"cat", u"hr", u"Staff", u"VIEW"}};
 
-// The built-in queries: a result set with a NULL and non-ASCII text, and a row count.
+// The built-in queries: a result set with a NULL and non-ASCII text, a row count, and a row count of one
+// parameter (its values are in the call log).
 inline constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
 inline constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
+inline constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

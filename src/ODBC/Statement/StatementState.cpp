@@ -35,7 +35,9 @@
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -70,6 +72,21 @@ bool IsArgument(const std::vector<Variant>& in_arguments, std::size_t in_index, 
     const velmo_wstring& value = in_arguments[in_index].GetWStringValue();
     return !value.IsNull() && (std::u16string_view(value.GetConstBuffer(),
                                                    static_cast<std::size_t>(value.GetLength())) == in_text);
+}
+
+// The intervals that have a seconds field, whose precision is the fraction's.
+bool IsIntervalWithSeconds(SQLSMALLINT in_type)
+{
+    switch (in_type)
+    {
+    case SQL_INTERVAL_SECOND:
+    case SQL_INTERVAL_DAY_TO_SECOND:
+    case SQL_INTERVAL_HOUR_TO_SECOND:
+    case SQL_INTERVAL_MINUTE_TO_SECOND:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsApproximateNumeric(SQLSMALLINT in_type)
@@ -190,11 +207,108 @@ void StatementState::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
     }
 }
 
-void StatementState::SQLBindParameter(SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
-                                      SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT in_inputOutputType,
+                                      SQLSMALLINT in_valueType, SQLSMALLINT in_parameterType,
+                                      SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_parameterValue, SQLLEN in_bufferLength,
+                                      SQLLEN* in_strLenOrInd)
 {
-    // Parameter binding arrives with the input path.
-    ThrowFuncNotSupported();
+    std::uint16_t number = in_parameterNumber;
+    std::int16_t direction = in_inputOutputType;
+    std::int16_t cType = in_valueType;
+    std::int16_t sqlType = in_parameterType;
+    std::uint64_t columnSize = in_columnSize;
+    std::int16_t digits = in_decimalDigits;
+    void* value = in_parameterValue;
+    std::int64_t bufferLength = in_bufferLength;
+    std::int64_t* lengthOrIndicator = in_strLenOrInd;
+    DSI::ODBCSemantics* semantics = Driver::GetDriverUnlocked()->GetSemantics();
+    semantics->AdjustBindParameter(m_statement.GetDSIStatement(), number, direction, cType, sqlType,
+                                   columnSize, digits, value, bufferLength, lengthOrIndicator);
+
+    const TypeConversionInfo* types =
+        m_statement.GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo();
+    if (!types->IsSupportedCType(cType))
+        VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, ODBC_ERROR, OdbcErrSqlCTypeNotSupported));
+    if (!types->IsSupportedSQLType(sqlType))
+        VELMO_THROW(ErrorException(DIAG_INVALID_SQL_DATA_TYPE, ODBC_ERROR, OdbcErrSqlTypeNotSupported));
+    if (!types->CanConvertCToSql(cType, sqlType))
+        VELMO_THROW(ErrorException(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, ODBC_ERROR,
+                                   OdbcErrDataConvNotSupported));
+    if ((SQL_PARAM_OUTPUT == direction) && (nullptr == value) &&
+        ((SQL_C_CHAR == cType) || (SQL_C_BINARY == cType)) && (bufferLength > 0))
+        VELMO_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, OdbcErrInvalidArgumentValue));
+
+    AppDescriptor* apd = m_statement.GetAPD();
+    ImplParamDescriptor* ipd = m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd->GetLock());
+    CriticalSectionLock ipdLock(ipd->GetLock());
+    const auto count = [](Descriptor* in_descriptor)
+    {
+        SQLSMALLINT value = 0;
+        in_descriptor->GetHeaderField(SQL_DESC_COUNT, &value, nullptr);
+        return value;
+    };
+    const SQLSMALLINT apdCount = count(apd);
+    const SQLSMALLINT ipdCount = count(ipd);
+    const SQLSMALLINT record = static_cast<SQLSMALLINT>(number);
+    try
+    {
+        DescriptorHelper::FieldValue field{};
+        apd->SetField(record, SQL_DESC_OCTET_LENGTH_PTR, lengthOrIndicator, 0);
+        apd->SetField(record, SQL_DESC_INDICATOR_PTR, lengthOrIndicator, 0);
+        field.m_int16 = cType;
+        apd->SetField(record, SQL_DESC_CONCISE_TYPE, &field, 0);
+        field.m_len = bufferLength;
+        apd->SetField(record, SQL_DESC_OCTET_LENGTH, &field, 0);
+        field.m_int16 = sqlType;
+        ipd->SetField(record, SQL_DESC_CONCISE_TYPE, &field, 0);
+        field.m_int16 = direction;
+        ipd->SetField(record, SQL_DESC_PARAMETER_TYPE, &field, 0);
+
+        const SqlDataTypeUtilities* sqlTypes = types->GetSqlDataTypeUtilities();
+        if (sqlTypes->IsCharacterOrBinaryType(sqlType))
+        {
+            field.m_ulen = columnSize;
+            ipd->SetField(record, SQL_DESC_LENGTH, &field, 0);
+        }
+        else if (sqlTypes->IsExactNumericType(sqlType))
+        {
+            field.m_int16 = static_cast<std::int16_t>(columnSize);
+            ipd->SetField(record, SQL_DESC_PRECISION, &field, 0);
+            field.m_int16 = digits;
+            ipd->SetField(record, SQL_DESC_SCALE, &field, 0);
+        }
+        else if (sqlTypes->IsIntegerType(sqlType))
+        {
+            // Size and digits mean nothing for an integer.
+        }
+        else if (sqlTypes->IsApproximateNumericType(sqlType))
+        {
+            field.m_int16 = static_cast<std::int16_t>(columnSize);
+            ipd->SetField(record, SQL_DESC_PRECISION, &field, 0);
+        }
+        else if (sqlTypes->IsTimeOrTimestampType(sqlType) || IsIntervalWithSeconds(sqlType))
+        {
+            field.m_int16 = digits;
+            ipd->SetField(record, SQL_DESC_PRECISION, &field, 0);
+        }
+        // The data pointer last: setting it checks the record's consistency.
+        apd->SetField(record, SQL_DESC_DATA_PTR, value, 0);
+        semantics->OnBindParameter(m_statement.GetDSIStatement(), number, direction, cType, sqlType,
+                                   columnSize, digits, nullptr == value, bufferLength,
+                                   ipd->GetRecord(number)->GetTypeMetadata(), nullptr);
+    }
+    catch (...)
+    {
+        // No half-made binding stays behind.
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, LOG_CLASS, "SQLBindParameter");
+        if (count(apd) != apdCount)
+            apd->DropRecord(record);
+        if (count(ipd) != ipdCount)
+            ipd->DropRecord(record);
+        VELMO_RETHROW();
+    }
 }
 
 AutoPtr<StatementState> StatementState::SQLCancel()

@@ -5,6 +5,7 @@
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/StatementTestSupport.h"
 #include "ODBC/QueryManager/QueryManager.h"
@@ -198,6 +199,61 @@ TEST_F(StatementTest, BindColBindsAndUnbindsColumnsOfTheCurrentARD)
     EXPECT_EQ(1, DescriptorCount(ard));
     ASSERT_EQ(SQL_SUCCESS, m_statement->SQLFreeStmt(SQL_UNBIND));
     EXPECT_EQ(0, DescriptorCount(ard));
+}
+
+TEST_F(StatementTest, BindParameterFillsTheAPDAndIPDOrLeavesBothAsTheyWere)
+{
+    char buffer[16] = {};
+    SQLLEN indicator = 0;
+    AppDescriptor* apd = m_statement->GetAPD();
+    Descriptor* ipd = m_statement->GetIPD();
+    struct Refusal
+    {
+        const char* m_name;
+        SQLSMALLINT m_direction;
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLPOINTER m_value;
+        SQLLEN m_bufferLength;
+        const char* m_sqlState;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {"unknown C type", SQL_PARAM_INPUT, 12345, SQL_VARCHAR, buffer, 16, "HY003"},
+             {"unknown SQL type", SQL_PARAM_INPUT, SQL_C_CHAR, 12345, buffer, 16, "HY004"},
+             {"no conversion", SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, buffer, 16, "07006"},
+             {"output without a buffer", SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, nullptr, 10, "HY009"}})
+    {
+        SCOPED_TRACE(r.m_name);
+        EXPECT_EQ(SQL_ERROR, m_statement->SQLBindParameter(2, r.m_direction, r.m_cType, r.m_sqlType, 10, 0,
+                                                           r.m_value, r.m_bufferLength, &indicator));
+        EXPECT_EQ(std::vector<std::string>{r.m_sqlState}, States());
+        EXPECT_EQ(0, DescriptorCount(apd));
+        EXPECT_EQ(0, DescriptorCount(ipd));
+    }
+    // Without a buffer length, or as input, a null value pointer is accepted.
+    EXPECT_EQ(SQL_SUCCESS, m_statement->SQLBindParameter(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                                         nullptr, 0, &indicator));
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLBindParameter(2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 12, 0,
+                                                         buffer, 16, &indicator));
+    EXPECT_EQ(2, DescriptorCount(apd));
+    EXPECT_EQ(2, DescriptorCount(ipd));
+    SQLULEN length = 0;
+    SQLPOINTER data = nullptr;
+    SQLSMALLINT type = 0;
+    {
+        CriticalSectionLock lock(apd->GetLock());
+        apd->GetNonStringField(2, SQL_DESC_DATA_PTR, &data);
+        apd->GetNonStringField(2, SQL_DESC_CONCISE_TYPE, &type);
+    }
+    EXPECT_EQ(buffer, data);
+    EXPECT_EQ(SQL_C_CHAR, type);
+    {
+        CriticalSectionLock lock(ipd->GetLock());
+        ipd->GetNonStringField(2, SQL_DESC_LENGTH, &length);
+        ipd->GetNonStringField(2, SQL_DESC_CONCISE_TYPE, &type);
+    }
+    EXPECT_EQ(12u, length);
+    EXPECT_EQ(SQL_VARCHAR, type);
 }
 
 TEST_F(StatementTest, CancelOfARunningCallEndsItAtItsNextCheck)

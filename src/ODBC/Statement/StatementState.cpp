@@ -778,6 +778,9 @@ void StatementState::SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_
 void StatementState::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
                                      SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
+    // Only a cursor state has a current row.
+    if (SQL_ATTR_ROW_NUMBER == in_attribute)
+        ThrowInvalidCursorState();
     m_statement.GetAttributes()->GetAttribute(in_attribute, out_value, in_bufferLength, out_stringLength);
 }
 

@@ -77,6 +77,7 @@ class StatementState
     virtual StateTransition SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                        SQLPOINTER out_targetValue, SQLLEN in_bufferLength,
                                        SQLLEN* out_strLenOrInd) = 0;
+    // SQL_ATTR_ROW_NUMBER: 24000 (only the cursor states have a row).
     virtual void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                  SQLINTEGER* out_stringLength);
     virtual StateTransition SQLMoreResults() = 0;

@@ -73,14 +73,6 @@ StateTransition StatementStateAllocated::SQLGetData(SQLUSMALLINT, SQLSMALLINT, S
     ThrowFunctionSequenceError();
 }
 
-void StatementStateAllocated::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
-                                              SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
-{
-    if (SQL_ATTR_ROW_NUMBER == in_attribute)
-        ThrowInvalidCursorState();
-    StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
-}
-
 StateTransition StatementStateAllocated::SQLMoreResults()
 {
     return {AutoPtr<StatementState>(), SQL_NO_DATA};

@@ -27,9 +27,6 @@ class StatementStateAllocated : public StatementState
     StateTransition SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                SQLPOINTER out_targetValue, SQLLEN in_bufferLength,
                                SQLLEN* out_strLenOrInd) override;
-    // SQL_ATTR_ROW_NUMBER: 24000.
-    void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
-                         SQLINTEGER* out_stringLength) override;
     // SQL_NO_DATA.
     StateTransition SQLMoreResults() override;
     void SQLNumParams(SQLSMALLINT* out_parameterCount) override;

@@ -286,8 +286,7 @@ StateTransition StatementState5::SQLFetchScroll(SQLSMALLINT in_fetchOrientation,
 void StatementState5::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
                                       SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    if (SQL_ATTR_ROW_NUMBER == in_attribute)
-        ThrowInvalidCursorState();
+    // Nothing fetched yet: no row (24000), as before a cursor.
     StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
 }
 

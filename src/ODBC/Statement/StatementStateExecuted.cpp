@@ -86,14 +86,6 @@ StateTransition StatementState4::SQLGetData(SQLUSMALLINT, SQLSMALLINT, SQLPOINTE
     ThrowInvalidCursorState();
 }
 
-void StatementState4::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
-                                      SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
-{
-    if (SQL_ATTR_ROW_NUMBER == in_attribute)
-        ThrowInvalidCursorState();
-    StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
-}
-
 StateTransition StatementState4::SQLMoreResults()
 {
     return MoveToNextResult();

@@ -31,8 +31,6 @@ class StatementState4 : public StatementState
     StateTransition SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                SQLPOINTER out_targetValue, SQLLEN in_bufferLength,
                                SQLLEN* out_strLenOrInd) override;
-    void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
-                         SQLINTEGER* out_stringLength) override;
     StateTransition SQLMoreResults() override;
     StateTransition SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength) override;
     void SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_nameLength) override;

@@ -19,9 +19,6 @@ class StatementStatePrepared : public StatementState
     StateTransition SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                SQLPOINTER out_targetValue, SQLLEN in_bufferLength,
                                SQLLEN* out_strLenOrInd) override;
-    // SQL_ATTR_ROW_NUMBER: 24000.
-    void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
-                         SQLINTEGER* out_stringLength) override;
     // SQL_NO_DATA.
     StateTransition SQLMoreResults() override;
     // A bad text (HY009, HY090) leaves the prepared statement as it was; any other failure falls back to S1.

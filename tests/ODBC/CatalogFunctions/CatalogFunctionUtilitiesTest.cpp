@@ -123,8 +123,9 @@ TEST_F(CatalogArgumentsTest, NullNamesAreRefusedWhereTheRulesSay)
          "InvalidNullTableName"},
         {"tables, null schema, identifiers", CF_TABLES, Names({"", nullptr, "T", ""}), true,
          "InvalidNullSchemaName"},
-        // No SQL_CATALOG_NAME "Y" from the data source: a null catalog passes.
-        {"tables, null catalog, identifiers", CF_TABLES, Names({nullptr, "", "T", ""}), true, ""},
+        // The test data source has catalogs (SQL_CATALOG_NAME "Y"): a null catalog is refused too.
+        {"tables, null catalog, identifiers", CF_TABLES, Names({nullptr, "", "T", ""}), true,
+         "InvalidNullCatalogName"},
         {"procedures, null procedure, identifiers", CF_PROCEDURES, Names({"", "", nullptr}), true,
          "InvalidNullProcName"},
         {"type info", CF_TYPE_INFO, {Variant(short{SQL_ALL_TYPES})}, true, ""},

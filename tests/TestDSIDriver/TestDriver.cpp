@@ -13,6 +13,7 @@
 #include "TestDSIDriver/TestDSIDriverControl.h"
 #include "TestDSIDriver/TestEventHandler.h"
 #include "TestDSIDriver/TestSemantics.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <string>
 
@@ -193,7 +194,7 @@ void TestConnection::Disconnect()
 
 AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 {
-    DSI::ThrowGeneralError(velmo_wstring(u"FuncNotSupported"));
+    return AutoPtr<DSI::IStatement>(new TestStatement(this));
 }
 
 DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()

@@ -6,14 +6,19 @@
 
 #include "ODBC/Attributes/Attributes.h"
 
+#include <map>
+
 namespace Velmo::ODBC
 {
 class Connection;
+class ConnectionAttributes;
 class Statement;
 
 class StatementAttributes : public Attributes
 {
   public:
+    // Starts from the connection's values (statement attributes set on the connection) and the ODBC defaults,
+    // and listens to the connection's store from now on.
     StatementAttributes(Statement* in_statement, Connection* in_connection);
     ~StatementAttributes() override;
 
@@ -43,7 +48,18 @@ class StatementAttributes : public Attributes
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
   private:
+    // The layer's attributes from the connection's values or their defaults; the DSI ones the connection
+    // holds offered to the DSI statement.
+    void InitializeValues();
+    // Stores a layer attribute after its value rule; false when SQL_ATTR_CURSOR_TYPE was ignored with 01S02.
+    bool StoreLayerValue(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value);
+    // Hands a DSI-held attribute to the DSI statement, replacing an unsupported value where allowed.
+    void SetDSIValue(SQLINTEGER in_attribute, std::int32_t in_key, AutoPtr<AttributeData> in_value);
+
     Statement* m_statement;
     Connection* m_connection;
+    ConnectionAttributes* m_connectionAttributes;
+    // The DSI values replaced since the cursor opened, by attribute.
+    std::map<SQLINTEGER, AutoPtr<AttributeData>> m_savedValues;
 };
 } // namespace Velmo::ODBC

@@ -29,5 +29,14 @@ class CatalogFunctionUtilities
     // The restriction that stands for a null catalog name.
     static Support::velmo_wstring GetFilterForNullCatalog(std::int32_t in_catalogFunctionId,
                                                           Statement* in_statement, bool in_filterFlag);
+
+    // The length of a search pattern as the data source counts it: an escaped pair counts once, an
+    // unescaped "%" not at all. 22019 "InvalidArgumentValue" unless the escape is one character.
+    static std::int32_t GetPatternLength(const Support::velmo_wstring& in_pattern,
+                                         const Support::velmo_wstring& in_escape);
+
+    // The text as a search pattern that matches only itself: the escape doubled, then "%" and "_" escaped.
+    static Support::velmo_wstring EscapeAsPattern(const Support::velmo_wstring& in_text,
+                                                  const Support::velmo_wstring& in_escape);
 };
 } // namespace Velmo::ODBC

@@ -1,6 +1,7 @@
 #include "ODBC/Statement/Statement.h"
 
 #include "DSI/Client/IDataEngine.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
@@ -10,10 +11,22 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCDiagnostics/OperationFrame.h"
+#include "ODBC/QueryManager/QueryManager.h"
+#include "ODBC/Statement/StatementState.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
+#include "ODBC/Statement/StatementStateCursor.h"
 #include "Support/Logging.h"
+#include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
+#include "Support/Step/StepUtilities.h"
 #include "Tools/Abort.h"
+#include "Tools/Trace.h"
+
+#include <optional>
 
 namespace Velmo::ODBC
 {
@@ -23,179 +36,572 @@ namespace
 {
 constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
 constexpr const char LOG_CLASS[] = "Statement";
+
+// Reports a step point when the name is given.
+void StepAt(const char* in_stepName)
+{
+    if (nullptr != in_stepName)
+        StepUtilities::Step(in_stepName);
+}
+
+// The connection lock of the methods that take it only when the driver does not skip it.
+bool TakesConnectionLock()
+{
+    return !Driver::s_skipConnectionLock.load();
+}
 } // namespace
 
-// Statements are not built yet: allocation fails with HYC00 before anything is registered.
 Statement::Statement(Connection* in_connection)
     : m_parentConnection(in_connection),
-      m_diagMgr(in_connection->GetDSIConnection()->GetMessageSource(), velmo_wstring::GetEmptyString(),
-                velmo_wstring::GetEmptyString()),
-      m_log(in_connection->GetLog())
+      m_diagMgr(SharedPtr<IMessageSource>(in_connection->GetDSIConnection()->GetMessageSource()),
+                velmo_wstring::GetEmptyString(), velmo_wstring::GetEmptyString()),
+      m_log(in_connection->GetDSIConnection()->GetLog())
 {
-    ThrowFuncNotSupported();
+    try
+    {
+        m_dsiStatement = in_connection->GetDSIConnection()->CreateStatement();
+        m_log = m_dsiStatement->GetLog();
+        m_attributes = AutoPtr<StatementAttributes>(new StatementAttributes(this, in_connection));
+        m_dsiStatement->SetWarningListener(&m_diagMgr);
+        m_diagMgr.SetLocale(in_connection->GetDiagManager().GetLocale());
+        m_diagMgr.SetODBCVersion(in_connection->GetDiagManager().GetODBCVersion());
+        CreateImplicitDescriptors();
+        m_state = AutoPtr<StatementState>(new StatementState1(*this));
+        if (in_connection->GetAsyncEnable())
+        {
+            m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE,
+                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), SQL_IS_UINTEGER);
+        }
+    }
+    catch (...)
+    {
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "Statement");
+        UnregisterImplicitDescriptors();
+        if (!m_dsiStatement.IsNull())
+            m_dsiStatement->SetWarningListener(nullptr);
+        VELMO_RETHROW();
+    }
 }
 
-Statement::~Statement() = default;
-
-#define VELMO_STATEMENT_NOT_BUILT(name)                                                                      \
-    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, name);                                  \
-    return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, name, FRAME_CLEAR_DIAGNOSTICS,                      \
-                            []() -> SQLRETURN { ThrowFuncNotSupported(); })
-
-SQLRETURN Statement::SQLBindCol(SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+Statement::~Statement()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLBindCol");
+    {
+        CriticalSectionLock containerLock(GetContainerLock());
+        SetTask(nullptr);
+    }
+    if (!m_state.IsNull() && m_state->IsNeedDataState())
+        m_parentConnection->OnChildStatementExitingNeedData();
+    if ((nullptr != m_apd) && m_apd->IsExplicit())
+        m_apd->UnregisterListener(this);
+    if ((nullptr != m_ard) && (m_ard != m_apd) && m_ard->IsExplicit())
+        m_ard->UnregisterListener(this);
+    UnregisterImplicitDescriptors();
+
+    // The query manager uses the data engine, the descriptors and the DSI statement: it goes first.
+    m_queryManager.Reset();
+    m_dataEngine.Reset();
+    m_state.Reset();
+    m_implicitARD.Reset();
+    m_implicitAPD.Reset();
+    m_ird.Reset();
+    m_ipd.Reset();
+    m_attributes.Reset();
+    if (!m_dsiStatement.IsNull())
+        m_dsiStatement->SetWarningListener(nullptr);
+    m_dsiStatement.Reset();
 }
 
-SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
-                                      SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+void Statement::CreateImplicitDescriptors()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLBindParameter");
+    SharedPtr<IMessageSource> source(m_parentConnection->GetDSIConnection()->GetMessageSource());
+    Driver* driver = Driver::GetDriverUnlocked();
+    const auto adopt = [this](Descriptor& io_descriptor)
+    {
+        io_descriptor.GetDiagManager().SetLocale(m_diagMgr.GetLocale());
+        io_descriptor.GetDiagManager().SetODBCVersion(m_diagMgr.GetODBCVersion());
+    };
+
+    m_ipd = AutoPtr<ImplParamDescriptor>(
+        new ImplParamDescriptor(source, m_log, &m_criticalSection, m_parentConnection, this));
+    adopt(*m_ipd);
+    driver->RegisterImplDescriptor(m_ipd.Get());
+    m_ird = AutoPtr<ImplRowDescriptor>(
+        new ImplRowDescriptor(source, m_log, &m_criticalSection, m_parentConnection, this));
+    adopt(*m_ird);
+    driver->RegisterImplDescriptor(m_ird.Get());
+    m_implicitAPD = AutoPtr<AppDescriptor>(
+        new AppDescriptor(source, m_log, false, &m_criticalSection, m_parentConnection));
+    adopt(*m_implicitAPD);
+    driver->RegisterAppDescriptor(m_implicitAPD.Get());
+    m_implicitARD = AutoPtr<AppDescriptor>(
+        new AppDescriptor(source, m_log, true, &m_criticalSection, m_parentConnection));
+    adopt(*m_implicitARD);
+    driver->RegisterAppDescriptor(m_implicitARD.Get());
+    m_apd = m_implicitAPD.Get();
+    m_ard = m_implicitARD.Get();
+}
+
+void Statement::UnregisterImplicitDescriptors()
+{
+    Driver* driver = Driver::GetDriverUnlocked();
+    const auto isRegistered = [](const Descriptor* in_descriptor)
+    {
+        return (nullptr != in_descriptor) &&
+               (reinterpret_cast<SQLHANDLE>(SQL_INVALID_HANDLE) != in_descriptor->GetHandle());
+    };
+    if (isRegistered(m_ipd.Get()))
+        driver->UnregisterImplDescriptor(m_ipd->GetHandle());
+    if (isRegistered(m_ird.Get()))
+        driver->UnregisterImplDescriptor(m_ird->GetHandle());
+    if (isRegistered(m_implicitAPD.Get()))
+        driver->UnregisterAppDescriptor(m_implicitAPD->GetHandle());
+    if (isRegistered(m_implicitARD.Get()))
+        driver->UnregisterAppDescriptor(m_implicitARD->GetHandle());
+}
+
+template <typename TBody>
+SQLRETURN Statement::RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
+                                  TBody&& in_body)
+{
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName);
+    std::optional<CriticalSectionLock> connectionLock;
+    if (in_takeConnectionLock)
+        connectionLock.emplace(m_parentConnection->GetConnectionLock());
+    CriticalSectionLock statementLock(m_criticalSection);
+    return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, in_functionName, FRAME_CLEAR_DIAGNOSTICS,
+                            [&]() -> SQLRETURN
+                            {
+                                if (Section::CANCELABLE == in_section)
+                                {
+                                    CancelableStatementSection section(*this);
+                                    return in_body();
+                                }
+                                if (Section::NON_CANCELABLE == in_section)
+                                {
+                                    NonCancelableStatementSection section(*this);
+                                    return in_body();
+                                }
+                                return in_body();
+                            });
+}
+
+// A state operation that returns a transition: the next state is installed.
+#define VELMO_STATE_TRANSITION(call)                                                                         \
+    [&]() -> SQLRETURN                                                                                       \
+    {                                                                                                        \
+        StateTransition transition = m_state->call;                                                          \
+        TransitionState(std::move(transition.m_nextState));                                                  \
+        return transition.m_result;                                                                          \
+    }
+
+// A state operation that returns only a next state.
+#define VELMO_STATE_NEXT(call)                                                                               \
+    [&]() -> SQLRETURN                                                                                       \
+    {                                                                                                        \
+        TransitionState(m_state->call);                                                                      \
+        return SQL_SUCCESS;                                                                                  \
+    }
+
+// A state operation that returns nothing.
+#define VELMO_STATE_PLAIN(call)                                                                              \
+    [&]() -> SQLRETURN                                                                                       \
+    {                                                                                                        \
+        m_state->call;                                                                                       \
+        return SQL_SUCCESS;                                                                                  \
+    }
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
+                                SQLPOINTER in_targetValue, SQLLEN in_bufferLength, SQLLEN* in_strLenOrInd)
+{
+    return RunStateCall("SQLBindCol", Section::NON_CANCELABLE, false,
+                        [&]() -> SQLRETURN
+                        {
+                            try
+                            {
+                                m_state->SQLBindCol(in_columnNumber, in_targetType, in_targetValue,
+                                                    in_bufferLength, in_strLenOrInd);
+                            }
+                            catch (const InvalidCTypeException& e)
+                            {
+                                // An unknown application type is an invalid buffer type here.
+                                VELMO_ASSERT(!e.HasMessageParams());
+                                VELMO_ASSERT(!e.GetDiagnostic().IsPreformatted());
+                                VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, e.GetComponentId(),
+                                                           e.GetDiagnostic().GetMessageKey()));
+                            }
+                            return SQL_SUCCESS;
+                        });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT in_inputOutputType,
+                                      SQLSMALLINT in_valueType, SQLSMALLINT in_parameterType,
+                                      SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_parameterValue, SQLLEN in_bufferLength,
+                                      SQLLEN* in_strLenOrInd)
+{
+    return RunStateCall(
+        "SQLBindParameter", Section::NON_CANCELABLE, false,
+        VELMO_STATE_PLAIN(SQLBindParameter(in_parameterNumber, in_inputOutputType, in_valueType,
+                                           in_parameterType, in_columnSize, in_decimalDigits,
+                                           in_parameterValue, in_bufferLength, in_strLenOrInd)));
 }
 
 SQLRETURN Statement::SQLCancel()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLCancel");
+    SQLRETURN result = SQL_ERROR;
+    CriticalSectionLock cancelLock(m_cancelCriticalSection);
+    try
+    {
+        if (!m_isCancelable && !IsAsyncEnabled())
+            ClearDiagnostics(m_diagMgr);
+        m_cancelRequested = true;
+        ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
+        AutoPtr<StatementState> nextState = m_state->SQLCancel();
+        // While a call runs on another thread, that call decides the transition.
+        if (!nextState.IsNull() && !m_isCancelable)
+            TransitionState(std::move(nextState));
+        result = m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
+    catch (...)
+    {
+        if (m_isCancelable)
+        {
+            // Never post on the diagnostics of the running call.
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
+        }
+        else
+        {
+            HandleOperationException(m_diagMgr, m_log, LOG_CLASS, "SQLCancel", FRAME_NONE);
+        }
+        result = SQL_ERROR;
+    }
+    return result;
 }
 
 SQLRETURN Statement::SQLCloseCursor()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLCloseCursor");
+    const bool takeLock = TakesConnectionLock();
+    if (takeLock)
+        StepAt("GetConnectionLock_SQLCloseCursor");
+    const SQLRETURN result =
+        RunStateCall("SQLCloseCursor", Section::NON_CANCELABLE, takeLock, VELMO_STATE_NEXT(SQLCloseCursor()));
+    if (takeLock)
+        StepAt("FreeConnectionLock_SQLCloseCursor");
+    return result;
 }
 
-SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*,
-                                      SQLLEN*)
+SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,
+                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                      SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLColAttributeW");
+    return RunStateCall(
+        "SQLColAttributeW", Section::CANCELABLE, false,
+        VELMO_STATE_TRANSITION(SQLColAttributeW(in_columnNumber, in_fieldIdentifier, out_characterAttribute,
+                                                in_bufferLength, out_stringLength, out_numericAttribute)));
 }
 
-SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
-                                     SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_columnNumber, SQLWCHAR* out_columnName,
+                                     SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength,
+                                     SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                     SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLDescribeColW");
+    return RunStateCall(
+        "SQLDescribeColW", Section::CANCELABLE, false,
+        VELMO_STATE_PLAIN(SQLDescribeColW(in_columnNumber, out_columnName, in_bufferLength, out_nameLength,
+                                          out_dataType, out_columnSize, out_decimalDigits, out_nullable)));
 }
 
-SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                                      SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                                      SQLSMALLINT* out_nullable)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLDescribeParam");
+    return RunStateCall(
+        "SQLDescribeParam", Section::CANCELABLE, false,
+        VELMO_STATE_PLAIN(SQLDescribeParam(in_parameterNumber, out_dataType, out_parameterSize,
+                                           out_decimalDigits, out_nullable)));
 }
 
-SQLRETURN Statement::SQLExecDirectW(SQLWCHAR*, SQLINTEGER)
+SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLExecDirectW");
+    return RunStateCall("SQLExecDirectW", Section::NONE, false,
+                        [&]() -> SQLRETURN
+                        {
+                            if ((in_textLength <= 0) && (SQL_NTS != in_textLength))
+                            {
+                                VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
+                                                           OdbcErrInvalidStrOrBuffLen));
+                            }
+                            CancelableStatementSection section(*this);
+                            StepAt("SetCancelable_SQLExecDirect");
+                            return VELMO_STATE_TRANSITION(SQLExecDirectW(in_statementText, in_textLength))();
+                        });
 }
 
 SQLRETURN Statement::SQLExecute()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLExecute");
+    return RunStateCall("SQLExecute", Section::NONE, false,
+                        [&]() -> SQLRETURN
+                        {
+                            CancelableStatementSection section(*this);
+                            StepAt("SetCancelable_SQLExecute");
+                            return VELMO_STATE_TRANSITION(SQLExecute())();
+                        });
 }
 
-SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
+                                      SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLExtendedFetch");
+    return RunStateCall("SQLExtendedFetch", Section::CANCELABLE, false,
+                        VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
+                                                                out_rowCount, out_rowStatusArray)));
 }
 
 SQLRETURN Statement::SQLFetch()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLFetch");
+    return RunStateCall("SQLFetch", Section::CANCELABLE, false, VELMO_STATE_TRANSITION(SQLFetch()));
 }
 
-SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT, SQLLEN)
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLFetchScroll");
+    return RunStateCall("SQLFetchScroll", Section::CANCELABLE, false,
+                        VELMO_STATE_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset)));
 }
 
-SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT)
+SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLFreeStmt");
+    const bool takeLock = TakesConnectionLock();
+    if (takeLock)
+        StepAt("GetConnectionLock_SQLFreeStmt");
+    const SQLRETURN result = RunStateCall("SQLFreeStmt", Section::NON_CANCELABLE, takeLock,
+                                          VELMO_STATE_NEXT(SQLFreeStmt(in_option)));
+    if (takeLock)
+        StepAt("FreeConnectionLock_SQLFreeStmt");
+    return result;
 }
 
-SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
+SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_bufferLength,
+                                       SQLSMALLINT* out_nameLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLGetCursorNameW");
+    return RunStateCall(
+        "SQLGetCursorNameW", Section::NON_CANCELABLE, false,
+        VELMO_STATE_PLAIN(SQLGetCursorNameW(out_cursorName, in_bufferLength, out_nameLength)));
 }
 
-SQLRETURN Statement::SQLGetData(SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
+                                SQLPOINTER out_targetValue, SQLLEN in_bufferLength, SQLLEN* out_strLenOrInd)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLGetData");
+    // Called once per column and row: no entrance log, and a positioned cursor delivers the column itself.
+    // The section stays closed unless the driver-wide setting allows cancelling SQLGetData, which keeps this
+    // path from taking the cancel lock under the task container's lock.
+    CriticalSectionLock statementLock(m_criticalSection);
+    return RunODBCOperation(
+        m_diagMgr, m_log, LOG_CLASS, "SQLGetData", FRAME_CLEAR_DIAGNOSTICS,
+        [&]() -> SQLRETURN
+        {
+            CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
+            if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
+            {
+                if (!cursorState->IsPositioned())
+                    VELMO_THROW(
+                        ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, OdbcErrInvalidCursorState));
+                Cursor* cursor = (nullptr == m_queryManager.Get()) ? nullptr : m_queryManager->GetCursor();
+                VELMO_ASSERT(cursor);
+                return cursor->GetData(m_ard, in_columnNumber, in_targetType, out_targetValue,
+                                       in_bufferLength, out_strLenOrInd);
+            }
+            return VELMO_STATE_TRANSITION(SQLGetData(in_columnNumber, in_targetType, out_targetValue,
+                                                     in_bufferLength, out_strLenOrInd))();
+        });
 }
 
-SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*)
+SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                     SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLGetStmtAttrW");
+    return RunStateCall(
+        "SQLGetStmtAttrW", Section::NON_CANCELABLE, false,
+        VELMO_STATE_PLAIN(SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength)));
 }
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLMoreResults");
+    const bool takeLock = TakesConnectionLock();
+    if (takeLock)
+        StepAt("GetConnectionLock_SQLMoreResults");
+    const SQLRETURN result = RunStateCall("SQLMoreResults", Section::CANCELABLE, takeLock,
+                                          VELMO_STATE_TRANSITION(SQLMoreResults()));
+    if (takeLock)
+        StepAt("FreeConnectionLock_SQLMoreResults");
+    return result;
 }
 
-SQLRETURN Statement::SQLNumParams(SQLSMALLINT*)
+SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_parameterCount)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLNumParams");
+    return RunStateCall("SQLNumParams", Section::CANCELABLE, false,
+                        VELMO_STATE_PLAIN(SQLNumParams(out_parameterCount)));
 }
 
-SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT*)
+SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_columnCount)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLNumResultCols");
+    return RunStateCall("SQLNumResultCols", Section::CANCELABLE, false,
+                        VELMO_STATE_PLAIN(SQLNumResultCols(out_columnCount)));
 }
 
-SQLRETURN Statement::SQLParamData(SQLPOINTER*)
+SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLParamData");
+    return RunStateCall("SQLParamData", Section::CANCELABLE, TakesConnectionLock(),
+                        VELMO_STATE_TRANSITION(SQLParamData(out_value)));
 }
 
-SQLRETURN Statement::SQLPrepareW(SQLWCHAR*, SQLINTEGER)
+SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLPrepareW");
+    const bool takeLock = TakesConnectionLock();
+    if (takeLock)
+        StepAt("GetConnectionLock_SQLPrepare");
+    const SQLRETURN result =
+        RunStateCall("SQLPrepareW", Section::CANCELABLE, takeLock,
+                     VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
+    if (takeLock)
+        StepAt("FreeConnectionLock_SQLPrepare");
+    return result;
 }
 
-SQLRETURN Statement::SQLPutData(SQLPOINTER, SQLLEN)
+SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_strLenOrInd)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLPutData");
+    return RunStateCall("SQLPutData", Section::CANCELABLE, TakesConnectionLock(),
+                        VELMO_STATE_TRANSITION(SQLPutData(in_data, in_strLenOrInd)));
 }
 
-SQLRETURN Statement::SQLRowCount(SQLLEN*)
+SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLRowCount");
+    return RunStateCall("SQLRowCount", Section::NON_CANCELABLE, false,
+                        VELMO_STATE_PLAIN(SQLRowCount(out_rowCount)));
 }
 
-SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR*, SQLSMALLINT)
+SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_nameLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLSetCursorNameW");
+    return RunStateCall("SQLSetCursorNameW", Section::NON_CANCELABLE, false,
+                        VELMO_STATE_PLAIN(SQLSetCursorNameW(in_cursorName, in_nameLength)));
 }
 
-SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_rowNumber, SQLUSMALLINT in_operation,
+                               SQLUSMALLINT in_lockType)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLSetPos");
+    return RunStateCall("SQLSetPos", Section::CANCELABLE, false,
+                        VELMO_STATE_TRANSITION(SQLSetPos(in_rowNumber, in_operation, in_lockType)));
 }
 
-SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER, SQLPOINTER, SQLINTEGER)
+SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
-    VELMO_STATEMENT_NOT_BUILT("SQLSetStmtAttrW");
+    return RunStateCall("SQLSetStmtAttrW", Section::NON_CANCELABLE, false,
+                        VELMO_STATE_PLAIN(SQLSetStmtAttrW(in_attribute, in_value, in_stringLength)));
 }
 
-SQLRETURN Statement::EndTransaction(SQLSMALLINT, bool)
+SQLRETURN Statement::EndTransaction(SQLSMALLINT in_completionType, bool in_flag)
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "EndTransaction");
+    CriticalSectionLock statementLock(m_criticalSection);
+    // The diagnostics of the application's last call stay.
     return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, "EndTransaction", FRAME_NONE,
-                            []() -> SQLRETURN { ThrowFuncNotSupported(); });
+                            [&]() -> SQLRETURN
+                            {
+                                NonCancelableStatementSection section(*this);
+                                return VELMO_STATE_TRANSITION(EndTransaction(in_completionType, in_flag))();
+                            });
 }
 
-SQLRETURN Statement::ExecuteCatalogFunction(std::int32_t, std::vector<Variant>&)
+SQLRETURN Statement::ExecuteCatalogFunction(std::int32_t in_catalogFunctionId,
+                                            std::vector<Variant>& io_arguments)
 {
-    VELMO_STATEMENT_NOT_BUILT("ExecuteCatalogFunction");
+    return RunStateCall("ExecuteCatalogFunction", Section::CANCELABLE, false,
+                        VELMO_STATE_TRANSITION(ExecuteCatalogFunction(in_catalogFunctionId, io_arguments)));
 }
 
-#undef VELMO_STATEMENT_NOT_BUILT
+#undef VELMO_STATE_TRANSITION
+#undef VELMO_STATE_NEXT
+#undef VELMO_STATE_PLAIN
+
+void Statement::TransitionState(AutoPtr<StatementState> in_nextState)
+{
+    if (in_nextState.IsNull())
+        return;
+    bool hadCursor = false;
+    bool hasCursor = false;
+    bool wasNeedData = false;
+    bool isNeedData = false;
+    {
+        CriticalSectionLock cancelLock(m_cancelCriticalSection);
+        hadCursor = m_state->HasCursor();
+        wasNeedData = m_state->IsNeedDataState();
+        hasCursor = in_nextState->HasCursor();
+        isNeedData = in_nextState->IsNeedDataState();
+        if (in_nextState.Get() != m_state.Get())
+            m_state = std::move(in_nextState);
+    }
+    if (hadCursor && !hasCursor)
+        m_parentConnection->NotifyCursorClosed();
+    else if (!hadCursor && hasCursor)
+        m_parentConnection->NotifyCursorOpened();
+    if (!wasNeedData && isNeedData)
+        m_parentConnection->OnChildStatementEnteringNeedData();
+    else if (wasNeedData && !isNeedData)
+        m_parentConnection->OnChildStatementExitingNeedData();
+}
+
+void Statement::SetQueryManager(AutoPtr<QueryManager> in_queryManager)
+{
+    AutoPtr<QueryManager> old;
+    AutoPtr<DSI::IDataEngine> oldEngine;
+    {
+        CriticalSectionLock cancelLock(m_cancelCriticalSection);
+        old = std::move(m_queryManager);
+        m_queryManager = std::move(in_queryManager);
+        if (m_queryManager.IsNull())
+            oldEngine = std::move(m_dataEngine);
+    }
+    // Destroyed outside the lock, query manager before the engine it came from.
+    old.Reset();
+    oldEngine.Reset();
+}
+
+DSI::IDataEngine* Statement::GetDataEngine()
+{
+    if (m_dataEngine.IsNull())
+    {
+        AutoPtr<DSI::IDataEngine> engine = m_dsiStatement->CreateDataEngine();
+        CriticalSectionLock cancelLock(m_cancelCriticalSection);
+        m_dataEngine = std::move(engine);
+    }
+    return m_dataEngine.Get();
+}
+
+void Statement::OnStartAsync()
+{
+    m_parentConnection->OnChildStatementStartAsync();
+}
+
+void Statement::OnFinishAsync()
+{
+    m_parentConnection->OnChildStatementFinishAsync();
+}
 
 void Statement::DropDescriptor(AppDescriptor* in_descriptor)
 {
     CriticalSectionLock lock(m_criticalSection);
-    if (m_ard == in_descriptor)
-        m_ard = m_implicitARD.Get();
+    if (!in_descriptor->IsExplicit())
+        VELMO_THROW(ODBCInternalException(OdbcErrDropImplicitAppDesc));
+    bool found = false;
     if (m_apd == in_descriptor)
-        m_apd = m_implicitAPD.Get();
+    {
+        ReplaceAppDescriptor(m_apd, m_implicitAPD.Get());
+        found = true;
+    }
+    if (m_ard == in_descriptor)
+    {
+        ReplaceAppDescriptor(m_ard, m_implicitARD.Get());
+        found = true;
+    }
+    if (!found)
+        VELMO_THROW(ODBCInternalException(OdbcErrExplAppDescNotFound));
 }
 
 const velmo_wstring& Statement::GetCursorName()
@@ -204,19 +610,41 @@ const velmo_wstring& Statement::GetCursorName()
     return m_cursorName;
 }
 
-void Statement::SetCursorName(const velmo_wstring&)
+void Statement::SetCursorName(const velmo_wstring& in_cursorName)
 {
-    ThrowFuncNotSupported();
+    static constexpr std::u16string_view RESERVED_PREFIXES[] = {u"SQL_CUR", u"SQLCUR"};
+    CriticalSectionLock lock(m_criticalSection);
+    const std::u16string_view name(in_cursorName.GetConstBuffer(),
+                                   static_cast<std::size_t>(in_cursorName.GetLength()));
+    for (const std::u16string_view prefix : RESERVED_PREFIXES)
+    {
+        if (name.starts_with(prefix))
+        {
+            VELMO_THROW(
+                ErrorException(SQLState("34000"), ODBC_ERROR, OdbcErrCursorNameBeginWithReservedPrefix));
+        }
+    }
+    m_dsiStatement->SetCursorName(in_cursorName);
+    m_cursorName = in_cursorName;
 }
 
-void Statement::SetAPD(AppDescriptor*)
+void Statement::ReplaceAppDescriptor(AppDescriptor*& io_current, AppDescriptor* in_descriptor)
 {
-    ThrowFuncNotSupported();
+    if ((nullptr != io_current) && io_current->IsExplicit())
+        io_current->UnregisterListener(this);
+    if (in_descriptor->IsExplicit())
+        in_descriptor->RegisterListener(this);
+    io_current = in_descriptor;
 }
 
-void Statement::SetARD(AppDescriptor*)
+void Statement::SetAPD(AppDescriptor* in_descriptor)
 {
-    ThrowFuncNotSupported();
+    ReplaceAppDescriptor(m_apd, in_descriptor);
+}
+
+void Statement::SetARD(AppDescriptor* in_descriptor)
+{
+    ReplaceAppDescriptor(m_ard, in_descriptor);
 }
 
 bool Statement::IsImplicitAPD(const Descriptor* in_descriptor) const
@@ -231,24 +659,20 @@ bool Statement::IsImplicitARD(const Descriptor* in_descriptor) const
 
 void Statement::CheckAndThrowCanceledOperation()
 {
-    ThrowFuncNotSupported();
+    CriticalSectionLock cancelLock(m_cancelCriticalSection);
+    if (m_isCancelable && m_cancelRequested)
+        VELMO_THROW(DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
 }
 
 bool Statement::IsCancelable()
 {
-    CriticalSectionLock lock(m_cancelCriticalSection);
     return m_isCancelable;
 }
 
 bool Statement::IsCursorOpen()
 {
-    // No state opens a cursor yet.
-    return false;
-}
-
-DSI::IDataEngine* Statement::GetDataEngine()
-{
-    ThrowFuncNotSupported();
+    CriticalSectionLock cancelLock(m_cancelCriticalSection);
+    return m_state->HasCursor();
 }
 
 bool Statement::IsCursorDefiningAttribute(SQLINTEGER in_attribute)
@@ -261,7 +685,13 @@ bool Statement::IsNonCharNonBinaryParam(const SqlTypeMetadata*, const SqlCTypeMe
     ThrowFuncNotSupported();
 }
 
-void Statement::OnHandleSet() {}
+void Statement::OnHandleSet()
+{
+    // The handle's full value: handles may be addresses, wider than 32 bits.
+    m_cursorName =
+        u"SQL_CUR" + NumberConverter::ConvertUInt64ToWString(reinterpret_cast<std::uintptr_t>(GetHandle()));
+    m_dsiStatement->SetCursorName(m_cursorName);
+}
 
 CancelableStatementSection::CancelableStatementSection(Statement& io_statement, bool in_open)
     : m_statement(io_statement), m_isOpen(in_open)

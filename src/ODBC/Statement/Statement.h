@@ -36,7 +36,9 @@ class Connection;
 class Descriptor;
 class ImplParamDescriptor;
 class ImplRowDescriptor;
+class QueryManager;
 class StatementAttributes;
+class StatementState;
 
 class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, public ObjectWithHandle
 {
@@ -98,6 +100,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     void DropDescriptor(AppDescriptor* in_descriptor) override;
 
     Support::ILogger* GetLog() override { return m_log; }
+    // The parent connection counts statements with asynchronous work.
+    void OnStartAsync() override;
+    void OnFinishAsync() override;
     // The statement lock, shared by the implicit descriptors.
     Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
     // Guards the state, the query manager and the cancel flags.
@@ -129,6 +134,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // The statement's data engine, created on first use.
     DSI::IDataEngine* GetDataEngine();
 
+    // Replaces (and deletes) the query manager under the cancel lock; none also deletes the data engine.
+    void SetQueryManager(Support::AutoPtr<QueryManager> in_queryManager);
+    QueryManager* GetQueryManager() { return m_queryManager.Get(); }
+
+    // Installs the next state (null keeps the current one) and tells the connection when a cursor opened or
+    // closed, or the statement entered or left need-data.
+    void TransitionState(Support::AutoPtr<StatementState> in_nextState);
+
     static bool IsCursorDefiningAttribute(SQLINTEGER in_attribute);
 
     // Whether a parameter of this SQL and C type cannot be sent in pieces (neither is character or binary).
@@ -149,6 +162,26 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     friend class CancelableStatementSection;
     friend class NonCancelableStatementSection;
 
+    enum class Section
+    {
+        NONE,
+        CANCELABLE,
+        NON_CANCELABLE
+    };
+
+    // The common shape of a state call: the connection lock when asked, the statement lock, the section, the
+    // diagnostics cleared, the body (which calls the state), warnings folded into the code, every failure
+    // posted as a diagnostic with SQL_ERROR.
+    template <typename TBody>
+    SQLRETURN RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
+                           TBody&& in_body);
+
+    void CreateImplicitDescriptors();
+    void UnregisterImplicitDescriptors();
+    // Makes in_descriptor the current APD or ARD (io_current), moving the delete-listener registration.
+    void ReplaceAppDescriptor(AppDescriptor*& io_current, AppDescriptor* in_descriptor);
+
+    Support::AutoPtr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
     Connection* m_parentConnection;
     Support::AutoPtr<StatementAttributes> m_attributes;
@@ -167,6 +200,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Support::velmo_wstring m_cursorName;
     bool m_isPrepared = false;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+    Support::AutoPtr<QueryManager> m_queryManager;
 };
 
 // An operation SQLCancel may interrupt: a pending cancel is cleared, then the statement is cancelable while

@@ -318,17 +318,18 @@ TEST(ConnectionTest, TheStatesRefuseWhatTheirStateDoesNotAllow)
     EXPECT_EQ(2, scope.State());
 }
 
-TEST(ConnectionTest, ConnectedAnExplicitDescriptorIsMadeAndFreedWhileStatementsAreStillToBeBuilt)
+TEST(ConnectionTest, ConnectedStatementsAndExplicitDescriptorsAreMadeAndFreed)
 {
     ConnectionScope scope;
     ASSERT_EQ(SQL_SUCCESS, scope.DriverConnect("DRIVER=x"));
-    SQLHANDLE handle = nullptr;
-    EXPECT_EQ(SQL_ERROR, scope.Get().SQLAllocHandle(SQL_HANDLE_STMT, scope.Get().GetHandle(), &handle));
-    EXPECT_EQ(std::vector<std::string>{"HYC00"}, scope.States());
-
-    ASSERT_EQ(SQL_SUCCESS, scope.Get().SQLAllocHandle(SQL_HANDLE_DESC, scope.Get().GetHandle(), &handle));
-    EXPECT_NE(nullptr, handle);
-    EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLFreeHandle(SQL_HANDLE_DESC, handle));
+    SQLHANDLE statement = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, scope.Get().SQLAllocHandle(SQL_HANDLE_STMT, scope.Get().GetHandle(), &statement));
+    EXPECT_TRUE(scope.Get().HasStatements());
+    SQLHANDLE descriptor = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, scope.Get().SQLAllocHandle(SQL_HANDLE_DESC, scope.Get().GetHandle(), &descriptor));
+    EXPECT_NE(nullptr, descriptor);
+    EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+    EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLFreeHandle(SQL_HANDLE_STMT, statement));
     EXPECT_EQ(4, scope.State());
     EXPECT_FALSE(scope.Get().HasStatements());
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The test DSI driver's statement and data engine. SQLTables sees three tables (TEST_TABLES); the other
+// catalog functions answer with empty results. SQL text runs through the scripted query executor
+// (TestQueryExecutor.h); the texts of TEST_QUERIES have built-in scripts, so that clients in other processes
+// (isql, pyodbc) can run them. The statement records its cursor names and cancel notices in the call log.
+
+#include "DSI/Client/DSIDataEngine.h"
+#include "DSI/DSIStatement.h"
+
+namespace Velmo::TestDSIDriver
+{
+// The tables of the test data source: catalog, schema, name, type.
+inline constexpr const char16_t* TEST_TABLES[][4] = {{u"cat", u"sales", u"Orders", u"TABLE"},
+                                                     {u"cat", u"sales", u"Lines", u"TABLE"},
+                                                     {u"cat", u"hr", u"Staff", u"VIEW"}};
+
+// The built-in queries: a result set with a NULL and non-ASCII text, a row count, and a row count of one
+// parameter (its values are in the call log).
+inline constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
+inline constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
+inline constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
+
+class TestStatementDataEngine : public DSI::DSIDataEngine
+{
+  public:
+    explicit TestStatementDataEngine(DSI::IStatement* in_statement);
+
+    // The tables for SQLTables; no source (an empty result) for the other tables.
+    Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(
+        DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+        const Support::velmo_wstring& in_escapeChar, const Support::velmo_wstring& in_identifierQuoteChar,
+        bool in_filterAsIdentifier) override;
+
+    // The built-in script of the text, else the one given in-process (TestDataEngine::SetScript).
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::velmo_wstring& in_sqlQuery) override;
+    using DSI::DSIDataEngine::Prepare;
+};
+
+class TestStatement : public DSI::DSIStatement
+{
+  public:
+    explicit TestStatement(DSI::IConnection* in_connection);
+
+    Support::AutoPtr<DSI::IDataEngine> CreateDataEngine() override;
+    void SetCursorName(const Support::velmo_wstring& in_cursorName) override;
+    void NotifyCancel() override;
+    void NotifyCancelCleared() override;
+};
+} // namespace Velmo::TestDSIDriver

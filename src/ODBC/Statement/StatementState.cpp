@@ -169,7 +169,7 @@ void StatementState::ThrowInvalidCursorState()
     VELMO_THROW(ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, OdbcErrInvalidCursorState));
 }
 
-void StatementState::ThrowNotCursorSpecification()
+void StatementState::ThrowPreparedWithoutResultSet()
 {
     VELMO_THROW(
         ErrorException(DIAG_PREPD_STMT_NOT_CURSOR_SPEC, ODBC_ERROR, OdbcErrPreparedStmtNotCursorSpec));
@@ -525,9 +525,9 @@ void StatementState::RunCatalogFunction(std::int32_t in_catalogFunctionId, std::
     m_statement.SetIsPrepared(false);
 }
 
-AutoPtr<StatementState> StatementState::MakePreparedState(bool in_isCursorSpecification)
+AutoPtr<StatementState> StatementState::MakePreparedState(bool in_returnsRows)
 {
-    if (in_isCursorSpecification)
+    if (in_returnsRows)
         return AutoPtr<StatementState>(new StatementState3(m_statement));
     return AutoPtr<StatementState>(new StatementState2(m_statement));
 }

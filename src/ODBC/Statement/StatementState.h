@@ -105,9 +105,9 @@ class StatementState
         NEED_DATA_FROM_EXECUTE = 1
     };
 
-    // The states a prepared or executed query leads to: S3 for a cursor specification, else S2; S4; S8 (the
-    // need-data states are not built yet: HYC00).
-    Support::AutoPtr<StatementState> MakePreparedState(bool in_isCursorSpecification);
+    // The states a prepared or executed query leads to: S3 for a query that returns rows, else S2; S4; S8
+    // (the need-data states are not built yet: HYC00).
+    Support::AutoPtr<StatementState> MakePreparedState(bool in_returnsRows);
     Support::AutoPtr<StatementState> MakeExecutedState();
     Support::AutoPtr<StatementState> MakeNeedDataState(NeedDataOrigin in_origin);
     // The prepared state of the statement's query: S3 when it describes a result set, else S2.
@@ -129,7 +129,7 @@ class StatementState
     [[noreturn]] static void ThrowFunctionSequenceError();
     [[noreturn]] static void ThrowInvalidCursorState();
     // 07005 "PreparedStmtNotCursorSpec".
-    [[noreturn]] static void ThrowNotCursorSpecification();
+    [[noreturn]] static void ThrowPreparedWithoutResultSet();
 
     // The SQL text of a prepare or a direct execution, checked before anything of the statement changes:
     // HY009 for a null text, HY090 for a length that is neither positive nor SQL_NTS.

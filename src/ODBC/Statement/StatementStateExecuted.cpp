@@ -15,7 +15,7 @@ StateTransition StatementState4::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT in_
                                                   SQLLEN* out_numericAttribute)
 {
     if (SQL_DESC_COUNT != in_fieldIdentifier)
-        ThrowNotCursorSpecification();
+        ThrowPreparedWithoutResultSet();
     return DoColAttributeOnlyCount(in_fieldIdentifier, out_stringLength, out_numericAttribute);
 }
 

@@ -96,7 +96,7 @@ StateTransition StatementStatePrepared::ExecuteCatalogFunction(std::int32_t in_c
     return CatalogFunctionOrFallBack(in_catalogFunctionId, io_arguments);
 }
 
-StateTransition StatementStatePrepared::ExecutePrepared(bool in_isCursorSpecification)
+StateTransition StatementStatePrepared::ExecutePrepared(bool in_returnsRows)
 {
     const SQLRETURN result = InternalExecute(RequireQueryManager());
     switch (result)
@@ -104,7 +104,7 @@ StateTransition StatementStatePrepared::ExecutePrepared(bool in_isCursorSpecific
     case SQL_SUCCESS:
     case SQL_SUCCESS_WITH_INFO:
     {
-        const bool hasResultSet = IsStateFromExecutedResult() ? HasResultSet() : in_isCursorSpecification;
+        const bool hasResultSet = IsStateFromExecutedResult() ? HasResultSet() : in_returnsRows;
         if (hasResultSet)
             return {AutoPtr<StatementState>(new StatementState5(m_statement)), result};
         return {MakeExecutedState(), result};
@@ -127,14 +127,14 @@ StateTransition StatementState2::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT in_
                                                   SQLLEN* out_numericAttribute)
 {
     if (SQL_DESC_COUNT != in_fieldIdentifier)
-        ThrowNotCursorSpecification();
+        ThrowPreparedWithoutResultSet();
     return DoColAttributeOnlyCount(in_fieldIdentifier, out_stringLength, out_numericAttribute);
 }
 
 void StatementState2::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*,
                                       SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
 {
-    ThrowNotCursorSpecification();
+    ThrowPreparedWithoutResultSet();
 }
 
 StateTransition StatementState2::SQLExecute()

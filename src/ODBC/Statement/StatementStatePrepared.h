@@ -32,8 +32,8 @@ class StatementStatePrepared : public StatementState
                                            std::vector<Support::Variant>& io_arguments) override;
 
   protected:
-    // SQLExecute of S2 and S3: in_isCursorSpecification tells which.
-    StateTransition ExecutePrepared(bool in_isCursorSpecification);
+    // SQLExecute of S2 and S3: in_returnsRows tells which.
+    StateTransition ExecutePrepared(bool in_returnsRows);
 };
 
 class StatementState2 : public StatementStatePrepared

@@ -2,8 +2,10 @@
 
 #include "DSI/DSIException.h"
 #include "DriverSupport/Product/DSProductHelper.h"
+#include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 #include "TestDSIDriver/TestDriver.h"
+#include "TestDSIDriver/TestStatement.h"
 
 namespace Velmo::TestDSIDriver
 {
@@ -24,7 +26,25 @@ void TestCommonConnection::Disconnect()
 
 AutoPtr<DSI::IStatement> TestCommonConnection::CreateStatement()
 {
-    DSI::ThrowGeneralError(Support::velmo_wstring(u"FuncNotSupported"));
+    return AutoPtr<DSI::IStatement>(new TestStatement(this));
+}
+
+void TestCommonConnection::BeginTransaction()
+{
+    TestDSIDriverControl::AppendCall("TestCommonConnection::BeginTransaction");
+    DSCommonConnection::BeginTransaction();
+}
+
+void TestCommonConnection::Commit()
+{
+    TestDSIDriverControl::AppendCall("TestCommonConnection::Commit");
+    DSCommonConnection::Commit();
+}
+
+void TestCommonConnection::Rollback()
+{
+    TestDSIDriverControl::AppendCall("TestCommonConnection::Rollback");
+    DSCommonConnection::Rollback();
 }
 
 DriverSupport::DSLogger* TestCommonConnection::GetConnectionLogger()
@@ -44,6 +64,7 @@ void TestCommonConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in
 {
     TestDSIDriverControl::AppendCall("TestCommonConnection::HandleConnect " +
                                      DescribeSettings(*this, in_settings));
+    ApplyConnectionProperties(*this, in_settings);
 }
 
 void TestCommonConnection::HandleDoReset()

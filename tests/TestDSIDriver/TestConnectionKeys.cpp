@@ -40,7 +40,9 @@ void FailCommit(TestConnection& io_connection, const velmo_wstring& in_value)
 // property's own type; the way to set what SQLGetInfo answers (transaction support, names, limits).
 constexpr char16_t CONNECTION_PROPERTY_PREFIX[] = u"ConnectionProperty.";
 
-void ApplyConnectionProperties(TestConnection& io_connection,
+} // namespace
+
+void ApplyConnectionProperties(DSI::DSIConnection& io_connection,
                                const DSI::DSIConnSettingRequestMap& in_settings)
 {
     const velmo_wstring prefix(CONNECTION_PROPERTY_PREFIX);
@@ -54,6 +56,8 @@ void ApplyConnectionProperties(TestConnection& io_connection,
     }
 }
 
+namespace
+{
 struct ConnectionKey
 {
     const char16_t* m_name;

@@ -1,5 +1,6 @@
 #include "TestDSIDriver/TestSemantics.h"
 
+#include "DriverSupport/Core/DSCommonConnection.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 
 #include <string>
@@ -27,5 +28,11 @@ void TestSemantics::OnRowLimitReached(DSI::IStatement* /*in_statement*/)
 bool TestSemantics::IsFetchNextOnly(DSI::IConnection* /*in_connection*/)
 {
     return m_isFetchNextOnly;
+}
+
+bool TestSemantics::AllowAutoCommitOffWithoutTransactions(DSI::IConnection* in_connection)
+{
+    auto* common = dynamic_cast<DriverSupport::DSCommonConnection*>(in_connection);
+    return (nullptr != common) && common->AreTransactionsIgnored();
 }
 } // namespace Velmo::TestDSIDriver

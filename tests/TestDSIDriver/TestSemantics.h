@@ -3,7 +3,8 @@
 //   FetchNextOnly=0   forward-only cursors serve forward skips of SQL_FETCH_RELATIVE and SQL_FETCH_ABSOLUTE;
 //   RowLimit=<n>      cursors deliver at most n rows; reaching the limit is logged
 //                     ("TestSemantics::OnRowLimitReached").
-// Everything else keeps the DSI layer's default answers.
+// Autocommit may be switched off without transaction support on a connection on the driver-support base that
+// ignores transactions (IgnoreTransactions=1). Everything else keeps the DSI layer's default answers.
 
 #include "DSI/ODBCSemantics.h"
 
@@ -19,6 +20,7 @@ class TestSemantics : public DSI::ODBCSemantics
     std::uint64_t GetRowLimit(DSI::IStatement* in_statement) override;
     void OnRowLimitReached(DSI::IStatement* in_statement) override;
     bool IsFetchNextOnly(DSI::IConnection* in_connection) override;
+    bool AllowAutoCommitOffWithoutTransactions(DSI::IConnection* in_connection) override;
 
   private:
     std::uint64_t m_rowLimit = 0;

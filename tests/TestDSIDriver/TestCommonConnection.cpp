@@ -1,6 +1,5 @@
 #include "TestDSIDriver/TestCommonConnection.h"
 
-#include "DSI/DSIException.h"
 #include "DriverSupport/Product/DSProductHelper.h"
 #include "TestDSIDriver/TestConnectionKeys.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"

@@ -3,6 +3,8 @@
 //   FetchNextOnly=0   forward-only cursors serve forward skips of SQL_FETCH_RELATIVE and SQL_FETCH_ABSOLUTE;
 //   RowLimit=<n>      cursors deliver at most n rows; reaching the limit is logged
 //                     ("TestSemantics::OnRowLimitReached").
+// A catalog function called with a null catalog restricts the catalog to the current one only when the
+// connection has one; without one every catalog is searched.
 // Everything else keeps the DSI layer's default answers.
 
 #include "DSI/ODBCSemantics.h"
@@ -19,6 +21,8 @@ class TestSemantics : public DSI::ODBCSemantics
     std::uint64_t GetRowLimit(DSI::IStatement* in_statement) override;
     void OnRowLimitReached(DSI::IStatement* in_statement) override;
     bool IsFetchNextOnly(DSI::IConnection* in_connection) override;
+    void GetNullCatalogFilter(Support::velmo_wstring& out_filter, std::int32_t in_catalogFunctionId,
+                              DSI::IStatement* in_statement) override;
 
   private:
     std::uint64_t m_rowLimit = 0;

@@ -247,6 +247,17 @@ std::vector<Row> TableRows()
     return rows;
 }
 
+// The schemas of the tables, each once, in order.
+std::vector<Row> SchemaRows()
+{
+    std::vector<Row> rows;
+    for (const auto& table : TEST_TABLES)
+        rows.push_back(MakeRow({table[1]}));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 std::vector<Row> TablePrivilegeRows()
 {
     return {MakeRow({CATALOG, u"hr", u"Staff", u"admin", u"hr", u"SELECT", u"YES"}),
@@ -407,6 +418,12 @@ AutoPtr<DSI::DSIMetadataSource> MakeTestMetadataSource(DSI::DSIMetadataTableID i
     {
     case DSI::DSI_TABLES_METADATA:
         return source(TABLES_TAGS, TableRows());
+    case DSI::DSI_CATALOGONLY_METADATA:
+        return source({DSI::DSI_TAG_TABLE_CAT}, {MakeRow({CATALOG})});
+    case DSI::DSI_SCHEMAONLY_METADATA:
+        return source({DSI::DSI_TAG_TABLE_SCHEM}, SchemaRows());
+    case DSI::DSI_TABLETYPEONLY_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSITableTypeOnlyMetadataSource(in_restrictions));
     case DSI::DSI_TABLE_PRIVILEGES_METADATA:
         return source(TABLE_PRIVILEGES_TAGS, TablePrivilegeRows());
     case DSI::DSI_COLUMNS_METADATA:

@@ -1,9 +1,9 @@
 #pragma once
-// The catalog of the test data source: the tables of TEST_TABLES with their columns, keys, indexes and
-// privileges, two procedures with their parameters, and the data source's type list. Each catalog function
-// reads one small table of rows; the filtered result of the DSI layer selects the rows its arguments ask for
-// (patterns, identifiers, value lists, scope and data type). The rows are in the order ODBC prescribes for
-// each result.
+// The catalog of the test data source: its catalog and schemas, the tables of TEST_TABLES with their columns,
+// keys, indexes and privileges, three procedures with their parameters, and the data source's type list. Each
+// catalog function reads one small table of rows; the filtered result of the DSI layer selects the rows its
+// arguments ask for (patterns, identifiers, value lists, scope and data type). The rows are in the order ODBC
+// prescribes for each result.
 
 #include "DSI/Client/DSIMetadataFilter.h"
 #include "DSI/Client/DSIMetadataSource.h"

@@ -56,7 +56,7 @@ print([(r.column_name, r.scope) for r in cursor.rowIdColumns('Lines')])
 c.close()
 )");
     EXPECT_EQ((std::vector<std::string>{
-                  "[('sales', 'Orders', 'TABLE'), ('sales', 'Lines', 'TABLE'), ('hr', 'Staff', 'VIEW')]",
+                  "[('sales', 'Lines', 'TABLE'), ('sales', 'Orders', 'TABLE'), ('hr', 'Staff', 'VIEW')]",
                   "['Staff']",
                   "[('id', 'INTEGER', 10, 0, 0), ('name', 'VARCHAR', 20, None, 1), ('total', 'DECIMAL', 10, 2, 1), "
                   "('ordered_on', 'DATE', 10, None, 1)]",

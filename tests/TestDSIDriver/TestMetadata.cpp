@@ -1,6 +1,7 @@
 #include "TestDSIDriver/TestMetadata.h"
 
 #include "DSI/Client/DSIOutputColumnTags.h"
+#include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 #include "Support/NumberConverter.h"
 #include "TestDSIDriver/TestStatement.h"
 #include "TestUtils/VectorMetadataSource.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace Velmo::TestDSIDriver
@@ -21,7 +23,7 @@ using Row = VectorMetadataSource::Row;
 
 namespace
 {
-// A number the value stands without (NULL in the result).
+// Marks a number the data source does not have (NULL in the result).
 constexpr std::int32_t NONE = std::numeric_limits<std::int32_t>::min();
 
 // One value of a metadata row: text (a null pointer is NULL), or a number (NONE is NULL).
@@ -210,13 +212,6 @@ Row DescribeColumn(std::initializer_list<Cell> in_leading, const TestColumn& in_
 
 using Tags = std::vector<std::int32_t>;
 
-AutoPtr<DSI::DSIMetadataSource> MakeSource(const DSI::DSIMetadataRestrictions& in_restrictions, Tags in_tags,
-                                           std::vector<Row> in_rows)
-{
-    return AutoPtr<DSI::DSIMetadataSource>(
-        new VectorMetadataSource(in_restrictions, std::move(in_tags), std::move(in_rows)));
-}
-
 // The numeric argument of SQLSpecialColumns or SQLStatistics that the restriction map holds under the tag.
 std::int32_t ArgumentOf(const DSI::DSIMetadataRestrictions& in_restrictions, std::int32_t in_tag)
 {
@@ -224,26 +219,30 @@ std::int32_t ArgumentOf(const DSI::DSIMetadataRestrictions& in_restrictions, std
     return (in_restrictions.end() == found) ? NONE : std::stoi(found->second.GetAsUTF8());
 }
 
-// The output column tags of the results, in the order of their rows' cells.
-const Tags TABLES_TAGS = {0, 1, 2, 3, 4};
-const Tags TABLE_PRIVILEGES_TAGS = {0, 1, 2, 11, 12, 13, 14};
-const Tags COLUMNS_TAGS = {0, 1, 2, 10, 15, 16, 17, 18, 19, 20, 21, 4, 22, 23, 24, 25, 26, 27, 72};
-const Tags COLUMN_PRIVILEGES_TAGS = {0, 1, 2, 10, 11, 12, 13, 14};
-const Tags FOREIGN_KEYS_TAGS = {29, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 33, 42};
-const Tags PRIMARY_KEYS_TAGS = {29, 30, 31, 32, 38, 33};
-// The table's names come first: the filters of the call read them.
-const Tags SPECIAL_COLUMNS_TAGS = {0, 1, 2, 65, 10, 15, 16, 17, 18, 19, 66};
-const Tags STATISTICS_TAGS = {0, 1, 2, 43, 44, 45, 46, 26, 10, 47, 48, 49, 50};
-const Tags PROCEDURES_TAGS = {0, 1, 5, 6, 7, 8, 4, 9};
-const Tags PROCEDURE_COLUMNS_TAGS = {0,  1, 5,  10, 28, 15, 16, 17, 18, 19, 20,
-                                     21, 4, 22, 23, 24, 25, 26, 27, 71, 72};
-const Tags TYPE_INFO_TAGS = {16, 15, 17, 53, 54, 55, 21, 56, 57, 58, 59, 60, 61, 62, 63, 23, 24, 20, 64, 72};
+// The tags of the columns a result reads from its source, in the order of the result and of the cells of the
+// rows below; the tags the call's filters read besides come first.
+Tags SourceTagsOf(DSI::DSIMetadataTableID in_tableId, Tags in_filterTags)
+{
+    std::size_t length = 0;
+    const DSI::OutputColumnEntry* entries =
+        DSI::DSIOutputMetadataColumnFactory::GetOutputColumnTagList(in_tableId, false, length);
+    for (const DSI::OutputColumnEntry& entry : std::span<const DSI::OutputColumnEntry>(entries, length))
+    {
+        if (DSI::DSI_OUTPUT_COLUMN_FROM_SOURCE == entry.m_kind)
+            in_filterTags.push_back(entry.m_tag);
+    }
+    return in_filterTags;
+}
 
+// Ordered by type, catalog, schema and name.
 std::vector<Row> TableRows()
 {
     std::vector<Row> rows;
     for (const auto& table : TEST_TABLES)
-        rows.push_back(MakeRow({table[0], table[1], table[2], table[3], nullptr}));
+        rows.push_back(MakeRow({table[3], table[0], table[1], table[2], nullptr}));
+    std::sort(rows.begin(), rows.end());
+    for (Row& row : rows)
+        std::rotate(row.begin(), row.begin() + 1, row.begin() + 4);
     return rows;
 }
 
@@ -412,38 +411,43 @@ AutoPtr<DSI::DSIMetadataSource> MakeTestMetadataSource(DSI::DSIMetadataTableID i
                                                        const DSI::DSIMetadataRestrictions& in_restrictions,
                                                        bool in_isODBC3)
 {
-    const auto source = [&](const Tags& in_tags, std::vector<Row> in_rows)
-    { return MakeSource(in_restrictions, in_tags, std::move(in_rows)); };
+    const auto source = [&](std::vector<Row> in_rows, Tags in_filterTags = {})
+    {
+        return AutoPtr<DSI::DSIMetadataSource>(new VectorMetadataSource(
+            in_restrictions, SourceTagsOf(in_tableId, std::move(in_filterTags)), std::move(in_rows)));
+    };
     switch (in_tableId)
     {
     case DSI::DSI_TABLES_METADATA:
-        return source(TABLES_TAGS, TableRows());
+        return source(TableRows());
     case DSI::DSI_CATALOGONLY_METADATA:
-        return source({DSI::DSI_TAG_TABLE_CAT}, {MakeRow({CATALOG})});
+        return source({MakeRow({CATALOG})});
     case DSI::DSI_SCHEMAONLY_METADATA:
-        return source({DSI::DSI_TAG_TABLE_SCHEM}, SchemaRows());
+        return source(SchemaRows());
     case DSI::DSI_TABLETYPEONLY_METADATA:
         return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSITableTypeOnlyMetadataSource(in_restrictions));
     case DSI::DSI_TABLE_PRIVILEGES_METADATA:
-        return source(TABLE_PRIVILEGES_TAGS, TablePrivilegeRows());
+        return source(TablePrivilegeRows());
     case DSI::DSI_COLUMNS_METADATA:
-        return source(COLUMNS_TAGS, ColumnRows(in_isODBC3));
+        return source(ColumnRows(in_isODBC3));
     case DSI::DSI_COLUMN_PRIVILEGES_METADATA:
-        return source(COLUMN_PRIVILEGES_TAGS, ColumnPrivilegeRows());
+        return source(ColumnPrivilegeRows());
     case DSI::DSI_FOREIGN_KEYS_METADATA:
-        return source(FOREIGN_KEYS_TAGS, ForeignKeyRows());
+        return source(ForeignKeyRows());
     case DSI::DSI_PRIMARY_KEYS_METADATA:
-        return source(PRIMARY_KEYS_TAGS, PrimaryKeyRows());
+        return source(PrimaryKeyRows());
     case DSI::DSI_SPECIAL_COLUMNS_METADATA:
-        return source(SPECIAL_COLUMNS_TAGS, SpecialColumnRows(in_restrictions, in_isODBC3));
+        // The result has no table names; the filters of the call read them.
+        return source(SpecialColumnRows(in_restrictions, in_isODBC3),
+                      {DSI::DSI_TAG_TABLE_CAT, DSI::DSI_TAG_TABLE_SCHEM, DSI::DSI_TAG_TABLE_NAME});
     case DSI::DSI_STATISTICS_METADATA:
-        return source(STATISTICS_TAGS, StatisticsRows(in_restrictions));
+        return source(StatisticsRows(in_restrictions));
     case DSI::DSI_PROCEDURES_METADATA:
-        return source(PROCEDURES_TAGS, ProcedureRows());
+        return source(ProcedureRows());
     case DSI::DSI_PROCEDURE_COLUMNS_METADATA:
-        return source(PROCEDURE_COLUMNS_TAGS, ProcedureColumnRows(in_isODBC3));
+        return source(ProcedureColumnRows(in_isODBC3));
     case DSI::DSI_TYPE_INFO_METADATA:
-        return source(TYPE_INFO_TAGS, TypeInfoRows(in_isODBC3));
+        return source(TypeInfoRows(in_isODBC3));
     default:
         return AutoPtr<DSI::DSIMetadataSource>();
     }

@@ -54,6 +54,16 @@ class StatementFixture : public ::testing::Test
         return statement;
     }
 
+    // Connects the connection to the test data source, as an application's SQLDriverConnect does; the
+    // connection's own functions (the catalog functions among them) then reach its statements.
+    void ConnectToDataSource(Connection* in_connection)
+    {
+        char16_t text[] = u"DRIVER=x";
+        ASSERT_EQ(SQL_SUCCESS,
+                  in_connection->SQLDriverConnectW(nullptr, reinterpret_cast<SQLWCHAR*>(text), SQL_NTS,
+                                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+
     ExplicitAppDescriptor* AllocExplicit(Connection* in_connection)
     {
         auto* descriptor =

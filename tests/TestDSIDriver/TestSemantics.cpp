@@ -35,4 +35,13 @@ bool TestSemantics::AllowAutoCommitOffWithoutTransactions(DSI::IConnection* in_c
     auto* common = dynamic_cast<DriverSupport::DSCommonConnection*>(in_connection);
     return (nullptr != common) && common->AreTransactionsIgnored();
 }
+
+void TestSemantics::GetNullCatalogFilter(Support::velmo_wstring& out_filter,
+                                         std::int32_t in_catalogFunctionId, DSI::IStatement* in_statement)
+{
+    ODBCSemantics::GetNullCatalogFilter(out_filter, in_catalogFunctionId, in_statement);
+    // No current catalog: no restriction (a null text), not the catalog-less tables an empty text selects.
+    if (out_filter.IsEmpty())
+        out_filter = Support::velmo_wstring();
+}
 } // namespace Velmo::TestDSIDriver

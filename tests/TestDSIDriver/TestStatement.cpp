@@ -1,25 +1,18 @@
 #include "TestDSIDriver/TestStatement.h"
 
 #include "DSI/Client/DSIMetadataSource.h"
-#include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/Client/IQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SQLState.h"
 #include "Support/TypedDataWrapper/SqlCTypeDefaults.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestMetadata.h"
 #include "TestDSIDriver/TestQueryExecutor.h"
-#include "TestUtils/VectorMetadataSource.h"
 #include "Tools/Trace.h"
 
 namespace Velmo::TestDSIDriver
 {
 using namespace Support;
-
-namespace
-{
-// The REMARKS column of SQLTables, known to the DSI layer only through its tables.
-constexpr std::int32_t REMARKS_TAG = 4;
-} // namespace
 
 TestStatementDataEngine::TestStatementDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement)
 {
@@ -30,16 +23,7 @@ TestStatementDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId
                                               const DSI::DSIMetadataRestrictions& in_restrictions,
                                               const velmo_wstring&, const velmo_wstring&, bool)
 {
-    if (DSI::DSI_TABLES_METADATA != in_tableId)
-        return AutoPtr<DSI::DSIMetadataSource>();
-    std::vector<TestUtils::VectorMetadataSource::Row> rows;
-    for (const auto& table : TEST_TABLES)
-        rows.push_back({table[0], table[1], table[2], table[3], velmo_wstring()});
-    return AutoPtr<DSI::DSIMetadataSource>(
-        new TestUtils::VectorMetadataSource(in_restrictions,
-                                            {DSI::DSI_TAG_TABLE_CAT, DSI::DSI_TAG_TABLE_SCHEM,
-                                             DSI::DSI_TAG_TABLE_NAME, DSI::DSI_TAG_TABLE_TYPE, REMARKS_TAG},
-                                            std::move(rows)));
+    return MakeTestMetadataSource(in_tableId, in_restrictions, IsODBC3());
 }
 
 AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstring& in_sqlQuery)

@@ -1,8 +1,9 @@
 #pragma once
-// The test DSI driver's statement and data engine. SQLTables sees three tables (TEST_TABLES); the other
-// catalog functions answer with empty results. SQL text runs through the scripted query executor
-// (TestQueryExecutor.h); the texts of TEST_QUERIES have built-in scripts, so that clients in other processes
-// (isql, pyodbc) can run them. The statement records its cursor names and cancel notices in the call log.
+// The test DSI driver's statement and data engine. The catalog functions read the test data source's catalog
+// (TestMetadata.h): the three tables of TEST_TABLES with their columns, keys and privileges, two procedures and
+// a type list. SQL text runs through the scripted query executor (TestQueryExecutor.h); the texts of
+// TEST_QUERIES have built-in scripts, so that clients in other processes (isql, pyodbc) can run them. The
+// statement records its cursor names and cancel notices in the call log.
 
 #include "DSI/Client/DSIDataEngine.h"
 #include "DSI/DSIStatement.h"
@@ -25,7 +26,7 @@ class TestStatementDataEngine : public DSI::DSIDataEngine
   public:
     explicit TestStatementDataEngine(DSI::IStatement* in_statement);
 
-    // The tables for SQLTables; no source (an empty result) for the other tables.
+    // The test data source's catalog (TestMetadata.h).
     Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(
         DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
         const Support::velmo_wstring& in_escapeChar, const Support::velmo_wstring& in_identifierQuoteChar,

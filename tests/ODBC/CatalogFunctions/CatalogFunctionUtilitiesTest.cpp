@@ -2,12 +2,14 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/StatementTestSupport.h"
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +177,114 @@ TEST_F(CatalogArgumentsTest, CatalogsAndSchemasTheDataSourceLacksAreRefused)
     {
         SCOPED_TRACE(c.m_name);
         EXPECT_EQ(c.m_key, CheckFeatures(c.m_id, c.m_arguments, c.m_isMetadataId));
+    }
+}
+
+TEST_F(CatalogArgumentsTest, TheCatalogFunctionsPostTheRefusalOfABadArgument)
+{
+    const auto name = [](const char* in_name)
+    { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_name)); };
+    const auto setProperty = [](Statement* in_statement, std::int32_t in_key, AttributeData* in_value)
+    {
+        in_statement->GetParentConnection()->GetDSIConnection()->SetProperty(
+            in_key, AutoPtr<AttributeData>(in_value));
+    };
+    const auto tables = [&](SQLHSTMT in_handle, const char* in_table)
+    { return CInterface::SQLTables(in_handle, nullptr, 0, nullptr, 0, name(in_table), SQL_NTS, nullptr, 0); };
+    // A table name limit of 5 characters.
+    const auto tableLimit = [&](Statement* in_statement)
+    { setProperty(in_statement, DSI::DSI_CONN_MAX_TABLE_NAME_LEN, AttributeData::MakeNewUInt16AttrData(5)); };
+    struct RefusalCase
+    {
+        const char* m_name;
+        std::function<void(Statement*)> m_setUp;
+        std::function<SQLRETURN(SQLHSTMT)> m_call;
+        // Empty: the call succeeds.
+        const char* m_sqlState;
+    };
+    const RefusalCase cases[] = {
+        {"negative name length", nullptr,
+         [&](SQLHSTMT h)
+         { return CInterface::SQLColumns(h, nullptr, 0, nullptr, 0, name("Orders"), -5, nullptr, 0); },
+         "HY090"},
+        {"SQLPrimaryKeys without a table", nullptr,
+         [&](SQLHSTMT h) { return CInterface::SQLPrimaryKeys(h, nullptr, 0, nullptr, 0, nullptr, 0); },
+         "HY009"},
+        {"SQLStatistics without a table", nullptr,
+         [&](SQLHSTMT h) {
+             return CInterface::SQLStatistics(h, nullptr, 0, nullptr, 0, nullptr, 0, SQL_INDEX_ALL,
+                                              SQL_QUICK);
+         },
+         "HY009"},
+        {"SQLSpecialColumns without a table", nullptr,
+         [&](SQLHSTMT h)
+         {
+             return CInterface::SQLSpecialColumns(h, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, nullptr, 0,
+                                                  SQL_SCOPE_CURROW, SQL_NULLABLE);
+         },
+         "HY009"},
+        {"SQLColumnPrivileges without a table", nullptr,
+         [&](SQLHSTMT h) {
+             return CInterface::SQLColumnPrivileges(h, nullptr, 0, nullptr, 0, nullptr, 0, name("%"),
+                                                    SQL_NTS);
+         },
+         "HY009"},
+        {"SQLForeignKeys without either table", nullptr,
+         [&](SQLHSTMT h)
+         {
+             return CInterface::SQLForeignKeys(h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                               nullptr, 0);
+         },
+         "HY009"},
+        {"identifiers: SQLTables without a schema",
+         [](Statement* in_statement)
+         { in_statement->SQLSetStmtAttrW(SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0); },
+         [&](SQLHSTMT h) {
+             return CInterface::SQLTables(h, name("cat"), SQL_NTS, nullptr, 0, name("Orders"), SQL_NTS,
+                                          nullptr, 0);
+         },
+         "HY009"},
+        {"table name above the limit", tableLimit, [&](SQLHSTMT h) { return tables(h, "Orders"); }, "HY090"},
+        {"an escaped pair and % count as one and none", tableLimit,
+         [&](SQLHSTMT h) { return tables(h, "Or\\_er%"); }, ""},
+        {"a search-pattern escape of two characters",
+         [&](Statement* in_statement)
+         {
+             tableLimit(in_statement);
+             setProperty(in_statement, DSI::DSI_CONN_SEARCH_PATTERN_ESCAPE,
+                         AttributeData::MakeNewWStringAttrData(W("!!")));
+         },
+         [&](SQLHSTMT h) { return tables(h, "Orders"); }, "22019"},
+        {"a catalog the data source lacks",
+         [](Statement* in_statement)
+         {
+             DSI::DSIPropertyUtilities::SetCatalogSupport(
+                 in_statement->GetParentConnection()->GetDSIConnection(), false);
+         },
+         [&](SQLHSTMT h) {
+             return CInterface::SQLColumns(h, name("cat"), SQL_NTS, nullptr, 0, name("Orders"), SQL_NTS,
+                                           nullptr, 0);
+         },
+         "HYC00"},
+    };
+    for (const RefusalCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        // A connected connection and a statement of their own, with the data source's defaults.
+        Connection* connection = AllocConnection(m_scope.AllocEnvironment(SQL_OV_ODBC3));
+        ConnectToDataSource(connection);
+        Statement* statement = AllocStatement(connection);
+        if (c.m_setUp)
+            c.m_setUp(statement);
+        const SQLRETURN result = c.m_call(statement->GetHandle());
+        if (std::string(c.m_sqlState).empty())
+        {
+            EXPECT_EQ(SQL_SUCCESS, result) << ::testing::PrintToString(States(statement));
+            continue;
+        }
+        EXPECT_EQ(SQL_ERROR, result);
+        EXPECT_EQ(std::vector<std::string>{c.m_sqlState}, States(statement));
+        EXPECT_FALSE(statement->IsCursorOpen());
     }
 }
 

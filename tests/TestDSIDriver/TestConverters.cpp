@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace Velmo::TestDSIDriver
@@ -97,17 +98,19 @@ template <class F> class TestBulkConverter final : public ISqlToCBulkConverter
                     static_cast<const char*>(in_segment.m_lengths) +
                     static_cast<std::int64_t>(index) * in_segment.m_lengthStride);
             }
-            std::int64_t* entry = reinterpret_cast<std::int64_t*>(cell);
-            *entry = in_targetLength;
+            // The application's length cell may sit at any byte offset of a row: written by copy.
+            std::int64_t entry = in_targetLength;
+            std::memcpy(cell, &entry, sizeof(entry));
             if (BULK_SOURCE_NULL_LENGTH == sourceLength)
-                *entry = -1;
+                entry = -1;
             else
             {
                 std::int32_t length = ClampLength(in_targetLength);
                 SetTargetLength(m_functor, length);
                 m_functor(source, sourceLength, target, &length, in_listener);
-                *entry = (length < 0) ? -4 : length;
+                entry = (length < 0) ? -4 : length;
             }
+            std::memcpy(cell, &entry, sizeof(entry));
             if (nullptr != target)
                 target += in_targetStride;
             cell += in_lengthStride;

@@ -1,6 +1,7 @@
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -110,11 +111,13 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
         // Separate arrays: the indicator says NULL, the length of a NULL value is 0.
         for (std::uint32_t row = 0; row < converted; ++row)
         {
+            // Application cells may sit at any byte offset of a row: copied, never dereferenced.
             std::int64_t* length = CellAt(cells, stride, row);
-            std::int64_t* indicator = CellAt(m_indicators, m_lengthStride, m_rowsConverted + row);
-            *indicator = (NULL_DATA == *length) ? NULL_DATA : 0;
-            if (NULL_DATA == *length)
-                *length = 0;
+            const bool isNull = NULL_DATA == Support::LoadValue<std::int64_t>(length);
+            Support::StoreValue<std::int64_t>(CellAt(m_indicators, m_lengthStride, m_rowsConverted + row),
+                                              isNull ? NULL_DATA : 0);
+            if (isNull)
+                Support::StoreValue<std::int64_t>(length, 0);
         }
     }
     else if (nullptr == m_indicators)
@@ -123,7 +126,7 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
         const std::uint32_t endRow = m_rowNumber;
         for (std::uint32_t row = 0; row < converted; ++row)
         {
-            if (NULL_DATA != *CellAt(cells, stride, row))
+            if (NULL_DATA != Support::LoadValue<std::int64_t>(CellAt(cells, stride, row)))
                 continue;
             m_rowNumber = firstRow + row;
             m_listener.PostResult(*ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED());

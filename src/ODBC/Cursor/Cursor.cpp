@@ -7,6 +7,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
@@ -285,8 +286,7 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
     if (isProbe)
     {
         CheckForIllegalConversion(column.m_sqlType, cType, in_column);
-        if (nullptr != out_lengthOrIndicator)
-            *out_lengthOrIndicator = SQL_NO_TOTAL;
+        StoreCell(out_lengthOrIndicator, SQL_NO_TOTAL);
     }
 
     CellConversionResult result = CELL_CONVERTED;

@@ -8,6 +8,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Logging.h"
@@ -40,7 +41,7 @@ void FillStatus(SQLUSMALLINT* out_rowStatus, SQLULEN in_first, SQLULEN in_end, S
     if (nullptr == out_rowStatus)
         return;
     for (SQLULEN index = in_first; index < in_end; ++index)
-        out_rowStatus[index] = in_status;
+        StoreCell(out_rowStatus + index, in_status);
 }
 
 // The length a bulk converter presets in every row's length cell.
@@ -158,8 +159,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     m_isLastRowSetDelivered = false;
     if (AFTER_RESULT_SET == m_location)
     {
-        if (nullptr != out_rowsFetched)
-            *out_rowsFetched = 0;
+        StoreCell(out_rowsFetched, 0);
         FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
         return SQL_NO_DATA;
     }
@@ -214,8 +214,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
             FlushTruncatedCells();
             if (1 == row)
             {
-                if (nullptr != out_rowsFetched)
-                    *out_rowsFetched = 0;
+                StoreCell(out_rowsFetched, 0);
                 return SQL_NO_DATA;
             }
             FillStatus(out_rowStatus, row - 1, rowCount, SQL_ROW_NOROW);
@@ -238,13 +237,12 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
             ThrowODBCInternalException(ODBCInternalException(velmo_wstring(OdbcErrInvalidRowStatus)));
         }
         if (nullptr != out_rowStatus)
-            out_rowStatus[row - 1] = status;
+            StoreCell(out_rowStatus + (row - 1), status);
     }
     FlushTruncatedCells();
 
     const SQLULEN delivered = rowCount - noRowCount;
-    if (nullptr != out_rowsFetched)
-        *out_rowsFetched = delivered;
+    StoreCell(out_rowsFetched, delivered);
     if (AFTER_RESULT_SET != m_location)
         m_location = ON_ROWSET;
     m_firstRowOfRowset += m_rowsInRowset;
@@ -335,8 +333,7 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
     }
     VELMO_ASSERT(delivered <= in_rowsetSize);
 
-    if (nullptr != out_rowsFetched)
-        *out_rowsFetched = delivered;
+    StoreCell(out_rowsFetched, delivered);
     m_firstRowOfRowset += m_rowsInRowset;
     m_rowsInRowset = delivered;
     m_isLastRowSetDelivered = (0 != delivered);
@@ -367,9 +364,9 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
             for (const std::uint32_t row : wrapper->GetErrorRows())
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);
-                if (SQL_ROW_SUCCESS == status[row - 1])
+                if (SQL_ROW_SUCCESS == LoadCell(status + (row - 1)))
                 {
-                    status[row - 1] = SQL_ROW_ERROR;
+                    StoreCell(status + (row - 1), SQL_ROW_ERROR);
                     ++errorCount;
                 }
             }
@@ -377,8 +374,8 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);
                 hasWarning = true;
-                if (SQL_ROW_SUCCESS == status[row - 1])
-                    status[row - 1] = SQL_ROW_SUCCESS_WITH_INFO;
+                if (SQL_ROW_SUCCESS == LoadCell(status + (row - 1)))
+                    StoreCell(status + (row - 1), SQL_ROW_SUCCESS_WITH_INFO);
             }
             for (const std::uint32_t row : wrapper->GetTruncatedRows())
                 AddTruncatedCell(row, static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1));

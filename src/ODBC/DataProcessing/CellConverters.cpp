@@ -6,6 +6,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/DataProcessing/OutputDataAdaptors.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/PlatformAbstraction/EncodingInfo.h"
@@ -104,13 +105,12 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
     if (!result.IsNull())
         result->Check(m_diagManager, static_cast<std::int32_t>(m_columnIndex + 1), in_row, true);
 
-    if (nullptr != io_length)
-        *io_length = isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength());
+    StoreCell(io_length, isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
     if (!m_target->IsNull())
         return CELL_CONVERTED;
     if (nullptr == io_indicator)
         return CELL_NULL_WITHOUT_INDICATOR;
-    *io_indicator = SQL_NULL_DATA;
+    StoreCell(io_indicator, SQL_NULL_DATA);
     return CELL_CONVERTED;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/DataProcessing/OutputDataAdaptors.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
@@ -90,7 +91,7 @@ CellConversionResult OutputDataStrategy::OnNullValue(SQLLEN* io_indicator)
     m_target->SetNull(true);
     if (nullptr == io_indicator)
         return CELL_NULL_WITHOUT_INDICATOR;
-    *io_indicator = SQL_NULL_DATA;
+    StoreCell(io_indicator, SQL_NULL_DATA);
     m_hasMore = false;
     return CELL_CONVERTED;
 }
@@ -246,8 +247,7 @@ template <int N>
 void OutputDataCopyStrategy<N>::SetLengthAndIndicatorPointers(SQLLEN* io_length, SQLLEN* io_indicator,
                                                               std::int64_t in_copied)
 {
-    if (nullptr != io_indicator)
-        *io_indicator = 0;
+    StoreCell(io_indicator, 0);
     if (nullptr == io_length)
         return;
     SQLLEN length = static_cast<SQLLEN>(in_copied);
@@ -257,7 +257,7 @@ void OutputDataCopyStrategy<N>::SetLengthAndIndicatorPointers(SQLLEN* io_length,
         if (m_isMoreInSource)
             length = AddLengths(length, CountRemainingLength());
     }
-    *io_length = length;
+    StoreCell(io_length, length);
 }
 
 template class OutputDataCopyStrategy<1>;
@@ -315,8 +315,7 @@ void OutputDataWStreamStrategy::Reset()
 CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
 {
     m_transcoder->SetTargetBuffer(GetTargetBuffer(), ClampToInt32(GetTargetLength()));
-    if (nullptr != io_indicator)
-        *io_indicator = 0;
+    StoreCell(io_indicator, 0);
     bool isFinal = false;
     for (;;)
     {
@@ -347,8 +346,7 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
         if (m_adaptor->DataRemaining() || m_transcoder->HasMoreToConvert())
         {
             // The buffer is full.
-            if (nullptr != io_length)
-                *io_length = CalculateLengthToEnd(written);
+            StoreCell(io_length, CalculateLengthToEnd(written));
             return CELL_TRUNCATED;
         }
         if (!isFinal)
@@ -357,8 +355,7 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
             continue;
         }
         m_hasMore = false;
-        if (nullptr != io_length)
-            *io_length = written;
+        StoreCell(io_length, written);
         return CELL_CONVERTED;
     }
 }
@@ -483,23 +480,22 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
     } while (m_hasMore && (taken < wanted));
 
     target.SetOutputLength(written);
-    if (nullptr != io_indicator)
-        *io_indicator = 0;
+    StoreCell(io_indicator, 0);
     if (!m_hasMore)
     {
         VELMO_ASSERT(!m_adaptor->DataRemaining());
-        if (nullptr != io_length)
-            *io_length = static_cast<SQLLEN>(written);
+        StoreCell(io_length, static_cast<SQLLEN>(written));
         return CELL_CONVERTED;
     }
     if (nullptr != io_length)
     {
         const SQLLEN remaining = CountRemainingLength();
-        *io_length = (remaining < 0) ? SQL_NO_TOTAL
-                                     : AddLengths(static_cast<SQLLEN>(written),
-                                                  (remaining > std::numeric_limits<SQLLEN>::max() / expansion)
-                                                      ? SQL_NO_TOTAL
-                                                      : remaining * expansion);
+        StoreCell(io_length, (remaining < 0)
+                                 ? SQL_NO_TOTAL
+                                 : AddLengths(static_cast<SQLLEN>(written),
+                                              (remaining > std::numeric_limits<SQLLEN>::max() / expansion)
+                                                  ? SQL_NO_TOTAL
+                                                  : remaining * expansion));
     }
     return CELL_TRUNCATED;
 }

@@ -3,6 +3,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/CellConverters.h"
 #include "ODBC/Descriptor/ParamSources.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/PlatformAbstraction/EncodingInfo.h"
@@ -61,9 +62,9 @@ SQLLEN ParamValueConverter::GetLengthOfSourceData(const void* in_data, const SQL
                                                   std::uint32_t in_setNumber,
                                                   std::uint16_t in_parameterNumber)
 {
-    if ((nullptr != in_octetLengthCell) && (SQL_NTS != *in_octetLengthCell))
+    const SQLLEN length = (nullptr == in_octetLengthCell) ? SQL_NTS : LoadCell(in_octetLengthCell);
+    if (SQL_NTS != length)
     {
-        const SQLLEN length = *in_octetLengthCell;
         // The converters take 32-bit lengths: a larger one is refused rather than cut.
         if ((0 == length) ||
             ((length > 0) && (nullptr != in_data) && (length <= std::numeric_limits<std::int32_t>::max())))
@@ -174,14 +175,14 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
                                   SqlCData& io_source, std::uint32_t in_setNumber,
                                   std::uint16_t in_parameterNumber, DataParamSource& io_target)
 {
-    const SQLLEN octetLength = (nullptr == in_octetLengthCell) ? 0 : *in_octetLengthCell;
+    const SQLLEN octetLength = (nullptr == in_octetLengthCell) ? 0 : LoadCell(in_octetLengthCell);
     const bool isDefault = (nullptr != in_octetLengthCell) && (SQL_DEFAULT_PARAM == octetLength);
     const bool isDataAtExec =
         !isDefault && (nullptr != in_octetLengthCell) &&
         ((SQL_DATA_AT_EXEC == octetLength) || (octetLength <= SQL_LEN_DATA_AT_EXEC_OFFSET));
     const bool hasData = nullptr != io_source.GetBuffer();
-    const bool isNull = (nullptr != in_indicatorCell) &&
-                        ((SQL_NULL_DATA == *in_indicatorCell) || !(hasData || isDefault || isDataAtExec));
+    const bool isNull = (nullptr != in_indicatorCell) && ((SQL_NULL_DATA == LoadCell(in_indicatorCell)) ||
+                                                          !(hasData || isDefault || isDataAtExec));
 
     SqlData& target = *io_target.GetValue();
     if (!isNull)

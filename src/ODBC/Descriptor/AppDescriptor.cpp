@@ -51,9 +51,10 @@ constexpr SQLSMALLINT COPIED_POINTER_FIELDS[] = {SQL_DESC_INDICATOR_PTR, SQL_DES
 bool IsDataAtExecRow(const AppDescriptorRecord& in_record, SQLLEN in_lengthIndicatorOffset)
 {
     const SQLLEN* indicator = OffsetBoundPointer(in_record.GetIndicatorPtr(), in_lengthIndicatorOffset);
-    if (indicator && (SQL_NULL_DATA == *indicator))
+    if (indicator && (SQL_NULL_DATA == LoadCell(indicator)))
         return false;
-    const SQLLEN length = *OffsetBoundPointer(in_record.GetOctetLengthPtr(), in_lengthIndicatorOffset);
+    const SQLLEN length =
+        LoadCell(OffsetBoundPointer(in_record.GetOctetLengthPtr(), in_lengthIndicatorOffset));
     return (SQL_DATA_AT_EXEC == length) || (length <= SQL_LEN_DATA_AT_EXEC_OFFSET);
 }
 } // namespace
@@ -395,7 +396,7 @@ SQLLEN AppDescriptor::GetCurrentBindOffset()
 {
     CriticalSectionLock lock(GetLock());
     const SQLLEN* bindOffset = GetHeader().GetBindOffsetPtr();
-    return bindOffset ? *bindOffset : 0;
+    return bindOffset ? LoadCell(bindOffset) : 0;
 }
 
 SQLULEN AppDescriptor::GetArraySize()

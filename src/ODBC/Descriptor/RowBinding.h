@@ -3,10 +3,16 @@
 // column: values a value's size apart, length and indicator cells one SQLLEN apart. Row-wise binding (bind
 // type = the size of the application's row structure) keeps all of a row's cells in one structure. The
 // application's bind offset is added to every address.
+//
+// Application cells (lengths, indicators, statuses, counts, the bind offset) carry no alignment promise: a
+// row structure may put them at any byte offset. They are read and written through LoadCell and StoreCell,
+// never dereferenced.
 
 #include "ODBC/ODBCHeaders.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Velmo::ODBC
 {
@@ -40,5 +46,17 @@ template <typename T> T* OffsetBoundPointer(T* in_base, SQLLEN in_byteOffset)
         return nullptr;
     return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(in_base) +
                                 static_cast<std::uintptr_t>(in_byteOffset));
+}
+
+// The value of an application cell, which must not be null.
+template <typename T> T LoadCell(const T* in_cell)
+{
+    return Support::LoadValue<T>(in_cell);
+}
+
+// Writes the value into an application cell in the cell's own width; nothing for a null cell.
+template <typename T> void StoreCell(T* out_cell, std::type_identity_t<T> in_value)
+{
+    Support::StoreValue<T>(out_cell, in_value);
 }
 } // namespace Velmo::ODBC

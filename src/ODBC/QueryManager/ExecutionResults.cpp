@@ -29,12 +29,6 @@ std::uint32_t GetConnectionFlags(IExecutorStatement& in_statement, std::int32_t 
     const AttributeData* value = in_statement.GetDSIConnection()->GetProperty(in_property);
     return (nullptr == value) ? 0 : value->GetUInt32Value();
 }
-
-void WriteProcessed(IExecutorStatement& in_statement, SQLULEN in_count)
-{
-    if (SQLULEN* processed = in_statement.GetIPD()->GetRowsProcessedPtr())
-        *processed = in_count;
-}
 } // namespace
 
 bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses, IExecutorStatement& in_statement)
@@ -137,7 +131,7 @@ ExecutionResults::~ExecutionResults() = default;
 
 void ExecutionResults::WriteProcessedCount(SQLULEN in_count)
 {
-    WriteProcessed(m_statement, in_count);
+    WriteRowsProcessed(m_statement, in_count);
 }
 
 DSI::IResult* ExecutionResults::CacheRowcountResults(DSI::IResultStream& io_stream,

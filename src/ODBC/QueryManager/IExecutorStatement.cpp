@@ -1,6 +1,8 @@
 #include "ODBC/QueryManager/IExecutorStatement.h"
 
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Statement/Statement.h"
 
 namespace Velmo::ODBC
@@ -32,5 +34,10 @@ class StatementView final : public IExecutorStatement
 Support::AutoPtr<IExecutorStatement> MakeExecutorStatement(Statement* in_statement)
 {
     return Support::AutoPtr<IExecutorStatement>(new StatementView(in_statement));
+}
+
+void WriteRowsProcessed(IExecutorStatement& in_statement, std::uint64_t in_count)
+{
+    StoreCell(in_statement.GetIPD()->GetRowsProcessedPtr(), in_count);
 }
 } // namespace Velmo::ODBC

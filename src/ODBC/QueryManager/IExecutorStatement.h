@@ -43,4 +43,7 @@ class IExecutorStatement
 
 // The view of an ODBC statement (not owned).
 Support::AutoPtr<IExecutorStatement> MakeExecutorStatement(Statement* in_statement);
+
+// Writes the count into the application's rows-processed cell of the IPD, if it set one.
+void WriteRowsProcessed(IExecutorStatement& in_statement, std::uint64_t in_count);
 } // namespace Velmo::ODBC

@@ -6,6 +6,7 @@
 #include "ODBC/DataProcessing/ParamValueConverter.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/DataWarningOrError.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -53,11 +54,13 @@ void PointAtRow(AppDescriptor& in_apd, AppDescriptorRecord& io_record, std::uint
 
 bool IsDataAtExecInRow(const AppDescriptorRecord& in_record)
 {
-    const SQLLEN* octetLength = in_record.GetRowOctetLengthPtr();
+    const SQLLEN* octetLengthCell = in_record.GetRowOctetLengthPtr();
     const SQLLEN* indicator = in_record.GetRowIndicatorPtr();
-    return (nullptr != octetLength) &&
-           ((SQL_DATA_AT_EXEC == *octetLength) || (*octetLength <= SQL_LEN_DATA_AT_EXEC_OFFSET)) &&
-           ((nullptr == indicator) || (SQL_NULL_DATA != *indicator));
+    if (nullptr == octetLengthCell)
+        return false;
+    const SQLLEN octetLength = LoadCell(octetLengthCell);
+    return ((SQL_DATA_AT_EXEC == octetLength) || (octetLength <= SQL_LEN_DATA_AT_EXEC_OFFSET)) &&
+           ((nullptr == indicator) || (SQL_NULL_DATA != LoadCell(indicator)));
 }
 
 // ---- ParameterSet
@@ -187,7 +190,7 @@ void InputParamSetIter::ConvertOne(ExecuteParamSource& io_source, AppDescriptorR
     SqlCData& data = *in_record.GetCData();
     const SQLLEN* indicator = in_record.GetRowIndicatorPtr();
     if ((nullptr == data.GetBuffer()) && (nullptr != indicator) &&
-        ((*indicator >= 0) || (SQL_NTS == *indicator)))
+        ((LoadCell(indicator) >= 0) || (SQL_NTS == LoadCell(indicator))))
         ParamValueConverter::ThrowInvalidUseOfNullPointerException(setNumber, in_number);
 
     if (m_converter->Convert(in_record.GetRowOctetLengthPtr(), indicator, data, setNumber, in_number,
@@ -278,7 +281,7 @@ void OutputParamSetIter::WriteOutput(const Output& in_output, velmo_row_t in_row
     SQLLEN* indicator = record.GetRowIndicatorPtr();
     if (nullptr == target.GetBuffer())
     {
-        if ((nullptr == indicator) || (SQL_NULL_DATA != *indicator))
+        if ((nullptr == indicator) || (SQL_NULL_DATA != LoadCell(indicator)))
             VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                        OdbcErrInvalidStrOrBuffLen, in_row, number));
         return;
@@ -326,14 +329,13 @@ void OutputParamSetIter::WriteOutput(const Output& in_output, velmo_row_t in_row
         if (!result.IsNull())
             ConversionUtilities::CheckConversionResult(&diagnostics, std::move(result),
                                                        static_cast<std::int16_t>(number), in_row);
-        if (nullptr != length)
-            *length = static_cast<SQLLEN>(target.GetOutputLength());
+        StoreCell(length, static_cast<SQLLEN>(target.GetOutputLength()));
         if (target.IsNull())
         {
             if (nullptr == indicator)
                 outcome = CELL_NULL_WITHOUT_INDICATOR;
             else
-                *indicator = SQL_NULL_DATA;
+                StoreCell(indicator, SQL_NULL_DATA);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/QueryManager/IExecutorStatement.h"
@@ -109,7 +110,8 @@ ParameterSetStatusSet::ParameterSetStatusSet(IExecutorStatement& in_statement,
         m_statusArray = m_internalArray.data();
     }
     VELMO_ASSERT((nullptr != m_statusArray) || (0 == rows));
-    std::fill_n(m_statusArray, rows, static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
+    for (std::uint32_t row = 0; row < rows; ++row)
+        StoreCell(m_statusArray + row, SQL_PARAM_UNUSED);
 }
 
 ParameterSetStatusSet::~ParameterSetStatusSet() = default;
@@ -134,7 +136,7 @@ DSI::DSIParameterSetStatus ParameterSetStatusSet::GetStatus(std::uint32_t in_par
         VELMO_FATAL("Assertion Failed: %s", "in_statusIndex is 1-based, and must be non-zero");
     const std::uint32_t row =
         m_paramSets.MapDSIIParameterSetToApplicationParameterSetStrict(in_parameterSetNumber) - 1;
-    const auto found = std::find(ARRAY_VALUES.begin(), ARRAY_VALUES.end(), m_statusArray[row]);
+    const auto found = std::find(ARRAY_VALUES.begin(), ARRAY_VALUES.end(), LoadCell(m_statusArray + row));
     if (ARRAY_VALUES.end() == found)
         ThrowInvalidStatus();
     return static_cast<DSI::DSIParameterSetStatus>(found - ARRAY_VALUES.begin());
@@ -149,7 +151,7 @@ void ParameterSetStatusSet::SetStatus(std::uint32_t in_parameterSetNumber,
         ThrowInvalidStatus();
     const std::uint32_t row =
         m_paramSets.MapDSIIParameterSetToApplicationParameterSetStrict(in_parameterSetNumber) - 1;
-    SQLUSMALLINT& entry = m_statusArray[row];
+    const SQLUSMALLINT entry = LoadCell(m_statusArray + row);
     const int column = GetColumn(entry);
     if (column < 0)
         VELMO_FATAL("Assertion Failed: %s", "Should never happen.");
@@ -161,17 +163,18 @@ void ParameterSetStatusSet::SetStatus(std::uint32_t in_parameterSetNumber,
     VELMO_ASSERT(m_numUnusedSets + m_numSuccessfulSets <= m_paramSets.GetTotalNumNonIgnoredParameterSets());
 
     const bool wasUnused = SQL_PARAM_UNUSED == entry;
-    entry = static_cast<SQLUSMALLINT>(transition.m_newValue);
-    if (wasUnused && (SQL_PARAM_UNUSED != entry))
+    const auto newEntry = static_cast<SQLUSMALLINT>(transition.m_newValue);
+    StoreCell(m_statusArray + row, newEntry);
+    if (wasUnused && (SQL_PARAM_UNUSED != newEntry))
     {
         m_highestSetSet = std::max(m_highestSetSet, row);
     }
-    else if (!wasUnused && (SQL_PARAM_UNUSED == entry))
+    else if (!wasUnused && (SQL_PARAM_UNUSED == newEntry))
     {
         VELMO_ASSERT(row <= m_highestSetSet);
         if ((row == m_highestSetSet) && (0 != row))
         {
-            while ((0 != m_highestSetSet) && (SQL_PARAM_UNUSED == m_statusArray[m_highestSetSet]))
+            while ((0 != m_highestSetSet) && (SQL_PARAM_UNUSED == LoadCell(m_statusArray + m_highestSetSet)))
                 --m_highestSetSet;
         }
     }
@@ -201,6 +204,6 @@ SQLULEN ParameterSetStatusSet::GetParamsProcessed()
     const SQLULEN last = SQLULEN{lastChunk.StartOffset} + lastChunk.Count;
     if (last != SQLULEN{m_highestSetSet} + 1)
         return SQLULEN{m_highestSetSet} + 1;
-    return (SQL_PARAM_ERROR == m_statusArray[last - 1]) ? last : rows;
+    return (SQL_PARAM_ERROR == LoadCell(m_statusArray + (last - 1))) ? last : rows;
 }
 } // namespace Velmo::ODBC

@@ -1,5 +1,6 @@
 #include "ODBC/QueryManager/ParameterSets.h"
 
+#include "ODBC/Descriptor/RowBinding.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -64,7 +65,7 @@ void ParameterSets::CreateChunks(std::uint32_t in_arraySize, const SQLUSMALLINT*
     };
     for (std::uint32_t i = 0; i < in_arraySize; ++i)
     {
-        if (SQL_PARAM_IGNORE == in_operationArray[i])
+        if (SQL_PARAM_IGNORE == LoadCell(in_operationArray + i))
         {
             if (isRunOpen)
                 closeRun(i);

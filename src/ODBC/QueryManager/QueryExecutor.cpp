@@ -100,12 +100,6 @@ bool IsStreamedParameter(IExecutorStatement& in_statement, std::uint16_t in_numb
             (SQL_C_DEFAULT == cType));
 }
 
-void WriteRowsProcessed(IExecutorStatement& in_statement, SQLULEN in_value)
-{
-    if (SQLULEN* processed = in_statement.GetIPD()->GetRowsProcessedPtr())
-        *processed = in_value;
-}
-
 // Phase-1 values go into the pre-converted store.
 class PreConvertedSink final : public IPushedDataSink
 {

@@ -676,8 +676,7 @@ SQLRETURN StatementState::InternalExecute(QueryManager* in_queryManager)
     CriticalSectionLock ipdLock(m_statement.GetIPD()->GetLock());
     QueryExecutor& executor = in_queryManager->GetQueryExecutor();
     executor.ResetExecution();
-    const SQLLEN* offset = apd->GetBindOffsetPtr();
-    apd->SetExecutionBindOffset((nullptr == offset) ? 0 : *offset);
+    apd->SetExecutionBindOffset(apd->GetCurrentBindOffset());
     m_statement.CheckAndThrowCanceledOperation();
     const SQLRETURN result = executor.Execute();
     CompleteExecution(in_queryManager, result);

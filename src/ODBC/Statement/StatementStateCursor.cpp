@@ -8,6 +8,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/QueryManager/QueryManager.h"
@@ -72,8 +73,7 @@ SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT in_fetchOrientation
     const SQLRETURN result =
         queryManager->FetchScroll(static_cast<std::int16_t>(in_fetchOrientation), in_fetchOffset, rowsetSize,
                                   out_rowStatusArray, &rowsFetched);
-    if (nullptr != out_rowCount)
-        *out_rowCount = rowsFetched;
+    StoreCell(out_rowCount, rowsFetched);
     m_isPositioned = Succeeded(result);
     return result;
 }

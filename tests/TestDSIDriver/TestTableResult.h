@@ -1,9 +1,9 @@
 #pragma once
 // A result set of the test DSI driver over a table held in memory: typed columns and rows of values given as
-// text. Character values are stored in the column's encoding, binary values as the bytes given, integers as
-// their native value. RetrieveData serves any offset and piece size; bulk fetching can be offered, and then
-// hands each bound column its values in segments. Calls worth checking go to the driver's call log as
-// "TestTableResult::<Operation> <details>".
+// text. Character values are stored in the column's encoding, binary values as the bytes given, any other
+// value as the typed-data holder of its type holds it. RetrieveData serves any offset and piece size; bulk
+// fetching can be offered, and then hands each bound column its values in segments. Calls worth checking go
+// to the driver's call log as "TestTableResult::<Operation> <details>".
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"

@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestSqlValues.h"
 
 #include <cstring>
 #include <mutex>
@@ -192,7 +193,12 @@ void TestQueryExecutor::Execute(IWarningListener* in_warningListener, DSI::IPara
             std::ostringstream line;
             line << "QueryExecutor::Execute set=" << set;
             for (DSI::IParameterSource* source : sources)
-                line << " " << source->GetParameterNumber() << "=" << Describe(*source, false);
+            {
+                const bool isTyped =
+                    m_script.m_logsTypedValues && !source->IsPushedValue() && !source->IsInputDefaultValue();
+                line << " " << source->GetParameterNumber() << "="
+                     << (isTyped ? DescribeSqlValue(*source->GetInputSqlData()) : Describe(*source, false));
+            }
             TestDSIDriverControl::AppendCall(line.str());
         }
         catch (const ErrorException& e)

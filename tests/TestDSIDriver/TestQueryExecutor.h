@@ -73,6 +73,8 @@ struct TestExecutorScript
     bool m_throwBadDefault = false;
     // Written into every output parameter.
     std::string m_outputValue = "out";
+    // The call log shows each input value with its SQL type as text (DescribeSqlValue) instead of its bytes.
+    bool m_logsTypedValues = false;
 };
 
 class TestQueryExecutor : public DSI::IQueryExecutor

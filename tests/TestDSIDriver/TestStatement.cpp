@@ -14,6 +14,44 @@ namespace Velmo::TestDSIDriver
 {
 using namespace Support;
 
+namespace
+{
+// The result of TEST_TYPES_QUERY: one column per type, values in their text form, then a row of NULLs.
+TestExecutorResult MakeTypesResult()
+{
+    const std::vector<TestColumn> columns = {
+        {.m_name = "c_numeric", .m_sqlType = SQL_NUMERIC, .m_precision = 10, .m_scale = 2},
+        {.m_name = "c_decimal", .m_sqlType = SQL_DECIMAL, .m_precision = 38, .m_scale = 9},
+        {.m_name = "c_bigint", .m_sqlType = SQL_BIGINT},
+        {.m_name = "c_double", .m_sqlType = SQL_DOUBLE},
+        {.m_name = "c_real", .m_sqlType = SQL_REAL},
+        {.m_name = "c_bit", .m_sqlType = SQL_BIT},
+        {.m_name = "c_date", .m_sqlType = SQL_TYPE_DATE},
+        {.m_name = "c_time", .m_sqlType = SQL_TYPE_TIME},
+        {.m_name = "c_timestamp", .m_sqlType = SQL_TYPE_TIMESTAMP, .m_precision = 9},
+        {.m_name = "c_days", .m_sqlType = SQL_INTERVAL_DAY_TO_SECOND, .m_size = 3, .m_precision = 3},
+        {.m_name = "c_months", .m_sqlType = SQL_INTERVAL_YEAR_TO_MONTH, .m_size = 4},
+        {.m_name = "c_guid", .m_sqlType = SQL_GUID},
+        {.m_name = "c_varbinary", .m_sqlType = SQL_VARBINARY, .m_size = 8},
+        {.m_name = "c_wvarchar", .m_sqlType = SQL_WVARCHAR, .m_size = 20}};
+    const TestRow values = {"-12345.67",
+                            "12345678901234567890.123456789",
+                            "-9223372036854775808",
+                            "-1234.5",
+                            "0.25",
+                            "1",
+                            "2024-02-29",
+                            "13:45:30",
+                            "2024-02-29 13:45:30.123456789",
+                            "-3 04:05:06.789",
+                            "2-11",
+                            "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                            std::string("\x00\xFF\x10", 3),
+                            "Gr\u00fc\u00dfe \u20ac"};
+    return TestExecutorResult::ResultSet(columns, {values, TestRow(columns.size())});
+}
+} // namespace
+
 TestStatementDataEngine::TestStatementDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement)
 {
 }
@@ -45,6 +83,17 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
     {
         script.m_numParams = 1;
         script.m_parameters = {{SQL_VARCHAR, 100}};
+        script.m_results.push_back(TestExecutorResult::RowCount(1));
+    }
+    else if (TEST_TYPES_QUERY == sql)
+    {
+        script.m_results.push_back(MakeTypesResult());
+    }
+    else if (TEST_PARAMETER_QUERY == sql)
+    {
+        script.m_numParams = 1;
+        script.m_parameters = {{SQL_WVARCHAR, 4000}};
+        script.m_logsTypedValues = true;
         script.m_results.push_back(TestExecutorResult::RowCount(1));
     }
     else

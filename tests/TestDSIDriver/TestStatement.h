@@ -20,6 +20,10 @@ inline constexpr const char16_t* TEST_TABLES[][4] = {{u"cat", u"sales", u"Orders
 inline constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
 inline constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
 inline constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
+// A row of typed values (numbers, date/time, intervals, GUID, binary, wide text) and a row of their NULLs.
+inline constexpr const char TEST_TYPES_QUERY[] = "SELECT * FROM test.Types";
+// One parameter; the call log shows the SQL type and value it reaches the data source as.
+inline constexpr const char TEST_PARAMETER_QUERY[] = "SELECT ?";
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

@@ -6,8 +6,10 @@
 #include "DSI/IConnection.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestSqlValues.h"
 #include "Tools/Abort.h"
 
 #include <algorithm>
@@ -25,17 +27,13 @@ void LogCall(const std::string& in_operation, const std::string& in_details)
 }
 
 // The bytes a value is stored as in a column of that metadata.
-std::string StoreValue(const SqlTypeMetadata& in_metadata, const std::string& in_value)
+std::string StoreValue(SqlTypeMetadata& in_metadata, const std::string& in_value)
 {
     if (in_metadata.IsAnyCharacterType())
         return TestTableResult::EncodeText(in_value, in_metadata.GetEncoding());
     if (in_metadata.IsBinaryType())
         return in_value;
-    const std::int64_t number = std::stoll(in_value);
-    if (TDW_SQL_SBIGINT == in_metadata.GetTDWType())
-        return std::string(reinterpret_cast<const char*>(&number), sizeof(number));
-    const std::int32_t narrow = static_cast<std::int32_t>(number);
-    return std::string(reinterpret_cast<const char*>(&narrow), sizeof(narrow));
+    return MakeSqlValueBytes(*SqlDataFactory().CreateNewSqlData(&in_metadata), in_value);
 }
 } // namespace
 
@@ -46,8 +44,13 @@ TestTableResult::TestTableResult(DSI::IConnection* in_connection, const std::vec
     {
         AutoPtr<SqlTypeMetadata> metadata =
             in_connection->GetTypeMetadataFactory()->CreateNewSqlTypeMetadata(column.m_sqlType);
-        if (metadata->IsAnyCharacterType() || metadata->IsBinaryType())
+        if (metadata->IsAnyCharacterType() || metadata->IsBinaryType() ||
+            (metadata->IsIntervalType() && (0 != column.m_size)))
             metadata->SetLengthOrIntervalPrecision(column.m_size);
+        if (column.m_precision >= 0)
+            metadata->SetPrecision(column.m_precision);
+        if (column.m_scale >= 0)
+            metadata->SetScale(column.m_scale);
         if (ENC_INVALID != column.m_encoding)
             metadata->SetEncoding(column.m_encoding);
         AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
@@ -55,6 +58,9 @@ TestTableResult::TestTableResult(DSI::IConnection* in_connection, const std::vec
         columnMetadata->m_label = columnMetadata->m_name;
         columnMetadata->m_unnamed = column.m_name.empty();
         columnMetadata->m_nullable = DSI::DSI_NULLABLE;
+        // The column size of character and binary columns comes from here, not from the type metadata.
+        if (metadata->IsAnyCharacterType() || metadata->IsBinaryType())
+            columnMetadata->m_columnLength = column.m_size;
         m_columns.AddColumn(
             AutoPtr<DSI::IColumn>(new DSI::DSISimpleColumn(std::move(metadata), std::move(columnMetadata))));
     }

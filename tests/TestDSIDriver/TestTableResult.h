@@ -1,9 +1,9 @@
 #pragma once
 // A result set of the test DSI driver over a table held in memory: typed columns and rows of values given as
-// text. Character values are stored in the column's encoding, binary values as the bytes given, integers as
-// their native value. RetrieveData serves any offset and piece size; bulk fetching can be offered, and then
-// hands each bound column its values in segments. Calls worth checking go to the driver's call log as
-// "TestTableResult::<Operation> <details>".
+// text. Character values are stored in the column's encoding, binary values as the bytes given, any other
+// value as the typed-data holder of its type holds it. RetrieveData serves any offset and piece size; bulk
+// fetching can be offered, and then hands each bound column its values in segments. Calls worth checking go
+// to the driver's call log as "TestTableResult::<Operation> <details>".
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
@@ -24,13 +24,19 @@ struct TestColumn
 {
     std::string m_name;
     std::int16_t m_sqlType;
-    // Column size of character and binary columns.
+    // Column size of character and binary columns; leading precision of interval columns.
     std::uint32_t m_size = 0;
     // The encoding of a character column's data when not the connection's default for its type.
     Support::EncodingType m_encoding = Support::ENC_INVALID;
+    // Precision of NUMERIC/DECIMAL columns, fractional-seconds precision of time, timestamp and interval
+    // columns; negative for the type's default.
+    std::int16_t m_precision = -1;
+    // Scale of NUMERIC/DECIMAL columns; negative for the type's default.
+    std::int16_t m_scale = -1;
 };
 
-// A value: none for NULL; UTF-8 text for character columns, bytes for binary ones, decimal text for integers.
+// A value: none for NULL; UTF-8 text for character columns, bytes for binary ones, the text form of any
+// other type (TestSqlValues.h), such as "-12.50", "2024-02-29 13:45:30.5", "-3 04:05:06.789" or a GUID.
 using TestValue = std::optional<std::string>;
 using TestRow = std::vector<TestValue>;
 

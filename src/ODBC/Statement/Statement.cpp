@@ -225,7 +225,7 @@ SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                             {
                                 // An unknown application type is an invalid buffer type here.
                                 VELMO_ASSERT(!e.HasMessageParams());
-                                VELMO_ASSERT(!e.GetDiagnostic().IsPreformatted());
+                                VELMO_ASSERT(!e.HasPreformattedMessage());
                                 VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, e.GetComponentId(),
                                                            e.GetDiagnostic().GetMessageKey()));
                             }

@@ -258,7 +258,6 @@ StateTransition StatementState10::SQLParamData(SQLPOINTER* out_value)
     try
     {
         QueryManager* queryManager = RequireQueryManager();
-        SQLRETURN result = SQL_ERROR;
         {
             CriticalSectionLock apdLock(m_statement.GetAPD()->GetLock());
             CriticalSectionLock ipdLock(m_statement.GetIPD()->GetLock());
@@ -269,7 +268,7 @@ StateTransition StatementState10::SQLParamData(SQLPOINTER* out_value)
                 return AskForValue(token, out_value);
             // Only the completion's own diagnostics describe the execution.
             ClearDiagnostics(m_statement.GetDiagManager());
-            result = executor.CompleteExecution();
+            const SQLRETURN result = executor.CompleteExecution();
             if (SQL_ERROR != result)
             {
                 CompleteExecution(queryManager, result);

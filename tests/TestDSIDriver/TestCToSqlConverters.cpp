@@ -233,6 +233,7 @@ std::vector<TestCell> MakeTestCells()
     cells.push_back({TDW_C_LONG, TDW_SQL_SINTEGER, &Build<IntegerConverter<std::int32_t, std::int32_t>>});
     cells.push_back({TDW_C_SBIGINT, TDW_SQL_SBIGINT, &Build<IntegerConverter<std::int64_t, std::int64_t>>});
     cells.push_back({TDW_C_SBIGINT, TDW_SQL_SINTEGER, &Build<IntegerConverter<std::int64_t, std::int32_t>>});
+    cells.push_back({TDW_C_ULONG, TDW_SQL_SINTEGER, &Build<IntegerConverter<std::uint32_t, std::int32_t>>});
     return cells;
 }
 } // namespace

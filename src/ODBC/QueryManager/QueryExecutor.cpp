@@ -17,6 +17,7 @@
 #include "ODBC/QueryManager/ExecutionResults.h"
 #include "ODBC/QueryManager/IExecutorStatement.h"
 #include "ODBC/QueryManager/ParameterSetsFromAPD.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -85,19 +86,15 @@ bool IsInputDirection(SQLSMALLINT in_direction)
     return (SQL_PARAM_INPUT == in_direction) || (SQL_PARAM_INPUT_OUTPUT == in_direction);
 }
 
-// A parameter is streamed when its SQL type is character or binary and its C type is character, binary or
-// SQL_C_DEFAULT.
+// A parameter is streamed when its SQL type and its C type are both character or binary.
 bool IsStreamedParameter(IExecutorStatement& in_statement, std::uint16_t in_number)
 {
     const ImplParamDescriptorRecord* ipdRecord = in_statement.GetIPD()->GetRecord(in_number);
-    const AppDescriptorRecord* apdRecord = in_statement.GetAPD()->GetRecord(in_number);
+    AppDescriptorRecord* apdRecord = in_statement.GetAPD()->GetRecord(in_number);
     if ((nullptr == ipdRecord) || (nullptr == apdRecord))
         return false;
-    const SqlTypeMetadata& sqlType = *ipdRecord->GetTypeMetadata();
-    const std::int16_t cType = apdRecord->GetConciseType();
-    return (sqlType.IsAnyCharacterType() || sqlType.IsBinaryType()) &&
-           ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType) ||
-            (SQL_C_DEFAULT == cType));
+    return !Statement::IsNonCharNonBinaryParam(ipdRecord->GetTypeMetadata(),
+                                               apdRecord->GetCData()->GetMetadata());
 }
 
 // Phase-1 values go into the pre-converted store.

@@ -5,11 +5,13 @@
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "DSI/ODBCSemantics.h"
 #include "ODBC/Attributes/StatementAttributes.h"
 #include "ODBC/Attributes/StatementAttributesInfo.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -23,6 +25,8 @@
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "Support/Step/StepUtilities.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -225,7 +229,7 @@ SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                             {
                                 // An unknown application type is an invalid buffer type here.
                                 VELMO_ASSERT(!e.HasMessageParams());
-                                VELMO_ASSERT(!e.GetDiagnostic().IsPreformatted());
+                                VELMO_ASSERT(!e.HasPreformattedMessage());
                                 VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, e.GetComponentId(),
                                                            e.GetDiagnostic().GetMessageKey()));
                             }
@@ -315,10 +319,22 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLI
                                       SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
                                       SQLSMALLINT* out_nullable)
 {
-    return RunStateCall(
-        "SQLDescribeParam", Section::CANCELABLE, false,
-        VELMO_STATE_PLAIN(SQLDescribeParam(in_parameterNumber, out_dataType, out_parameterSize,
-                                           out_decimalDigits, out_nullable)));
+    return RunStateCall("SQLDescribeParam", Section::CANCELABLE, false,
+                        [&]() -> SQLRETURN
+                        {
+                            m_state->SQLDescribeParam(in_parameterNumber, out_dataType, out_parameterSize,
+                                                      out_decimalDigits, out_nullable);
+                            // The driver's semantics may adjust what the application sees.
+                            DSI::ODBCSemantics* semantics = Driver::GetDriverUnlocked()->GetSemantics();
+                            if ((nullptr != out_parameterSize) && (0 == *out_parameterSize))
+                                semantics->OnZeroParameterSize(m_dsiStatement.Get());
+                            const ImplParamDescriptorRecord* record = m_ipd->GetRecord(in_parameterNumber);
+                            semantics->AdjustParameterDescription(
+                                m_dsiStatement.Get(), in_parameterNumber, out_dataType, out_parameterSize,
+                                out_decimalDigits, out_nullable,
+                                (nullptr == record) ? nullptr : record->GetTypeMetadata());
+                            return SQL_SUCCESS;
+                        });
 }
 
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
@@ -680,9 +696,16 @@ bool Statement::IsCursorDefiningAttribute(SQLINTEGER in_attribute)
     return StatementAttributesInfo::IsCursorDefiningAttribute(in_attribute);
 }
 
-bool Statement::IsNonCharNonBinaryParam(const SqlTypeMetadata*, const SqlCTypeMetadata*)
+bool Statement::IsNonCharNonBinaryParam(const SqlTypeMetadata* in_sqlType, const SqlCTypeMetadata* in_cType)
 {
-    ThrowFuncNotSupported();
+    const auto isCharacterOrBinary = [](const TypeMetadata& in_metadata) {
+        return in_metadata.IsBinaryType() || in_metadata.IsCharacterType() ||
+               in_metadata.IsWideCharacterType();
+    };
+    const bool isSqlCharacterOrBinary = isCharacterOrBinary(*in_sqlType);
+    const bool isCCharacterOrBinary =
+        (SQL_C_DEFAULT == in_cType->GetCType()) ? isSqlCharacterOrBinary : isCharacterOrBinary(*in_cType);
+    return !(isSqlCharacterOrBinary && isCCharacterOrBinary);
 }
 
 void Statement::OnHandleSet()

@@ -141,12 +141,15 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // Installs the next state (null keeps the current one) and tells the connection when a cursor opened or
     // closed, or the statement entered or left need-data.
     void TransitionState(Support::AutoPtr<StatementState> in_nextState);
+    // The current state, as the state machine's checks see it.
+    const StatementState* GetCurrentState() const { return m_state.Get(); }
 
     static bool IsCursorDefiningAttribute(SQLINTEGER in_attribute);
 
-    // Whether a parameter of this SQL and C type cannot be sent in pieces (neither is character or binary).
-    bool IsNonCharNonBinaryParam(const Support::SqlTypeMetadata* in_sqlType,
-                                 const Support::SqlCTypeMetadata* in_cType);
+    // Whether a parameter of this SQL and C type cannot be sent in pieces: false only when both are
+    // character or binary (SQL_C_DEFAULT counts as the SQL type does).
+    static bool IsNonCharNonBinaryParam(const Support::SqlTypeMetadata* in_sqlType,
+                                        const Support::SqlCTypeMetadata* in_cType);
 
     DSI::IStatement* GetDSIStatement() { return m_dsiStatement.Get(); }
     Connection* GetParentConnection() { return m_parentConnection; }

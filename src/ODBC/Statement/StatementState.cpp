@@ -14,6 +14,7 @@
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
+#include "ODBC/Statement/StatementStateNeedData.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "DSI/IConnection.h"
@@ -23,6 +24,7 @@
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/AppDescriptorRecord.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -35,6 +37,8 @@
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
@@ -105,6 +109,22 @@ bool IsApproximateSizePrecision()
     const AttributeData* value =
         DSI::DSIDriverSingleton::GetInstance()->GetProperty(DSI::DSI_DRIVER_APPROXIMATE_SIZE_IS_PRECISION);
     return (nullptr != value) && (1 == value->GetUInt32Value());
+}
+
+// The size SQLDescribeCol and SQLDescribeParam report: the precision of an approximate numeric type (0 for
+// SQL_NO_TOTAL) when the driver counts its size in digits, else the length. in_read reads a field.
+template <typename TRead> void ReadDescribedSize(SQLSMALLINT in_type, TRead&& in_read, SQLULEN* out_size)
+{
+    if (IsApproximateNumeric(in_type) && IsApproximateSizePrecision())
+    {
+        SQLSMALLINT precision = 0;
+        in_read(SQL_DESC_PRECISION, &precision);
+        *out_size = (SQL_NO_TOTAL == precision) ? 0 : static_cast<SQLULEN>(precision);
+    }
+    else
+    {
+        in_read(SQL_DESC_LENGTH, out_size);
+    }
 }
 
 // The IRD's column; 07009 "InvalidDescIndex" past the last.
@@ -266,6 +286,8 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
         field.m_int16 = direction;
         ipd->SetField(record, SQL_DESC_PARAMETER_TYPE, &field, 0);
 
+        SqlCTypeMetadata* cMetadata = apd->GetRecord(number)->GetCData()->GetMetadata();
+        SqlTypeMetadata* sqlMetadata = ipd->GetRecord(number)->GetTypeMetadata();
         const SqlDataTypeUtilities* sqlTypes = types->GetSqlDataTypeUtilities();
         if (sqlTypes->IsCharacterOrBinaryType(sqlType))
         {
@@ -281,7 +303,16 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
         }
         else if (sqlTypes->IsIntegerType(sqlType))
         {
-            // Size and digits mean nothing for an integer.
+            // Size and digits mean nothing for an integer; the C type of an input value tells its sign.
+            bool isUnsigned = false;
+            SqlCDataTypeUtilities* cTypes =
+                m_statement.GetParentConnection()->GetDSIConnection()->GetCDataTypeUtilities();
+            if ((SQL_PARAM_INPUT == direction) &&
+                cTypes->ResolveUnsigned(*cMetadata, *sqlMetadata, isUnsigned))
+            {
+                field.m_int16 = isUnsigned ? SQL_TRUE : SQL_FALSE;
+                ipd->SetField(record, SQL_DESC_UNSIGNED, &field, 0);
+            }
         }
         else if (sqlTypes->IsApproximateNumericType(sqlType))
         {
@@ -296,8 +327,8 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
         // The data pointer last: setting it checks the record's consistency.
         apd->SetField(record, SQL_DESC_DATA_PTR, value, 0);
         semantics->OnBindParameter(m_statement.GetDSIStatement(), number, direction, cType, sqlType,
-                                   columnSize, digits, nullptr == value, bufferLength,
-                                   ipd->GetRecord(number)->GetTypeMetadata(), nullptr);
+                                   columnSize, digits, nullptr == value, bufferLength, sqlMetadata,
+                                   cMetadata);
     }
     catch (...)
     {
@@ -352,22 +383,41 @@ void StatementState::SQLDescribeColW(SQLUSMALLINT in_columnNumber, SQLWCHAR* out
     if (nullptr != out_dataType)
         *out_dataType = type;
     if (nullptr != out_columnSize)
-    {
-        if (IsApproximateNumeric(type) && IsApproximateSizePrecision())
-        {
-            SQLSMALLINT precision = 0;
-            read(SQL_DESC_PRECISION, &precision);
-            *out_columnSize = (SQL_NO_TOTAL == precision) ? 0 : static_cast<SQLULEN>(precision);
-        }
-        else
-        {
-            read(SQL_DESC_LENGTH, out_columnSize);
-        }
-    }
+        ReadDescribedSize(type, read, out_columnSize);
     if (nullptr != out_decimalDigits)
         read(IsTimeOrTimestamp(type) ? SQL_DESC_PRECISION : SQL_DESC_SCALE, out_decimalDigits);
     if (nullptr != out_nullable)
         read(SQL_DESC_NULLABLE, out_nullable);
+}
+
+void StatementState::DescribeParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                                       SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                                       SQLSMALLINT* out_nullable)
+{
+    ImplParamDescriptor* ipd = m_statement.GetIPD();
+    const auto read = [&](SQLSMALLINT in_field, SQLPOINTER out_value)
+    {
+        ipd->GetField(nullptr, static_cast<SQLSMALLINT>(in_parameterNumber), in_field, out_value, 0, nullptr,
+                      false);
+    };
+
+    SQLSMALLINT type = 0;
+    read(SQL_DESC_CONCISE_TYPE, &type);
+    if (nullptr != out_nullable)
+        read(SQL_DESC_NULLABLE, out_nullable);
+    if (nullptr != out_dataType)
+        *out_dataType = type;
+    if (nullptr != out_parameterSize)
+        ReadDescribedSize(type, read, out_parameterSize);
+    if (nullptr != out_decimalDigits)
+    {
+        if (IsTimeOrTimestamp(type) || IsIntervalWithSeconds(type))
+            read(SQL_DESC_PRECISION, out_decimalDigits);
+        else if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
+            read(SQL_DESC_SCALE, out_decimalDigits);
+        else
+            *out_decimalDigits = 0;
+    }
 }
 
 StateTransition
@@ -537,10 +587,9 @@ AutoPtr<StatementState> StatementState::MakeExecutedState()
     return AutoPtr<StatementState>(new StatementState4(m_statement));
 }
 
-AutoPtr<StatementState> StatementState::MakeNeedDataState(NeedDataOrigin)
+AutoPtr<StatementState> StatementState::MakeNeedDataState(NeedDataOrigin in_origin)
 {
-    // Data at execution: the need-data states are not built yet.
-    ThrowFuncNotSupported();
+    return AutoPtr<StatementState>(new StatementState8(m_statement, in_origin));
 }
 
 AutoPtr<StatementState> StatementState::MakeStateOfPreparedQuery()

@@ -106,7 +106,7 @@ class StatementState
     };
 
     // The states a prepared or executed query leads to: S3 for a query that returns rows, else S2; S4; S8
-    // (the need-data states are not built yet: HYC00).
+    // (the start of the data-at-execution dialogue).
     Support::AutoPtr<StatementState> MakePreparedState(bool in_returnsRows);
     Support::AutoPtr<StatementState> MakeExecutedState();
     Support::AutoPtr<StatementState> MakeNeedDataState(NeedDataOrigin in_origin);
@@ -124,6 +124,11 @@ class StatementState
     // SQLMoreResults of an executed statement: S5 or S4 for the next result; without one SQL_NO_DATA and
     // S2/S3 for a prepared statement, else S1.
     StateTransition MoveToNextResult();
+
+    // SQLDescribeParam of a prepared statement: the IPD record of the parameter (07009 past the records).
+    void DescribeParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                           SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                           SQLSMALLINT* out_nullable);
 
     // The refusals every state uses.
     [[noreturn]] static void ThrowFunctionSequenceError();

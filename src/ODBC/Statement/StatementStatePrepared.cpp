@@ -33,6 +33,13 @@ StatementStatePrepared::StatementStatePrepared(Statement& io_statement) : Statem
     m_statement.SetIsPrepared(true);
 }
 
+void StatementStatePrepared::SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                                              SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                                              SQLSMALLINT* out_nullable)
+{
+    DescribeParameter(in_parameterNumber, out_dataType, out_parameterSize, out_decimalDigits, out_nullable);
+}
+
 StateTransition StatementStatePrepared::EndTransaction(SQLSMALLINT in_completionType, bool)
 {
     if (SQL_CB_DELETE == GetCursorBehavior(in_completionType))

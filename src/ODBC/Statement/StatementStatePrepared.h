@@ -11,6 +11,10 @@ class StatementStatePrepared : public StatementState
     // Sets the prepared flag.
     explicit StatementStatePrepared(Statement& io_statement);
 
+    // Describes the parameter from its IPD record.
+    void SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                          SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                          SQLSMALLINT* out_nullable) override;
     // SQL_CB_DELETE drops the prepared query (S1); otherwise the state stays.
     StateTransition EndTransaction(SQLSMALLINT in_completionType, bool in_flag) override;
     StateTransition SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength) override;

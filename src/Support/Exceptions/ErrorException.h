@@ -110,6 +110,9 @@ class ErrorException : public std::exception
 
     bool HasMessageParams() const;
 
+    // True for the ready-text constructors.
+    bool HasPreformattedMessage() const { return m_diagnostic.IsPreformatted(); }
+
     // The parameters' own texts, in order.
     const std::vector<velmo_wstring>& GetMessageParams() const;
 

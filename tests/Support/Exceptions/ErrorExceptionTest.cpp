@@ -225,6 +225,7 @@ TEST(ErrorExceptionTest, EveryClassCarriesItsDiagnosticAndRendersThroughTheSourc
             EXPECT_EQ(c.componentId, e.GetComponentId());
             EXPECT_EQ(c.key, U8(e.GetMessageKeyOrText()));
             EXPECT_EQ(!c.params.empty(), e.HasMessageParams());
+            EXPECT_FALSE(e.HasPreformattedMessage());
             EXPECT_EQ(c.params, ParamTexts(e));
             EXPECT_EQ(c.row, e.GetRowNumber());
             EXPECT_EQ(c.column, e.GetColumnNumber());
@@ -272,6 +273,8 @@ TEST(ErrorExceptionTest, ReadyTextNeedsNoSource)
     FakeMessageSource source;
 
     EXPECT_TRUE(withState.IsMessageAvailable());
+    EXPECT_TRUE(withState.HasPreformattedMessage());
+    EXPECT_TRUE(withCustom.HasPreformattedMessage());
     EXPECT_EQ("Connection reset.", U8(withState.GetMessageText(nullptr, "")));
     EXPECT_EQ("Connection reset.", U8(withState.GetMessageText(&source, "fr-FR")));
     EXPECT_EQ("Connection reset.", U8(withState.ToString()));

@@ -55,6 +55,8 @@ TestTableResult::TestTableResult(DSI::IConnection* in_connection, const std::vec
         columnMetadata->m_label = columnMetadata->m_name;
         columnMetadata->m_unnamed = column.m_name.empty();
         columnMetadata->m_nullable = DSI::DSI_NULLABLE;
+        // The column size of character and binary columns is read from here.
+        columnMetadata->m_columnLength = column.m_size;
         m_columns.AddColumn(
             AutoPtr<DSI::IColumn>(new DSI::DSISimpleColumn(std::move(metadata), std::move(columnMetadata))));
     }

@@ -42,12 +42,15 @@ TEST(IsqlScriptDMTest, IsqlShowsSeveralResultsWarningsErrorsAndLargeRowCounts)
         RunIsql(environment, {"-v", "-3"},
                 {Queries::TEST_BATCH_QUERY, Queries::TEST_WARNING_QUERY, Queries::TEST_ERROR_QUERY,
                  Queries::TEST_BIG_COUNT_QUERY, Queries::TEST_SELECT_QUERY});
-    for (const char* expected :
-         {"| id", "| 1", "| 2", "SQLRowCount returns 4", "| name", "| Zo\u00eb",
-          "[ISQL]INFO: SQLExecute returned SQL_SUCCESS_WITH_INFO", "[01000]2 names were cut to 20 characters",
-          "SQLRowCount returns 2", "[42S02]Table hr.Payroll does not exist", "SQLRowCount returns 5000000000",
-          "| J\u00fcrgen \u00c5sa", "3 rows fetched"})
+    for (const char* expected : {"| id", "| 1", "| 2", "SQLRowCount returns 4", "| name", "| Zo\u00eb",
+                                 "[01000]2 names were cut to 20 characters", "SQLRowCount returns 2",
+                                 "[42S02]Table hr.Payroll does not exist", "SQLRowCount returns 5000000000",
+                                 "| J\u00fcrgen \u00c5sa", "3 rows fetched"})
         EXPECT_TRUE(Contains(isql.m_stdout, expected)) << expected << "\n" << isql.m_stdout;
+    // isql says on standard error which calls warned and which failed.
+    for (const char* expected :
+         {"[ISQL]INFO: SQLExecute returned SQL_SUCCESS_WITH_INFO", "[ISQL]ERROR: Could not SQLExecute"})
+        EXPECT_TRUE(Contains(isql.m_stderr, expected)) << expected << "\n" << isql.m_stderr;
 }
 
 TEST(IsqlScriptDMTest, PlainIsqlShowsTheODBC2FormOfAScriptedError)

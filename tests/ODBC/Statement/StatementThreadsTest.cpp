@@ -147,18 +147,24 @@ SQLRETURN Execute(SQLHSTMT in_statement, const ExecutionRow& in_row)
                : SQLExecDirect(in_statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS);
 }
 
+// A statement of the session; the row's prepared form has the built-in query prepared.
+SQLHSTMT AllocStatementFor(Session& io_session, const ExecutionRow& in_row)
+{
+    const SQLHSTMT statement = io_session.AllocStatement();
+    if (in_row.m_isPrepared)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS));
+    }
+    return statement;
+}
+
 TEST(StatementThreadsTest, ACancelFromAnotherThreadEndsAHeldExecutionWithHY008)
 {
     for (const ExecutionRow& row : EXECUTIONS)
     {
         SCOPED_TRACE(row.m_name);
         Session session;
-        const SQLHSTMT statement = session.AllocStatement();
-        if (row.m_isPrepared)
-        {
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLPrepare(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS));
-        }
+        const SQLHSTMT statement = AllocStatementFor(session, row);
         TestDSIDriverControl::ClearCalls();
 
         TestExecuteLatch::HoldNextExecute();
@@ -188,12 +194,7 @@ TEST(StatementThreadsTest, AnAsynchronousExecutionIsPolledUntilItCompletesOrIsCa
     {
         SCOPED_TRACE(row.m_name);
         Session session;
-        const SQLHSTMT statement = session.AllocStatement();
-        if (row.m_isPrepared)
-        {
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLPrepare(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS));
-        }
+        const SQLHSTMT statement = AllocStatementFor(session, row);
         ASSERT_EQ(SQL_SUCCESS,
                   SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_ON), 0));
 

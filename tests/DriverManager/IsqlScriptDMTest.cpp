@@ -14,7 +14,7 @@ namespace
 {
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::Contains;
-using Velmo::DMTest::RunPythonLines;
+using Velmo::DMTest::RunPyodbcLines;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
@@ -67,10 +67,7 @@ TEST(IsqlScriptDMTest, PyodbcEndsTransactionsWhereTheApplicationSays)
     OdbcTestEnvironment environment;
     // A data source with transactions (SQL_TC_ALL).
     environment.AddDsn("velmo", {"ConnectionProperty.136=2"});
-    const std::vector<std::string> lines = RunPythonLines(environment, std::string(R"(
-import pyodbc
-c = pyodbc.connect('DSN=velmo', autocommit=False)
-cursor = c.cursor()
+    const std::vector<std::string> lines = RunPyodbcLines(environment, std::string(R"(
 print(c.autocommit, cursor.execute(')") + Queries::TEST_UPDATE_QUERY + R"(').rowcount)
 c.commit()
 cursor.execute(')" + Queries::TEST_INSERT_QUERY + R"(', 'Ada')
@@ -78,8 +75,8 @@ c.rollback()
 c.autocommit = True
 print(c.autocommit, cursor.execute(')" + Queries::TEST_UPDATE_QUERY + R"(').rowcount)
 c.commit()
-c.close()
-)");
+)",
+                                                          false);
     EXPECT_EQ((std::vector<std::string>{"False 3", "True 3"}), lines);
     // Two transactions, one committed and one rolled back; none with autocommit on.
     std::string transactions;
@@ -102,10 +99,7 @@ TEST(IsqlScriptDMTest, PyodbcReadsSeveralResultsWarningsAndErrors)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
-    const std::vector<std::string> lines = RunPythonLines(environment, std::string(R"(
-import pyodbc
-c = pyodbc.connect('DSN=velmo', autocommit=True)
-cursor = c.cursor()
+    const std::vector<std::string> lines = RunPyodbcLines(environment, std::string(R"(
 cursor.execute(')") + Queries::TEST_BATCH_QUERY + R"(')
 print(cursor.fetchall())
 print(cursor.nextset(), cursor.rowcount)
@@ -119,7 +113,6 @@ except pyodbc.Error as e:
     print(type(e).__name__, e.args[0], 'Table hr.Payroll does not exist' in e.args[1])
 # The statement runs again after the error.
 print(len(cursor.execute(')" + Queries::TEST_SELECT_QUERY + R"(').fetchall()))
-c.close()
 )");
     EXPECT_EQ((std::vector<std::string>{"[(1, ), (2, )]", "True 4", "True [('Zo\u00eb', )]", "False",
                                         "2 ['2 names were cut to 20 characters']",

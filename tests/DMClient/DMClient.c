@@ -14,6 +14,12 @@
  *                                        still mapped after the last one.
  *   direct <library path>                loads the driver library without the Driver Manager and calls it
  *                                        before, during and after the life of an environment.
+ *   async <connection string> <latch file> <query>
+ *                                        runs the query asynchronously while the latch file exists (the test
+ *                                        driver holds Execute as long as it is there, see its switch
+ *                                        ExecuteLatchFile): a call, a call once Execute is held, then the
+ *                                        calls until the execution completes, and the first column of each
+ *                                        row ("row <text>").
  */
 #include <sql.h>
 #include <sqlext.h>
@@ -23,6 +29,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
@@ -151,6 +158,65 @@ static int Direct(const char* libraryPath)
     return 0;
 }
 
+/* Calls the function until it no longer answers SQL_STILL_EXECUTING. */
+#define POLL(result, call)                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        (result) = (call);                                                                                   \
+    } while (SQL_STILL_EXECUTING == (result))
+
+static int Async(const char* connectionString, const char* latchFile, const char* query)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    printf("SQLDriverConnect rc=%d\n", (int)rc);
+    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+        return 1;
+    rc = SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    printf("SQLSetStmtAttr rc=%d\n", (int)rc);
+
+    FILE* latch = fopen(latchFile, "w");
+    if (NULL == latch)
+        return 1;
+    fclose(latch);
+    char heldFile[4096];
+    snprintf(heldFile, sizeof heldFile, "%s.held", latchFile);
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("SQLExecDirect rc=%d\n", (int)rc);
+    /* The driver creates the second file once Execute waits on the latch. */
+    while ((SQL_STILL_EXECUTING == rc) && (0 != access(heldFile, F_OK)))
+        usleep(1000);
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("SQLExecDirect rc=%d\n", (int)rc);
+    unlink(latchFile);
+    POLL(rc, SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS));
+    printf("SQLExecDirect rc=%d\n", (int)rc);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    for (;;)
+    {
+        POLL(rc, SQLFetch(statement));
+        if (SQL_SUCCESS != rc)
+            break;
+        SQLCHAR text[64] = {0};
+        SQLLEN length = 0;
+        POLL(rc, SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &length));
+        printf("row %s\n", (SQL_NULL_DATA == length) ? "NULL" : (const char*)text);
+    }
+    printf("SQLFetch rc=%d\n", (int)rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -160,9 +226,11 @@ int main(int argc, char** argv)
         return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
     if ((3 == argc) && (0 == strcmp(argv[1], "direct")))
         return Direct(argv[2]);
+    if ((5 == argc) && (0 == strcmp(argv[1], "async")))
+        return Async(argv[2], argv[3], argv[4]);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> | "
-            "direct <library>\n",
+            "direct <library> | async <connection string> <latch file> <query>\n",
             argv[0]);
     return 2;
 }

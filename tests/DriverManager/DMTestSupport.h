@@ -26,6 +26,17 @@ inline std::vector<std::string> RunPythonLines(const TestUtils::OdbcTestEnvironm
     return TestUtils::SplitLines(result.m_stdout);
 }
 
+// A pyodbc script's output lines: the body runs with pyodbc imported, "c" connected to the data source
+// "velmo" with autocommit as given and "cursor" a cursor of it; the connection is closed after the body.
+inline std::vector<std::string> RunPyodbcLines(const TestUtils::OdbcTestEnvironment& in_environment,
+                                               const std::string& in_body, bool in_isAutocommit = true)
+{
+    return RunPythonLines(in_environment,
+                          std::string("import pyodbc\nc = pyodbc.connect('DSN=velmo', autocommit=") +
+                              (in_isAutocommit ? "True" : "False") + ")\ncursor = c.cursor()\n" + in_body +
+                              "c.close()\n");
+}
+
 // Python: "odbc" (the Driver Manager's library), an ODBC 3.80 environment "env" with a connection "dbc",
 // connect(text) (SQLDriverConnect, its SQLRETURN) and diagnostics() (the connection's records, each
 // "<SQLSTATE> <message>").

@@ -1,41 +1,19 @@
 #include "TestDSIDriver/TestEventHandler.h"
 
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestLatch.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <xmmintrin.h>
 
 namespace Velmo::TestDSIDriver
 {
 namespace
 {
-struct Latch
+TestLatch& GetLatch()
 {
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_isArmed = false;
-    bool m_isHeld = false;
-};
-
-Latch& GetLatch()
-{
-    static Latch s_latch;
+    static TestLatch s_latch;
     return s_latch;
-}
-
-// Waits while the latch is armed for this start event.
-void PassLatch()
-{
-    Latch& latch = GetLatch();
-    std::unique_lock lock(latch.m_lock);
-    if (!latch.m_isArmed || latch.m_isHeld)
-        return;
-    latch.m_isHeld = true;
-    latch.m_changed.notify_all();
-    latch.m_changed.wait(lock, [&latch] { return !latch.m_isArmed; });
-    latch.m_isHeld = false;
 }
 
 void RecordEvent(std::int32_t in_eventCode, std::intptr_t in_argument)
@@ -54,7 +32,7 @@ void RecordEvent(std::int32_t in_eventCode, std::intptr_t in_argument)
     }
     TestDSIDriverControl::AppendCall(line);
     if (5 != in_eventCode)
-        PassLatch();
+        GetLatch().Pass();
 }
 } // namespace
 
@@ -65,23 +43,16 @@ DSI::DriverEventHandler GetTestEventHandler()
 
 void TestEventLatch::HoldNextStart()
 {
-    Latch& latch = GetLatch();
-    std::lock_guard lock(latch.m_lock);
-    latch.m_isArmed = true;
+    GetLatch().Arm();
 }
 
 void TestEventLatch::WaitUntilHeld()
 {
-    Latch& latch = GetLatch();
-    std::unique_lock lock(latch.m_lock);
-    latch.m_changed.wait(lock, [&latch] { return latch.m_isHeld; });
+    GetLatch().WaitUntilHeld();
 }
 
 void TestEventLatch::Release()
 {
-    Latch& latch = GetLatch();
-    std::lock_guard lock(latch.m_lock);
-    latch.m_isArmed = false;
-    latch.m_changed.notify_all();
+    GetLatch().Release();
 }
 } // namespace Velmo::TestDSIDriver

@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 #include "TestDSIDriver/TestSqlValues.h"
+#include "TestDSIDriver/TestExecuteLatch.h"
 
 #include <cstring>
 #include <mutex>
@@ -117,11 +118,14 @@ std::string TestQueryExecutor::Describe(DSI::IParameterSource& in_source, bool i
 void TestQueryExecutor::CancelExecute()
 {
     TestDSIDriverControl::AppendCall("QueryExecutor::CancelExecute");
+    m_isCanceled = true;
+    TestExecuteLatch::WakeUp();
 }
 
 void TestQueryExecutor::ClearCancel()
 {
     TestDSIDriverControl::AppendCall("QueryExecutor::ClearCancel");
+    m_isCanceled = false;
 }
 
 DSI::IColumns* TestQueryExecutor::GetPrepareMetadata()
@@ -178,8 +182,13 @@ void TestQueryExecutor::Execute(IWarningListener* in_warningListener, DSI::IPara
 {
     TestDSIDriverControl::AppendCall("QueryExecutor::Execute sets=" +
                                      std::to_string(in_statuses->GetNumParameterSets()));
+    if (TestExecuteLatch::Pass(m_isCanceled))
+        throw DSI::OperationCanceledException(ODBC_ERROR, velmo_wstring(u"OperationCanceled"));
     if (m_script.m_throwBadDefault)
         throw DSI::BadDefaultParamException(ODBC_ERROR, u"WriteToDefaultParam", 1, 1);
+    if (!m_script.m_errorState.empty())
+        throw ErrorException(PreformattedTag(), SQLState(m_script.m_errorState.c_str()), 9,
+                             velmo_wstring(m_script.m_errorText));
     for (;;)
     {
         std::uint32_t set = 0;

@@ -4,12 +4,14 @@
 // call log (TestDSIDriverControl): the parameter values of each set it reads (text in quotes, other bytes in
 // hex, NULL, DEFAULT, PUSHED), the pieces of pushed values, cancels; it writes a fixed value into every
 // output parameter, reports the scripted status and warnings of each set, and hands out scripted results.
+// Execute can be held on a latch and cancelled there (TestExecuteLatch.h).
 
 #include "DSI/Client/IDataEngine.h"
 #include "DSI/Client/IQueryExecutor.h"
 #include "DSI/IConnection.h"
 #include "TestDSIDriver/TestTableResult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +77,9 @@ struct TestExecutorScript
     std::string m_outputValue = "out";
     // The call log shows each input value with its SQL type as text (DescribeSqlValue) instead of its bytes.
     bool m_logsTypedValues = false;
+    // Execute fails with this SQLSTATE and text (none when the state is empty).
+    std::string m_errorState;
+    std::string m_errorText;
 };
 
 class TestQueryExecutor : public DSI::IQueryExecutor
@@ -111,6 +116,8 @@ class TestQueryExecutor : public DSI::IQueryExecutor
     std::size_t m_nextRequest = 0;
     std::vector<Support::AutoPtr<DSI::IResult>> m_results;
     Support::AutoPtr<TestTableResult> m_prepareMetadata;
+    // Set by CancelExecute, cleared by ClearCancel; ends an Execute the latch holds (TestExecuteLatch.h).
+    std::atomic<bool> m_isCanceled = false;
 };
 
 class TestDataEngine : public DSI::IDataEngine

@@ -96,6 +96,26 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
         script.m_logsTypedValues = true;
         script.m_results.push_back(TestExecutorResult::RowCount(1));
     }
+    else if (TEST_BATCH_QUERY == sql)
+    {
+        script.m_results = {TestExecutorResult::ResultSet({{"id", SQL_INTEGER}}, {{"1"}, {"2"}}),
+                            TestExecutorResult::RowCount(4),
+                            TestExecutorResult::ResultSet({{"name", SQL_VARCHAR, 20}}, {{"Zo\u00eb"}})};
+    }
+    else if (TEST_WARNING_QUERY == sql)
+    {
+        script.m_warnings = {{1, "2 names were cut to 20 characters"}};
+        script.m_results.push_back(TestExecutorResult::RowCount(2));
+    }
+    else if (TEST_ERROR_QUERY == sql)
+    {
+        script.m_errorState = "42S02";
+        script.m_errorText = "Table hr.Payroll does not exist";
+    }
+    else if (TEST_BIG_COUNT_QUERY == sql)
+    {
+        script.m_results.push_back(TestExecutorResult::RowCount(5000000000LL));
+    }
     else
     {
         return TestDataEngine(connection).Prepare(in_sqlQuery);

@@ -16,7 +16,7 @@ inline constexpr const char16_t* TEST_TABLES[][4] = {{u"cat", u"sales", u"Orders
                                                      {u"cat", u"hr", u"Staff", u"VIEW"}};
 
 // The built-in queries: a result set with a NULL and non-ASCII text, a row count, and a row count of one
-// parameter (its values are in the call log).
+// parameter (its values are in the call log); several results, a warning, an error, a large row count.
 inline constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
 inline constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
 inline constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
@@ -24,6 +24,15 @@ inline constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (nam
 inline constexpr const char TEST_TYPES_QUERY[] = "SELECT * FROM test.Types";
 // One parameter; the call log shows the SQL type and value it reaches the data source as.
 inline constexpr const char TEST_PARAMETER_QUERY[] = "SELECT ?";
+// Several results: a result set of ids, a row count of 4, a result set of names.
+inline constexpr const char TEST_BATCH_QUERY[] =
+    "SELECT id FROM sales.Orders; DELETE FROM sales.Lines; SELECT name FROM hr.Staff";
+// A row count of 2 with the warning 01000 "2 names were cut to 20 characters".
+inline constexpr const char TEST_WARNING_QUERY[] = "UPDATE sales.Lines SET name = name || name";
+// Fails with 42S02 "Table hr.Payroll does not exist" (S0002 for an ODBC 2 application).
+inline constexpr const char TEST_ERROR_QUERY[] = "SELECT * FROM hr.Payroll";
+// A row count above 2^32: 5000000000.
+inline constexpr const char TEST_BIG_COUNT_QUERY[] = "DELETE FROM sales.Archive";
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

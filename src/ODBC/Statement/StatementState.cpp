@@ -578,7 +578,11 @@ void StatementState::RunCatalogFunction(std::int32_t in_catalogFunctionId, std::
 AutoPtr<StatementState> StatementState::MakePreparedState(bool in_returnsRows)
 {
     if (in_returnsRows)
+    {
+        // S3 describes the prepared result from the IRD, which a closed cursor or a passed result cleared.
+        m_statement.GetIRD()->SetColumns(RequireQueryManager()->GetPrepareMetadata());
         return AutoPtr<StatementState>(new StatementState3(m_statement));
+    }
     return AutoPtr<StatementState>(new StatementState2(m_statement));
 }
 

@@ -1,0 +1,307 @@
+// Statements used from more than one thread, through the exported functions over the test DSI driver: a
+// cancel from another thread while the executor holds Execute, asynchronous execution through the task
+// container (polled, and cancelled), transactions ending on one thread while statements come and go on
+// another, and attributes set and read while statements are allocated and freed.
+
+#include "ODBC/CInterface/ExportsTestSupport.h"
+#include "ODBC/Statement/Statement.h"
+#include "TestDSIDriver/TestExecuteLatch.h"
+#include "TestDSIDriver/TestStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace Velmo::ODBC;
+using namespace Velmo::ODBC::ExportsTest;
+using Velmo::TestDSIDriver::TestExecuteLatch;
+
+SQLCHAR* Text(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
+SQLPOINTER Value(SQLULEN in_value)
+{
+    return reinterpret_cast<SQLPOINTER>(in_value);
+}
+
+std::vector<std::string> StatementStates(SQLHSTMT in_statement)
+{
+    return ODBCTest::ReadStates(Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetDiagManager());
+}
+
+// Calls an asynchronous function until it stops answering SQL_STILL_EXECUTING.
+SQLRETURN Poll(const std::function<SQLRETURN()>& in_call)
+{
+    SQLRETURN result = SQL_STILL_EXECUTING;
+    while (SQL_STILL_EXECUTING == (result = in_call()))
+        std::this_thread::yield();
+    return result;
+}
+
+// One connected connection of the test driver; statements allocated through it are freed at the end.
+class Session
+{
+  public:
+    explicit Session(const char* in_connectionString = "DRIVER=x")
+    {
+        m_environment = m_scope.AllocEnvironment();
+        m_connection = m_scope.AllocConnection(m_environment);
+        EXPECT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(in_connectionString), SQL_NTS,
+                                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+
+    ~Session()
+    {
+        for (SQLHSTMT statement : m_statements)
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        SQLDisconnect(m_connection);
+    }
+
+    SQLHSTMT AllocStatement()
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        m_statements.push_back(statement);
+        return statement;
+    }
+
+    SQLHDBC GetConnection() const { return m_connection; }
+
+  private:
+    ExportsScope m_scope;
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+    std::vector<SQLHSTMT> m_statements;
+};
+
+// The ids of the built-in result set, read to the end; polls when the statement runs asynchronously.
+std::vector<std::string> FetchIds(SQLHSTMT in_statement)
+{
+    std::vector<std::string> ids;
+    while (SQL_SUCCESS == Poll([&] { return SQLFetch(in_statement); }))
+    {
+        char text[8] = {};
+        SQLLEN length = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  Poll([&] { return SQLGetData(in_statement, 1, SQL_C_CHAR, text, sizeof(text), &length); }));
+        ids.push_back(text);
+    }
+    return ids;
+}
+
+const std::vector<std::string> SELECTED_IDS = {"1", "2", "3"};
+
+// Runs both functions on threads of their own and waits for both. A deadlock never ends: after a time-out
+// far beyond any run of the loops the process stops, because the hung threads cannot be joined.
+void RunTogether(const std::function<void()>& in_first, const std::function<void()>& in_second)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    int finished = 0;
+    const auto run = [&](const std::function<void()>& in_function)
+    {
+        in_function();
+        std::lock_guard guard(lock);
+        ++finished;
+        done.notify_all();
+    };
+    std::thread first(run, in_first);
+    std::thread second(run, in_second);
+    {
+        std::unique_lock guard(lock);
+        if (!done.wait_for(guard, std::chrono::minutes(5), [&] { return 2 == finished; }))
+        {
+            std::fprintf(stderr, "The two threads did not finish: deadlock\n");
+            std::abort();
+        }
+    }
+    first.join();
+    second.join();
+}
+
+// The executed call, and whether the text is prepared first (SQLExecute) or executed directly.
+struct ExecutionRow
+{
+    const char* m_name;
+    bool m_isPrepared;
+};
+
+constexpr ExecutionRow EXECUTIONS[] = {{"SQLExecDirect", false}, {"SQLExecute", true}};
+
+SQLRETURN Execute(SQLHSTMT in_statement, const ExecutionRow& in_row)
+{
+    return in_row.m_isPrepared
+               ? SQLExecute(in_statement)
+               : SQLExecDirect(in_statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS);
+}
+
+// A statement of the session; the row's prepared form has the built-in query prepared.
+SQLHSTMT AllocStatementFor(Session& io_session, const ExecutionRow& in_row)
+{
+    const SQLHSTMT statement = io_session.AllocStatement();
+    if (in_row.m_isPrepared)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS));
+    }
+    return statement;
+}
+
+TEST(StatementThreadsTest, ACancelFromAnotherThreadEndsAHeldExecutionWithHY008)
+{
+    for (const ExecutionRow& row : EXECUTIONS)
+    {
+        SCOPED_TRACE(row.m_name);
+        Session session;
+        const SQLHSTMT statement = AllocStatementFor(session, row);
+        TestDSIDriverControl::ClearCalls();
+
+        TestExecuteLatch::HoldNextExecute();
+        SQLRETURN executed = SQL_SUCCESS;
+        std::thread runner([&] { executed = Execute(statement, row); });
+        TestExecuteLatch::WaitUntilHeld();
+        EXPECT_EQ(SQL_SUCCESS, SQLCancel(statement));
+        runner.join();
+        TestExecuteLatch::Release();
+
+        EXPECT_EQ(SQL_ERROR, executed);
+        EXPECT_EQ(std::vector<std::string>{"HY008"}, StatementStates(statement));
+        // The cancel reached the DSI statement and the running executor.
+        EXPECT_EQ(1u, CallsStartingWith("TestStatement::NotifyCancel").size());
+        EXPECT_EQ(1u, CallsStartingWith("QueryExecutor::CancelExecute").size());
+
+        // The statement runs the query again, and the earlier cancel does not reach the new execution.
+        ASSERT_EQ(SQL_SUCCESS, Execute(statement, row));
+        EXPECT_EQ(SELECTED_IDS, FetchIds(statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(statement));
+    }
+}
+
+TEST(StatementThreadsTest, AnAsynchronousExecutionIsPolledUntilItCompletesOrIsCancelled)
+{
+    for (const ExecutionRow& row : EXECUTIONS)
+    {
+        SCOPED_TRACE(row.m_name);
+        Session session;
+        const SQLHSTMT statement = AllocStatementFor(session, row);
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_ON), 0));
+
+        // Held: every call answers that the execution still runs; released: the next calls complete it.
+        TestExecuteLatch::HoldNextExecute();
+        EXPECT_EQ(SQL_STILL_EXECUTING, Execute(statement, row));
+        TestExecuteLatch::WaitUntilHeld();
+        EXPECT_EQ(SQL_STILL_EXECUTING, Execute(statement, row));
+        EXPECT_EQ(SQL_STILL_EXECUTING, Execute(statement, row));
+        TestExecuteLatch::Release();
+        EXPECT_EQ(SQL_SUCCESS, Poll([&] { return Execute(statement, row); }));
+        EXPECT_EQ(SELECTED_IDS, FetchIds(statement));
+        EXPECT_EQ(SQL_SUCCESS, Poll([&] { return SQLCloseCursor(statement); }));
+
+        // Cancelled while held: the next call collects HY008, and the statement runs again.
+        TestExecuteLatch::HoldNextExecute();
+        EXPECT_EQ(SQL_STILL_EXECUTING, Execute(statement, row));
+        TestExecuteLatch::WaitUntilHeld();
+        EXPECT_EQ(SQL_SUCCESS, SQLCancel(statement));
+        EXPECT_EQ(SQL_ERROR, Poll([&] { return Execute(statement, row); }));
+        TestExecuteLatch::Release();
+        EXPECT_EQ(std::vector<std::string>{"HY008"}, StatementStates(statement));
+        EXPECT_EQ(SQL_SUCCESS, Poll([&] { return Execute(statement, row); }));
+        EXPECT_EQ(SELECTED_IDS, FetchIds(statement));
+    }
+}
+
+// The connection's transaction lock and its state lock are taken in one order: transactions ending on one
+// thread never deadlock with statements allocated, executed and freed on another.
+TEST(StatementThreadsTest, TransactionsEndWhileStatementsComeAndGo)
+{
+    // A data source with transactions (SQL_TC_ALL), so that every execution begins one.
+    Session session("DRIVER=x;ConnectionProperty.136=2");
+    const SQLHDBC connection = session.GetConnection();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, Value(SQL_AUTOCOMMIT_OFF), 0));
+    TestDSIDriverControl::ClearCalls();
+    constexpr int ROUNDS = 300;
+    int ended = 0;
+    int executed = 0;
+    RunTogether(
+        [&]
+        {
+            for (int i = 0; i < ROUNDS; ++i)
+                ended += SQL_SUCCEEDED(
+                    SQLEndTran(SQL_HANDLE_DBC, connection, (i % 2) ? SQL_COMMIT : SQL_ROLLBACK));
+        },
+        [&]
+        {
+            for (int i = 0; i < ROUNDS; ++i)
+            {
+                SQLHSTMT statement = SQL_NULL_HSTMT;
+                if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+                    continue;
+                executed += SQL_SUCCEEDED(
+                    SQLExecDirect(statement, Text(Velmo::TestDSIDriver::TEST_UPDATE_QUERY), SQL_NTS));
+                SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            }
+        });
+    EXPECT_EQ(ROUNDS, ended);
+    EXPECT_EQ(ROUNDS, executed);
+    EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT));
+    // Transactions began and ended at the data source, and none is left open.
+    const std::size_t begun = CallsStartingWith("TestConnection::BeginTransaction").size();
+    EXPECT_LT(0u, begun);
+    EXPECT_EQ(begun, CallsStartingWith("TestConnection::Commit").size() +
+                         CallsStartingWith("TestConnection::Rollback").size());
+}
+
+// Under AddressSanitizer: attributes set and read on the connection (which tells its statements) and on a
+// statement, while another thread allocates and frees statements of the same connection.
+TEST(StatementThreadsTest, AttributesAreSetWhileStatementsAreAllocatedAndFreed)
+{
+    Session session;
+    const SQLHDBC connection = session.GetConnection();
+    const SQLHSTMT kept = session.AllocStatement();
+    constexpr int ROUNDS = 300;
+    int mismatches = 0;
+    RunTogether(
+        [&]
+        {
+            for (SQLULEN i = 0; i < ROUNDS; ++i)
+            {
+                SQLSetConnectAttr(connection, SQL_ATTR_METADATA_ID, Value(i % 2), 0);
+                SQLSetStmtAttr(kept, SQL_ATTR_MAX_ROWS, Value(i), 0);
+                SQLULEN maxRows = ~SQLULEN{0};
+                SQLGetStmtAttr(kept, SQL_ATTR_MAX_ROWS, &maxRows, 0, nullptr);
+                mismatches += (maxRows != i);
+            }
+        },
+        [&]
+        {
+            for (int i = 0; i < ROUNDS; ++i)
+            {
+                SQLHSTMT statement = SQL_NULL_HSTMT;
+                if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+                    continue;
+                SQLULEN metadataId = 2;
+                SQLGetStmtAttr(statement, SQL_ATTR_METADATA_ID, &metadataId, 0, nullptr);
+                mismatches += (metadataId > 1);
+                SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, Value(5), 0);
+                SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            }
+        });
+    EXPECT_EQ(0, mismatches);
+    // The last value set on the connection reached the statement.
+    SQLULEN metadataId = 2;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(kept, SQL_ATTR_METADATA_ID, &metadataId, 0, nullptr));
+    EXPECT_EQ(SQLULEN{(ROUNDS - 1) % 2}, metadataId);
+}
+} // namespace

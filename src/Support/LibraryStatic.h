@@ -26,11 +26,13 @@ class LibraryStaticSlot
 
   protected:
     using Deleter = void (*)(void*);
+    using Maker = void* (*)(LibraryStaticSlot&);
 
     constexpr explicit LibraryStaticSlot(Deleter in_deleter) : m_deleter(in_deleter) {}
 
-    // Installs in_made unless another thread filled the slot first; returns the object the slot holds.
-    void* Install(void* in_made);
+    // The object of the slot, made by in_make unless made already. Objects are made one at a time under one
+    // process-wide lock, which a maker may take again to make the objects it needs.
+    void* GetOrMake(Maker in_make);
 
     std::atomic<void*> m_object{nullptr};
 
@@ -43,30 +45,28 @@ class LibraryStaticSlot
 template <class T> class LibraryStatic : public LibraryStaticSlot
 {
   public:
-    using Maker = T* (*)();
+    using TypedMaker = T* (*)();
 
     constexpr LibraryStatic() : LibraryStaticSlot(&Delete), m_make(&MakeDefault) {}
-    constexpr explicit LibraryStatic(Maker in_make) : LibraryStaticSlot(&Delete), m_make(in_make) {}
+    constexpr explicit LibraryStatic(TypedMaker in_make) : LibraryStaticSlot(&Delete), m_make(in_make) {}
 
-    // The object, made on first use. Threads that make it at once each make one; all get the first one
-    // installed, the others are deleted.
+    // The object, made once on first use; after that one acquire load.
     T& Get()
     {
         void* object = m_object.load(std::memory_order_acquire);
         if (nullptr == object)
-        {
-            T* made = m_make();
-            object = Install(made);
-            if (object != made)
-                delete made;
-        }
+            object = GetOrMake(&MakeErased);
         return *static_cast<T*>(object);
     }
 
   private:
     static T* MakeDefault() { return new T(); }
+    static void* MakeErased(LibraryStaticSlot& in_slot)
+    {
+        return static_cast<LibraryStatic&>(in_slot).m_make();
+    }
     static void Delete(void* in_object) { delete static_cast<T*>(in_object); }
 
-    Maker m_make;
+    TypedMaker m_make;
 };
 } // namespace Velmo::Support

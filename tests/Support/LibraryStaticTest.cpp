@@ -107,7 +107,7 @@ TEST_F(LibraryStaticTest, AnObjectADestructorMakesAgainIsFreedToo)
     EXPECT_EQ(0, g_liveLibraryStatics);
 }
 
-TEST_F(LibraryStaticTest, ThreadsMakingTheObjectAtOnceAllGetTheOneKept)
+TEST_F(LibraryStaticTest, ThreadsUsingTheObjectFirstAtOnceMakeItOnce)
 {
     constexpr int THREADS = 8;
     std::barrier start(THREADS);
@@ -119,13 +119,13 @@ TEST_F(LibraryStaticTest, ThreadsMakingTheObjectAtOnceAllGetTheOneKept)
             [&, i]
             {
                 start.arrive_and_wait();
-                seen[i] = &s_other.Get();
+                seen[i] = &s_outer.Get();
             });
     }
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(1u, std::set<LoggedStatic*>(seen.begin(), seen.end()).size());
-    EXPECT_EQ(1, g_liveLibraryStatics);
+    EXPECT_EQ((std::vector<std::string>{"make inner", "make outer"}), g_libraryStaticLog);
 }
 } // namespace
 } // namespace Velmo::Support

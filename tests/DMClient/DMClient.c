@@ -126,7 +126,7 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
 {
     int maxThreads = 0;
     int mapped = 0;
-    /* After the first cycle: what the Driver Manager and the kept library cache once is not growth. */
+    /* From the first cycle on: what the Driver Manager and the kept libraries cache once is not growth. */
     size_t firstInUse = 0;
     for (long i = 0; i < count; ++i)
     {

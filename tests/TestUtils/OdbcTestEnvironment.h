@@ -16,8 +16,8 @@
 // instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_DM_CLIENT,
-// VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS and VELMO_ICU_LIBRARY (see
-// velmo_use_driver_manager in tests/CMakeLists.txt).
+// VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and
+// VELMO_ODBCINST_LIBRARY (see velmo_use_driver_manager in tests/CMakeLists.txt).
 
 #include "TestUtils/TestFiles.h"
 

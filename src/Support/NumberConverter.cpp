@@ -6,6 +6,7 @@
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/Exceptions/NumberConversionException.h"
+#include "Support/LibraryStatic.h"
 #include "Tools/Abort.h"
 #include "Tools/Memory.h"
 #include "Tools/Trace.h"
@@ -730,20 +731,20 @@ bool NumberConverter::IsNaN(double in_value)
 
 const velmo_wstring& NumberConverter::GetNaNWString()
 {
-    // Never destroyed, as the two below: a pool task may still use it while the process ends.
-    static const velmo_wstring& s_text = *new velmo_wstring(u"NaN");
-    return s_text;
+    // Kept until the unload, as the two below: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<velmo_wstring> s_text([] { return new velmo_wstring(u"NaN"); });
+    return s_text.Get();
 }
 
 const velmo_wstring& NumberConverter::GetPosInfWString()
 {
-    static const velmo_wstring& s_text = *new velmo_wstring(u"INFINITY");
-    return s_text;
+    static constinit LibraryStatic<velmo_wstring> s_text([] { return new velmo_wstring(u"INFINITY"); });
+    return s_text.Get();
 }
 
 const velmo_wstring& NumberConverter::GetNegInfWString()
 {
-    static const velmo_wstring& s_text = *new velmo_wstring(u"-INFINITY");
-    return s_text;
+    static constinit LibraryStatic<velmo_wstring> s_text([] { return new velmo_wstring(u"-INFINITY"); });
+    return s_text.Get();
 }
 } // namespace Velmo::Support

@@ -1,6 +1,7 @@
 #include "Support/Variant.h"
 
 #include "Support/Exceptions/NumberCast.h"
+#include "Support/LibraryStatic.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
 
@@ -132,10 +133,11 @@ bool Variant::GetBoolValue() const
                 return true;
             }
         }
-        // Never destroyed: a pool task may still use them while the process ends.
-        static const velmo_wstring& falseText = *new velmo_wstring(u"false");
-        static const velmo_wstring& noText = *new velmo_wstring(u"no");
-        return !m_value.CaseInsensitiveEquals(falseText) && !m_value.CaseInsensitiveEquals(noText);
+        // Kept until the unload: a pool task may still use them while the process ends.
+        static constinit LibraryStatic<velmo_wstring> s_falseText([] { return new velmo_wstring(u"false"); });
+        static constinit LibraryStatic<velmo_wstring> s_noText([] { return new velmo_wstring(u"no"); });
+        return !m_value.CaseInsensitiveEquals(s_falseText.Get()) &&
+               !m_value.CaseInsensitiveEquals(s_noText.Get());
     }
     default:
         if (m_value.IsNull() || m_value.IsEmpty())

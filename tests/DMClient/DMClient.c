@@ -4,15 +4,17 @@
  * driver library itself. It prints one line per result, which the tests read:
  *   <function> rc=<SQLRETURN>
  *   diag <SQLSTATE> <native error> <message>
- *   threads=<count> mapped=<0|1>
+ *   threads=<count> mapped=<0|1> grown=<bytes>
  *
  * Commands:
  *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
- *   cycles <connection string> <count> <library path>
+ *   cycles <connection string> <count> <library path> [<library kept loaded>...]
  *                                        count times: an environment, a connection attempt, both freed; then
- *                                        the most threads seen after a cycle and whether the library was
- *                                        still mapped after the last one.
- *   direct <library path>                loads the driver library without the Driver Manager and calls it
+ *                                        the most threads seen after a cycle, whether the library was still
+ *                                        mapped after the last one, and how much more heap was in use after
+ *                                        the last cycle than after the first.
+ *   direct <library path> [<library kept loaded>...]
+ *                                        loads the driver library without the Driver Manager and calls it
  *                                        before, during and after the life of an environment.
  *   async <connection string> <latch file> <query>
  *                                        runs the query asynchronously while the latch file exists (the test
@@ -20,12 +22,14 @@
  *                                        ExecuteLatchFile): a call, a call once Execute is held, then the
  *                                        calls until the execution completes, and the first column of each
  *                                        row ("row <text>").
+ * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
 #include <sqlext.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -74,6 +78,16 @@ static int IsMapped(const char* libraryPath)
     return found;
 }
 
+/* Bytes of heap in use: the sanitizer's count when the client is instrumented, the C library's otherwise. */
+size_t __sanitizer_get_current_allocated_bytes(void) __attribute__((weak));
+
+static size_t HeapInUse(void)
+{
+    if (NULL != __sanitizer_get_current_allocated_bytes)
+        return __sanitizer_get_current_allocated_bytes();
+    return mallinfo2().uordblks;
+}
+
 /* One environment and one connection attempt; prints the results when verbose. */
 static int ConnectOnce(const char* connectionString, int verbose)
 {
@@ -102,10 +116,25 @@ static int ConnectOnce(const char* connectionString, int verbose)
     return SQL_SUCCEEDED(rc) ? 0 : 1;
 }
 
+static int KeepLoaded(int count, char** paths)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (NULL == dlopen(paths[i], RTLD_NOW | RTLD_LOCAL))
+        {
+            printf("dlopen failed: %s\n", dlerror());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 static int Cycles(const char* connectionString, long count, const char* libraryPath)
 {
     int maxThreads = 0;
     int mapped = 0;
+    /* From the first cycle on: what the Driver Manager and the kept libraries cache once is not growth. */
+    size_t firstInUse = 0;
     for (long i = 0; i < count; ++i)
     {
         if (0 != ConnectOnce(connectionString, 0))
@@ -117,8 +146,10 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
         if (threads > maxThreads)
             maxThreads = threads;
         mapped = IsMapped(libraryPath);
+        if (0 == i)
+            firstInUse = HeapInUse();
     }
-    printf("threads=%d mapped=%d\n", maxThreads, mapped);
+    printf("threads=%d mapped=%d grown=%ld\n", maxThreads, mapped, (long)(HeapInUse() - firstInUse));
     return 0;
 }
 
@@ -222,15 +253,15 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IOLBF, 0);
     if ((3 == argc) && (0 == strcmp(argv[1], "connect")))
         return ConnectOnce(argv[2], 1);
-    if ((5 == argc) && (0 == strcmp(argv[1], "cycles")))
-        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
-    if ((3 == argc) && (0 == strcmp(argv[1], "direct")))
-        return Direct(argv[2]);
+    if ((5 <= argc) && (0 == strcmp(argv[1], "cycles")))
+        return KeepLoaded(argc - 5, argv + 5) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
+    if ((3 <= argc) && (0 == strcmp(argv[1], "direct")))
+        return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
     if ((5 == argc) && (0 == strcmp(argv[1], "async")))
         return Async(argv[2], argv[3], argv[4]);
     fprintf(stderr,
-            "usage: %s connect <connection string> | cycles <connection string> <count> <library> | "
-            "direct <library> | async <connection string> <latch file> <query>\n",
+            "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
+            " | direct <library> [<kept>...] | async <connection string> <latch file> <query>\n",
             argv[0]);
     return 2;
 }

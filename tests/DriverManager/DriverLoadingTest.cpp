@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,8 +99,10 @@ TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
 TEST(DriverLoadingTest, CallsBeforeTheFirstEnvironmentAndAfterTheLastOneReportTheDriverStateOnStandardError)
 {
     OdbcTestEnvironment environment;
-    // The client unloads the library at the end.
-    const ProcessResult direct = environment.RunClient({"direct", environment.GetLibraryPath()}, false);
+    // The client unloads the library at the end, and checks that it left nothing behind (ICU and the
+    // installer library kept loaded, see below).
+    const ProcessResult direct = environment.RunClient(
+        {"direct", environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
     EXPECT_EQ(0, direct.m_exitCode) << direct.m_stderr;
     const std::vector<std::string> expected = {"SQLAllocHandle(DBC) rc=-1", "SQLExecute rc=-1",
                                                "SQLAllocHandle(ENV) rc=0",  "SQLExecute rc=-2",
@@ -128,24 +131,40 @@ TEST(DriverLoadingTest, ManyEnvironmentsWithAndWithoutUnloadingLeaveNoLeakNoThre
         // Whether the library is still mapped after the last cycle.
         bool m_isKeptLoaded;
         std::size_t m_cycles;
+        // Bytes of heap a cycle may add that are not the driver's: the test driver's call log and the
+        // installer library's settings cache grow a little with every environment, and the sanitizer keeps an
+        // exit entry of its own for each one the library registers (about 1.6 KB per load in all). The
+        // process-wide objects a load used to leave behind were about 4.5 KB more.
+        long m_foreignGrowthPerCycle;
     };
-    // Each load of the sanitizer-built library takes about a third of a second: the unloading row makes a
-    // hundred loads.
-    const Case cases[] = {{OdbcTestEnvironment::DRIVER, true, 1000},
-                          {OdbcTestEnvironment::UNLOAD_DRIVER, false, 100}};
+    // Each load of the sanitizer-built library costs about half a second of processor time, nearly all of it
+    // the dynamic loader relocating the sanitizers' data: the unloading row makes a hundred loads.
+    const Case cases[] = {{OdbcTestEnvironment::DRIVER, true, 1000, 1024},
+                          {OdbcTestEnvironment::UNLOAD_DRIVER, false, 100, 2048}};
     for (const Case& row : cases)
     {
         OdbcTestEnvironment environment;
-        const ProcessResult cycles =
-            environment.RunClient({"cycles", std::string("DRIVER=") + row.m_driver,
-                                   std::to_string(row.m_cycles), environment.GetLibraryPath()},
-                                  row.m_isKeptLoaded);
-        // The client is instrumented: a leak of ours (while the library stays loaded), or an exit handler
-        // left behind in unloaded code, fails it.
+        // ICU and the installer library stay loaded, as in most applications: when they leave with the
+        // driver, their own caches go with them unfreed, which is not the driver's to mend.
+        const ProcessResult cycles = environment.RunClient(
+            {"cycles", std::string("DRIVER=") + row.m_driver, std::to_string(row.m_cycles),
+             environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+        // The client is instrumented and checks leaks: anything of ours a load leaves unreachable, or an exit
+        // handler left behind in unloaded code, fails it.
         EXPECT_EQ(0, cycles.m_exitCode) << row.m_driver << "\n" << cycles.m_stdout << cycles.m_stderr;
         EXPECT_FALSE(HasSanitizerReport(cycles.m_stderr)) << row.m_driver << "\n" << cycles.m_stderr;
-        EXPECT_EQ(std::string("threads=1 mapped=") + (row.m_isKeptLoaded ? "1" : "0") + "\n", cycles.m_stdout)
-            << row.m_driver;
+        int threads = 0;
+        int mapped = -1;
+        long grown = -1;
+        ASSERT_EQ(3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped,
+                                 &grown))
+            << row.m_driver << "\n"
+            << cycles.m_stdout;
+        EXPECT_EQ(1, threads) << row.m_driver;
+        EXPECT_EQ(row.m_isKeptLoaded ? 1 : 0, mapped) << row.m_driver;
+        // The leak checker cannot see everything a load leaves (a stale copy of a pointer keeps it
+        // "reachable"); the heap in use can.
+        EXPECT_GT(row.m_foreignGrowthPerCycle * static_cast<long>(row.m_cycles - 1), grown) << row.m_driver;
 
         const std::string log = environment.ReadDriverLog();
         EXPECT_EQ(row.m_cycles, CountOf(log, "Allocating environment handle.")) << row.m_driver;

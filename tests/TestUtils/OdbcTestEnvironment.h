@@ -13,12 +13,11 @@
 //
 // Under the sanitizer build the clients that are not instrumented (isql, odbcinst, python3) run with the
 // sanitizer runtimes preloaded and leak detection off (their own allocations are not ours); DMClient is
-// instrumented and checks leaks, with the Driver Manager's own leaks suppressed, unless the test turns that
-// off for a run that unloads the library (see RunClient).
+// instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_DM_CLIENT,
-// VELMO_SANITIZER_PRELOAD (empty without sanitizers) and VELMO_LSAN_SUPPRESSIONS (see
-// velmo_use_driver_manager in tests/CMakeLists.txt).
+// VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and
+// VELMO_ODBCINST_LIBRARY (see velmo_use_driver_manager in tests/CMakeLists.txt).
 
 #include "TestUtils/TestFiles.h"
 
@@ -129,17 +128,16 @@ class OdbcTestEnvironment
     std::string ReadDriverLog() const { return ReadWholeFile(GetDriverLogPath()); }
 
     // Runs a program with the folder's environment; in_stdin is its standard input. Uninstrumented clients
-    // get the sanitizer runtimes preloaded; an instrumented one checks leaks when in_checksLeaks.
+    // get the sanitizer runtimes preloaded; an instrumented one checks leaks.
     ProcessResult Run(const std::vector<std::string>& in_arguments,
-                      const std::string& in_stdin = std::string(), bool in_isInstrumented = false,
-                      bool in_checksLeaks = true) const
+                      const std::string& in_stdin = std::string(), bool in_isInstrumented = false) const
     {
         const std::string inPath = m_folder + "/stdin.txt";
         const std::string outPath = m_folder + "/stdout.txt";
         const std::string errPath = m_folder + "/stderr.txt";
         WriteFile(inPath, in_stdin);
 
-        std::vector<std::string> environment = MakeEnvironment(in_isInstrumented, in_checksLeaks);
+        std::vector<std::string> environment = MakeEnvironment(in_isInstrumented);
         std::vector<char*> envp;
         for (std::string& entry : environment)
             envp.push_back(entry.data());
@@ -185,13 +183,12 @@ class OdbcTestEnvironment
         return Run({"/usr/bin/python3", "-c", in_script});
     }
 
-    // DMClient. in_checksLeaks false: for a run that unloads the library. The library's process-wide
-    // singletons (settings, caches, the thread-pool registry) are made once per load and not freed at unload.
-    ProcessResult RunClient(const std::vector<std::string>& in_arguments, bool in_checksLeaks = true) const
+    // DMClient, checking leaks.
+    ProcessResult RunClient(const std::vector<std::string>& in_arguments) const
     {
         std::vector<std::string> arguments{VELMO_DM_CLIENT};
         arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        return Run(arguments, std::string(), true, in_checksLeaks);
+        return Run(arguments, std::string(), true);
     }
 
   private:
@@ -205,7 +202,7 @@ class OdbcTestEnvironment
         return std::filesystem::path(VELMO_TEST_DRIVER_LIBRARY).parent_path().string();
     }
 
-    std::vector<std::string> MakeEnvironment(bool in_isInstrumented, bool in_checksLeaks) const
+    std::vector<std::string> MakeEnvironment(bool in_isInstrumented) const
     {
         static const std::vector<std::string> REPLACED = {
             "ODBCSYSINI", "ODBCINI",    "ODBCINSTINI",  "HOME",         "XDG_CONFIG_HOME", "LANG",
@@ -230,11 +227,7 @@ class OdbcTestEnvironment
         if (!preload.empty())
         {
             environment.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
-            if (in_isInstrumented && !in_checksLeaks)
-            {
-                environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-            }
-            else if (in_isInstrumented)
+            if (in_isInstrumented)
             {
                 environment.push_back("ASAN_OPTIONS=detect_leaks=1");
                 environment.push_back("LSAN_OPTIONS=suppressions=" + std::string(VELMO_LSAN_SUPPRESSIONS) +

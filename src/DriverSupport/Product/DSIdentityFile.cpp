@@ -4,6 +4,7 @@
 #include "DriverSupport/Product/DSIdentityFileKey.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ExceptionTrace.h"
+#include "Support/LibraryStatic.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/Files/BinaryFile.h"
 #include "Tools/Trace.h"
@@ -20,6 +21,7 @@
 
 namespace Velmo::DriverSupport
 {
+using Support::LibraryStatic;
 using Support::velmo_wstring;
 
 namespace
@@ -31,19 +33,21 @@ struct IdentityState
     Support::CriticalSection m_lock;
     // Published once loaded; lookups read it without the lock.
     std::atomic<const DSIdentityFile::PropertyMap*> m_properties{nullptr};
+
+    ~IdentityState() { delete m_properties.load(std::memory_order_acquire); }
 };
 
 IdentityState& GetState()
 {
-    // Never destroyed: lookups may run while static objects are destroyed.
-    static IdentityState* const s_state = new IdentityState();
-    return *s_state;
+    // Kept until the unload: lookups may run while static objects are destroyed.
+    static constinit LibraryStatic<IdentityState> s_state;
+    return s_state.Get();
 }
 
 const velmo_wstring& GetNullString()
 {
-    static const velmo_wstring* const s_null = new velmo_wstring();
-    return *s_null;
+    static constinit LibraryStatic<velmo_wstring> s_null;
+    return s_null.Get();
 }
 
 velmo_wstring FromExpatText(const XML_Char* in_text, std::size_t in_length)

@@ -2,6 +2,7 @@
 
 #include "DriverSupport/Product/DSIdentityFile.h"
 #include "Support/Exceptions/ExceptionTrace.h"
+#include "Support/LibraryStatic.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -22,6 +23,7 @@ namespace Velmo::DriverSupport
 using Support::ConfigurationMap;
 using Support::CriticalSection;
 using Support::CriticalSectionLock;
+using Support::LibraryStatic;
 using Support::velmo_wstring;
 
 namespace
@@ -57,7 +59,7 @@ void RemoveCharacters(velmo_wstring& io_text, std::u16string_view in_characters)
 
 struct DSProductHelper::State
 {
-    // The four locks of the product identity, created before anything else and never destroyed.
+    // The four locks of the product identity, created before anything else and kept until the unload.
     CriticalSection m_productLock;
     CriticalSection m_moduleLock;
     CriticalSection m_directoryLock;
@@ -91,9 +93,9 @@ struct DSProductHelper::State
 
 DSProductHelper::State& DSProductHelper::GetState()
 {
-    // Never destroyed: logging at unload still asks for the identity.
-    static State* const s_state = new State();
-    return *s_state;
+    // Kept until the unload: logging at unload still asks for the identity.
+    static constinit LibraryStatic<State> s_state;
+    return s_state.Get();
 }
 
 // ---- Identity

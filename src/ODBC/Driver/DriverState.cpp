@@ -1,5 +1,8 @@
 #include "ODBC/Driver/DriverState.h"
 
+#include "Support/LibraryStatic.h"
+#include "Support/PlatformAbstraction/Threading/ThreadPool.h"
+
 namespace Velmo::ODBC
 {
 std::atomic<std::int32_t> DriverState::s_driverState{DriverState::DRIVER_NOT_INITIALIZED};
@@ -16,11 +19,35 @@ struct StaticDestructionMarker
 {
     ~StaticDestructionMarker() { DriverState::s_staticDestructionStarted.store(true); }
 } s_staticDestructionMarker;
+
+// Set when the loader unloads the library while no environment is left. The loader runs the library's ELF
+// destructors before the destructors of its static objects when it unloads it (dlclose, or the end of a
+// process that was linked with it), but after them at the exit of a process that loaded it and kept it.
+std::atomic<bool> s_isUnloadedWithoutEnvironment{false};
+
+[[gnu::destructor]] void NoteUnload()
+{
+    if (!DriverState::s_staticDestructionStarted.load())
+        s_isUnloadedWithoutEnvironment.store(DriverState::DRIVER_READY != DriverState::s_driverState.load());
+}
+
+// Made before every other static object of the library, so destroyed after all of them. At an unload with no
+// environment and no thread pool left nothing of the library can run again before its code is unmapped: its
+// process-wide objects are freed, which a process exit never does.
+struct LibraryStaticsRelease
+{
+    ~LibraryStaticsRelease()
+    {
+        if (s_isUnloadedWithoutEnvironment.load() && !Support::ThreadPool::IsAnyPoolAlive())
+            Support::LibraryStaticSlot::ReleaseAll();
+    }
+};
+[[gnu::init_priority(101)]] LibraryStaticsRelease s_libraryStaticsRelease;
 } // namespace
 
 Support::CriticalSection& DriverState::GetEnvironmentLock()
 {
-    static Support::CriticalSection* const s_lock = new Support::CriticalSection();
-    return *s_lock;
+    static constinit Support::LibraryStatic<Support::CriticalSection> s_lock;
+    return s_lock.Get();
 }
 } // namespace Velmo::ODBC

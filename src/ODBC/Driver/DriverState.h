@@ -33,8 +33,8 @@ class DriverState
     static std::atomic<bool> s_fpExceptionDisablerEnabled;
     static std::atomic<bool> s_fpExceptionDisablerLogged;
 
-    // Serialises the allocation and freeing of environment handles. Never destroyed, so that it outlives
-    // every other static object.
+    // Serialises the allocation and freeing of environment handles. Kept until the library is unloaded, so
+    // that it outlives every other static object.
     static Support::CriticalSection& GetEnvironmentLock();
 };
 } // namespace Velmo::ODBC

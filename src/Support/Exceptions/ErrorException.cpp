@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/DescriptionText.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
+#include "Support/LibraryStatic.h"
 #include "Support/NumberConverter.h"
 
 #include <new>
@@ -20,10 +21,10 @@ const char* const BAD_ALLOCATION_MESSAGE = "bad allocation";
 
 std::shared_ptr<const ErrorException::MessageCache> ErrorException::GetEmptyCache()
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static const std::shared_ptr<const MessageCache>& s_emptyCache =
-        *new std::shared_ptr<const MessageCache>(std::make_shared<const MessageCache>());
-    return s_emptyCache;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<std::shared_ptr<const MessageCache>> s_emptyCache(
+        [] { return new std::shared_ptr<const MessageCache>(std::make_shared<const MessageCache>()); });
+    return s_emptyCache.Get();
 }
 
 ErrorException::ErrorException(const SQLState& in_customState, std::int32_t in_componentId,

@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/DescriptionText.h"
 #include "Support/Exceptions/IMessageSource.h"
+#include "Support/LibraryStatic.h"
 #include "Support/NumberConverter.h"
 #include "Tools/Abort.h"
 
@@ -135,9 +136,9 @@ class PreformattedImpl final : public LocalizableDiagnostic::Impl
 
     const std::vector<LocalizableString>& GetParameters() const override
     {
-        // Never destroyed: a pool task may still use it while the process ends.
-        static const std::vector<LocalizableString>& s_noParameters = *new std::vector<LocalizableString>;
-        return s_noParameters;
+        // Kept until the unload: a pool task may still use it while the process ends.
+        static constinit LibraryStatic<std::vector<LocalizableString>> s_noParameters;
+        return s_noParameters.Get();
     }
 
     std::int32_t GetNativeErrorCode() const override { return m_nativeErrorCode; }

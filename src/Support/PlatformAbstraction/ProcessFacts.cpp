@@ -1,5 +1,6 @@
 #include "Support/PlatformAbstraction/ProcessFacts.h"
 
+#include "Support/LibraryStatic.h"
 #include "Tools/Trace.h"
 
 #include <dlfcn.h>
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
 
 namespace Velmo::Support
@@ -25,30 +26,31 @@ struct ModulePaths
     velmo_wstring m_fileName;
 };
 
+ModulePaths* MakeModulePaths()
+{
+    std::string path;
+    Dl_info info;
+    if ((0 != dladdr(&s_moduleAnchor, &info)) && (nullptr != info.dli_fname))
+    {
+        char* resolved = realpath(info.dli_fname, nullptr);
+        path = resolved ? resolved : info.dli_fname;
+        std::free(resolved);
+    }
+    const std::string::size_type slash = path.rfind('/');
+    auto paths = std::make_unique<ModulePaths>();
+    paths->m_path = velmo_wstring::FromUTF8(path.c_str());
+    paths->m_directory =
+        velmo_wstring::FromUTF8((std::string::npos == slash) ? "" : path.substr(0, slash + 1).c_str());
+    paths->m_fileName =
+        velmo_wstring::FromUTF8((std::string::npos == slash) ? path.c_str() : path.substr(slash + 1).c_str());
+    return paths.release();
+}
+
 const ModulePaths& GetModulePaths()
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static ModulePaths& s_paths = *new ModulePaths;
-    static std::once_flag s_once;
-    std::call_once(s_once,
-                   []
-                   {
-                       std::string path;
-                       Dl_info info;
-                       if ((0 != dladdr(&s_moduleAnchor, &info)) && (nullptr != info.dli_fname))
-                       {
-                           char* resolved = realpath(info.dli_fname, nullptr);
-                           path = resolved ? resolved : info.dli_fname;
-                           std::free(resolved);
-                       }
-                       const std::string::size_type slash = path.rfind('/');
-                       s_paths.m_path = velmo_wstring::FromUTF8(path.c_str());
-                       s_paths.m_directory = velmo_wstring::FromUTF8(
-                           (std::string::npos == slash) ? "" : path.substr(0, slash + 1).c_str());
-                       s_paths.m_fileName = velmo_wstring::FromUTF8(
-                           (std::string::npos == slash) ? path.c_str() : path.substr(slash + 1).c_str());
-                   });
-    return s_paths;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<ModulePaths> s_paths(&MakeModulePaths);
+    return s_paths.Get();
 }
 
 velmo_wstring DoGetErrorText(int in_errorCode, bool in_isRetry)

@@ -3,6 +3,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/NumberCast.h"
+#include "Support/LibraryStatic.h"
 #include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/IWStringConverter.h"
@@ -835,15 +836,16 @@ EncodingType velmo_wstring::GetDefaultDatabaseWCharEncoding() noexcept
 
 const velmo_wstring& velmo_wstring::GetEmptyString()
 {
-    // Built with ICU directly: a platform converter may itself ask for the empty string. Never destroyed: a
-    // pool task may still use it while the process ends.
-    static const velmo_wstring& s_empty = *[]
-    {
-        auto* empty = new velmo_wstring;
-        empty->m_string = NewString();
-        return empty;
-    }();
-    return s_empty;
+    // Built with ICU directly: a platform converter may itself ask for the empty string. Kept until the
+    // unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<velmo_wstring> s_empty(
+        []
+        {
+            auto* empty = new velmo_wstring;
+            empty->m_string = NewString();
+            return empty;
+        });
+    return s_empty.Get();
 }
 
 std::int32_t velmo_wstring::GetBufferLength(const char16_t* in_string, std::int32_t in_length)

@@ -3,6 +3,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 #include "Support/Exceptions/InvalidOperationException.h"
+#include "Support/LibraryStatic.h"
 #include "Tools/Abort.h"
 
 #include <memory>
@@ -48,10 +49,10 @@ const velmo_wstring& AttributeData::GetWStringValue() const
     {
         VELMO_THROW_INVALID_OPR("GetWStringValue");
     }
-    // A value made from a null string pointer reads as a null string instead of dereferencing it. Never
-    // destroyed: a pool task may still use it while the process ends.
-    static const velmo_wstring& s_nullString = *new velmo_wstring;
-    return (nullptr != m_value.m_wstring) ? *m_value.m_wstring : s_nullString;
+    // A value made from a null string pointer reads as a null string instead of dereferencing it. Kept until
+    // the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<velmo_wstring> s_nullString;
+    return (nullptr != m_value.m_wstring) ? *m_value.m_wstring : s_nullString.Get();
 }
 
 int16_t AttributeData::GetInt16Value() const

@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/TypeMetadata.h"
 
 #include "Support/Exceptions/InvalidOperationException.h"
+#include "Support/LibraryStatic.h"
 
 namespace Velmo::Support
 {
@@ -16,9 +17,9 @@ AttributeData* TypeMetadata::GetField(std::int32_t) const
 
 const std::set<std::int32_t>& TypeMetadata::GetFieldSet() const
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static const std::set<std::int32_t>& s_emptyFieldSet = *new std::set<std::int32_t>;
-    return s_emptyFieldSet;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<std::set<std::int32_t>> s_emptyFieldSet;
+    return s_emptyFieldSet.Get();
 }
 
 TypeFlags TypeMetadata::GetTypeFlags() const noexcept

@@ -5,6 +5,7 @@
 #include "Support/Exceptions/InvalidArgumentException.h"
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Exceptions/ProductException.h"
+#include "Support/LibraryStatic.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/Files/FileSystemUtils.h"
@@ -52,10 +53,14 @@ velmo_wstring ToWide(const std::string& in_utf8)
 
 const velmo_wstring& GetInt64MinString()
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static const velmo_wstring& s_int64MinStr =
-        *new velmo_wstring(NumberConverter::ConvertInt64ToWString(std::numeric_limits<std::int64_t>::min()));
-    return s_int64MinStr;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<velmo_wstring> s_int64MinStr(
+        []
+        {
+            return new velmo_wstring(
+                NumberConverter::ConvertInt64ToWString(std::numeric_limits<std::int64_t>::min()));
+        });
+    return s_int64MinStr.Get();
 }
 
 struct ModeInfo

@@ -1,6 +1,7 @@
 #include "Support/PlatformAbstraction/Files/SwapFile.h"
 
 #include "Support/Exceptions/InvalidArgumentException.h"
+#include "Support/LibraryStatic.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Velmo::Support
@@ -12,9 +13,9 @@ std::uint64_t s_swapFileBytesInUse = 0;
 
 CriticalSection& GetSwapFileLock()
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static CriticalSection& s_swapFileLock = *new CriticalSection;
-    return s_swapFileLock;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<CriticalSection> s_swapFileLock;
+    return s_swapFileLock.Get();
 }
 } // namespace
 

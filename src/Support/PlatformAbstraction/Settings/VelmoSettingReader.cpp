@@ -3,6 +3,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ExceptionTrace.h"
 #include "Support/Exceptions/StartupInitException.h"
+#include "Support/LibraryStatic.h"
 #include "Support/NarrowStringUtils.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
@@ -56,7 +57,7 @@ struct VelmoSettingReader::State
 {
     State() { Internal_Clear(*this); }
 
-    // Created before the rest and never destroyed, like the state itself.
+    // Made before the rest and kept until the unload, like the state itself.
     CriticalSection m_lock;
     std::int32_t m_keyComparatorKind = KEY_COMPARATOR_ASCII_CASE_INSENSITIVE;
     SettingCache m_cache{KeyComparator::ForKind(KEY_COMPARATOR_ASCII_CASE_INSENSITIVE)};
@@ -75,9 +76,9 @@ struct VelmoSettingReader::State
 
 VelmoSettingReader::State& VelmoSettingReader::GetState()
 {
-    // Never destroyed: the unload handling still reads settings while static objects are destroyed.
-    static State* const s_state = new State();
-    return *s_state;
+    // Kept until the unload: the unload handling still reads settings while static objects are destroyed.
+    static constinit LibraryStatic<State> s_state;
+    return s_state.Get();
 }
 
 // ---- Reading

@@ -3,6 +3,7 @@
 #include "Support/CurrentExceptionMessage.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/LibraryStatic.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -24,14 +25,14 @@ class ThreadPoolRegistry
   public:
     static ThreadPoolRegistry& Get()
     {
-        // Never destroyed: pools destroyed late in the unload still unregister safely.
-        static ThreadPoolRegistry* const s_registry = new ThreadPoolRegistry;
-        return *s_registry;
+        // Kept until the unload: pools destroyed late in the unload still unregister safely.
+        static constinit LibraryStatic<ThreadPoolRegistry> s_registry;
+        return s_registry.Get();
     }
 
     // Called before a pool starts a worker. Statics die in the reverse order of their construction, so
     // the guard made here drains the pools before every static built before the first worker; the
-    // library's own statics that tasks reach are never destroyed at all.
+    // library's own statics that tasks reach are never destroyed at exit (LibraryStatic).
     static void ArmUnloadGuard() { static UnloadGuard s_guard; }
 
     void Add(ThreadPool* in_pool)
@@ -44,6 +45,12 @@ class ThreadPoolRegistry
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pools.erase(std::remove(m_pools.begin(), m_pools.end(), in_pool), m_pools.end());
+    }
+
+    bool IsEmpty()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pools.empty();
     }
 
   private:
@@ -72,6 +79,11 @@ ThreadPool::~ThreadPool()
     // Normally a no-op: the last Stop has joined every worker already.
     DrainAndJoinWorkers();
     ThreadPoolRegistry::Get().Remove(this);
+}
+
+bool ThreadPool::IsAnyPoolAlive()
+{
+    return !ThreadPoolRegistry::Get().IsEmpty();
 }
 
 bool ThreadPool::RemoveTask(ITask* in_task)

@@ -62,6 +62,9 @@ class ThreadPool
     // Number of workers waiting for a task.
     std::uint32_t GetIdleThreadCount();
 
+    // True while any pool of the library exists.
+    static bool IsAnyPoolAlive();
+
   private:
     class PooledThread : public Thread
     {

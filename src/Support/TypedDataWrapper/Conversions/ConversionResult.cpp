@@ -2,6 +2,7 @@
 
 #include "Support/Exceptions/InvalidArgumentException.h"
 #include "Support/Exceptions/SupportException.h"
+#include "Support/LibraryStatic.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Tools/Abort.h"
@@ -116,13 +117,13 @@ struct StandardResults
 
 const StandardResults& GetTable()
 {
-    // Never destroyed: a pool task may still use it while the process ends.
-    static const StandardResults& s_table = *new StandardResults;
-    return s_table;
+    // Kept until the unload: a pool task may still use it while the process ends.
+    static constinit LibraryStatic<StandardResults> s_table;
+    return s_table.Get();
 }
 
 // Build the shared results while the library loads, before any conversion runs.
-[[maybe_unused]] const StandardResults& s_loadTimeTable = GetTable();
+[[maybe_unused]] const bool s_isTableBuiltAtLoad = (static_cast<void>(GetTable()), true);
 
 const ConversionResult* Standard(std::size_t in_index)
 {

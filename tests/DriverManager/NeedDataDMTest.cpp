@@ -3,6 +3,7 @@
 // dialogue and the statement runs again.
 
 #include "DMTestSupport.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,10 @@
 
 namespace
 {
-// The test driver's built-in query of one parameter (TestStatement.h).
-constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
-
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::CTYPES_PRELUDE;
 using Velmo::DMTest::RunPythonLines;
+using Velmo::TestDSIDriver::TEST_INSERT_QUERY;
 using Velmo::TestUtils::OdbcTestEnvironment;
 
 TEST(NeedDataDMTest, AValueSentInPiecesReachesTheDataSource)

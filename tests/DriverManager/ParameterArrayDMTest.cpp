@@ -3,6 +3,7 @@
 // in one execution, and a ctypes client fetches a row set into packed rows.
 
 #include "DMTestSupport.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,11 @@
 
 namespace
 {
-// The built-in queries of the test driver (TestStatement.h).
-constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
-constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
-
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::CTYPES_PRELUDE;
 using Velmo::DMTest::RunPythonLines;
+using Velmo::TestDSIDriver::TEST_INSERT_QUERY;
+using Velmo::TestDSIDriver::TEST_SELECT_QUERY;
 using Velmo::TestUtils::OdbcTestEnvironment;
 
 TEST(ParameterArrayDMTest, PyodbcFastExecutemanySendsEveryRowInOneExecution)

@@ -2,6 +2,7 @@
 // built-in queries (a result set with a NULL and non-ASCII text, a row count).
 
 #include "DMTestSupport.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,12 @@
 
 namespace
 {
-// The built-in queries of the test driver (TestStatement.h).
-constexpr const char TEST_SELECT_QUERY[] = "SELECT id, name FROM sales.Orders";
-constexpr const char TEST_UPDATE_QUERY[] = "UPDATE sales.Orders SET name = name";
-constexpr const char TEST_INSERT_QUERY[] = "INSERT INTO sales.Orders (name) VALUES (?)";
-
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::Contains;
 using Velmo::DMTest::RunPythonLines;
+using Velmo::TestDSIDriver::TEST_INSERT_QUERY;
+using Velmo::TestDSIDriver::TEST_SELECT_QUERY;
+using Velmo::TestDSIDriver::TEST_UPDATE_QUERY;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;

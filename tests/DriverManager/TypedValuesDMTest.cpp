@@ -3,6 +3,7 @@
 // library's SQL-to-C table, and pyodbc's parameters reach the data source through its C-to-SQL table.
 
 #include "DMTestSupport.h"
+#include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,10 @@
 
 namespace
 {
-// The built-in queries of the test driver (TestStatement.h).
-constexpr const char TEST_TYPES_QUERY[] = "SELECT * FROM test.Types";
-constexpr const char TEST_PARAMETER_QUERY[] = "SELECT ?";
-
 using Velmo::DMTest::CallsStartingWith;
 using Velmo::DMTest::RunPythonLines;
+using Velmo::TestDSIDriver::TEST_PARAMETER_QUERY;
+using Velmo::TestDSIDriver::TEST_TYPES_QUERY;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;

@@ -25,7 +25,7 @@ using namespace ODBCTest;
 
 // A result set of one column that takes one parameter, and a row count whose execution fails at the data
 // source (a bad default value for its parameter).
-constexpr char SELECT_PARAM_TEXT[] = "SELECT ?";
+constexpr char SELECT_PARAM_TEXT[] = "SELECT name FROM sales.Orders WHERE id = ?";
 constexpr char FAILING_TEXT[] = "INSERT FAILS";
 
 // Start states. p: of a prepared statement, d: of a direct execution; S1b and S2i have a data-at-execution

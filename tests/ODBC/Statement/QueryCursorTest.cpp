@@ -2,7 +2,7 @@
 // back to an allocated or a prepared statement, a null text prepared over a row-count query, and the
 // description of the query's columns read into buffers filled with 0xAA beforehand.
 
-#include "ODBC/StatementTestSupport.h"
+#include "ODBC/Statement/ExecutionFixture.h"
 #include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +21,8 @@ using TestDSIDriver::TEST_UPDATE_QUERY;
 
 constexpr unsigned char FILL = 0xAA;
 
-class QueryCursorTest : public ODBCTest::StatementFixture
+class QueryCursorTest : public ODBCTest::ExecutionFixture
 {
-  protected:
-    SQLRETURN Run(SQLRETURN (Statement::*in_call)(SQLWCHAR*, SQLINTEGER), const char* in_text)
-    {
-        std::u16string text(in_text, in_text + std::strlen(in_text));
-        return (m_statement->*in_call)(reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    }
-
-    // The call's code followed by the states it posted.
-    std::vector<std::string> Outcome(const std::function<SQLRETURN()>& in_call)
-    {
-        std::vector<std::string> outcome{std::to_string(in_call())};
-        for (const std::string& state : States())
-            outcome.push_back(state);
-        return outcome;
-    }
-
-    // The first column of every row up to the end.
-    std::vector<std::string> FetchIds()
-    {
-        std::vector<std::string> ids;
-        while (SQL_SUCCESS == m_statement->SQLFetch())
-        {
-            char text[8] = {};
-            SQLLEN length = 0;
-            EXPECT_EQ(SQL_SUCCESS, m_statement->SQLGetData(1, SQL_C_CHAR, text, sizeof(text), &length));
-            ids.push_back(text);
-        }
-        return ids;
-    }
 };
 
 TEST_F(QueryCursorTest, FetchingPastTheEndAndClosingLeadBackToWhereTheQueryCameFrom)
@@ -67,14 +38,12 @@ TEST_F(QueryCursorTest, FetchingPastTheEndAndClosingLeadBackToWhereTheQueryCameF
         SCOPED_TRACE(row.m_name);
         if (row.m_isPrepared)
         {
-            ASSERT_EQ(SQL_SUCCESS, Run(&Statement::SQLPrepareW, TEST_SELECT_QUERY));
+            ASSERT_EQ(SQL_SUCCESS, Prepare(TEST_SELECT_QUERY));
         }
-        const auto execute = [&] {
-            return row.m_isPrepared ? m_statement->SQLExecute()
-                                    : Run(&Statement::SQLExecDirectW, TEST_SELECT_QUERY);
-        };
+        const auto execute = [&]
+        { return row.m_isPrepared ? m_statement->SQLExecute() : ExecDirect(TEST_SELECT_QUERY); };
         ASSERT_EQ(SQL_SUCCESS, execute());
-        EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), FetchIds());
+        EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), FetchAll());
 
         // Past the end every further fetch answers SQL_NO_DATA, and the cursor stays open until closed.
         for (int i = 0; i < 2; ++i)
@@ -85,7 +54,7 @@ TEST_F(QueryCursorTest, FetchingPastTheEndAndClosingLeadBackToWhereTheQueryCameF
         }
         EXPECT_TRUE(m_statement->IsCursorOpen());
         EXPECT_EQ((std::vector<std::string>{"-1", "24000"}),
-                  Outcome([&] { return Run(&Statement::SQLExecDirectW, TEST_SELECT_QUERY); }));
+                  Outcome([&] { return ExecDirect(TEST_SELECT_QUERY); }));
 
         EXPECT_EQ((std::vector<std::string>{"0"}), Outcome([&] { return m_statement->SQLCloseCursor(); }));
         EXPECT_FALSE(m_statement->IsCursorOpen());
@@ -100,7 +69,7 @@ TEST_F(QueryCursorTest, FetchingPastTheEndAndClosingLeadBackToWhereTheQueryCameF
                       Outcome([&] { return m_statement->SQLNumResultCols(&count); }));
             EXPECT_EQ(2, count);
             ASSERT_EQ(SQL_SUCCESS, execute());
-            EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), FetchIds());
+            EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), FetchAll());
         }
         else
         {
@@ -116,7 +85,7 @@ TEST_F(QueryCursorTest, FetchingPastTheEndAndClosingLeadBackToWhereTheQueryCameF
 
 TEST_F(QueryCursorTest, ANullTextPreparedOverARowCountQueryLeavesItToRun)
 {
-    ASSERT_EQ(SQL_SUCCESS, Run(&Statement::SQLPrepareW, TEST_UPDATE_QUERY));
+    ASSERT_EQ(SQL_SUCCESS, Prepare(TEST_UPDATE_QUERY));
     EXPECT_EQ((std::vector<std::string>{"-1", "HY009"}),
               Outcome([&] { return m_statement->SQLPrepareW(nullptr, SQL_NTS); }));
     EXPECT_TRUE(m_statement->IsPrepared());
@@ -151,7 +120,7 @@ TEST_F(QueryCursorTest, TheQuerysColumnsAreDescribedIntoFilledBuffers)
         std::function<SQLRETURN()> m_run;
     };
     const Stage stages[] = {
-        {"prepared", [&] { return Run(&Statement::SQLPrepareW, TEST_SELECT_QUERY); }},
+        {"prepared", [&] { return Prepare(TEST_SELECT_QUERY); }},
         {"executed", [&] { return m_statement->SQLExecute(); }},
     };
     for (const Stage& stage : stages)

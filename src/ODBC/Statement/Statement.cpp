@@ -698,10 +698,8 @@ bool Statement::IsCursorDefiningAttribute(SQLINTEGER in_attribute)
 
 bool Statement::IsNonCharNonBinaryParam(const SqlTypeMetadata* in_sqlType, const SqlCTypeMetadata* in_cType)
 {
-    const auto isCharacterOrBinary = [](const TypeMetadata& in_metadata) {
-        return in_metadata.IsBinaryType() || in_metadata.IsCharacterType() ||
-               in_metadata.IsWideCharacterType();
-    };
+    const auto isCharacterOrBinary = [](const TypeMetadata& in_metadata)
+    { return in_metadata.IsAnyCharacterType() || in_metadata.IsBinaryType(); };
     const bool isSqlCharacterOrBinary = isCharacterOrBinary(*in_sqlType);
     const bool isCCharacterOrBinary =
         (SQL_C_DEFAULT == in_cType->GetCType()) ? isSqlCharacterOrBinary : isCharacterOrBinary(*in_cType);

@@ -385,11 +385,11 @@ TEST_F(CToSqlFunctorCellsTest, IntervalKernelsRefuseAKindThatIsNoInterval)
                                                                    target, &length, listener),
                      refusal);
         CIntervalToIntervalState intervalState;
-        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(value, kind, INTERVAL_TYPE_DAY,
-                                                                     intervalState, target, &length, listener),
+        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(
+                         value, kind, INTERVAL_TYPE_DAY, intervalState, target, &length, listener),
                      refusal);
-        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(value, INTERVAL_TYPE_DAY, kind,
-                                                                     intervalState, target, &length, listener),
+        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(
+                         value, INTERVAL_TYPE_DAY, kind, intervalState, target, &length, listener),
                      refusal);
     }
     // A functor made for a source type that is no interval.

@@ -13,8 +13,8 @@ import struct
 import uuid
 
 from .errors import TrinoError
-from .types import (INTERVALS, canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds, fmt_ym,
-                    java_double, parse_type, stored_datetime, to_bytes, ym_months)
+from .types import (INTERVALS, canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds,
+                    fmt_ym, java_double, parse_type, stored_datetime, to_bytes, ym_months)
 
 
 def _text(v):

@@ -182,7 +182,7 @@ def double_text_rows():
                 if fit is None:
                     rows.append([source, x.hex(), "C_WCHAR", capacity, UNTOUCHED, 2 * len(text), "22003:2"])
                 else:
-                    rows.append([source, x.hex(), "C_WCHAR", capacity, fit[0], 2 * len(fit[0]),
+                    rows.append([source, x.hex(), "C_WCHAR", capacity, fit[0], 2 * len(text),
                                  truncation(negative) if fit[1] else ""])
     return rows
 

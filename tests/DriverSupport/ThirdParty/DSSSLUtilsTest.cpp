@@ -7,8 +7,11 @@
 
 #include <openssl/evp.h>
 #include <openssl/x509_vfy.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace Velmo::DriverSupport
@@ -277,6 +280,44 @@ TEST_F(DSSSLUtilsTest, CrlDownloads)
     }
     EXPECT_EQ(0u, CountInLog("proxy.log", direct));
     EXPECT_EQ(1u, CountInLog("authproxy.log", HttpUrl("/ca.crl?special")));
+}
+
+// A CRL server that answers with more than a CRL may hold (here a file four times the bound, served by the
+// fixture's CRL server) fails the download with one clear error naming the URL, and the answer never fills
+// the memory.
+TEST_F(DSSSLUtilsTest, AnOversizedCrlFailsTheDownloadWithMemoryBounded)
+{
+    const std::string name = "oversized-" + std::to_string(::getpid()) + ".crl";
+    const std::filesystem::path file = std::filesystem::path(TlsTest::Dir()) / "crl" / name;
+    std::ofstream(file).close();
+    std::filesystem::resize_file(file, 4 * DSSSLTrustStore::MAX_CRL_BYTES);
+    struct Remove
+    {
+        std::filesystem::path m_file;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(m_file, ignored);
+        }
+    } remove{file};
+
+    const auto peakKilobytes = []
+    {
+        struct rusage usage = {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKilobytes();
+    RecordingLogger logger(Support::LOG_INFO);
+    DSSSLSettings settings;
+    settings.m_logger = &logger;
+    const std::string url = HttpUrl("/" + name);
+    EXPECT_EQ(nullptr, DSSSLTrustStore::Download_http_CRL_withproxy(url, 30, &settings));
+    ASSERT_EQ(1u, logger.Count(Support::LOG_ERROR, ""));
+    EXPECT_EQ("Failed to download CRL from " + url + ": the answer is larger than " +
+                  std::to_string(DSSSLTrustStore::MAX_CRL_BYTES) + " bytes, more than a CRL may hold.",
+              logger.Lines().back().m_message);
+    EXPECT_LT(peakKilobytes() - before, static_cast<long>(DSSSLTrustStore::MAX_CRL_BYTES / 1024));
 }
 
 TEST_F(DSSSLUtilsTest, OnlyTheFirstHttpDistributionPointIsTried)

@@ -188,26 +188,28 @@ void PRUtils::LogConnectResult(bool in_isSuccess, Support::ILogger* in_logger,
         std::strftime(timeText, sizeof(timeText), "%Y-%m-%d %H:%M:%S", &local);
     std::string line = timeText;
 
+    // Appended piece by piece (GCC 12 misreads concatenated temporaries as overlapping copies).
     std::string hostName;
     if (GetLocalHostName(hostName, in_logger) && !hostName.empty())
-        line += " " + hostName;
+        line.append(" ").append(hostName);
     const std::string& application = GetApplicationName();
     if (!application.empty() && (UNKNOWN != application))
-        line += " " + application;
+        line.append(" ").append(application);
     if (nullptr != in_logger)
     {
         const std::int32_t level = in_logger->GetLogLevel();
         if ((Support::LOG_MIN <= level) && (level <= Support::LOG_MAX))
-            line += std::string(" ") + DSI::GetLogLevelName(level);
+            line.append(" ").append(DSI::GetLogLevelName(level));
     }
-    line += ":" + velmo_wstring(std::u16string(GetAuthenticationTypeName(in_settings.m_authType))).GetAsUTF8() +
-            ":";
-    line += " user=" + in_settings.m_userCredentials.m_uid;
-    line += "|catalog=" + in_settings.m_catalog;
-    line += "|ip_address=" + (in_ipAddress.empty() ? std::string(UNKNOWN) : in_ipAddress);
-    line += std::string("|result=") + (in_isSuccess ? "success" : "failure");
+    line.append(":")
+        .append(velmo_wstring(std::u16string(GetAuthenticationTypeName(in_settings.m_authType))).GetAsUTF8())
+        .append(":");
+    line.append(" user=").append(in_settings.m_userCredentials.m_uid);
+    line.append("|catalog=").append(in_settings.m_catalog);
+    line.append("|ip_address=").append(in_ipAddress.empty() ? std::string(UNKNOWN) : in_ipAddress);
+    line.append("|result=").append(in_isSuccess ? "success" : "failure");
     if (!in_extra.empty())
-        line += "|" + in_extra;
+        line.append("|").append(in_extra);
     WARNING_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogConnectResult", "\n%s", line.c_str());
 }
 

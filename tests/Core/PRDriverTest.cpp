@@ -3,8 +3,11 @@
 
 #include "Core/PRConnection.h"
 #include "Core/PRDriver.h"
+#include "DSI/Client/IDataEngine.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIStatement.h"
 #include "DSI/SharedSingletonManager.h"
 #include "DriverSupport/Product/DSIdentityFile.h"
 #include "DriverSupport/Product/DSProductHelper.h"
@@ -17,11 +20,20 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace
 {
 using Velmo::Support::AutoPtr;
 using Velmo::Support::velmo_wstring;
+
+// A statement of the connection, for the hooks that ask one.
+class CatalogStatement : public Velmo::DSI::DSIStatement
+{
+  public:
+    using DSIStatement::DSIStatement;
+    AutoPtr<Velmo::DSI::IDataEngine> CreateDataEngine() override { return AutoPtr<Velmo::DSI::IDataEngine>(); }
+};
 
 void ForgetIdentity()
 {
@@ -76,6 +88,23 @@ TEST(PRDriverTest, TheFactoryMakesTheTrinoDriverWithItsProperties)
         ASSERT_NE(nullptr, dynamic_cast<Velmo::Ravori::PRODBCSemantics*>(semantics.Get()));
         // A Trino connection does not read IgnoreTransactions: autocommit stays on without transactions.
         EXPECT_FALSE(semantics->AllowAutoCommitOffWithoutTransactions(trino));
+
+        // A null catalog argument stands for the current catalog, or for no filter when there is none.
+        CatalogStatement statement(trino);
+        const std::pair<const char16_t*, bool> catalogs[] = {{u"", true}, {u"hive", false}};
+        for (const auto& [catalog, isNull] : catalogs)
+        {
+            trino->SetProperty(Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
+                               AutoPtr<Velmo::Support::AttributeData>(
+                                   Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(catalog))));
+            velmo_wstring filter(u"untouched");
+            semantics->GetNullCatalogFilter(filter, 0, &statement);
+            EXPECT_EQ(isNull, filter.IsNull());
+            if (!isNull)
+            {
+                EXPECT_EQ(velmo_wstring(catalog), filter);
+            }
+        }
     }
     ForgetIdentity();
 }

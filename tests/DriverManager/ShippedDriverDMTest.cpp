@@ -9,6 +9,8 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +122,29 @@ TEST(ShippedDriverDMTest, TheLogLevelComesFromTheProductSettingsFileOrTheFileQui
         // Warnings reach the log at either level.
         EXPECT_TRUE(Contains(log, "Driver lib file name: libquintarisodbc.so")) << row.m_description;
     }
+}
+
+TEST(ShippedDriverDMTest, LoadsAndUnloadsLeaveNoLeakAndNoThread)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}};
+    constexpr std::size_t CYCLES = 20;
+    // ICU and the installer library stay loaded, as in the test driver's cycles.
+    const ProcessResult cycles = environment.RunClient(
+        {"cycles", std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_UNLOAD_DRIVER, std::to_string(CYCLES),
+         environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+    EXPECT_EQ(0, cycles.m_exitCode) << cycles.m_stdout << cycles.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(cycles.m_stderr)) << cycles.m_stderr;
+    int threads = 0;
+    int mapped = -1;
+    long grown = -1;
+    ASSERT_EQ(3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped, &grown))
+        << cycles.m_stdout;
+    EXPECT_EQ(1, threads);
+    EXPECT_EQ(0, mapped);
+    // The same allowance per load as the test driver's: the sanitizer's own exit entries and the installer
+    // library's cache.
+    EXPECT_GT(2048L * static_cast<long>(CYCLES - 1), grown);
+    EXPECT_EQ(CYCLES, CountOf(environment.ReadDriverLog(), "Allocating environment handle."));
 }
 
 TEST(ShippedDriverDMTest, ADriverSupportErrorShowsItsTextWithTheVendorPrefix)

@@ -16,7 +16,8 @@
 // instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
 //
 // With ShippedDriver, the folder holds the shipped driver library instead, with what lies beside it (identity
-// file, message files), registered as "Quintaris" (DontDLClose=1); its product settings file
+// file, message files), registered as "Quintaris" (DontDLClose=1) and "QuintarisUnload" (DontDLClose=0); its
+// product settings file
 // (quintaris.quintarisodbc.ini, section [Driver]) holds the log settings and the test's lines.
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_SHIPPED_DRIVER_LIBRARY,
@@ -83,6 +84,7 @@ class OdbcTestEnvironment
     static constexpr const char* DRIVER = "VelmoTest";
     static constexpr const char* UNLOAD_DRIVER = "VelmoTestUnload";
     static constexpr const char* SHIPPED_DRIVER = "Quintaris";
+    static constexpr const char* SHIPPED_UNLOAD_DRIVER = "QuintarisUnload";
     // The product settings file beside the shipped library (named after the vendor of its identity file).
     static constexpr const char* SHIPPED_SETTINGS_FILE = "quintaris.quintarisodbc.ini";
 
@@ -94,8 +96,9 @@ class OdbcTestEnvironment
         std::filesystem::copy(source, m_folder + "/lib", std::filesystem::copy_options::recursive);
         m_libraryPath = m_folder + "/lib/" + std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).filename().string();
         m_driverLogName = "quintarisodbc_driver.log";
-        WriteFile(m_folder + "/odbcinst.ini",
-                  "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath + "\nDontDLClose=1\n");
+        WriteFile(m_folder + "/odbcinst.ini", "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath +
+                                                  "\nDontDLClose=1\n\n[" + SHIPPED_UNLOAD_DRIVER +
+                                                  "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
         WriteFile(m_folder + "/odbc.ini", "");
         // LogLevel 4 unless the test gives its own.
         std::string settings = "[Driver]\nLogPath=" + m_folder + "\n";

@@ -25,9 +25,7 @@ PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICreden
 
 PRConnection::~PRConnection() = default;
 
-void PRConnection::Disconnect()
-{
-}
+void PRConnection::Disconnect() {}
 
 Support::AutoPtr<DSI::IStatement> PRConnection::CreateStatement()
 {
@@ -37,12 +35,11 @@ Support::AutoPtr<DSI::IStatement> PRConnection::CreateStatement()
 void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap&)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "HandleConnect");
-    throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRConnectNotAvailable"));
+    throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                  velmo_wstring(u"PRConnectNotAvailable"));
 }
 
-void PRConnection::HandleDoReset()
-{
-}
+void PRConnection::HandleDoReset() {}
 
 void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
                                                   DSI::DSIConnSettingResponseMap&)

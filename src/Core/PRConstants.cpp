@@ -35,8 +35,11 @@ struct Tables
     DSUidPwdSettingKeys m_privateKeyKeys =
         MakeKeys(u"ClientPrivateKey", u"ClientPrivateKeyPWD", u"EncryptedClientPrivateKeyPWD");
     DSHttpProxySettingKeys m_proxyKeys{MakeKeys(u"ProxyUID", u"ProxyPWD", u"ProxyEncryptedPWD"),
-                                       velmo_wstring(u"UseProxy"), velmo_wstring(u"ProxyHost"),
-                                       velmo_wstring(u"ProxyPort"), velmo_wstring(u"ProxyIgnoreList"), false};
+                                       velmo_wstring(u"UseProxy"),
+                                       velmo_wstring(u"ProxyHost"),
+                                       velmo_wstring(u"ProxyPort"),
+                                       velmo_wstring(u"ProxyIgnoreList"),
+                                       false};
     DSSslSettingKeys m_sslKeys;
     std::vector<velmo_wstring> m_dsnKeys{velmo_wstring(u"PWD")};
 

@@ -64,10 +64,10 @@ constexpr char LOG_CLASS[] = "PRDriver";
 PRDriver::PRDriver() : m_driverLog(CreateLogger(DSProductHelper::GetDriverLogFileName()))
 {
     ENTRANCE_LOG(m_driverLog.Get(), LOG_NAMESPACE, LOG_CLASS, "PRDriver");
-    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME,
-                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(DSProductHelper::GetDriverFileName())));
-    SetProperty(DSI::DSI_DRIVER_DRIVER_VER,
-                AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(DSProductHelper::GetVersionNumber())));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                                 DSProductHelper::GetDriverFileName())));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_VER, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(
+                                                DSProductHelper::GetVersionNumber())));
     SetProperty(DSI::DSI_DRIVER_STRING_DATA_ENCODING,
                 AutoPtr<AttributeData>(AttributeData::MakeNewInt16AttrData(Support::ENC_UTF8)));
     SetProperty(DSI::DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL,
@@ -89,7 +89,8 @@ PRDriver::PRDriver() : m_driverLog(CreateLogger(DSProductHelper::GetDriverLogFil
 
     // A failed start of libcurl would fail every transfer later, far from its cause.
     if (CURLE_OK != curl_global_init(CURL_GLOBAL_ALL))
-        throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRCurlInitError"));
+        throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                      velmo_wstring(u"PRCurlInitError"));
 
     WARNING_LOG(m_driverLog.Get(), LOG_NAMESPACE, LOG_CLASS, "PRDriver",
                 "\n\tDriver lib dir: %s\n\tDriver lib file name: %s",

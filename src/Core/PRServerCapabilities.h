@@ -48,7 +48,10 @@ class PRServerCapabilities
     // The connection settings' overrides; none takes the lock (the connect runs alone).
     void SetCharSupported(bool in_value) noexcept { m_isCharSupported = in_value; }
     void SetRealSupported(bool in_value) noexcept { m_isRealSupported = in_value; }
-    void SetDescribeInputOutputSupported(bool in_value) noexcept { m_isDescribeInputOutputSupported = in_value; }
+    void SetDescribeInputOutputSupported(bool in_value) noexcept
+    {
+        m_isDescribeInputOutputSupported = in_value;
+    }
     // Only whether the prepare flags are settled: whether prepared statements travel in the request body is
     // the version rule's alone (a stock server reads a body-mode EXECUTE as SQL text).
     void SetPrepareSupportKnown(bool in_value) noexcept { m_isPrepareSupportKnown = in_value; }

@@ -77,7 +77,8 @@ std::string Trimmed(std::string in_text)
 bool EqualsNoCase(std::string_view in_left, std::string_view in_right)
 {
     return velmo_wstring::FromUTF8(std::string(in_left).c_str())
-        .CaseInsensitiveEquals(velmo_wstring::FromUTF8(std::string(in_right).c_str()), Support::CASE_LOCALE_US);
+        .CaseInsensitiveEquals(velmo_wstring::FromUTF8(std::string(in_right).c_str()),
+                               Support::CASE_LOCALE_US);
 }
 
 std::string Narrow(std::u16string_view in_text)
@@ -145,10 +146,11 @@ void ParseRoles(const std::string& in_text, std::map<std::string, std::string>& 
 }
 
 void ReadKerberos(const DSIConnSettingRequestMap& in_settings, const DSConnSettingProperties& in_properties,
-                  Support::ILogger* in_logger, PRConnectionSettings& io_settings, PRConnectOptions& io_options)
+                  Support::ILogger* in_logger, PRConnectionSettings& io_settings,
+                  PRConnectOptions& io_options)
 {
-    DSConnectionUtils::ReadBooleanSetting(W(u"UseGSSAPI"), in_settings, io_settings.m_useGSSAPI, false, in_logger,
-                                          in_properties);
+    DSConnectionUtils::ReadBooleanSetting(W(u"UseGSSAPI"), in_settings, io_settings.m_useGSSAPI, false,
+                                          in_logger, in_properties);
     if (!io_settings.m_useGSSAPI)
         return;
     io_settings.m_useKerberos = true;
@@ -230,8 +232,8 @@ void ReadTls(const DSIConnSettingRequestMap& in_settings, const DSConnSettingPro
     DSConnectionUtils::ReadSslConnectionSettings(in_settings, io_settings.m_sslSettings, in_logger,
                                                  PRConstants::GetSslKeys(), false, in_properties, nullptr);
     velmo_wstring revocation;
-    const bool isRevocationGiven =
-        DSConnectionUtils::ReadConnectionSetting(W(u"CheckCertRevocation"), in_settings, revocation, in_logger);
+    const bool isRevocationGiven = DSConnectionUtils::ReadConnectionSetting(
+        W(u"CheckCertRevocation"), in_settings, revocation, in_logger);
     if (DriverSupport::DSProductHelper::GetDisableNonBinarySetCcrAllowUndeterminedRevoke())
     {
         if (isRevocationGiven && (W(u"2") == revocation))
@@ -247,7 +249,8 @@ void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingP
                               (nullptr != DSI::DSIConnection::FindSetting(W(u"UseProxy"), in_settings));
     if (!isVendorRule)
     {
-        io_settings.m_proxySettings = DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
+        io_settings.m_proxySettings =
+            DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
     }
     else
     {
@@ -256,7 +259,8 @@ void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingP
                                               in_properties);
         io_settings.m_proxySettings.Reset();
         if (useProxy)
-            io_settings.m_proxySettings = DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
+            io_settings.m_proxySettings =
+                DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
         if (!io_settings.m_proxySettings.IsNull())
         {
             velmo_wstring host;
@@ -283,7 +287,8 @@ void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingP
             io_settings.m_proxySettings->SetHost(host.GetAsUTF8());
             io_settings.m_proxySettings->SetPort(static_cast<std::uint32_t>(port));
             io_settings.m_proxySettings->SetUser(user.IsNull() ? std::string() : user.GetAsUTF8());
-            io_settings.m_proxySettings->SetPassword(password.IsNull() ? std::string() : password.GetAsUTF8());
+            io_settings.m_proxySettings->SetPassword(password.IsNull() ? std::string()
+                                                                       : password.GetAsUTF8());
         }
     }
     // The proxy reader takes the password in clear only: one stored encrypted is decrypted here.
@@ -308,8 +313,8 @@ void ReadOptionalFlag(const DSIConnSettingRequestMap& in_settings, const char16_
 }
 } // namespace
 
-bool PRSettingsReader::ReadBooleanOption(const DSIConnSettingRequestMap& in_settings, const velmo_wstring& in_key,
-                                         bool& io_flag)
+bool PRSettingsReader::ReadBooleanOption(const DSIConnSettingRequestMap& in_settings,
+                                         const velmo_wstring& in_key, bool& io_flag)
 {
     const Support::Variant* value = DSI::DSIConnection::FindSetting(in_key, in_settings);
     if (nullptr == value)
@@ -326,7 +331,8 @@ bool PRSettingsReader::IsTurkishOrAzeriLocale()
     return velmo_wstring::IsTurkishLocale();
 }
 
-void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const DSI::DSIConnection* in_connection,
+void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings,
+                            const DSI::DSIConnection* in_connection,
                             const DSConnSettingProperties& in_properties, Support::ILogger* in_logger,
                             PRConnectionSettings& io_settings, PRConnectOptions& out_options)
 {
@@ -348,7 +354,8 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
     {
         ReadKerberos(in_settings, in_properties, in_logger, io_settings, out_options);
         velmo_wstring spn;
-        if (DSConnectionUtils::ReadSetting(W(u"ServerSPN"), in_settings, spn, in_logger, false, in_properties))
+        if (DSConnectionUtils::ReadSetting(W(u"ServerSPN"), in_settings, spn, in_logger, false,
+                                           in_properties))
             io_settings.m_serverSPN = spn;
     }
     ReadUser(in_settings, in_connection, in_properties, in_logger, io_settings);
@@ -410,13 +417,16 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
     io_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
     ReadBooleanOption(in_settings, W(u"AutoIPD"), io_settings.m_autoIPD);
     io_settings.m_useUnicodeSqlCharacterTypes = PRUtils::GetDefaultUseUnicodeCharacterTypes();
-    ReadBooleanOption(in_settings, W(u"UseUnicodeSqlCharacterTypes"), io_settings.m_useUnicodeSqlCharacterTypes);
+    ReadBooleanOption(in_settings, W(u"UseUnicodeSqlCharacterTypes"),
+                      io_settings.m_useUnicodeSqlCharacterTypes);
     io_settings.m_allowMetadataFromMultipleCatalogs = PRUtils::GetDefaultAllowMetadataFromMultipleCatalogs();
     ReadBooleanOption(in_settings, W(u"AllowMetadataFromMultipleCatalogs"),
                       io_settings.m_allowMetadataFromMultipleCatalogs);
     ReadBooleanOption(in_settings, W(u"UseDSNSchemaForMetadata"), io_settings.m_useDSNSchemaForMetadata);
-    ReadBooleanOption(in_settings, W(u"UseSystemCatalogForMetadata"), io_settings.m_useSystemCatalogForMetadata);
-    ReadBooleanOption(in_settings, W(u"UseEqualInMetadataFilters"), io_settings.m_useEqualInFiltersOfMetadata);
+    ReadBooleanOption(in_settings, W(u"UseSystemCatalogForMetadata"),
+                      io_settings.m_useSystemCatalogForMetadata);
+    ReadBooleanOption(in_settings, W(u"UseEqualInMetadataFilters"),
+                      io_settings.m_useEqualInFiltersOfMetadata);
     ReadBooleanOption(in_settings, W(u"AllowHTTPRedirect"), io_settings.m_allowRedirects);
     ReadBooleanOption(in_settings, W(u"IgnoreBrokenCatalog"), io_settings.m_ignoreBrokenCatalog);
     ReadBooleanOption(in_settings, W(u"AutoCommit"), io_settings.m_ignoreSQLAttrAutoCommit);
@@ -450,10 +460,12 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
         io_settings.m_krbServiceName = Trimmed(*service);
 
     io_settings.m_maxComplexTypeColumnLength = PRUtils::GetDefaultMaxComplexTypeColumnLength();
-    if (const Support::Variant* value = DSI::DSIConnection::FindSetting(W(u"MaxComplexTypeColumnLength"), in_settings))
+    if (const Support::Variant* value =
+            DSI::DSIConnection::FindSetting(W(u"MaxComplexTypeColumnLength"), in_settings))
         io_settings.m_maxComplexTypeColumnLength = value->GetUInt32Value();
     io_settings.m_maxDefaultVarCharLength = PRUtils::GetDefaultVarcharTypeColumnLength();
-    if (const Support::Variant* value = DSI::DSIConnection::FindSetting(W(u"MaxDefaultVarCharLength"), in_settings))
+    if (const Support::Variant* value =
+            DSI::DSIConnection::FindSetting(W(u"MaxDefaultVarCharLength"), in_settings))
         io_settings.m_maxDefaultVarCharLength = value->GetUInt32Value();
     ReadBooleanOption(in_settings, W(u"TruncateErrorMessage"), io_settings.m_truncateErrorMessage);
 
@@ -464,9 +476,10 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
     io_settings.m_enableServerWarnings = !isMuted;
 
     io_settings.m_enableCookies = true;
-    DriverSupport::DSProductHelper::GetBooleanProductProperty(W(u"EnableCookies"), io_settings.m_enableCookies);
-    DSConnectionUtils::ReadBooleanSetting(W(u"EnableCookies"), in_settings, io_settings.m_enableCookies, false,
-                                          in_logger, in_properties);
+    DriverSupport::DSProductHelper::GetBooleanProductProperty(W(u"EnableCookies"),
+                                                              io_settings.m_enableCookies);
+    DSConnectionUtils::ReadBooleanSetting(W(u"EnableCookies"), in_settings, io_settings.m_enableCookies,
+                                          false, in_logger, in_properties);
     if (io_settings.m_enableCookies)
         DSConnectionUtils::ReadUTF8StringSetting(W(u"CookieJar"), in_settings, io_settings.m_cookieJar, false,
                                                  in_logger, in_properties);
@@ -482,7 +495,8 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
     ReadOptionalFlag(in_settings, u"PrepareSupported", out_options.m_isPrepareSupported);
     ReadOptionalFlag(in_settings, u"DescribeInputOutSupported", out_options.m_isDescribeInputOutputSupported);
 
-    const Support::Variant* querySize = DSI::DSIConnection::FindSetting(W(u"MaxPreparedQuerySize"), in_settings);
+    const Support::Variant* querySize =
+        DSI::DSIConnection::FindSetting(W(u"MaxPreparedQuerySize"), in_settings);
     if ((nullptr != querySize) && !querySize->GetWStringValue().IsEmpty())
         io_settings.m_maxPreparedQuerySize = querySize->GetUInt16Value();
     ReadBooleanOption(in_settings, W(u"PartialResultEmulation"), io_settings.m_partialResultEmulation);
@@ -494,12 +508,10 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings, const D
 void PRSettingsReader::LogSettings(const PRConnectionSettings& in_settings, Support::ILogger* in_logger)
 {
     ENTRANCE_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings");
-    const auto text = [&](const char* in_format, const std::string& in_value) {
-        INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings", in_format, in_value.c_str());
-    };
-    const auto number = [&](const char* in_format, std::int64_t in_value) {
-        INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings", in_format, static_cast<int>(in_value));
-    };
+    const auto text = [&](const char* in_format, const std::string& in_value)
+    { INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings", in_format, in_value.c_str()); };
+    const auto number = [&](const char* in_format, std::int64_t in_value)
+    { INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings", in_format, static_cast<int>(in_value)); };
     text("m_xRavoriUser: %s", in_settings.m_xRavoriUser);
     text("m_hostAndPort: %s", in_settings.m_hostAndPort);
     text("m_catalog: %s", in_settings.m_catalog);

@@ -53,7 +53,8 @@ class PRSettingsReader
   public:
     // Every key into io_settings (absent keys leave their fields) and out_options. Failures throw; the record
     // is then partly filled.
-    static void Read(const DSI::DSIConnSettingRequestMap& in_settings, const DSI::DSIConnection* in_connection,
+    static void Read(const DSI::DSIConnSettingRequestMap& in_settings,
+                     const DSI::DSIConnection* in_connection,
                      const DriverSupport::DSConnSettingProperties& in_properties, Support::ILogger* in_logger,
                      PRConnectionSettings& io_settings, PRConnectOptions& out_options);
 

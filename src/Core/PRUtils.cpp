@@ -92,8 +92,8 @@ constinit Support::LibraryStatic<ApplicationName> s_applicationName;
 
 void LogMalformed(Support::ILogger* in_logger, std::string_view in_version)
 {
-    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseServerVersion", "Malformed server version string: %s.",
-             std::string(in_version).c_str());
+    INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseServerVersion",
+             "Malformed server version string: %s.", std::string(in_version).c_str());
 }
 } // namespace
 

@@ -33,8 +33,8 @@ class PRUtils
     // when major > minor, Community when nothing follows the minor digits, Enterprise for a "-e" or "-t"
     // marker not followed by a letter (the letter becomes the suffix). Never throws.
     static bool ParseServerVersion(std::string_view in_version, std::uint32_t& out_major,
-                                   std::uint32_t& out_minor, ServerEdition& io_edition, std::string& out_suffix,
-                                   Support::ILogger* in_logger);
+                                   std::uint32_t& out_minor, ServerEdition& io_edition,
+                                   std::string& out_suffix, Support::ILogger* in_logger);
 
     // ---- Facts of this process and host
     // The audit line of a connect, at warning level: time, host, application, level name, authentication

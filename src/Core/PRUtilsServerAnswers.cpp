@@ -30,9 +30,9 @@ constexpr char PERMISSION_DENIED[] = "PERMISSION_DENIED";
 
 ErrorException JsonMemberError(const char* in_name)
 {
-    return ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                          std::vector<velmo_wstring>{velmo_wstring::FromUTF8(in_name) +
-                                                     velmo_wstring(u" member not found.")});
+    return ErrorException(
+        Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+        std::vector<velmo_wstring>{velmo_wstring::FromUTF8(in_name) + velmo_wstring(u" member not found.")});
 }
 
 std::string Trim(std::string_view in_text)
@@ -91,25 +91,29 @@ void XMLCALL OnStart(void* in_data, const XML_Char* in_name, const XML_Char**)
 void XMLCALL OnCharacters(void* in_data, const XML_Char* in_text, int in_length)
 {
     HtmlParseState& state = *static_cast<HtmlParseState*>(in_data);
-    state.Guard([&] {
-        if ((PRE_ELEMENT == state.m_element) && (0 < in_length))
-            state.m_text.append(in_text, static_cast<std::size_t>(in_length));
-    });
+    state.Guard(
+        [&]
+        {
+            if ((PRE_ELEMENT == state.m_element) && (0 < in_length))
+                state.m_text.append(in_text, static_cast<std::size_t>(in_length));
+        });
 }
 
 void XMLCALL OnEnd(void* in_data, const XML_Char*)
 {
     HtmlParseState& state = *static_cast<HtmlParseState*>(in_data);
-    state.Guard([&] {
-        if (PRE_ELEMENT == state.m_element)
+    state.Guard(
+        [&]
         {
-            std::string trimmed = Trim(state.m_text);
-            if (!trimmed.empty())
-                state.m_texts->push_back(std::move(trimmed));
-        }
-        state.m_element.clear();
-        state.m_text.clear();
-    });
+            if (PRE_ELEMENT == state.m_element)
+            {
+                std::string trimmed = Trim(state.m_text);
+                if (!trimmed.empty())
+                    state.m_texts->push_back(std::move(trimmed));
+            }
+            state.m_element.clear();
+            state.m_text.clear();
+        });
 }
 
 struct ParserDeleter
@@ -160,10 +164,9 @@ bool PRUtils::ParseServerResponse(std::string_view in_answer, PRJsonDocument& ou
                 ERROR_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseServerResponse", "%s",
                           "Unknown error occurred while retrieving warning message.");
         }
-        in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
-                                        velmo_wstring(u"PRServerResponseWarning"),
-                                        std::vector<velmo_wstring>{velmo_wstring::FromUTF8(text.c_str())}, -1,
-                                        -1);
+        in_warningListener->PostWarning(
+            Support::DIAG_GENERAL_WARNING, PR_ERROR, velmo_wstring(u"PRServerResponseWarning"),
+            std::vector<velmo_wstring>{velmo_wstring::FromUTF8(text.c_str())}, -1, -1);
     }
     return false;
 }
@@ -215,7 +218,8 @@ void PRUtils::ThrowServerError(const PRJsonDocument& in_document, Support::ILogg
     const bool isComposed = ParseAndLogError(in_document, in_logger, message, code);
     if (isComposed && (std::string::npos != message.find(PERMISSION_DENIED)))
     {
-        throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR, velmo_wstring(u"PRConnectionError"),
+        throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR,
+                             velmo_wstring(u"PRConnectionError"),
                              std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str())});
     }
     throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRQueryError"),
@@ -267,8 +271,9 @@ bool PRUtils::CollectPreTexts(const std::string& in_html, std::vector<std::strin
     return XML_STATUS_ERROR != status;
 }
 
-bool PRUtils::LogHTMLErrorResp(const std::string& in_html, std::string& out_message, Support::ILogger* in_logger,
-                               const PRConnectionSettings& in_settings, const std::string& in_ipAddress)
+bool PRUtils::LogHTMLErrorResp(const std::string& in_html, std::string& out_message,
+                               Support::ILogger* in_logger, const PRConnectionSettings& in_settings,
+                               const std::string& in_ipAddress)
 {
     ENTRANCE_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogHTMLErrorResp");
     std::vector<std::string> texts;
@@ -282,8 +287,9 @@ bool PRUtils::LogHTMLErrorResp(const std::string& in_html, std::string& out_mess
     return false;
 }
 
-bool PRUtils::LogOneHTMLErrMsg(const std::string& in_text, std::string& out_message, Support::ILogger* in_logger,
-                               const PRConnectionSettings& in_settings, const std::string& in_ipAddress)
+bool PRUtils::LogOneHTMLErrMsg(const std::string& in_text, std::string& out_message,
+                               Support::ILogger* in_logger, const PRConnectionSettings& in_settings,
+                               const std::string& in_ipAddress)
 {
     ENTRANCE_LOG(in_logger, LOG_NAMESPACE, "ZeduzoDOV", "LogOneHTMLErrMsg");
     const std::string_view line = std::string_view(in_text).substr(0, in_text.find('\n'));
@@ -315,9 +321,8 @@ bool PRUtils::LogOneHTMLErrMsg(const std::string& in_text, std::string& out_mess
     while ((start < line.size()) && (std::string_view::npos != std::string_view(BLANKS).find(line[start])))
         ++start;
     std::size_t end = start;
-    while ((end < line.size()) &&
-           ((' ' == line[end]) || (('a' <= line[end]) && (line[end] <= 'z')) ||
-            (('A' <= line[end]) && (line[end] <= 'Z'))))
+    while ((end < line.size()) && ((' ' == line[end]) || (('a' <= line[end]) && (line[end] <= 'z')) ||
+                                   (('A' <= line[end]) && (line[end] <= 'Z'))))
         ++end;
     const std::string reason =
         isGroupFailure ? std::string("Unauthorized user") : std::string(line.substr(start, end - start));
@@ -342,8 +347,8 @@ bool PRUtils::LogOneHTMLErrMsg(const std::string& in_text, std::string& out_mess
             if (StartsWithNoCase(remaining.substr(look), "error code"))
             {
                 look += 10;
-                while ((look < remaining.size()) && ((' ' == remaining[look]) || ('0' <= remaining[look] &&
-                                                                                  remaining[look] <= '9')))
+                while ((look < remaining.size()) &&
+                       ((' ' == remaining[look]) || ('0' <= remaining[look] && remaining[look] <= '9')))
                     ++look;
                 if ((look < remaining.size()) && ('-' == remaining[look]))
                 {

@@ -16,8 +16,9 @@ using Velmo::Ravori::PRJsonValue;
 TEST(PRJsonValueTest, EachReadChecksTheTypeItExpects)
 {
     PRJsonDocument document;
-    ASSERT_TRUE(document.Parse(R"({"s":"a\u0000b","i":-2147483648,"big":2147483648,"d":1.5,"o":{"x":[1,"y"]},)"
-                               R"("n":null,"b":true,"e":12345678901234567890123})"));
+    ASSERT_TRUE(
+        document.Parse(R"({"s":"a\u0000b","i":-2147483648,"big":2147483648,"d":1.5,"o":{"x":[1,"y"]},)"
+                       R"("n":null,"b":true,"e":12345678901234567890123})"));
     const PRJsonValue root = document.GetRoot();
     ASSERT_TRUE(root.IsObject());
     EXPECT_EQ(std::optional<std::string>(std::string("a\0b", 3)), root.Member("s").GetString());
@@ -51,7 +52,8 @@ TEST(PRJsonValueTest, ADocumentThatDidNotParseHasNoRoot)
     EXPECT_FALSE(document.GetRoot().IsPresent());
     EXPECT_FALSE(document.Parse("{\"a\":1} x"));
     EXPECT_TRUE(document.HasParseError());
-    EXPECT_EQ(static_cast<std::int32_t>(rapidjson::kParseErrorDocumentRootNotSingular), document.GetParseErrorCode());
+    EXPECT_EQ(static_cast<std::int32_t>(rapidjson::kParseErrorDocumentRootNotSingular),
+              document.GetParseErrorCode());
     EXPECT_FALSE(document.GetRoot().IsPresent());
     EXPECT_FALSE(document.Parse(std::string("{}\0", 3)));
     EXPECT_EQ(2u, document.GetErrorOffset());

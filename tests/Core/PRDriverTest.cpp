@@ -32,7 +32,10 @@ class CatalogStatement : public Velmo::DSI::DSIStatement
 {
   public:
     using DSIStatement::DSIStatement;
-    AutoPtr<Velmo::DSI::IDataEngine> CreateDataEngine() override { return AutoPtr<Velmo::DSI::IDataEngine>(); }
+    AutoPtr<Velmo::DSI::IDataEngine> CreateDataEngine() override
+    {
+        return AutoPtr<Velmo::DSI::IDataEngine>();
+    }
 };
 
 void ForgetIdentity()
@@ -52,7 +55,8 @@ TEST(PRDriverTest, TheFactoryMakesTheTrinoDriverWithItsProperties)
         EXPECT_NE(nullptr, handle);
         EXPECT_EQ(handle, Velmo::DriverSupport::DSProductHelper::GetModuleHandle());
         // No identity file beside the test program: the registered identity.
-        EXPECT_EQ("Quintaris ODBC Driver", Velmo::DriverSupport::DSProductHelper::GetDriverName().GetAsUTF8());
+        EXPECT_EQ("Quintaris ODBC Driver",
+                  Velmo::DriverSupport::DSProductHelper::GetDriverName().GetAsUTF8());
         EXPECT_EQ("2.1.10.1014",
                   driver->GetProperty(Velmo::DSI::DSI_DRIVER_DRIVER_VER)->GetWStringValue().GetAsUTF8());
         EXPECT_EQ(Velmo::DriverSupport::DSProductHelper::GetDriverFileName(),
@@ -94,9 +98,10 @@ TEST(PRDriverTest, TheFactoryMakesTheTrinoDriverWithItsProperties)
         const std::pair<const char16_t*, bool> catalogs[] = {{u"", true}, {u"hive", false}};
         for (const auto& [catalog, isNull] : catalogs)
         {
-            trino->SetProperty(Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
-                               AutoPtr<Velmo::Support::AttributeData>(
-                                   Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(catalog))));
+            trino->SetProperty(
+                Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
+                AutoPtr<Velmo::Support::AttributeData>(
+                    Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(catalog))));
             velmo_wstring filter(u"untouched");
             semantics->GetNullCatalogFilter(filter, 0, &statement);
             EXPECT_EQ(isNull, filter.IsNull());

@@ -81,27 +81,47 @@ TEST(PRServerAnswersTest, ServerErrorsBecomeTheDriversErrors)
         std::vector<std::string> m_params;
     };
     const Case cases[] = {
-        {"error_without_failure_info.json", "PRQueryError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"error_without_failure_info.json",
+         "PRQueryError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {" Message: line 1:8: Column 'x' cannot be resolved Name: COLUMN_NOT_FOUND Type: USER_ERROR", "47"}},
-        {"error_with_failure_info.json", "PRQueryError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"error_with_failure_info.json",
+         "PRQueryError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"line 1:15: Table 'hive.default.missing' does not exist", "46"}},
-        {"permission_denied.json", "PRConnectionError", Velmo::Support::DIAG_INVALID_AUTHORIZATION,
-         {" Message: Access Denied: Cannot select from table hive.default.secret Name: PERMISSION_DENIED Type: "
+        {"permission_denied.json",
+         "PRConnectionError",
+         Velmo::Support::DIAG_INVALID_AUTHORIZATION,
+         {" Message: Access Denied: Cannot select from table hive.default.secret Name: PERMISSION_DENIED "
+          "Type: "
           "USER_ERROR"}},
         // With failureInfo the text holds only the message, which does not name PERMISSION_DENIED.
-        {"permission_denied_with_failure_info.json", "PRQueryError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"permission_denied_with_failure_info.json",
+         "PRQueryError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"Access Denied: Cannot select from table hive.default.secret", "4"}},
         // A mistyped or missing mandatory member reads as missing.
-        {"error_code_as_string.json", "PRJSONParseError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"error_code_as_string.json",
+         "PRJSONParseError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"errorCode member not found."}},
-        {"error_without_error_code.json", "PRJSONParseError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"error_without_error_code.json",
+         "PRJSONParseError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"errorCode member not found."}},
-        {"stack_with_a_number.json", "PRJSONParseError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"stack_with_a_number.json",
+         "PRJSONParseError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"stack member not found."}},
         // "error" as a text is no object: its "errorCode" is missing.
-        {"error_of_wrong_type.json", "PRJSONParseError", Velmo::Support::DIAG_GENERAL_ERROR,
+        {"error_of_wrong_type.json",
+         "PRJSONParseError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
          {"errorCode member not found."}},
-        {"warnings.json", "PRJSONParseError", Velmo::Support::DIAG_GENERAL_ERROR, {"error member not found."}},
+        {"warnings.json",
+         "PRJSONParseError",
+         Velmo::Support::DIAG_GENERAL_ERROR,
+         {"error member not found."}},
     };
     for (const Case& row : cases)
     {
@@ -119,15 +139,16 @@ TEST(PRServerAnswersTest, AnErrorWithFailureInfoLogsItsMessageAndStack)
     RecordingLogger logger;
     Settings settings;
     PRJsonDocument document;
-    ASSERT_FALSE(PRUtils::ParseServerResponse(Answer("error_with_failure_info.json"), document, settings.m_record,
-                                              &logger, nullptr));
+    ASSERT_FALSE(PRUtils::ParseServerResponse(Answer("error_with_failure_info.json"), document,
+                                              settings.m_record, &logger, nullptr));
     std::string message;
     std::string code;
     EXPECT_FALSE(PRUtils::ParseAndLogError(document, &logger, message, code));
-    EXPECT_EQ(1u, logger.Count(LOG_ERROR,
-                               "line 1:15: Table 'hive.default.missing' does not exist : \n"
-                               "io.trino.sql.analyzer.SemanticExceptions.semanticException(SemanticExceptions.java:"
-                               "48)\nio.trino.sql.analyzer.StatementAnalyzer.visitTable"));
+    EXPECT_EQ(
+        1u, logger.Count(LOG_ERROR,
+                         "line 1:15: Table 'hive.default.missing' does not exist : \n"
+                         "io.trino.sql.analyzer.SemanticExceptions.semanticException(SemanticExceptions.java:"
+                         "48)\nio.trino.sql.analyzer.StatementAnalyzer.visitTable"));
 }
 
 TEST(PRServerAnswersTest, WarningsArePostedUnlessMutedOrUnheard)
@@ -153,9 +174,11 @@ TEST(PRServerAnswersTest, WarningsArePostedUnlessMutedOrUnheard)
 
     FakeWarningListener muted;
     settings.m_record.m_enableServerWarnings = false;
-    EXPECT_FALSE(PRUtils::ParseServerResponse(Answer("warnings.json"), document, settings.m_record, &logger, &muted));
+    EXPECT_FALSE(
+        PRUtils::ParseServerResponse(Answer("warnings.json"), document, settings.m_record, &logger, &muted));
     EXPECT_TRUE(muted.GetPostings().empty());
-    EXPECT_FALSE(PRUtils::ParseServerResponse(Answer("warnings.json"), document, settings.m_record, &logger, nullptr));
+    EXPECT_FALSE(
+        PRUtils::ParseServerResponse(Answer("warnings.json"), document, settings.m_record, &logger, nullptr));
 }
 
 TEST(PRServerAnswersTest, WarningPartsOfTheWrongTypeAreSkippedAndLogged)
@@ -164,8 +187,8 @@ TEST(PRServerAnswersTest, WarningPartsOfTheWrongTypeAreSkippedAndLogged)
     RecordingLogger logger;
     PRJsonDocument document;
     FakeWarningListener listener;
-    ASSERT_FALSE(PRUtils::ParseServerResponse(Answer("warnings_of_wrong_types.json"), document, settings.m_record,
-                                              &logger, &listener));
+    ASSERT_FALSE(PRUtils::ParseServerResponse(Answer("warnings_of_wrong_types.json"), document,
+                                              settings.m_record, &logger, &listener));
     ASSERT_EQ(3u, listener.GetPostings().size());
     EXPECT_EQ(std::vector<std::string>{"[Warning Message]: kept"}, listener.GetPostings()[0].m_params);
     EXPECT_EQ(std::vector<std::string>{""}, listener.GetPostings()[1].m_params);
@@ -178,11 +201,13 @@ TEST(PRServerAnswersTest, WarningPartsOfTheWrongTypeAreSkippedAndLogged)
 TEST(PRServerAnswersTest, TextsThatAreNotOneJsonValueAreParseErrors)
 {
     Settings settings;
-    const std::string texts[] = {"", "   ", Answer("two_roots.json"), "{\"a\":", "[1,]", std::string("{}\0{}", 5)};
+    const std::string texts[] = {"",        "   ",  Answer("two_roots.json"),
+                                 "{\"a\":", "[1,]", std::string("{}\0{}", 5)};
     for (const std::string& text : texts)
     {
         PRJsonDocument document;
-        EXPECT_TRUE(PRUtils::ParseServerResponse(text, document, settings.m_record, nullptr, nullptr)) << text;
+        EXPECT_TRUE(PRUtils::ParseServerResponse(text, document, settings.m_record, nullptr, nullptr))
+            << text;
         EXPECT_NE(0, document.GetParseErrorCode()) << text;
         EXPECT_FALSE(document.GetRoot().IsPresent()) << text;
     }
@@ -214,16 +239,17 @@ TEST(PRServerAnswersTest, HtmlErrorPagesGiveTheSignInFailure)
         settings.m_record.m_catalog = "hive";
         RecordingLogger logger(LOG_WARNING);
         std::string message = "untouched";
-        EXPECT_EQ(row.m_isRecognised,
-                  PRUtils::LogHTMLErrorResp(Answer(row.m_file), message, &logger, settings.m_record, "10.0.0.5"))
+        EXPECT_EQ(row.m_isRecognised, PRUtils::LogHTMLErrorResp(Answer(row.m_file), message, &logger,
+                                                                settings.m_record, "10.0.0.5"))
             << row.m_file;
         EXPECT_EQ(row.m_message, message) << row.m_file;
         std::size_t auditLines = 0;
         for (const auto& line : logger.Lines())
         {
-            if (std::string::npos != line.m_message.find(
-                                         ":LDAP Authentication: user=bob|catalog=hive|ip_address=10.0.0.5|result=failure|" +
-                                         message))
+            if (std::string::npos !=
+                line.m_message.find(
+                    ":LDAP Authentication: user=bob|catalog=hive|ip_address=10.0.0.5|result=failure|" +
+                    message))
                 ++auditLines;
         }
         EXPECT_EQ(row.m_isRecognised ? 1u : 0u, auditLines) << row.m_file;

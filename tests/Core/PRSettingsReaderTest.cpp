@@ -77,7 +77,8 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
     };
     const Case cases[] = {
         {"defaults", With({}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_EQ(1, r.m_settings.m_authType);
              EXPECT_EQ("trino.example:8080", r.m_settings.m_hostAndPort);
              EXPECT_EQ("trino.example_8080", r.m_settings.m_tokenCacheKey);
@@ -91,7 +92,8 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
              EXPECT_EQ(0u, r.m_settings.m_userAgent.rfind("Quintaris ODBC (", 0));
          }},
         {"LDAP in capitals", With({{"AuthenticationType", "LDAP AUTHENTICATION"}, {"UID", "bob"}}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_EQ(2, r.m_settings.m_authType);
              EXPECT_EQ("bob", r.m_settings.m_xRavoriUser);
          }},
@@ -101,8 +103,10 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
          [](const Reading& r) { EXPECT_EQ(1, r.m_settings.m_authType); }},
         {"LDAP user with a colon", With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "a:b"}}),
          "PRIllegalCharacterError", nullptr},
-        {"OIDC user with a colon", With({{"AuthenticationType", "OIDC Authentication"}, {"UID", "a:b"}}), nullptr,
-         [](const Reading& r) {
+        {"OIDC user with a colon", With({{"AuthenticationType", "OIDC Authentication"}, {"UID", "a:b"}}),
+         nullptr,
+         [](const Reading& r)
+         {
              EXPECT_EQ("a:b", r.m_settings.m_tokenCredentials.m_uid);
              EXPECT_EQ("a:b", r.m_settings.m_xRavoriUser);
          }},
@@ -111,7 +115,8 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
         {"JWT without user", With({{"AuthenticationType", "JWT Authentication"}}), nullptr,
          [](const Reading& r) { EXPECT_EQ("", r.m_settings.m_xRavoriUser); }},
         {"two extra credentials", With({{"ExtraCredentials", "a:1,b:2"}}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_EQ((std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}),
                        r.m_settings.m_extraCredentials);
          }},
@@ -120,11 +125,13 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
              EXPECT_EQ((std::map<std::string, std::string>{{"a", "1"}}), r.m_settings.m_extraCredentials);
          }},
         {"a trailing comma", With({{"ExtraCredentials", "a:1,"}}), "PRInvalidExtraCredentialError", nullptr},
-        {"a piece without a colon", With({{"ExtraCredentials", "a"}}), "PRInvalidExtraCredentialError", nullptr},
+        {"a piece without a colon", With({{"ExtraCredentials", "a"}}), "PRInvalidExtraCredentialError",
+         nullptr},
         {"a piece with two colons", With({{"ExtraCredentials", "a:b:c"}}), "PRInvalidExtraCredentialError",
          nullptr},
         {"roles", With({{"Roles", "hive=all;iceberg=analyst;pg=;mysql=None"}}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_EQ((std::map<std::string, std::string>{{"hive", "ALL"},
                                                            {"iceberg", "ROLE%7Banalyst%7D"},
                                                            {"pg", "ROLE%7B%7D"},
@@ -135,7 +142,8 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
         {"schema without catalog", With({{"Schema", "s"}}), nullptr,
          [](const Reading& r) { EXPECT_EQ("", r.m_settings.m_schema); }},
         {"schema with catalog", With({{"Catalog", "hive"}, {"Schema", "s"}}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_EQ("hive", r.m_settings.m_catalog);
              EXPECT_EQ("s", r.m_settings.m_schema);
          }},
@@ -144,10 +152,12 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
         {"AutoIPD 0", With({{"AutoIPD", "0"}}), nullptr,
          [](const Reading& r) { EXPECT_FALSE(r.m_settings.m_autoIPD); }},
         {"UseGSSAPI in capitals",
-         With({{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "TRUE"},
+         With({{"AuthenticationType", "Kerberos Authentication"},
+               {"UseGSSAPI", "TRUE"},
                {"UseExistingKrbCreds", "1"}}),
          nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_TRUE(r.m_settings.m_useGSSAPI);
              EXPECT_TRUE(r.m_settings.m_useKerberos);
              EXPECT_FALSE(r.m_options.m_isKinitNeeded);
@@ -157,14 +167,20 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
          With({{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "1"}}),
          "PRKrbUsernameNotFoundError", nullptr},
         {"kinit of an unknown type",
-         With({{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "1"}, {"KerberosUsername", "u"},
+         With({{"AuthenticationType", "Kerberos Authentication"},
+               {"UseGSSAPI", "1"},
+               {"KerberosUsername", "u"},
                {"KinitType", "Kinit with Card"}}),
          "PRInvalidKinitTypeError", nullptr},
         {"kinit with a password",
-         With({{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "1"}, {"KerberosUsername", "u"},
-               {"KinitType", "KINIT WITH PASSWORD"}, {"KerberosPassword", "secret"}}),
+         With({{"AuthenticationType", "Kerberos Authentication"},
+               {"UseGSSAPI", "1"},
+               {"KerberosUsername", "u"},
+               {"KinitType", "KINIT WITH PASSWORD"},
+               {"KerberosPassword", "secret"}}),
          nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_TRUE(r.m_options.m_isKinitNeeded);
              EXPECT_EQ(Velmo::Ravori::PR_KINIT_PASSWORD, r.m_options.m_kinitMode);
              EXPECT_EQ("secret", r.m_options.m_kerberosPassword);
@@ -174,23 +190,26 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
         {"MaxPreparedQuerySize above 65535", With({{"MaxPreparedQuerySize", "70000"}}), "", nullptr},
         {"a time zone with blanks", With({{"TimeZoneID", "  America/New_York "}}), nullptr,
          [](const Reading& r) { EXPECT_EQ("America/New_York", r.m_settings.m_timezoneID); }},
-        {"capability overrides", With({{"CharSupported", "0"}, {"PrepareSupported", "1"}, {"RealSupported", "x"}}),
-         nullptr,
-         [](const Reading& r) {
+        {"capability overrides",
+         With({{"CharSupported", "0"}, {"PrepareSupported", "1"}, {"RealSupported", "x"}}), nullptr,
+         [](const Reading& r)
+         {
              EXPECT_EQ(std::optional<bool>(false), r.m_options.m_isCharSupported);
              EXPECT_EQ(std::optional<bool>(true), r.m_options.m_isPrepareSupported);
              EXPECT_FALSE(r.m_options.m_isRealSupported.has_value());
              EXPECT_FALSE(r.m_options.m_isDescribeInputOutputSupported.has_value());
          }},
         {"MuteServerWarnings", With({{"MuteServerWarnings", "1"}, {"ServerVersion", "0.206-e"}}), nullptr,
-         [](const Reading& r) {
+         [](const Reading& r)
+         {
              EXPECT_FALSE(r.m_settings.m_enableServerWarnings);
              EXPECT_EQ(std::optional<std::string>("0.206-e"), r.m_options.m_serverVersion);
          }},
         {"the calling application", With({{"CallingAppName", "msqry32.exe"}}), nullptr,
          [](const Reading& r) { EXPECT_TRUE(r.m_settings.m_isMSQuery); }},
-        {"session user from the second key", With({{"EffectiveUserName", "alice"}, {"DelegationUID", "carol"}}),
-         nullptr, [](const Reading& r) { EXPECT_EQ("alice", r.m_settings.m_sessionUser); }},
+        {"session user from the second key",
+         With({{"EffectiveUserName", "alice"}, {"DelegationUID", "carol"}}), nullptr,
+         [](const Reading& r) { EXPECT_EQ("alice", r.m_settings.m_sessionUser); }},
         {"no host", {{"TimeZoneID", "UTC"}}, "DSIReqSettingNotFound", nullptr},
         {"a bad port", With({{"Port", "70000"}}), "DSInvalidPortError", nullptr},
     };
@@ -220,16 +239,18 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
 
 TEST(PRSettingsReaderTest, LineBreaksAndNulInHeaderSettingsAreRefusedNamingTheKey)
 {
-    const char* keys[] = {"Catalog",     "TimeZoneID",  "ApplicationNamePrefix", "ApplicationName",
-                          "ClientTags",  "sessionUser", "EffectiveUserName",     "DelegationUID",
-                          "UID",         "ExtraCredentials", "Roles"};
+    const char* keys[] = {"Catalog",           "TimeZoneID",    "ApplicationNamePrefix",
+                          "ApplicationName",   "ClientTags",    "sessionUser",
+                          "EffectiveUserName", "DelegationUID", "UID",
+                          "ExtraCredentials",  "Roles"};
     const std::string values[] = {"a\rb", "a\nb", std::string("a\0b", 3)};
     for (const char* key : keys)
     {
         for (const std::string& value : values)
         {
             const Reading reading(With({{key, value}}));
-            EXPECT_EQ(std::optional<std::string>("PRInvalidSettingCharacterError"), reading.m_errorKey) << key;
+            EXPECT_EQ(std::optional<std::string>("PRInvalidSettingCharacterError"), reading.m_errorKey)
+                << key;
             EXPECT_EQ(Velmo::Support::DIAG_INVALID_ATTR_VAL, reading.m_errorState) << key;
             EXPECT_EQ(std::vector<std::string>{key}, reading.m_errorParams) << key;
         }
@@ -241,7 +262,8 @@ TEST(PRSettingsReaderTest, LineBreaksAndNulInHeaderSettingsAreRefusedNamingTheKe
     for (std::size_t i = 0; i < 3; ++i)
     {
         const Reading reading(others[i]);
-        EXPECT_EQ(std::optional<std::string>("PRInvalidSettingCharacterError"), reading.m_errorKey) << otherKeys[i];
+        EXPECT_EQ(std::optional<std::string>("PRInvalidSettingCharacterError"), reading.m_errorKey)
+            << otherKeys[i];
         EXPECT_EQ(std::vector<std::string>{otherKeys[i]}, reading.m_errorParams) << otherKeys[i];
     }
 }
@@ -251,8 +273,8 @@ TEST(PRSettingsReaderTest, AnEmptyOrAbsentTimeZoneTakesTheSystemZoneAndUtcWhenIt
     struct Case
     {
         const char* m_description;
-        const char* m_tz; // null: TZ unset
-        const char* m_setting; // null: TimeZoneID absent
+        const char* m_tz;       // null: TZ unset
+        const char* m_setting;  // null: TimeZoneID absent
         const char* m_expected; // null: any zone ICU knows
     };
     const Case cases[] = {{"TZ unset, no setting", nullptr, nullptr, nullptr},
@@ -290,8 +312,10 @@ TEST(PRSettingsReaderTest, AnEmptyOrAbsentTimeZoneTakesTheSystemZoneAndUtcWhenIt
 
 TEST(PRSettingsReaderTest, TheEffectiveSettingsLogNamesNoSecret)
 {
-    Reading reading(With({{"AuthenticationType", "JWT Authentication"}, {"AccessToken", "very-secret-token"},
-                          {"UID", "bob"}, {"Catalog", "hive"}}));
+    Reading reading(With({{"AuthenticationType", "JWT Authentication"},
+                          {"AccessToken", "very-secret-token"},
+                          {"UID", "bob"},
+                          {"Catalog", "hive"}}));
     ASSERT_FALSE(reading.m_errorKey.has_value());
     Velmo::Support::FileTest::RecordingLogger logger;
     PRSettingsReader::LogSettings(reading.m_settings, &logger);

@@ -47,9 +47,9 @@ class ProductIdentity
             m_path = Velmo::Support::GetModuleDirectory().GetAsUTF8() + name;
             std::ofstream(m_path, std::ios::binary) << DSIdentityFile::EncryptIdentityText(document);
         }
-        DSProductHelper::SetProductInfo(velmo_wstring::FromUTF8(name.c_str()), velmo_wstring(u"Quintaris ODBC Driver"),
-                                        velmo_wstring(u"2.1.10.1014"), velmo_wstring(u".quintarisodbc.ini"),
-                                        velmo_wstring(u"Velmo"));
+        DSProductHelper::SetProductInfo(
+            velmo_wstring::FromUTF8(name.c_str()), velmo_wstring(u"Quintaris ODBC Driver"),
+            velmo_wstring(u"2.1.10.1014"), velmo_wstring(u".quintarisodbc.ini"), velmo_wstring(u"Velmo"));
     }
 
     ~ProductIdentity()
@@ -114,10 +114,12 @@ TEST(PRUtilsTest, ProductDefaultsComeFromTheIdentityFileWithTheirFallbacks)
 {
     {
         ProductIdentity identity(std::vector<std::pair<std::string, std::string>>{});
-        ExpectDefaults({true, true, true, false, false, false, "HTTP", 2048, 2048, 0, 206}, "no identity file");
+        ExpectDefaults({true, true, true, false, false, false, "HTTP", 2048, 2048, 0, 206},
+                       "no identity file");
     }
     {
-        // Texts other than "1" and "0": the flags that default to true read them as true, the others as false.
+        // Texts other than "1" and "0": the flags that default to true read them as true, the others as
+        // false.
         ProductIdentity identity({{"default-allow-metadata-from-multiple-catalogs", "no"},
                                   {"default-auto-ipd", "yes"},
                                   {"default-use-unicode-character-types", "false"},
@@ -141,7 +143,8 @@ TEST(PRUtilsTest, ProductDefaultsComeFromTheIdentityFileWithTheirFallbacks)
                                   {"default-varchar-type-column-length", "255"},
                                   {"default-server-major-version", "476"},
                                   {"default-server-minor-version", "0"}});
-        ExpectDefaults({false, false, false, true, true, true, "trino", 4096, 255, 476, 0}, "every property set");
+        ExpectDefaults({false, false, false, true, true, true, "trino", 4096, 255, 476, 0},
+                       "every property set");
     }
 }
 
@@ -152,7 +155,8 @@ TEST(PRUtilsTest, TheUserAgentNamesTheVersionAndTheSystem)
     {
     };
     ASSERT_EQ(0, ::uname(&names));
-    EXPECT_EQ(std::string("Quintaris ODBC (3.4.5.6;x86_64)/Linux (") + names.release + ";" + names.machine + ")",
+    EXPECT_EQ(std::string("Quintaris ODBC (3.4.5.6;x86_64)/Linux (") + names.release + ";" + names.machine +
+                  ")",
               PRUtils::GetUserAgent());
 }
 
@@ -183,8 +187,9 @@ TEST(PRUtilsTest, TheAuditLineOfAConnect)
         const char* m_extra;
         const char* m_tail;
     };
-    const Case cases[] = {{true, "10.0.0.5", "", "|ip_address=10.0.0.5|result=success"},
-                          {false, "", "msg=Unauthorized user", "|ip_address=Unknown|result=failure|msg=Unauthorized user"}};
+    const Case cases[] = {
+        {true, "10.0.0.5", "", "|ip_address=10.0.0.5|result=success"},
+        {false, "", "msg=Unauthorized user", "|ip_address=Unknown|result=failure|msg=Unauthorized user"}};
     for (const Case& row : cases)
     {
         Velmo::Support::FileTest::RecordingLogger logger(Velmo::Support::LOG_WARNING);
@@ -205,7 +210,8 @@ TEST(PRUtilsTest, TheAuditLineOfAConnect)
 
 TEST(PRUtilsTest, SkipToLetterStopsAtAnAsciiLetterOrTheEnd)
 {
-    const std::pair<const char*, std::size_t> cases[] = {{"  -9x", 4}, {"abc", 0}, {"123 ", 4}, {"", 0}, {"\xC3\xA9z", 2}};
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"  -9x", 4}, {"abc", 0}, {"123 ", 4}, {"", 0}, {"\xC3\xA9z", 2}};
     for (const auto& [text, expected] : cases)
     {
         std::size_t position = 0;
@@ -235,11 +241,12 @@ TEST(PRUtilsTest, TheConstantTables)
         const char16_t* m_password;
         const char16_t* m_encrypted;
     };
-    const KeySet sets[] = {{PRConstants::GetPasswordKeys(), u"UID", u"PWD", u"EncryptedPWD"},
-                           {PRConstants::GetAccessTokenKeys(), u"UID", u"AccessToken", u"EncryptedAccessToken"},
-                           {PRConstants::GetPrivateKeyPasswordKeys(), u"ClientPrivateKey", u"ClientPrivateKeyPWD",
-                            u"EncryptedClientPrivateKeyPWD"},
-                           {PRConstants::GetProxyKeys(), u"ProxyUID", u"ProxyPWD", u"ProxyEncryptedPWD"}};
+    const KeySet sets[] = {
+        {PRConstants::GetPasswordKeys(), u"UID", u"PWD", u"EncryptedPWD"},
+        {PRConstants::GetAccessTokenKeys(), u"UID", u"AccessToken", u"EncryptedAccessToken"},
+        {PRConstants::GetPrivateKeyPasswordKeys(), u"ClientPrivateKey", u"ClientPrivateKeyPWD",
+         u"EncryptedClientPrivateKeyPWD"},
+        {PRConstants::GetProxyKeys(), u"ProxyUID", u"ProxyPWD", u"ProxyEncryptedPWD"}};
     for (const KeySet& set : sets)
     {
         EXPECT_EQ(velmo_wstring(set.m_user), set.m_keys.m_userKey);

@@ -60,21 +60,19 @@ TEST(ShippedDriverDMTest, ClientsLoadTheDriverAndItsConnectFailsWithThePlacehold
         const ProcessResult isql = environment.RunIsql(arguments, "");
         EXPECT_EQ(1, isql.m_exitCode) << arguments.back();
         EXPECT_TRUE(Contains(isql.m_stdout, "[HY000]")) << arguments.back() << "\n" << isql.m_stdout;
-        EXPECT_TRUE(Contains(isql.m_stdout, PLACEHOLDER_ERROR))
-            << arguments.back() << "\n"
-            << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, PLACEHOLDER_ERROR)) << arguments.back() << "\n" << isql.m_stdout;
         EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
     }
 
-    const ProcessResult python =
-        environment.RunPython("import pyodbc\n"
-                              "print('drivers', 'Quintaris' in pyodbc.drivers())\n"
-                              "try:\n"
-                              "    pyodbc.connect('DSN=trino', autocommit=True)\n"
-                              "    print('connected')\n"
-                              "except pyodbc.Error as error:\n"
-                              "    print('error', error.args[0])\n"
-                              "    print('text', 'Connecting to a Trino server is not available' in error.args[1])\n");
+    const ProcessResult python = environment.RunPython(
+        "import pyodbc\n"
+        "print('drivers', 'Quintaris' in pyodbc.drivers())\n"
+        "try:\n"
+        "    pyodbc.connect('DSN=trino', autocommit=True)\n"
+        "    print('connected')\n"
+        "except pyodbc.Error as error:\n"
+        "    print('error', error.args[0])\n"
+        "    print('text', 'Connecting to a Trino server is not available' in error.args[1])\n");
     EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
     EXPECT_EQ("drivers True\nerror HY000\ntext True\n", python.m_stdout) << python.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
@@ -130,14 +128,15 @@ TEST(ShippedDriverDMTest, LoadsAndUnloadsLeaveNoLeakAndNoThread)
     constexpr std::size_t CYCLES = 20;
     // ICU and the installer library stay loaded, as in the test driver's cycles.
     const ProcessResult cycles = environment.RunClient(
-        {"cycles", std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_UNLOAD_DRIVER, std::to_string(CYCLES),
-         environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+        {"cycles", std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_UNLOAD_DRIVER,
+         std::to_string(CYCLES), environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
     EXPECT_EQ(0, cycles.m_exitCode) << cycles.m_stdout << cycles.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(cycles.m_stderr)) << cycles.m_stderr;
     int threads = 0;
     int mapped = -1;
     long grown = -1;
-    ASSERT_EQ(3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped, &grown))
+    ASSERT_EQ(
+        3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped, &grown))
         << cycles.m_stdout;
     EXPECT_EQ(1, threads);
     EXPECT_EQ(0, mapped);
@@ -153,7 +152,8 @@ TEST(ShippedDriverDMTest, ADriverSupportErrorShowsItsTextWithTheVendorPrefix)
     const ProcessResult isql =
         environment.RunIsql({"-v", "-3", "-k", "DRIVER=Quintaris;Host=example;ConfigValToTest=Host"}, "");
     EXPECT_EQ(1, isql.m_exitCode);
-    EXPECT_TRUE(Contains(isql.m_stdout, "[Quintaris][DriverSupport] (11018) ConfigValToTest: Host is \"example\"."))
+    EXPECT_TRUE(
+        Contains(isql.m_stdout, "[Quintaris][DriverSupport] (11018) ConfigValToTest: Host is \"example\"."))
         << isql.m_stdout;
 }
 } // namespace

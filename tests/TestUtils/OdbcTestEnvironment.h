@@ -88,17 +88,20 @@ class OdbcTestEnvironment
     // The product settings file beside the shipped library (named after the vendor of its identity file).
     static constexpr const char* SHIPPED_SETTINGS_FILE = "quintaris.quintarisodbc.ini";
 
-    // in_driverSettings: more lines of the product settings file ("Key=Value"); LogLevel=4 unless they set it.
+    // in_driverSettings: more lines of the product settings file ("Key=Value"); LogLevel=4 unless they set
+    // it.
     OdbcTestEnvironment(ShippedDriver, const std::vector<std::string>& in_driverSettings = {})
     {
         MakeFolder();
-        const std::filesystem::path source = std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).parent_path();
+        const std::filesystem::path source =
+            std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).parent_path();
         std::filesystem::copy(source, m_folder + "/lib", std::filesystem::copy_options::recursive);
-        m_libraryPath = m_folder + "/lib/" + std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).filename().string();
+        m_libraryPath =
+            m_folder + "/lib/" + std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).filename().string();
         m_driverLogName = "quintarisodbc_driver.log";
-        WriteFile(m_folder + "/odbcinst.ini", "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath +
-                                                  "\nDontDLClose=1\n\n[" + SHIPPED_UNLOAD_DRIVER +
-                                                  "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
+        WriteFile(m_folder + "/odbcinst.ini",
+                  "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath + "\nDontDLClose=1\n\n[" +
+                      SHIPPED_UNLOAD_DRIVER + "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
         WriteFile(m_folder + "/odbc.ini", "");
         // LogLevel 4 unless the test gives its own.
         std::string settings = "[Driver]\nLogPath=" + m_folder + "\n";

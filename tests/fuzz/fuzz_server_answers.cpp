@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
             }
         }
         std::string message = "untouched";
-        if (!PRUtils::LogHTMLErrorResp(text, message, nullptr, settings, "127.0.0.1") && ("untouched" != message))
+        if (!PRUtils::LogHTMLErrorResp(text, message, nullptr, settings, "127.0.0.1") &&
+            ("untouched" != message))
             std::abort();
     }
     catch (...)

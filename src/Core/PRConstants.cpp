@@ -15,8 +15,10 @@ namespace
 // A key length is given, but without a key the options keep none.
 constexpr std::uint16_t KEY_LENGTH = 32;
 
+// The two flags are whether the user and the secret are required (DSConnectionUtils reads them so).
 DSUidPwdSettingKeys MakeKeys(const char16_t* in_user, const char16_t* in_password,
-                             const char16_t* in_encryptedPassword)
+                             const char16_t* in_encryptedPassword, bool in_isUserRequired,
+                             bool in_isPasswordRequired)
 {
     return DSUidPwdSettingKeys{PRConstants::GetEncryptionOptions(),
                                velmo_wstring(in_user),
@@ -24,17 +26,18 @@ DSUidPwdSettingKeys MakeKeys(const char16_t* in_user, const char16_t* in_passwor
                                velmo_wstring(in_encryptedPassword),
                                velmo_wstring(),
                                nullptr,
-                               false,
-                               false};
+                               in_isUserRequired,
+                               in_isPasswordRequired};
 }
 
 struct Tables
 {
-    DSUidPwdSettingKeys m_passwordKeys = MakeKeys(u"UID", u"PWD", u"EncryptedPWD");
-    DSUidPwdSettingKeys m_accessTokenKeys = MakeKeys(u"UID", u"AccessToken", u"EncryptedAccessToken");
+    DSUidPwdSettingKeys m_passwordKeys = MakeKeys(u"UID", u"PWD", u"EncryptedPWD", true, true);
+    DSUidPwdSettingKeys m_accessTokenKeys =
+        MakeKeys(u"UID", u"AccessToken", u"EncryptedAccessToken", true, true);
     DSUidPwdSettingKeys m_privateKeyKeys =
-        MakeKeys(u"ClientPrivateKey", u"ClientPrivateKeyPWD", u"EncryptedClientPrivateKeyPWD");
-    DSHttpProxySettingKeys m_proxyKeys{MakeKeys(u"ProxyUID", u"ProxyPWD", u"ProxyEncryptedPWD"),
+        MakeKeys(u"ClientPrivateKey", u"ClientPrivateKeyPWD", u"EncryptedClientPrivateKeyPWD", true, false);
+    DSHttpProxySettingKeys m_proxyKeys{MakeKeys(u"ProxyUID", u"ProxyPWD", u"ProxyEncryptedPWD", false, false),
                                        velmo_wstring(u"UseProxy"),
                                        velmo_wstring(u"ProxyHost"),
                                        velmo_wstring(u"ProxyPort"),

@@ -245,12 +245,24 @@ void ReadTls(const DSIConnSettingRequestMap& in_settings, const DSConnSettingPro
 void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingProperties& in_properties,
                Support::ILogger* in_logger, PRConnectionSettings& io_settings)
 {
+    // The proxy reader takes the password in clear only: one stored encrypted is decrypted into a copy of the
+    // settings that the reader is given.
+    const DSIConnSettingRequestMap* settings = &in_settings;
+    DSIConnSettingRequestMap withPassword;
+    if (!Present(in_settings, u"ProxyPwd") && !Present(in_settings, u"ProxyPassword"))
+    {
+        if (const std::optional<std::string> encrypted = Present(in_settings, u"ProxyEncryptedPWD"))
+        {
+            withPassword = in_settings;
+            withPassword[W(u"ProxyPwd")] = Support::Variant(Decrypt(*encrypted));
+            settings = &withPassword;
+        }
+    }
     const bool isVendorRule = (W(u"Quintaris") == DriverSupport::DSProductHelper::GetVendorName()) &&
                               (nullptr != DSI::DSIConnection::FindSetting(W(u"UseProxy"), in_settings));
     if (!isVendorRule)
     {
-        io_settings.m_proxySettings =
-            DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
+        io_settings.m_proxySettings = DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_logger);
     }
     else
     {
@@ -260,7 +272,7 @@ void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingP
         io_settings.m_proxySettings.Reset();
         if (useProxy)
             io_settings.m_proxySettings =
-                DriverSupport::Proxy::ReadProxyConnectionSettings(in_settings, in_logger);
+                DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_logger);
         if (!io_settings.m_proxySettings.IsNull())
         {
             velmo_wstring host;
@@ -290,12 +302,6 @@ void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingP
             io_settings.m_proxySettings->SetPassword(password.IsNull() ? std::string()
                                                                        : password.GetAsUTF8());
         }
-    }
-    // The proxy reader takes the password in clear only: one stored encrypted is decrypted here.
-    if (!io_settings.m_proxySettings.IsNull() && io_settings.m_proxySettings->GetPassword().empty())
-    {
-        if (const std::optional<std::string> encrypted = Present(in_settings, u"ProxyEncryptedPWD"))
-            io_settings.m_proxySettings->SetPassword(Decrypt(*encrypted));
     }
 }
 

@@ -2,6 +2,7 @@
 // checks, and the refusal of line breaks in every setting that travels in a request header.
 
 #include "Core/PRSettingsReader.h"
+#include "DriverSupport/Core/DSEncryptionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Files/FileTestUtils.h"
 
@@ -91,17 +92,20 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
              EXPECT_TRUE(r.m_options.m_isConnectionTestOn);
              EXPECT_EQ(0u, r.m_settings.m_userAgent.rfind("Quintaris ODBC (", 0));
          }},
-        {"LDAP in capitals", With({{"AuthenticationType", "LDAP AUTHENTICATION"}, {"UID", "bob"}}), nullptr,
+        {"LDAP in capitals",
+         With({{"AuthenticationType", "LDAP AUTHENTICATION"}, {"UID", "bob"}, {"PWD", "pw"}}), nullptr,
          [](const Reading& r)
          {
              EXPECT_EQ(2, r.m_settings.m_authType);
              EXPECT_EQ("bob", r.m_settings.m_xRavoriUser);
+             EXPECT_EQ("pw", r.m_settings.m_userCredentials.m_pwd);
          }},
         {"No Authentication named", With({{"AuthenticationType", "No Authentication"}}), nullptr,
          [](const Reading& r) { EXPECT_EQ(1, r.m_settings.m_authType); }},
         {"an unknown type", With({{"AuthenticationType", "Basic"}}), nullptr,
          [](const Reading& r) { EXPECT_EQ(1, r.m_settings.m_authType); }},
-        {"LDAP user with a colon", With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "a:b"}}),
+        {"LDAP user with a colon",
+         With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "a:b"}, {"PWD", "pw"}}),
          "PRIllegalCharacterError", nullptr},
         {"OIDC user with a colon", With({{"AuthenticationType", "OIDC Authentication"}, {"UID", "a:b"}}),
          nullptr,
@@ -211,6 +215,8 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
          With({{"EffectiveUserName", "alice"}, {"DelegationUID", "carol"}}), nullptr,
          [](const Reading& r) { EXPECT_EQ("alice", r.m_settings.m_sessionUser); }},
         {"no host", {{"TimeZoneID", "UTC"}}, "DSIReqSettingNotFound", nullptr},
+        {"LDAP without password", With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "bob"}}),
+         "DSIReqSettingNotFound", nullptr},
         {"a bad port", With({{"Port", "70000"}}), "DSInvalidPortError", nullptr},
     };
     for (const Case& row : cases)
@@ -255,9 +261,10 @@ TEST(PRSettingsReaderTest, LineBreaksAndNulInHeaderSettingsAreRefusedNamingTheKe
             EXPECT_EQ(std::vector<std::string>{key}, reading.m_errorParams) << key;
         }
     }
-    const Pairs others[] = {With({{"Catalog", "hive"}, {"Schema", "s\r\nX-Trino-User: admin"}}),
-                            With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "bob\r\n"}}),
-                            With({{"AuthenticationType", "JWT Authentication"}, {"AccessToken", "t\nX: y"}})};
+    const Pairs others[] = {
+        With({{"Catalog", "hive"}, {"Schema", "s\r\nX-Trino-User: admin"}}),
+        With({{"AuthenticationType", "LDAP Authentication"}, {"UID", "bob\r\n"}, {"PWD", "p"}}),
+        With({{"AuthenticationType", "JWT Authentication"}, {"AccessToken", "t\nX: y"}})};
     const char* otherKeys[] = {"Schema", "UID", "AccessToken"};
     for (std::size_t i = 0; i < 3; ++i)
     {
@@ -308,6 +315,33 @@ TEST(PRSettingsReaderTest, AnEmptyOrAbsentTimeZoneTakesTheSystemZoneAndUtcWhenIt
         ::setenv("TZ", savedTz->c_str(), 1);
     else
         ::unsetenv("TZ");
+}
+
+TEST(PRSettingsReaderTest, AProxyPasswordStoredEncryptedReachesTheProxy)
+{
+    // The user's protection key is made in a configuration folder of the test's own.
+    Velmo::Support::FileTest::TempDir home;
+    const char* saved = ::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> savedHome = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    std::string encrypted;
+    Velmo::DriverSupport::DSEncryptionUtils::EncryptValue(
+        encrypted, Velmo::Ravori::PRConstants::GetEncryptionOptions(), "proxy-secret", false);
+    ASSERT_NE("proxy-secret", encrypted);
+    const Reading reading(With({{"ProxyHost", "proxy.example"},
+                                {"ProxyPort", "3128"},
+                                {"ProxyUid", "pu"},
+                                {"ProxyEncryptedPWD", encrypted}}));
+    if (savedHome)
+        ::setenv("XDG_CONFIG_HOME", savedHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_FALSE(reading.m_errorKey.has_value()) << *reading.m_errorKey;
+    ASSERT_FALSE(reading.m_settings.m_proxySettings.IsNull());
+    EXPECT_EQ("proxy.example", reading.m_settings.m_proxySettings->GetHost());
+    EXPECT_EQ(3128u, reading.m_settings.m_proxySettings->GetPort());
+    EXPECT_EQ("pu", reading.m_settings.m_proxySettings->GetUser());
+    EXPECT_EQ("proxy-secret", reading.m_settings.m_proxySettings->GetPassword());
 }
 
 TEST(PRSettingsReaderTest, TheEffectiveSettingsLogNamesNoSecret)

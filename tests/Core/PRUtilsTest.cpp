@@ -254,6 +254,9 @@ TEST(PRUtilsTest, TheConstantTables)
         EXPECT_EQ(velmo_wstring(set.m_encrypted), set.m_keys.m_encryptedPasswordKey);
         EXPECT_TRUE(set.m_keys.m_encryptionOptions.IsDataProtectionMode());
     }
+    EXPECT_TRUE(PRConstants::GetPasswordKeys().m_passwordRequired);
+    EXPECT_FALSE(PRConstants::GetPrivateKeyPasswordKeys().m_passwordRequired);
+    EXPECT_FALSE(PRConstants::GetProxyKeys().m_userRequired);
     EXPECT_EQ(velmo_wstring(u"UseProxy"), PRConstants::GetProxyKeys().m_switchKey);
     EXPECT_EQ(velmo_wstring(u"ProxyIgnoreList"), PRConstants::GetProxyKeys().m_ignoreListKey);
     EXPECT_EQ(&PRConstants::GetPrivateKeyPasswordKeys(), PRConstants::GetSslKeys().m_clientKeyKeys);

@@ -39,6 +39,18 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap&)
                                   velmo_wstring(u"PRConnectNotAvailable"));
 }
 
+void PRConnection::ReadIgnoreTransactions(const DSI::DSIConnSettingRequestMap&,
+                                          const DriverSupport::DSConnSettingProperties&)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ReadIgnoreTransactions");
+}
+
+void PRConnection::VerifyIgnoreTransactions(const DSI::DSIConnSettingRequestMap&,
+                                            DSI::DSIConnSettingResponseMap&)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "VerifyIgnoreTransactions");
+}
+
 void PRConnection::HandleDoReset() {}
 
 void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,

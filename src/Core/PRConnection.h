@@ -26,6 +26,12 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& io_response) override;
 
+    // A Trino connection keeps its transactions: IgnoreTransactions is neither read nor offered, only logged.
+    void ReadIgnoreTransactions(const DSI::DSIConnSettingRequestMap& in_settings,
+                                const DriverSupport::DSConnSettingProperties& in_properties) override;
+    void VerifyIgnoreTransactions(const DSI::DSIConnSettingRequestMap& in_settings,
+                                  DSI::DSIConnSettingResponseMap& io_response) override;
+
     const PRConnectionSettings& GetSettings() const noexcept { return m_settings; }
 
   private:

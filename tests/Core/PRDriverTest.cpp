@@ -91,6 +91,10 @@ TEST(PRDriverTest, TheFactoryMakesTheTrinoDriverWithItsProperties)
         AutoPtr<Velmo::DSI::ODBCSemantics> semantics = driver->CreateODBCSemantics();
         ASSERT_NE(nullptr, dynamic_cast<Velmo::Ravori::PRODBCSemantics*>(semantics.Get()));
         // A Trino connection does not read IgnoreTransactions: autocommit stays on without transactions.
+        Velmo::DSI::DSIConnSettingRequestMap ignoring;
+        ignoring[velmo_wstring(u"IgnoreTransactions")] = Velmo::Support::Variant(velmo_wstring(u"1"));
+        trino->ReadIgnoreTransactions(ignoring, Velmo::DriverSupport::DSConnSettingProperties());
+        EXPECT_FALSE(trino->AreTransactionsIgnored());
         EXPECT_FALSE(semantics->AllowAutoCommitOffWithoutTransactions(trino));
 
         // A null catalog argument stands for the current catalog, or for no filter when there is none.

@@ -83,7 +83,7 @@ PushParamSource& PushedParamConverter::GetPushSource(std::uint16_t in_number)
     {
         ImplParamDescriptorRecord* record = m_statement.GetIPD()->GetRecord(in_number);
         if (nullptr == record)
-            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound));
+            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound, NumberParameter(in_number)));
         source = AutoPtr<PushParamSource>(new PushParamSource(record));
     }
     return *source;
@@ -118,6 +118,18 @@ void PushedParamConverter::CloseCurrentValue()
     ResetValue();
     if (!isComplete)
         VELMO_THROW(ODBCInternalException(OdbcErrFlushFailed));
+}
+
+void PushedParamConverter::CloseLastValue()
+{
+    const bool isCurrent = HasCurrentValue();
+    m_kind = KIND_NONE;
+    if (isCurrent && !m_carry.empty())
+    {
+        ResetValue();
+        VELMO_THROW(ODBCInternalException(OdbcErrFlushFailed));
+    }
+    ResetValue();
 }
 
 void PushedParamConverter::OnNewPushedParam(const DSI::DSIParameterCoordinate& in_coordinate,
@@ -273,6 +285,10 @@ void PushedParamConverter::AddConvertedBytes(const unsigned char* in_data, SQLLE
                                                                m_coordinate.m_parameterNumber);
     else
         length = static_cast<std::uint64_t>(in_length);
+    // Wide text comes in whole code units: an odd byte count would silently lose its last byte.
+    if ((SQL_C_WCHAR == m_cType) && (0 != length % EncodingInfo::GetNumBytesInCodeUnit(m_cEncoding)))
+        ParamValueConverter::ThrowInvalidBufferLengthException(m_coordinate.m_parameterSetNumber,
+                                                               m_coordinate.m_parameterNumber);
 
     target.SetNull(false);
     switch (m_kind)

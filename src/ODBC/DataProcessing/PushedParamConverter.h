@@ -70,7 +70,7 @@ class PushedParamConverter
     void OnNewPushedParam(const DSI::DSIParameterCoordinate& in_coordinate, std::uint32_t in_applicationRow,
                           bool in_discard);
 
-    // One SQLPutData piece of the current value.
+    // One SQLPutData piece of the current value. HY090 for wide text that is not whole code units.
     void PutData(SQLPOINTER in_data, SQLLEN in_length, IPushedDataSink& io_sink);
 
     bool HasCurrentValue() const { return KIND_NONE != m_kind; }
@@ -84,6 +84,8 @@ class PushedParamConverter
 
     // Ends the current value; "FlushFailed" when a character of it was left incomplete.
     void CloseCurrentValue();
+    // Ends the current value as CloseCurrentValue does, and with it the values of the execution.
+    void CloseLastValue();
 
     // The execution's value converter; it stays in use here after the execution context took it over.
     ParamValueConverter* GetParamValueConverter() { return m_paramConverterInUse; }

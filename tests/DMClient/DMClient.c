@@ -266,9 +266,12 @@ static int Arguments(const char* libraryPath, const char* connectionString, cons
     PrintDirectResult("SQLFetch", fetch(statement), statement);
     char text[16] = {0};
     SQLLEN length = 0;
-    PrintDirectResult("SQLGetData(null, 16)", getData(statement, 2, SQL_C_CHAR, NULL, 16, &length), statement);
-    PrintDirectResult("SQLGetData(text, -1)", getData(statement, 2, SQL_C_CHAR, text, -1, &length), statement);
-    PrintDirectResult("SQLBindCol(text, -1)", bindCol(statement, 2, SQL_C_CHAR, text, -1, &length), statement);
+    PrintDirectResult("SQLGetData(null, 16)", getData(statement, 2, SQL_C_CHAR, NULL, 16, &length),
+                      statement);
+    PrintDirectResult("SQLGetData(text, -1)", getData(statement, 2, SQL_C_CHAR, text, -1, &length),
+                      statement);
+    PrintDirectResult("SQLBindCol(text, -1)", bindCol(statement, 2, SQL_C_CHAR, text, -1, &length),
+                      statement);
     PrintDirectResult("SQLSetCursorName(null)", setCursorName(statement, NULL, SQL_NTS), statement);
     /* The statement still works: the second column of the row read whole. */
     PrintDirectResult("SQLGetData(text, 16)", getData(statement, 2, SQL_C_CHAR, text, sizeof text, &length),

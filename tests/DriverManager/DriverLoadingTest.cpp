@@ -181,9 +181,9 @@ TEST(DriverLoadingTest, CalledWithoutADriverManagerTheDriverRefusesNullAndNegati
     environment.AddDsn("velmo");
     // The library opened directly, as a client of another Driver Manager or a statically linked application
     // would: the arguments a Driver Manager checks get ODBC's answers from the driver, never a crash.
-    const ProcessResult direct =
-        environment.RunClient({"arguments", environment.GetLibraryPath(), "DSN=velmo",
-                               Velmo::TestDSIDriver::TEST_SELECT_QUERY, VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+    const ProcessResult direct = environment.RunClient({"arguments", environment.GetLibraryPath(),
+                                                        "DSN=velmo", Velmo::TestDSIDriver::TEST_SELECT_QUERY,
+                                                        VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
     EXPECT_EQ(0, direct.m_exitCode) << direct.m_stdout << direct.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(direct.m_stderr)) << direct.m_stderr;
     const std::vector<std::string> expected = {

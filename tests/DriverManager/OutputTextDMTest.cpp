@@ -60,8 +60,9 @@ for name, text, call in (('SQLGetConnectAttr', catalog, get_catalog), ('SQLGetCu
 assert odbc.SQLFreeHandle(3, stmt) == 0
 assert odbc.SQLDisconnect(dbc) == 0
 )");
-    EXPECT_EQ((std::vector<std::string>{"SQLGetConnectAttr 10 []", "SQLGetCursorName 8 []", "SQLNativeSql 18 []"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"SQLGetConnectAttr 10 []", "SQLGetCursorName 8 []", "SQLNativeSql 18 []"}),
+        lines);
 }
 
 TEST(OutputTextDMTest, SQLGetDataInPartsEndsAtEveryBufferSize)

@@ -74,9 +74,10 @@ assert odbc.SQLDisconnect(dbc) == 0
 )");
     // SQL_SUCCESS_WITH_INFO and the record of row 2 (HY090), reachable through the Driver Manager; the
     // status array and the count as they were (SQL_PARAM_SUCCESS 0, SQL_PARAM_ERROR 5).
-    EXPECT_EQ((std::vector<std::string>{"1", "1", "HY090 2 [Velmo][ODBC] (10109) Invalid string or buffer length.",
-                                        "3 [0, 5, 0]", "-1", "3 [5, 5, 5]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"1", "1", "HY090 2 [Velmo][ODBC] (10109) Invalid string or buffer length.",
+                                  "3 [0, 5, 0]", "-1", "3 [5, 5, 5]"}),
+        lines);
     // Rows 1 and 3 ran; of the second execution no row.
     EXPECT_EQ("QueryExecutor::Execute sets=3\n"
               "QueryExecutor::Execute set=1 1='Ada'\n"
@@ -135,8 +136,8 @@ assert odbc.SQLBindParameter(stmt, 1, 1, -8, -9, 20, 0, text, 8, ctypes.byref(le
 for octets in (1, 3, 5, 4):
     length.value = octets
     print(octets, odbc.SQLExecDirect(stmt, sql, len(sql)), stmt_diagnostics())
-# The same as pieces at execution, into VARCHAR(20) and into WVARCHAR(20); a value that ends with half of a
-# surrogate pair is refused when the execution completes.
+# The same as values at execution, into VARCHAR(20) and into WVARCHAR(20): pieces may split a code unit, the
+# value may not, and it may not end with half of a surrogate pair. The value is checked when it ends.
 asked = ctypes.c_void_p()
 for sql_type, piece in ((12, b'A\0B'), (-9, b'A'), (12, b'A\0\x3d\xd8'), (12, b'A\0B\0')):
     length.value = -100
@@ -150,14 +151,15 @@ assert odbc.SQLFreeHandle(3, stmt) == 0
 assert odbc.SQLDisconnect(dbc) == 0
 )");
     const std::string invalidLength = "HY090 1 [Velmo][ODBC] (10109) Invalid string or buffer length.";
-    EXPECT_EQ((std::vector<std::string>{
-                  "1 -1 ['" + invalidLength + "']", "3 -1 ['" + invalidLength + "']",
-                  "5 -1 ['" + invalidLength + "']", "4 0 []", "12 3 [99, 99, -1] ['" + invalidLength + "']",
-                  "-9 1 [99, 99, -1] ['" + invalidLength + "']",
-                  "12 4 [99, 99, 0, -1] ['HY000 -1 [Velmo][ODBC] (10048) Converted parameter data could not be "
-                  "completed.']",
-                  "12 4 [99, 99, 0, 0] []"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "1 -1 ['" + invalidLength + "']", "3 -1 ['" + invalidLength + "']",
+            "5 -1 ['" + invalidLength + "']", "4 0 []", "12 3 [99, 99, 0, -1] ['" + invalidLength + "']",
+            "-9 1 [99, 99, 0, -1] ['" + invalidLength + "']",
+            "12 4 [99, 99, 0, -1] ['HY000 -1 [Velmo][ODBC] (10048) Converted parameter data could not be "
+            "completed.']",
+            "12 4 [99, 99, 0, 0] []"}),
+        lines);
     // Only the whole values ran: 'AB' bound, and 'AB' sent at execution.
     EXPECT_EQ("QueryExecutor::Execute set=1 1=0x41004200\n"
               "QueryExecutor::Execute set=1 1=PUSHED\n",

@@ -82,7 +82,8 @@ AnsiOutputText::AnsiOutputText(SQLPOINTER in_target, SQLINTEGER in_bufferLength,
 void AnsiOutputText::Allocate(SQLINTEGER in_wideLength)
 {
     m_wideLength = in_wideLength;
-    const std::int64_t units = m_isWideLengthInBytes ? m_wideLength / GetDriverManagerCodeUnitSize() : m_wideLength;
+    const std::int64_t units =
+        m_isWideLengthInBytes ? m_wideLength / GetDriverManagerCodeUnitSize() : m_wideLength;
     // Room for a terminator even where the wide operation writes none, zeroed so that the text read back
     // always ends.
     m_wide.assign(static_cast<std::size_t>(units) * GetDriverManagerCodeUnitSize() / sizeof(SQLWCHAR) + 2, 0);
@@ -92,7 +93,8 @@ bool AnsiOutputText::GrowForWholeText(SQLINTEGER in_wideCharacters)
 {
     const SQLINTEGER unit = m_isWideLengthInBytes ? GetDriverManagerCodeUnitSize() : 1;
     // The text and its terminator, in the wide operation's unit.
-    const std::int64_t needed = (static_cast<std::int64_t>(std::max<SQLINTEGER>(in_wideCharacters, 0)) + 1) * unit;
+    const std::int64_t needed =
+        (static_cast<std::int64_t>(std::max<SQLINTEGER>(in_wideCharacters, 0)) + 1) * unit;
     m_isWhole = !m_wide.empty() && (needed <= m_wideLength);
     if (m_isWhole || (in_wideCharacters < 0) || (needed > m_maxWideLength))
         return false;
@@ -120,10 +122,9 @@ SQLINTEGER AnsiOutputText::Convert(EncodingType in_encoding, bool& out_isTruncat
     // Without a target the text is only measured.
     SQLCHAR none = 0;
     const bool hasTarget = nullptr != m_target;
-    CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(m_wide.data(), SQL_NTS,
-                                                  hasTarget ? static_cast<SQLCHAR*>(m_target) : &none,
-                                                  hasTarget ? m_bufferLength : 0, &length, false, in_encoding,
-                                                  &out_isTruncated);
+    CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(
+        m_wide.data(), SQL_NTS, hasTarget ? static_cast<SQLCHAR*>(m_target) : &none,
+        hasTarget ? m_bufferLength : 0, &length, false, in_encoding, &out_isTruncated);
     if (!hasTarget)
         out_isTruncated = false;
     return length;

@@ -47,7 +47,8 @@ class AnsiOutputText
     // With in_isWholeAtOnce it has the largest length from the start (for an operation that cannot run
     // twice). A negative in_bufferLength with a target throws HY090.
     AnsiOutputText(SQLPOINTER in_target, SQLINTEGER in_bufferLength, bool in_isWideLengthInBytes,
-                   SQLINTEGER in_maxWideLength, bool in_isLengthWanted = false, bool in_isWholeAtOnce = false);
+                   SQLINTEGER in_maxWideLength, bool in_isLengthWanted = false,
+                   bool in_isWholeAtOnce = false);
 
     // What the wide operation gets: the wide buffer and its length, or (with nothing to deliver or measure)
     // null and the application's length.

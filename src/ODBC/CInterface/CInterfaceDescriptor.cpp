@@ -87,10 +87,9 @@ SQLRETURN SQLGetDescRec(SQLHDESC in_descriptorHandle, SQLSMALLINT in_recNumber, 
                 out_name, in_bufferLength, out_stringLength, ANSI_CHARS_16,
                 [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
                 {
-                    return io_descriptor.SQLGetDescRecW(in_recNumber, out_text,
-                                                        static_cast<SQLSMALLINT>(in_textBufferLength),
-                                                        io_textLength, out_type, out_subType, out_length,
-                                                        out_precision, out_scale, out_nullable);
+                    return io_descriptor.SQLGetDescRecW(
+                        in_recNumber, out_text, static_cast<SQLSMALLINT>(in_textBufferLength), io_textLength,
+                        out_type, out_subType, out_length, out_precision, out_scale, out_nullable);
                 });
         });
 }

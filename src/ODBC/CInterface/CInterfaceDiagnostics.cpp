@@ -103,10 +103,11 @@ SQLRETURN SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALL
         SQLSMALLINT* const textLengthCell = (nullptr != out_textLength) ? &textLength : nullptr;
         const auto run = [&]()
         {
-            return CInterfaceUtilities::DoGetDiagRecW(
-                in_handleType, in_handle, in_recNumber, (nullptr == out_sqlState) ? nullptr : wideState.data(),
-                out_nativeError, message.GetWideBuffer(),
-                static_cast<SQLSMALLINT>(message.GetWideBufferLength()), textLengthCell);
+            return CInterfaceUtilities::DoGetDiagRecW(in_handleType, in_handle, in_recNumber,
+                                                      (nullptr == out_sqlState) ? nullptr : wideState.data(),
+                                                      out_nativeError, message.GetWideBuffer(),
+                                                      static_cast<SQLSMALLINT>(message.GetWideBufferLength()),
+                                                      textLengthCell);
         };
         SQLRETURN result = run();
         // The length reported is that of the whole message in ANSI bytes: a message cut in the wide buffer

@@ -275,13 +275,13 @@ SQLRETURN SQLGetStmtAttr(SQLHSTMT in_statementHandle, SQLINTEGER in_attribute, S
             if (!IsStringStatementAttribute(io_statement, in_attribute))
                 return io_statement.SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength,
                                                     out_stringLength);
-            return CallWithAnsiOutput(io_statement.GetDiagManager(),
-                                      io_statement.GetParentConnection()->GetAnsiEncoding(), out_value,
-                                      in_bufferLength, out_stringLength, ANSI_BYTES_16,
-                                      [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
-                                          return io_statement.SQLGetStmtAttrW(
-                                              in_attribute, out_text, in_textBufferLength, io_textLength);
-                                      });
+            return CallWithAnsiOutput(
+                io_statement.GetDiagManager(), io_statement.GetParentConnection()->GetAnsiEncoding(),
+                out_value, in_bufferLength, out_stringLength, ANSI_BYTES_16,
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
+                    return io_statement.SQLGetStmtAttrW(in_attribute, out_text, in_textBufferLength,
+                                                        io_textLength);
+                });
         });
 }
 

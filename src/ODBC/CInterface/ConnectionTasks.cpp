@@ -37,7 +37,8 @@ SQLRETURN ConnectStringInOut(Connection* in_connection, P& io_parameters, bool i
     return CallWithAnsiOutput(in_connection->GetDiagManager(), in_connection->GetAnsiEncoding(),
                               io_parameters.m_outConnectionString, io_parameters.m_bufferLength,
                               io_parameters.m_stringLength2, form,
-                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, SQLSMALLINT* io_textLength) {
+                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, SQLSMALLINT* io_textLength)
+                              {
                                   return in_call(in.Get(), in.GetSmallLength(), out_text,
                                                  static_cast<SQLSMALLINT>(in_bufferLength), io_textLength);
                               });
@@ -91,14 +92,12 @@ void SQLBrowseConnectTask<0>::Check(Connection*, const Parameters& in_parameters
 
 SQLRETURN SQLBrowseConnectTask<0>::DoSynchronously(Connection* in_connection, Parameters& io_parameters)
 {
-    return ConnectStringInOut(
-        in_connection, io_parameters, true,
-        [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text, SQLSMALLINT in_bufferLength,
-            SQLSMALLINT* io_textLength)
-        {
-            return in_connection->SQLBrowseConnectW(in_text, in_length, out_text, in_bufferLength,
-                                                    io_textLength);
-        });
+    return ConnectStringInOut(in_connection, io_parameters, true,
+                              [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* io_textLength) {
+                                  return in_connection->SQLBrowseConnectW(in_text, in_length, out_text,
+                                                                          in_bufferLength, io_textLength);
+                              });
 }
 
 void SQLBrowseConnectTask<1>::Check(Connection*, const Parameters& in_parameters)
@@ -176,15 +175,14 @@ void SQLDriverConnectTask<0>::Check(Connection*, const Parameters& in_parameters
 
 SQLRETURN SQLDriverConnectTask<0>::DoSynchronously(Connection* in_connection, Parameters& io_parameters)
 {
-    return ConnectStringInOut(
-        in_connection, io_parameters, false,
-        [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text, SQLSMALLINT in_bufferLength,
-            SQLSMALLINT* io_textLength)
-        {
-            return in_connection->SQLDriverConnectW(io_parameters.m_windowHandle, in_text, in_length,
-                                                    out_text, in_bufferLength, io_textLength,
-                                                    io_parameters.m_driverCompletion);
-        });
+    return ConnectStringInOut(in_connection, io_parameters, false,
+                              [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* io_textLength)
+                              {
+                                  return in_connection->SQLDriverConnectW(
+                                      io_parameters.m_windowHandle, in_text, in_length, out_text,
+                                      in_bufferLength, io_textLength, io_parameters.m_driverCompletion);
+                              });
 }
 
 void SQLDriverConnectTask<1>::Check(Connection*, const Parameters& in_parameters)

@@ -124,10 +124,10 @@ SQLRETURN SQLDescribeColTask<0>::DoSynchronously(Statement* in_statement, Parame
         io_parameters.m_bufferLength, io_parameters.m_nameLength, ANSI_CHARS_16,
         [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, auto* io_textLength)
         {
-            return in_statement->SQLDescribeColW(
-                io_parameters.m_columnNumber, out_text, static_cast<SQLSMALLINT>(in_bufferLength),
-                io_textLength, io_parameters.m_dataType, io_parameters.m_columnSize,
-                io_parameters.m_decimalDigits, io_parameters.m_nullable);
+            return in_statement->SQLDescribeColW(io_parameters.m_columnNumber, out_text,
+                                                 static_cast<SQLSMALLINT>(in_bufferLength), io_textLength,
+                                                 io_parameters.m_dataType, io_parameters.m_columnSize,
+                                                 io_parameters.m_decimalDigits, io_parameters.m_nullable);
         });
 }
 

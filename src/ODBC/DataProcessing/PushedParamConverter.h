@@ -70,7 +70,7 @@ class PushedParamConverter
     void OnNewPushedParam(const DSI::DSIParameterCoordinate& in_coordinate, std::uint32_t in_applicationRow,
                           bool in_discard);
 
-    // One SQLPutData piece of the current value. HY090 for wide text that is not whole code units.
+    // One SQLPutData piece of the current value.
     void PutData(SQLPOINTER in_data, SQLLEN in_length, IPushedDataSink& io_sink);
 
     bool HasCurrentValue() const { return KIND_NONE != m_kind; }
@@ -82,7 +82,8 @@ class PushedParamConverter
     // The push source of a parameter (made on first need).
     PushParamSource& GetPushSource(std::uint16_t in_number);
 
-    // Ends the current value; "FlushFailed" when a character of it was left incomplete.
+    // Ends the current value: HY090 when it is wide text whose byte length is not whole code units,
+    // "FlushFailed" when a character of it was left incomplete.
     void CloseCurrentValue();
     // Ends the current value as CloseCurrentValue does, and with it the values of the execution.
     void CloseLastValue();
@@ -151,6 +152,8 @@ class PushedParamConverter
     Support::EncodingType m_sqlEncoding = Support::ENC_UTF8;
     std::uint64_t m_maximum = 0;
     std::uint64_t m_total = 0;
+    // Bytes of the application's data in the current value.
+    std::uint64_t m_sourceBytes = 0;
     bool m_hasSentPiece = false;
     std::vector<unsigned char> m_carry;
 };

@@ -151,7 +151,8 @@ void AppDescriptorRecord::GetField(SQLSMALLINT in_field, SQLPOINTER out_value, S
     default:
         ERROR_LOG(GetConnection()->GetLog(), "Velmo::ODBC", "AppDescriptorRecord", "GetField",
                   "in_fieldIdent=%d", static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     DescriptorHelper::WriteFieldValue(in_field, value, out_value, out_stringLength);
 }
@@ -259,7 +260,8 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     default:
         ERROR_LOG(GetConnection()->GetLog(), "Velmo::ODBC", "AppDescriptorRecord", "SetField",
                   "in_fieldIdent=%d", static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     if (changed)
         OnChanged();

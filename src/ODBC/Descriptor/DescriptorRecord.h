@@ -38,8 +38,8 @@ class DescriptorRecord
     virtual bool SetConciseType(SQLSMALLINT in_conciseType) = 0;
 
     // The check the ODBC standard asks for before a record's data is used: HY021 for a verbose type, concise
-    // type (IsTypeOfData included) or subcode that does not fit, HY104 for a bad precision or scale, HY021 for other bad metadata.
-    // A record that passed and has not changed since is not checked again.
+    // type (IsTypeOfData included) or subcode that does not fit, HY104 for a bad precision or scale, HY021
+    // for other bad metadata. A record that passed and has not changed since is not checked again.
     void CheckConsistency(SQLSMALLINT in_conciseType, const Support::TypeMetadata* in_metadata);
 
     // SQL_DESC_TYPE: SQL_DATETIME and SQL_INTERVAL take the concise type from the subcode already set (HY021

@@ -434,7 +434,7 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(std::uint16_t in_p
                 VELMO_THROW(DSI::BadStateException(ODBC_ERROR, OdbcErrParamRegistNotPermit));
             if ((0 == in_parameterNumber) || (in_parameterNumber > m_parameterCount))
                 VELMO_THROW(DSI::CallbackException(ODBC_ERROR, OdbcErrInvalidParamRegistIndex,
-                                                  NumberParameter(in_parameterNumber), -1, -1));
+                                                   NumberParameter(in_parameterNumber), -1, -1));
             return GetOrMakeSource(in_parameterNumber);
         });
 }

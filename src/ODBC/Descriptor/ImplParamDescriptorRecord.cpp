@@ -177,7 +177,8 @@ void ImplParamDescriptorRecord::GetField(IWarningListener* in_diagnostics, SQLSM
     default:
         ERROR_LOG(GetConnection()->GetLog(), LOG_NAMESPACE, LOG_CLASS, "GetField", "in_fieldIdent=%d",
                   static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     DescriptorHelper::WriteFieldValue(in_field, value, out_value, out_stringLength);
 }
@@ -290,7 +291,8 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
     default:
         ERROR_LOG(GetConnection()->GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetField", "in_fieldIdent=%d",
                   static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     OnChanged();
 }

@@ -38,9 +38,10 @@ SQLRETURN HandleOperationException(DiagManager& io_diagnostics, Support::ILogger
 // Returns every record of the handle to the pool and resets its error and warning flags.
 void ClearDiagnostics(DiagManager& io_diagnostics);
 
-// The code of a body that succeeded: SQL_SUCCESS_WITH_INFO instead of SQL_SUCCESS after a warning or an
-// error record (a failed set of a parameter array whose other sets ran).
-SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result);
+// The code of a body that succeeded: SQL_SUCCESS_WITH_INFO instead of SQL_SUCCESS after a warning, or after
+// an error record (a failed set of a parameter array whose other sets ran) when the records are all the
+// call's own (in_isOwnRecords: the diagnostics were cleared before it).
+SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords);
 
 // Runs in_body (returning SQLRETURN) in the frame.
 template <typename TBody>
@@ -51,7 +52,7 @@ SQLRETURN RunODBCOperation(DiagManager& io_diagnostics, Support::ILogger* in_log
     {
         if (0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS))
             ClearDiagnostics(io_diagnostics);
-        return WithWarnings(io_diagnostics, in_body());
+        return WithWarnings(io_diagnostics, in_body(), 0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS));
     }
     catch (...)
     {

@@ -419,7 +419,8 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             if (nullptr == out_targetValue)
                 StatementState::ThrowNullArgument(u"TargetValuePtr");
             if (in_bufferLength < 0)
-                VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen));
+                VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
+                                           OdbcErrInvalidStrOrBuffLen));
             CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {

@@ -207,7 +207,8 @@ void StatementState::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
 {
     // A negative buffer length is refused as the Driver Manager would (an application may call directly).
     if (in_bufferLength < 0)
-        VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen));
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen));
     if (0 == in_columnNumber)
         VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrBookmarkColumnNotSupported));
     Connection* connection = m_statement.GetParentConnection();
@@ -452,8 +453,8 @@ StatementState::DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLI
     case SQL_DESC_ALLOC_TYPE:
     case SQL_DESC_ARRAY_STATUS_PTR:
     case SQL_DESC_ROWS_PROCESSED_PTR:
-        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidColAttrFieldIdent,
-                                   NumberParameter(in_fieldIdentifier)));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR,
+                                   OdbcErrInvalidColAttrFieldIdent, NumberParameter(in_fieldIdentifier)));
     default:
         break;
     }

@@ -87,15 +87,11 @@ class TestConnection : public TestCustomFieldConnection
 
     Support::ICredentials* GetCredentials() const { return m_credentials; }
 
-    // The test column-wise converters (TestConverters.h).
-    DSI::DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
-
   protected:
     void DoReset() override;
 
   private:
     Support::ICredentials* m_credentials;
-    AutoPtr<DSI::DSISqlToCBulkConverterFactory> m_bulkConverterFactory;
     DSI::DSIStandardSettingNames m_standardSettingNames;
     std::int32_t m_beginFailures = 0;
     bool m_isCommitFailing = false;

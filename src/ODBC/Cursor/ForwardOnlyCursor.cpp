@@ -294,7 +294,9 @@ void ForwardOnlyCursor::RebindBulkWrappers()
 bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowStatus,
                                   SQLULEN* out_rowsFetched, SQLRETURN& out_result)
 {
-    if (in_rowsetSize < 2)
+    // Rows of a row set are numbered by the converters' 32-bit counter from 1: a row set too large for it
+    // is fetched row by row.
+    if ((in_rowsetSize < 2) || (in_rowsetSize >= UINT32_MAX))
     {
         if (m_isBulkActive)
         {

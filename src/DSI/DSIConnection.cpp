@@ -328,8 +328,13 @@ DSISqlToCBulkConverterFactory* DSIConnection::GetBulkConverterFactory()
     // each make a factory and destroy the other's while it is in use.
     CriticalSectionLock lock(m_lock);
     if (m_bulkConverterFactory.IsNull())
-        m_bulkConverterFactory.Reset(new DSIDefaultSqlToCBulkConverterFactory(this));
+        m_bulkConverterFactory.Reset(new DSIDefaultSqlToCBulkConverterFactory(this, GetBulkRangeFactoryCreators()));
     return m_bulkConverterFactory.Get();
+}
+
+BulkRangeFactoryCreators DSIConnection::GetBulkRangeFactoryCreators()
+{
+    return GetDefaultBulkRangeFactoryCreators();
 }
 
 SqlConverterFactory* DSIConnection::GetConverterFactory()

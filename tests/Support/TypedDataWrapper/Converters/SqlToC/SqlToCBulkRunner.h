@@ -10,6 +10,7 @@
 
 #include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
@@ -177,8 +178,23 @@ class SqlToCBulkRunner
             }
             targetMeta->SetOctetLength(in_case.m_setup.m_buildLength.value_or(bufferLength));
             AutoPtr<ISqlToCBulkConverter> converter;
-            builder(converter, m_environment.GetConverterFactory().GetContext(), sourceMeta.Get(),
-                    targetMeta.Get());
+            // Column-wise builders give C WCHAR text of non-character sources the driver manager's encoding,
+            // which the target metadata of a driver carries; a case naming another target encoding has the
+            // driver manager use it while the converter is built (and only then).
+            const bool isWideTarget = (TDW_C_WCHAR == targetMeta->GetTDWType()) && in_case.m_setup.m_targetEncoding;
+            if (isWideTarget)
+                velmo_wstring::SetDriverManagerEncoding(*in_case.m_setup.m_targetEncoding);
+            try
+            {
+                builder(converter, m_environment.GetConverterFactory().GetContext(), sourceMeta.Get(),
+                        targetMeta.Get());
+            }
+            catch (...)
+            {
+                velmo_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+                throw;
+            }
+            velmo_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
             targetMeta->SetOctetLength(bufferLength);
             EXPECT_EQ(ROWS, converter->Convert(segment, hasBuffer ? firstElement : nullptr, targetLength,
                                                static_cast<std::int64_t>(dataStride),
@@ -199,7 +215,7 @@ class SqlToCBulkRunner
         for (std::size_t row = 0; row < ROWS; ++row)
         {
             const unsigned char* element = firstElement + row * dataStride;
-            const std::int64_t cell = LoadValue<std::int64_t>(firstCell + row * lengthStride);
+            const std::int64_t cell = Velmo::Support::LoadValue<std::int64_t>(firstCell + row * lengthStride);
             const std::uint32_t number = static_cast<std::uint32_t>(row + 1);
             if (Velmo::Support::BULK_SOURCE_NULL_LENGTH == lengths[row])
             {

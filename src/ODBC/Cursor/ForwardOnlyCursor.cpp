@@ -360,9 +360,10 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
         SQLULEN errorCount = 0;
         bool hasWarning = false;
         m_truncatedCount = 0;
+        // An error in any column makes its row an error row, as on the row path, whatever column warned
+        // first.
         for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
         {
-            // A row keeps the first status other than success it gets.
             for (const std::uint32_t row : wrapper->GetErrorRows())
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);
@@ -372,6 +373,9 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
                     ++errorCount;
                 }
             }
+        }
+        for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        {
             for (const std::uint32_t row : wrapper->GetWarningRows())
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);

@@ -86,7 +86,8 @@ struct Column
             if (SQL_DECIMAL == in_pair.sqlType)
             {
                 std::string text = (0 == rng() % 4) ? "-" : "";
-                text += std::to_string(rng() % 100000000000000ULL) + "." + std::to_string(1000 + rng() % 9000);
+                text +=
+                    std::to_string(rng() % 100000000000000ULL) + "." + std::to_string(1000 + rng() % 9000);
                 decimals.emplace_back(text.data(), text.size(), true);
             }
             else

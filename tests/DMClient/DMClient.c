@@ -277,8 +277,8 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
     {
         SQLSMALLINT cType;
         SQLLEN size;
-    } BINDINGS[COLUMNS] = {{SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},   {SQL_C_WCHAR, 24},    {SQL_C_CHAR, 12},
-                           {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},     {SQL_C_BINARY, 10},
+    } BINDINGS[COLUMNS] = {{SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
+                           {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
                            {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -316,11 +316,12 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
     for (int column = 0; column < COLUMNS; ++column)
     {
         unsigned char* data = arrays + offset;
-        unsigned char* cell = data + (isRowWise ? (size_t)BINDINGS[column].size : (size_t)BINDINGS[column].size * ROWS);
+        unsigned char* cell =
+            data + (isRowWise ? (size_t)BINDINGS[column].size : (size_t)BINDINGS[column].size * ROWS);
         offset += isRowWise ? (size_t)BINDINGS[column].size + sizeof(SQLLEN)
                             : ((size_t)BINDINGS[column].size + sizeof(SQLLEN)) * ROWS;
-        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), BINDINGS[column].cType, data, BINDINGS[column].size,
-                        (SQLLEN*)cell);
+        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), BINDINGS[column].cType, data,
+                        BINDINGS[column].size, (SQLLEN*)cell);
         if (!SQL_SUCCEEDED(rc))
             printf("SQLBindCol rc=%d\n", (int)rc);
     }

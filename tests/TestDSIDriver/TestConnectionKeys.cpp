@@ -74,11 +74,10 @@ struct ConnectionKey
     void (*m_apply)(TestConnection&, const velmo_wstring&);
 };
 
-const ConnectionKey CONNECTION_KEYS[] = {
-    {u"FailConnect", FailConnect},
-    {u"FailBegin", FailBegin},
-    {u"FailCommit", FailCommit},
-    {u"BulkSegments", BulkSegments}};
+const ConnectionKey CONNECTION_KEYS[] = {{u"FailConnect", FailConnect},
+                                         {u"FailBegin", FailBegin},
+                                         {u"FailCommit", FailCommit},
+                                         {u"BulkSegments", BulkSegments}};
 } // namespace
 
 void ApplyConnectionKeys(TestConnection& io_connection, const DSI::DSIConnSettingRequestMap& in_settings)

@@ -257,7 +257,8 @@ void TestQueryExecutor::MakeResults()
     {
         if (result.m_isResultSet)
         {
-            AutoPtr<TestTableResult> table(new TestTableResult(m_connection, result.m_columns, result.m_rows));
+            AutoPtr<TestTableResult> table(
+                new TestTableResult(m_connection, result.m_columns, result.m_rows));
             // The connection key BulkSegments makes the result sets offer column-wise delivery.
             if (const TestConnection* connection = dynamic_cast<const TestConnection*>(m_connection))
             {

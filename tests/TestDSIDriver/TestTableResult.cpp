@@ -220,7 +220,8 @@ TestTableResult::DoBulkFetch(std::uint64_t in_rowsWanted,
                     if (value.m_length > 0)
                         stride = std::max(stride, (static_cast<std::size_t>(value.m_length) + 15) / 16 * 16);
                 }
-                strided.resize((values.size() * stride + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+                strided.resize((values.size() * stride + sizeof(std::max_align_t) - 1) /
+                               sizeof(std::max_align_t));
                 char* bytes = reinterpret_cast<char*>(strided.data());
                 for (std::size_t row = 0; row < values.size(); ++row)
                 {

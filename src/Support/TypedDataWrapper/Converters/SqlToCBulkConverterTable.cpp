@@ -15,9 +15,9 @@ namespace
 {
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
-constexpr std::array<FamilyCells, 4> FAMILIES = {&GetNarrowCharacterSqlToCBulkCells,
-                                                 &GetWideCharacterSqlToCBulkCells,
-                                                 &GetBitAndBinarySqlToCBulkCells, &GetExactNumericSqlToCBulkCells};
+constexpr std::array<FamilyCells, 4> FAMILIES = {
+    &GetNarrowCharacterSqlToCBulkCells, &GetWideCharacterSqlToCBulkCells, &GetBitAndBinarySqlToCBulkCells,
+    &GetExactNumericSqlToCBulkCells};
 
 template <class F>
 AutoPtr<ISqlToCBulkConverter>& Build(AutoPtr<ISqlToCBulkConverter>& out_converter,
@@ -68,7 +68,8 @@ void FillSqlToCBulkConverterTable(TDWType in_first, TDWType in_last, SqlToCBulkB
         {
             if ((cell.m_source < in_first) || (cell.m_source > in_last))
                 continue;
-            io_rows[static_cast<std::size_t>(cell.m_source - in_first) * static_cast<std::size_t>(TDW_TYPE_COUNT) +
+            io_rows[static_cast<std::size_t>(cell.m_source - in_first) *
+                        static_cast<std::size_t>(TDW_TYPE_COUNT) +
                     static_cast<std::size_t>(cell.m_target)] = cell.m_builder;
         }
     }

@@ -324,9 +324,18 @@ AutoPtr<AttributeData> DSIConnection::GetNearestSupportedValue(std::int32_t /*in
 
 DSISqlToCBulkConverterFactory* DSIConnection::GetBulkConverterFactory()
 {
+    // Statements of one connection fetch on their own threads: two first column-wise fetches must not
+    // each make a factory and destroy the other's while it is in use.
+    CriticalSectionLock lock(m_lock);
     if (m_bulkConverterFactory.IsNull())
-        m_bulkConverterFactory.Reset(new DSIDefaultSqlToCBulkConverterFactory(this));
+        m_bulkConverterFactory.Reset(
+            new DSIDefaultSqlToCBulkConverterFactory(this, GetBulkRangeFactoryCreators()));
     return m_bulkConverterFactory.Get();
+}
+
+BulkRangeFactoryCreators DSIConnection::GetBulkRangeFactoryCreators()
+{
+    return GetDefaultBulkRangeFactoryCreators();
 }
 
 SqlConverterFactory* DSIConnection::GetConverterFactory()

@@ -4,6 +4,7 @@
 // factory, and answers the conversion switches from its properties. A driver's connection supplies
 // CreateStatement, Disconnect, Connect (one of its two forms) and DoReset.
 
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/IConnection.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
@@ -51,6 +52,8 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) override;
     AutoPtr<AttributeData> GetNearestSupportedValue(std::int32_t in_key,
                                                     const AttributeData& in_value) override;
+    // Made on first use, under the connection's lock, with the range factories of
+    // GetBulkRangeFactoryCreators.
     DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
     Support::SqlConverterFactory* GetConverterFactory() override;
     Support::SqlDataFactory* GetDataFactory() override;
@@ -132,6 +135,9 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
   protected:
     // The driver's part of Reset.
     virtual void DoReset() = 0;
+
+    // The makers of the column-wise range factories: by default those over the registered converter cells.
+    virtual BulkRangeFactoryCreators GetBulkRangeFactoryCreators();
 
     // The settings of the last connect, filled by the driver's Connect.
     DSIConnSettingRequestMap m_settings;

@@ -12,6 +12,7 @@
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
 #include <functional>
 #include <string>
@@ -458,12 +459,14 @@ TEST_F(DSIConnectionTest, BulkConverterRequestsGoToTheirTypeRange)
         {'L', Support::TDW_SQL_FLOAT}, {'H', Support::TDW_SQL_DOUBLE}, {'L', Support::TDW_SQL_CHAR}};
     EXPECT_EQ(expected, RangeCalls::s_calls);
 
-    // Without range factories nothing is offered.
+    // A pair without a cell in the connection's own factory gives no converter.
     Support::SqlTypeMetadata source(m_connection.GetTypeMetadataFactory());
-    source.SetTDWType(Support::TDW_SQL_DOUBLE);
+    source.SetTDWType(Support::TDW_SQL_NOTYPE);
+    Support::SqlCTypeMetadataFactory targets;
+    AutoPtr<Support::SqlCTypeMetadata> target = targets.CreateNewSqlCTypeMetadata(SQL_C_CHAR);
     AutoPtr<Support::ISqlToCBulkConverter> converter(new EmptyBulkConverter());
     EXPECT_TRUE(
-        m_connection.GetBulkConverterFactory()->Create(converter, &source, nullptr, nullptr).IsNull());
+        m_connection.GetBulkConverterFactory()->Create(converter, &source, target.Get(), nullptr).IsNull());
 }
 
 TEST_F(DSIConnectionTest, PropertyUtilitiesKeepRelatedPropertiesTogether)

@@ -7,7 +7,6 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionResultListener.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctorInputs.h"
-#include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -16,10 +15,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/Abort.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 namespace Velmo::TestDSIDriver
 {
@@ -27,12 +24,6 @@ using namespace Support;
 
 namespace
 {
-std::int32_t ClampLength(std::int64_t in_length)
-{
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(in_length, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
 // A functor that bounds its writes by a length of its own takes the length of this call.
 template <class F> void SetTargetLength(F& io_functor, std::int32_t in_length)
 {
@@ -61,65 +52,6 @@ template <class F> class TestSqlToCConverter final : public ISqlToCConverter
         io_target.SetOutputLength(length);
         return listener.TakeResult();
     }
-
-  private:
-    F m_functor;
-};
-
-// A segment of values into the rows of a bound column.
-template <class F> class TestBulkConverter final : public ISqlToCBulkConverter
-{
-  public:
-    explicit TestBulkConverter(F&& in_functor) : m_functor(static_cast<F&&>(in_functor)) {}
-
-    std::uint32_t Convert(const BulkSourceSegment& in_segment, void* out_target, std::int64_t in_targetLength,
-                          std::int64_t in_targetStride, std::int64_t* io_lengths,
-                          std::int64_t in_lengthStride, BulkConversionListener& in_listener) override
-    {
-        VELMO_ASSERT((BULK_SEGMENT_STRIDED == in_segment.m_layout) ||
-                     (BULK_SEGMENT_PAIRS == in_segment.m_layout));
-        std::uint32_t* row = in_listener.GetCurrentRow();
-        char* target = static_cast<char*>(out_target);
-        char* cell = reinterpret_cast<char*>(io_lengths);
-        for (std::uint32_t index = 0; index < in_segment.m_rowCount; ++index)
-        {
-            const void* source = nullptr;
-            std::int32_t sourceLength = 0;
-            if (BULK_SEGMENT_PAIRS == in_segment.m_layout)
-            {
-                source = in_segment.m_values[index].m_data;
-                sourceLength = in_segment.m_values[index].m_length;
-            }
-            else
-            {
-                source = static_cast<const char*>(in_segment.m_data) +
-                         static_cast<std::int64_t>(index) * in_segment.m_dataStride;
-                sourceLength = *reinterpret_cast<const std::int32_t*>(
-                    static_cast<const char*>(in_segment.m_lengths) +
-                    static_cast<std::int64_t>(index) * in_segment.m_lengthStride);
-            }
-            // The application's length cell may sit at any byte offset of a row: written by copy.
-            std::int64_t entry = in_targetLength;
-            std::memcpy(cell, &entry, sizeof(entry));
-            if (BULK_SOURCE_NULL_LENGTH == sourceLength)
-                entry = -1;
-            else
-            {
-                std::int32_t length = ClampLength(in_targetLength);
-                SetTargetLength(m_functor, length);
-                m_functor(source, sourceLength, target, &length, in_listener);
-                entry = (length < 0) ? -4 : length;
-            }
-            std::memcpy(cell, &entry, sizeof(entry));
-            if (nullptr != target)
-                target += in_targetStride;
-            cell += in_lengthStride;
-            ++*row;
-        }
-        return in_segment.m_rowCount;
-    }
-
-    bool WritesODBCIndicators() const override { return true; }
 
   private:
     F m_functor;
@@ -161,16 +93,6 @@ AutoPtr<ISqlToCConverter> BuildCharToCharConverter(SqlTypeMetadata* in_source, S
 {
     return NewCharToCharConverter<TestSqlToCConverter, ISqlToCConverter>(
         SqlToCFunctorInputs::FromMetadata(*in_source, *in_target, in_context));
-}
-
-bool IsTextType(TDWType in_type)
-{
-    return (in_type >= TDW_SQL_CHAR) && (in_type <= TDW_SQL_WLONGVARCHAR);
-}
-
-bool IsBinaryType(TDWType in_type)
-{
-    return (in_type >= TDW_SQL_BINARY) && (in_type <= TDW_SQL_LONGVARBINARY);
 }
 
 struct TestCell
@@ -239,28 +161,4 @@ AutoPtr<SqlConverterFactory> TestSharedSingletonFactory::CreateConverterFactory(
     return AutoPtr<SqlConverterFactory>(new SqlConverterFactory(fillers));
 }
 
-AutoPtr<ISqlToCBulkConverter>& TestBulkConverterFactory::Create(AutoPtr<ISqlToCBulkConverter>& out_converter,
-                                                                SqlTypeMetadata* in_source,
-                                                                SqlCTypeMetadata* in_target,
-                                                                IWarningListener* /*in_warningListener*/)
-{
-    out_converter.Reset();
-    const TDWType source = in_source->GetTDWType();
-    const TDWType target = in_target->GetTDWType();
-    const SqlToCFunctorInputs inputs = SqlToCFunctorInputs::FromMetadata(*in_source, *in_target, nullptr);
-    if (TDW_C_BINARY == target && (IsTextType(source) || IsBinaryType(source)))
-        out_converter = NewConverter<TestBulkConverter, ISqlToCBulkConverter,
-                                     SqlToCFunctor<TDW_SQL_BINARY, TDW_C_BINARY>>(inputs);
-    else if (IsTextType(source) && ((TDW_C_CHAR == target) || (TDW_C_WCHAR == target)))
-        out_converter = NewCharToCharConverter<TestBulkConverter, ISqlToCBulkConverter>(inputs);
-    else if (IsBinaryType(source) && (TDW_C_CHAR == target))
-        out_converter =
-            NewConverter<TestBulkConverter, ISqlToCBulkConverter, SqlToCFunctor<TDW_SQL_BINARY, TDW_C_CHAR>>(
-                inputs);
-    else if (IsBinaryType(source) && (TDW_C_WCHAR == target))
-        out_converter =
-            NewConverter<TestBulkConverter, ISqlToCBulkConverter, SqlToCFunctor<TDW_SQL_BINARY, TDW_C_WCHAR>>(
-                inputs);
-    return out_converter;
-}
 } // namespace Velmo::TestDSIDriver

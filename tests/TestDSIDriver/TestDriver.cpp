@@ -197,13 +197,6 @@ AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
     return AutoPtr<DSI::IStatement>(new TestStatement(this));
 }
 
-DSI::DSISqlToCBulkConverterFactory* TestConnection::GetBulkConverterFactory()
-{
-    if (m_bulkConverterFactory.IsNull())
-        m_bulkConverterFactory.Reset(new TestBulkConverterFactory());
-    return m_bulkConverterFactory.Get();
-}
-
 void TestConnection::DoReset()
 {
     TestDSIDriverControl::AppendCall("TestConnection::DoReset");

@@ -3,9 +3,14 @@
 // range factories by the source type: TDW SQL types up to 60 go to the first, the others to the second.
 
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/ConverterTables.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Velmo::Support
 {
@@ -43,8 +48,74 @@ struct BulkRangeFactoryCreators
     BulkRangeFactoryCreator m_high = nullptr;
 };
 
-// The creators of the column-wise converter families linked into this library.
+// The creators of the two range factories over the builders registered at start-up.
 BulkRangeFactoryCreators GetDefaultBulkRangeFactoryCreators();
+
+namespace Impl
+{
+// Supplies the builders of a range factory's table: those the converter library registered at start-up
+// (GetDefaultConverterTableFillers().m_sqlToCBulk); none when no library registered any.
+struct DefaultSqlToCBulkBuilderFuncGenerator
+{
+    static void Fill(Support::TDWType in_first, Support::TDWType in_last,
+                     Support::SqlToCBulkBuilderFunc* io_rows);
+};
+
+// Create of a range factory: resolves C DEFAULT through the owner's type conversion information, looks the
+// pair up in the range's rows and runs its builder with the owner's conversion settings; null when the
+// cell is empty. Only the C types up to the custom C type are looked up.
+Support::AutoPtr<Support::ISqlToCBulkConverter>&
+CreateFromRange(DSIConnection* in_owner, Support::TDWType in_first,
+                std::span<const Support::SqlToCBulkBuilderFunc> in_rows,
+                Support::AutoPtr<Support::ISqlToCBulkConverter>& out_converter,
+                Support::SqlTypeMetadata* in_source, Support::SqlCTypeMetadata* in_target);
+} // namespace Impl
+
+// The range factory of the source types StartSqlType to EndSqlType: one builder cell per pair of a source
+// type of the range and a TDW type code, filled by the generator at construction and never changed, so
+// Create needs no lock.
+template <class Generator, int StartSqlType, int EndSqlType>
+class DSISqlToCBulkConverterFactoryForSqlRange : public DSISqlToCBulkConverterFactory
+{
+    static_assert(StartSqlType <= EndSqlType);
+
+  public:
+    // The owner is not owned; it answers C DEFAULT and is handed to every builder.
+    explicit DSISqlToCBulkConverterFactoryForSqlRange(DSIConnection* in_owner) : m_owner(in_owner)
+    {
+        m_builders.fill(nullptr);
+        Generator::Fill(static_cast<Support::TDWType>(StartSqlType),
+                        static_cast<Support::TDWType>(EndSqlType), m_builders.data());
+    }
+
+    Support::AutoPtr<Support::ISqlToCBulkConverter>&
+    Create(Support::AutoPtr<Support::ISqlToCBulkConverter>& out_converter,
+           Support::SqlTypeMetadata* in_source, Support::SqlCTypeMetadata* in_target,
+           Support::IWarningListener* /*in_warningListener*/) override
+    {
+        return Impl::CreateFromRange(m_owner, static_cast<Support::TDWType>(StartSqlType), m_builders,
+                                     out_converter, in_source, in_target);
+    }
+
+    // The builder of a cell (null: the pair has no column-wise converter).
+    Support::SqlToCBulkBuilderFunc GetBuilder(Support::TDWType in_source, Support::TDWType in_target) const
+    {
+        return m_builders[static_cast<std::size_t>(in_source - StartSqlType) *
+                              static_cast<std::size_t>(Support::TDW_TYPE_COUNT) +
+                          static_cast<std::size_t>(in_target)];
+    }
+
+  private:
+    DSIConnection* m_owner;
+    std::array<Support::SqlToCBulkBuilderFunc, static_cast<std::size_t>(EndSqlType - StartSqlType + 1) *
+                                                   static_cast<std::size_t>(Support::TDW_TYPE_COUNT)>
+        m_builders;
+};
+
+using DSILowSqlToCBulkConverterFactory =
+    DSISqlToCBulkConverterFactoryForSqlRange<Impl::DefaultSqlToCBulkBuilderFuncGenerator, 39, 60>;
+using DSIHighSqlToCBulkConverterFactory =
+    DSISqlToCBulkConverterFactoryForSqlRange<Impl::DefaultSqlToCBulkBuilderFuncGenerator, 61, 80>;
 
 class DSIDefaultSqlToCBulkConverterFactory : public DSISqlToCBulkConverterFactory
 {

@@ -86,53 +86,50 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
         return 0;
     const std::uint32_t firstRow = m_rowNumber;
 
-    // The converter writes lengths into the length cells, else the indicator cells, else scratch cells.
-    std::int64_t* cells = nullptr;
-    std::int64_t stride = m_lengthStride;
-    if (nullptr != m_lengths)
-        cells = CellAt(m_lengths, m_lengthStride, m_rowsConverted);
-    else if (nullptr != m_indicators)
-        cells = CellAt(m_indicators, m_lengthStride, m_rowsConverted);
-    else
-    {
-        if (m_scratchLengths.size() < in_segment.m_rowCount)
-            m_scratchLengths.resize(in_segment.m_rowCount, 0);
-        cells = m_scratchLengths.data();
-        stride = sizeof(std::int64_t);
-    }
+    // The converter writes the rows' lengths into scratch cells; they reach the application's cells below,
+    // by the rules of the row path, so that a row set reads the same whichever path fetched it.
+    if (m_scratchLengths.size() < in_segment.m_rowCount)
+        m_scratchLengths.resize(in_segment.m_rowCount, 0);
     char* data =
         (nullptr == m_data) ? nullptr : m_data + static_cast<std::int64_t>(m_rowsConverted) * m_dataStride;
     const std::uint32_t converted =
-        m_converter->Convert(in_segment, data, m_targetLength, m_dataStride, cells, stride, m_listener);
+        m_converter->Convert(in_segment, data, m_targetLength, m_dataStride, m_scratchLengths.data(),
+                             static_cast<std::int64_t>(sizeof(std::int64_t)), m_listener);
     VELMO_ASSERT(m_converter->WritesODBCIndicators());
+    VELMO_ASSERT(converted <= in_segment.m_rowCount);
 
-    if ((nullptr != m_lengths) && (nullptr != m_indicators) && (m_lengths != m_indicators))
+    const std::uint32_t endRow = m_rowNumber;
+    const std::set<std::uint32_t>& errorRows = m_listener.GetErrorRows();
+    for (std::uint32_t row = 0; row < converted; ++row)
     {
-        // Separate arrays: the indicator says NULL, the length of a NULL value is 0.
-        for (std::uint32_t row = 0; row < converted; ++row)
+        // A row whose value failed keeps its cells as they were.
+        if (errorRows.count(firstRow + row) > 0)
+            continue;
+        // Application cells may sit at any byte offset of a row: copied, never dereferenced.
+        std::int64_t* length =
+            (nullptr == m_lengths) ? nullptr : CellAt(m_lengths, m_lengthStride, m_rowsConverted + row);
+        std::int64_t* indicator =
+            (nullptr == m_indicators) ? nullptr : CellAt(m_indicators, m_lengthStride, m_rowsConverted + row);
+        const std::int64_t value = m_scratchLengths[row];
+        if (NULL_DATA == value)
         {
-            // Application cells may sit at any byte offset of a row: copied, never dereferenced.
-            std::int64_t* length = CellAt(cells, stride, row);
-            const bool isNull = NULL_DATA == Support::LoadValue<std::int64_t>(length);
-            Support::StoreValue<std::int64_t>(CellAt(m_indicators, m_lengthStride, m_rowsConverted + row),
-                                              isNull ? NULL_DATA : 0);
-            if (isNull)
-                Support::StoreValue<std::int64_t>(length, 0);
+            // The indicator says NULL and a separate length cell keeps what it held; without an indicator
+            // the NULL value is an error of its row.
+            if (nullptr != indicator)
+                Support::StoreValue<std::int64_t>(indicator, NULL_DATA);
+            else
+            {
+                m_rowNumber = firstRow + row;
+                m_listener.PostResult(*ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED());
+            }
+            continue;
         }
+        if (nullptr != indicator)
+            Support::StoreValue<std::int64_t>(indicator, 0);
+        if (nullptr != length)
+            Support::StoreValue<std::int64_t>(length, value);
     }
-    else if (nullptr == m_indicators)
-    {
-        // No indicator to receive SQL_NULL_DATA: each NULL value is an error of its row.
-        const std::uint32_t endRow = m_rowNumber;
-        for (std::uint32_t row = 0; row < converted; ++row)
-        {
-            if (NULL_DATA != Support::LoadValue<std::int64_t>(CellAt(cells, stride, row)))
-                continue;
-            m_rowNumber = firstRow + row;
-            m_listener.PostResult(*ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED());
-        }
-        m_rowNumber = endRow;
-    }
+    m_rowNumber = endRow;
     m_rowsConverted += converted;
     return converted;
 }

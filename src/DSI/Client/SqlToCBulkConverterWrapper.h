@@ -92,7 +92,7 @@ class SqlToCBulkConverterWrapper
     std::uint32_t m_rowNumber = 1;
     std::uint32_t m_rowsConverted = 0;
     Listener m_listener;
-    // Length cells of the rows when the application bound neither lengths nor indicators.
+    // The converter's length cells of a segment, copied into the application's cells row by row.
     std::vector<std::int64_t> m_scratchLengths;
 };
 } // namespace Velmo::DSI

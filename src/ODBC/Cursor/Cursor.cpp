@@ -398,6 +398,8 @@ SQLRETURN Cursor::FinishGetData(CellConversionResult in_result, std::uint16_t in
     {
     case CELL_CONVERTED:
         return SQL_SUCCESS;
+    case CELL_CONVERTED_WITH_INFO:
+        return SQL_SUCCESS_WITH_INFO;
     case CELL_NULL_WITHOUT_INDICATOR:
         m_diagMgr.PostError(Support::DIAG_INDICATOR_VAR_REQUIRED, Support::ODBC_ERROR,
                             velmo_wstring(OdbcErrNullIndPtrNotSupplied), 1, in_column);
@@ -595,6 +597,9 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
             switch (result)
             {
             case CELL_CONVERTED:
+                break;
+            case CELL_CONVERTED_WITH_INFO:
+                hasWarning = true;
                 break;
             case CELL_NULL_WITHOUT_INDICATOR:
                 m_diagMgr.PostError(Support::DIAG_INDICATOR_VAR_REQUIRED, Support::ODBC_ERROR,

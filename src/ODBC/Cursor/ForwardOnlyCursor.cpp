@@ -294,7 +294,9 @@ void ForwardOnlyCursor::RebindBulkWrappers()
 bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowStatus,
                                   SQLULEN* out_rowsFetched, SQLRETURN& out_result)
 {
-    if (in_rowsetSize < 2)
+    // Rows of a row set are numbered by the converters' 32-bit counter from 1: a row set too large for it
+    // is fetched row by row.
+    if ((in_rowsetSize < 2) || (in_rowsetSize >= UINT32_MAX))
     {
         if (m_isBulkActive)
         {
@@ -358,9 +360,10 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
         SQLULEN errorCount = 0;
         bool hasWarning = false;
         m_truncatedCount = 0;
+        // An error in any column makes its row an error row, as on the row path, whatever column warned
+        // first.
         for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
         {
-            // A row keeps the first status other than success it gets.
             for (const std::uint32_t row : wrapper->GetErrorRows())
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);
@@ -370,6 +373,9 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
                     ++errorCount;
                 }
             }
+        }
+        for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        {
             for (const std::uint32_t row : wrapper->GetWarningRows())
             {
                 VELMO_ASSERT(row >= 1 && row <= delivered);

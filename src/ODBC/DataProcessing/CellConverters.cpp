@@ -102,16 +102,23 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
     VELMO_ASSERT(isLengthUnknown || (total >= 0));
 
     AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
-    if (!result.IsNull())
+    // An error throws here; a warning is posted and makes the row one with info.
+    const bool hasWarning = !result.IsNull();
+    if (hasWarning)
         result->Check(m_diagManager, static_cast<std::int32_t>(m_columnIndex + 1), in_row, true);
 
-    StoreCell(io_length, isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
-    if (!m_target->IsNull())
+    // A NULL value sets the indicator only: the target has no length of its own then, and a separate length
+    // cell keeps what it held (as the variable-width columns do). A value clears a separate indicator.
+    if (m_target->IsNull())
+    {
+        if (nullptr == io_indicator)
+            return CELL_NULL_WITHOUT_INDICATOR;
+        StoreCell(io_indicator, SQL_NULL_DATA);
         return CELL_CONVERTED;
-    if (nullptr == io_indicator)
-        return CELL_NULL_WITHOUT_INDICATOR;
-    StoreCell(io_indicator, SQL_NULL_DATA);
-    return CELL_CONVERTED;
+    }
+    StoreCell(io_indicator, 0);
+    StoreCell(io_length, isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
+    return hasWarning ? CELL_CONVERTED_WITH_INFO : CELL_CONVERTED;
 }
 
 // ---- VariableWidthCellConverter

@@ -38,7 +38,9 @@ enum CellConversionResult : std::int32_t
     // The value is NULL and there is no indicator cell: the caller posts 22002 "NullIndPtrNotSupplied".
     CELL_NULL_WITHOUT_INDICATOR = 1,
     // The value was cut at the end of the buffer, or more of it remains: the caller posts 01004.
-    CELL_TRUNCATED = 2
+    CELL_TRUNCATED = 2,
+    // The value was converted and its warning (such as 01S07) already posted: the row has info.
+    CELL_CONVERTED_WITH_INFO = 3
 };
 
 // The sum of two lengths, or SQL_NO_TOTAL when either is SQL_NO_TOTAL (or negative) or the sum overflows.

@@ -132,10 +132,12 @@ TEST_F(SqlToCBulkConverterWrapperTest, LengthsAndIndicatorsGoWhereTheApplication
         bool m_isNullAnError;
     };
     const std::vector<Case> cases = {
+        // As the row path leaves them: a NULL value sets only the indicator, a value clears it; without an
+        // indicator a NULL value is an error of its row and its cells stay as they were.
         {"one array for both", SAME_ARRAY, {3, -1, 12}, {3, -1, 12}, false},
-        {"separate arrays", SEPARATE_ARRAYS, {3, 0, 12}, {0, -1, 0}, false},
-        {"lengths only", LENGTHS_ONLY, {3, -1, 12}, {}, true},
-        {"indicators only", INDICATORS_ONLY, {}, {3, -1, 12}, false},
+        {"separate arrays", SEPARATE_ARRAYS, {3, 99, 12}, {0, -1, 0}, false},
+        {"lengths only", LENGTHS_ONLY, {3, 99, 12}, {}, true},
+        {"indicators only", INDICATORS_ONLY, {}, {0, -1, 0}, false},
         {"neither", NEITHER, {}, {}, true},
     };
     const std::vector<std::optional<std::string>> values = {std::string("abc"), std::nullopt,

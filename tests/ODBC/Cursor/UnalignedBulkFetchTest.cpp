@@ -25,6 +25,8 @@ constexpr std::size_t TEXT_2 = 22;
 constexpr std::size_t CELL_2 = 28;
 constexpr SQLLEN BIND_OFFSET = 5;
 constexpr std::size_t ROWS = 4;
+// A length cell nothing wrote: the fill bytes of PackedBytes.
+constexpr SQLLEN UNWRITTEN = static_cast<SQLLEN>(0xEEEEEEEEEEEEEEEEull);
 
 class UnalignedBulkFetchTest : public CursorTest
 {
@@ -64,7 +66,8 @@ TEST_F(UnalignedBulkFetchTest, LengthsIndicatorsAndStatusesReachPackedRows)
         SQLLEN m_cell2;
     };
     const Expected expected[ROWS] = {{SQL_ROW_SUCCESS, "ab", 2, 0, "x", 1},
-                                     {SQL_ROW_SUCCESS, nullptr, 0, SQL_NULL_DATA, "yy", 2},
+                                     // A NULL value leaves its separate length cell as it was.
+                                     {SQL_ROW_SUCCESS, nullptr, UNWRITTEN, SQL_NULL_DATA, "yy", 2},
                                      {SQL_ROW_SUCCESS_WITH_INFO, "abcde", 8, 0, nullptr, SQL_NULL_DATA},
                                      {SQL_ROW_NOROW, nullptr, 0, 0, nullptr, 0}};
     for (std::size_t row = 0; row < ROWS; ++row)

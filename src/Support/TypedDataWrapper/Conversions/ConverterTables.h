@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/Conversions/ICToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <array>
@@ -44,11 +45,22 @@ using SqlToCConverterTable = std::array<SqlToCConverterBuilder, CONVERTER_TABLE_
 using CToSqlConverterTable = std::array<CToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
 using SqlToSqlConverterTable = std::array<SqlToSqlConverterBuilder, CONVERTER_TABLE_SIZE>;
 
+// A column-wise SQL-to-C builder: puts a new converter for the pair into out_converter and returns it. The
+// owner is the connection whose conversion settings the text cells read.
+using SqlToCBulkBuilderFunc = AutoPtr<ISqlToCBulkConverter>& (*)(AutoPtr<ISqlToCBulkConverter>& out_converter,
+                                                                 IConversionSettings* in_owner,
+                                                                 SqlTypeMetadata* in_sourceMetadata,
+                                                                 SqlCTypeMetadata* in_targetMetadata);
+
 // Fill functions: store a builder in the cell of every supported pair and leave every other cell alone. The
 // settings are the factory's (null while a factory is being constructed); fill functions do not read them.
 using SqlToCTableFiller = void (*)(IConversionSettings* in_context, SqlToCConverterTable& io_table);
 using CToSqlTableFiller = void (*)(IConversionSettings* in_context, CToSqlConverterTable& io_table);
 using SqlToSqlTableFiller = void (*)(IConversionSettings* in_context, SqlToSqlConverterTable& io_table);
+// The column-wise fill function stores the builders of the source types in_first to in_last: io_rows holds
+// one row of TDW_TYPE_COUNT cells per source type, the cell of a pair at
+// (source - in_first) x TDW_TYPE_COUNT + target.
+using SqlToCBulkTableFiller = void (*)(TDWType in_first, TDWType in_last, SqlToCBulkBuilderFunc* io_rows);
 
 // The fill functions a factory runs; a null filler leaves its table empty.
 struct ConverterTableFillers
@@ -56,12 +68,14 @@ struct ConverterTableFillers
     SqlToCTableFiller m_sqlToC = nullptr;
     SqlToSqlTableFiller m_sqlToSql = nullptr;
     CToSqlTableFiller m_cToSql = nullptr;
+    // Read by the connections' column-wise range factories, not by the converter factory.
+    SqlToCBulkTableFiller m_sqlToCBulk = nullptr;
 };
 
 // The fill functions every factory is built with unless it is given others: the process-wide factory and
 // every connection's factory. The SQL-to-SQL filler is this library's unless another is registered; the
-// SQL-to-C and C-to-SQL fillers are those registered by the converter library (velmo_converters), null until
-// one is registered.
+// SQL-to-C, C-to-SQL and column-wise SQL-to-C fillers are those registered by the converter library
+// (velmo_converters), null until one is registered.
 ConverterTableFillers GetDefaultConverterTableFillers();
 
 // Registers the fill functions of a converter library as defaults: each non-null member replaces the

@@ -11,6 +11,7 @@ namespace
 std::atomic<SqlToCTableFiller> s_sqlToCFiller{nullptr};
 std::atomic<SqlToSqlTableFiller> s_sqlToSqlFiller{&FillSqlToSqlConverterTable};
 std::atomic<CToSqlTableFiller> s_cToSqlFiller{nullptr};
+std::atomic<SqlToCBulkTableFiller> s_sqlToCBulkFiller{nullptr};
 } // namespace
 
 ConverterTableFillers GetDefaultConverterTableFillers()
@@ -19,6 +20,7 @@ ConverterTableFillers GetDefaultConverterTableFillers()
     fillers.m_sqlToC = s_sqlToCFiller.load(std::memory_order_acquire);
     fillers.m_sqlToSql = s_sqlToSqlFiller.load(std::memory_order_acquire);
     fillers.m_cToSql = s_cToSqlFiller.load(std::memory_order_acquire);
+    fillers.m_sqlToCBulk = s_sqlToCBulkFiller.load(std::memory_order_acquire);
     return fillers;
 }
 
@@ -30,5 +32,7 @@ void RegisterDefaultConverterTableFillers(const ConverterTableFillers& in_filler
         s_sqlToSqlFiller.store(in_fillers.m_sqlToSql, std::memory_order_release);
     if (nullptr != in_fillers.m_cToSql)
         s_cToSqlFiller.store(in_fillers.m_cToSql, std::memory_order_release);
+    if (nullptr != in_fillers.m_sqlToCBulk)
+        s_sqlToCBulkFiller.store(in_fillers.m_sqlToCBulk, std::memory_order_release);
 }
 } // namespace Velmo::Support

@@ -1,7 +1,7 @@
 // The converters from the narrow and the wide character sources, one behaviour table per family written from
 // their descriptions; every cell the factory offers for the family has a row.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +197,7 @@ class CharacterSourcesTest : public ::testing::Test
   protected:
     SqlToCEnvironment m_environment;
     SqlToCRunner m_runner{m_environment};
+    SqlToCBulkRunner m_bulkRunner{m_environment};
 };
 
 TEST_F(CharacterSourcesTest, NarrowText)
@@ -207,5 +208,16 @@ TEST_F(CharacterSourcesTest, NarrowText)
 TEST_F(CharacterSourcesTest, WideText)
 {
     ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, WIDE), "SQL_WIDE");
+}
+
+// The same rows column-wise: every value in a 3-row segment gives the single-value outcome.
+TEST_F(CharacterSourcesTest, NarrowTextColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, NARROW), "SQL_NARROW");
+}
+
+TEST_F(CharacterSourcesTest, WideTextColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, WIDE), "SQL_WIDE");
 }
 } // namespace

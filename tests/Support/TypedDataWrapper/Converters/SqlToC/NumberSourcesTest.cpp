@@ -2,7 +2,7 @@
 // approximate numeric sources: one behaviour table per family, written from their descriptions; every cell
 // the factory offers for a family has a row.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +374,7 @@ class NumberSourcesTest : public ::testing::Test
   protected:
     SqlToCEnvironment m_environment;
     SqlToCRunner m_runner{m_environment};
+    SqlToCBulkRunner m_bulkRunner{m_environment};
 };
 
 TEST_F(NumberSourcesTest, BitAndBinary)
@@ -385,6 +386,18 @@ TEST_F(NumberSourcesTest, BitAndBinary)
 TEST_F(NumberSourcesTest, ExactNumbers)
 {
     ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, EXACT), "SQL_EXACT");
+}
+
+// The same rows column-wise: every value in a 3-row segment gives the single-value outcome.
+TEST_F(NumberSourcesTest, BitAndBinaryColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, BIT_AND_BINARY),
+                                  "SQL_BIT SQL_BINARIES");
+}
+
+TEST_F(NumberSourcesTest, ExactNumbersColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, EXACT), "SQL_EXACT");
 }
 
 TEST_F(NumberSourcesTest, SmallIntegers)

@@ -1,7 +1,7 @@
 // Every cell of the SQL-to-C table, on values at the edges of its source type, with every buffer length
 // around what the value needs and with none: nothing is written outside the buffer given.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include "Support/TypedDataWrapper/Converters/Harness/GuardSweep.h"
 
@@ -85,6 +85,17 @@ TEST(SqlToCGuardBytesTest, NoConversionWritesOutsideItsBuffer)
         }
     }
     const SweepCount count = SweepGuardBytes(runner, PROBES, TARGET_SETUPS);
+    EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
+}
+
+// The column-wise cells on the same probes: each conversion a 3-row segment (NULL, value, value) in both
+// layouts, column-wise and in packed rows, 16 guard bytes between elements and between length cells.
+TEST(SqlToCGuardBytesTest, NoColumnWiseConversionWritesOutsideItsElements)
+{
+    SqlToCEnvironment environment;
+    SqlToCBulkRunner runner(environment);
+    const SweepCount count = SweepGuardBytes(runner, PROBES, TARGET_SETUPS);
+    EXPECT_GT(count.m_conversions, 0U);
     EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
 }
 } // namespace

@@ -2,7 +2,7 @@
 // tests/data/Converters (generate_oracles.py there) and the text tables of the conversion functors in
 // tests/data/ConversionFunctors, each row converted through the factory's converter of its cell.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include "Support/TypedDataWrapper/Converters/Harness/DataFiles.h"
 
@@ -24,8 +24,11 @@ class SqlToCOracleTest : public ::testing::Test
                 const std::string& in_state, std::int64_t in_length, const std::string& in_text,
                 bool in_compareBytes = false)
     {
-        const Outcome outcome =
-            m_runner.Run(Case{in_source, in_value.c_str(), in_target, in_bufferLength, ParseSetup(in_setup)});
+        // A pair with a column-wise cell runs column-wise too, and must agree with the single-value outcome.
+        const Case oneCase{in_source, in_value.c_str(), in_target, in_bufferLength, ParseSetup(in_setup)};
+        const Outcome outcome = (nullptr != m_bulkRunner.BuilderOf(in_source, in_target))
+                                    ? m_bulkRunner.Run(oneCase)
+                                    : m_runner.Run(oneCase);
         ++m_rows;
         EXPECT_EQ(in_state, outcome.m_state) << in_where;
         if (NOT_WRITTEN != in_length)
@@ -63,6 +66,7 @@ class SqlToCOracleTest : public ::testing::Test
 
     SqlToCEnvironment m_environment;
     SqlToCRunner m_runner{m_environment};
+    SqlToCBulkRunner m_bulkRunner{m_environment};
     std::size_t m_rows = 0;
 };
 

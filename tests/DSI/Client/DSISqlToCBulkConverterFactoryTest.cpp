@@ -1,0 +1,153 @@
+// The connection's column-wise range factories over the cells the converter library registers: C DEFAULT
+// resolved for the lookup only, the pairs without a cell, a new converter per request, and one factory per
+// connection when two statements ask for it at once.
+
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+
+#include "DSI/DSITestSupport.h"
+#include "Support/Exceptions/InvalidArgumentException.h"
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
+
+namespace Velmo::DSI
+{
+namespace
+{
+using namespace Support;
+
+class DSISqlToCBulkConverterFactoryTest : public DSITest::ConnectionTestBase
+{
+  protected:
+    void SetUp() override { InstallConverterTableFillers(); }
+
+    // A converter of the connection's factory for the pair, or null.
+    AutoPtr<ISqlToCBulkConverter> Create(TDWType in_source, TDWType in_target)
+    {
+        SqlTypeMetadata source(m_connection.GetTypeMetadataFactory());
+        source.SetTDWType(in_source);
+        AutoPtr<SqlCTypeMetadata> target = m_targets.CreateNewSqlCTypeMetadata(SQL_C_BINARY);
+        target->SetTDWType(in_target);
+        target->SetOctetLength(16);
+        AutoPtr<ISqlToCBulkConverter> converter;
+        m_connection.GetBulkConverterFactory()->Create(converter, &source, target.Get(), nullptr);
+        return converter;
+    }
+
+    SqlCTypeMetadataFactory m_targets;
+};
+
+TEST_F(DSISqlToCBulkConverterFactoryTest, CellsOfTheMatrixAndNoOthers)
+{
+    struct Pair
+    {
+        TDWType m_source;
+        TDWType m_target;
+        bool m_offered;
+    };
+    constexpr Pair PAIRS[] = {
+        {TDW_SQL_CHAR, TDW_C_LONG, false},           {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+        {TDW_SQL_NUMERIC, TDW_C_LONG, false},        {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
+        {TDW_SQL_BINARY, TDW_C_SLONG, false},        {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
+        {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},       {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
+        {TDW_SQL_WCHAR, TDW_C_GUID, true},           {TDW_SQL_CHAR, TDW_C_XML, false},
+        {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false}, {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
+        {TDW_SQL_CUSTOM, TDW_C_BINARY, false}};
+    for (const Pair& pair : PAIRS)
+        EXPECT_EQ(pair.m_offered, !Create(pair.m_source, pair.m_target).IsNull())
+            << pair.m_source << " -> " << pair.m_target;
+}
+
+TEST_F(DSISqlToCBulkConverterFactoryTest, CDefaultTakesTheCellOfTheDefaultCType)
+{
+    const AutoPtr<ISqlToCBulkConverter> byDefault = Create(TDW_SQL_VARBINARY, TDW_C_DEFAULT);
+    const AutoPtr<ISqlToCBulkConverter> byName = Create(TDW_SQL_VARBINARY, TDW_C_BINARY);
+    ASSERT_FALSE(byDefault.IsNull());
+    ASSERT_FALSE(byName.IsNull());
+    EXPECT_EQ(typeid(*byName), typeid(*byDefault));
+    EXPECT_EQ(typeid(*Create(TDW_SQL_NUMERIC, TDW_C_CHAR)), typeid(*Create(TDW_SQL_DECIMAL, TDW_C_DEFAULT)));
+    // A source without a default C type.
+    EXPECT_THROW(Create(TDW_SQL_NOTYPE, TDW_C_DEFAULT), InvalidArgumentException);
+}
+
+TEST_F(DSISqlToCBulkConverterFactoryTest, EveryRequestGetsItsOwnConverter)
+{
+    const AutoPtr<ISqlToCBulkConverter> first = Create(TDW_SQL_CHAR, TDW_C_SLONG);
+    const AutoPtr<ISqlToCBulkConverter> second = Create(TDW_SQL_CHAR, TDW_C_SLONG);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_NE(first.Get(), second.Get());
+    // Cells that convert alike share one converter class.
+    EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_VARCHAR, TDW_C_SLONG)));
+    EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_LONGVARCHAR, TDW_C_LONG)));
+    EXPECT_TRUE(first->WritesODBCIndicators());
+}
+
+// A low range factory whose creation waits until the test lets it go.
+struct Gate
+{
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline int s_entered = 0;
+    static inline bool s_open = false;
+
+    static AutoPtr<DSISqlToCBulkConverterFactory> Create(DSIConnection* in_owner)
+    {
+        std::unique_lock<std::mutex> lock(s_mutex);
+        ++s_entered;
+        s_changed.notify_all();
+        s_changed.wait(lock, [] { return s_open; });
+        return GetDefaultBulkRangeFactoryCreators().m_low(in_owner);
+    }
+};
+
+class GatedConnection : public DSITest::TestConnection
+{
+  public:
+    using TestConnection::TestConnection;
+
+  protected:
+    BulkRangeFactoryCreators GetBulkRangeFactoryCreators() override
+    {
+        BulkRangeFactoryCreators creators = GetDefaultBulkRangeFactoryCreators();
+        creators.m_low = &Gate::Create;
+        return creators;
+    }
+};
+
+TEST_F(DSISqlToCBulkConverterFactoryTest, TwoFirstRequestsAtOnceMakeOneFactory)
+{
+    GatedConnection connection(&m_environment);
+    std::atomic<DSISqlToCBulkConverterFactory*> first{nullptr};
+    std::atomic<DSISqlToCBulkConverterFactory*> second{nullptr};
+    std::thread one([&] { first = connection.GetBulkConverterFactory(); });
+    {
+        std::unique_lock<std::mutex> lock(Gate::s_mutex);
+        Gate::s_changed.wait(lock, [] { return 1 == Gate::s_entered; });
+    }
+    // The second statement asks while the first is still making the factory.
+    std::thread two([&] { second = connection.GetBulkConverterFactory(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(Gate::s_mutex);
+        Gate::s_open = true;
+    }
+    Gate::s_changed.notify_all();
+    one.join();
+    two.join();
+    EXPECT_EQ(1, Gate::s_entered);
+    EXPECT_NE(nullptr, first.load());
+    EXPECT_EQ(first.load(), second.load());
+}
+} // namespace
+} // namespace Velmo::DSI

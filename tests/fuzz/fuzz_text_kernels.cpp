@@ -33,6 +33,19 @@ class CountingListener : public IConversionListener
     int m_count = 0;
 };
 
+// The last result posted: whether the text was refused as no number, or posted out of range and which way.
+class LastResultListener : public IConversionListener
+{
+  public:
+    void PostResult(const ConversionResult& in_result) override
+    {
+        m_state = in_result.GetConversionState();
+        m_overflow = in_result.GetOverflowInfo();
+    }
+    ConversionState m_state = CONV_LOGIC_ERROR;
+    OverflowInfo m_overflow = OVERFLOW_UNKNOWN;
+};
+
 // A buffer between guard bytes; Check ends the run when a guard changed.
 class Fenced
 {
@@ -142,8 +155,20 @@ void ReadAndWrite(const char* in_text, std::uint32_t in_length, std::uint8_t in_
             wide.Check();
         }
     }
+    // A float reads exactly the texts a double reads: the two refuse the same texts, and a text beyond the
+    // double range is beyond the float range the same way.
     double approximate = 0;
-    NumericTypesConversion::ConvertCharToApproxNum(in_text, in_length, &approximate, listener, true);
+    LastResultListener asDouble;
+    NumericTypesConversion::ConvertCharToApproxNum(in_text, in_length, &approximate, asDouble, true);
+    float single = 0;
+    LastResultListener asFloat;
+    NumericTypesConversion::ConvertCharToApproxNum(in_text, in_length, &single, asFloat, false);
+    if ((CONV_INVALID_CHAR_VAL_FOR_CAST == asDouble.m_state) !=
+        (CONV_INVALID_CHAR_VAL_FOR_CAST == asFloat.m_state))
+        std::abort();
+    if ((CONV_NUMERIC_OUT_OF_RANGE == asDouble.m_state) &&
+        ((CONV_NUMERIC_OUT_OF_RANGE != asFloat.m_state) || (asDouble.m_overflow != asFloat.m_overflow)))
+        std::abort();
     Fenced text(in_capacity);
     std::int32_t length = in_capacity;
     NumericTypesConversion::ConvertApproxNumericToChar(approximate, 15, text.Data(), &length, listener);

@@ -538,6 +538,7 @@ def text_form_rows():
     rows = []
     for text in number_text.number_text_forms():
         kind, payload = number_text.read_number_text(text)
+        real = number_text.read_real_text(text)
         for source, wide in (("C_CHAR", False), ("C_WCHAR", True)):
             value = text_value(text, wide)
             for target in ("SQL_SINTEGER", "SQL_UTINYINT"):
@@ -559,7 +560,7 @@ def text_form_rows():
             state, stored = text_into_bit(kind, payload)
             rows.append(row(source, value, "SQL_BIT", 0, "", state, 1, stored))
             for target, is_double, size in (("SQL_REAL", False, 4), ("SQL_DOUBLE", True, 8)):
-                state, stored = text_into_real(kind, payload, is_double)
+                state, stored = text_into_real(*real, is_double)
                 rows.append(row(source, value, target, 0, "", state, size, stored))
     return rows
 

@@ -563,6 +563,7 @@ def text_form_rows():
     rows = []
     for text in number_text.number_text_forms():
         kind, payload = number_text.read_number_text(text)
+        real = number_text.read_real_text(text)
         for source, wide in (("SQL_VARCHAR", False), ("SQL_WVARCHAR", True)):
             value = text_value(text, wide)
             for target, size in (("C_SLONG", 4), ("C_UTINYINT", 1)):
@@ -580,7 +581,7 @@ def text_form_rows():
             state, written = text_into_bit(kind, payload)
             rows.append([source, value, "C_BIT", 1, "", state, 1, written])
             for target, is_double, size in (("C_FLOAT", False, 4), ("C_DOUBLE", True, 8)):
-                state, written = text_into_real(kind, payload, is_double)
+                state, written = text_into_real(*real, is_double)
                 rows.append([source, value, target, size, "", state, size, written])
     return rows
 

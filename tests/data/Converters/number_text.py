@@ -8,8 +8,12 @@ four to nine characters of "-INFINITY", and "NaN", all without case. Other spell
 reader takes for a special value ("+inf", "-nan", "nan(1)") are special values out of the range of a real
 type, and no number at all for an exact type.
 
+Approximate types (REAL, FLOAT, DOUBLE) read the text with the floating-point reader, which skips white space
+of every kind in front of the number, not only spaces (read_real_text). Exact, integer and bit types take a
+tab or line break as an ordinary character, so that text holds no number for them.
+
 Both oracle generators build their number-text tables (text into every number type, in each direction)
-from read_number_text and NUMBER_TEXT_FORMS.
+from read_number_text, read_real_text and number_text_forms.
 """
 
 import fractions
@@ -39,14 +43,32 @@ def read_number_text(text):
         return WORD, -math.inf
     if upper == "NAN":
         return WORD, math.nan
-    if LITERAL.match(trimmed):
-        return NUMBER, (fractions.Fraction(Decimal(trimmed)), trimmed)
-    if SPELLED_SPECIAL.match(trimmed):
-        return SPELLED, trimmed.startswith("-")
+    return read_literal(trimmed)
+
+
+def read_literal(text):
+    """(kind, payload) of a text that is not one of the words: a numeric literal, or a C reader's spelling
+    of a special value."""
+    if LITERAL.match(text):
+        return NUMBER, (fractions.Fraction(Decimal(text)), text)
+    if SPELLED_SPECIAL.match(text):
+        return SPELLED, text.startswith("-")
     return INVALID, None
 
 
 BLANKS = "\t\n\v\f\r "
+
+
+def read_real_text(text):
+    """(kind, payload) of a text read into an approximate type. The words are those of the text between
+    spaces, as for every number type; past them, the floating-point reader skips white space of every kind
+    (tab, line feed, vertical tab, form feed, carriage return, space) in front of the number. Behind such white space a word is no longer a
+    word: only the reader's own spellings of special values ("inf", "infinity", "nan", "nan(...)") are read,
+    out of range by their sign. White space after the number other than spaces is no part of a number."""
+    kind, payload = read_number_text(text)
+    if kind != INVALID:
+        return kind, payload
+    return read_literal(text.strip(" ").lstrip(BLANKS))
 
 
 def number_text_forms():
@@ -61,6 +83,8 @@ def number_text_forms():
               "+Infinity", "-Infinity", "infinit", "-INFINITY", "INFINITYX", "in", "-in", "-i",
               "1e5", "1E+5", "1e-5", "-1.5e2", "2.5E-1", "1e", "1e+", "e5", ".e5", "1.5e2.5", "1e5e5", "0x10",
               "1_000", "1,5", "12a", "\u0661\u0662", "\uff11\uff12",
+              " \t1.5 ", "\t\n 1.5", "\t+1.5", "\t-1e39", "\t+-1", "\t+", "\t-", "\tinf", "\t-Infinity",
+              "\tinfinit", "\tnan", "\t-nan", "\tnan(1)", "\t1e-400", "\t3.4028236e38",
               "0", "-0", "+0", "0.5", "-0.5", "1", "-1", "1.9999", "2", "127.9", "255", "256", "-1e-2",
               "2147483647", "2147483648", "-2147483648.5", "-2147483649", "1e10", "3.4028236e38",
               "1.7976931348623159e308", "1e-400", "12345678901234567890123456789.5"]

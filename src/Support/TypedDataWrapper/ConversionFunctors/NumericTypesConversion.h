@@ -258,8 +258,9 @@ class NumericTypesConversion
                                           TDWExactNumericType& out_value, IConversionListener& in_listener,
                                           std::uint32_t& out_first, std::uint32_t& out_last);
 
-    // Float (in_isDouble false) or double; the keywords give the IEEE special values. A null target only
-    // posts.
+    // Float (in_isDouble false) or double, reading the same texts with the same results; the keywords give
+    // the IEEE special values, and white space of every kind in front of the number is skipped. A null
+    // target only posts.
     static void ConvertCharToApproxNum(const char* in_text, std::uint32_t in_length, void* out_target,
                                        IConversionListener& in_listener, bool in_isDouble);
 

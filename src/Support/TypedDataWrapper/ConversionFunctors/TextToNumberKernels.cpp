@@ -174,12 +174,16 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
         break;
     case NumberKeyword::NONE:
     {
-        // Spaces are the only blanks: the parser below would also skip other white space in front.
-        const bool negative = ('-' == in_text[0]);
-        bool failed = IsWhiteSpace(in_text[0]);
-        if (!failed)
-            value = NumberConverter::ConvertStringToFloatingPoint(
-                in_text, static_cast<std::int32_t>(in_length), false, &failed);
+        // The floating-point parser skips white space of every kind in front of the number, and one '+';
+        // the sign that gives the direction of an overflow, and the float's own reading, come after them.
+        const char* number = in_text;
+        const char* const end = in_text + in_length;
+        while ((number < end) && IsWhiteSpace(*number))
+            ++number;
+        const bool negative = (number < end) && ('-' == *number);
+        bool failed = false;
+        value = NumberConverter::ConvertStringToFloatingPoint(in_text, static_cast<std::int32_t>(in_length),
+                                                              false, &failed);
         if (failed)
         {
             PostInvalidCharValForCast(in_listener);
@@ -196,12 +200,11 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
             // A float is read from the text itself: the double rounded again to a float can miss the nearest
             // float, and a text that rounds to the largest float would count as beyond it. The text was read
             // whole above; a second reading that does not end where the text does is still refused.
-            const char* const start = ('+' == in_text[0]) ? in_text + 1 : in_text;
+            const char* const start = ('+' == *number) ? number + 1 : number;
             float single = 0.0f;
-            const fast_float::from_chars_result read =
-                fast_float::from_chars(start, in_text + in_length, single);
+            const fast_float::from_chars_result read = fast_float::from_chars(start, end, single);
             if (((std::errc() != read.ec) && (std::errc::result_out_of_range != read.ec)) ||
-                (in_text + in_length != read.ptr))
+                (end != read.ptr))
             {
                 PostInvalidCharValForCast(in_listener);
                 return;

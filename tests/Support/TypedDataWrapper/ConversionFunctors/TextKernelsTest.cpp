@@ -127,6 +127,20 @@ TEST_F(TextKernelsTest, TextToDoublesAndFloats)
         {"1.5", false, 1.5, ""},
         {"", true, 0, "InvalidCharValForCast"},
         {"1.5x", true, 0, "InvalidCharValForCast"},
+        // The floating-point reader skips white space of every kind in front of the number, for a float as
+        // for a double; the sign of an overflow is the one after it.
+        {"\t1.5", true, 1.5, ""},
+        {"\t1.5", false, 1.5, ""},
+        {" \n\v\f\r +0.25 ", false, 0.25, ""},
+        {"\t1e39", false, 0, "NumericValOutOfRange:0"},
+        {"\t-1e39", false, 0, "NumericValOutOfRange:1"},
+        {"\r-1e400", true, 0, "NumericValOutOfRange:1"},
+        {"\t-nan", false, 0, "NumericValOutOfRange:1"},
+        {"\tinf", true, 0, "NumericValOutOfRange:0"},
+        {"1.5\t", false, 0, "InvalidCharValForCast"},
+        {"1.5\t", true, 0, "InvalidCharValForCast"},
+        {"\t", false, 0, "InvalidCharValForCast"},
+        {"\t+-1", false, 0, "InvalidCharValForCast"},
     };
     for (const auto& c : cases)
     {

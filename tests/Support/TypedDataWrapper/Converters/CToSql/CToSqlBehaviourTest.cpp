@@ -120,11 +120,19 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_CHAR", "1.5", "SQL_REAL", 0, "", "", 4, "1.5"},
         {"C_CHAR", "1e-50", "SQL_REAL", 0, "", "", 4, "0"},
         {"C_CHAR", "1e39", "SQL_REAL", 0, "", "22003:0", 4, "-"},
-        // Spaces are the only blanks; REAL reads exactly the texts DOUBLE reads, with the same results.
-        {"C_CHAR", "\t1.5", "SQL_REAL", 0, "", "22018", 4, "-"},
-        {"C_CHAR", "\t1e39", "SQL_REAL", 0, "", "22018", 4, "-"},
-        {"C_CHAR", "\t1.5", "SQL_DOUBLES", 0, "", "22018", 8, "-"},
-        {"C_WCHAR", "\n1.5", "SQL_REAL", 0, "", "22018", 4, "-"},
+        // Spaces are the only blanks for integer and exact columns. The floating-point reader behind REAL and
+        // DOUBLE also skips tabs and line breaks in front of the number (after it, they are no part of a
+        // number), and REAL reads exactly the texts DOUBLE reads, with the same results.
+        {"C_CHAR", "\t1.5", "SQL_REAL", 0, "", "", 4, "1.5"},
+        {"C_CHAR", "\t1e39", "SQL_REAL", 0, "", "22003:0", 4, "-"},
+        {"C_CHAR", "\t-1e39", "SQL_REAL", 0, "", "22003:1", 4, "-"},
+        {"C_CHAR", "\t1.5", "SQL_DOUBLES", 0, "", "", 8, "1.5"},
+        {"C_WCHAR", "\n1.5", "SQL_REAL", 0, "", "", 4, "1.5"},
+        {"C_WCHAR", "\r\n -2.5e-3", "SQL_DOUBLES", 0, "", "", 8, "-0.0025"},
+        {"C_CHAR", "1.5\t", "SQL_REAL", 0, "", "22018", 4, "-"},
+        {"C_CHAR", "1.5\t", "SQL_DOUBLES", 0, "", "22018", 8, "-"},
+        {"C_CHAR", "\t1.5", "SQL_SINTEGER", 0, "", "22018", 4, "-"},
+        {"C_CHAR", "\t1.5", "SQL_NUMERIC", 0, "tp=10 ts=2", "22018", 68, "-"},
         {"C_CHAR", " -1e39 ", "SQL_REAL", 0, "", "22003:1", 4, "-"},
         {"C_CHAR", "-nan", "SQL_REAL", 0, "", "22003:1", 4, "-"},
         {"C_CHAR", "+nan", "SQL_REAL", 0, "", "22003:0", 4, "-"},

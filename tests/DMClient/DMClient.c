@@ -483,8 +483,7 @@ int main(int argc, char** argv)
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>
-",
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>\n",
             argv[0]);
     return 2;
 }

@@ -113,11 +113,11 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
         return ValidDSN(in_dsn);
     }
 
-    // As unixODBC: at most 32 characters, none of []{}(),;?*=!@\.
+    // As unixODBC: 1 to 32 characters, none of []{}(),;?*=!@\.
     bool ValidDSN(const velmo_wstring& in_dsn) override
     {
         const std::u16string name = in_dsn.IsNull() ? std::u16string() : in_dsn.GetAsU16String();
-        return (name.size() <= 32) && (std::u16string::npos == name.find_first_of(u"[]{}(),;?*=!@\\"));
+        return !name.empty() && (name.size() <= 32) && (std::u16string::npos == name.find_first_of(u"[]{}(),;?*=!@\\"));
     }
 
     bool GetConfigMode(std::uint16_t& out_mode) override

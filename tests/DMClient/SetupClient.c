@@ -7,8 +7,16 @@
  * Usage: setupclient <A|W|AH|WH> <request> <driver> [<key=value>...]
  *   A uses the ANSI call, W the wide one; H passes a window handle (an address that is never a window).
  *   Each pair is one argument (UTF-8); the attribute list is the pairs, each ended by a NUL, and a final NUL.
+ * Or: setupclient race <library> <driver> <count>
+ *   loads the driver library itself and calls its ConfigDSN count times on one thread (a refused request
+ *   type, and every tenth time a configure of data source "Race") while another thread allocates and frees
+ *   count environments; prints "race config=<TRUE results> env=<allocations that succeeded>".
  */
 #include <odbcinst.h>
+#include <sql.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -53,8 +61,68 @@ static size_t ToUtf16(const char* in, size_t length, SQLWCHAR* out)
     return count;
 }
 
+typedef BOOL (*ConfigDSNFunction)(HWND, WORD, LPCSTR, LPCSTR);
+typedef SQLRETURN (*AllocHandleFunction)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+typedef SQLRETURN (*FreeHandleFunction)(SQLSMALLINT, SQLHANDLE);
+
+struct Race
+{
+    ConfigDSNFunction m_configDSN;
+    const char* m_driver;
+    long m_count;
+    long m_succeeded;
+};
+
+static void* ConfigureLoop(void* argument)
+{
+    struct Race* race = argument;
+    static const char configure[] = "DSN=Race\0Host=h\0";
+    for (long i = 0; i < race->m_count; ++i)
+    {
+        if (0 == (i % 10))
+            race->m_succeeded += race->m_configDSN(NULL, ODBC_CONFIG_DSN, race->m_driver, configure) ? 1 : 0;
+        else
+            race->m_configDSN(NULL, 7, race->m_driver, "\0");
+    }
+    return NULL;
+}
+
+static int RunRace(const char* libraryPath, const char* driver, long count)
+{
+    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+    {
+        printf("dlopen failed: %s\n", dlerror());
+        return 1;
+    }
+    struct Race race = {(ConfigDSNFunction)dlsym(library, "ConfigDSN"), driver, count, 0};
+    AllocHandleFunction allocHandle = (AllocHandleFunction)dlsym(library, "SQLAllocHandle");
+    FreeHandleFunction freeHandle = (FreeHandleFunction)dlsym(library, "SQLFreeHandle");
+    if ((NULL == race.m_configDSN) || (NULL == allocHandle) || (NULL == freeHandle))
+        return 1;
+    pthread_t thread;
+    if (0 != pthread_create(&thread, NULL, ConfigureLoop, &race))
+        return 1;
+    long environments = 0;
+    for (long i = 0; i < count; ++i)
+    {
+        SQLHANDLE environment = SQL_NULL_HANDLE;
+        if (SQL_SUCCEEDED(allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        {
+            ++environments;
+            freeHandle(SQL_HANDLE_ENV, environment);
+        }
+    }
+    pthread_join(thread, NULL);
+    printf("race config=%ld env=%ld\n", race.m_succeeded, environments);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    if ((5 == argc) && (0 == strcmp(argv[1], "race")))
+        return RunRace(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if (argc < 4)
     {
         fprintf(stderr, "usage: %s <A|W|AH|WH> <request> <driver> [<key=value>...]\n", argv[0]);

@@ -134,6 +134,19 @@ TEST_F(ConfigDSNDMTest, SystemDataSources)
     EXPECT_TRUE(Contains(refused, "installer 11 Request failed.\n")) << refused;
 }
 
+// The set-up starts and stops the shared singletons while another thread of the process makes and frees
+// environments: they share the environment lock, and neither crashes nor leaks.
+TEST_F(ConfigDSNDMTest, ConfigDSNRacesWithEnvironments)
+{
+    EXPECT_EQ("SQLConfigDataSource rc=1\n", Configure("A", 1, {"DSN=Race"}));
+    const ProcessResult race =
+        m_environment.RunSetupClient({"race", m_environment.GetLibraryPath(), OdbcTestEnvironment::DRIVER, "200"});
+    EXPECT_EQ(0, race.m_exitCode) << race.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(race.m_stderr)) << race.m_stderr;
+    EXPECT_EQ("race config=20 env=200\n", race.m_stdout);
+    EXPECT_EQ("h", Keys("Race")["Host"]);
+}
+
 TEST_F(ConfigDSNDMTest, APasswordFromAnOdbcinstTemplateIsStoredEncrypted)
 {
     const std::string templatePath = m_environment.GetFolder() + "/template.ini";

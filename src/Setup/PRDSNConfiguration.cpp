@@ -21,16 +21,16 @@ namespace
 constexpr char LOG_NAMESPACE[] = "Quintaris";
 constexpr char LOG_CLASS[] = "PRDSNConfiguration";
 
-const velmo_wstring KEY_AUTHENTICATION_TYPE("AuthenticationType");
-const velmo_wstring KEY_PWD("PWD");
-const velmo_wstring KEY_ENCRYPTED_PWD("EncryptedPWD");
-const velmo_wstring KEY_ACCESS_TOKEN("AccessToken");
-const velmo_wstring KEY_ENCRYPTED_ACCESS_TOKEN("EncryptedAccessToken");
-const velmo_wstring KEY_EXTRA_CREDENTIALS("ExtraCredentials");
-const velmo_wstring KEY_ENCRYPTED_EXTRA_CREDENTIALS("EncryptedExtraCredentials");
-const velmo_wstring KEY_KERBEROS_PASSWORD("KerberosPassword");
-const velmo_wstring KEY_ENCRYPTED_KERBEROS_PASSWORD("EncryptedKerberosPassword");
-const velmo_wstring KEY_PORT("Port");
+constexpr char KEY_AUTHENTICATION_TYPE[] = "AuthenticationType";
+constexpr char KEY_PWD[] = "PWD";
+constexpr char KEY_ENCRYPTED_PWD[] = "EncryptedPWD";
+constexpr char KEY_ACCESS_TOKEN[] = "AccessToken";
+constexpr char KEY_ENCRYPTED_ACCESS_TOKEN[] = "EncryptedAccessToken";
+constexpr char KEY_EXTRA_CREDENTIALS[] = "ExtraCredentials";
+constexpr char KEY_ENCRYPTED_EXTRA_CREDENTIALS[] = "EncryptedExtraCredentials";
+constexpr char KEY_KERBEROS_PASSWORD[] = "KerberosPassword";
+constexpr char KEY_ENCRYPTED_KERBEROS_PASSWORD[] = "EncryptedKerberosPassword";
+constexpr char KEY_PORT[] = "Port";
 
 velmo_wstring Flag(bool in_value)
 {
@@ -45,8 +45,8 @@ velmo_wstring FromUTF8(const std::string& in_text)
 
 PRDSNConfiguration::PRDSNConfiguration(const velmo_wstring& in_driverName, Support::ILogger* in_log,
                                        std::int32_t in_requestType, bool in_promptFlag)
-    : DSDSNConfiguration(in_driverName, in_log, in_requestType, in_promptFlag, &SetupValues::GetDSNExcludedKeys(),
-                         nullptr, SetupValues::IsTurkishOrAzeriLocale()),
+    : DSDSNConfiguration(in_driverName, in_log, in_requestType, in_promptFlag,
+                         &SetupValues::GetDSNExcludedKeys(), nullptr, SetupValues::IsTurkishOrAzeriLocale()),
       m_sslConfiguration(std::make_unique<DriverSupport::DSSSLConfiguration>(
           &GetSettings(), in_log, true, &SetupValues::GetSSLConfigurationSettings(), in_requestType)),
       m_uidPwdConfiguration(std::make_unique<DriverSupport::DSUidPwdConfiguration>(
@@ -75,7 +75,8 @@ DSDefaultProperties PRDSNConfiguration::GetDefaultDriverProperties()
         {KEY_AUTHENTICATION_TYPE, velmo_wstring(SetupValues::AUTH_NONE)},
         {KEY_PORT, velmo_wstring("8080")},
         {velmo_wstring("AutoIPD"), Flag(SetupValues::GetDefaultAutoIPD())},
-        {velmo_wstring("UseUnicodeSqlCharacterTypes"), Flag(SetupValues::GetDefaultUseUnicodeCharacterTypes())},
+        {velmo_wstring("UseUnicodeSqlCharacterTypes"),
+         Flag(SetupValues::GetDefaultUseUnicodeCharacterTypes())},
         {velmo_wstring("AllowMetadataFromMultipleCatalogs"),
          Flag(SetupValues::GetDefaultAllowMetadataFromMultipleCatalogs())},
         {velmo_wstring("RemoveTypeNameParameters"), Flag(SetupValues::GetRemoveTypeNameParameters())},
@@ -83,16 +84,15 @@ DSDefaultProperties PRDSNConfiguration::GetDefaultDriverProperties()
     };
     if (velmo_wstring(SetupValues::VENDOR_QUINTARIS) != DriverSupport::DSProductHelper::GetVendorName())
         properties.emplace_back(velmo_wstring("UseProxy"), Flag(SetupValues::GetDefaultUseProxy()));
-    properties.insert(properties.end(),
-                      {{velmo_wstring("MaxComplexTypeColumnLength"), velmo_wstring("2048")},
-                       {velmo_wstring("MaxDefaultVarCharLength"), velmo_wstring("2048")},
-                       {velmo_wstring("MaxCatalogNameLen"), velmo_wstring("0")},
-                       {velmo_wstring("MaxSchemaNameLen"), velmo_wstring("256")},
-                       {velmo_wstring("MaxTableNameLen"), velmo_wstring("0")},
-                       {velmo_wstring("MaxColumnNameLen"), velmo_wstring("0")},
-                       {velmo_wstring("MaxPreparedQuerySize"), velmo_wstring("7000")},
-                       {velmo_wstring("AccessTokenCacheLocation"),
-                        FromUTF8(Support::VelmoSettingReader::GetSwapFilePath())}});
+    properties.insert(properties.end(), {{velmo_wstring("MaxComplexTypeColumnLength"), velmo_wstring("2048")},
+                                         {velmo_wstring("MaxDefaultVarCharLength"), velmo_wstring("2048")},
+                                         {velmo_wstring("MaxCatalogNameLen"), velmo_wstring("0")},
+                                         {velmo_wstring("MaxSchemaNameLen"), velmo_wstring("256")},
+                                         {velmo_wstring("MaxTableNameLen"), velmo_wstring("0")},
+                                         {velmo_wstring("MaxColumnNameLen"), velmo_wstring("0")},
+                                         {velmo_wstring("MaxPreparedQuerySize"), velmo_wstring("7000")},
+                                         {velmo_wstring("AccessTokenCacheLocation"),
+                                          FromUTF8(Support::VelmoSettingReader::GetSwapFilePath())}});
     m_sslConfiguration->GetDefaultDriverProperties(properties);
     m_uidPwdConfiguration->GetDefaultDriverProperties(properties);
     m_uidAccessTokenConfiguration->GetDefaultDriverProperties(properties);
@@ -154,7 +154,8 @@ bool PRDSNConfiguration::IsProtectedForAllUsers() const
 }
 
 void PRDSNConfiguration::EncryptSecret(const velmo_wstring& in_plainKey, const velmo_wstring& in_encryptedKey,
-                                       const DriverSupport::DSUidPwdSettingKeys& in_keys, std::string& out_member)
+                                       const DriverSupport::DSUidPwdSettingKeys& in_keys,
+                                       std::string& out_member)
 {
     DriverSupport::DSSettingsMap& settings = GetSettings();
     const velmo_wstring& plain = settings[in_plainKey];
@@ -173,7 +174,8 @@ void PRDSNConfiguration::FinalizeBeforeSave()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "FinalizeBeforeSave");
     DriverSupport::DSSettingsMap& settings = GetSettings();
-    const bool isTokenType = IsAuthenticationType(SetupValues::AUTH_JWT) || IsAuthenticationType(SetupValues::AUTH_OIDC);
+    const bool isTokenType =
+        IsAuthenticationType(SetupValues::AUTH_JWT) || IsAuthenticationType(SetupValues::AUTH_OIDC);
     if (IsAuthenticationType(SetupValues::AUTH_LDAP))
         m_uidPwdConfiguration->FinalizeBeforeSave();
     else if (isTokenType)
@@ -202,7 +204,8 @@ void PRDSNConfiguration::FinalizeBeforeSave()
 }
 
 void PRDSNConfiguration::DecryptSecret(const velmo_wstring& in_plainKey, const velmo_wstring& in_encryptedKey,
-                                       const DriverSupport::DSUidPwdSettingKeys& in_keys, std::string& out_member)
+                                       const DriverSupport::DSUidPwdSettingKeys& in_keys,
+                                       std::string& out_member)
 {
     DriverSupport::DSSettingsMap& settings = GetSettings();
     const auto plain = settings.find(in_plainKey);
@@ -210,7 +213,8 @@ void PRDSNConfiguration::DecryptSecret(const velmo_wstring& in_plainKey, const v
     {
         const velmo_wstring& encrypted = settings[in_encryptedKey];
         DriverSupport::DSEncryptionUtils::DecryptValue(out_member, in_keys.m_encryptionOptions,
-                                                       encrypted.IsNull() ? std::string() : encrypted.GetAsUTF8());
+                                                       encrypted.IsNull() ? std::string()
+                                                                          : encrypted.GetAsUTF8());
         settings[in_plainKey] = FromUTF8(out_member);
     }
     else

@@ -61,8 +61,14 @@ class PRDSNConfiguration : public DriverSupport::DSDSNConfiguration
     DriverSupport::DSDefaultProperties GetDefaultDriverProperties() override;
 
 #define PR_DSN_ACCESSOR(name)                                                                                \
-    const Support::velmo_wstring& Get##name() const { return Get(Support::velmo_wstring(#name)); }           \
-    void Set##name(const Support::velmo_wstring& in_value) { Set(Support::velmo_wstring(#name), in_value); }
+    const Support::velmo_wstring& Get##name() const                                                          \
+    {                                                                                                        \
+        return Get(Support::velmo_wstring(#name));                                                           \
+    }                                                                                                        \
+    void Set##name(const Support::velmo_wstring& in_value)                                                   \
+    {                                                                                                        \
+        Set(Support::velmo_wstring(#name), in_value);                                                        \
+    }
     PR_DSN_PLAIN_KEYS(PR_DSN_ACCESSOR)
 #undef PR_DSN_ACCESSOR
     const Support::velmo_wstring& GetExtraCredentials() const;
@@ -73,10 +79,22 @@ class PRDSNConfiguration : public DriverSupport::DSDSNConfiguration
     void SetPort(const Support::velmo_wstring& in_value);
     void SetUseExistingKrbCreds(const Support::velmo_wstring& in_value);
 
-    DriverSupport::DSSSLConfiguration& GetSSLConfiguration() { return *m_sslConfiguration; }
-    DriverSupport::DSUidPwdConfiguration& GetUidPwdConfiguration() { return *m_uidPwdConfiguration; }
-    PRUidAccessTokenConfiguration& GetUidAccessTokenConfiguration() { return *m_uidAccessTokenConfiguration; }
-    PRProxyConfiguration& GetProxyConfiguration() { return *m_proxyConfiguration; }
+    DriverSupport::DSSSLConfiguration& GetSSLConfiguration()
+    {
+        return *m_sslConfiguration;
+    }
+    DriverSupport::DSUidPwdConfiguration& GetUidPwdConfiguration()
+    {
+        return *m_uidPwdConfiguration;
+    }
+    PRUidAccessTokenConfiguration& GetUidAccessTokenConfiguration()
+    {
+        return *m_uidAccessTokenConfiguration;
+    }
+    PRProxyConfiguration& GetProxyConfiguration()
+    {
+        return *m_proxyConfiguration;
+    }
 
     void EnforceSslForAuthentication();
     void RestorePlainCredentials();
@@ -93,9 +111,11 @@ class PRDSNConfiguration : public DriverSupport::DSDSNConfiguration
 
   private:
     bool IsAuthenticationType(const char* in_name);
-    void EncryptSecret(const Support::velmo_wstring& in_plainKey, const Support::velmo_wstring& in_encryptedKey,
+    void EncryptSecret(const Support::velmo_wstring& in_plainKey,
+                       const Support::velmo_wstring& in_encryptedKey,
                        const DriverSupport::DSUidPwdSettingKeys& in_keys, std::string& out_member);
-    void DecryptSecret(const Support::velmo_wstring& in_plainKey, const Support::velmo_wstring& in_encryptedKey,
+    void DecryptSecret(const Support::velmo_wstring& in_plainKey,
+                       const Support::velmo_wstring& in_encryptedKey,
                        const DriverSupport::DSUidPwdSettingKeys& in_keys, std::string& out_member);
 
     std::unique_ptr<DriverSupport::DSSSLConfiguration> m_sslConfiguration;

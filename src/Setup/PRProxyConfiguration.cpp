@@ -22,8 +22,8 @@ velmo_wstring OrEmpty(const velmo_wstring& in_text)
 }
 } // namespace
 
-PRProxyConfiguration::PRProxyConfiguration(DriverSupport::DSSettingsMap* in_configMap, Support::ILogger* in_log,
-                                           std::int32_t in_requestType,
+PRProxyConfiguration::PRProxyConfiguration(DriverSupport::DSSettingsMap* in_configMap,
+                                           Support::ILogger* in_log, std::int32_t in_requestType,
                                            const DriverSupport::DSHttpProxySettingKeys& in_settings)
     : DSUidPwdConfiguration(in_configMap, in_log, in_requestType, in_settings), m_proxyKeys(in_settings)
 {

@@ -12,7 +12,8 @@ class PRProxyConfiguration : public DriverSupport::DSUidPwdConfiguration
 {
   public:
     PRProxyConfiguration(DriverSupport::DSSettingsMap* in_configMap, Support::ILogger* in_log,
-                         std::int32_t in_requestType, const DriverSupport::DSHttpProxySettingKeys& in_settings);
+                         std::int32_t in_requestType,
+                         const DriverSupport::DSHttpProxySettingKeys& in_settings);
     ~PRProxyConfiguration() override;
 
     const Support::velmo_wstring& GetUseProxy() const;

@@ -15,8 +15,9 @@ DriverSupport::DSEncryptionOptions DefaultEncryptionOptions()
                                               DriverSupport::DS_ENCRYPTION_MODE_DATA_PROTECTION, false, true);
 }
 
-DriverSupport::DSUidPwdSettingKeys MakeKeys(const char* in_user, const char* in_password, const char* in_encrypted,
-                                            bool in_userRequired, bool in_passwordRequired)
+DriverSupport::DSUidPwdSettingKeys MakeKeys(const char* in_user, const char* in_password,
+                                            const char* in_encrypted, bool in_userRequired,
+                                            bool in_passwordRequired)
 {
     DriverSupport::DSUidPwdSettingKeys keys{DefaultEncryptionOptions(), velmo_wstring(in_user),
                                             velmo_wstring(in_password), velmo_wstring(in_encrypted),

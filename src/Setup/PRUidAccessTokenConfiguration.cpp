@@ -23,14 +23,15 @@ bool IsAddOrConfig(std::int32_t in_requestType)
 }
 } // namespace
 
-PRUidAccessTokenConfiguration::PRUidAccessTokenConfiguration(DriverSupport::DSSettingsMap* in_configMap,
-                                                             Support::ILogger* in_log, std::int32_t in_requestType,
-                                                             const DriverSupport::DSUidPwdSettingKeys& in_settings)
+PRUidAccessTokenConfiguration::PRUidAccessTokenConfiguration(
+    DriverSupport::DSSettingsMap* in_configMap, Support::ILogger* in_log, std::int32_t in_requestType,
+    const DriverSupport::DSUidPwdSettingKeys& in_settings)
     : m_configMap(in_configMap), m_settings(in_settings),
       m_parentDlgName((DriverSupport::DS_REQUEST_CONNECTION_DIALOG == in_requestType) ? "Connection dialog"
-                      : IsAddOrConfig(in_requestType)                                  ? "DSN Setup dialog"
-                                                                                       : ""),
-      m_encryptionOptionsButtonName("Access Token Options button"), m_log(in_log), m_requestType(in_requestType)
+                      : IsAddOrConfig(in_requestType)                                 ? "DSN Setup dialog"
+                                                                                      : ""),
+      m_encryptionOptionsButtonName("Access Token Options button"), m_log(in_log),
+      m_requestType(in_requestType)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "PRUidAccessTokenConfiguration");
 }
@@ -120,8 +121,8 @@ void PRUidAccessTokenConfiguration::InitializeAfterLoad()
     try
     {
         std::string token;
-        m_isDPAPIEncryptForAllUsers =
-            DriverSupport::DSEncryptionUtils::DecryptValue(token, m_settings.m_encryptionOptions, stored->second.GetAsUTF8());
+        m_isDPAPIEncryptForAllUsers = DriverSupport::DSEncryptionUtils::DecryptValue(
+            token, m_settings.m_encryptionOptions, stored->second.GetAsUTF8());
         SetAccessToken(velmo_wstring::FromUTF8(token.data(), static_cast<std::int32_t>(token.size())));
     }
     catch (const Support::ErrorException& exception)
@@ -149,8 +150,8 @@ void PRUidAccessTokenConfiguration::FinalizeBeforeSave()
     if (m_configMap->end() == plain)
         return;
     std::string encrypted;
-    DriverSupport::DSEncryptionUtils::EncryptValue(encrypted, m_settings.m_encryptionOptions, plain->second.GetAsUTF8(),
-                                                   m_isDPAPIEncryptForAllUsers);
+    DriverSupport::DSEncryptionUtils::EncryptValue(encrypted, m_settings.m_encryptionOptions,
+                                                   plain->second.GetAsUTF8(), m_isDPAPIEncryptForAllUsers);
     m_configMap->erase(plain);
     (*m_configMap)[encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
 }
@@ -161,8 +162,9 @@ velmo_wstring PRUidAccessTokenConfiguration::GetAccessTokenNotSavedMessage() con
         return velmo_wstring("");
     const std::string key = Key(m_settings.m_passwordKey).GetAsUTF8();
     return velmo_wstring::FromUTF8(
-        ("The value of the " + key + " configuration is not being saved. To save an encrypted version of the " +
-         key + " configuration value, you must select one of the encryption options." +
+        ("The value of the " + key +
+         " configuration is not being saved. To save an encrypted version of the " + key +
+         " configuration value, you must select one of the encryption options." +
          " You can access the encryption options by going to the " + m_parentDlgName.GetAsUTF8() +
          " and selecting the " + m_encryptionOptionsButtonName.GetAsUTF8() + ".")
             .c_str());
@@ -173,10 +175,12 @@ void PRUidAccessTokenConfiguration::ShowAccessTokenNotSavedInfoMsg(DriverSupport
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "ShowAccessTokenNotSavedInfoMsg");
     const velmo_wstring message = GetAccessTokenNotSavedMessage();
     if (!message.IsEmpty())
-        DriverSupport::DSDialogHost::Get().ShowWarning(in_parent, velmo_wstring("Credentials Not Saved"), message);
+        DriverSupport::DSDialogHost::Get().ShowWarning(in_parent, velmo_wstring("Credentials Not Saved"),
+                                                       message);
 }
 
-bool PRAccessTokenOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent, PRUidAccessTokenConfiguration& io_part)
+bool PRAccessTokenOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent,
+                                      PRUidAccessTokenConfiguration& io_part)
 {
     ENTRANCE_LOG(io_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "Show");
     PRAccessTokenOptionsDialog presenter(io_part);

@@ -14,7 +14,8 @@ class PRUidAccessTokenConfiguration
 {
   public:
     PRUidAccessTokenConfiguration(DriverSupport::DSSettingsMap* in_configMap, Support::ILogger* in_log,
-                                  std::int32_t in_requestType, const DriverSupport::DSUidPwdSettingKeys& in_settings);
+                                  std::int32_t in_requestType,
+                                  const DriverSupport::DSUidPwdSettingKeys& in_settings);
     virtual ~PRUidAccessTokenConfiguration();
 
     PRUidAccessTokenConfiguration(const PRUidAccessTokenConfiguration&) = delete;

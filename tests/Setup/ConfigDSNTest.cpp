@@ -30,7 +30,8 @@ class ConfigDSNTest : public SetupFixture
         m_installer.m_errors.clear();
         const std::u16string list = TestUtils::AttributeList(in_pairs);
         DSSetupHooks::Register(m_hooks);
-        const std::int32_t result = ConfigDSN::ConfigDSNWide(in_window, in_type, u"Trino Driver", list.c_str());
+        const std::int32_t result =
+            ConfigDSN::ConfigDSNWide(in_window, in_type, u"Trino Driver", list.c_str());
         DSSetupHooks::Register(DSSetupHooks());
         EXPECT_EQ(0u, DSI::SharedSingletonManager::GetInitCount());
         return result;
@@ -79,9 +80,11 @@ TEST_F(ConfigDSNTest, RequestTypesAndNamesThatAreRefused)
         {7, {"DSN=Sales"}, "5 Invalid type of request.\n"},
         {8, {}, "5 Invalid type of request.\n"},
         {ODBC_ADD_DSN, {"dsn=bad;name"}, "8 Invalid keyword-value pairs.\n"},
-        {ODBC_ADD_DSN, {"DSN=bad;name"},
+        {ODBC_ADD_DSN,
+         {"DSN=bad;name"},
          "11 Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\\n"},
-        {ODBC_CONFIG_SYS_DSN, {"DSN=bad]"},
+        {ODBC_CONFIG_SYS_DSN,
+         {"DSN=bad]"},
          "11 Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\\n"},
     };
     for (const auto& entry : cases)
@@ -108,7 +111,8 @@ TEST_F(ConfigDSNTest, TheMainDialogDecidesWhatIsSaved)
     std::string rename;
     bool isOk = true;
     std::vector<std::string> seenHosts;
-    m_hooks.m_showMainDialog = [&](DriverSupport::DSWindowHandle in_window, DriverSupport::DSDSNConfiguration& io_model)
+    m_hooks.m_showMainDialog =
+        [&](DriverSupport::DSWindowHandle in_window, DriverSupport::DSDSNConfiguration& io_model)
     {
         EXPECT_EQ(WINDOW, in_window);
         seenHosts.push_back(io_model.Get(W("Host")).GetAsUTF8() + "|" + io_model.Get(W("Port")).GetAsUTF8());
@@ -162,7 +166,8 @@ TEST_F(ConfigDSNTest, StoreFailuresArePosted)
     EXPECT_EQ("", Errors());
     m_installer.m_configMode = ODBC_SYSTEM_DSN;
     EXPECT_EQ(0, Request(ODBC_ADD_SYS_DSN, {"DSN=Sales"}));
-    EXPECT_EQ("11 Error writing changes to registry, ensure proper permissions have been granted.\n", Errors());
+    EXPECT_EQ("11 Error writing changes to registry, ensure proper permissions have been granted.\n",
+              Errors());
 }
 
 TEST_F(ConfigDSNTest, NarrowListsAndNullLists)

@@ -52,11 +52,21 @@ TEST_F(PRDSNConfigurationTest, DefaultsOfANewDataSource)
     PRDSNConfiguration configuration(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN, true);
     const std::vector<std::string> pairs = DefaultPairs(configuration);
     const std::vector<std::string> head(pairs.begin(), pairs.begin() + 15);
-    const std::vector<std::string> expected = {
-        "AuthenticationType=No Authentication", "Port=8080", "AutoIPD=1", "UseUnicodeSqlCharacterTypes=1",
-        "AllowMetadataFromMultipleCatalogs=1", "RemoveTypeNameParameters=0", "MuteServerWarnings=0", "UseProxy=0",
-        "MaxComplexTypeColumnLength=2048", "MaxDefaultVarCharLength=2048", "MaxCatalogNameLen=0",
-        "MaxSchemaNameLen=256", "MaxTableNameLen=0", "MaxColumnNameLen=0", "MaxPreparedQuerySize=7000"};
+    const std::vector<std::string> expected = {"AuthenticationType=No Authentication",
+                                               "Port=8080",
+                                               "AutoIPD=1",
+                                               "UseUnicodeSqlCharacterTypes=1",
+                                               "AllowMetadataFromMultipleCatalogs=1",
+                                               "RemoveTypeNameParameters=0",
+                                               "MuteServerWarnings=0",
+                                               "UseProxy=0",
+                                               "MaxComplexTypeColumnLength=2048",
+                                               "MaxDefaultVarCharLength=2048",
+                                               "MaxCatalogNameLen=0",
+                                               "MaxSchemaNameLen=256",
+                                               "MaxTableNameLen=0",
+                                               "MaxColumnNameLen=0",
+                                               "MaxPreparedQuerySize=7000"};
     EXPECT_EQ(expected, head);
     EXPECT_TRUE(HasKey(pairs, "AccessTokenCacheLocation"));
     EXPECT_TRUE(HasPair(pairs, "TwoWaySSL=0"));
@@ -64,8 +74,10 @@ TEST_F(PRDSNConfigurationTest, DefaultsOfANewDataSource)
     EXPECT_TRUE(HasPair(pairs, "SSL=0"));
 
     // Vendor "Quintaris": no UseProxy default; product properties that are not exactly "0" or "1".
-    RegisterProduct("Quintaris", {{"default-auto-ipd", "true"}, {"mute-server-warnings", "true"},
-                                  {"remove-type-name-parameters", "1"}, {"default-use-unicode-character-types", "0"}});
+    RegisterProduct("Quintaris", {{"default-auto-ipd", "true"},
+                                  {"mute-server-warnings", "true"},
+                                  {"remove-type-name-parameters", "1"},
+                                  {"default-use-unicode-character-types", "0"}});
     const std::vector<std::string> quintaris = DefaultPairs(configuration);
     EXPECT_FALSE(HasKey(quintaris, "UseProxy"));
     EXPECT_TRUE(HasPair(quintaris, "AutoIPD=1"));
@@ -83,15 +95,16 @@ TEST_F(PRDSNConfigurationTest, SetPortTakesPortNumbersOnly)
     {
         const char* m_value;
         bool m_isRefused;
-    } cases[] = {{"", false}, {"0", false}, {"443", false}, {"65535", false}, {"65536", true}, {"80a", true},
-                 {"-1", true}, {" 8080", true}};
+    } cases[] = {{"", false},     {"0", false},  {"443", false}, {"65535", false},
+                 {"65536", true}, {"80a", true}, {"-1", true},   {" 8080", true}};
     for (const auto& entry : cases)
     {
         PRDSNConfiguration configuration(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN, true);
         configuration.SetPort(W("1234"));
         const TestUtils::Thrown thrown = TestUtils::Capture([&] { configuration.SetPort(W(entry.m_value)); });
         EXPECT_EQ(entry.m_isRefused ? "PRInvalidPort" : "", thrown.key) << entry.m_value;
-        EXPECT_EQ(entry.m_isRefused ? "1234" : entry.m_value, configuration.GetPort().GetAsUTF8()) << entry.m_value;
+        EXPECT_EQ(entry.m_isRefused ? "1234" : entry.m_value, configuration.GetPort().GetAsUTF8())
+            << entry.m_value;
         if (entry.m_isRefused)
         {
             EXPECT_EQ(std::vector<std::string>{entry.m_value}, thrown.params);
@@ -109,15 +122,16 @@ TEST_F(PRDSNConfigurationTest, KerberosAndLdapForceTls)
         const bool isForced = (std::string(type).find("JWT") == std::string::npos) &&
                               (std::string(type).find("No ") == std::string::npos);
         EXPECT_EQ(isForced ? "1" : "0", configuration.Get(W("SSL")).GetAsUTF8()) << type;
-        EXPECT_EQ(isForced ? "1" : "0", configuration.GetSSLConfiguration().GetLastUserSelectedSsl().GetAsUTF8());
+        EXPECT_EQ(isForced ? "1" : "0",
+                  configuration.GetSSLConfiguration().GetLastUserSelectedSsl().GetAsUTF8());
     }
 }
 
 TEST_F(PRDSNConfigurationTest, FurtherSecretsAreEncryptedAndPutBack)
 {
     PRDSNConfiguration configuration(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN, true);
-    configuration.Load(AttributeText({"DSN=S", "PWD=typed", "KerberosPassword=kp",
-                                      "EncryptedKerberosPassword=_00_"}));
+    configuration.Load(
+        AttributeText({"DSN=S", "PWD=typed", "KerberosPassword=kp", "EncryptedKerberosPassword=_00_"}));
     EXPECT_EQ("kp", configuration.GetKerberosPassword().GetAsUTF8());
     EXPECT_FALSE(configuration.Has(W("EncryptedKerberosPassword")));
     configuration.SetExtraCredentials(W("a:b"));
@@ -142,7 +156,8 @@ TEST_F(PRDSNConfigurationTest, TokenTypesLeaveTheTokenToItsPart)
     for (const char* type : {"JWT Authentication", "OIDC Authentication"})
     {
         PRDSNConfiguration configuration(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN, true);
-        configuration.Load(AttributeText({"DSN=S", std::string("AuthenticationType=") + type, "AccessToken=tok"}));
+        configuration.Load(
+            AttributeText({"DSN=S", std::string("AuthenticationType=") + type, "AccessToken=tok"}));
         configuration.GetUidAccessTokenConfiguration().SetDPAPIEncryptForAllUsers(false);
         configuration.FinalizeBeforeSave();
         EXPECT_FALSE(configuration.Has(W("AccessToken"))) << type;
@@ -157,7 +172,9 @@ TEST_F(PRDSNConfigurationTest, TokenTypesLeaveTheTokenToItsPart)
 
 TEST_F(PRDSNConfigurationTest, ATemplatePasswordIsKeptEncrypted)
 {
-    m_installer.SetSection("S", {{"Driver", "Trino"}, {"AuthenticationType", "LDAP Authentication"}, {"UID", "u"},
+    m_installer.SetSection("S", {{"Driver", "Trino"},
+                                 {"AuthenticationType", "LDAP Authentication"},
+                                 {"UID", "u"},
                                  {"PWD", "from-template"}});
     PRDSNConfiguration configuration(W("Trino"), nullptr, DriverSupport::DS_REQUEST_CONFIG_DSN, true);
     configuration.Load(AttributeText({"DSN=S"}));
@@ -204,13 +221,15 @@ TEST_F(PRDSNConfigurationTest, EverySecretForEveryChoiceAndRequestType)
             for (std::int32_t requestType = 0; requestType <= 3; ++requestType)
             {
                 const std::string label = std::string(secret.m_plainKey) + "/" + secret.m_authenticationType +
-                                          " choice " + std::to_string(choice) + " type " + std::to_string(requestType);
+                                          " choice " + std::to_string(choice) + " type " +
+                                          std::to_string(requestType);
                 // The data source's kind: a system data source for the all-users choice.
                 m_installer.m_configMode = (ALL_USERS == choice) ? ODBC_SYSTEM_DSN : ODBC_USER_DSN;
                 m_installer.m_sections.clear();
                 PRDSNConfiguration configuration(W("Trino"), nullptr, requestType, true);
                 const std::vector<std::string> pairs = {"DSN=S", "UID=u", "ClientPrivateKey=k.pem",
-                                                        std::string("AuthenticationType=") + secret.m_authenticationType,
+                                                        std::string("AuthenticationType=") +
+                                                            secret.m_authenticationType,
                                                         std::string(secret.m_plainKey) + "=s3cr\xC3\xA9t"};
                 if (0 == requestType)
                 {
@@ -218,7 +237,8 @@ TEST_F(PRDSNConfigurationTest, EverySecretForEveryChoiceAndRequestType)
                     for (const std::string& pair : pairs)
                     {
                         const std::size_t equals = pair.find('=');
-                        settings.emplace(W(pair.substr(0, equals)), Support::Variant(W(pair.substr(equals + 1))));
+                        settings.emplace(W(pair.substr(0, equals)),
+                                         Support::Variant(W(pair.substr(equals + 1))));
                     }
                     configuration.Load(settings, true);
                 }
@@ -232,7 +252,9 @@ TEST_F(PRDSNConfigurationTest, EverySecretForEveryChoiceAndRequestType)
                 configuration.GetProxyConfiguration().SetEncryptPwd(isEncrypt);
                 configuration.GetProxyConfiguration().SetDPAPIEncryptForAllUsers(isForAllUsers);
                 configuration.GetSSLConfiguration().GetClientKeyPwdConfiguration()->SetEncryptPwd(isEncrypt);
-                configuration.GetSSLConfiguration().GetClientKeyPwdConfiguration()->SetDPAPIEncryptForAllUsers(isForAllUsers);
+                configuration.GetSSLConfiguration()
+                    .GetClientKeyPwdConfiguration()
+                    ->SetDPAPIEncryptForAllUsers(isForAllUsers);
                 configuration.GetUidAccessTokenConfiguration().SetEncryptAccessToken(isEncrypt);
                 configuration.GetUidAccessTokenConfiguration().SetDPAPIEncryptForAllUsers(isForAllUsers);
 
@@ -282,8 +304,8 @@ TEST_F(PRDSNConfigurationTest, EverySecretForEveryChoiceAndRequestType)
                 }
                 else
                 {
-                    // Always encrypted: for every user of a system data source, for the current user of a user
-                    // data source and of a prompt.
+                    // Always encrypted: for every user of a system data source, for the current user of a
+                    // user data source and of a prompt.
                     EXPECT_EQ("<absent>", plain) << label;
                     const auto [value, forAllUsers] = Decrypted(encrypted);
                     EXPECT_EQ("s3cr\xC3\xA9t", value) << label;

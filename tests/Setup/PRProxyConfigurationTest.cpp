@@ -62,7 +62,8 @@ TEST_F(PRProxyConfigurationTest, TheDriverWideProxyIsFollowedUntilChanged)
         {{Type(Dialog::ID_PROXY_UID, "me"), Click(DriverSupport::DS_DIALOG_ID_OK)}, {}},
         // Another port: the data source has its own proxy now.
         {{Type(Dialog::ID_PROXY_PORT, "8888"), Click(DriverSupport::DS_DIALOG_ID_OK)},
-         {"ProxyEncryptedPWD=", "ProxyHost=proxy.example", "ProxyPort=8888", "ProxyUID=wide-user", "UseProxy=1"}},
+         {"ProxyEncryptedPWD=", "ProxyHost=proxy.example", "ProxyPort=8888", "ProxyUID=wide-user",
+          "UseProxy=1"}},
     };
     for (const auto& entry : cases)
     {
@@ -111,8 +112,9 @@ TEST_F(PRProxyConfigurationTest, DialogControlsFollowTheCheckBox)
     PRProxyConfiguration& proxy = configuration.GetProxyConfiguration();
 
     // Checked with an empty port: OK can't be pressed; unchecking enables it and keeps host and port.
-    host.Script(Dialog::DIALOG_ID, {Type(Dialog::ID_PROXY_PORT, ""), Click(DriverSupport::DS_DIALOG_ID_OK),
-                                    SetCheck(Dialog::ID_USE_PROXY, false), Click(DriverSupport::DS_DIALOG_ID_OK)});
+    host.Script(Dialog::DIALOG_ID,
+                {Type(Dialog::ID_PROXY_PORT, ""), Click(DriverSupport::DS_DIALOG_ID_OK),
+                 SetCheck(Dialog::ID_USE_PROXY, false), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_TRUE(Dialog::Show(nullptr, proxy));
     EXPECT_TRUE(host.m_initial.at(0).IsEnabled(Dialog::ID_PASSWORD_OPTIONS));
     EXPECT_FALSE(host.m_views.at(0).IsEnabled(Dialog::ID_PROXY_HOST));

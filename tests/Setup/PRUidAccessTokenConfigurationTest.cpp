@@ -77,20 +77,23 @@ TEST_F(PRUidAccessTokenConfigurationTest, OptionsDialog)
     EXPECT_TRUE(part.IsDPAPIEncryptForAllUsers());
 
     // OK with neither checked turns encryption off: the save drops the encrypted key, the token stays.
-    host.Script(Dialog::DIALOG_ID, {SetCheck(Dialog::ID_ALL_USERS, false), Click(DriverSupport::DS_DIALOG_ID_OK)});
+    host.Script(Dialog::DIALOG_ID,
+                {SetCheck(Dialog::ID_ALL_USERS, false), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_TRUE(Dialog::Show(nullptr, part));
     EXPECT_FALSE(part.IsEncryptAccessToken());
     m_map[W("EncryptedAccessToken")] = W("stale");
     part.FinalizeBeforeSave();
     EXPECT_EQ("tok", Value("AccessToken"));
     EXPECT_EQ("<absent>", Value("EncryptedAccessToken"));
-    EXPECT_EQ("The value of the AccessToken configuration is not being saved. To save an encrypted version of the "
-              "AccessToken configuration value, you must select one of the encryption options. You can access the "
-              "encryption options by going to the DSN Setup dialog and selecting the Access Token Options button.",
-              part.GetAccessTokenNotSavedMessage().GetAsUTF8());
+    EXPECT_EQ(
+        "The value of the AccessToken configuration is not being saved. To save an encrypted version of the "
+        "AccessToken configuration value, you must select one of the encryption options. You can access the "
+        "encryption options by going to the DSN Setup dialog and selecting the Access Token Options button.",
+        part.GetAccessTokenNotSavedMessage().GetAsUTF8());
 
     // "Current User Only" and OK: encrypted for the current user.
-    host.Script(Dialog::DIALOG_ID, {SetCheck(Dialog::ID_CURRENT_USER, true), Click(DriverSupport::DS_DIALOG_ID_OK)});
+    host.Script(Dialog::DIALOG_ID,
+                {SetCheck(Dialog::ID_CURRENT_USER, true), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_TRUE(Dialog::Show(nullptr, part));
     part.FinalizeBeforeSave();
     const auto [token, forAllUsers] = Decrypted(Value("EncryptedAccessToken"));

@@ -32,8 +32,8 @@ inline std::pair<std::string, bool> Decrypted(const std::string& in_text)
 inline std::string Encrypted(const std::string& in_value, bool in_forAllUsers)
 {
     std::string text;
-    DriverSupport::DSEncryptionUtils::EncryptValue(text, SetupValues::GetPasswordKeys().m_encryptionOptions, in_value,
-                                                   in_forAllUsers);
+    DriverSupport::DSEncryptionUtils::EncryptValue(text, SetupValues::GetPasswordKeys().m_encryptionOptions,
+                                                   in_value, in_forAllUsers);
     return text;
 }
 
@@ -51,8 +51,9 @@ class SetupFixture : public DriverSupport::ProductTest::ProductFixture
                          const std::vector<std::pair<std::string, std::string>>& in_properties = {})
     {
         ResetIdentity();
-        Register(in_properties.empty() ? UniqueName("absent.did") : WriteIdentityFile(
-                                                                     DriverSupport::ProductTest::IdentityDocument(in_properties)),
+        Register(in_properties.empty()
+                     ? UniqueName("absent.did")
+                     : WriteIdentityFile(DriverSupport::ProductTest::IdentityDocument(in_properties)),
                  W(".quintarisodbc.ini"), in_vendor);
     }
 

@@ -217,8 +217,9 @@ class OdbcTestEnvironment
     std::vector<std::string> MakeEnvironment(bool in_isInstrumented) const
     {
         static const std::vector<std::string> REPLACED = {
-            "ODBCSYSINI", "ODBCINI",    "ODBCINSTINI",  "HOME",         "XDG_CONFIG_HOME", "LANG",
-            "LC_ALL",     "LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VELMO_MACHINE_REGISTRY_DIR"};
+            "ODBCSYSINI",      "ODBCINI",      "ODBCINSTINI",   "HOME",
+            "XDG_CONFIG_HOME", "LANG",         "LC_ALL",        "LD_PRELOAD",
+            "ASAN_OPTIONS",    "LSAN_OPTIONS", "UBSAN_OPTIONS", "VELMO_MACHINE_REGISTRY_DIR"};
         std::vector<std::string> environment;
         for (char** entry = environ; nullptr != *entry; ++entry)
         {

@@ -74,7 +74,8 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
         return names;
     }
 
-    velmo_wstring GetValue(const velmo_wstring& in_section, const velmo_wstring& in_key, const velmo_wstring&) override
+    velmo_wstring GetValue(const velmo_wstring& in_section, const velmo_wstring& in_key,
+                           const velmo_wstring&) override
     {
         const auto section = m_sections.find(in_section);
         if (m_sections.end() == section)
@@ -117,7 +118,8 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
     bool ValidDSN(const velmo_wstring& in_dsn) override
     {
         const std::u16string name = in_dsn.IsNull() ? std::u16string() : in_dsn.GetAsU16String();
-        return !name.empty() && (name.size() <= 32) && (std::u16string::npos == name.find_first_of(u"[]{}(),;?*=!@\\"));
+        return !name.empty() && (name.size() <= 32) &&
+               (std::u16string::npos == name.find_first_of(u"[]{}(),;?*=!@\\"));
     }
 
     bool GetConfigMode(std::uint16_t& out_mode) override
@@ -133,7 +135,10 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
         m_errors.push_back({in_errorCode, in_message.GetAsUTF8()});
     }
 
-    bool HasSection(const std::string& in_dsn) const { return m_sections.end() != m_sections.find(W(in_dsn)); }
+    bool HasSection(const std::string& in_dsn) const
+    {
+        return m_sections.end() != m_sections.find(W(in_dsn));
+    }
     // The section's keys and values as "key=value" texts in key order; empty when absent.
     std::vector<std::string> SectionLines(const std::string& in_dsn) const
     {
@@ -154,7 +159,8 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
         const auto value = section->second.find(W(in_key));
         return (section->second.end() == value) ? "<absent>" : value->second.GetAsUTF8();
     }
-    void SetSection(const std::string& in_dsn, const std::vector<std::pair<std::string, std::string>>& in_pairs)
+    void SetSection(const std::string& in_dsn,
+                    const std::vector<std::pair<std::string, std::string>>& in_pairs)
     {
         Section& section = m_sections[W(in_dsn)];
         for (const auto& [key, value] : in_pairs)
@@ -175,7 +181,10 @@ class MemoryInstaller : public DriverSupport::IDSInstaller
 class MemoryDialogView : public DriverSupport::IDSDialogView
 {
   public:
-    velmo_wstring GetText(std::int32_t in_id) override { return m_texts.count(in_id) ? m_texts[in_id] : velmo_wstring(""); }
+    velmo_wstring GetText(std::int32_t in_id) override
+    {
+        return m_texts.count(in_id) ? m_texts[in_id] : velmo_wstring("");
+    }
     void SetText(std::int32_t in_id, const velmo_wstring& in_text) override { m_texts[in_id] = in_text; }
     bool IsChecked(std::int32_t in_id) override { return m_checked[in_id]; }
     void SetChecked(std::int32_t in_id, bool in_isChecked) override { m_checked[in_id] = in_isChecked; }
@@ -250,7 +259,8 @@ class ScriptedDialogHost : public DriverSupport::IDSDialogHost
     }
 
     // Runs the next script; a dialog nobody scripted, or a script that does not end it, is cancelled (0).
-    std::int32_t RunModal(DriverSupport::DSWindowHandle, DriverSupport::IDSDialogPresenter& io_presenter) override
+    std::int32_t RunModal(DriverSupport::DSWindowHandle,
+                          DriverSupport::IDSDialogPresenter& io_presenter) override
     {
         m_shown.push_back(io_presenter.GetDialogId());
         m_views.emplace_back();
@@ -270,15 +280,20 @@ class ScriptedDialogHost : public DriverSupport::IDSDialogHost
         return view.m_isEnded ? view.m_result : 0;
     }
 
-    void ShowWarning(DriverSupport::DSWindowHandle, const velmo_wstring& in_caption, const velmo_wstring& in_text) override
+    void ShowWarning(DriverSupport::DSWindowHandle, const velmo_wstring& in_caption,
+                     const velmo_wstring& in_text) override
     {
         m_warnings.push_back(in_caption.GetAsUTF8() + ": " + in_text.GetAsUTF8());
     }
-    bool BrowseForFile(DriverSupport::DSWindowHandle, const velmo_wstring&, const velmo_wstring&, velmo_wstring&) override
+    bool BrowseForFile(DriverSupport::DSWindowHandle, const velmo_wstring&, const velmo_wstring&,
+                       velmo_wstring&) override
     {
         return false;
     }
-    bool BrowseForFolder(DriverSupport::DSWindowHandle, const velmo_wstring&, velmo_wstring&) override { return false; }
+    bool BrowseForFolder(DriverSupport::DSWindowHandle, const velmo_wstring&, velmo_wstring&) override
+    {
+        return false;
+    }
     velmo_wstring GetDocumentsFolder() override { return velmo_wstring(""); }
     void SetBusyCursor(bool) override {}
 

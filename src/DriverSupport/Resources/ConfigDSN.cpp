@@ -32,7 +32,13 @@ constexpr std::int32_t DS_TRUE = 1;
 constexpr std::int32_t DS_FALSE = 0;
 
 std::mutex s_hooksMutex;
-DSSetupHooks s_hooks;
+
+// Made on first use: a static with a destructor would add an exit handler to every load of the library.
+DSSetupHooks& RegisteredHooks()
+{
+    static DSSetupHooks hooks;
+    return hooks;
+}
 
 // The index of the list's first double NUL.
 template <typename Char> std::size_t AttributeLength(const Char* in_attributes)
@@ -136,7 +142,8 @@ Support::ILogger* DriverLog()
 }
 
 // The main dialog, or a clean failure when no dialog can be shown.
-bool ShowMainDialog(const DSSetupHooks& in_hooks, DSWindowHandle in_parent, DSDSNConfiguration& io_configuration)
+bool ShowMainDialog(const DSSetupHooks& in_hooks, DSWindowHandle in_parent,
+                    DSDSNConfiguration& io_configuration)
 {
     velmo_wstring reason;
     if (!in_hooks.m_showMainDialog)
@@ -149,7 +156,8 @@ bool ShowMainDialog(const DSSetupHooks& in_hooks, DSWindowHandle in_parent, DSDS
 }
 
 std::int32_t RunRequest(const DSSetupHooks& in_hooks, Support::ILogger* in_log, DSWindowHandle in_parent,
-                        std::uint16_t in_request, const velmo_wstring& in_driver, const velmo_wstring& in_attributes)
+                        std::uint16_t in_request, const velmo_wstring& in_driver,
+                        const velmo_wstring& in_attributes)
 {
     if ((in_request < ODBC_ADD_DSN) || (in_request > ODBC_REMOVE_SYS_DSN))
         throw DSSetupException(DS_SETUP_INVALID_REQUEST_TYPE);
@@ -205,13 +213,13 @@ std::int32_t RunRequest(const DSSetupHooks& in_hooks, Support::ILogger* in_log, 
 void DSSetupHooks::Register(const DSSetupHooks& in_hooks)
 {
     const std::lock_guard<std::mutex> guard(s_hooksMutex);
-    s_hooks = in_hooks;
+    RegisteredHooks() = in_hooks;
 }
 
 DSSetupHooks DSSetupHooks::GetRegistered()
 {
     const std::lock_guard<std::mutex> guard(s_hooksMutex);
-    return s_hooks;
+    return RegisteredHooks();
 }
 
 namespace ConfigDSN
@@ -271,8 +279,9 @@ std::int32_t ConfigDSNWide(DSWindowHandle in_parent, std::uint16_t in_request, c
     }
 }
 
-std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_parent, std::uint16_t in_request,
-                               const velmo_wstring& in_driver, const velmo_wstring& in_attributes)
+std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_parent,
+                               std::uint16_t in_request, const velmo_wstring& in_driver,
+                               const velmo_wstring& in_attributes)
 {
     IDSInstaller& installer = DSInstaller::Get();
     std::unique_ptr<SingletonScope> singletons;
@@ -288,7 +297,8 @@ std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_p
     catch (...)
     {
         VELMO_ERROR_TRACE();
-        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED, DSSetupException(DS_SETUP_REQUEST_FAILED).GetErrorMessage());
+        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED,
+                                     DSSetupException(DS_SETUP_REQUEST_FAILED).GetErrorMessage());
         return DS_FALSE;
     }
 
@@ -307,8 +317,8 @@ std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_p
     {
         const velmo_wstring message = exception.GetErrorMessage();
         ERROR_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ConfigDSNInternal", "%s", message.GetAsUTF8().c_str());
-        installer.PostInstallerError(std::min<std::int32_t>(exception.GetErrorCode(), ODBC_ERROR_REQUEST_FAILED),
-                                     message);
+        installer.PostInstallerError(
+            std::min<std::int32_t>(exception.GetErrorCode(), ODBC_ERROR_REQUEST_FAILED), message);
     }
     catch (...)
     {

@@ -41,8 +41,9 @@ std::int32_t ConfigDSNWide(DSWindowHandle in_parent, std::uint16_t in_request, c
 
 // The request with the hooks: TRUE (1) on success, FALSE (0) after an error was posted; for removals and
 // renames the installer's own answer.
-std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_parent, std::uint16_t in_request,
-                               const Support::velmo_wstring& in_driver, const Support::velmo_wstring& in_attributes);
+std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_parent,
+                               std::uint16_t in_request, const Support::velmo_wstring& in_driver,
+                               const Support::velmo_wstring& in_attributes);
 
 // The attribute text of a list: every pair with its NUL, without the list's final NUL.
 Support::velmo_wstring AttributeText(const char* in_attributes);

@@ -29,7 +29,7 @@ const char* OrNull(const velmo_wstring& in_text, const std::string& in_utf8)
 } // namespace
 
 std::vector<velmo_wstring> DSODBCInstaller::GetKeyNames(const velmo_wstring& in_section,
-                                                       const velmo_wstring& in_fileName)
+                                                        const velmo_wstring& in_fileName)
 {
     const std::string section = ToUTF8(in_section);
     const std::string fileName = ToUTF8(in_fileName);
@@ -40,7 +40,8 @@ std::vector<velmo_wstring> DSODBCInstaller::GetKeyNames(const velmo_wstring& in_
     if (written < 1)
         return names;
     // Names ended by a NUL each, the list by an empty name.
-    for (std::size_t position = 0; (position < static_cast<std::size_t>(written)) && ('\0' != buffer[position]);)
+    for (std::size_t position = 0;
+         (position < static_cast<std::size_t>(written)) && ('\0' != buffer[position]);)
     {
         const std::string name(&buffer[position]);
         names.push_back(velmo_wstring::FromUTF8(name.c_str()));
@@ -64,14 +65,15 @@ velmo_wstring DSODBCInstaller::GetValue(const velmo_wstring& in_section, const v
 }
 
 bool DSODBCInstaller::WritePrivateProfileString(const velmo_wstring& in_section, const velmo_wstring& in_key,
-                                                const velmo_wstring& in_value, const velmo_wstring& in_fileName)
+                                                const velmo_wstring& in_value,
+                                                const velmo_wstring& in_fileName)
 {
     const std::string section = ToUTF8(in_section);
     const std::string key = ToUTF8(in_key);
     const std::string value = ToUTF8(in_value);
     const std::string fileName = ToUTF8(in_fileName);
     return 0 != SQLWritePrivateProfileString(section.c_str(), OrNull(in_key, key), OrNull(in_value, value),
-                                                 fileName.c_str());
+                                             fileName.c_str());
 }
 
 bool DSODBCInstaller::WriteDSNToIni(const velmo_wstring& in_dsn, const velmo_wstring& in_driver)

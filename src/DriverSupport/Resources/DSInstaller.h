@@ -32,7 +32,8 @@ class IDSInstaller
                                            const Support::velmo_wstring& in_fileName) = 0;
 
     // Registers the data source with the driver (creates its section).
-    virtual bool WriteDSNToIni(const Support::velmo_wstring& in_dsn, const Support::velmo_wstring& in_driver) = 0;
+    virtual bool WriteDSNToIni(const Support::velmo_wstring& in_dsn,
+                               const Support::velmo_wstring& in_driver) = 0;
 
     // Removes the data source's section.
     virtual bool RemoveDSNFromIni(const Support::velmo_wstring& in_dsn) = 0;
@@ -53,12 +54,15 @@ class DSODBCInstaller : public IDSInstaller
   public:
     std::vector<Support::velmo_wstring> GetKeyNames(const Support::velmo_wstring& in_section,
                                                     const Support::velmo_wstring& in_fileName) override;
-    Support::velmo_wstring GetValue(const Support::velmo_wstring& in_section, const Support::velmo_wstring& in_key,
+    Support::velmo_wstring GetValue(const Support::velmo_wstring& in_section,
+                                    const Support::velmo_wstring& in_key,
                                     const Support::velmo_wstring& in_fileName) override;
-    bool WritePrivateProfileString(const Support::velmo_wstring& in_section, const Support::velmo_wstring& in_key,
+    bool WritePrivateProfileString(const Support::velmo_wstring& in_section,
+                                   const Support::velmo_wstring& in_key,
                                    const Support::velmo_wstring& in_value,
                                    const Support::velmo_wstring& in_fileName) override;
-    bool WriteDSNToIni(const Support::velmo_wstring& in_dsn, const Support::velmo_wstring& in_driver) override;
+    bool WriteDSNToIni(const Support::velmo_wstring& in_dsn,
+                       const Support::velmo_wstring& in_driver) override;
     bool RemoveDSNFromIni(const Support::velmo_wstring& in_dsn) override;
     bool ValidDSN(const Support::velmo_wstring& in_dsn) override;
     bool GetConfigMode(std::uint16_t& out_mode) override;

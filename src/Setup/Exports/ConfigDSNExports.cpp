@@ -25,17 +25,19 @@ void RegisterSetupHooks()
 } // namespace
 
 // The window handle is passed on unchanged, never dereferenced.
-VELMO_SETUP_EXPORT BOOL INSTAPI ConfigDSN(HWND hwndParent, WORD fRequest, LPCSTR lpszDriver, LPCSTR lpszAttributes)
+VELMO_SETUP_EXPORT BOOL INSTAPI ConfigDSN(HWND hwndParent, WORD fRequest, LPCSTR lpszDriver,
+                                          LPCSTR lpszAttributes)
 {
     RegisterSetupHooks();
     return Velmo::DriverSupport::ConfigDSN::ConfigDSNNarrow(hwndParent, fRequest, lpszDriver, lpszAttributes);
 }
 
-VELMO_SETUP_EXPORT BOOL INSTAPI ConfigDSNW(HWND hwndParent, WORD fRequest, LPCWSTR lpszDriver, LPCWSTR lpszAttributes)
+VELMO_SETUP_EXPORT BOOL INSTAPI ConfigDSNW(HWND hwndParent, WORD fRequest, LPCWSTR lpszDriver,
+                                           LPCWSTR lpszAttributes)
 {
     static_assert(sizeof(*lpszDriver) == sizeof(char16_t), "SQLWCHAR is UTF-16 here");
     RegisterSetupHooks();
     return Velmo::DriverSupport::ConfigDSN::ConfigDSNWide(hwndParent, fRequest,
-                                                           reinterpret_cast<const char16_t*>(lpszDriver),
-                                                           reinterpret_cast<const char16_t*>(lpszAttributes));
+                                                          reinterpret_cast<const char16_t*>(lpszDriver),
+                                                          reinterpret_cast<const char16_t*>(lpszAttributes));
 }

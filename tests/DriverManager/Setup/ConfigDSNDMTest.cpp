@@ -27,9 +27,11 @@ class ConfigDSNDMTest : public ::testing::Test
 {
   protected:
     // The client's output: the call's line and the installer's errors.
-    std::string Configure(const std::string& in_mode, int in_request, const std::vector<std::string>& in_pairs)
+    std::string Configure(const std::string& in_mode, int in_request,
+                          const std::vector<std::string>& in_pairs)
     {
-        std::vector<std::string> arguments = {in_mode, std::to_string(in_request), OdbcTestEnvironment::DRIVER};
+        std::vector<std::string> arguments = {in_mode, std::to_string(in_request),
+                                              OdbcTestEnvironment::DRIVER};
         arguments.insert(arguments.end(), in_pairs.begin(), in_pairs.end());
         const ProcessResult result = m_environment.RunSetupClient(arguments);
         EXPECT_EQ(0, result.m_exitCode) << result.m_stderr;
@@ -59,24 +61,27 @@ class ConfigDSNDMTest : public ::testing::Test
         std::string value;
         Velmo::DriverSupport::DSEncryptionUtils::DecryptValue(
             value,
-            Velmo::DriverSupport::DSEncryptionOptions("_", "_", "_", nullptr, nullptr, 32,
-                                                      Velmo::DriverSupport::DS_ENCRYPTION_MODE_DATA_PROTECTION,
-                                                      false, true),
+            Velmo::DriverSupport::DSEncryptionOptions(
+                "_", "_", "_", nullptr, nullptr, 32, Velmo::DriverSupport::DS_ENCRYPTION_MODE_DATA_PROTECTION,
+                false, true),
             in_text);
         Velmo::Support::Registry::ResetHiveDirectories();
         return value;
     }
 
-    std::string OdbcIni() const { return Velmo::TestUtils::ReadWholeFile(m_environment.GetFolder() + "/odbc.ini"); }
+    std::string OdbcIni() const
+    {
+        return Velmo::TestUtils::ReadWholeFile(m_environment.GetFolder() + "/odbc.ini");
+    }
 
     OdbcTestEnvironment m_environment;
 };
 
 TEST_F(ConfigDSNDMTest, AddConfigureRemoveWithoutAWindow)
 {
-    EXPECT_EQ("SQLConfigDataSource rc=1\n",
-              Configure("A", 1, {"DSN=Sales", "AuthenticationType=LDAP Authentication", "UID=u", "PWD=pw",
-                                 "Host=h\xC3\xA9", "Catalog=c"}));
+    EXPECT_EQ("SQLConfigDataSource rc=1\n", Configure("A", 1,
+                                                      {"DSN=Sales", "AuthenticationType=LDAP Authentication",
+                                                       "UID=u", "PWD=pw", "Host=h\xC3\xA9", "Catalog=c"}));
     std::map<std::string, std::string> keys = Keys("Sales");
     EXPECT_EQ(0u, keys.count("PWD"));
     ASSERT_EQ(1u, keys.count("EncryptedPWD"));
@@ -85,8 +90,9 @@ TEST_F(ConfigDSNDMTest, AddConfigureRemoveWithoutAWindow)
     EXPECT_EQ("h\xC3\xA9", keys["Host"]);
     EXPECT_EQ("VelmoTest", keys["Driver"]);
     // The driver-wide logging values went to the test's machine hive.
-    EXPECT_TRUE(Contains(Velmo::TestUtils::ReadWholeFile(m_environment.GetMachineHiveFolder() + "/registry.ini"),
-                         "LogFileSize=20971520"));
+    EXPECT_TRUE(
+        Contains(Velmo::TestUtils::ReadWholeFile(m_environment.GetMachineHiveFolder() + "/registry.ini"),
+                 "LogFileSize=20971520"));
 
     // Configure changes what it is given and keeps the rest.
     EXPECT_EQ("SQLConfigDataSourceW rc=1\n", Configure("W", 2, {"DSN=Sales", "Host=h2"}));
@@ -105,14 +111,16 @@ TEST_F(ConfigDSNDMTest, RefusedRequestsPostTheirErrors)
     EXPECT_EQ("SQLConfigDataSource rc=1\n", Configure("A", 1, {"DSN=Kept", "Host=h"}));
     const std::string before = OdbcIni();
 
-    EXPECT_EQ("SQLConfigDataSource rc=0\ninstaller 5 Invalid type of request.\n", Configure("A", 7, {"DSN=Kept"}));
+    EXPECT_EQ("SQLConfigDataSource rc=0\ninstaller 5 Invalid type of request.\n",
+              Configure("A", 7, {"DSN=Kept"}));
     EXPECT_EQ("SQLConfigDataSource rc=0\ninstaller 8 Invalid keyword-value pairs.\n",
               Configure("A", 1, {"dsn=bad;name"}));
 
     // A window: no dialog can be shown; the reason is readable and nothing is written.
     const std::string window = Configure("AH", 2, {"DSN=Kept", "Host=changed"});
     EXPECT_TRUE(Contains(window, "SQLConfigDataSource rc=0\ninstaller 11 ")) << window;
-    EXPECT_TRUE(Contains(window, "The set-up dialog cannot be shown: the driver's set-up dialog is not available"))
+    EXPECT_TRUE(
+        Contains(window, "The set-up dialog cannot be shown: the driver's set-up dialog is not available"))
         << window;
     EXPECT_EQ(before, OdbcIni());
 }
@@ -139,8 +147,8 @@ TEST_F(ConfigDSNDMTest, SystemDataSources)
 TEST_F(ConfigDSNDMTest, ConfigDSNRacesWithEnvironments)
 {
     EXPECT_EQ("SQLConfigDataSource rc=1\n", Configure("A", 1, {"DSN=Race"}));
-    const ProcessResult race =
-        m_environment.RunSetupClient({"race", m_environment.GetLibraryPath(), OdbcTestEnvironment::DRIVER, "200"});
+    const ProcessResult race = m_environment.RunSetupClient(
+        {"race", m_environment.GetLibraryPath(), OdbcTestEnvironment::DRIVER, "200"});
     EXPECT_EQ(0, race.m_exitCode) << race.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(race.m_stderr)) << race.m_stderr;
     EXPECT_EQ("race config=20 env=200\n", race.m_stdout);

@@ -18,8 +18,8 @@ namespace Velmo::DriverSupport
 {
 namespace
 {
-using TestUtils::AttributeText;
 using Support::velmo_wstring;
+using TestUtils::AttributeText;
 using TestUtils::W;
 
 const DSKeySet EXCLUDED_KEYS({velmo_wstring("PWD")}, Support::CaseInsensitiveWStringLess(1));
@@ -28,7 +28,8 @@ class TestConfiguration : public DSDSNConfiguration
 {
   public:
     explicit TestConfiguration(std::int32_t in_requestType, const DSKeyAliases* in_aliases = nullptr)
-        : DSDSNConfiguration(W("Test Driver"), nullptr, in_requestType, true, &EXCLUDED_KEYS, in_aliases, false)
+        : DSDSNConfiguration(W("Test Driver"), nullptr, in_requestType, true, &EXCLUDED_KEYS, in_aliases,
+                             false)
     {
     }
     DSDefaultProperties GetDefaultDriverProperties() override
@@ -84,17 +85,18 @@ class DSDSNConfigurationTest : public ProductTest::ProductFixture
 
 TEST_F(DSDSNConfigurationTest, AttributesWinOverTheStoredSectionAndDefaultsFillTheRest)
 {
-    m_installer.SetSection("Sales", {{"Driver", "Old Driver"}, {"HOST", "b"}, {"Port", "9000"}, {"PWD", "stored"},
-                                     {"Catalog", "hive"}});
+    m_installer.SetSection(
+        "Sales",
+        {{"Driver", "Old Driver"}, {"HOST", "b"}, {"Port", "9000"}, {"PWD", "stored"}, {"Catalog", "hive"}});
     TestConfiguration configuration(DS_REQUEST_CONFIG_DSN);
     configuration.Load(AttributeText({"DSN=Sales", "Host=a", "Extra=x=y"}));
 
     std::vector<std::string> entries;
     for (const auto& [key, value] : configuration.GetSettings())
         entries.push_back(key.GetAsUTF8() + "=" + value.GetAsUTF8());
-    const std::vector<std::string> expected = {"Catalog=hive", "Driver=Test Driver", "DSN=Sales", "Extra=x=y",
-                                               "Host=a", "LogFileCount=50", "LogFileSize=20", "LogLevel=0",
-                                               "LogPath=", "Port=9000"};
+    const std::vector<std::string> expected = {
+        "Catalog=hive",    "Driver=Test Driver", "DSN=Sales",  "Extra=x=y", "Host=a",
+        "LogFileCount=50", "LogFileSize=20",     "LogLevel=0", "LogPath=",  "Port=9000"};
     EXPECT_EQ(expected, entries);
     velmo_wstring stored;
     EXPECT_TRUE(configuration.GetStoredExcludedValue(W("pwd"), stored));
@@ -155,7 +157,8 @@ TEST_F(DSDSNConfigurationTest, LogFileSizeGoesToTheRegistryInBytesAndComesBackIn
         {"0", "0", "0"},
         {"1", "1048576", "1"},
         {"4095", "4293918720", "4095"},
-        // 4096 MB is more than the 32-bit byte count holds: the largest one, not a wrapped 0 ("never rotate").
+        // 4096 MB is more than the 32-bit byte count holds: the largest one, not a wrapped 0 ("never
+        // rotate").
         {"4096", "4294967295", "4095"},
         {"", "0", "0"},
     };
@@ -182,14 +185,19 @@ TEST_F(DSDSNConfigurationTest, DriverWideLoggingValuesAreRead)
         const char* m_stored;
         const char* m_loaded;
     } cases[] = {
-        {"LogLevel", "LOG_DEBUG", "5"}, {"LogLevel", "trace", "6"},  {"LogLevel", "17", "6"},
-        {"LogLevel", "noise", "0"},     {"LogFileSize", "x1", "20"}, {"LogFileSize", "5242880", "5"},
+        {"LogLevel", "LOG_DEBUG", "5"},
+        {"LogLevel", "trace", "6"},
+        {"LogLevel", "17", "6"},
+        {"LogLevel", "noise", "0"},
+        {"LogFileSize", "x1", "20"},
+        {"LogFileSize", "5242880", "5"},
         {"LogPath", "/var/log/q", "/var/log/q"},
     };
     for (const auto& entry : cases)
     {
-        ASSERT_EQ(0, Support::Registry::SetValue(Support::REGISTRY_HIVE_LOCAL_MACHINE, DRIVER_KEY,
-                                                 Support::RegistryValue::MakeString(entry.m_name, W(entry.m_stored))));
+        ASSERT_EQ(0, Support::Registry::SetValue(
+                         Support::REGISTRY_HIVE_LOCAL_MACHINE, DRIVER_KEY,
+                         Support::RegistryValue::MakeString(entry.m_name, W(entry.m_stored))));
         ForgetDriverWideSettings();
         TestConfiguration configuration(DS_REQUEST_ADD_DSN);
         configuration.Load(AttributeText({"DSN=Sales"}));
@@ -203,7 +211,8 @@ TEST_F(DSDSNConfigurationTest, AMachineHiveThatCannotBeMadeFailsOnlyOutsideUserM
     const std::string blocker = m_hives.Root().File("blocker");
     Support::RegistryTest::WriteFile(blocker, "x");
     Support::Registry::SetHiveDirectories(m_hives.UserDirectory(), blocker + "/Velmo");
-    for (std::uint16_t mode : {std::uint16_t(ODBC_USER_DSN), std::uint16_t(ODBC_SYSTEM_DSN), std::uint16_t(ODBC_BOTH_DSN)})
+    for (std::uint16_t mode :
+         {std::uint16_t(ODBC_USER_DSN), std::uint16_t(ODBC_SYSTEM_DSN), std::uint16_t(ODBC_BOTH_DSN)})
     {
         m_installer.m_configMode = mode;
         TestConfiguration configuration(DS_REQUEST_ADD_DSN);
@@ -228,9 +237,9 @@ TEST_F(DSDSNConfigurationTest, LogSettersCheckTheirValues)
         const char* m_value;
         int m_code;
     } cases[] = {
-        {true, "", -1},    {true, "0", -1},    {true, "4294967295", -1}, {true, "4294967296", 8},
-        {true, "-1", 8},   {true, "1x", 8},    {false, "", -1},          {false, "4096", -1},
-        {false, "4097", 9}, {false, "65536", 9}, {false, "abc", 9},     {false, "0", -1},
+        {true, "", -1},     {true, "0", -1},     {true, "4294967295", -1}, {true, "4294967296", 8},
+        {true, "-1", 8},    {true, "1x", 8},     {false, "", -1},          {false, "4096", -1},
+        {false, "4097", 9}, {false, "65536", 9}, {false, "abc", 9},        {false, "0", -1},
     };
     for (const auto& entry : cases)
     {
@@ -246,7 +255,8 @@ TEST_F(DSDSNConfigurationTest, LogSettersCheckTheirValues)
                     configuration.SetLogFileSize(W(entry.m_value));
             });
         EXPECT_EQ(entry.m_code, code) << entry.m_value;
-        const velmo_wstring& stored = entry.m_isCount ? configuration.GetLogFileCount() : configuration.GetLogFileSize();
+        const velmo_wstring& stored =
+            entry.m_isCount ? configuration.GetLogFileCount() : configuration.GetLogFileSize();
         EXPECT_EQ((-1 == entry.m_code) ? entry.m_value : "7", stored.GetAsUTF8()) << entry.m_value;
     }
 }

@@ -20,8 +20,8 @@ using TestUtils::W;
 
 DSUidPwdSettingKeys PasswordKeys()
 {
-    DSUidPwdSettingKeys keys{DSEncryptionOptions("_", "_", "_", nullptr, nullptr, 32, DS_ENCRYPTION_MODE_DATA_PROTECTION,
-                                                 false, true),
+    DSUidPwdSettingKeys keys{DSEncryptionOptions("_", "_", "_", nullptr, nullptr, 32,
+                                                 DS_ENCRYPTION_MODE_DATA_PROTECTION, false, true),
                              W("UID"), W("PWD"), W("EncryptedPWD"), velmo_wstring()};
     keys.m_userRequired = true;
     keys.m_passwordRequired = true;
@@ -38,7 +38,8 @@ std::string Encrypt(const std::string& in_value, bool in_forAllUsers)
 std::string Decrypt(const velmo_wstring& in_text, bool* out_forAllUsers = nullptr)
 {
     std::string value;
-    const bool forAllUsers = DSEncryptionUtils::DecryptValue(value, PasswordKeys().m_encryptionOptions, in_text.GetAsUTF8());
+    const bool forAllUsers =
+        DSEncryptionUtils::DecryptValue(value, PasswordKeys().m_encryptionOptions, in_text.GetAsUTF8());
     if (nullptr != out_forAllUsers)
         *out_forAllUsers = forAllUsers;
     return value;
@@ -99,9 +100,12 @@ TEST_F(DSEncryptedConfigurationTest, SaveEncryptsOnlyForAddAndConfigure)
         bool m_isEncrypt;
         bool m_forAllUsers;
     } cases[] = {
-        {DS_REQUEST_ADD_DSN, true, false},           {DS_REQUEST_ADD_DSN, true, true},
-        {DS_REQUEST_CONFIG_DSN, true, false},        {DS_REQUEST_CONFIG_DSN, false, false},
-        {DS_REQUEST_CONNECTION_DIALOG, true, false}, {DS_REQUEST_REMOVE_DSN, true, true},
+        {DS_REQUEST_ADD_DSN, true, false},
+        {DS_REQUEST_ADD_DSN, true, true},
+        {DS_REQUEST_CONFIG_DSN, true, false},
+        {DS_REQUEST_CONFIG_DSN, false, false},
+        {DS_REQUEST_CONNECTION_DIALOG, true, false},
+        {DS_REQUEST_REMOVE_DSN, true, true},
         {DS_REQUEST_CONNECTION_DIALOG, false, false},
     };
     for (const auto& entry : cases)
@@ -111,7 +115,8 @@ TEST_F(DSEncryptedConfigurationTest, SaveEncryptsOnlyForAddAndConfigure)
         part.SetEncryptPwd(entry.m_isEncrypt);
         part.SetDPAPIEncryptForAllUsers(entry.m_forAllUsers);
         part.FinalizeBeforeSave();
-        const bool isSaved = (DS_REQUEST_ADD_DSN == entry.m_requestType) || (DS_REQUEST_CONFIG_DSN == entry.m_requestType);
+        const bool isSaved =
+            (DS_REQUEST_ADD_DSN == entry.m_requestType) || (DS_REQUEST_CONFIG_DSN == entry.m_requestType);
         if (!isSaved)
         {
             EXPECT_EQ("pw", Value("PWD")) << entry.m_requestType;
@@ -142,11 +147,12 @@ TEST_F(DSEncryptedConfigurationTest, NotSavedMessageOnlyWhenEncryptionIsOff)
     part.SetEncryptPwd(false);
     part.ShowPwdNotSavedInfoMsg(nullptr);
     ASSERT_EQ(1u, host.m_warnings.size());
-    EXPECT_EQ("Configuration Value Not Saved: The value of the PWD configuration is not being saved. To save an "
-              "encrypted version of the PWD configuration value, you must select one of the encryption options. "
-              "You can access the encryption options by going to the DSN Setup dialog and selecting the Password "
-              "Options button.",
-              host.m_warnings[0]);
+    EXPECT_EQ(
+        "Configuration Value Not Saved: The value of the PWD configuration is not being saved. To save an "
+        "encrypted version of the PWD configuration value, you must select one of the encryption options. "
+        "You can access the encryption options by going to the DSN Setup dialog and selecting the Password "
+        "Options button.",
+        host.m_warnings[0]);
 }
 
 TEST_F(DSEncryptedConfigurationTest, PasswordOptionsDialogChangesTheChoicesOnlyOnOk)
@@ -168,8 +174,22 @@ TEST_F(DSEncryptedConfigurationTest, PasswordOptionsDialogChangesTheChoicesOnlyO
     } cases[] = {
         {true, false, {Click(DS_DIALOG_ID_OK)}, true, false, true, true, false},
         {true, true, {Click(DS_DIALOG_ID_OK)}, false, true, true, true, true},
-        {true, false, {SetCheck(ALL, true, {CURRENT}), Click(DS_DIALOG_ID_OK)}, true, false, true, true, true},
-        {true, true, {SetCheck(CURRENT, true, {ALL}), Click(DS_DIALOG_ID_CANCEL)}, false, true, false, true, true},
+        {true,
+         false,
+         {SetCheck(ALL, true, {CURRENT}), Click(DS_DIALOG_ID_OK)},
+         true,
+         false,
+         true,
+         true,
+         true},
+        {true,
+         true,
+         {SetCheck(CURRENT, true, {ALL}), Click(DS_DIALOG_ID_CANCEL)},
+         false,
+         true,
+         false,
+         true,
+         true},
         // Encryption off: nothing is checked, and OK without a choice keeps it off.
         {false, true, {Click(DS_DIALOG_ID_OK)}, false, false, true, false, true},
         {false, false, {SetCheck(CURRENT, true), Click(DS_DIALOG_ID_OK)}, false, false, true, true, false},
@@ -202,7 +222,8 @@ DSSSLConfigurationSettings ClientKeySettings(const DSUidPwdSettingKeys* in_keys,
 TEST_F(DSEncryptedConfigurationTest, SslDefaultsAndTrustedCerts)
 {
     const DSUidPwdSettingKeys clientKeys{PasswordKeys().m_encryptionOptions, W("ClientPrivateKey"),
-                                         W("ClientPrivateKeyPWD"), W("EncryptedClientPrivateKeyPWD"), velmo_wstring()};
+                                         W("ClientPrivateKeyPWD"), W("EncryptedClientPrivateKeyPWD"),
+                                         velmo_wstring()};
     const DSSSLConfigurationSettings settings = ClientKeySettings(&clientKeys, true);
     DSSSLConfiguration ssl(&m_map, nullptr, true, &settings, DS_REQUEST_ADD_DSN);
     DSDefaultProperties defaults;
@@ -212,9 +233,14 @@ TEST_F(DSEncryptedConfigurationTest, SslDefaultsAndTrustedCerts)
         pairs.push_back(key.GetAsUTF8() + "=" + value.GetAsUTF8());
     const std::string certs = DSSSLConfiguration::GetDefaultTrustedCerts().GetAsUTF8();
     EXPECT_EQ("cacerts.pem", certs.substr(certs.size() - 11));
-    const std::vector<std::string> expected = {"SSL=0", "TrustedCerts=" + certs, "AllowHostNameCNMismatch=0",
-                                               "AllowSelfSignedServerCert=0", "UseSystemTrustStore=0",
-                                               "CheckCertRevocation=1", "AllowInvalidCACert=0", "TwoWaySSL=0",
+    const std::vector<std::string> expected = {"SSL=0",
+                                               "TrustedCerts=" + certs,
+                                               "AllowHostNameCNMismatch=0",
+                                               "AllowSelfSignedServerCert=0",
+                                               "UseSystemTrustStore=0",
+                                               "CheckCertRevocation=1",
+                                               "AllowInvalidCACert=0",
+                                               "TwoWaySSL=0",
                                                "Min_TLS=1.2"};
     EXPECT_EQ(expected, pairs);
     ASSERT_NE(nullptr, ssl.GetClientKeyPwdConfiguration());

@@ -64,8 +64,9 @@ TEST(DSSetupStringsTest, SetupExceptionMessagesAndInstallerCodes)
          ODBC_ERROR_WRITING_SYSINFO_FAILED},
         {7, "Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\",
          ODBC_ERROR_REQUEST_FAILED},
-        {8, "Invalid value for the maximum number of log files to use in rotation, valid values are [0, "
-            "4294967295].",
+        {8,
+         "Invalid value for the maximum number of log files to use in rotation, valid values are [0, "
+         "4294967295].",
          ODBC_ERROR_REQUEST_FAILED},
         {9, "Invalid value for the maximum size of each log file in MB, valid values are [0, 4096].",
          ODBC_ERROR_REQUEST_FAILED},

@@ -27,30 +27,32 @@ namespace
 constexpr char LOG_NAMESPACE[] = "Velmo::DriverSupport";
 constexpr char LOG_CLASS[] = "DSDSNConfiguration";
 
-const velmo_wstring KEY_DSN("DSN");
-const velmo_wstring KEY_DRIVER("Driver");
-const velmo_wstring KEY_DESCRIPTION("DESCRIPTION");
-const velmo_wstring KEY_LOG_LEVEL("LogLevel");
-const velmo_wstring KEY_LOG_NAMESPACE("LogNamespace");
-const velmo_wstring KEY_LOG_PATH("LogPath");
-const velmo_wstring KEY_LOG_FILE_COUNT("LogFileCount");
-const velmo_wstring KEY_LOG_FILE_SIZE("LogFileSize");
-const velmo_wstring FILE_ODBC_INI_READ("odbc.ini");
-const velmo_wstring FILE_ODBC_INI_WRITE("ODBC.INI");
+constexpr char KEY_DSN[] = "DSN";
+constexpr char KEY_DRIVER[] = "Driver";
+constexpr char KEY_DESCRIPTION[] = "DESCRIPTION";
+constexpr char KEY_LOG_LEVEL[] = "LogLevel";
+constexpr char KEY_LOG_NAMESPACE[] = "LogNamespace";
+constexpr char KEY_LOG_PATH[] = "LogPath";
+constexpr char KEY_LOG_FILE_COUNT[] = "LogFileCount";
+constexpr char KEY_LOG_FILE_SIZE[] = "LogFileSize";
+constexpr char FILE_ODBC_INI_READ[] = "odbc.ini";
+constexpr char FILE_ODBC_INI_WRITE[] = "ODBC.INI";
 
 constexpr std::uint64_t BYTES_PER_MB = 1048576;
 constexpr std::uint32_t DEFAULT_LOG_FILE_SIZE_MB = 20;
 constexpr std::uint32_t LARGEST_LOG_FILE_SIZE_MB = 4096;
 
-bool IsAnyOf(const velmo_wstring& in_key, std::initializer_list<const velmo_wstring*> in_keys)
+bool IsAnyOf(const velmo_wstring& in_key, std::initializer_list<const char*> in_keys)
 {
-    return std::any_of(in_keys.begin(), in_keys.end(), [&](const velmo_wstring* in_candidate)
-                       { return in_key.CaseInsensitiveEquals(*in_candidate, Support::CASE_LOCALE_US); });
+    return std::any_of(
+        in_keys.begin(), in_keys.end(),
+        [&](const char* in_candidate)
+        { return in_key.CaseInsensitiveEquals(velmo_wstring(in_candidate), Support::CASE_LOCALE_US); });
 }
 
 bool IsLoggingKey(const velmo_wstring& in_key)
 {
-    return IsAnyOf(in_key, {&KEY_LOG_LEVEL, &KEY_LOG_PATH, &KEY_LOG_FILE_COUNT, &KEY_LOG_FILE_SIZE});
+    return IsAnyOf(in_key, {KEY_LOG_LEVEL, KEY_LOG_PATH, KEY_LOG_FILE_COUNT, KEY_LOG_FILE_SIZE});
 }
 
 // "{" + text with every "}" doubled + "}".
@@ -110,10 +112,10 @@ DSDSNConfiguration::~DSDSNConfiguration() = default;
 
 const DSKeySet& DSDSNConfiguration::GetPlainSecretKeys()
 {
-    static const DSKeySet keys(
-        {velmo_wstring("PWD"), velmo_wstring("ProxyPWD"), velmo_wstring("ClientPrivateKeyPWD"),
-         velmo_wstring("AccessToken"), velmo_wstring("ExtraCredentials"), velmo_wstring("KerberosPassword")},
-        Support::CaseInsensitiveWStringLess(1));
+    static const DSKeySet keys({velmo_wstring("PWD"), velmo_wstring("ProxyPWD"),
+                                velmo_wstring("ClientPrivateKeyPWD"), velmo_wstring("AccessToken"),
+                                velmo_wstring("ExtraCredentials"), velmo_wstring("KerberosPassword")},
+                               Support::CaseInsensitiveWStringLess(1));
     return keys;
 }
 
@@ -246,7 +248,8 @@ void DSDSNConfiguration::LoadLoggingProperties()
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "LoadLoggingProperties");
     const DriverWideMapSelector selector = static_cast<DriverWideMapSelector>(DriverWideSelector());
-    const velmo_wstring level = DSProductHelper::GetDriverWideSetting(KEY_LOG_LEVEL, velmo_wstring("0"), selector);
+    const velmo_wstring level =
+        DSProductHelper::GetDriverWideSetting(KEY_LOG_LEVEL, velmo_wstring("0"), selector);
     Set(KEY_LOG_LEVEL, Support::NumberConverter::ConvertInt32ToWString(
                            static_cast<std::int32_t>(DSI::ParseLogLevel(level.GetAsUTF8()))));
     Set(KEY_LOG_PATH, DSProductHelper::GetDriverWideSetting(KEY_LOG_PATH, velmo_wstring(""), selector));
@@ -254,8 +257,9 @@ void DSDSNConfiguration::LoadLoggingProperties()
         DSProductHelper::GetDriverWideSetting(KEY_LOG_FILE_COUNT, velmo_wstring("50"), selector));
 
     const velmo_wstring bytes = DSProductHelper::GetDriverWideSetting(
-        KEY_LOG_FILE_SIZE, Support::NumberConverter::ConvertToWString(
-                               static_cast<std::uint32_t>(DEFAULT_LOG_FILE_SIZE_MB * BYTES_PER_MB)),
+        KEY_LOG_FILE_SIZE,
+        Support::NumberConverter::ConvertToWString(
+            static_cast<std::uint32_t>(DEFAULT_LOG_FILE_SIZE_MB * BYTES_PER_MB)),
         selector);
     std::uint32_t megabytes = DEFAULT_LOG_FILE_SIZE_MB;
     try
@@ -308,7 +312,7 @@ void DSDSNConfiguration::Save()
 
     for (const auto& [key, value] : m_settings)
     {
-        if (IsExcluded(key) || IsLoggingKey(key) || IsAnyOf(key, {&KEY_DSN}) ||
+        if (IsExcluded(key) || IsLoggingKey(key) || IsAnyOf(key, {KEY_DSN}) ||
             (GetPlainSecretKeys().end() != GetPlainSecretKeys().find(key)))
             continue;
         if (key.IsEmpty())
@@ -362,13 +366,15 @@ void DSDSNConfiguration::SetDriverRegistryValue(const velmo_wstring& in_key, con
     const std::string path = "SOFTWARE\\" + DSProductHelper::GetVendorName().GetAsUTF8() + "\\" +
                              DSProductHelper::GetDriverName().GetAsUTF8() + "\\Driver";
     const velmo_wstring value = in_value.IsNull() ? velmo_wstring("") : in_value;
-    const int error = Support::Registry::SetValue(Support::REGISTRY_HIVE_LOCAL_MACHINE, path,
-                                                  Support::RegistryValue::MakeString(in_key.GetAsUTF8(), value));
+    const int error =
+        Support::Registry::SetValue(Support::REGISTRY_HIVE_LOCAL_MACHINE, path,
+                                    Support::RegistryValue::MakeString(in_key.GetAsUTF8(), value));
     if (0 != error)
     {
         ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetDriverRegistryValue",
-                  "Error occurred while saving configuration %s=%s. Error message: %s", in_key.GetAsUTF8().c_str(),
-                  value.GetAsUTF8().c_str(), Support::velmo_strerror(error).c_str());
+                  "Error occurred while saving configuration %s=%s. Error message: %s",
+                  in_key.GetAsUTF8().c_str(), value.GetAsUTF8().c_str(),
+                  Support::velmo_strerror(error).c_str());
         throw DSSetupException(DS_SETUP_REGISTRY_WRITE_FAILED);
     }
 }
@@ -392,7 +398,7 @@ velmo_wstring DSDSNConfiguration::GetConnectionString() const
     text += Braced(m_driverName);
     for (const auto& [key, value] : m_settings)
     {
-        if (key.IsEmpty() || IsAnyOf(key, {&KEY_LOG_LEVEL, &KEY_LOG_NAMESPACE, &KEY_LOG_PATH, &KEY_DSN}))
+        if (key.IsEmpty() || IsAnyOf(key, {KEY_LOG_LEVEL, KEY_LOG_NAMESPACE, KEY_LOG_PATH, KEY_DSN}))
             continue;
         text += velmo_wstring(";");
         text += key;

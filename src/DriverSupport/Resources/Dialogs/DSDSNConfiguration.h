@@ -23,7 +23,8 @@
 
 namespace Velmo::DriverSupport
 {
-using DSSettingsMap = std::map<Support::velmo_wstring, Support::velmo_wstring, Support::CaseInsensitiveWStringLess>;
+using DSSettingsMap =
+    std::map<Support::velmo_wstring, Support::velmo_wstring, Support::CaseInsensitiveWStringLess>;
 using DSKeySet = std::set<Support::velmo_wstring, Support::CaseInsensitiveWStringLess>;
 // Canonical key -> older spellings, in the order they are tried.
 using DSKeyAliases = std::map<Support::velmo_wstring, std::vector<Support::velmo_wstring>,
@@ -108,7 +109,8 @@ class DSDSNConfiguration
     const DSSettingsMap& GetSettings() const noexcept { return m_settings; }
 
     // The value an excluded key had in the stored section at the last load; false when it had none.
-    bool GetStoredExcludedValue(const Support::velmo_wstring& in_key, Support::velmo_wstring& out_value) const;
+    bool GetStoredExcludedValue(const Support::velmo_wstring& in_key,
+                                Support::velmo_wstring& out_value) const;
 
     // Keys of plain secrets, never written to a section.
     static const DSKeySet& GetPlainSecretKeys();

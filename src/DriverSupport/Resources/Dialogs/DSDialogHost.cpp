@@ -13,7 +13,8 @@ std::atomic<IDSDialogHost*> s_host{nullptr};
 
 bool DSNullDialogHost::CanShowDialogs(velmo_wstring& out_reason)
 {
-    out_reason = velmo_wstring("the driver has no dialog toolkit; configure the data source without a window");
+    out_reason =
+        velmo_wstring("the driver has no dialog toolkit; configure the data source without a window");
     return false;
 }
 
@@ -24,7 +25,8 @@ std::int32_t DSNullDialogHost::RunModal(DSWindowHandle, IDSDialogPresenter&)
 
 void DSNullDialogHost::ShowWarning(DSWindowHandle, const velmo_wstring&, const velmo_wstring&) {}
 
-bool DSNullDialogHost::BrowseForFile(DSWindowHandle, const velmo_wstring&, const velmo_wstring&, velmo_wstring&)
+bool DSNullDialogHost::BrowseForFile(DSWindowHandle, const velmo_wstring&, const velmo_wstring&,
+                                     velmo_wstring&)
 {
     return false;
 }

@@ -45,7 +45,8 @@ class IDSDialogPresenter
     virtual void Initialize(IDSDialogView& io_view) = 0;
 
     // A control sent a command with a notification code; true when it was handled.
-    virtual bool OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t in_notification) = 0;
+    virtual bool OnCommand(IDSDialogView& io_view, std::int32_t in_controlId,
+                           std::int32_t in_notification) = 0;
 };
 
 class IDSDialogHost

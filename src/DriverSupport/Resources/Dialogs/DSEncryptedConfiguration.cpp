@@ -84,7 +84,8 @@ void DSEncryptedConfiguration::InitializeAfterLoad()
     try
     {
         std::string plain;
-        m_isDPAPIEncryptForAllUsers = DSEncryptionUtils::DecryptValue(plain, m_options, encrypted->second.GetAsUTF8());
+        m_isDPAPIEncryptForAllUsers =
+            DSEncryptionUtils::DecryptValue(plain, m_options, encrypted->second.GetAsUTF8());
         SetConfigVal(velmo_wstring::FromUTF8(plain.data(), static_cast<std::int32_t>(plain.size())));
     }
     catch (const Support::ErrorException& exception)
@@ -107,7 +108,8 @@ void DSEncryptedConfiguration::FinalizeBeforeSave()
         if (m_configMap->end() == plain)
             return;
         std::string encrypted;
-        DSEncryptionUtils::EncryptValue(encrypted, m_options, plain->second.GetAsUTF8(), m_isDPAPIEncryptForAllUsers);
+        DSEncryptionUtils::EncryptValue(encrypted, m_options, plain->second.GetAsUTF8(),
+                                        m_isDPAPIEncryptForAllUsers);
         m_configMap->erase(plain);
         (*m_configMap)[m_encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
         return;
@@ -144,8 +146,9 @@ velmo_wstring DSEncryptedConfiguration::GetConfigNotSavedMessage() const
         return velmo_wstring("");
     const std::string key = m_plainKey.GetAsUTF8();
     return velmo_wstring::FromUTF8(
-        ("The value of the " + key + " configuration is not being saved. To save an encrypted version of the " +
-         key + " configuration value, you must select one of the encryption options." +
+        ("The value of the " + key +
+         " configuration is not being saved. To save an encrypted version of the " + key +
+         " configuration value, you must select one of the encryption options." +
          " You can access the encryption options by going to the " + m_parentDlgName.GetAsUTF8() +
          " and selecting the " + m_encryptionOptionsButtonName.GetAsUTF8() + ".")
             .c_str());
@@ -160,8 +163,10 @@ void DSEncryptedConfiguration::ShowConfigNotSavedInfoMsg(DSWindowHandle in_paren
 }
 
 DSUidPwdConfiguration::DSUidPwdConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log,
-                                             std::int32_t in_requestType, const DSUidPwdSettingKeys& in_settings)
-    : DSEncryptedConfiguration(in_configMap, in_log, in_requestType, in_settings), m_uidPwdSettings(in_settings)
+                                             std::int32_t in_requestType,
+                                             const DSUidPwdSettingKeys& in_settings)
+    : DSEncryptedConfiguration(in_configMap, in_log, in_requestType, in_settings),
+      m_uidPwdSettings(in_settings)
 {
     ENTRANCE_LOG(in_log, LOG_NAMESPACE, LOG_CLASS_UID_PWD, "DSUidPwdConfiguration");
     SetEncryptionOptionsButtonName(velmo_wstring("Password Options button"));

@@ -1,9 +1,9 @@
 #pragma once
 // One secret of a data source inside its model: after a load the stored encrypted key becomes the plain key
-// (a plain key given by the caller wins), before a save the plain key becomes the encrypted key again, for the
-// current user or for every user of the machine, as the user chose. The key-set record that names the keys
-// (user, secret, encrypted, prefix, fallback record) is the driver's DSUidPwdSettingKeys; its first flag is
-// carried along, its second says whether the secret is required.
+// (a plain key given by the caller wins), before a save the plain key becomes the encrypted key again, for
+// the current user or for every user of the machine, as the user chose. The key-set record that names the
+// keys (user, secret, encrypted, prefix, fallback record) is the driver's DSUidPwdSettingKeys; its first flag
+// is carried along, its second says whether the secret is required.
 
 #include "DriverSupport/Core/DSSettingKeys.h"
 #include "DriverSupport/Resources/Dialogs/DSDSNConfiguration.h"
@@ -14,8 +14,8 @@ namespace Velmo::DriverSupport
 class DSEncryptedConfiguration
 {
   public:
-    DSEncryptedConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log, std::int32_t in_requestType,
-                             const DSUidPwdSettingKeys& in_settings);
+    DSEncryptedConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log,
+                             std::int32_t in_requestType, const DSUidPwdSettingKeys& in_settings);
     virtual ~DSEncryptedConfiguration();
 
     DSEncryptedConfiguration(const DSEncryptedConfiguration&) = delete;
@@ -36,7 +36,10 @@ class DSEncryptedConfiguration
     bool IsEncryptConfigVal() const noexcept { return m_isEncryptConfigVal; }
     void SetEncryptConfigVal(bool in_isEncrypt) { m_isEncryptConfigVal = in_isEncrypt; }
     bool IsDPAPIEncryptForAllUsers() const noexcept { return m_isDPAPIEncryptForAllUsers; }
-    void SetIsDPAPIEncryptForAllUsers(bool in_isForAllUsers) { m_isDPAPIEncryptForAllUsers = in_isForAllUsers; }
+    void SetIsDPAPIEncryptForAllUsers(bool in_isForAllUsers)
+    {
+        m_isDPAPIEncryptForAllUsers = in_isForAllUsers;
+    }
     void SetConfigOptional() { m_isConfigOptional = true; }
     bool IsConfigOptional() const noexcept { return m_isConfigOptional; }
     void SetParentDlgName(const Support::velmo_wstring& in_name) { m_parentDlgName = in_name; }
@@ -113,7 +116,10 @@ class DSPasswordOptionsDialog : public IDSDialogPresenter
     static constexpr std::int32_t ID_CURRENT_USER = 1000;
     static constexpr std::int32_t ID_ALL_USERS = 1001;
 
-    explicit DSPasswordOptionsDialog(DSUidPwdConfiguration& io_configuration) : m_configuration(io_configuration) {}
+    explicit DSPasswordOptionsDialog(DSUidPwdConfiguration& io_configuration)
+        : m_configuration(io_configuration)
+    {
+    }
 
     // Runs the dialog through the host; true when it ended with OK.
     static bool Show(DSWindowHandle in_parent, DSUidPwdConfiguration& io_configuration);

@@ -35,7 +35,8 @@ velmo_wstring Flag(bool in_value)
 } // namespace
 
 DSSSLConfiguration::DSSSLConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log,
-                                       bool in_enableMinTlsDlgElement, const DSSSLConfigurationSettings* in_settings,
+                                       bool in_enableMinTlsDlgElement,
+                                       const DSSSLConfigurationSettings* in_settings,
                                        std::int32_t in_requestType)
     : m_configMap(in_configMap), m_lastUserSelectedSsl("0"), m_log(in_log), m_sslSettings(in_settings),
       m_enableMinTlsDlgElement(in_enableMinTlsDlgElement)
@@ -141,11 +142,13 @@ velmo_wstring DSSSLConfiguration::GetDefaultTrustedCerts()
 void DSSSLConfiguration::GetDefaultDriverProperties(DSDefaultProperties& io_properties)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "GetDefaultDriverProperties");
-    io_properties.emplace_back(Key(KEY_SSL), Flag((nullptr != m_sslSettings) && m_sslSettings->m_isSslByDefault));
+    io_properties.emplace_back(Key(KEY_SSL),
+                               Flag((nullptr != m_sslSettings) && m_sslSettings->m_isSslByDefault));
     io_properties.emplace_back(Key(KEY_TRUSTED_CERTS), GetDefaultTrustedCerts());
     io_properties.emplace_back(Key(KEY_ALLOW_HOST_NAME_CN_MISMATCH), velmo_wstring("0"));
     io_properties.emplace_back(Key(KEY_ALLOW_SELF_SIGNED_SERVER_CERT), velmo_wstring("0"));
-    io_properties.emplace_back(Key(KEY_USE_SYSTEM_TRUST_STORE), Flag(DSProductHelper::GetDefaultUseSystemTrustStore()));
+    io_properties.emplace_back(Key(KEY_USE_SYSTEM_TRUST_STORE),
+                               Flag(DSProductHelper::GetDefaultUseSystemTrustStore()));
     io_properties.emplace_back(Key(KEY_CHECK_CERT_REVOCATION),
                                Flag(DSProductHelper::GetDefaultCheckCertRevocation()));
     bool allowInvalidCaCert = false;
@@ -170,7 +173,8 @@ void DSSSLConfiguration::InitializeAfterLoad()
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
     EnsureTrustedCerts();
     const auto ssl = m_configMap->find(Key(KEY_SSL));
-    if ((m_configMap->end() != ssl) && ((velmo_wstring("1") == ssl->second) || (velmo_wstring("0") == ssl->second)))
+    if ((m_configMap->end() != ssl) &&
+        ((velmo_wstring("1") == ssl->second) || (velmo_wstring("0") == ssl->second)))
         m_lastUserSelectedSsl = ssl->second;
     if (m_clientKeyPwdConfig)
         m_clientKeyPwdConfig->InitializeAfterLoad();

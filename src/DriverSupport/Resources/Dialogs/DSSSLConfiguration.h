@@ -60,11 +60,23 @@ class DSSSLConfiguration
     void InitializeAfterLoad();
     void FinalizeBeforeSave();
     void LoadLastUserSelectedSslConfig();
-    const Support::velmo_wstring& GetLastUserSelectedSsl() const noexcept { return m_lastUserSelectedSsl; }
+    const Support::velmo_wstring& GetLastUserSelectedSsl() const noexcept
+    {
+        return m_lastUserSelectedSsl;
+    }
     bool IsForcedSSL() const noexcept;
-    bool IsEnableMinTlsDlgElement() const noexcept { return m_enableMinTlsDlgElement; }
-    Support::ILogger* GetLog() const noexcept { return m_log; }
-    DSUidPwdConfiguration* GetClientKeyPwdConfiguration() const noexcept { return m_clientKeyPwdConfig.get(); }
+    bool IsEnableMinTlsDlgElement() const noexcept
+    {
+        return m_enableMinTlsDlgElement;
+    }
+    Support::ILogger* GetLog() const noexcept
+    {
+        return m_log;
+    }
+    DSUidPwdConfiguration* GetClientKeyPwdConfiguration() const noexcept
+    {
+        return m_clientKeyPwdConfig.get();
+    }
 
     // The driver directory followed by "cacerts.pem".
     static Support::velmo_wstring GetDefaultTrustedCerts();

@@ -42,8 +42,9 @@ constexpr std::array<StringEntry, 24> STRING_TABLE = {{
      "Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\"},
     {DS_STRING_REGISTRY_WRITE_FAILED,
      "Error writing changes to registry, ensure proper permissions have been granted."},
-    {DS_STRING_INVALID_LOG_FILE_COUNT, "Invalid value for the maximum number of log files to use in rotation, "
-                                       "valid values are [0, 4294967295]."},
+    {DS_STRING_INVALID_LOG_FILE_COUNT,
+     "Invalid value for the maximum number of log files to use in rotation, "
+     "valid values are [0, 4294967295]."},
     {DS_STRING_INVALID_LOG_FILE_SIZE,
      "Invalid value for the maximum size of each log file in MB, valid values are [0, 4096]."},
     {DS_STRING_OK, "OK"},

@@ -1,6 +1,7 @@
 #include "Setup/PRDSNConfiguration.h"
 
 #include "DriverSupport/Core/DSEncryptionUtils.h"
+#include "DriverSupport/Core/DSErrors.h"
 #include "DriverSupport/Product/DSProductHelper.h"
 #include "DriverSupport/Resources/DSInstaller.h"
 #include "Setup/PRSetupDriverValues.h"
@@ -212,10 +213,23 @@ void PRDSNConfiguration::DecryptSecret(const velmo_wstring& in_plainKey, const v
     if (settings.end() == plain)
     {
         const velmo_wstring& encrypted = settings[in_encryptedKey];
-        DriverSupport::DSEncryptionUtils::DecryptValue(out_member, in_keys.m_encryptionOptions,
-                                                       encrypted.IsNull() ? std::string()
-                                                                          : encrypted.GetAsUTF8());
-        settings[in_plainKey] = FromUTF8(out_member);
+        // A value that can't be opened here (another user's or another machine's key) is dropped like the
+        // other secrets', so that the data source can still be configured or removed.
+        try
+        {
+            DriverSupport::DSEncryptionUtils::DecryptValue(out_member, in_keys.m_encryptionOptions,
+                                                           encrypted.IsNull() ? std::string()
+                                                                              : encrypted.GetAsUTF8());
+            settings[in_plainKey] = FromUTF8(out_member);
+        }
+        catch (const Support::ErrorException& exception)
+        {
+            ERROR_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "InitializeAfterDSNLoad",
+                      "Error occurred while decrypting the %s attribute. Error: %s",
+                      in_encryptedKey.GetAsUTF8().c_str(),
+                      DriverSupport::GetErrorMessageText(exception).GetAsUTF8().c_str());
+            out_member.clear();
+        }
     }
     else
         out_member = plain->second.IsNull() ? std::string() : plain->second.GetAsUTF8();

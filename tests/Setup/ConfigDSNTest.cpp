@@ -149,6 +149,20 @@ TEST_F(ConfigDSNTest, TheMainDialogDecidesWhatIsSaved)
     EXPECT_EQ("", Errors());
 }
 
+TEST_F(ConfigDSNTest, UndecryptableSecretsDoNotBlockConfigureOrRemove)
+{
+    m_installer.SetSection("Moved", {{"Driver", "Trino Driver"},
+                                     {"EncryptedKerberosPassword", "_00AB_"},
+                                     {"EncryptedExtraCredentials", "_0011_"},
+                                     {"EncryptedPWD", "_0022_"}});
+    EXPECT_EQ(1, Request(ODBC_CONFIG_DSN, {"DSN=Moved", "Host=h"}));
+    EXPECT_EQ("", Errors());
+    EXPECT_EQ("", m_installer.Value("Moved", "EncryptedKerberosPassword"));
+    EXPECT_EQ("<absent>", m_installer.Value("Moved", "EncryptedPWD"));
+    EXPECT_EQ(1, Request(ODBC_REMOVE_DSN, {"DSN=Moved"}));
+    EXPECT_FALSE(m_installer.HasSection("Moved"));
+}
+
 TEST_F(ConfigDSNTest, StoreFailuresArePosted)
 {
     // The installer refuses the section (a system data source without a writable system odbc.ini).

@@ -2,6 +2,7 @@
 # Configures and builds one flavour of the project.
 #   scripts/build.sh test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, tests on (build/test)
 #   scripts/build.sh release  Release with benchmarks (build/release)
+# Both treat warnings as errors: some warnings appear only when the optimiser runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-test}
@@ -10,7 +11,7 @@ case "$flavour" in
   test)    dir=build/test
            args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;
   release) dir=build/release
-           args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON) ;;
+           args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON -DVELMO_WERROR=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null

@@ -118,6 +118,89 @@ class ResultTest(ServerTest):
         err = self.error_of("SELECT * FROM (VALUES (1, 2)) t(a)")
         self.assertEqual((err["errorName"], err["errorCode"]), ("MISMATCHED_COLUMN_ALIASES", 61))
 
+    def test_interval_negation_and_products_keep_the_whole_value(self):
+        ym, ds = "interval year to month", "interval day to second"
+        cases = [
+            ("-(INTERVAL '0' YEAR)", ym, "0-0"),
+            ("-(INTERVAL '2' YEAR)", ym, "-2-0"),
+            ("-(INTERVAL '0' MONTH)", ym, "0-0"),
+            ("-(INTERVAL '3' MONTH)", ym, "-0-3"),
+            ("-(INTERVAL '27' MONTH)", ym, "-2-3"),
+            ("-(INTERVAL '1-2' YEAR TO MONTH)", ym, "-1-2"),
+            ("-(INTERVAL '0' DAY)", ds, "0 00:00:00.000"),
+            ("-(INTERVAL '1' DAY)", ds, "-1 00:00:00.000"),
+            ("-(INTERVAL '25' HOUR)", ds, "-1 01:00:00.000"),
+            ("-(INTERVAL '90' MINUTE)", ds, "-0 01:30:00.000"),
+            ("-(INTERVAL '0' SECOND)", ds, "0 00:00:00.000"),
+            ("-(INTERVAL '0.001' SECOND)", ds, "-0 00:00:00.001"),
+            ("-(INTERVAL '1.5' SECOND)", ds, "-0 00:00:01.500"),
+            ("-(INTERVAL '2 03' DAY TO HOUR)", ds, "-2 03:00:00.000"),
+            ("-(INTERVAL '2 03:04' DAY TO MINUTE)", ds, "-2 03:04:00.000"),
+            ("-(INTERVAL '2 03:04:05.678' DAY TO SECOND)", ds, "-2 03:04:05.678"),
+            ("-(INTERVAL '03:04' HOUR TO MINUTE)", ds, "-0 03:04:00.000"),
+            ("-(INTERVAL '03:04:05.6' HOUR TO SECOND)", ds, "-0 03:04:05.600"),
+            ("-(INTERVAL '04:05.006' MINUTE TO SECOND)", ds, "-0 00:04:05.006"),
+            ("-(INTERVAL -'3' MONTH)", ym, "0-3"),
+            ("-(-(INTERVAL '1' DAY))", ds, "1 00:00:00.000"),
+            ("-(-(INTERVAL '27' MONTH))", ym, "2-3"),
+            ("-(-(-(INTERVAL '0.25' SECOND)))", ds, "-0 00:00:00.250"),
+            ("INTERVAL '3' MONTH * -1", ym, "-0-3"),
+            ("INTERVAL '14' MONTH * -1", ym, "-1-2"),
+            ("INTERVAL '1' DAY * -1", ds, "-1 00:00:00.000"),
+            ("INTERVAL '0' DAY * -1", ds, "0 00:00:00.000"),
+            ("-1 * INTERVAL '0.5' SECOND", ds, "-0 00:00:00.500"),
+            ("INTERVAL '1' DAY * 1.5", ds, "1 12:00:00.000"),
+            ("INTERVAL '0' DAY - INTERVAL '1' DAY", ds, "-1 00:00:00.000"),
+            ("INTERVAL '0' YEAR - INTERVAL '3' MONTH", ym, "-0-3"),
+            ("INTERVAL '1' DAY + INTERVAL -'0.5' SECOND", ds, "0 23:59:59.500"),
+        ]
+        for expr, ttype, value in cases:
+            cols, rows = self.query("SELECT " + expr)
+            self.assertEqual((cols[0]["type"], rows), (ttype, [[value]]), expr)
+        cols, rows = self.query("SELECT -c_interval_ym, -c_interval_ds FROM all_types WHERE id = 1")
+        self.assertEqual(rows, [["-1-2", "-3 04:05:06.789"]])
+
+    def test_json_from_a_cast_and_from_a_literal(self):
+        cases = [
+            ("JSON '{\"a\":1}'", '{"a":1}'),
+            ("CAST(JSON '{\"a\":1}' AS json)", '{"a":1}'),
+            ("CAST(JSON '[1,2]' AS json)", "[1,2]"),
+            ("CAST(CAST(JSON '\"x\"' AS json) AS json)", '"x"'),
+            ("CAST('abc' AS json)", '"abc"'),
+            ("CAST(CAST(NULL AS json) AS json)", None),
+        ]
+        for expr, value in cases:
+            cols, rows = self.query("SELECT " + expr)
+            self.assertEqual((cols[0]["type"], rows), ("json", [[value]]), expr)
+
+    def test_typeof_names_the_type(self):
+        cases = [
+            ("NULL", "unknown"),
+            ("CAST(NULL AS integer)", "integer"),
+            ("CAST(NULL AS varchar(3))", "varchar(3)"),
+            ("CAST(NULL AS decimal(10,2))", "decimal(10,2)"),
+            ("CAST(NULL AS json)", "json"),
+            ("INTERVAL '1' DAY", "interval day to second"),
+            ("'ab'", "varchar(2)"),
+        ]
+        for expr, name in cases:
+            cols, rows = self.query("SELECT typeof(%s)" % expr)
+            self.assertEqual((cols[0]["type"], rows), ("varchar", [[name]]), expr)
+
+    def test_varbinary_in_maps_arrays_and_rows_is_base64_once(self):
+        cases = [
+            ("MAP(ARRAY[X'76616C7565'], ARRAY[1])", "map(varbinary, integer)", {"dmFsdWU=": 1}),
+            ("MAP(ARRAY[X'01', X'02FF', X''], ARRAY['a', 'b', 'c'])", "map(varbinary, varchar(1))",
+             {"AQ==": "a", "Av8=": "b", "": "c"}),
+            ("MAP(CAST(ARRAY[] AS array(varbinary)), CAST(ARRAY[] AS array(integer)))", "map(varbinary, integer)", {}),
+            ("MAP(ARRAY[1], ARRAY[X'76616C7565'])", "map(integer, varbinary)", {"1": "dmFsdWU="}),
+            ("ARRAY[X'76616C7565', NULL]", "array(varbinary)", ["dmFsdWU=", None]),
+            ("ROW(X'76616C7565')", "row(varbinary)", ["dmFsdWU="]),
+        ]
+        for expr, ttype, value in cases:
+            cols, rows = self.query("SELECT " + expr)
+            self.assertEqual((cols[0]["type"], rows), (ttype, [[value]]), expr)
+
     def test_show_output_types_and_like(self):
         cols, rows = self.query("SHOW CATALOGS")
         self.assertEqual((cols[0]["type"], rows), ("varchar(6)", [["memory"], ["system"], ["tpch"]]))

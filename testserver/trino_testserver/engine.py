@@ -15,14 +15,15 @@ from . import functions, seed
 from .errors import TrinoError
 from .sqltext import (Tok, count_params, end_position, join, like_to_regex, match_paren, sig, split_top,
                       sql_string, tokenize, unquote_string)
-from .types import (NUMERIC, TType, arithmetic_type, canonical_decimal, canonical_time, canonical_timestamp,
-                    column_size, common_super_type, decimal_type_of_literal, ds_millis, encode_value, fixed_size,
-                    fmt_ds, fmt_ym, has_zone, infer_type, interval_literal, jdbc_type, literal_precision, parse_type,
-                    stored_datetime, ym_months)
+from .types import (INTERVALS, NUMERIC, TType, arithmetic_type, canonical_decimal, canonical_time,
+                    canonical_timestamp, column_size, common_super_type, decimal_type_of_literal, ds_millis,
+                    encode_value, fixed_size, fmt_ds, fmt_ym, has_zone, infer_type, interval_arithmetic_type,
+                    interval_literal, jdbc_type, literal_precision, parse_type, stored_datetime, ym_months)
 from .wire import java_url_encode
 
 VARCHAR = TType("varchar")
 BIGINT = TType("bigint")
+INTEGER = TType("integer")
 BOOLEAN = TType("boolean")
 UNKNOWN = TType("unknown")
 
@@ -993,6 +994,9 @@ class Database:
         parts = [[x for x in p if x.kind != "ws"] for p in split_top(args)]
         parts = [p for p in parts if p]
         types = [self._expr_type(p) for p in parts]
+        if up == "TYPEOF" and len(types) == 1 and types[0] is not None:
+            # the argument's Trino type ("unknown" for a bare NULL), never SQLite's storage class
+            return [Tok("str", sql_string(types[0].text()), VARCHAR, name.pos)], VARCHAR
         lower = up.lower()
         ttype = name.ttype
         if up == "MAP":
@@ -1064,8 +1068,16 @@ class Database:
                 j += 1
             if j >= n or atoms[j][0] != "x":
                 break
-            # blanks keep a sign from joining the next one into a comment
-            items.append(("x", [x for p in prefix for x in (p, Tok("ws", " "))] + atoms[j][1], atoms[j][2]))
+            operand_type = atoms[j][2]
+            if prefix and operand_type is not None and operand_type.base in INTERVALS:
+                # SQLite would negate the interval's text as a number: the signs become one product by -1
+                negative = sum(p.text == "-" for p in prefix) % 2 == 1
+                items.append(("x", _interval_call("*", atoms[j][1], [Tok("num", "-1")], operand_type, INTEGER,
+                                                  operand_type, prefix[0].pos) if negative else atoms[j][1],
+                              operand_type))
+            else:
+                # blanks keep a sign from joining the next one into a comment
+                items.append(("x", [x for p in prefix for x in (p, Tok("ws", " "))] + atoms[j][1], operand_type))
             j += 1
             end = j
             k = j
@@ -1085,6 +1097,9 @@ class Database:
         """Nested arithmetic calls of alternating operands and operators, * / % binding first."""
         def node(op, a, b):
             ta, tb = a[2], b[2]
+            t = interval_arithmetic_type(op.text, ta, tb)
+            if t is not None:
+                return ("x", _interval_call(op.text, a[1], b[1], ta, tb, t, op.pos), t)
             if any(x is not None and x.base not in NUMERIC and x.base != "unknown" for x in (ta, tb)):
                 # date and interval arithmetic stays SQLite's
                 return ("x", a[1] + [Tok("ws", " "), op, Tok("ws", " ")] + b[1], None)
@@ -1967,6 +1982,14 @@ _STATEMENT_WORDS = {"ALTER", "ANALYZE", "CALL", "COMMENT", "COMMIT", "CREATE", "
                     "DESCRIBE", "DROP", "EXECUTE", "EXPLAIN", "GRANT", "INSERT", "MERGE", "PREPARE", "REFRESH",
                     "RESET", "REVOKE", "ROLLBACK", "SET", "SHOW", "START", "TRUNCATE", "UPDATE", "USE", "WITH",
                     "SELECT", "VALUES", "TABLE", "("}
+
+
+def _interval_call(op, a, b, type_a, type_b, result_type, pos):
+    """Tokens of the server's interval arithmetic on the operands' tokens."""
+    return ([Tok("id", "trino_interval_arith", result_type, pos), Tok("op", "("), Tok("str", sql_string(op)),
+             Tok("op", ",")] + a + [Tok("op", ",")] + b +
+            [Tok("op", ","), Tok("str", sql_string(type_a.text())), Tok("op", ","),
+             Tok("str", sql_string(type_b.text())), Tok("op", ")")])
 
 
 def _strip_end(sql):

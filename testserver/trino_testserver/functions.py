@@ -13,8 +13,8 @@ import struct
 import uuid
 
 from .errors import TrinoError
-from .types import (canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds, fmt_ym,
-                    java_double, parse_type, stored_datetime, to_bytes, ym_months)
+from .types import (INTERVALS, canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds,
+                    fmt_ym, java_double, parse_type, stored_datetime, to_bytes, ym_months)
 
 
 def _text(v):
@@ -270,6 +270,7 @@ def register(db):
     reg("trino_try_cast", 3, lambda v, target, source: cast(v, target, source, True))
     reg("trino_encode", 2, lambda v, target: v if v is None else json.dumps(encode_value(parse_type(target), v)))
     reg("trino_arith", 4, arithmetic)
+    reg("trino_interval_arith", 5, interval_arithmetic)
     reg("trino_array", -1, lambda *items: json.dumps([_element(x) for x in items]))
     reg("trino_row", -1, lambda *items: json.dumps([_element(x) for x in items]))
     reg("trino_map", 0, lambda: "{}")
@@ -341,6 +342,37 @@ def arithmetic(op, a, b, type_text):
     else:
         r = x + y if op == "+" else x - y if op == "-" else x * y if op == "*" else x / y
     return _floating(r, base)
+
+
+def _interval_units(v, base):
+    """Months or milliseconds of a stored interval value."""
+    if isinstance(v, int):
+        return v
+    return ym_months(_text(v)) if base == "interval year to month" else ds_millis(_text(v))
+
+
+def interval_arithmetic(op, a, b, type_a, type_b):
+    """a op b where one operand or both are intervals (see types.interval_arithmetic_type), as Trino computes
+    it on months or milliseconds: exact for whole numbers, cut toward zero after a product with any other
+    number (which Trino takes as a double); the result in the interval's text form."""
+    if a is None or b is None:
+        return None
+    ta, tb = _type(type_a), _type(type_b)
+    if ta.base not in INTERVALS:
+        a, b, ta, tb = b, a, tb, ta
+    x = _interval_units(a, ta.base)
+    if tb.base in INTERVALS:
+        r = x + _interval_units(b, tb.base) if op == "+" else x - _interval_units(b, tb.base)
+    elif tb.base in _INTEGRAL_BITS:
+        r = x * int(b)
+    else:
+        y = _float(b)
+        if math.isnan(y):
+            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Cannot multiply by double NaN")
+        f = x * y
+        # Java's cast of a double to long: toward zero, infinities to the long's bounds
+        r = int(f) if math.isfinite(f) else (1 << 63) - 1 if f > 0 else -(1 << 63)
+    return fmt_ym(r) if ta.base == "interval year to month" else fmt_ds(r)
 
 
 def _floating(f, base):
@@ -421,7 +453,8 @@ def _cast(v, t, src, session):
         else:
             s = str(v)
         if b == "json":
-            return json.dumps(v, separators=(",", ":"))
+            # json stays the same text; any other value becomes a JSON string
+            return text if kind == "json" else json.dumps(v, separators=(",", ":"))
         if b in ("varchar", "char") and t.params:
             s = s[:t.params[0]]
         return s

@@ -567,15 +567,24 @@ def _encode_elements(t, v, parametric):
         return v
     try:
         if t.base == "array" and isinstance(v, list):
-            return [encode_value(t.children[0], x, parametric) for x in v]
+            return [_encode_element(t.children[0], x, parametric) for x in v]
         if t.base == "map" and isinstance(v, dict):
             kt, vt = t.children
-            return {_map_key(encode_value(kt, k, parametric)): encode_value(vt, x, parametric) for k, x in v.items()}
+            return {_map_key(_encode_element(kt, k, parametric)): _encode_element(vt, x, parametric)
+                    for k, x in v.items()}
         if t.base == "row" and isinstance(v, list) and len(v) == len(t.children):
-            return [encode_value(c, x, parametric) for c, x in zip(t.children, v)]
+            return [_encode_element(c, x, parametric) for c, x in zip(t.children, v)]
     except (ValueError, TypeError, ArithmeticError, decimal.InvalidOperation, TrinoError):
         pass
     return v
+
+
+def _encode_element(t, v, parametric):
+    """An element of an array, map or row value; a varbinary element is kept in its stored form, its base64
+    text, which is already its JSON value."""
+    if isinstance(v, str) and t.base == "varbinary":
+        return v
+    return encode_value(t, v, parametric)
 
 
 def _map_key(k):
@@ -668,6 +677,24 @@ def arithmetic_type(op, a, b):
         s = max(s1, s2)
         p = min(p1 - s1, p2 - s2) + s
     return TType("decimal", (min(p, 38), min(s, 38)))
+
+
+INTERVALS = ("interval year to month", "interval day to second")
+
+
+def interval_arithmetic_type(op, a, b):
+    """The result type of `a op b` when Trino computes it as an interval: the sum or difference of two
+    intervals of one family, or an interval multiplied by a number (either way round); None otherwise."""
+    if a is None or b is None:
+        return None
+    if op in "+-" and a.base in INTERVALS and a.base == b.base:
+        return a
+    if op == "*":
+        if a.base in INTERVALS and b.base in NUMERIC:
+            return a
+        if b.base in INTERVALS and a.base in NUMERIC:
+            return b
+    return None
 
 
 def infer_type(v):

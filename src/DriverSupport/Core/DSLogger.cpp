@@ -132,9 +132,10 @@ void DSLogger::ConfigureFromSettings(const DSI::DSIConnSettingRequestMap& in_set
     }
 
     // "/" stays the separator: a log path is never rewritten with backslashes.
-    std::string directory = TextOf(Find(u"LogPath", in_settings));
-    if (directory.empty())
-        directory = ".";
+    const std::string logPath = TextOf(Find(u"LogPath", in_settings));
+    // The current folder when none is given (built, not assigned over the empty text: GCC 12 at -O2 takes
+    // that assignment for an overlapping copy).
+    std::string directory = logPath.empty() ? std::string(".") : logPath;
     if ('/' != directory.back())
         directory += '/';
     const velmo_wstring filePath = velmo_wstring::FromUTF8(directory.c_str()) + m_prefix + m_name;

@@ -357,12 +357,9 @@ void Uri::SetPassword(const std::string& in_password)
 
 void Uri::SetPath(const std::string& in_path)
 {
-    if (in_path.empty())
-        m_path = "/";
-    else if ('/' != in_path[0])
-        m_path = "/" + in_path;
-    else
-        m_path = in_path;
+    // An empty path is the root; a relative one starts at the root.
+    const bool isAbsolute = !in_path.empty() && ('/' == in_path[0]);
+    m_path = isAbsolute ? in_path : ('/' + in_path);
 }
 
 void Uri::SetFragment(const std::string& in_fragment)
@@ -395,7 +392,10 @@ std::string Uri::ToString(bool in_withUserInfo) const
         }
         text += m_authority.m_host;
         if (0 != m_authority.m_port)
-            text += ":" + std::to_string(m_authority.m_port);
+        {
+            text += ':';
+            text += std::to_string(m_authority.m_port);
+        }
     }
     text += m_path;
     for (std::size_t i = 0; i < m_query.size(); ++i)

@@ -54,18 +54,29 @@ bool IsPartWiseCType(std::int16_t in_cType)
            (SQL_C_DEFAULT == in_cType);
 }
 
-// Holds the ARD's lock while its records are read, when other statements may share it.
+// Holds the ARD's lock while its records are read, when other statements may share it. The lock is
+// either taken (a critical section to leave) or not (none), so no path destroys an unset lock.
 class ArdReadLock
 {
   public:
     explicit ArdReadLock(AppDescriptor* in_ard)
+        : m_section(in_ard->IsExplicit() ? &in_ard->GetLock() : nullptr)
     {
-        if (in_ard->IsExplicit())
-            m_lock.emplace(in_ard->GetLock());
+        if (nullptr != m_section)
+            m_section->Enter();
     }
 
+    ~ArdReadLock()
+    {
+        if (nullptr != m_section)
+            m_section->Leave();
+    }
+
+    ArdReadLock(const ArdReadLock&) = delete;
+    ArdReadLock& operator=(const ArdReadLock&) = delete;
+
   private:
-    std::optional<Support::CriticalSectionLock> m_lock;
+    Support::CriticalSection* const m_section;
 };
 } // namespace
 

@@ -120,6 +120,12 @@ TEST_F(PushedParamConverterTest, CharacterAndBinaryValuesArriveInPieces)
     };
     const Case cases[] = {
         {"text", SQL_C_CHAR, SQL_VARCHAR, 10, {Text("abc"), Text("de")}, {"abc", "+de"}},
+        {"text exactly the column size",
+         SQL_C_CHAR,
+         SQL_VARCHAR,
+         5,
+         {Text("abc"), Text("de")},
+         {"abc", "+de"}},
         {"NTS text", SQL_C_CHAR, SQL_VARCHAR, 10, {{"abc", SQL_NTS}}, {"abc"}},
         {"binary", SQL_C_BINARY, SQL_VARBINARY, 0, {Text("\x01\x02"), Text("\x03")}, {"\x01\x02", "+\x03"}},
         {"hexadecimal text", SQL_C_CHAR, SQL_VARBINARY, 0, {Text("0A0b"), Text("FF")}, {"\x0A\x0B", "+\xFF"}},

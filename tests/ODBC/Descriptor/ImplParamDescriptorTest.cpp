@@ -229,6 +229,16 @@ TEST_F(ImplParamDescriptorTest, ParametersMustBeBoundWithoutGapsAndConsistently)
     EXPECT_EQ(nullptr, ipd->GetRecord(1));
 }
 
+// A negative scale is a bad scale (HY104), not an inconsistent record (HY021).
+TEST_F(ImplParamDescriptorTest, ANegativeScaleIsRefusedAsAnInvalidScale)
+{
+    std::unique_ptr<ImplParamDescriptor> ipd = MakeIPD();
+    ASSERT_EQ(SQL_SUCCESS, SetInteger(*ipd, 1, SQL_DESC_CONCISE_TYPE, SQL_DECIMAL));
+    ASSERT_EQ(SQL_SUCCESS, SetInteger(*ipd, 1, SQL_DESC_PRECISION, 10));
+    ASSERT_EQ(SQL_SUCCESS, SetInteger(*ipd, 1, SQL_DESC_SCALE, -1)) << FirstState(*ipd);
+    EXPECT_EQ("HY104", Fails([&] { ipd->CheckRecordsSequential(1); }).m_sqlState);
+}
+
 TEST_F(ImplParamDescriptorTest, CopiesBetweenParameterDescriptorsTakeTypesDirectionsAndNames)
 {
     std::unique_ptr<ImplParamDescriptor> source = MakeIPD();

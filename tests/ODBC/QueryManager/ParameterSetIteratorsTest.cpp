@@ -29,6 +29,10 @@ class ParameterSetIteratorsTest : public InputPathTest
     // The sets of the APD's current array, the status set and the iterators over them.
     void Build(std::uint16_t in_parameters, PreConvertedPushedParameterData* in_preConverted = nullptr)
     {
+        // The iterators of an earlier build go before the sets they walk.
+        m_output.reset();
+        m_input.reset();
+        m_statuses.reset();
         m_sets.emplace(ParameterSetsFromAPD(*m_apd, 0 != in_parameters));
         m_statuses.emplace(*this, nullptr, *m_sets);
         m_input.emplace(*this, in_parameters, *m_sets,
@@ -221,11 +225,15 @@ TEST_F(ParameterSetIteratorsTest, AFailedRowNamesItsSetAndLeavesTheBufferedValue
 
 TEST_F(ParameterSetIteratorsTest, InputValuesWithoutDataButWithALengthAreRefused)
 {
-    SQLLEN length = 5;
-    Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 10, nullptr, 0, &length, &length});
-    Build(1);
-    EXPECT_EQ((Thrown{"HY009", "InvalidNullPointerInputParamConv", 1, 1}),
-              CatchThrown([&] { m_input->Next(); }));
+    // A length of 0 is a length too: the value is refused, never sent as NULL.
+    for (SQLLEN length : {SQLLEN{5}, SQLLEN{0}, SQLLEN{SQL_NTS}})
+    {
+        SCOPED_TRACE(length);
+        Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 10, nullptr, 0, &length, &length});
+        Build(1);
+        EXPECT_EQ((Thrown{"HY009", "InvalidNullPointerInputParamConv", 1, 1}),
+                  CatchThrown([&] { m_input->Next(); }));
+    }
 }
 
 TEST_F(ParameterSetIteratorsTest, OutputsReachTheApplicationWhenTheDataSourceMovesPastTheirSet)

@@ -10,11 +10,13 @@
 #include "Support/TypedDataWrapper/TDWDateTimeUtilities.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWIntervalTypes.h"
+#include "Tools/Abort.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -22,25 +24,45 @@ namespace
 {
 constexpr std::uint32_t MAX_FRACTION = 999999999;
 
+// A code that names no interval kind is a caller's fault: it ends the process where it enters a kernel
+// instead of becoming a field index past IntervalValue::m_fields.
+void RequireIntervalKind(IntervalTypeCode in_kind)
+{
+    if ((in_kind < 0) || (static_cast<std::size_t>(in_kind) >= INTERVAL_KINDS.size()))
+        VELMO_FATAL("Not an interval kind: %d", static_cast<int>(in_kind));
+}
+
+// The kind's field mask, never empty and never past the last field.
+std::uint32_t FieldsOf(IntervalTypeCode in_kind)
+{
+    RequireIntervalKind(in_kind);
+    const std::uint32_t fields = GetIntervalKind(in_kind).m_fields;
+    if ((0 == fields) || (fields >= (1U << std::extent_v<decltype(IntervalValue::m_fields)>)))
+        VELMO_FATAL("Interval kind %d has no field an interval value holds: 0x%x", static_cast<int>(in_kind),
+                    fields);
+    return fields;
+}
+
 int FirstField(IntervalTypeCode in_kind)
 {
-    return std::countr_zero(GetIntervalKind(in_kind).m_fields);
+    return std::countr_zero(FieldsOf(in_kind));
 }
 
 int LastField(IntervalTypeCode in_kind)
 {
-    return 31 - std::countl_zero(GetIntervalKind(in_kind).m_fields);
+    return 31 - std::countl_zero(FieldsOf(in_kind));
 }
 
 // The fields of a well-formed interval: the leading one at most 999999999, the others within their unit
 // (month 11, hour 23, minute and second 59) and the fraction at most nine digits.
 bool IsInRange(const IntervalValue& in_value, IntervalTypeCode in_kind)
 {
+    const int first = FirstField(in_kind);
     const IntervalKindInfo& kind = GetIntervalKind(in_kind);
     constexpr std::uint32_t DAY_TIME_BOUNDS[4] = {0, 23, 59, 59};
-    if (in_value.m_fields[FirstField(in_kind)] > TDW_INTERVAL_MAX_LEADING)
+    if (in_value.m_fields[first] > TDW_INTERVAL_MAX_LEADING)
         return false;
-    for (int i = FirstField(in_kind) + 1; i <= LastField(in_kind); ++i)
+    for (int i = first + 1; i <= LastField(in_kind); ++i)
     {
         if (in_value.m_fields[i] > (kind.m_isYearMonth ? 11U : DAY_TIME_BOUNDS[i]))
             return false;
@@ -60,6 +82,7 @@ CIntervalToSqlTextFunctor CIntervalToSqlTextFunctor::Make(const CToSqlFunctorInp
 {
     CIntervalToSqlTextFunctor functor;
     functor.m_kind = IntervalKindOfType(in_inputs.m_sourceType);
+    RequireIntervalKind(functor.m_kind);
     // No leading field in range has more than nine digits, so a larger precision would only pad.
     functor.m_state.m_leadingPrecision = std::min<std::uint32_t>(in_inputs.m_sourceLeadingPrecision, 9);
     functor.m_state.m_secondsPrecision = HasSecondsField(functor.m_kind)
@@ -215,6 +238,8 @@ void CToSqlConversion::ConvertCIntervalToSqlInterval(const IntervalValue& in_val
                                                      void* out_target, std::int32_t* io_targetLength,
                                                      IConversionListener& in_listener)
 {
+    RequireIntervalKind(in_sourceKind);
+    RequireIntervalKind(in_targetKind);
     *io_targetLength = IntervalImageSize(in_targetKind);
     const IntervalReexpression reexpressed = ReexpressInterval(in_value, in_sourceKind, in_targetKind);
     if (reexpressed.m_isDropped)

@@ -360,3 +360,42 @@ TEST_F(CToSqlFunctorCellsTest, LeadingFieldsCountedInAFinerUnitStopAt32Bits)
     }
 }
 } // namespace
+
+// A kind code that names no interval kind is refused where it enters each interval kernel (the process ends)
+// instead of indexing the value's fields with it.
+TEST_F(CToSqlFunctorCellsTest, IntervalKernelsRefuseAKindThatIsNoInterval)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Below the first kind, and just past the last.
+    const IntervalTypeCode notIntervals[] = {INTERVAL_TYPE_INVALID, static_cast<IntervalTypeCode>(13)};
+    for (const IntervalTypeCode kind : notIntervals)
+    {
+        const std::string refusal = "Not an interval kind: " + std::to_string(static_cast<int>(kind));
+        IntervalValue value;
+        unsigned char target[64];
+        std::int32_t length = 0;
+        RecordingListener listener;
+        CIntervalTextState textState;
+        textState.m_text.m_maxTargetSize = sizeof(target);
+        EXPECT_DEATH(
+            CToSqlConversion::ConvertCIntervalToSqlText(value, kind, textState, target, &length, listener),
+            refusal);
+        NumberToSqlState numberState;
+        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlNumber(value, kind, TDW_SQL_SINTEGER, numberState,
+                                                                   target, &length, listener),
+                     refusal);
+        CIntervalToIntervalState intervalState;
+        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(
+                         value, kind, INTERVAL_TYPE_DAY, intervalState, target, &length, listener),
+                     refusal);
+        EXPECT_DEATH(CToSqlConversion::ConvertCIntervalToSqlInterval(
+                         value, INTERVAL_TYPE_DAY, kind, intervalState, target, &length, listener),
+                     refusal);
+    }
+    // A functor made for a source type that is no interval.
+    CToSqlFunctorInputs inputs;
+    inputs.m_sourceType = TDW_C_SLONG;
+    inputs.m_targetType = TDW_SQL_VARCHAR;
+    inputs.m_targetLength = 20;
+    EXPECT_DEATH(CIntervalToSqlTextFunctor::Make(inputs), "Not an interval kind: -1");
+}

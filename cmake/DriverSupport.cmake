@@ -51,3 +51,11 @@ if(VELMO_BUILD_TESTS AND TARGET test_DriverSupport_Core)
   target_compile_definitions(test_DriverSupport_Core PRIVATE
     VELMO_DS_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/src/DriverSupport/Messages/")
 endif()
+
+# The identity file of the shipped driver library, written beside it.
+set(VELMO_DRIVER_IDENTITY_FILE ${PROJECT_BINARY_DIR}/src/quintarisodbc/QuintarisODBC.did)
+add_custom_command(OUTPUT ${VELMO_DRIVER_IDENTITY_FILE}
+  COMMAND velmo_write_identity_file ${PROJECT_SOURCE_DIR}/utilities/QuintarisODBC.xml ${VELMO_DRIVER_IDENTITY_FILE}
+  DEPENDS velmo_write_identity_file ${PROJECT_SOURCE_DIR}/utilities/QuintarisODBC.xml VERBATIM)
+add_custom_target(quintarisodbc_identity DEPENDS ${VELMO_DRIVER_IDENTITY_FILE})
+add_dependencies(quintarisodbc quintarisodbc_identity)

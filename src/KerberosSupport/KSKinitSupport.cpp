@@ -3,11 +3,10 @@
 #include "KerberosSupport/KSMessageComponent.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/NumberCast.h"
+#include "Support/Include/VelmoRapidJson.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/Files/TextFile.h"
 #include "Tools/Trace.h"
-
-#include <rapidjson/document.h>
 
 #include <array>
 #include <cstring>

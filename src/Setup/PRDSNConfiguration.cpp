@@ -73,7 +73,7 @@ DSDefaultProperties PRDSNConfiguration::GetDefaultDriverProperties()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "GetDefaultDriverProperties");
     DSDefaultProperties properties = {
-        {KEY_AUTHENTICATION_TYPE, velmo_wstring(SetupValues::AUTH_NONE)},
+        {KEY_AUTHENTICATION_TYPE, SetupValues::AuthenticationTypeName(PR_AUTH_NONE)},
         {KEY_PORT, velmo_wstring("8080")},
         {velmo_wstring("AutoIPD"), Flag(SetupValues::GetDefaultAutoIPD())},
         {velmo_wstring("UseUnicodeSqlCharacterTypes"),
@@ -126,7 +126,7 @@ void PRDSNConfiguration::SetPort(const velmo_wstring& in_value)
         }
         catch (const Support::ErrorException&)
         {
-            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, SetupValues::PR_MESSAGES_COMPONENT,
+            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
                                           velmo_wstring("PRInvalidPort"), {in_value});
         }
     }
@@ -138,11 +138,12 @@ void PRDSNConfiguration::SetUseExistingKrbCreds(const velmo_wstring& in_value)
     Set(velmo_wstring("UseExistingKrbCreds"), in_value);
 }
 
-bool PRDSNConfiguration::IsAuthenticationType(const char* in_name)
+bool PRDSNConfiguration::IsAuthenticationType(PRAuthenticationType in_type)
 {
     // Read through the map so that the key exists afterwards, as the save expects.
     velmo_wstring& type = GetSettings()[KEY_AUTHENTICATION_TYPE];
-    return !type.IsNull() && type.CaseInsensitiveEquals(velmo_wstring(in_name), Support::CASE_LOCALE_US);
+    return !type.IsNull() &&
+           type.CaseInsensitiveEquals(SetupValues::AuthenticationTypeName(in_type), Support::CASE_LOCALE_US);
 }
 
 bool PRDSNConfiguration::IsProtectedForAllUsers() const
@@ -175,9 +176,8 @@ void PRDSNConfiguration::FinalizeBeforeSave()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "FinalizeBeforeSave");
     DriverSupport::DSSettingsMap& settings = GetSettings();
-    const bool isTokenType =
-        IsAuthenticationType(SetupValues::AUTH_JWT) || IsAuthenticationType(SetupValues::AUTH_OIDC);
-    if (IsAuthenticationType(SetupValues::AUTH_LDAP))
+    const bool isTokenType = IsAuthenticationType(PR_AUTH_JWT) || IsAuthenticationType(PR_AUTH_OIDC);
+    if (IsAuthenticationType(PR_AUTH_LDAP))
         m_uidPwdConfiguration->FinalizeBeforeSave();
     else if (isTokenType)
     {
@@ -272,7 +272,7 @@ void PRDSNConfiguration::InitializeAfterConnSettingsLoad(const Support::Connecti
 
 void PRDSNConfiguration::EnforceSslForAuthentication()
 {
-    if (IsAuthenticationType(SetupValues::AUTH_KERBEROS) || IsAuthenticationType(SetupValues::AUTH_LDAP))
+    if (IsAuthenticationType(PR_AUTH_KERBEROS) || IsAuthenticationType(PR_AUTH_LDAP))
         m_sslConfiguration->SetSsl(velmo_wstring("1"), true);
 }
 

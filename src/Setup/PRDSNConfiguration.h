@@ -4,6 +4,7 @@
 // secrets "ExtraCredentials", "KerberosPassword" and "AccessToken", held in clear while the dialogs run and
 // turned into their encrypted keys before a save or a copy into a connection's settings.
 
+#include "Core/PRConstants.h"
 #include "DriverSupport/Resources/Dialogs/DSDSNConfiguration.h"
 #include "DriverSupport/Resources/Dialogs/DSSSLConfiguration.h"
 #include "Setup/PRProxyConfiguration.h"
@@ -110,7 +111,7 @@ class PRDSNConfiguration : public DriverSupport::DSDSNConfiguration
     void InitializeAfterDSNLoad(const Support::velmo_wstring& in_attributes) override;
 
   private:
-    bool IsAuthenticationType(const char* in_name);
+    bool IsAuthenticationType(PRAuthenticationType in_type);
     void EncryptSecret(const Support::velmo_wstring& in_plainKey,
                        const Support::velmo_wstring& in_encryptedKey,
                        const DriverSupport::DSUidPwdSettingKeys& in_keys, std::string& out_member);

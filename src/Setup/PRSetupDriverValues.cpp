@@ -1,67 +1,37 @@
 #include "Setup/PRSetupDriverValues.h"
 
-#include "DriverSupport/Product/DSProductHelper.h"
+#include "Core/PRSettingsReader.h"
+#include "Core/PRUtils.h"
+
+#include <string>
 
 namespace Velmo::Ravori::SetupValues
 {
-using DriverSupport::DSProductHelper;
 using Support::velmo_wstring;
 
-namespace
+velmo_wstring AuthenticationTypeName(PRAuthenticationType in_type)
 {
-DriverSupport::DSEncryptionOptions DefaultEncryptionOptions()
-{
-    return DriverSupport::DSEncryptionOptions("_", "_", "_", nullptr, nullptr, 32,
-                                              DriverSupport::DS_ENCRYPTION_MODE_DATA_PROTECTION, false, true);
+    return velmo_wstring(std::u16string(GetAuthenticationTypeName(in_type)));
 }
-
-DriverSupport::DSUidPwdSettingKeys MakeKeys(const char* in_user, const char* in_password,
-                                            const char* in_encrypted, bool in_userRequired,
-                                            bool in_passwordRequired)
-{
-    DriverSupport::DSUidPwdSettingKeys keys{DefaultEncryptionOptions(), velmo_wstring(in_user),
-                                            velmo_wstring(in_password), velmo_wstring(in_encrypted),
-                                            velmo_wstring()};
-    keys.m_userRequired = in_userRequired;
-    keys.m_passwordRequired = in_passwordRequired;
-    return keys;
-}
-
-bool ProductPropertyIs(const char* in_key, const char* in_value)
-{
-    return velmo_wstring(in_value) == DSProductHelper::GetProductProperty(velmo_wstring(in_key));
-}
-} // namespace
 
 const DriverSupport::DSUidPwdSettingKeys& GetPasswordKeys()
 {
-    static const DriverSupport::DSUidPwdSettingKeys keys = MakeKeys("UID", "PWD", "EncryptedPWD", true, true);
-    return keys;
+    return PRConstants::GetPasswordKeys();
 }
 
 const DriverSupport::DSUidPwdSettingKeys& GetAccessTokenKeys()
 {
-    static const DriverSupport::DSUidPwdSettingKeys keys =
-        MakeKeys("UID", "AccessToken", "EncryptedAccessToken", true, true);
-    return keys;
+    return PRConstants::GetAccessTokenKeys();
 }
 
 const DriverSupport::DSUidPwdSettingKeys& GetClientKeyPasswordKeys()
 {
-    static const DriverSupport::DSUidPwdSettingKeys keys =
-        MakeKeys("ClientPrivateKey", "ClientPrivateKeyPWD", "EncryptedClientPrivateKeyPWD", true, false);
-    return keys;
+    return PRConstants::GetPrivateKeyPasswordKeys();
 }
 
 const DriverSupport::DSHttpProxySettingKeys& GetProxyKeys()
 {
-    static const DriverSupport::DSHttpProxySettingKeys keys = []
-    {
-        return DriverSupport::DSHttpProxySettingKeys{
-            MakeKeys("ProxyUID", "ProxyPWD", "ProxyEncryptedPWD", false, false), velmo_wstring("UseProxy"),
-            velmo_wstring("ProxyHost"), velmo_wstring("ProxyPort"), velmo_wstring("ProxyIgnoreList")};
-    }();
-    return keys;
+    return PRConstants::GetProxyKeys();
 }
 
 const DriverSupport::DSSSLConfigurationSettings& GetSSLConfigurationSettings()
@@ -69,8 +39,8 @@ const DriverSupport::DSSSLConfigurationSettings& GetSSLConfigurationSettings()
     static const DriverSupport::DSSSLConfigurationSettings settings = []
     {
         DriverSupport::DSSSLConfigurationSettings ssl;
-        ssl.m_passwordSettings = &GetClientKeyPasswordKeys();
-        ssl.m_isClientKeySupported = true;
+        ssl.m_passwordSettings = &PRConstants::GetPrivateKeyPasswordKeys();
+        ssl.m_isClientKeySupported = PRConstants::GetSslKeys().m_twoWaySupported;
         return ssl;
     }();
     return settings;
@@ -78,42 +48,44 @@ const DriverSupport::DSSSLConfigurationSettings& GetSSLConfigurationSettings()
 
 const DriverSupport::DSKeySet& GetDSNExcludedKeys()
 {
-    static const DriverSupport::DSKeySet keys({velmo_wstring("PWD")}, Support::CaseInsensitiveWStringLess(1));
+    static const DriverSupport::DSKeySet keys(PRConstants::GetDsnConfigurationKeys().begin(),
+                                              PRConstants::GetDsnConfigurationKeys().end(),
+                                              Support::CaseInsensitiveWStringLess(1));
     return keys;
 }
 
 bool GetDefaultAutoIPD()
 {
-    return !ProductPropertyIs("default-auto-ipd", "0");
+    return PRUtils::GetDefaultAutoIPD();
 }
 
 bool GetDefaultUseUnicodeCharacterTypes()
 {
-    return !ProductPropertyIs("default-use-unicode-character-types", "0");
+    return PRUtils::GetDefaultUseUnicodeCharacterTypes();
 }
 
 bool GetDefaultAllowMetadataFromMultipleCatalogs()
 {
-    return !ProductPropertyIs("default-allow-metadata-from-multiple-catalogs", "0");
+    return PRUtils::GetDefaultAllowMetadataFromMultipleCatalogs();
 }
 
 bool GetMuteServerWarnings()
 {
-    return ProductPropertyIs("mute-server-warnings", "1");
+    return PRUtils::GetDefaultMuteServerWarnings();
 }
 
 bool GetRemoveTypeNameParameters()
 {
-    return ProductPropertyIs("remove-type-name-parameters", "1");
+    return PRUtils::GetDefaultRemoveTypeNameParameters();
 }
 
 bool GetDefaultUseProxy()
 {
-    return ProductPropertyIs("default-use-proxy", "1");
+    return PRUtils::GetDefaultUseProxy();
 }
 
 bool IsTurkishOrAzeriLocale()
 {
-    return velmo_wstring::IsTurkishLocale();
+    return PRSettingsReader::IsTurkishOrAzeriLocale();
 }
 } // namespace Velmo::Ravori::SetupValues

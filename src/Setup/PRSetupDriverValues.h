@@ -1,8 +1,10 @@
 #pragma once
-// What the set-up takes from the rest of the Trino driver: the authentication-type names, the key-set records
-// of its secrets, the excluded keys of a data source, the product defaults and the locale test. Kept in this
-// one place so that the set-up reads the driver's own tables through it.
+// What the set-up takes from the rest of the Trino driver, in one place: the key sets of its secrets, the
+// TLS description of the SSL part, the excluded keys of a data source, the authentication-type names, the
+// product defaults and the locale test, all read from the driver's own tables (PRConstants, PRUtils,
+// PRSettingsReader).
 
+#include "Core/PRConstants.h"
 #include "DriverSupport/Core/DSSettingKeys.h"
 #include "DriverSupport/Resources/Dialogs/DSDSNConfiguration.h"
 #include "DriverSupport/Resources/Dialogs/DSSSLConfiguration.h"
@@ -10,18 +12,11 @@
 
 namespace Velmo::Ravori::SetupValues
 {
-// Authentication-type names, compared without regard to case.
-inline constexpr char AUTH_NONE[] = "No Authentication";
-inline constexpr char AUTH_KERBEROS[] = "Kerberos Authentication";
-inline constexpr char AUTH_LDAP[] = "LDAP Authentication";
-inline constexpr char AUTH_OIDC[] = "OIDC Authentication";
-inline constexpr char AUTH_JWT[] = "JWT Authentication";
-
 // The vendor whose data sources follow the driver-wide proxy.
 inline constexpr char VENDOR_QUINTARIS[] = "Quintaris";
 
-// The message component of the driver's own messages ("PRMessages").
-inline constexpr std::int32_t PR_MESSAGES_COMPONENT = 101;
+// The name of an authentication type, as the setting AuthenticationType spells it.
+Support::velmo_wstring AuthenticationTypeName(PRAuthenticationType in_type);
 
 // Key sets of the password (UID, PWD, EncryptedPWD), the access token (UID, AccessToken,
 // EncryptedAccessToken), the client private key's password and the proxy (ProxyUID, ProxyPWD,
@@ -30,16 +25,16 @@ const DriverSupport::DSUidPwdSettingKeys& GetPasswordKeys();
 const DriverSupport::DSUidPwdSettingKeys& GetAccessTokenKeys();
 const DriverSupport::DSUidPwdSettingKeys& GetClientKeyPasswordKeys();
 const DriverSupport::DSHttpProxySettingKeys& GetProxyKeys();
+// The SSL part's description: the client key's password managed, no prefix, TLS off by default.
 const DriverSupport::DSSSLConfigurationSettings& GetSSLConfigurationSettings();
 
 // The keys a data source never reads from nor writes to its section: "PWD".
 const DriverSupport::DSKeySet& GetDSNExcludedKeys();
 
-// Product defaults: true unless the product property is exactly "0".
+// Product defaults of the identity file.
 bool GetDefaultAutoIPD();
 bool GetDefaultUseUnicodeCharacterTypes();
 bool GetDefaultAllowMetadataFromMultipleCatalogs();
-// True only when the product property is exactly "1".
 bool GetMuteServerWarnings();
 bool GetRemoveTypeNameParameters();
 bool GetDefaultUseProxy();

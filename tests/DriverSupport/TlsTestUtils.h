@@ -111,6 +111,9 @@ inline long Get(const std::string& in_url, const GetOptions& in_options)
     {
         curl_easy_setopt(curl, CURLOPT_PROXY, in_options.m_proxy->GetHost().c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(in_options.m_proxy->GetPort()));
+        // The hosts that bypass the proxy, as the driver's transfers give them to libcurl.
+        if (!in_options.m_proxy->GetIgnoreList().empty())
+            curl_easy_setopt(curl, CURLOPT_NOPROXY, in_options.m_proxy->GetIgnoreList().c_str());
         if (!in_options.m_proxy->GetUser().empty())
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, in_options.m_proxy->GetUser().c_str());
         if (!in_options.m_proxy->GetPassword().empty())

@@ -16,7 +16,13 @@
 // sanitizer runtimes preloaded and leak detection off (their own allocations are not ours); DMClient is
 // instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
 //
-// The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_DM_CLIENT, VELMO_SETUP_CLIENT,
+// With ShippedDriver, the folder holds the shipped driver library instead, with what lies beside it (identity
+// file, message files), registered as "Quintaris" (DontDLClose=1) and "QuintarisUnload" (DontDLClose=0); its
+// product settings file
+// (quintaris.quintarisodbc.ini, section [Driver]) holds the log settings and the test's lines.
+//
+// The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_SHIPPED_DRIVER_LIBRARY,
+// VELMO_DM_CLIENT, VELMO_SETUP_CLIENT,
 // VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and
 // VELMO_ODBCINST_LIBRARY (see velmo_use_driver_manager in tests/CMakeLists.txt).
 
@@ -68,22 +74,55 @@ inline bool HasSanitizerReport(const std::string& in_stderr)
            (std::string::npos != in_stderr.find("runtime error:"));
 }
 
+// Selects the shipped driver library.
+struct ShippedDriver
+{
+};
+
 class OdbcTestEnvironment
 {
   public:
     static constexpr const char* DRIVER = "VelmoTest";
     static constexpr const char* UNLOAD_DRIVER = "VelmoTestUnload";
+    static constexpr const char* SHIPPED_DRIVER = "Quintaris";
+    static constexpr const char* SHIPPED_UNLOAD_DRIVER = "QuintarisUnload";
+    // The product settings file beside the shipped library (named after the vendor of its identity file).
+    static constexpr const char* SHIPPED_SETTINGS_FILE = "quintaris.quintarisodbc.ini";
+
+    // in_driverSettings: more lines of the product settings file ("Key=Value"); LogLevel=4 unless they set
+    // it.
+    OdbcTestEnvironment(ShippedDriver, const std::vector<std::string>& in_driverSettings = {})
+    {
+        MakeFolder();
+        const std::filesystem::path source =
+            std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).parent_path();
+        std::filesystem::copy(source, m_folder + "/lib", std::filesystem::copy_options::recursive);
+        m_libraryPath =
+            m_folder + "/lib/" + std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).filename().string();
+        m_driverLogName = "quintarisodbc_driver.log";
+        WriteFile(m_folder + "/odbcinst.ini",
+                  "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath + "\nSetup=" + m_libraryPath +
+                      "\nDontDLClose=1\n\n[" + SHIPPED_UNLOAD_DRIVER + "]\nDriver=" + m_libraryPath +
+                      "\nSetup=" + m_libraryPath + "\nDontDLClose=0\n");
+        WriteFile(m_folder + "/odbc.ini", "");
+        // LogLevel 4 unless the test gives its own.
+        std::string settings = "[Driver]\nLogPath=" + m_folder + "\n";
+        bool hasLogLevel = false;
+        for (const std::string& line : in_driverSettings)
+        {
+            settings += line + "\n";
+            hasLogLevel = hasLogLevel || (0 == line.rfind("LogLevel=", 0));
+        }
+        if (!hasLogLevel)
+            settings += "LogLevel=4\n";
+        WriteFile(m_folder + "/lib/" + SHIPPED_SETTINGS_FILE, settings);
+    }
 
     // in_driverSettings: more lines of the driver's settings file ("Key=Value").
     explicit OdbcTestEnvironment(const std::vector<std::string>& in_driverSettings = {})
     {
-        char pattern[] = "/tmp/velmo-dm-XXXXXX";
-        const char* folder = ::mkdtemp(pattern);
-        if (nullptr == folder)
-            throw std::runtime_error("mkdtemp failed");
-        m_folder = folder;
+        MakeFolder();
         std::filesystem::create_directories(m_folder + "/lib");
-        std::filesystem::create_directories(m_folder + "/home/.config");
         m_libraryPath = m_folder + "/lib/libvelmo_odbc_testdriver.so";
         std::filesystem::copy_file(VELMO_TEST_DRIVER_LIBRARY, m_libraryPath);
         WriteFile(m_folder + "/odbcinst.ini", "[" + std::string(DRIVER) + "]\nDriver=" + m_libraryPath +
@@ -123,8 +162,8 @@ class OdbcTestEnvironment
     // The copy of the driver library the Driver Manager loads.
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     std::string GetCallLogPath() const { return m_folder + "/calls.log"; }
-    std::string GetDriverLogPath() const { return m_folder + "/driver.log"; }
-    // The folder that stands for the machine's registry hive (and its protection key) in every client.
+    std::string GetDriverLogPath() const { return m_folder + "/" + m_driverLogName; }
+    // The folder that stands for the machine\'s registry hive (and its protection key) in every client.
     std::string GetMachineHiveFolder() const { return m_folder + "/machine"; }
 
     // The call log of the test DSI driver (all processes run in this folder append to it).
@@ -204,6 +243,16 @@ class OdbcTestEnvironment
     }
 
   private:
+    void MakeFolder()
+    {
+        char pattern[] = "/tmp/velmo-dm-XXXXXX";
+        const char* folder = ::mkdtemp(pattern);
+        if (nullptr == folder)
+            throw std::runtime_error("mkdtemp failed");
+        m_folder = folder;
+        std::filesystem::create_directories(m_folder + "/home/.config");
+    }
+
     static void WriteFile(const std::string& in_path, const std::string& in_text)
     {
         std::ofstream(in_path, std::ios::binary | std::ios::trunc) << in_text;
@@ -258,5 +307,6 @@ class OdbcTestEnvironment
 
     std::string m_folder;
     std::string m_libraryPath;
+    std::string m_driverLogName = "driver.log";
 };
 } // namespace Velmo::TestUtils

@@ -102,6 +102,10 @@ int LoadKey(const std::string& in_path, DSProtectionScope in_scope, Key& out_key
         problem = "is not a regular file";
     else if (KeyOwner(in_scope) != status.st_uid)
         problem = IsMachineScope(in_scope) ? "is not owned by root" : "is not owned by the current user";
+    // Every user reads the machine's key (0644); a user's key is for that user alone, as the string
+    // cache's file is: one that others can read or write is refused and kept, never silently used.
+    else if (!IsMachineScope(in_scope) && (0 != (status.st_mode & (S_IRWXG | S_IRWXO))))
+        problem = "can be read or written by other users (its mode must be 0600)";
     else if (0 != (status.st_mode & (S_IWGRP | S_IWOTH)))
         problem = "is writable by other users";
     else if (static_cast<off_t>(KEY_LENGTH) != status.st_size)

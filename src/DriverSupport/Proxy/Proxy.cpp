@@ -67,12 +67,26 @@ std::string Proxy::ToString(bool in_withUserInfo) const
     return m_address.ToString(in_withUserInfo && m_hasCredentials);
 }
 
+std::string Proxy::GetEnvironmentIgnoreList()
+{
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+    {
+        std::string text = GetEnvironmentText(name);
+        if (!text.empty())
+            return text;
+    }
+    return std::string();
+}
+
 Support::SharedPtr<Proxy> Proxy::GetProxyFromEnvironment()
 {
-    const std::string text = GetEnvironmentText("HTTP_PROXY");
+    // Only the lower-case name: a CGI-style environment turns a request's "Proxy:" header into HTTP_PROXY.
+    const std::string text = GetEnvironmentText("http_proxy");
     if (text.empty())
         return nullptr;
-    return new Proxy(ParseEnvironmentProxy(text));
+    Support::SharedPtr<Proxy> proxy(new Proxy(ParseEnvironmentProxy(text)));
+    proxy->SetIgnoreList(GetEnvironmentIgnoreList());
+    return proxy;
 }
 
 Support::SharedPtr<Proxy> Proxy::GetSystemProxy()
@@ -87,7 +101,9 @@ Support::SharedPtr<Proxy> Proxy::GetSystemProxy()
             return nullptr;
         if (0 == address.GetPort())
             address.SetPort(DEFAULT_SYSTEM_PROXY_PORT);
-        return new Proxy(std::move(address));
+        Support::SharedPtr<Proxy> proxy(new Proxy(std::move(address)));
+        proxy->SetIgnoreList(GetEnvironmentIgnoreList());
+        return proxy;
     }
     return nullptr;
 }
@@ -106,9 +122,7 @@ Support::SharedPtr<Proxy> Proxy::ReadProxyConnectionSettings(const DSI::DSIConnS
                                               in_logger, properties) &&
         useSystemProxy)
     {
-        proxy = GetProxyFromEnvironment();
-        if (!proxy)
-            proxy = GetSystemProxy();
+        proxy = GetSystemProxy();
     }
 
     velmo_wstring host;
@@ -136,10 +150,12 @@ Support::SharedPtr<Proxy> Proxy::ReadProxyConnectionSettings(const DSI::DSIConnS
             !password.IsEmpty())
             proxy->SetUserInfo({user.GetAsUTF8(), password.GetAsUTF8()});
         std::string ignoreList;
+        // The hosts of the setting join those the environment lists for its proxy.
         if (DSConnectionUtils::ReadUTF8StringSetting(u"ProxyIgnoreList", in_settings, ignoreList, false,
                                                      in_logger, properties) &&
             !ignoreList.empty())
-            proxy->SetIgnoreList(ignoreList);
+            proxy->SetIgnoreList(proxy->GetIgnoreList().empty() ? ignoreList
+                                                                : proxy->GetIgnoreList() + "," + ignoreList);
     }
     return proxy;
 }

@@ -4,8 +4,9 @@
 // without a proxy sets CURLOPT_PROXY to "": libcurl would otherwise take the environment's proxies.
 //
 // Where a connection's proxy comes from (ReadProxyConnectionSettings): with "UseDefaultSystemProxy", the
-// environment (HTTP_PROXY, then the system's proxy: https_proxy, HTTPS_PROXY or http_proxy); otherwise
-// "ProxyHost" and "ProxyPort" with the optional "ProxyUid", "ProxyPwd" and "ProxyIgnoreList".
+// environment as libcurl reads it (https_proxy, HTTPS_PROXY or http_proxy, never the upper-case HTTP_PROXY,
+// with the hosts of no_proxy or NO_PROXY going direct); otherwise "ProxyHost" and "ProxyPort" with the
+// optional "ProxyUid", "ProxyPwd" and "ProxyIgnoreList".
 
 #include "DSI/DSIConnectionSetting.h"
 #include "DriverSupport/Proxy/Uri.h"
@@ -55,20 +56,25 @@ class Proxy : public Support::ThreadSafeSharedObject
     // The address; with its user info only when asked and the proxy has credentials.
     std::string ToString(bool in_withUserInfo) const;
 
-    // The proxy named by HTTP_PROXY, or none when it is unset or empty. The value is parsed by Uri::Parse
-    // (its errors propagate); a scheme other than http or https raises Uri::UnsupportedSchemeError.
+    // The environment's proxy of plain http: http_proxy, or none when it is unset or empty. The upper-case
+    // HTTP_PROXY is never read (libcurl's rule: a CGI-style environment sets it from a request's "Proxy:"
+    // header). The value is parsed by Uri::Parse (its errors propagate); a scheme other than http or https
+    // raises Uri::UnsupportedSchemeError. Its ignore list is GetEnvironmentIgnoreList.
     static Support::SharedPtr<Proxy> GetProxyFromEnvironment();
 
     // The proxy of the system configuration: the first of https_proxy, HTTPS_PROXY and http_proxy that is
     // set and not empty, parsed as above; none when there is none or it names no host. A value without a
-    // port gets DEFAULT_SYSTEM_PROXY_PORT. Hosts that bypass it (no_proxy) are libcurl's business.
+    // port gets DEFAULT_SYSTEM_PROXY_PORT. Its ignore list is GetEnvironmentIgnoreList.
     static Support::SharedPtr<Proxy> GetSystemProxy();
 
-    // The proxy of a connect, or none. With "UseDefaultSystemProxy" true: GetProxyFromEnvironment, else
-    // GetSystemProxy. Otherwise, or when neither names one, "ProxyHost" (parsed as a Uri; only its host is
-    // kept) with the required "ProxyPort". A proxy without a user then takes "ProxyUid" (alias
-    // "ProxyUsername") with the required "ProxyPwd" (alias "ProxyPassword"), when both are not empty, and
-    // "ProxyIgnoreList". URI and setting errors propagate.
+    // The hosts that bypass the environment's proxies: no_proxy, else NO_PROXY (libcurl's no-proxy list).
+    static std::string GetEnvironmentIgnoreList();
+
+    // The proxy of a connect, or none. With "UseDefaultSystemProxy" true: GetSystemProxy. Otherwise, or
+    // when that names none, "ProxyHost" (parsed as a Uri; only its host is kept) with the required
+    // "ProxyPort". A proxy without a user then takes "ProxyUid" (alias "ProxyUsername") with the required
+    // "ProxyPwd" (alias "ProxyPassword"), when both are not empty, and "ProxyIgnoreList", whose hosts join
+    // the environment's. URI and setting errors propagate.
     static Support::SharedPtr<Proxy>
     ReadProxyConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                 Support::ILogger* in_logger);

@@ -38,13 +38,28 @@ Support::ILogger* LoggerOf(const DSSSLSettings* in_settings)
     return (nullptr == in_settings) ? nullptr : in_settings->m_logger;
 }
 
-// CURLOPT_WRITEFUNCTION: appends the piece to the std::string; a failure to store it ends the transfer.
-std::size_t AppendToString(char* in_data, std::size_t in_size, std::size_t in_count, void* io_text) noexcept
+// The answer of a CRL download, bounded by DSSSLTrustStore::MAX_CRL_BYTES.
+struct CrlBody
 {
+    std::string m_bytes;
+    bool m_isTooLarge = false;
+};
+
+// CURLOPT_WRITEFUNCTION: appends the piece to the body; a piece beyond the bound, or a failure to store it,
+// ends the transfer. The bound holds also for an answer that announces no length.
+std::size_t AppendToCrlBody(char* in_data, std::size_t in_size, std::size_t in_count, void* io_body) noexcept
+{
+    CrlBody& body = *static_cast<CrlBody*>(io_body);
+    const std::size_t count = in_size * in_count;
+    if (count > DSSSLTrustStore::MAX_CRL_BYTES - body.m_bytes.size())
+    {
+        body.m_isTooLarge = true;
+        return 0;
+    }
     try
     {
-        static_cast<std::string*>(io_text)->append(in_data, in_size * in_count);
-        return in_size * in_count;
+        body.m_bytes.append(in_data, count);
+        return count;
     }
     catch (...)
     {
@@ -185,7 +200,8 @@ X509CrlPtr DSSSLTrustStore::Download_http_CRL_withproxy(const std::string& in_ur
         const Proxy* const proxy = (nullptr == in_settings) ? nullptr : in_settings->m_crlProxy.Get();
         // Without a proxy of its own the download goes direct: "" keeps libcurl from the environment's.
         const std::string proxyText = (nullptr == proxy) ? std::string() : proxy->ToString(false);
-        std::string body;
+        CrlBody answer;
+        const std::string& body = answer.m_bytes;
 
         // Each step that fails is logged with its name and libcurl's code, and ends the download.
         const auto failed = [&](const char* in_step, CURLcode in_code)
@@ -213,10 +229,25 @@ X509CrlPtr DSSSLTrustStore::Download_http_CRL_withproxy(const std::string& in_ur
             failed("set CURL no_proxy",
                    curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy->GetIgnoreList().c_str())))
             return nullptr;
-        if (failed("set CURL write function",
-                   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString)) ||
-            failed("set CURL write data", curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body)) ||
-            failed("perform CURL GET", curl_easy_perform(curl)))
+        // An announced length beyond the bound fails before the body comes; the write function bounds
+        // the rest.
+        if (failed("set CURL maximum size", curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                                                             static_cast<curl_off_t>(MAX_CRL_BYTES))) ||
+            failed("set CURL write function",
+                   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToCrlBody)) ||
+            failed("set CURL write data", curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer)))
+            return nullptr;
+        const CURLcode performed = curl_easy_perform(curl);
+        if ((CURLE_FILESIZE_EXCEEDED == performed) || answer.m_isTooLarge)
+        {
+            ERROR_LOG(
+                logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION,
+                "Failed to download CRL from %s: the answer is larger than %zu bytes, more than a CRL may "
+                "hold.",
+                in_url.c_str(), MAX_CRL_BYTES);
+            return nullptr;
+        }
+        if (failed("perform CURL GET", performed))
             return nullptr;
         long status = 0;
         if (failed("get HTTP response code", curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status)))

@@ -27,6 +27,9 @@ class DSSSLTrustStore
     static constexpr long CRL_DOWNLOAD_TIMEOUT_SECONDS = 300;
     // At most this much of the answer to a failed download is logged.
     static constexpr std::size_t LOGGED_ERROR_BODY_BYTES = 1024;
+    // A downloaded CRL holds at most this many bytes: far above real CRLs, it keeps a hostile or intercepted
+    // CRL server from filling the memory during a TLS handshake. A longer answer fails the download.
+    static constexpr std::size_t MAX_CRL_BYTES = 64 * 1024 * 1024;
 
     // A new store over OpenSSL's default verify paths; with in_checkRevocation every certificate of a chain
     // is checked against its CRL (X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL), which crls_http_cb

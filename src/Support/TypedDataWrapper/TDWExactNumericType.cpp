@@ -331,8 +331,9 @@ void TDWExactNumericType::FromString(const char* in_text, std::size_t in_length)
     {
         ++p;
     }
+    // A sign alone holds no digit: it is no number, not a zero.
     if (p == end)
-        return;
+        ThrowParseError(in_text, in_length, VE_ERR_TDW_NUMERIC_STRING);
 
     // Leading zeros, and zeros right after a point that follows them.
     bool zeroSeen = false;

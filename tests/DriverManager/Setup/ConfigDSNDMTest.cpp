@@ -1,6 +1,6 @@
 // The set-up entry through the unixODBC installer: SQLConfigDataSource(W) of a small client against the
-// driver library named by "Setup=", the data sources read back with odbcinst and their secrets decrypted here
-// with the keys of the test's folder.
+// shipped driver library named by "Setup=", the data sources read back with odbcinst and their secrets
+// decrypted here with the keys of the test's folder.
 
 #include "DriverSupport/Core/DSEncryptionUtils.h"
 #include "Support/PlatformAbstraction/Registry/Registry.h"
@@ -21,6 +21,7 @@ using Velmo::TestUtils::Contains;
 using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::ShippedDriver;
 using Velmo::TestUtils::SplitLines;
 
 class ConfigDSNDMTest : public ::testing::Test
@@ -31,7 +32,7 @@ class ConfigDSNDMTest : public ::testing::Test
                           const std::vector<std::string>& in_pairs)
     {
         std::vector<std::string> arguments = {in_mode, std::to_string(in_request),
-                                              OdbcTestEnvironment::DRIVER};
+                                              OdbcTestEnvironment::SHIPPED_DRIVER};
         arguments.insert(arguments.end(), in_pairs.begin(), in_pairs.end());
         const ProcessResult result = m_environment.RunSetupClient(arguments);
         EXPECT_EQ(0, result.m_exitCode) << result.m_stderr;
@@ -74,7 +75,7 @@ class ConfigDSNDMTest : public ::testing::Test
         return Velmo::TestUtils::ReadWholeFile(m_environment.GetFolder() + "/odbc.ini");
     }
 
-    OdbcTestEnvironment m_environment;
+    OdbcTestEnvironment m_environment{ShippedDriver{}};
 };
 
 TEST_F(ConfigDSNDMTest, AddConfigureRemoveWithoutAWindow)
@@ -88,7 +89,7 @@ TEST_F(ConfigDSNDMTest, AddConfigureRemoveWithoutAWindow)
     EXPECT_EQ("pw", Decrypt(keys["EncryptedPWD"]));
     // A UTF-8 value through the ANSI call comes back whole.
     EXPECT_EQ("h\xC3\xA9", keys["Host"]);
-    EXPECT_EQ("VelmoTest", keys["Driver"]);
+    EXPECT_EQ(OdbcTestEnvironment::SHIPPED_DRIVER, keys["Driver"]);
     // The driver-wide logging values went to the test's machine hive.
     EXPECT_TRUE(
         Contains(Velmo::TestUtils::ReadWholeFile(m_environment.GetMachineHiveFolder() + "/registry.ini"),
@@ -148,7 +149,7 @@ TEST_F(ConfigDSNDMTest, ConfigDSNRacesWithEnvironments)
 {
     EXPECT_EQ("SQLConfigDataSource rc=1\n", Configure("A", 1, {"DSN=Race"}));
     const ProcessResult race = m_environment.RunSetupClient(
-        {"race", m_environment.GetLibraryPath(), OdbcTestEnvironment::DRIVER, "200"});
+        {"race", m_environment.GetLibraryPath(), OdbcTestEnvironment::SHIPPED_DRIVER, "200"});
     EXPECT_EQ(0, race.m_exitCode) << race.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(race.m_stderr)) << race.m_stderr;
     EXPECT_EQ("race config=20 env=200\n", race.m_stdout);
@@ -158,7 +159,7 @@ TEST_F(ConfigDSNDMTest, ConfigDSNRacesWithEnvironments)
 TEST_F(ConfigDSNDMTest, APasswordFromAnOdbcinstTemplateIsStoredEncrypted)
 {
     const std::string templatePath = m_environment.GetFolder() + "/template.ini";
-    std::ofstream(templatePath) << "[Tpl]\nDriver=VelmoTest\nAuthenticationType=LDAP Authentication\nUID=t\n"
+    std::ofstream(templatePath) << "[Tpl]\nDriver=Quintaris\nAuthenticationType=LDAP Authentication\nUID=t\n"
                                    "PWD=from-template\n";
     const ProcessResult installed = m_environment.Run({"odbcinst", "-i", "-s", "-f", templatePath});
     ASSERT_EQ(0, installed.m_exitCode) << installed.m_stderr;

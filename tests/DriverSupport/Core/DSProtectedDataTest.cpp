@@ -153,7 +153,7 @@ TEST_F(DSProtectedDataTest, UnfitKeyFilesAreRefusedAndKept)
              WriteFile(keyPath, std::string(32, 'k'));
              ::chmod(keyPath.c_str(), 0620);
          },
-         "writable by other users"},
+         "read or written by other users"},
         {"short",
          [&]
          {
@@ -178,6 +178,37 @@ TEST_F(DSProtectedDataTest, UnfitKeyFilesAreRefusedAndKept)
         std::error_code ignored;
         std::filesystem::remove_all(keyPath, ignored);
     }
+}
+
+// A user's key file is that user's alone: any bit for the group or others refuses it, for protecting and
+// unprotecting alike, and the file stays as it is; back at 0600 it serves again.
+TEST_F(DSProtectedDataTest, TheUserKeyServesOnlyWithMode0600)
+{
+    const std::vector<unsigned char> blob = Protect("secret", DS_PROTECTION_SCOPE_CURRENT_USER);
+    const std::string keyPath = DSProtectedData::GetKeyFilePath(DS_PROTECTION_SCOPE_CURRENT_USER);
+    const std::string key = ReadFile(keyPath);
+    ASSERT_EQ(32u, key.size());
+    for (const mode_t mode : {0640, 0644, 0660, 0604, 0602, 0610})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0, ::chmod(keyPath.c_str(), mode));
+        for (const TestUtils::Thrown& thrown :
+             {TestUtils::Capture([] { Protect("value", DS_PROTECTION_SCOPE_CURRENT_USER); }),
+              TestUtils::Capture([&] { Unprotect(blob, DS_PROTECTION_SCOPE_CURRENT_USER); })})
+        {
+            EXPECT_TRUE(("DSEncryptError" == thrown.key) || ("DSDecryptError" == thrown.key)) << thrown.key;
+            ASSERT_EQ(1u, thrown.params.size());
+            EXPECT_NE(std::string::npos,
+                      thrown.params[0].find(keyPath + " can be read or written by other users"))
+                << thrown.params[0];
+        }
+        EXPECT_EQ(mode, ModeOf(keyPath));
+        EXPECT_EQ(key, ReadFile(keyPath));
+    }
+    ASSERT_EQ(0, ::chmod(keyPath.c_str(), 0600));
+    EXPECT_EQ("secret", Unprotect(blob, DS_PROTECTION_SCOPE_CURRENT_USER));
+    EXPECT_EQ("secret", Unprotect(Protect("secret", DS_PROTECTION_SCOPE_CURRENT_USER),
+                                  DS_PROTECTION_SCOPE_CURRENT_USER));
 }
 
 TEST_F(DSProtectedDataTest, AnOrdinaryUserCannotMakeTheMachineKey)

@@ -3,6 +3,7 @@
 
 #include "DriverSupport/Core/ConnectionTestUtils.h"
 #include "DriverSupport/Proxy/Proxy.h"
+#include "DriverSupport/ThirdParty/DSSSLTrustStore.h"
 #include "DriverSupport/TlsTestUtils.h"
 #include "Support/PlatformAbstraction/Registry/RegistryTestUtils.h"
 #include "TestUtils/CaptureThrown.h"
@@ -25,7 +26,8 @@ using ConnectionTest::Properties;
 using ConnectionTest::SettingsMap;
 using Support::RegistryTest::EnvironmentGuard;
 
-constexpr const char* PROXY_VARIABLES[] = {"HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "http_proxy"};
+constexpr const char* PROXY_VARIABLES[] = {"HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                           "http_proxy", "no_proxy",    "NO_PROXY"};
 
 // Every proxy variable as the table says (absent: unset), for the scope.
 class ProxyEnvironment
@@ -121,27 +123,35 @@ TEST(ProxyTest, TheEnvironmentsProxies)
     };
     const Case cases[] = {
         {"none", {}, "none", "none"},
-        {"empty values", {{"HTTP_PROXY", ""}, {"https_proxy", ""}}, "none", "none"},
-        {"HTTP_PROXY with credentials",
-         {{"HTTP_PROXY", "https://ann:pw@proxy.example:3128"}},
+        {"empty values", {{"http_proxy", ""}, {"https_proxy", ""}}, "none", "none"},
+        // A CGI-style environment sets HTTP_PROXY from a request's "Proxy:" header: libcurl never reads it.
+        {"HTTP_PROXY is never read", {{"HTTP_PROXY", "https://ann:pw@proxy.example:3128"}}, "none", "none"},
+        {"http_proxy with credentials",
+         {{"http_proxy", "https://ann:pw@proxy.example:3128"}},
          "https://ann:pw@proxy.example:3128 [credentials]",
-         "none"},
-        {"HTTP_PROXY socks5", {{"HTTP_PROXY", "socks5://proxy.example:1080"}}, "scheme: socks5", "none"},
-        {"HTTP_PROXY without a scheme",
-         {{"HTTP_PROXY", "proxy.example:3128"}},
+         "https://ann:pw@proxy.example:3128 [credentials]"},
+        {"http_proxy socks5",
+         {{"http_proxy", "socks5://proxy.example:1080"}},
+         "scheme: socks5",
+         "scheme: socks5"},
+        {"http_proxy without a scheme",
+         {{"http_proxy", "proxy.example:3128"}},
          "scheme: proxy.example",
-         "none"},
-        {"HTTP_PROXY a bare host", {{"HTTP_PROXY", "proxy.example"}}, "https://proxy.example", "none"},
-        {"HTTP_PROXY without a host", {{"HTTP_PROXY", "http:/path"}}, "http:/path", "none"},
+         "scheme: proxy.example"},
+        {"http_proxy a bare host",
+         {{"http_proxy", "proxy.example"}},
+         "https://proxy.example",
+         "https://proxy.example:8080"},
+        {"http_proxy without a host", {{"http_proxy", "http:/path"}}, "http:/path", "none"},
         {"https_proxy first",
          {{"https_proxy", "http://a:1"}, {"HTTPS_PROXY", "http://b:2"}, {"http_proxy", "http://c:3"}},
-         "none",
+         "http://c:3",
          "http://a:1"},
         {"then HTTPS_PROXY",
          {{"HTTPS_PROXY", "http://b:2"}, {"http_proxy", "http://c:3"}},
-         "none",
+         "http://c:3",
          "http://b:2"},
-        {"then http_proxy", {{"http_proxy", "http://c:3"}}, "none", "http://c:3"},
+        {"then http_proxy", {{"http_proxy", "http://c:3"}}, "http://c:3", "http://c:3"},
         {"no port: 8080, credentials kept",
          {{"https_proxy", "http://ann:pw@proxy.example"}},
          "none",
@@ -149,6 +159,19 @@ TEST(ProxyTest, TheEnvironmentsProxies)
         {"no host", {{"https_proxy", "http:/path"}}, "none", "none"},
         {"socks5", {{"https_proxy", "socks5://proxy.example:1080"}}, "none", "scheme: socks5"},
         {"not a URI", {{"https_proxy", "http://a@b@c"}}, "none", "uri: http://*****@c"},
+        // The hosts that go direct, as libcurl reads them.
+        {"no_proxy",
+         {{"http_proxy", "http://c:3"}, {"no_proxy", "localhost,.example"}},
+         "http://c:3 ignoring localhost,.example",
+         "http://c:3 ignoring localhost,.example"},
+        {"NO_PROXY when no_proxy is unset",
+         {{"https_proxy", "http://a:1"}, {"NO_PROXY", "h"}},
+         "none",
+         "http://a:1 ignoring h"},
+        {"no_proxy before NO_PROXY",
+         {{"https_proxy", "http://a:1"}, {"no_proxy", "l"}, {"NO_PROXY", "u"}},
+         "none",
+         "http://a:1 ignoring l"},
     };
     for (const Case& c : cases)
     {
@@ -188,7 +211,14 @@ TEST_F(ProxySettingsTest, AConnectionsProxy)
          {{"UseDefaultSystemProxy", "0"}},
          environment,
          "none"},
-        {"HTTP_PROXY first", {{"UseDefaultSystemProxy", "1"}}, environment, "http://env.example:1"},
+        {"HTTP_PROXY is never read: the system's",
+         {{"UseDefaultSystemProxy", "1"}},
+         environment,
+         "http://system.example:2"},
+        {"HTTP_PROXY alone names none",
+         {{"UseDefaultSystemProxy", "1"}, {"ProxyHost", "host.example"}, {"ProxyPort", "3128"}},
+         {{"HTTP_PROXY", "http://env.example:1"}},
+         "https://host.example:3128"},
         {"then the system's",
          {{"UseDefaultSystemProxy", "1"}},
          {{"https_proxy", "http://system.example:2"}},
@@ -196,19 +226,23 @@ TEST_F(ProxySettingsTest, AConnectionsProxy)
         {"a system proxy wins over ProxyHost",
          {{"UseDefaultSystemProxy", "1"}, {"ProxyHost", "host.example"}, {"ProxyPort", "x"}},
          environment,
-         "http://env.example:1"},
+         "http://system.example:2"},
         {"ProxyHost when the environment names none",
          {{"UseDefaultSystemProxy", "1"}, {"ProxyHost", "host.example"}, {"ProxyPort", "3128"}},
          {},
          "https://host.example:3128"},
         {"a proxy with credentials of its own takes none of the settings",
          {{"UseDefaultSystemProxy", "1"}, {"ProxyUid", "u"}, {"ProxyPwd", "p"}, {"ProxyIgnoreList", "x"}},
-         {{"HTTP_PROXY", "https://ann:pw@env.example:1"}},
+         {{"https_proxy", "https://ann:pw@env.example:1"}},
          "https://ann:pw@env.example:1 [credentials]"},
         {"the environment's proxy without a user takes them",
          {{"UseDefaultSystemProxy", "1"}, {"ProxyUid", "u"}, {"ProxyPwd", "p"}, {"ProxyIgnoreList", "x"}},
-         {{"HTTP_PROXY", "http://env.example:1"}},
+         {{"http_proxy", "http://env.example:1"}},
          "http://u:p@env.example:1 [credentials] ignoring x"},
+        {"the setting's ignore list joins no_proxy",
+         {{"UseDefaultSystemProxy", "1"}, {"ProxyIgnoreList", "x"}},
+         {{"http_proxy", "http://env.example:1"}, {"no_proxy", "a.example"}},
+         "http://env.example:1 ignoring a.example,x"},
         {"a bare host",
          {{"ProxyHost", "host.example"}, {"ProxyPort", "3128"}},
          {},
@@ -270,7 +304,7 @@ TEST_F(ProxySettingsTest, ProxyHostErrorsPropagate)
     EXPECT_THROW(Proxy::ReadProxyConnectionSettings(
                      SettingsMap({{"ProxyHost", "ftp://h"}, {"ProxyPort", "1"}}), nullptr),
                  Uri::UnsupportedSchemeError);
-    const ProxyEnvironment environment(std::map<std::string, std::string>{{"HTTP_PROXY", "socks5://h:1"}});
+    const ProxyEnvironment environment(std::map<std::string, std::string>{{"https_proxy", "socks5://h:1"}});
     EXPECT_THROW(Proxy::ReadProxyConnectionSettings(SettingsMap({{"UseDefaultSystemProxy", "1"}}), nullptr),
                  Uri::UnsupportedSchemeError);
 }
@@ -299,6 +333,8 @@ TEST_F(ProxyTransferTest, ThroughTheBasicAuthProxies)
         long m_status;
         // The proxy whose log shows the request, or null for a direct connection.
         const char* m_proxyLog;
+        // Whether a proxy is set up (one that the host bypasses included).
+        std::optional<bool> m_hasProxy = std::nullopt;
     };
     const std::string tinyproxy = "http://127.0.0.1:" + tinyproxyPort;
     const Case cases[] = {
@@ -343,6 +379,18 @@ TEST_F(ProxyTransferTest, ThroughTheBasicAuthProxies)
          {{"http_proxy", tinyproxy}},
          200,
          "proxy.log"},
+        {"UseDefaultSystemProxy on: HTTP_PROXY alone is never read",
+         {{"UseDefaultSystemProxy", "1"}},
+         {{"HTTP_PROXY", tinyproxy}},
+         200,
+         nullptr,
+         false},
+        {"UseDefaultSystemProxy on: a host of no_proxy goes direct",
+         {{"UseDefaultSystemProxy", "1"}},
+         {{"HTTP_PROXY", tinyproxy}, {"http_proxy", tinyproxy}, {"no_proxy", "localhost,127.0.0.1"}},
+         200,
+         nullptr,
+         true},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -352,7 +400,7 @@ TEST_F(ProxyTransferTest, ThroughTheBasicAuthProxies)
         const ProxyEnvironment environment(c.m_environment);
         const Support::SharedPtr<Proxy> proxy =
             Proxy::ReadProxyConnectionSettings(SettingsMap(c.m_settings), nullptr);
-        EXPECT_EQ(nullptr == c.m_proxyLog, !proxy);
+        EXPECT_EQ(c.m_hasProxy.value_or(nullptr != c.m_proxyLog), !!proxy);
         TlsTest::GetOptions options;
         options.m_proxy = proxy.Get();
         EXPECT_EQ(c.m_status, TlsTest::Get(url, options));
@@ -361,6 +409,44 @@ TEST_F(ProxyTransferTest, ThroughTheBasicAuthProxies)
             const bool isLogged = std::string::npos != Text(log).find(url);
             EXPECT_EQ((nullptr != c.m_proxyLog) && (std::string(log) == c.m_proxyLog), isLogged) << log;
         }
+    }
+}
+
+// The driver's own transfer (a CRL download) with the proxy a connection takes from the environment: neither
+// HTTP_PROXY nor a proxy whose no_proxy lists the host sends it through the proxy.
+TEST_F(ProxyTransferTest, TheEnvironmentOfACrlDownload)
+{
+    using TlsTest::Text;
+    const std::string tinyproxy = "http://127.0.0.1:" + std::to_string(TlsTest::Port("proxy"));
+    const std::string marker = "crl-env-" + std::to_string(::getpid()) + "-";
+    struct Case
+    {
+        const char* m_name;
+        std::map<std::string, std::string> m_environment;
+        bool m_isProxied;
+    };
+    const Case cases[] = {
+        {"HTTP_PROXY alone", {{"HTTP_PROXY", tinyproxy}}, false},
+        {"127.0.0.1 in no_proxy",
+         {{"HTTP_PROXY", tinyproxy}, {"http_proxy", tinyproxy}, {"no_proxy", "127.0.0.1"}},
+         false},
+        {"127.0.0.1 in NO_PROXY", {{"https_proxy", tinyproxy}, {"NO_PROXY", "localhost,127.0.0.1"}}, false},
+        {"another host in no_proxy", {{"http_proxy", tinyproxy}, {"no_proxy", "other.example"}}, true},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        const std::string url = TlsTest::HttpUrl("/ca.crl?" + marker + std::to_string(index++));
+        const ProxyEnvironment environment(c.m_environment);
+        DSSSLSettings settings;
+        settings.m_crlProxy =
+            Proxy::ReadProxyConnectionSettings(SettingsMap({{"UseDefaultSystemProxy", "1"},
+                                                            {"ProxyUID", Text("proxy.user")},
+                                                            {"ProxyPWD", Text("proxy.password")}}),
+                                               nullptr);
+        EXPECT_NE(nullptr, DSSSLTrustStore::Download_http_CRL_withproxy(url, 30, &settings));
+        EXPECT_EQ(c.m_isProxied, std::string::npos != Text("proxy.log").find(url));
     }
 }
 } // namespace

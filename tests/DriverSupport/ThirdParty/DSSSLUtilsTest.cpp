@@ -7,9 +7,20 @@
 
 #include <openssl/evp.h>
 #include <openssl/x509_vfy.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace Velmo::DriverSupport
 {
@@ -277,6 +288,129 @@ TEST_F(DSSSLUtilsTest, CrlDownloads)
     }
     EXPECT_EQ(0u, CountInLog("proxy.log", direct));
     EXPECT_EQ(1u, CountInLog("authproxy.log", HttpUrl("/ca.crl?special")));
+}
+
+long PeakKilobytes()
+{
+    struct rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A CRL server that announces more than a CRL may hold (a file four times the bound, served by the fixture's
+// CRL server) fails the download with one clear error naming the URL before the body comes.
+TEST_F(DSSSLUtilsTest, AnOversizedCrlFailsTheDownloadWithMemoryBounded)
+{
+    const std::string name = "oversized-" + std::to_string(::getpid()) + ".crl";
+    const std::filesystem::path file = std::filesystem::path(TlsTest::Dir()) / "crl" / name;
+    std::ofstream(file).close();
+    std::filesystem::resize_file(file, 4 * DSSSLTrustStore::MAX_CRL_BYTES);
+    struct Remove
+    {
+        std::filesystem::path m_file;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(m_file, ignored);
+        }
+    } remove{file};
+
+    const long before = PeakKilobytes();
+    RecordingLogger logger(Support::LOG_INFO);
+    DSSSLSettings settings;
+    settings.m_logger = &logger;
+    const std::string url = HttpUrl("/" + name);
+    EXPECT_EQ(nullptr, DSSSLTrustStore::Download_http_CRL_withproxy(url, 30, &settings));
+    ASSERT_EQ(1u, logger.Count(Support::LOG_ERROR, ""));
+    EXPECT_EQ("Failed to download CRL from " + url + ": the answer is larger than " +
+                  std::to_string(DSSSLTrustStore::MAX_CRL_BYTES) + " bytes, more than a CRL may hold.",
+              logger.Lines().back().m_message);
+    EXPECT_LT(PeakKilobytes() - before, static_cast<long>(DSSSLTrustStore::MAX_CRL_BYTES / 1024));
+}
+
+// A loopback HTTP peer that answers one request with in_bytes zeros and no length, the end of the connection
+// ending the body, as a hostile CRL server may; it counts what it could send before the client went.
+class UnannouncedBodyServer
+{
+  public:
+    explicit UnannouncedBodyServer(std::size_t in_bytes)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if ((m_listener < 0) || (0 != ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size)) ||
+            (0 != ::listen(m_listener, 1)) ||
+            (0 != ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size)))
+            throw std::runtime_error("no loopback listener");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, in_bytes] { Serve(in_bytes); });
+    }
+    ~UnannouncedBodyServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    std::uint16_t Port() const { return m_port; }
+    std::size_t Sent() const { return m_sent.load(); }
+
+  private:
+    void Serve(std::size_t in_bytes)
+    {
+        const int peer = ::accept(m_listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        char request[4096];
+        (void)::recv(peer, request, sizeof(request), 0);
+        static constexpr char HEADER[] = "HTTP/1.1 200 OK\r\nContent-Type: application/pkix-crl\r\n"
+                                         "Connection: close\r\n\r\n";
+        const std::vector<char> chunk(1 << 16, 0);
+        if (::send(peer, HEADER, sizeof(HEADER) - 1, MSG_NOSIGNAL) > 0)
+        {
+            while (m_sent.load() < in_bytes)
+            {
+                const ssize_t count = ::send(peer, chunk.data(),
+                                             std::min(chunk.size(), in_bytes - m_sent.load()), MSG_NOSIGNAL);
+                if (count <= 0)
+                    break;
+                m_sent += static_cast<std::size_t>(count);
+            }
+        }
+        ::close(peer);
+    }
+
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<std::size_t> m_sent{0};
+    std::thread m_thread;
+};
+
+// Without a length announced, the download stops once the answer passes the bound: the same error, and
+// neither the client's memory nor what the server could send comes near the whole answer.
+TEST_F(DSSSLUtilsTest, AnUnannouncedOversizedCrlIsCutOffAtTheBound)
+{
+    const std::size_t whole = 4 * DSSSLTrustStore::MAX_CRL_BYTES;
+    std::string url;
+    RecordingLogger logger(Support::LOG_INFO);
+    const long before = PeakKilobytes();
+    std::size_t sent = 0;
+    {
+        UnannouncedBodyServer server(whole);
+        url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/endless.crl";
+        DSSSLSettings settings;
+        settings.m_logger = &logger;
+        EXPECT_EQ(nullptr, DSSSLTrustStore::Download_http_CRL_withproxy(url, 30, &settings));
+        sent = server.Sent();
+    }
+    ASSERT_EQ(1u, logger.Count(Support::LOG_ERROR, ""));
+    EXPECT_EQ("Failed to download CRL from " + url + ": the answer is larger than " +
+                  std::to_string(DSSSLTrustStore::MAX_CRL_BYTES) + " bytes, more than a CRL may hold.",
+              logger.Lines().back().m_message);
+    EXPECT_LT(sent, whole / 2);
+    // The body up to the bound, with the growth of its buffer (kept a while by the address sanitizer).
+    EXPECT_LT(PeakKilobytes() - before, static_cast<long>(3 * DSSSLTrustStore::MAX_CRL_BYTES / 1024));
 }
 
 TEST_F(DSSSLUtilsTest, OnlyTheFirstHttpDistributionPointIsTried)

@@ -32,57 +32,40 @@ NO_TEXT = "-"
 
 
 def exact_numeric_text(value, capacity, keep, truncate):
-    """The text of an exact number in a buffer of `capacity` bytes with a terminator."""
+    """The text of an exact number in a buffer of `capacity` bytes with a terminator, by ODBC's rule: a text
+    that fits whole is written whole; otherwise the whole digits must fit (the sign and integral digits of a
+    value of 1 or more, one digit for a smaller value) and the text is cut in its fraction with "01004", a
+    point never left last and a smaller value keeping no fraction digit shown as "0"; otherwise nothing is
+    written ("22003", the length left as it came). A written text reports the whole text's length."""
     d = decimal.Decimal(value)
     sign, digits, exponent = d.as_tuple()
     zero = not any(digits)
     negative = sign == 1 and not zero
-    digit_count = len(str(int("".join(map(str, digits)))))
     scale = -exponent
-    precision = digit_count + exponent if exponent > 0 else max(digit_count, scale)
     if zero:
-        integral = 1
-    elif scale <= 0:
-        integral = precision
-    elif scale < precision:
-        integral = precision - scale
+        if truncate or scale <= 0:
+            whole = "0"
+        else:
+            whole = ("0" if keep else "") + "." + "0" * scale
     else:
-        integral = 1
-    if negative and precision > scale:
-        integral += 1
+        whole = format(d.copy_abs(), "f")
+        if whole.startswith("0.") and not keep:
+            whole = whole[1:]
+        if negative:
+            whole = "-" + whole
+    if len(whole) + 1 <= capacity:
+        return whole, len(whole), ""
+    below_one = abs(d) < 1
+    integral = 1 if below_one else len(str(int(abs(d)))) + (1 if negative else 0)
     if integral + 1 > capacity:
         return NO_TEXT, capacity, "NumericValOutOfRange:2"
-    if zero:
-        room = capacity - 1
-        text = ""
-        alone = truncate or scale <= 0
-        if keep or alone or room == 1:
-            text += "0"
-            room -= 1
-        results = ""
-        if not alone:
-            cut = True
-            if room != 0:
-                text += "."
-                room -= 1
-                zeros = min(scale, room)
-                text += "0" * zeros
-                cut = zeros < scale
-            results = "StrRightTrunc" if cut else ""
-        return text, len(text), results
-    if scale >= precision and capacity < (1 if negative else 0) + 3 + 1:
-        return "0", capacity, "StrRightTrunc"
-    text = format(d.copy_abs(), "f")
-    if scale >= precision and not keep:
-        text = text[1:]
-    if negative:
-        text = "-" + text
-    if len(text) + 1 <= capacity:
-        return text, len(text), ""
-    room = capacity - 1
-    if room == integral + 1:
-        room = integral
-    return text[:room], room, "StrRightTrunc"
+    text = whole[:capacity - 1].rstrip(".") if whole[capacity - 2] == "." else whole[:capacity - 1]
+    if below_one and "." not in text:
+        text = "0"
+    # A cut is a truncation toward zero of the value.
+    kept = decimal.Decimal(text)
+    assert abs(kept) <= abs(d) and (kept == 0 or (kept < 0) == negative), (value, capacity, text)
+    return text, len(whole), "StrRightTrunc"
 
 
 def exact_numeric_rows():
@@ -105,17 +88,19 @@ def exact_numeric_rows():
 
 
 def clock_text(hour, minute, second, fraction, precision, keep, capacity, fixed, check_hidden):
-    """The Parts' text of a clock with a nanosecond fraction, fitted to a buffer of `capacity` bytes."""
+    """The text of a clock with a nanosecond fraction in a buffer of `capacity` bytes, as ODBC's conversion
+    tables have it: whole when it fits with its terminator; else cut in the fraction (the point goes with
+    its last digit) as long as the part before the fraction fits with the terminator; else nothing. The
+    length is always the whole text's."""
     shows = precision > 0 and (fraction != 0 or keep)
     full = fixed + ("." + f"{fraction:09d}"[:precision] if shows else "")
     if capacity >= len(full) + 1:
         shown = precision if shows else 0
         text = full
     else:
-        needed = len(fixed) + (2 if shows else 1)
-        if capacity < needed:
+        if capacity < len(fixed) + 1:
             return NO_TEXT, len(full), "NumericValOutOfRange:2"
-        shown = capacity - needed
+        shown = max(capacity - len(fixed) - 2, 0)
         text = fixed + ("." + f"{fraction:09d}"[:shown] if shown > 0 else "")
     hidden = f"{fraction:09d}"[shown:]
     results = check_hidden if any(c != "0" for c in hidden) else ""
@@ -150,7 +135,7 @@ def datetime_rows():
         stamp = moment.isoformat(sep=" ")
         for capacity in range(7, 32):
             text, length, results = clock_text(moment.hour, moment.minute, moment.second, fraction, precision,
-                                               keep, capacity, clock, "StrRightTrunc")
+                                               keep, capacity, clock, "FractionalTrunc:1")
             rows.append(["time", f"{moment.hour} {moment.minute} {moment.second} {fraction}", precision, keep,
                          capacity, text, length, results])
             text, length, results = clock_text(moment.hour, moment.minute, moment.second, fraction, precision,

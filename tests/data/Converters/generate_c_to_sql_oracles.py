@@ -16,6 +16,10 @@ difference).
   c_to_sql_hex.tsv              hexadecimal text into VARBINARY columns (binascii)
   c_to_sql_intervals.tsv        every application interval into every interval column of its family, values
                                 at and beyond 2^32 units of the column's finest field (integer arithmetic)
+  c_to_sql_text_forms.tsv       narrow and wide text at the edges of the number grammar (number_text.py:
+                                blanks of every kind, signs alone, special words and spellings, exponent
+                                forms, empty text) into integer, NUMERIC, BIT, REAL and DOUBLE columns; a
+                                text with control characters as "hex:" of its bytes (decimal, fractions)
   c_to_sql_datetime.tsv         dates of years -9999 to 9999 (leap days included), times and timestamps with
                                 fractions into text, DATE, TIME and TIMESTAMP columns (calendar); a time
                                 takes the injected day 1999-12-31 into a TIMESTAMP
@@ -35,6 +39,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import oracle_tables  # noqa: E402
 from generate_oracles import nearest_float32  # noqa: E402  (the SQL-to-C generator beside this one)
+import number_text  # noqa: E402
+from generate_oracles import text_into_bit, text_into_integer, text_into_real, text_value, word_overflow  # noqa: E402
 
 decimal.getcontext().prec = 300
 NOTHING = "-"
@@ -523,6 +529,41 @@ def datetime_rows():
     return rows
 
 
+# ---- Number text at the edges of the grammar.
+
+
+def text_form_rows():
+    """As the SQL-to-C table of the same texts, but a fraction dropped from an integer column's value is
+    the right-truncation error, and an exact column takes the value at its scale or refuses it."""
+    rows = []
+    for text in number_text.number_text_forms():
+        kind, payload = number_text.read_number_text(text)
+        for source, wide in (("C_CHAR", False), ("C_WCHAR", True)):
+            value = text_value(text, wide)
+            for target in ("SQL_SINTEGER", "SQL_UTINYINT"):
+                low, high, size = SQL_INTEGERS[target]
+                state, stored = text_into_integer(kind, payload, low, high, lambda negative: "22001")
+                rows.append(row(source, value, target, 0, "", state, size, stored))
+            if kind == number_text.NUMBER and abs(payload[0]) >= 10 ** 28:
+                # Integral digits beyond the 28 that NUMERIC(38,10) holds.
+                state, stored = "22003:" + by_sign(payload[0] < 0), NOTHING
+            elif kind == number_text.NUMBER:
+                state, adjusted = adjust(decimal.Decimal(payload[1]), 38, 10, True)
+                # A zero is stored without a sign.
+                stored = NOTHING if adjusted is None else numeric_text(adjusted if adjusted else abs(adjusted))
+            elif kind == number_text.WORD:
+                state, stored = word_overflow(payload), NOTHING
+            else:
+                state, stored = "22018", NOTHING
+            rows.append(row(source, value, "SQL_NUMERIC", 0, "tp=38 ts=10", state, 68, stored))
+            state, stored = text_into_bit(kind, payload)
+            rows.append(row(source, value, "SQL_BIT", 0, "", state, 1, stored))
+            for target, is_double, size in (("SQL_REAL", False, 4), ("SQL_DOUBLE", True, 8)):
+                state, stored = text_into_real(kind, payload, is_double)
+                rows.append(row(source, value, target, 0, "", state, size, stored))
+    return rows
+
+
 TABLES = {
     "c_to_sql_text_to_approx.tsv": text_to_approx_rows,
     "c_to_sql_integer_bounds.tsv": integer_bounds_rows,
@@ -530,6 +571,7 @@ TABLES = {
     "c_to_sql_hex.tsv": hex_rows,
     "c_to_sql_intervals.tsv": interval_rows,
     "c_to_sql_datetime.tsv": datetime_rows,
+    "c_to_sql_text_forms.tsv": text_form_rows,
 }
 
 if __name__ == "__main__":

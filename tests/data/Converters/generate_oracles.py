@@ -25,6 +25,11 @@ compared.
                             struct ("KIND -fields"), result
   hex_text.tsv              binary values as hexadecimal C CHAR and C WCHAR (UTF-16) text: bytes, target,
                             buffer length, text, length, result
+  text_forms.tsv            narrow and wide text at the edges of the number grammar (number_text.py: blanks
+                            of every kind, signs alone, special words and spellings, exponent forms, empty
+                            text) into integer, NUMERIC, BIT, FLOAT and DOUBLE targets: behaviour rows
+                            (source, value, target, buffer length, setup, result, length, value written; a
+                            text with control characters as "hex:" of its bytes)
 """
 
 import decimal
@@ -41,6 +46,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(HERE))
 import oracle_tables  # noqa: E402  (the shared frame, one folder up)
+sys.path.insert(0, HERE)
+import number_text  # noqa: E402
 decimal.getcontext().prec = 400
 UNTOUCHED = "-"
 ANY = "*"
@@ -182,7 +189,7 @@ def double_text_rows():
                 if fit is None:
                     rows.append([source, x.hex(), "C_WCHAR", capacity, UNTOUCHED, 2 * len(text), "22003:2"])
                 else:
-                    rows.append([source, x.hex(), "C_WCHAR", capacity, fit[0], 2 * len(fit[0]),
+                    rows.append([source, x.hex(), "C_WCHAR", capacity, fit[0], 2 * len(text),
                                  truncation(negative) if fit[1] else ""])
     return rows
 
@@ -482,6 +489,102 @@ def hex_rows():
     return rows
 
 
+# ---- number text at the edges of the grammar, into every kind of number target
+
+def text_value(text, wide):
+    """A text as a table value: itself, or the hexadecimal of its bytes when it holds control characters."""
+    if all(ord(c) >= 0x20 for c in text):
+        return text
+    return "hex:" + text.encode("utf-16-le" if wide else "utf-8").hex().upper()
+
+
+def word_overflow(value):
+    return "22003:2" if math.isnan(value) else ("22003:0" if value > 0 else "22003:1")
+
+
+def text_into_integer(kind, payload, low, high, fraction_state):
+    """The integral part, checked against the range; a dropped fraction gives fraction_state(negative)."""
+    if kind == number_text.WORD:
+        return word_overflow(payload), UNTOUCHED
+    if kind != number_text.NUMBER:
+        return "22018", UNTOUCHED
+    exact = payload[0]
+    kept = int(exact)  # toward zero
+    if kept > high:
+        return "22003:0", UNTOUCHED
+    if kept < low:
+        return "22003:1", UNTOUCHED
+    return (fraction_state(exact < 0) if kept != exact else ""), str(kept)
+
+
+def text_into_bit(kind, payload):
+    if kind == number_text.WORD:
+        return "22003:2", UNTOUCHED
+    if kind != number_text.NUMBER:
+        return "22018", UNTOUCHED
+    return exact_into(payload[1], "C_BIT")[::-1]
+
+
+def text_into_real(kind, payload, is_double):
+    """The image of the value (little-endian hexadecimal) rounded once to the type, a magnitude below its
+    smallest normal value stored as 0; beyond the type's range, or a spelling of a special value other than
+    the words, out of range by the sign of the text."""
+    if kind == number_text.SPELLED:
+        return ("22003:1" if payload else "22003:0"), UNTOUCHED
+    if kind not in (number_text.WORD, number_text.NUMBER):
+        return "22018", UNTOUCHED
+    if kind == number_text.WORD:
+        value = payload
+    else:
+        exact = payload[0]
+        if is_double:
+            try:
+                value = float(exact)
+            except OverflowError:
+                value = None
+            smallest = sys.float_info.min
+        else:
+            # Far outside the float range the answer needs no rounding.
+            if abs(exact) >= 10 ** 39:
+                value = None
+            elif abs(exact) < fractions.Fraction(1, 10 ** 50):
+                value = 0.0
+            else:
+                value = nearest_float32(exact)
+            smallest = float(FLOAT_MIN_NORMAL)
+        if value is None:
+            return ("22003:1" if exact < 0 else "22003:0"), UNTOUCHED
+        if abs(value) < smallest:
+            value = 0.0
+    return "", "hex:" + struct.pack("<d" if is_double else "<f", value).hex().upper()
+
+
+def text_form_rows():
+    rows = []
+    for text in number_text.number_text_forms():
+        kind, payload = number_text.read_number_text(text)
+        for source, wide in (("SQL_VARCHAR", False), ("SQL_WVARCHAR", True)):
+            value = text_value(text, wide)
+            for target, size in (("C_SLONG", 4), ("C_UTINYINT", 1)):
+                low, high = INTEGER_RANGES[target]
+                state, written = text_into_integer(kind, payload, low, high, truncation)
+                rows.append([source, value, target, size, "", state, size, written])
+            if kind == number_text.NUMBER:
+                written, state = numeric_struct(payload[1], 38, 0)
+                written = UNTOUCHED if state.startswith("22003") else written
+            elif kind == number_text.WORD:
+                state, written = word_overflow(payload), UNTOUCHED
+            else:
+                state, written = "22018", UNTOUCHED
+            rows.append([source, value, "C_NUMERIC", 19, "", state, 19, written])
+            state, written = text_into_bit(kind, payload)
+            rows.append([source, value, "C_BIT", 1, "", state, 1, written])
+            for target, is_double, size in (("C_FLOAT", False, 4), ("C_DOUBLE", True, 8)):
+                state, written = text_into_real(kind, payload, is_double)
+                rows.append([source, value, target, size, "", state, size, written])
+    return rows
+
+
 TABLES = {
     "numeric_struct.tsv": numeric_struct_rows,
     "double_text.tsv": double_text_rows,
@@ -489,6 +592,7 @@ TABLES = {
     "narrowing.tsv": narrowing_rows,
     "interval_reexpression.tsv": interval_rows,
     "hex_text.tsv": hex_rows,
+    "text_forms.tsv": text_form_rows,
 }
 
 

@@ -10,6 +10,7 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Tools/Abort.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -92,10 +93,10 @@ struct ClockText
         std::int32_t shown = m_showsFraction ? m_precision : 0;
         if (in_capacity < FullLength() + 1)
         {
-            const std::int64_t fixed = m_fixedLength + (m_showsFraction ? 2 : 1);
-            if (in_capacity < fixed)
+            if (in_capacity < m_fixedLength + 1)
                 return -1;
-            shown = static_cast<std::int32_t>(in_capacity - fixed);
+            // Fraction digits that fit after the point and before the terminator; with none the point goes.
+            shown = static_cast<std::int32_t>(std::max<std::int64_t>(in_capacity - m_fixedLength - 2, 0));
         }
         std::memcpy(out_buffer, m_text, static_cast<std::size_t>(m_fixedLength));
         char* end = out_buffer + m_fixedLength;
@@ -128,7 +129,60 @@ struct ClockText
             in_listener.PostResult(in_hiddenResult);
         return true;
     }
+
+    // As Deliver, into a wide buffer: the text is fitted to the characters the buffer holds besides its
+    // terminator, so it is cut exactly where the narrow form is; the length is the whole text's, in bytes.
+    void DeliverWide(void* out_target, std::int32_t* io_targetLength, EncodingType in_encoding,
+                     IConversionListener& in_listener, const ConversionResult& in_hiddenResult) const
+    {
+        const std::int32_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+        const std::uint32_t capacity = NormalizeConvertedLength(*io_targetLength);
+        *io_targetLength = FullLength() * unit;
+        if (nullptr == out_target)
+            return;
+        char narrow[sizeof(m_text) + sizeof(m_fraction) + 2];
+        const std::int32_t shown = WriteTo(
+            narrow, std::min<std::int64_t>(capacity / static_cast<std::uint32_t>(unit), sizeof(narrow)));
+        if ((shown < 0) || !GetPlatformStringConverter().ConvertFromASCIIString(
+                               narrow, static_cast<std::int32_t>(std::strlen(narrow)), out_target,
+                               static_cast<std::int32_t>(capacity), in_encoding, true))
+        {
+            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+            return;
+        }
+        if (HasHiddenDigits(m_fraction, m_fractionLength, shown))
+            in_listener.PostResult(in_hiddenResult);
+    }
 };
+
+// The clock text of a time; false, with the result posted, for a time out of range.
+bool MakeTimeText(const TDWTime& in_time, ClockText& out_text, IConversionListener& in_listener)
+{
+    if (!IsValidTime(in_time.m_hour, in_time.m_minute, in_time.m_second, in_time.m_fraction))
+    {
+        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+        return false;
+    }
+    out_text.m_fixedLength = static_cast<std::int32_t>(
+        WriteClockText(out_text.m_text, in_time.m_hour, in_time.m_minute, in_time.m_second) -
+        out_text.m_text);
+    return true;
+}
+
+void MakeTimestampText(const TDWTimestamp& in_timestamp, ClockText& out_text)
+{
+    char* end = WriteDateText(out_text.m_text, in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day);
+    *end++ = ' ';
+    end = WriteClockText(end, in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second);
+    out_text.m_fixedLength = static_cast<std::int32_t>(end - out_text.m_text);
+}
+
+// Digits of a fraction of seconds that a cut drops: the same result for a time and a timestamp, which are
+// never negative.
+const ConversionResult& HiddenFractionResult()
+{
+    return *ConversionResult::MAKE_FRACTIONAL_TRUNCATION(FRAC_TRUNC_ROUNDED_DOWN);
+}
 
 TDWDate SystemLocalDate()
 {
@@ -141,17 +195,6 @@ TDWDate SystemLocalDate()
 
 std::atomic<DateTimeTypesConversion::LocalDateSource> s_localDateSource{&SystemLocalDate};
 
-// Widens a complete ASCII text with its terminator, never cut.
-void WriteWholeWideText(const char* in_text, std::int32_t in_length, void* out_target,
-                        std::int32_t* io_targetLength, EncodingType in_encoding,
-                        IConversionListener& in_listener)
-{
-    if (NumericTypesConversion::WriteASCIITextToWBuffer(in_text, in_length, out_target, io_targetLength,
-                                                        in_encoding, true))
-    {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-    }
-}
 } // namespace
 
 TDWDate DateTimeTypesConversion::GetLocalDate()
@@ -214,16 +257,10 @@ bool DateTimeTypesConversion::ConvertTimeToChar(const TDWTime& in_time, std::int
                                                 char* out_buffer, std::int32_t* io_targetLength,
                                                 IConversionListener& in_listener, bool in_keepZeroFraction)
 {
-    if (!IsValidTime(in_time.m_hour, in_time.m_minute, in_time.m_second, in_time.m_fraction))
-    {
-        in_listener.PostResult(*ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
-        return false;
-    }
     ClockText text(in_time.m_fraction, in_precision, in_keepZeroFraction);
-    text.m_fixedLength = static_cast<std::int32_t>(
-        WriteClockText(text.m_text, in_time.m_hour, in_time.m_minute, in_time.m_second) - text.m_text);
-    return text.Deliver(out_buffer, NormalizeConvertedLength(*io_targetLength), io_targetLength, in_listener,
-                        *ConversionResult::MAKE_STR_RIGHT_TRUNC());
+    return MakeTimeText(in_time, text, in_listener) &&
+           text.Deliver(out_buffer, NormalizeConvertedLength(*io_targetLength), io_targetLength, in_listener,
+                        HiddenFractionResult());
 }
 
 bool DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_timestamp,
@@ -233,13 +270,9 @@ bool DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_time
                                                      bool in_keepZeroFraction)
 {
     ClockText text(in_timestamp.m_fraction, in_precision, in_keepZeroFraction);
-    char* end = WriteDateText(text.m_text, in_timestamp.m_year, in_timestamp.m_month, in_timestamp.m_day);
-    *end++ = ' ';
-    end = WriteClockText(end, in_timestamp.m_hour, in_timestamp.m_minute, in_timestamp.m_second);
-    text.m_fixedLength = static_cast<std::int32_t>(end - text.m_text);
+    MakeTimestampText(in_timestamp, text);
     // Read as given: a negative capacity holds nothing.
-    return text.Deliver(out_buffer, *io_targetLength, io_targetLength, in_listener,
-                        *ConversionResult::MAKE_FRACTIONAL_TRUNCATION(FRAC_TRUNC_ROUNDED_DOWN));
+    return text.Deliver(out_buffer, *io_targetLength, io_targetLength, in_listener, HiddenFractionResult());
 }
 
 void DateTimeTypesConversion::ConvertTimeToWChar(const TDWTime& in_time, std::int16_t in_precision,
@@ -247,10 +280,9 @@ void DateTimeTypesConversion::ConvertTimeToWChar(const TDWTime& in_time, std::in
                                                  std::int32_t* io_targetLength, EncodingType in_encoding,
                                                  IConversionListener& in_listener)
 {
-    char text[32];
-    std::int32_t length = sizeof(text);
-    if (ConvertTimeToChar(in_time, in_precision, text, &length, in_listener, in_keepZeroFraction))
-        WriteWholeWideText(text, length, out_target, io_targetLength, in_encoding, in_listener);
+    ClockText text(in_time.m_fraction, in_precision, in_keepZeroFraction);
+    if (MakeTimeText(in_time, text, in_listener))
+        text.DeliverWide(out_target, io_targetLength, in_encoding, in_listener, HiddenFractionResult());
 }
 
 void DateTimeTypesConversion::ConvertTimestampToWChar(const TDWTimestamp& in_timestamp,
@@ -259,10 +291,9 @@ void DateTimeTypesConversion::ConvertTimestampToWChar(const TDWTimestamp& in_tim
                                                       EncodingType in_encoding,
                                                       IConversionListener& in_listener)
 {
-    char text[64];
-    std::int32_t length = sizeof(text);
-    if (ConvertTimestampToChar(in_timestamp, in_precision, text, &length, in_listener, in_keepZeroFraction))
-        WriteWholeWideText(text, length, out_target, io_targetLength, in_encoding, in_listener);
+    ClockText text(in_timestamp.m_fraction, in_precision, in_keepZeroFraction);
+    MakeTimestampText(in_timestamp, text);
+    text.DeliverWide(out_target, io_targetLength, in_encoding, in_listener, HiddenFractionResult());
 }
 
 void DateTimeTypesConversion::ConvertDateToCTimestamp(const TDWDate& in_date, void* out_target)

@@ -36,42 +36,63 @@ class TextWorkBuffer
 struct ExactTextOutcome
 {
     bool m_wrote;
-    // The length to report, and the characters actually placed in the buffer (they differ only when a
-    // value below 1 is shown as a lone "0").
+    // The length of the whole text, reported also after a cut, and the characters placed in the buffer.
     std::int32_t m_reported;
     std::int32_t m_written;
 };
 
-// The text that the value shows whole: the digits at the value's scale, or the zero forms.
+// The room the whole text of a value needs, its terminator included.
+std::size_t WholeTextSize(const TDWExactNumericType& in_value, bool in_keepLeadingZero)
+{
+    if (in_value.IsZero())
+        return 3 + static_cast<std::size_t>(std::max<std::int64_t>(in_value.GetScale(), 0));
+    return in_value.GetCharArraySize(in_keepLeadingZero);
+}
+
+// Writes the text that shows the value whole (the digits at the value's scale, or the zero forms) and
+// returns its length; out_text holds WholeTextSize characters.
+std::int64_t WriteWholeText(const TDWExactNumericType& in_value, bool in_keepLeadingZero,
+                            bool in_truncateZero, char* out_text, std::size_t in_size)
+{
+    if (!in_value.IsZero())
+        return static_cast<std::int64_t>(in_value.ToCharArray(out_text, in_size, in_keepLeadingZero));
+    const std::int64_t scale = in_value.GetScale();
+    std::int64_t length = 0;
+    if (in_truncateZero || (scale <= 0) || in_keepLeadingZero)
+        out_text[length++] = '0';
+    if (!in_truncateZero && (scale > 0))
+    {
+        out_text[length++] = '.';
+        std::memset(out_text + length, '0', static_cast<std::size_t>(scale));
+        length += scale;
+    }
+    return length;
+}
+
 std::int64_t WholeTextLength(const TDWExactNumericType& in_value, bool in_keepLeadingZero,
                              bool in_truncateZero)
 {
-    const std::int64_t scale = in_value.GetScale();
-    if (in_value.IsZero())
-        return (in_truncateZero || (scale <= 0)) ? 1 : ((in_keepLeadingZero ? 2 : 1) + scale);
-    TextWorkBuffer text(in_value.GetCharArraySize(in_keepLeadingZero));
-    return static_cast<std::int64_t>(in_value.ToCharArray(text.Data(), text.Size(), in_keepLeadingZero));
+    TextWorkBuffer text(WholeTextSize(in_value, in_keepLeadingZero));
+    return WriteWholeText(in_value, in_keepLeadingZero, in_truncateZero, text.Data(), text.Size());
 }
 
+// A text that fits with its terminator is written whole. Otherwise the sign and integral digits of a value
+// of 1 or more, or one digit for a smaller value, must fit; fraction digits are cut from the end (never
+// leaving the point last), and a smaller value whose cut keeps no fraction digit shows a lone "0".
 ExactTextOutcome WriteExactText(const TDWExactNumericType& in_value, char* out_buffer,
                                 std::int64_t in_capacity, IConversionListener& in_listener,
                                 bool in_keepLeadingZero, bool in_truncateZero, bool in_terminate)
 {
     const std::int64_t precision = in_value.GetPrecision();
     const std::int64_t scale = in_value.GetScale();
-    const bool isNegative = !in_value.IsNonNegative();
+    const bool isBelowOne = in_value.IsZero() || (scale >= precision);
     const std::int64_t terminator = in_terminate ? 1 : 0;
 
-    // The characters that must fit: the integral digits (one for a zero or a value below 1) and the sign of
-    // a value with integral digits.
     std::int64_t integral = 1;
-    if (!in_value.IsZero())
+    if (!isBelowOne)
     {
-        if (scale <= 0)
-            integral = precision;
-        else if (scale < precision)
-            integral = precision - scale;
-        if (isNegative && (precision > scale))
+        integral = (scale <= 0) ? precision : precision - scale;
+        if (!in_value.IsNonNegative())
             ++integral;
     }
     if (integral + terminator > in_capacity)
@@ -80,62 +101,30 @@ ExactTextOutcome WriteExactText(const TDWExactNumericType& in_value, char* out_b
         return {false, 0, 0};
     }
 
-    std::int64_t written = 0;
-    if (in_value.IsZero())
-    {
-        std::int64_t room = in_capacity - terminator;
-        const bool zeroAlone = in_truncateZero || (scale <= 0);
-        if (in_keepLeadingZero || zeroAlone || (1 == room))
-        {
-            out_buffer[written++] = '0';
-            --room;
-        }
-        if (!zeroAlone)
-        {
-            bool cut = true;
-            if (0 != room)
-            {
-                out_buffer[written++] = '.';
-                --room;
-                const std::int64_t zeros = std::min(scale, room);
-                std::memset(out_buffer + written, '0', static_cast<std::size_t>(zeros));
-                written += zeros;
-                cut = (zeros < scale);
-            }
-            if (cut)
-                PostStrRightTrunc(in_listener);
-        }
-        if (in_terminate)
-            out_buffer[written] = '\0';
-        return {true, static_cast<std::int32_t>(written), static_cast<std::int32_t>(written)};
-    }
-
-    if ((scale >= precision) && (in_capacity < (isNegative ? 1 : 0) + 3 + terminator))
-    {
-        // A value below 1 without room for its sign, "0." and a digit: a lone 0, the length left as it was.
-        out_buffer[0] = '0';
-        if (in_terminate)
-            out_buffer[1] = '\0';
-        PostStrRightTrunc(in_listener);
-        return {true, static_cast<std::int32_t>(in_capacity), 1};
-    }
-
-    TextWorkBuffer text(in_value.GetCharArraySize(in_keepLeadingZero));
+    TextWorkBuffer text(WholeTextSize(in_value, in_keepLeadingZero));
+    char* const chars = text.Data();
     const std::int64_t length =
-        static_cast<std::int64_t>(in_value.ToCharArray(text.Data(), text.Size(), in_keepLeadingZero));
-    written = length;
+        WriteWholeText(in_value, in_keepLeadingZero, in_truncateZero, chars, text.Size());
+    std::int64_t written = length;
     if (length + terminator > in_capacity)
     {
         written = in_capacity - terminator;
-        // A cut never ends with the point.
-        if (written == integral + 1)
-            written = integral;
+        if ('.' == chars[written - 1])
+            --written;
+        if (isBelowOne)
+        {
+            if (nullptr == std::memchr(chars, '.', static_cast<std::size_t>(written)))
+            {
+                chars[0] = '0';
+                written = 1;
+            }
+        }
         PostStrRightTrunc(in_listener);
     }
-    std::memcpy(out_buffer, text.Data(), static_cast<std::size_t>(written));
+    std::memcpy(out_buffer, chars, static_cast<std::size_t>(written));
     if (in_terminate)
         out_buffer[written] = '\0';
-    return {true, static_cast<std::int32_t>(written), static_cast<std::int32_t>(written)};
+    return {true, static_cast<std::int32_t>(length), static_cast<std::int32_t>(written)};
 }
 } // namespace
 
@@ -176,8 +165,7 @@ void NumericTypesConversion::ConvertExactNumericToWChar(const TDWExactNumericTyp
     }
     // The narrow text needs no more room than its longest form and the terminator.
     const std::int64_t narrowCapacity = std::min<std::int64_t>(
-        *io_targetLength / unit, static_cast<std::int64_t>(in_value.GetCharArraySize(in_keepLeadingZero)) +
-                                     in_value.GetPrecision() + 4);
+        *io_targetLength / unit, static_cast<std::int64_t>(WholeTextSize(in_value, in_keepLeadingZero)));
     TextWorkBuffer narrow(static_cast<std::size_t>(std::max<std::int64_t>(narrowCapacity, 1)));
     const ExactTextOutcome outcome = WriteExactText(in_value, narrow.Data(), narrowCapacity, in_listener,
                                                     in_keepLeadingZero, in_truncateZero, in_terminate);

@@ -159,7 +159,8 @@ void DateTimeTypesConversion::ConvertIntervalToChar(const void* in_source, Inter
                             static_cast<std::int64_t>(in_bufferLength) - 1, in_listener);
     if (!text.m_isValid)
         return;
-    *io_targetLength = (kept < 0) ? text.m_length : kept;
+    // The whole text's length, also after its fraction was cut.
+    *io_targetLength = text.m_length;
     if (kept < 0)
         return;
     char* target = static_cast<char*>(out_target);
@@ -190,7 +191,7 @@ void DateTimeTypesConversion::ConvertIntervalToWChar(const void* in_source, Inte
                                                   in_secondsPrecision, in_pad, room, in_listener);
     if (!text.m_isValid)
         return;
-    *io_targetLength = ((kept < 0) ? text.m_length : kept) * unit;
+    *io_targetLength = text.m_length * unit;
     if ((kept >= 0) &&
         !GetPlatformStringConverter().ConvertFromASCIIString(
             text.m_chars, kept, out_target, static_cast<std::int32_t>(capacity), in_encoding, true))

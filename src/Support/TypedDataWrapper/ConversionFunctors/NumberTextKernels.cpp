@@ -164,6 +164,7 @@ void NumericTypesConversion::ConvertApproxNumericToWChar(double in_value, std::u
     ApproxText text(in_value, in_digits);
     const std::int64_t capacity = NormalizeConvertedLength(*io_targetLength);
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    // The whole text's length, also after a cut.
     *io_targetLength = static_cast<std::int32_t>(text.m_length * unit);
     if (nullptr == out_target)
         return;
@@ -175,8 +176,6 @@ void NumericTypesConversion::ConvertApproxNumericToWChar(double in_value, std::u
         PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
         return;
     }
-    // The length of what this target receives.
-    *io_targetLength = static_cast<std::int32_t>(text.m_length * unit);
     if (!GetPlatformStringConverter().ConvertFromASCIIString(
             text.m_chars, text.m_length, out_target, static_cast<std::int32_t>(capacity), in_encoding, true))
     {

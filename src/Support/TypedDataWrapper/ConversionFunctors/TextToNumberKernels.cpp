@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include <fast_float/fast_float.h>
 
@@ -18,6 +19,11 @@ namespace Velmo::Support
 {
 namespace
 {
+bool IsWhiteSpace(char in_c)
+{
+    return (' ' == in_c) || (('\t' <= in_c) && (in_c <= '\r'));
+}
+
 // The keyword results of the integer and exact-numeric kernels: above, below, no direction.
 void PostKeywordOutOfRange(NumberKeyword in_keyword, IConversionListener& in_listener)
 {
@@ -168,25 +174,41 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
         break;
     case NumberKeyword::NONE:
     {
-        bool failed = false;
-        value = NumberConverter::ConvertStringToFloatingPoint(in_text, static_cast<std::int32_t>(in_length),
-                                                              false, &failed);
+        // Spaces are the only blanks: the parser below would also skip other white space in front.
+        const bool negative = ('-' == in_text[0]);
+        bool failed = IsWhiteSpace(in_text[0]);
+        if (!failed)
+            value = NumberConverter::ConvertStringToFloatingPoint(
+                in_text, static_cast<std::int32_t>(in_length), false, &failed);
         if (failed)
         {
             PostInvalidCharValForCast(in_listener);
             return;
         }
+        // Spellings of NaN other than the word itself ("-nan", "nan(1)") are out of range, as is infinity.
+        if (std::isnan(value))
+        {
+            PostNumericOutOfRange(in_listener, negative ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
+            return;
+        }
         if (!in_isDouble)
         {
             // A float is read from the text itself: the double rounded again to a float can miss the nearest
-            // float, and a text that rounds to the largest float would count as beyond it.
-            const char* start = ('+' == in_text[0]) ? in_text + 1 : in_text;
+            // float, and a text that rounds to the largest float would count as beyond it. The text was read
+            // whole above; a second reading that does not end where the text does is still refused.
+            const char* const start = ('+' == in_text[0]) ? in_text + 1 : in_text;
             float single = 0.0f;
-            fast_float::from_chars(start, in_text + in_length, single);
-            if (std::isinf(single))
+            const fast_float::from_chars_result read =
+                fast_float::from_chars(start, in_text + in_length, single);
+            if (((std::errc() != read.ec) && (std::errc::result_out_of_range != read.ec)) ||
+                (in_text + in_length != read.ptr))
             {
-                PostNumericOutOfRange(in_listener,
-                                      ('-' == in_text[0]) ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
+                PostInvalidCharValForCast(in_listener);
+                return;
+            }
+            if (!(std::fabs(single) <= FLT_MAX))
+            {
+                PostNumericOutOfRange(in_listener, negative ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
                 return;
             }
             StoreValue(out_target, (std::fabs(single) < FLT_MIN) ? 0.0f : single);
@@ -196,7 +218,7 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
             value = 0.0;
         else if (!(std::fabs(value) <= DBL_MAX))
         {
-            PostNumericOutOfRange(in_listener, ('-' == in_text[0]) ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
+            PostNumericOutOfRange(in_listener, negative ? OVERFLOW_TOO_SMALL : OVERFLOW_TOO_LARGE);
             return;
         }
         break;
@@ -214,7 +236,8 @@ void NumericTypesConversion::ConvertCharToBit(const char* in_text, std::uint32_t
     TrimBlanks(in_text, in_length);
     if (0 == in_length)
     {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        // A text without a digit is no number, for a bit as for every other number type.
+        PostInvalidCharValForCast(in_listener);
         return;
     }
     if ((1 == in_length) && (('0' == in_text[0]) || ('1' == in_text[0])))

@@ -47,11 +47,12 @@ TEST_F(DateTimeGuidFunctorsTest, DatesTimesAndTimestampsAsText)
     CheckTexts<TDW_SQL_TYPE_TIME>(half, 3, false,
                                   {{13, "13:45:30.500", 12, ""},
                                    {12, "13:45:30.50", 12, ""},
-                                   // No digit fits, and the hidden one is not zero.
-                                   {10, "13:45:30", 12, "StrRightTrunc"},
-                                   {9, "", 12, "NumericValOutOfRange:2"}});
+                                   // No digit fits, and the hidden one is not zero: a cut fraction.
+                                   {10, "13:45:30", 12, "FractionalTrunc:1"},
+                                   {9, "13:45:30", 12, "FractionalTrunc:1"},
+                                   {8, "", 12, "NumericValOutOfRange:2"}});
     CheckTexts<TDW_SQL_TYPE_TIME>(TDWTime(13, 45, 30, 123456789), 3, false,
-                                  {{40, "13:45:30.123", 12, "StrRightTrunc"}});
+                                  {{40, "13:45:30.123", 12, "FractionalTrunc:1"}});
     CheckTexts<TDW_SQL_TYPE_TIME>(TDWTime(13, 45, 30, 0), 3, false,
                                   {{40, "13:45:30", 8, ""}, {8, "", 8, "NumericValOutOfRange:2"}});
     CheckTexts<TDW_SQL_TYPE_TIME>(TDWTime(13, 45, 30, 0), 3, true, {{40, "13:45:30.000", 12, ""}});
@@ -67,7 +68,8 @@ TEST_F(DateTimeGuidFunctorsTest, DatesTimesAndTimestampsAsText)
                                         {24, "2024-01-02 03:04:05.123", 29, "FractionalTrunc:1"},
                                         {23, "2024-01-02 03:04:05.12", 29, "FractionalTrunc:1"},
                                         {21, "2024-01-02 03:04:05", 29, "FractionalTrunc:1"},
-                                        {20, "", 29, "NumericValOutOfRange:2"}});
+                                        {20, "2024-01-02 03:04:05", 29, "FractionalTrunc:1"},
+                                        {19, "", 29, "NumericValOutOfRange:2"}});
     CheckTexts<TDW_SQL_TYPE_TIMESTAMP>(
         TDWTimestamp(-44, 3, 15, 0, 0, 0, 0), 0, false,
         {{21, "-0044-03-15 00:00:00", 20, ""}, {20, "", 20, "NumericValOutOfRange:2"}});
@@ -76,20 +78,28 @@ TEST_F(DateTimeGuidFunctorsTest, DatesTimesAndTimestampsAsText)
                                        {{40, "32767-65535-01 00:00:00", 23, ""}});
 }
 
-TEST_F(DateTimeGuidFunctorsTest, WideTextIsNeverCut)
+// Wide text is cut where the narrow text is (only in the fraction of seconds), and reports the whole length.
+TEST_F(DateTimeGuidFunctorsTest, WideTextIsCutAsNarrowText)
 {
     const struct
     {
+        std::uint32_t m_fraction;
         std::int32_t m_capacity;
         const char* m_text;
         std::int32_t m_length;
         const char* m_results;
-    } cases[] = {{40, "2024-01-02 03:04:05", 38, ""}, {20, "", 38, "NumericValOutOfRange:2"}};
+    } cases[] = {{0, 40, "2024-01-02 03:04:05", 38, ""},
+                 {0, 20, "", 38, "NumericValOutOfRange:2"},
+                 {123456789, 60, "2024-01-02 03:04:05.123456789", 58, ""},
+                 {123456789, 49, "2024-01-02 03:04:05.123", 58, "FractionalTrunc:1"},
+                 {123456789, 40, "2024-01-02 03:04:05", 58, "FractionalTrunc:1"},
+                 {123456789, 39, "", 58, "NumericValOutOfRange:2"}};
     for (const auto& c : cases)
     {
         GuardedTarget target(static_cast<std::size_t>(c.m_capacity));
-        const Outcome outcome = RUN_CELL(TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR)(
-            TDWTimestamp(2024, 1, 2, 3, 4, 5, 0), target, c.m_capacity);
+        const Outcome outcome = RunCell<TDW_SQL_TYPE_TIMESTAMP, TDW_C_WCHAR>(
+            TDWTimestamp(2024, 1, 2, 3, 4, 5, c.m_fraction), target, c.m_capacity,
+            MakeInputs(c.m_capacity, 0, 0, 9, 9));
         EXPECT_EQ(c.m_length, outcome.m_length);
         EXPECT_EQ(c.m_results, outcome.m_results);
         EXPECT_EQ(c.m_text, target.WideText());

@@ -51,22 +51,27 @@ TEST_F(ExactNumericFunctorsTest, TextKeepsTheIntegralPartAndCutsOnlyTheFraction)
         const char* m_results;
     } cases[] = {
         {"123.45", 7, false, false, "123.45", 6, ""},
-        {"123.45", 6, false, false, "123.4", 5, "StrRightTrunc"},
-        {"123.45", 5, false, false, "123", 3, "StrRightTrunc"},
+        // A cut text reports the whole text's length.
+        {"123.45", 6, false, false, "123.4", 6, "StrRightTrunc"},
+        {"123.45", 5, false, false, "123", 6, "StrRightTrunc"},
         {"123.45", 3, false, false, "", 3, "NumericValOutOfRange:2"},
         {"-123.45", 4, false, false, "", 4, "NumericValOutOfRange:2"},
         {"1.50", 10, false, false, "1.50", 4, ""},
         {"1E+2", 10, false, false, "100", 3, ""},
         {"0.50", 10, false, false, ".50", 3, ""},
         {"0.50", 10, true, false, "0.50", 4, ""},
-        {"0.50", 3, false, false, "0", 3, "StrRightTrunc"},
+        {"0.50", 4, false, false, ".50", 3, ""},
+        {"0.50", 3, false, false, ".5", 3, "StrRightTrunc"},
+        {"0.50", 2, false, false, "0", 3, "StrRightTrunc"},
+        {"-0.5", 4, false, false, "-.5", 3, ""},
+        {"-0.5", 3, false, false, "0", 3, "StrRightTrunc"},
         {"-0.5", 5, false, false, "-.5", 3, ""},
         {"0.00", 10, false, false, ".00", 3, ""},
         {"0.00", 10, true, false, "0.00", 4, ""},
         {"0.00", 10, false, true, "0", 1, ""},
         {"0", 10, false, false, "0", 1, ""},
-        {"0.00", 2, false, false, "0", 1, "StrRightTrunc"},
-        {"0.00", 3, false, false, ".0", 2, "StrRightTrunc"},
+        {"0.00", 2, false, false, "0", 3, "StrRightTrunc"},
+        {"0.00", 3, false, false, ".0", 3, "StrRightTrunc"},
         {"0.00", 0, false, false, "", 0, "NumericValOutOfRange:2"},
     };
     for (const auto& c : cases)

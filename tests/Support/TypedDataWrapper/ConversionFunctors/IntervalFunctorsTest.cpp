@@ -67,6 +67,7 @@ Outcome RunText(const TextCase& in_case, GuardedTarget& io_target, bool in_wide)
     return outcome;
 }
 
+// A cut text reports the whole text's length, narrow and wide alike.
 TEST_F(IntervalFunctorsTest, TextForms)
 {
     const TextCase cases[] = {
@@ -86,7 +87,7 @@ TEST_F(IntervalFunctorsTest, TextForms)
          false,
          14,
          "-3 04:05:06.0",
-         13,
+         15,
          "FractionalTrunc:0"},
         {INTERVAL_TYPE_DAY_TO_SECOND,
          {3, 4, 5, 6, 7},
@@ -96,7 +97,7 @@ TEST_F(IntervalFunctorsTest, TextForms)
          false,
          13,
          "3 04:05:06.0",
-         12,
+         14,
          "FractionalTrunc:1"},
         {INTERVAL_TYPE_DAY_TO_SECOND,
          {3, 4, 5, 6, 7},
@@ -106,7 +107,7 @@ TEST_F(IntervalFunctorsTest, TextForms)
          false,
          13,
          "-3 04:05:06",
-         11,
+         15,
          "FractionalTrunc:0"},
         {INTERVAL_TYPE_DAY_TO_SECOND,
          {3, 4, 5, 6, 7},

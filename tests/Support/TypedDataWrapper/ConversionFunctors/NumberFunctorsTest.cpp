@@ -72,7 +72,7 @@ TEST_F(NumberFunctorsTest, ApproximateNumbersAsTextKeepTheirIntegralDigitsAndWho
     }
 }
 
-TEST_F(NumberFunctorsTest, ApproximateNumbersAsWideTextReportTheLengthWritten)
+TEST_F(NumberFunctorsTest, ApproximateNumbersAsWideTextReportTheWholeLength)
 {
     const struct
     {
@@ -82,11 +82,11 @@ TEST_F(NumberFunctorsTest, ApproximateNumbersAsWideTextReportTheLengthWritten)
         std::int32_t m_length;
         const char* m_results;
     } cases[] = {
-        {1234.5678, 10, "1234", 8, "FractionalTrunc:1"},
+        {1234.5678, 10, "1234", 18, "FractionalTrunc:1"},
         {1234.5678, 20, "1234.5678", 18, ""},
         {1234.5678, 9, "", 18, "NumericValOutOfRange:2"},
         {-std::numeric_limits<double>::infinity(), 20, "-INFINITY", 18, ""},
-        {1.2345678901234567e20, 20, "1.23e+020", 18, "FractionalTrunc:1"},
+        {1.2345678901234567e20, 20, "1.23e+020", 42, "FractionalTrunc:1"},
     };
     for (const auto& c : cases)
     {

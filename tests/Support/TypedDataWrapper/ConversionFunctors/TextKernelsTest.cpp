@@ -188,7 +188,10 @@ TEST_F(TextKernelsTest, TextToBits)
                  {"1.5", 1, "FractionalTrunc:1"},
                  {"2", -1, "NumericValOutOfRange:0"},
                  {"-1", -1, "NumericValOutOfRange:1"},
-                 {" ", -1, "NumericValOutOfRange:2"},
+                 {" ", -1, "InvalidCharValForCast"},
+                 {"", -1, "InvalidCharValForCast"},
+                 {" - ", -1, "InvalidCharValForCast"},
+                 {"+", -1, "InvalidCharValForCast"},
                  {"NaN", -1, "NumericValOutOfRange:2"},
                  {"inf", -1, "NumericValOutOfRange:2"},
                  {"x", -1, "InvalidCharValForCast"}};

@@ -2,7 +2,8 @@
 // (tests/data/Converters/generate_c_to_sql_oracles.py): decimal text into REAL and DOUBLE, every integer
 // source at the bounds of every integer column, exact values into NUMERIC, DECIMAL and VARCHAR, hexadecimal
 // text into VARBINARY, every interval into the interval columns of its family, and dates, times and
-// timestamps into text and date-time columns (a time into a TIMESTAMP takes the injected day 1999-12-31).
+// timestamps into text and date-time columns (a time into a TIMESTAMP takes the injected day 1999-12-31), and
+// text at the edges of the number grammar into every kind of number column.
 // Each table row is a behaviour row.
 
 #include "Support/TypedDataWrapper/Converters/CToSql/CToSqlRunner.h"
@@ -55,5 +56,5 @@ TEST_P(CToSqlOracleTest, EveryRowHolds)
 INSTANTIATE_TEST_SUITE_P(Tables, CToSqlOracleTest,
                          ::testing::Values("c_to_sql_text_to_approx.tsv", "c_to_sql_integer_bounds.tsv",
                                            "c_to_sql_exact.tsv", "c_to_sql_hex.tsv", "c_to_sql_intervals.tsv",
-                                           "c_to_sql_datetime.tsv"));
+                                           "c_to_sql_datetime.tsv", "c_to_sql_text_forms.tsv"));
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(SqlToCConverterTest, EachConversionTakesTheBufferLengthOfItsCall)
         {"SQL_SINTEGER", "-2147483648", "C_CHAR", 8, "build=100", "22003:2", 8, "-"},
         {"SQL_SINTEGER", "-2147483648", "C_WCHAR", 8, "build=100", "22003:2", 22, ""},
         {"SQL_SBIGINT", "123456789", "C_BINARY", 7, "build=100", "22003:2", 7, "-"},
-        {"SQL_DECIMAL", "12345.678", "C_CHAR", 8, "build=100", "01004", 7, "12345.6"},
+        {"SQL_DECIMAL", "12345.678", "C_CHAR", 8, "build=100", "01004", 9, "12345.6"},
         {"SQL_TYPE_DATE", "2024-02-29", "C_CHAR", 8, "build=100", "22003:2", 10, "-"},
         {"SQL_TYPE_DATE", "2024-02-29", "C_BINARY", 5, "build=100", "22003:2", 5, "-"},
         {"SQL_INTERVAL_DAY", "-100", "C_CHAR", 3, "build=100", "22003:2", 4, "-"},

@@ -89,6 +89,43 @@ TEST_F(SqlToCOracleTest, ExactNumbersAsText)
     }
 }
 
+// The same table into wide text: the characters two bytes each in a buffer of twice the bytes (and one more,
+// which holds no further character), the same results, the length in bytes. Text that fits whole is written
+// whole at every buffer length.
+TEST_F(SqlToCOracleTest, ExactNumbersAsWideText)
+{
+    for (const std::vector<std::string>& row : ReadTable("ConversionFunctors/exact_numeric_text.tsv"))
+    {
+        ASSERT_EQ(7U, row.size());
+        const std::string setup = std::string("1" == row[2] ? "lz " : "") + ("1" == row[3] ? "tz" : "");
+        const std::int32_t capacity = std::stoi(row[1]);
+        const bool written = ("-" != row[4]);
+        for (const std::int32_t bytes : {2 * capacity, 2 * capacity + 1})
+        {
+            Expect(Where(row) + " in " + std::to_string(bytes) + " bytes", TDW_SQL_NUMERIC, row[0],
+                   TDW_C_WCHAR, bytes, setup, FromFunctorResult(row[6]),
+                   written ? 2 * std::stoi(row[5]) : bytes, row[4]);
+        }
+    }
+}
+
+// Narrow and wide text at the edges of the number grammar into every kind of number target
+// (tests/data/Converters/number_text.py): blanks of every kind, signs alone, the special words and other
+// spellings of them, exponent forms and empty text.
+TEST_F(SqlToCOracleTest, NumberTextForms)
+{
+    const std::vector<std::vector<std::string>> table = ReadTable("Converters/text_forms.tsv");
+    ASSERT_FALSE(table.empty());
+    std::vector<BehaviourRow> rows;
+    for (const std::vector<std::string>& fields : table)
+    {
+        ASSERT_EQ(8U, fields.size()) << fields.at(0) << " " << fields.at(1);
+        rows.push_back({fields[0].c_str(), fields[1].c_str(), fields[2].c_str(), std::stoi(fields[3]),
+                        fields[4].c_str(), fields[5].c_str(), std::stoll(fields[6]), fields[7].c_str()});
+    }
+    RunBehaviourTable(m_runner, rows);
+}
+
 TEST_F(SqlToCOracleTest, ApproximateNumbersAsText)
 {
     for (const std::vector<std::string>& row : ReadTable("Converters/double_text.tsv"))

@@ -1,0 +1,73 @@
+#pragma once
+// The checked way to read the server's JSON: every read names the type it expects, and a value of another
+// type reads as absent, so that no RapidJSON getter ever meets a value of the wrong type. Views are cheap
+// copies that borrow the document; they must not outlive it.
+
+#include "Support/Include/VelmoRapidJson.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Velmo::Ravori
+{
+class PRJsonValue
+{
+  public:
+    // An absent value.
+    PRJsonValue() = default;
+    explicit PRJsonValue(const rapidjson::Value* in_value) : m_value(in_value) {}
+
+    bool IsPresent() const noexcept { return nullptr != m_value; }
+    bool IsObject() const noexcept { return IsPresent() && m_value->IsObject(); }
+    bool IsArray() const noexcept { return IsPresent() && m_value->IsArray(); }
+    bool IsString() const noexcept { return IsPresent() && m_value->IsString(); }
+    // A number that fits a signed 32-bit integer without loss.
+    bool IsInt32() const noexcept { return IsPresent() && m_value->IsInt(); }
+
+    // The member of an object; absent when this is no object or has no such member.
+    PRJsonValue Member(std::string_view in_name) const;
+    bool HasMember(std::string_view in_name) const { return Member(in_name).IsPresent(); }
+
+    // The elements of an array: none when this is no array; an index past the end reads as absent.
+    std::size_t Size() const noexcept { return IsArray() ? m_value->Size() : 0; }
+    PRJsonValue At(std::size_t in_index) const;
+
+    // The value when it has the type, else nothing.
+    std::optional<std::string> GetString() const;
+    std::optional<std::int32_t> GetInt32() const;
+
+    // The compact JSON text of the value; empty when absent.
+    std::string ToJsonText() const;
+
+    const rapidjson::Value* GetRaw() const noexcept { return m_value; }
+
+  private:
+    const rapidjson::Value* m_value = nullptr;
+};
+
+// One parsed answer. Parse keeps the error code and its offset; a text that did not parse has an absent root.
+class PRJsonDocument
+{
+  public:
+    // The whole text as one JSON value, numbers at full precision; blanks only, or anything but blanks after
+    // the value, is an error. A NUL byte, which RapidJSON would take for the end of the text, is an error
+    // too (kParseErrorDocumentRootNotSingular at its offset). Nesting is parsed without recursion. True when
+    // the text parsed.
+    bool Parse(std::string_view in_text);
+
+    bool HasParseError() const noexcept { return rapidjson::kParseErrorNone != m_errorCode; }
+    // RapidJSON's error code (0 when the text parsed) and the offset of the error.
+    std::int32_t GetParseErrorCode() const noexcept { return static_cast<std::int32_t>(m_errorCode); }
+    std::size_t GetErrorOffset() const noexcept { return m_errorOffset; }
+
+    PRJsonValue GetRoot() const { return HasParseError() ? PRJsonValue() : PRJsonValue(&m_document); }
+
+  private:
+    rapidjson::Document m_document;
+    rapidjson::ParseErrorCode m_errorCode = rapidjson::kParseErrorDocumentEmpty;
+    std::size_t m_errorOffset = 0;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,126 @@
+#pragma once
+// Every value the Trino connection takes from its connection string, DSN, driver-wide configuration and
+// identity file, with the server's version, edition and capabilities. The connection fills it at connect
+// (PRSettingsReader) and hands a pointer to it to its REST clients, statements and result sets.
+//
+// The record owns its texts and maps; the proxy record is shared between copies; the credentials and the
+// locks are the connection's.
+
+#include "Core/PRConstants.h"
+#include "Core/PRServerCapabilities.h"
+#include "DriverSupport/Core/DSSSLSettings.h"
+#include "DriverSupport/Proxy/Proxy.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/SharedPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Velmo::Support
+{
+class ICredentials;
+}
+
+namespace Velmo::Ravori
+{
+// A user name and its password (LDAP, and the user of Kerberos and No Authentication).
+struct PRUserCredentials
+{
+    std::string m_uid;
+    std::string m_pwd;
+};
+
+// The user under OIDC and JWT, and the access token as stored encrypted.
+struct PRTokenCredentials
+{
+    std::string m_uid;
+    std::string m_encryptedToken;
+};
+
+// The Kerberos probe of the first completed HTTP request.
+enum PRKerberosProbe : std::int32_t
+{
+    PR_KERBEROS_NOT_PROBED = 0,
+    PR_KERBEROS_NOT_ASKED = 1,
+    PR_KERBEROS_REPORTED = 2,
+    PR_KERBEROS_NOTHING_TO_REPORT = 3
+};
+
+// The user the driver sends when the settings name none under No Authentication and LDAP.
+inline constexpr char DEFAULT_USER[] = "QuintarisODBC_Driver";
+
+struct PRConnectionSettings
+{
+    // Both locks are the connection's: the capabilities lock guards the prepare flags, the settings lock
+    // m_roles.
+    PRConnectionSettings(std::mutex* in_capabilitiesLock, std::mutex* in_settingsLock);
+
+    PRServerCapabilities m_serverCapabilities;
+    Support::SharedPtr<DriverSupport::Proxy> m_proxySettings;
+    DriverSupport::DSSSLSettings m_sslSettings;
+    PRUserCredentials m_userCredentials;
+    PRTokenCredentials m_tokenCredentials;
+    std::mutex* m_settingsLock;
+    // The effective user; the REST client sends m_sessionUser instead when that is set.
+    std::string m_xRavoriUser;
+    std::string m_host;
+    std::string m_hostAndPort;
+    std::string m_catalog;
+    std::string m_krbServiceName = "HTTP";
+    // Catalog -> role text as sent ("ALL", "NONE" or "ROLE%7B<role>%7D").
+    std::map<std::string, std::string> m_roles;
+    std::string m_schema;
+    std::string m_timezoneID;
+    std::string m_applicationNamePrefix;
+    std::string m_applicationName;
+    std::string m_accessToken;
+    std::string m_clientTags;
+    std::map<std::string, std::string> m_extraCredentials;
+    std::string m_transactionId = "NONE";
+    std::string m_userAgent;
+    std::string m_dbmsVersion;
+    std::string m_cookieJar;
+    std::string m_sessionUser;
+    std::string m_krbUsername;
+    std::string m_krbKeytab;
+    Support::velmo_wstring m_accessTokenCacheLocation;
+    std::string m_tokenCacheKey;
+    Support::velmo_wstring m_serverSPN;
+    std::uint32_t m_serverMajorVersion = 0;
+    std::uint32_t m_serverMinorVersion = 206;
+    std::string m_serverVersionSuffix;
+    std::int32_t m_authType = PR_AUTH_NONE;
+    ServerEdition m_serverEdition = Community;
+    std::uint16_t m_maxPreparedQuerySize = 7000;
+    std::uint32_t m_maxComplexTypeColumnLength = 2048;
+    std::uint32_t m_maxDefaultVarCharLength = 2048;
+    // Not owned.
+    Support::ICredentials* m_localCredentials = nullptr;
+    bool m_autoIPD = true;
+    bool m_removeTypeNameParameters = false;
+    bool m_useUnicodeSqlCharacterTypes = true;
+    bool m_truncateErrorMessage = true;
+    bool m_allowMetadataFromMultipleCatalogs = true;
+    bool m_isMSQuery = false;
+    bool m_partialResultEmulation = false;
+    bool m_forceNoPrepare = false;
+    bool m_enableServerWarnings = true;
+    bool m_enableCookies = true;
+    bool m_useGSSAPI = false;
+    bool m_useKerberos = false;
+    std::int32_t m_kerberosProbe = PR_KERBEROS_NOT_PROBED;
+    bool m_useExistingKrbCreds = false;
+    bool m_useDSNSchemaForMetadata = false;
+    bool m_useSystemCatalogForMetadata = false;
+    bool m_useEqualInFiltersOfMetadata = false;
+    std::string m_callingAppName;
+    bool m_delegateKrbCreds = false;
+    bool m_allowRedirects = false;
+    bool m_ignoreBrokenCatalog = false;
+    bool m_cacheAccessToken = false;
+    bool m_tokenNeedsCaching = false;
+    bool m_ignoreSQLAttrAutoCommit = false;
+};
+} // namespace Velmo::Ravori

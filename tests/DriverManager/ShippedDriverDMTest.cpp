@@ -1,0 +1,164 @@
+// The shipped driver library under the unixODBC Driver Manager: its exports, its identity and settings files,
+// its message files, and the connect it refuses until it can reach a Trino server.
+
+#include "ODBC/CInterface/ExportedFunctions.h"
+#include "Setup/Exports/SetupExportNames.h"
+#include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
+using Velmo::TestUtils::HasSanitizerReport;
+using Velmo::TestUtils::OdbcTestEnvironment;
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::ShippedDriver;
+using Velmo::TestUtils::SplitLines;
+
+constexpr char PLACEHOLDER_ERROR[] =
+    "[Quintaris][Trino] (10130) Connecting to a Trino server is not available in this version of the driver.";
+
+TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}};
+    const ProcessResult symbols =
+        environment.Run({"nm", "-D", "--defined-only", environment.GetLibraryPath()});
+    ASSERT_EQ(0, symbols.m_exitCode) << symbols.m_stderr;
+    std::set<std::string> exported;
+    for (const std::string& line : SplitLines(symbols.m_stdout))
+        exported.insert(line.substr(line.rfind(' ') + 1));
+    std::set<std::string> expected;
+    for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
+        expected.insert(function.m_name);
+    // SQLGetFunctions reports the 90 ODBC functions; ConfigDSN and ConfigDSNW are the installer's.
+    EXPECT_EQ(90u, expected.size());
+    for (std::string_view name : Velmo::Ravori::SETUP_EXPORTED_FUNCTIONS)
+        expected.insert(std::string(name));
+    EXPECT_EQ(92u, exported.size());
+    EXPECT_EQ(expected, exported);
+
+    const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});
+    ASSERT_EQ(0, dynamic.m_exitCode) << dynamic.m_stderr;
+    EXPECT_TRUE(Contains(dynamic.m_stdout, "[libodbcinst.so")) << dynamic.m_stdout;
+    EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
+}
+
+TEST(ShippedDriverDMTest, ClientsLoadTheDriverAndItsConnectFailsWithThePlaceholderError)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}};
+    environment.AddDsn("trino", {"Host=localhost", "Port=8080"}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    const std::vector<std::vector<std::string>> invocations = {
+        {"-v", "-3", "trino"}, {"-v", "-3", "-k", "DRIVER=Quintaris;Host=localhost"}};
+    for (const std::vector<std::string>& arguments : invocations)
+    {
+        const ProcessResult isql = environment.RunIsql(arguments, "");
+        EXPECT_EQ(1, isql.m_exitCode) << arguments.back();
+        EXPECT_TRUE(Contains(isql.m_stdout, "[HY000]")) << arguments.back() << "\n" << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, PLACEHOLDER_ERROR)) << arguments.back() << "\n" << isql.m_stdout;
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+    }
+
+    const ProcessResult python = environment.RunPython(
+        "import pyodbc\n"
+        "print('drivers', 'Quintaris' in pyodbc.drivers())\n"
+        "try:\n"
+        "    pyodbc.connect('DSN=trino', autocommit=True)\n"
+        "    print('connected')\n"
+        "except pyodbc.Error as error:\n"
+        "    print('error', error.args[0])\n"
+        "    print('text', 'Connecting to a Trino server is not available' in error.args[1])\n");
+    EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("drivers True\nerror HY000\ntext True\n", python.m_stdout) << python.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+
+    // The driver log, named by the identity file, shows the product and each client's environment.
+    const std::string log = environment.ReadDriverLog();
+    EXPECT_LE(3u, CountOf(log, "Vendor name: Quintaris")) << log;
+    EXPECT_LE(3u, CountOf(log, "Driver name: Quintaris ODBC Driver")) << log;
+    EXPECT_LE(3u, CountOf(log, "Driver version: 2.1.10.1014")) << log;
+    EXPECT_LE(3u, CountOf(log, "Driver lib file name: libquintarisodbc.so")) << log;
+    EXPECT_EQ(CountOf(log, "Allocating environment handle."), CountOf(log, "Freeing environment handle."))
+        << log;
+}
+
+TEST(ShippedDriverDMTest, TheLogLevelComesFromTheProductSettingsFileOrTheFileQuintarisIniNames)
+{
+    struct Case
+    {
+        const char* m_description;
+        const char* m_productLevel;
+        const char* m_namedFileLevel; // null: QUINTARISINI unset
+        bool m_hasTraceLines;
+    };
+    const Case cases[] = {{"product file at TRACE", "LogLevel=6", nullptr, true},
+                          {"product file at WARN", "LogLevel=3", nullptr, false},
+                          {"named file at TRACE over the product file", "LogLevel=3", "LogLevel=6", true},
+                          {"named file at WARN over the product file", "LogLevel=6", "LogLevel=3", false}};
+    for (const Case& row : cases)
+    {
+        OdbcTestEnvironment environment{ShippedDriver{}, {row.m_productLevel}};
+        const std::string namedFile = environment.GetFolder() + "/named.ini";
+        if (nullptr != row.m_namedFileLevel)
+        {
+            std::ofstream(namedFile) << "[Driver]\nLogPath=" << environment.GetFolder() << "\n"
+                                     << row.m_namedFileLevel << "\n";
+            ::setenv("QUINTARISINI", namedFile.c_str(), 1);
+        }
+        const ProcessResult isql = environment.RunIsql({"-v", "-3", "-k", "DRIVER=Quintaris;Host=h"}, "");
+        ::unsetenv("QUINTARISINI");
+        EXPECT_EQ(1, isql.m_exitCode) << row.m_description;
+        const std::string log = environment.ReadDriverLog();
+        EXPECT_EQ(row.m_hasTraceLines, Contains(log, "Velmo::Ravori::PRDriver::PRDriver: +++++ enter +++++"))
+            << row.m_description << "\n"
+            << log;
+        // Warnings reach the log at either level.
+        EXPECT_TRUE(Contains(log, "Driver lib file name: libquintarisodbc.so")) << row.m_description;
+    }
+}
+
+TEST(ShippedDriverDMTest, LoadsAndUnloadsLeaveNoLeakAndNoThread)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}};
+    constexpr std::size_t CYCLES = 20;
+    // ICU and the installer library stay loaded, as in the test driver's cycles.
+    const ProcessResult cycles = environment.RunClient(
+        {"cycles", std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_UNLOAD_DRIVER,
+         std::to_string(CYCLES), environment.GetLibraryPath(), VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+    EXPECT_EQ(0, cycles.m_exitCode) << cycles.m_stdout << cycles.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(cycles.m_stderr)) << cycles.m_stderr;
+    int threads = 0;
+    int mapped = -1;
+    long grown = -1;
+    ASSERT_EQ(
+        3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped, &grown))
+        << cycles.m_stdout;
+    EXPECT_EQ(1, threads);
+    EXPECT_EQ(0, mapped);
+    // The same allowance per load as the test driver's: the sanitizer's own exit entries and the installer
+    // library's cache.
+    EXPECT_GT(2048L * static_cast<long>(CYCLES - 1), grown);
+    EXPECT_EQ(CYCLES, CountOf(environment.ReadDriverLog(), "Allocating environment handle."));
+}
+
+TEST(ShippedDriverDMTest, ADriverSupportErrorShowsItsTextWithTheVendorPrefix)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}};
+    const ProcessResult isql =
+        environment.RunIsql({"-v", "-3", "-k", "DRIVER=Quintaris;Host=example;ConfigValToTest=Host"}, "");
+    EXPECT_EQ(1, isql.m_exitCode);
+    EXPECT_TRUE(
+        Contains(isql.m_stdout, "[Quintaris][DriverSupport] (11018) ConfigValToTest: Host is \"example\"."))
+        << isql.m_stdout;
+}
+} // namespace

@@ -16,6 +16,11 @@
  *   direct <library path> [<library kept loaded>...]
  *                                        loads the driver library without the Driver Manager and calls it
  *                                        before, during and after the life of an environment.
+ *   arguments <library path> <connection string> <query> [<library kept loaded>...]
+ *                                        loads the driver library without the Driver Manager, connects, runs
+ *                                        the query, fetches a row and makes the calls whose arguments a
+ *                                        Driver Manager would refuse itself (null and negative buffers, a
+ *                                        null cursor name), with the diagnostics of each.
  *   async <connection string> <latch file> <query>
  *                                        runs the query asynchronously while the latch file exists (the test
  *                                        driver holds Execute as long as it is there, see its switch
@@ -189,6 +194,97 @@ static int Direct(const char* libraryPath)
     return 0;
 }
 
+typedef SQLRETURN (*SetEnvAttrFunction)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+typedef SQLRETURN (*DriverConnectFunction)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                                           SQLSMALLINT*, SQLUSMALLINT);
+typedef SQLRETURN (*ExecDirectFunction)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+typedef SQLRETURN (*FetchFunction)(SQLHSTMT);
+typedef SQLRETURN (*GetDataFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+typedef SQLRETURN (*BindColFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+typedef SQLRETURN (*SetCursorNameFunction)(SQLHSTMT, SQLCHAR*, SQLSMALLINT);
+typedef SQLRETURN (*DisconnectFunction)(SQLHDBC);
+typedef SQLRETURN (*GetDiagRecFunction)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
+                                        SQLSMALLINT, SQLSMALLINT*);
+
+static GetDiagRecFunction s_getDiagRec = NULL;
+
+/* A call's result line and the statement's diagnostics, read from the driver itself. */
+static void PrintDirectResult(const char* name, SQLRETURN rc, SQLHSTMT statement)
+{
+    printf("%s rc=%d\n", name, (int)rc);
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        SQLCHAR state[6] = {0};
+        SQLCHAR message[1024] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(s_getDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, message,
+                                        sizeof message, &length)))
+            break;
+        printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
+    }
+}
+
+/* The arguments a Driver Manager checks before it calls the driver, given to the driver directly. */
+static int Arguments(const char* libraryPath, const char* connectionString, const char* query)
+{
+    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+    {
+        printf("dlopen failed: %s\n", dlerror());
+        return 1;
+    }
+    AllocHandleFunction allocHandle = (AllocHandleFunction)dlsym(library, "SQLAllocHandle");
+    FreeHandleFunction freeHandle = (FreeHandleFunction)dlsym(library, "SQLFreeHandle");
+    SetEnvAttrFunction setEnvAttr = (SetEnvAttrFunction)dlsym(library, "SQLSetEnvAttr");
+    DriverConnectFunction driverConnect = (DriverConnectFunction)dlsym(library, "SQLDriverConnect");
+    ExecDirectFunction execDirect = (ExecDirectFunction)dlsym(library, "SQLExecDirect");
+    FetchFunction fetch = (FetchFunction)dlsym(library, "SQLFetch");
+    GetDataFunction getData = (GetDataFunction)dlsym(library, "SQLGetData");
+    BindColFunction bindCol = (BindColFunction)dlsym(library, "SQLBindCol");
+    SetCursorNameFunction setCursorName = (SetCursorNameFunction)dlsym(library, "SQLSetCursorName");
+    DisconnectFunction disconnect = (DisconnectFunction)dlsym(library, "SQLDisconnect");
+    s_getDiagRec = (GetDiagRecFunction)dlsym(library, "SQLGetDiagRec");
+    if ((NULL == allocHandle) || (NULL == freeHandle) || (NULL == setEnvAttr) || (NULL == driverConnect) ||
+        (NULL == execDirect) || (NULL == fetch) || (NULL == getData) || (NULL == bindCol) ||
+        (NULL == setCursorName) || (NULL == disconnect) || (NULL == s_getDiagRec))
+        return 1;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)) ||
+        !SQL_SUCCEEDED(setEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0)) ||
+        !SQL_SUCCEEDED(allocHandle(SQL_HANDLE_DBC, environment, &connection)) ||
+        !SQL_SUCCEEDED(driverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                     SQL_DRIVER_NOPROMPT)) ||
+        !SQL_SUCCEEDED(allocHandle(SQL_HANDLE_STMT, connection, &statement)))
+    {
+        printf("set-up failed\n");
+        return 1;
+    }
+    PrintDirectResult("SQLExecDirect", execDirect(statement, (SQLCHAR*)query, SQL_NTS), statement);
+    PrintDirectResult("SQLFetch", fetch(statement), statement);
+    char text[16] = {0};
+    SQLLEN length = 0;
+    PrintDirectResult("SQLGetData(null, 16)", getData(statement, 2, SQL_C_CHAR, NULL, 16, &length),
+                      statement);
+    PrintDirectResult("SQLGetData(text, -1)", getData(statement, 2, SQL_C_CHAR, text, -1, &length),
+                      statement);
+    PrintDirectResult("SQLBindCol(text, -1)", bindCol(statement, 2, SQL_C_CHAR, text, -1, &length),
+                      statement);
+    PrintDirectResult("SQLSetCursorName(null)", setCursorName(statement, NULL, SQL_NTS), statement);
+    /* The statement still works: the second column of the row read whole. */
+    PrintDirectResult("SQLGetData(text, 16)", getData(statement, 2, SQL_C_CHAR, text, sizeof text, &length),
+                      statement);
+    printf("text %s\n", text);
+    freeHandle(SQL_HANDLE_STMT, statement);
+    disconnect(connection);
+    freeHandle(SQL_HANDLE_DBC, connection);
+    freeHandle(SQL_HANDLE_ENV, environment);
+    dlclose(library);
+    return 0;
+}
+
 /* Calls the function until it no longer answers SQL_STILL_EXECUTING. */
 #define POLL(result, call)                                                                                   \
     do                                                                                                       \
@@ -257,11 +353,14 @@ int main(int argc, char** argv)
         return KeepLoaded(argc - 5, argv + 5) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
     if ((3 <= argc) && (0 == strcmp(argv[1], "direct")))
         return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
+    if ((5 <= argc) && (0 == strcmp(argv[1], "arguments")))
+        return KeepLoaded(argc - 5, argv + 5) || Arguments(argv[2], argv[3], argv[4]);
     if ((5 == argc) && (0 == strcmp(argv[1], "async")))
         return Async(argv[2], argv[3], argv[4]);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
-            " | direct <library> [<kept>...] | async <connection string> <latch file> <query>\n",
+            " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
+            " | async <connection string> <latch file> <query>\n",
             argv[0]);
     return 2;
 }

@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/ExportedFunctions.h"
 #include "Setup/Exports/SetupExportNames.h"
+#include "TestDSIDriver/TestStatement.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
 
@@ -176,5 +177,32 @@ TEST(DriverLoadingTest, ManyEnvironmentsWithAndWithoutUnloadingLeaveNoLeakNoThre
         EXPECT_EQ(row.m_isKeptLoaded ? 1u : row.m_cycles, CountOf(log, "Exit handler registered."))
             << row.m_driver;
     }
+}
+
+TEST(DriverLoadingTest, CalledWithoutADriverManagerTheDriverRefusesNullAndNegativeBuffers)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    // The library opened directly, as a client of another Driver Manager or a statically linked application
+    // would: the arguments a Driver Manager checks get ODBC's answers from the driver, never a crash.
+    const ProcessResult direct = environment.RunClient({"arguments", environment.GetLibraryPath(),
+                                                        "DSN=velmo", Velmo::TestDSIDriver::TEST_SELECT_QUERY,
+                                                        VELMO_ICU_LIBRARY, VELMO_ODBCINST_LIBRARY});
+    EXPECT_EQ(0, direct.m_exitCode) << direct.m_stdout << direct.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(direct.m_stderr)) << direct.m_stderr;
+    const std::vector<std::string> expected = {
+        "SQLExecDirect rc=0",
+        "SQLFetch rc=0",
+        "SQLGetData(null, 16) rc=-1",
+        "diag HY009 10062 [Velmo][ODBC] (10062) Invalid argument value: TargetValuePtr",
+        "SQLGetData(text, -1) rc=-1",
+        "diag HY090 10109 [Velmo][ODBC] (10109) Invalid string or buffer length.",
+        "SQLBindCol(text, -1) rc=-1",
+        "diag HY090 10109 [Velmo][ODBC] (10109) Invalid string or buffer length.",
+        "SQLSetCursorName(null) rc=-1",
+        "diag HY009 10062 [Velmo][ODBC] (10062) Invalid argument value: CursorName",
+        "SQLGetData(text, 16) rc=0",
+        "text Ada"};
+    EXPECT_EQ(expected, SplitLines(direct.m_stdout));
 }
 } // namespace

@@ -101,7 +101,8 @@ AutoPtr<AttributeData> Attributes::MakeNewAttrData(SQLPOINTER in_value, Attribut
         return AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(std::move(text)));
     }
     default:
-        VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrAttrTypeNotSupported));
+        VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrAttrTypeNotSupported,
+                                   NumberParameter(in_type)));
     }
 }
 
@@ -138,7 +139,8 @@ void Attributes::ExtractAttrData(IWarningListener* in_diagnostics, const Attribu
                                       out_stringLength, in_diagnostics, nullptr);
         return;
     default:
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrAttrDataTypeNotRecog));
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrAttrDataTypeNotRecog,
+                                                         NumberParameter(in_value->GetAttributeType())));
     }
 }
 } // namespace Velmo::ODBC

@@ -135,7 +135,8 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
         ((SQL_ATTR_ASYNC_ENABLE != in_attribute) && (SQL_ATTR_METADATA_ID != in_attribute) &&
          StatementAttributesInfo::IsReadOnlyAttribute(in_attribute)))
     {
-        VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, OdbcErrCannotSetReadOnlyAttr));
+        VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, OdbcErrCannotSetReadOnlyAttr,
+                                   NumberParameter(in_attribute)));
     }
 
     const bool isConnectionAttribute = ConnectionAttributesInfo::IsKnownAttribute(in_attribute);

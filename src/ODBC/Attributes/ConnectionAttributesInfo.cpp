@@ -67,7 +67,8 @@ AttributeType ConnectionAttributesInfo::GetAttributeType(SQLINTEGER in_attribute
 {
     const ConnectionAttributeRow* row = Find(in_attribute);
     if (nullptr == row)
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrUnknownAttribute));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrUnknownAttribute, NumberParameter(in_attribute)));
     return row->m_type;
 }
 

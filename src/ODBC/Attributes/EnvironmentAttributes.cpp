@@ -87,7 +87,8 @@ void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_
             entry = &candidate;
     }
     if (nullptr == entry)
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrCannotFindAttrType));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrCannotFindAttrType, NumberParameter(in_attribute)));
 
     AutoPtr<AttributeData> value = MakeNewAttrData(in_value, entry->m_type, in_stringLength);
     if (SQL_ATTR_ODBC_VERSION == in_attribute)

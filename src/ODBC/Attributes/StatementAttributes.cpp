@@ -149,8 +149,8 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     if (StatementAttributesInfo::IsReadOnlyAttribute(in_attribute))
     {
         if (SQL_ATTR_ROW_NUMBER == in_attribute)
-            VELMO_THROW(
-                ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, OdbcErrCannotSetReadOnlyAttr));
+            VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, OdbcErrCannotSetReadOnlyAttr,
+                                       NumberParameter(in_attribute)));
         VELMO_THROW(
             ErrorException(DIAG_INVALID_USE_OF_AUTO_DSCPTR, ODBC_ERROR, OdbcErrCannotSetImpDescHandle));
     }

@@ -148,7 +148,8 @@ bool StatementAttributesInfo::IsKnownAttribute(SQLINTEGER in_attribute)
 AttributeType StatementAttributesInfo::GetAttributeType(SQLINTEGER in_attribute)
 {
     if (!IsKnownAttribute(in_attribute))
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrUnknownAttribute));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrUnknownAttribute, NumberParameter(in_attribute)));
     return Find(in_attribute)->m_type;
 }
 

@@ -54,24 +54,53 @@ SQLSMALLINT AnsiInputText::GetSmallLength() const
 }
 
 AnsiOutputText::AnsiOutputText(SQLPOINTER in_target, SQLINTEGER in_bufferLength, bool in_isWideLengthInBytes,
-                               SQLINTEGER in_maxWideLength)
-    : m_target(in_target), m_bufferLength(in_bufferLength), m_wideLength(in_bufferLength)
+                               SQLINTEGER in_maxWideLength, bool in_isLengthWanted, bool in_isWholeAtOnce)
+    : m_target(in_target), m_bufferLength(in_bufferLength), m_wideLength(in_bufferLength),
+      m_maxWideLength(in_maxWideLength), m_isWideLengthInBytes(in_isWideLengthInBytes)
 {
+    if (nullptr != m_target)
+        CInterfaceUtilities::CheckOutputLength(in_bufferLength);
+    if (in_isWholeAtOnce && ((nullptr != m_target) || in_isLengthWanted))
+    {
+        Allocate(in_maxWideLength);
+        return;
+    }
+    // Without a target the wide operation only reports the length; the text is fetched after it when its
+    // ANSI length is wanted.
     if (nullptr == m_target)
         return;
-    CInterfaceUtilities::CheckOutputLength(in_bufferLength);
     const EncodingType encoding = velmo_wstring::GetDriverManagerEncoding();
-    // One ANSI byte is at most one character.
+    // One ANSI byte is at most one character; short texts are taken whole in one run.
+    constexpr std::int64_t MINIMUM_CHARACTERS = 128;
     const std::int64_t perCharacter = in_isWideLengthInBytes
                                           ? EncodingInfo::GetMaxBytesInCodePoint(encoding)
                                           : EncodingInfo::GetMaxCodeUnitsInCodePoint(encoding);
-    m_wideLength = static_cast<SQLINTEGER>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(in_bufferLength) * perCharacter, in_maxWideLength));
+    const std::int64_t characters = std::max<std::int64_t>(in_bufferLength, MINIMUM_CHARACTERS);
+    Allocate(static_cast<SQLINTEGER>(std::min<std::int64_t>(characters * perCharacter, in_maxWideLength)));
+}
+
+void AnsiOutputText::Allocate(SQLINTEGER in_wideLength)
+{
+    m_wideLength = in_wideLength;
     const std::int64_t units =
-        in_isWideLengthInBytes ? m_wideLength / GetDriverManagerCodeUnitSize() : m_wideLength;
+        m_isWideLengthInBytes ? m_wideLength / GetDriverManagerCodeUnitSize() : m_wideLength;
     // Room for a terminator even where the wide operation writes none, zeroed so that the text read back
     // always ends.
     m_wide.assign(static_cast<std::size_t>(units) * GetDriverManagerCodeUnitSize() / sizeof(SQLWCHAR) + 2, 0);
+}
+
+bool AnsiOutputText::GrowForWholeText(SQLINTEGER in_wideCharacters)
+{
+    const SQLINTEGER unit = m_isWideLengthInBytes ? GetDriverManagerCodeUnitSize() : 1;
+    // The text and its terminator, in the wide operation's unit.
+    const std::int64_t needed =
+        (static_cast<std::int64_t>(std::max<SQLINTEGER>(in_wideCharacters, 0)) + 1) * unit;
+    m_isWhole = !m_wide.empty() && (needed <= m_wideLength);
+    if (m_isWhole || (in_wideCharacters < 0) || (needed > m_maxWideLength))
+        return false;
+    Allocate(static_cast<SQLINTEGER>(needed));
+    m_isWhole = true;
+    return true;
 }
 
 void AnsiOutputText::BytesToCharacters(SQLSMALLINT* io_length)
@@ -87,12 +116,17 @@ void AnsiOutputText::BytesToCharacters(SQLINTEGER* io_length)
 SQLINTEGER AnsiOutputText::Convert(EncodingType in_encoding, bool& out_isTruncated)
 {
     out_isTruncated = false;
-    if (nullptr == m_target)
+    if (m_wide.empty())
         return -1;
     SQLINTEGER length = 0;
-    CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(m_wide.data(), SQL_NTS, static_cast<SQLCHAR*>(m_target),
-                                                  m_bufferLength, &length, false, in_encoding,
-                                                  &out_isTruncated);
+    // Without a target the text is only measured.
+    SQLCHAR none = 0;
+    const bool hasTarget = nullptr != m_target;
+    CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(
+        m_wide.data(), SQL_NTS, hasTarget ? static_cast<SQLCHAR*>(m_target) : &none,
+        hasTarget ? m_bufferLength : 0, &length, false, in_encoding, &out_isTruncated);
+    if (!hasTarget)
+        out_isTruncated = false;
     return length;
 }
 
@@ -100,7 +134,7 @@ bool AnsiOutputText::Deliver(EncodingType in_encoding, SQLSMALLINT* io_length)
 {
     bool isTruncated;
     const SQLINTEGER length = Convert(in_encoding, isTruncated);
-    if ((nullptr != io_length) && (*io_length < length))
+    if ((nullptr != io_length) && (length >= 0) && (m_isWhole || (*io_length < length)))
         *io_length = CInterfaceUtilities::SaturateToSmallInt(length);
     return isTruncated;
 }
@@ -109,7 +143,7 @@ bool AnsiOutputText::Deliver(EncodingType in_encoding, SQLINTEGER* io_length)
 {
     bool isTruncated;
     const SQLINTEGER length = Convert(in_encoding, isTruncated);
-    if ((nullptr != io_length) && (*io_length < length))
+    if ((nullptr != io_length) && (length >= 0) && (m_isWhole || (*io_length < length)))
         *io_length = length;
     return isTruncated;
 }

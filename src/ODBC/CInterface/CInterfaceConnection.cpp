@@ -99,12 +99,13 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute
             if (ATTR_WSTRING != GetConnectionAttributeType(&io_connection, in_attribute))
                 return io_connection.SQLGetConnectAttr(in_attribute, out_value, in_bufferLength,
                                                        out_stringLength);
-            return CallWithAnsiOutput(io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(),
-                                      out_value, in_bufferLength, out_stringLength, ANSI_BYTES_32,
-                                      [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength) {
-                                          return io_connection.SQLGetConnectAttr(
-                                              in_attribute, out_text, in_textBufferLength, out_stringLength);
-                                      });
+            return CallWithAnsiOutput(
+                io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_value, in_bufferLength,
+                out_stringLength, ANSI_BYTES_32,
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
+                    return io_connection.SQLGetConnectAttr(in_attribute, out_text, in_textBufferLength,
+                                                           io_textLength);
+                });
         });
 }
 
@@ -138,15 +139,14 @@ SQLRETURN SQLGetInfo(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQLP
             if (ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(in_infoType))
                 return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength,
                                                  out_stringLength);
-            return CallWithAnsiOutput(io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(),
-                                      out_infoValue, in_bufferLength, out_stringLength, ANSI_BYTES_16,
-                                      [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength)
-                                      {
-                                          return io_connection.SQLGetInfoW(
-                                              in_infoType, out_text,
-                                              static_cast<SQLSMALLINT>(in_textBufferLength),
-                                              out_stringLength);
-                                      });
+            return CallWithAnsiOutput(
+                io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_infoValue,
+                in_bufferLength, out_stringLength, ANSI_BYTES_16,
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
+                {
+                    return io_connection.SQLGetInfoW(
+                        in_infoType, out_text, static_cast<SQLSMALLINT>(in_textBufferLength), io_textLength);
+                });
         });
 }
 
@@ -168,14 +168,14 @@ SQLRETURN SQLNativeSql(SQLHDBC in_connectionHandle, SQLCHAR* in_inStatementText,
         [&](Connection& io_connection)
         {
             AnsiInputText in(in_inStatementText, in_textLength1, false);
-            return CallWithAnsiOutput(io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(),
-                                      out_outStatementText, in_bufferLength, out_textLength2, ANSI_CHARS_32,
-                                      [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength)
-                                      {
-                                          return io_connection.SQLNativeSqlW(in.Get(), in.GetLength(),
-                                                                             out_text, in_textBufferLength,
-                                                                             out_textLength2);
-                                      });
+            return CallWithAnsiOutput(
+                io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_outStatementText,
+                in_bufferLength, out_textLength2, ANSI_CHARS_32,
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
+                {
+                    return io_connection.SQLNativeSqlW(in.Get(), in.GetLength(), out_text,
+                                                       in_textBufferLength, io_textLength);
+                });
         });
 }
 

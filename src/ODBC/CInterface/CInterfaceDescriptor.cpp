@@ -52,10 +52,10 @@ SQLRETURN SQLGetDescField(SQLHDESC in_descriptorHandle, SQLSMALLINT in_recNumber
             return CallWithAnsiOutput(
                 io_descriptor.GetDiagManager(), io_descriptor.GetParentConnection()->GetAnsiEncoding(),
                 out_value, in_bufferLength, out_stringLength, ANSI_BYTES_16,
-                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength)
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
                 {
                     return io_descriptor.SQLGetDescFieldW(in_recNumber, in_fieldIdentifier, out_text,
-                                                          in_textBufferLength, out_stringLength);
+                                                          in_textBufferLength, io_textLength);
                 });
         });
 }
@@ -85,12 +85,11 @@ SQLRETURN SQLGetDescRec(SQLHDESC in_descriptorHandle, SQLSMALLINT in_recNumber, 
             return CallWithAnsiOutput(
                 io_descriptor.GetDiagManager(), io_descriptor.GetParentConnection()->GetAnsiEncoding(),
                 out_name, in_bufferLength, out_stringLength, ANSI_CHARS_16,
-                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength)
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
                 {
-                    return io_descriptor.SQLGetDescRecW(in_recNumber, out_text,
-                                                        static_cast<SQLSMALLINT>(in_textBufferLength),
-                                                        out_stringLength, out_type, out_subType, out_length,
-                                                        out_precision, out_scale, out_nullable);
+                    return io_descriptor.SQLGetDescRecW(
+                        in_recNumber, out_text, static_cast<SQLSMALLINT>(in_textBufferLength), io_textLength,
+                        out_type, out_subType, out_length, out_precision, out_scale, out_nullable);
                 });
         });
 }

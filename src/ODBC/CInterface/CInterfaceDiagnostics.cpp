@@ -98,11 +98,24 @@ SQLRETURN SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALL
     {
         // Room for five characters and a terminator in any Driver Manager encoding.
         std::vector<SQLWCHAR> wideState(16, 0);
-        AnsiOutputText message(out_messageText, in_bufferLength, false, INT16_MAX);
-        SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
-            in_handleType, in_handle, in_recNumber, (nullptr == out_sqlState) ? nullptr : wideState.data(),
-            out_nativeError, message.GetWideBuffer(), static_cast<SQLSMALLINT>(message.GetWideBufferLength()),
-            out_textLength);
+        AnsiOutputText message(out_messageText, in_bufferLength, false, INT16_MAX, nullptr != out_textLength);
+        SQLSMALLINT textLength = (nullptr != out_textLength) ? *out_textLength : 0;
+        SQLSMALLINT* const textLengthCell = (nullptr != out_textLength) ? &textLength : nullptr;
+        const auto run = [&]()
+        {
+            return CInterfaceUtilities::DoGetDiagRecW(in_handleType, in_handle, in_recNumber,
+                                                      (nullptr == out_sqlState) ? nullptr : wideState.data(),
+                                                      out_nativeError, message.GetWideBuffer(),
+                                                      static_cast<SQLSMALLINT>(message.GetWideBufferLength()),
+                                                      textLengthCell);
+        };
+        SQLRETURN result = run();
+        // The length reported is that of the whole message in ANSI bytes: a message cut in the wide buffer
+        // is read again whole.
+        if (DeliversOutput(result) && (nullptr != out_textLength) && message.GrowForWholeText(textLength))
+            result = run();
+        if (nullptr != out_textLength)
+            *out_textLength = textLength;
         if (!DeliversOutput(result))
             return result;
         const EncodingType encoding = velmo_wstring::GetAppCharEncoding();
@@ -164,14 +177,25 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMA
         }
         if (in_bufferLength < 0)
             return SQL_ERROR;
-        AnsiOutputText text(out_diagInfo, in_bufferLength, true, INT16_MAX);
+        AnsiOutputText text(out_diagInfo, in_bufferLength, true, INT16_MAX, nullptr != out_stringLength);
         SQLSMALLINT wideLength = -1;
-        SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
-            in_handleType, in_handle, in_recNumber, in_diagIdentifier, text.GetWideBuffer(),
-            static_cast<SQLSMALLINT>(text.GetWideBufferLength()), &wideLength);
+        const auto run = [&]()
+        {
+            wideLength = -1;
+            const SQLRETURN fieldResult = CInterfaceUtilities::DoGetDiagFieldW(
+                in_handleType, in_handle, in_recNumber, in_diagIdentifier, text.GetWideBuffer(),
+                static_cast<SQLSMALLINT>(text.GetWideBufferLength()), &wideLength);
+            AnsiOutputText::BytesToCharacters(&wideLength);
+            return fieldResult;
+        };
+        SQLRETURN result = run();
+        // The length reported is that of the whole text in ANSI bytes: a text cut in the wide buffer is read
+        // again whole.
+        if (DeliversOutput(result) && (-1 != wideLength) && (nullptr != out_stringLength) &&
+            text.GrowForWholeText(wideLength))
+            result = run();
         if (!DeliversOutput(result) || (-1 == wideLength))
             return result;
-        AnsiOutputText::BytesToCharacters(&wideLength);
         if (nullptr != out_stringLength)
             *out_stringLength = wideLength;
         if (text.Deliver(velmo_wstring::GetAppCharEncoding(), out_stringLength))

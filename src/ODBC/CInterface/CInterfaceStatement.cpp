@@ -5,6 +5,7 @@
 #include "ODBC/CInterface/CInterfaceBody.h"
 #include "ODBC/CInterface/DoTask.h"
 #include "ODBC/CInterface/StatementTasks.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Logging.h"
 
@@ -206,10 +207,10 @@ SQLRETURN SQLGetCursorName(SQLHSTMT in_statementHandle, SQLCHAR* out_cursorName,
             return CallWithAnsiOutput(
                 io_statement.GetDiagManager(), io_statement.GetParentConnection()->GetAnsiEncoding(),
                 out_cursorName, in_bufferLength, out_nameLength, ANSI_CHARS_16,
-                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength)
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
                 {
                     return io_statement.SQLGetCursorNameW(
-                        out_text, static_cast<SQLSMALLINT>(in_textBufferLength), out_nameLength);
+                        out_text, static_cast<SQLSMALLINT>(in_textBufferLength), io_textLength);
                 });
         });
 }
@@ -274,13 +275,13 @@ SQLRETURN SQLGetStmtAttr(SQLHSTMT in_statementHandle, SQLINTEGER in_attribute, S
             if (!IsStringStatementAttribute(io_statement, in_attribute))
                 return io_statement.SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength,
                                                     out_stringLength);
-            return CallWithAnsiOutput(io_statement.GetDiagManager(),
-                                      io_statement.GetParentConnection()->GetAnsiEncoding(), out_value,
-                                      in_bufferLength, out_stringLength, ANSI_BYTES_16,
-                                      [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength) {
-                                          return io_statement.SQLGetStmtAttrW(
-                                              in_attribute, out_text, in_textBufferLength, out_stringLength);
-                                      });
+            return CallWithAnsiOutput(
+                io_statement.GetDiagManager(), io_statement.GetParentConnection()->GetAnsiEncoding(),
+                out_value, in_bufferLength, out_stringLength, ANSI_BYTES_16,
+                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
+                    return io_statement.SQLGetStmtAttrW(in_attribute, out_text, in_textBufferLength,
+                                                        io_textLength);
+                });
         });
 }
 
@@ -396,7 +397,8 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT in_statementHandle, SQLINTEGER in_attribute, 
                 {
                     if (Statement::IsCursorDefiningAttribute(in_attribute) && io_statement.IsPrepared())
                         VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR,
-                                                   velmo_wstring(OdbcErrAttrCantBeSetNow)));
+                                                   velmo_wstring(OdbcErrAttrCantBeSetNow),
+                                                   NumberParameter(in_attribute)));
                     VELMO_THROW(
                         ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
                 }

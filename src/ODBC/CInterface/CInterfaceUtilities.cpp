@@ -8,6 +8,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/NumberCast.h"
@@ -325,6 +326,7 @@ AttributeType CInterfaceUtilities::GetInfoSqlType(SQLUSMALLINT in_infoType)
         if (entry.m_infoType == in_infoType)
             return entry.m_kind;
     }
-    VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrInvalidGetInfoField));
+    VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrInvalidGetInfoField,
+                               NumberParameter(in_infoType)));
 }
 } // namespace Velmo::ODBC

@@ -33,12 +33,14 @@ SQLRETURN ConnectStringInOut(Connection* in_connection, P& io_parameters, bool i
     AnsiInputText in(io_parameters.m_inConnectionString, io_parameters.m_stringLength1, false);
     AnsiOutputForm form = ANSI_CHARS_16;
     form.m_deliversOnNeedData = in_deliversOnNeedData;
+    form.m_isWholeAtOnce = true;
     return CallWithAnsiOutput(in_connection->GetDiagManager(), in_connection->GetAnsiEncoding(),
                               io_parameters.m_outConnectionString, io_parameters.m_bufferLength,
                               io_parameters.m_stringLength2, form,
-                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength) {
+                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, SQLSMALLINT* io_textLength)
+                              {
                                   return in_call(in.Get(), in.GetSmallLength(), out_text,
-                                                 static_cast<SQLSMALLINT>(in_bufferLength));
+                                                 static_cast<SQLSMALLINT>(in_bufferLength), io_textLength);
                               });
 }
 
@@ -90,13 +92,12 @@ void SQLBrowseConnectTask<0>::Check(Connection*, const Parameters& in_parameters
 
 SQLRETURN SQLBrowseConnectTask<0>::DoSynchronously(Connection* in_connection, Parameters& io_parameters)
 {
-    return ConnectStringInOut(
-        in_connection, io_parameters, true,
-        [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text, SQLSMALLINT in_bufferLength)
-        {
-            return in_connection->SQLBrowseConnectW(in_text, in_length, out_text, in_bufferLength,
-                                                    io_parameters.m_stringLength2);
-        });
+    return ConnectStringInOut(in_connection, io_parameters, true,
+                              [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* io_textLength) {
+                                  return in_connection->SQLBrowseConnectW(in_text, in_length, out_text,
+                                                                          in_bufferLength, io_textLength);
+                              });
 }
 
 void SQLBrowseConnectTask<1>::Check(Connection*, const Parameters& in_parameters)
@@ -174,14 +175,14 @@ void SQLDriverConnectTask<0>::Check(Connection*, const Parameters& in_parameters
 
 SQLRETURN SQLDriverConnectTask<0>::DoSynchronously(Connection* in_connection, Parameters& io_parameters)
 {
-    return ConnectStringInOut(
-        in_connection, io_parameters, false,
-        [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text, SQLSMALLINT in_bufferLength)
-        {
-            return in_connection->SQLDriverConnectW(io_parameters.m_windowHandle, in_text, in_length,
-                                                    out_text, in_bufferLength, io_parameters.m_stringLength2,
-                                                    io_parameters.m_driverCompletion);
-        });
+    return ConnectStringInOut(in_connection, io_parameters, false,
+                              [&](SQLWCHAR* in_text, SQLSMALLINT in_length, SQLWCHAR* out_text,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* io_textLength)
+                              {
+                                  return in_connection->SQLDriverConnectW(
+                                      io_parameters.m_windowHandle, in_text, in_length, out_text,
+                                      in_bufferLength, io_textLength, io_parameters.m_driverCompletion);
+                              });
 }
 
 void SQLDriverConnectTask<1>::Check(Connection*, const Parameters& in_parameters)

@@ -68,11 +68,11 @@ SQLRETURN SQLColAttributeTask<0>::DoSynchronously(Statement* in_statement, Param
     return CallWithAnsiOutput(in_statement->GetDiagManager(), GetStatementAnsiEncoding(in_statement),
                               io_parameters.m_characterAttribute, io_parameters.m_bufferLength,
                               io_parameters.m_stringLength, ANSI_BYTES_16,
-                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength)
+                              [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, auto* io_textLength)
                               {
                                   return in_statement->SQLColAttributeW(
                                       io_parameters.m_columnNumber, io_parameters.m_fieldIdentifier, out_text,
-                                      static_cast<SQLSMALLINT>(in_bufferLength), io_parameters.m_stringLength,
+                                      static_cast<SQLSMALLINT>(in_bufferLength), io_textLength,
                                       io_parameters.m_numericAttribute);
                               });
 }
@@ -122,12 +122,12 @@ SQLRETURN SQLDescribeColTask<0>::DoSynchronously(Statement* in_statement, Parame
     return CallWithAnsiOutput(
         in_statement->GetDiagManager(), GetStatementAnsiEncoding(in_statement), io_parameters.m_columnName,
         io_parameters.m_bufferLength, io_parameters.m_nameLength, ANSI_CHARS_16,
-        [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength)
+        [&](SQLWCHAR* out_text, SQLINTEGER in_bufferLength, auto* io_textLength)
         {
-            return in_statement->SQLDescribeColW(
-                io_parameters.m_columnNumber, out_text, static_cast<SQLSMALLINT>(in_bufferLength),
-                io_parameters.m_nameLength, io_parameters.m_dataType, io_parameters.m_columnSize,
-                io_parameters.m_decimalDigits, io_parameters.m_nullable);
+            return in_statement->SQLDescribeColW(io_parameters.m_columnNumber, out_text,
+                                                 static_cast<SQLSMALLINT>(in_bufferLength), io_textLength,
+                                                 io_parameters.m_dataType, io_parameters.m_columnSize,
+                                                 io_parameters.m_decimalDigits, io_parameters.m_nullable);
         });
 }
 

@@ -28,7 +28,8 @@ bool IsCatalogFunctionId(std::int32_t in_catalogFunctionId)
 std::int32_t CatalogFunctionInfo::GetDSIMetadataTableIdForCatalogFunctionId(std::int32_t in_catalogFunctionId)
 {
     if (!IsCatalogFunctionId(in_catalogFunctionId))
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrMetadataTableIDNotFoundForCatalogFunctionId));
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrMetadataTableIDNotFoundForCatalogFunctionId,
+                                                         NumberParameter(in_catalogFunctionId)));
     return in_catalogFunctionId;
 }
 

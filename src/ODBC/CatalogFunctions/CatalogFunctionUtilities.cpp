@@ -387,7 +387,8 @@ std::int32_t CatalogFunctionUtilities::GetPatternLength(const velmo_wstring& in_
                                                         const velmo_wstring& in_escape)
 {
     if (1 != in_escape.GetLength())
-        VELMO_THROW(ErrorException(SQLState("22019"), ODBC_ERROR, OdbcErrInvalidArgumentValue));
+        VELMO_THROW(ErrorException(SQLState("22019"), ODBC_ERROR, OdbcErrInvalidArgumentValue,
+                                   std::vector<velmo_wstring>{in_escape}));
     const char16_t escape = in_escape.GetConstBuffer()[0];
     const std::u16string_view pattern = View(in_pattern);
     std::int32_t length = 0;

@@ -765,7 +765,8 @@ void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, S
     for (AutoPtr<Statement>& statement : m_statements)
     {
         if ((statement.Get() != in_statement) && (statement->GetCursorName() == in_cursorName))
-            VELMO_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, OdbcErrDuplicateCursorName));
+            VELMO_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, OdbcErrDuplicateCursorName,
+                                       std::vector<velmo_wstring>{in_cursorName}));
     }
     in_statement->SetCursorName(in_cursorName);
 }

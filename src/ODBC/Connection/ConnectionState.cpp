@@ -44,6 +44,12 @@ constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
     VELMO_THROW(ErrorException(in_state, ODBC_ERROR, in_key));
 }
 
+// The same for a key whose text names the code refused.
+[[noreturn]] void ThrowState(DiagState in_state, const char16_t* in_key, std::int64_t in_code)
+{
+    VELMO_THROW(ErrorException(in_state, ODBC_ERROR, in_key, NumberParameter(in_code)));
+}
+
 [[noreturn]] void ThrowNoEstConn()
 {
     ThrowState(DIAG_CONN_NOT_OPEN, OdbcErrNoEstConn);
@@ -214,7 +220,7 @@ void EndTransaction(Connection& io_connection, SQLSMALLINT in_completionType)
     else if (SQL_ROLLBACK == in_completionType)
         io_connection.RollbackAllTransactions(false);
     else
-        ThrowState(DIAG_INVALID_TRANSACTION_OPCODE, OdbcErrInvalidTransType);
+        ThrowState(DIAG_INVALID_TRANSACTION_OPCODE, OdbcErrInvalidTransType, in_completionType);
 }
 
 // Freeing in a state without statements: a statement cannot be there.
@@ -235,9 +241,9 @@ void FreeHandleWithoutStatements(ConnectionState& io_state, Connection& io_conne
     ThrowInternal(OdbcErrAllocNonStmtDescInConn);
 }
 
-[[noreturn]] void ThrowAttrCantBeSetNow()
+[[noreturn]] void ThrowAttrCantBeSetNow(SQLINTEGER in_attribute)
 {
-    ThrowState(DIAG_ATTR_CANT_BE_SET_NOW, OdbcErrAttrCantBeSetNow);
+    ThrowState(DIAG_ATTR_CANT_BE_SET_NOW, OdbcErrAttrCantBeSetNow, in_attribute);
 }
 
 [[noreturn]] void ThrowConnAlreadyEst()
@@ -843,7 +849,7 @@ void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
                                          SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
-        ThrowAttrCantBeSetNow();
+        ThrowAttrCantBeSetNow(in_attribute);
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_stringLength);
 }
 
@@ -863,7 +869,7 @@ void ConnectionState5::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
                                          SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
-        ThrowAttrCantBeSetNow();
+        ThrowAttrCantBeSetNow(in_attribute);
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_stringLength);
 }
 
@@ -904,7 +910,7 @@ void ConnectionState6::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
                                          SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if ((SQL_ATTR_TXN_ISOLATION == in_attribute) || (SQL_ATTR_PACKET_SIZE == in_attribute))
-        ThrowAttrCantBeSetNow();
+        ThrowAttrCantBeSetNow(in_attribute);
     if ((SQL_ATTR_AUTOCOMMIT == in_attribute) &&
         (SQL_AUTOCOMMIT_ON == reinterpret_cast<std::uintptr_t>(in_value)))
     {

@@ -10,6 +10,7 @@
 #include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
@@ -38,7 +39,9 @@ constexpr const char* LOG_CLASS = "Cursor";
 [[noreturn]] void ThrowColumnError(Support::DiagState in_diagState, const char16_t* in_key,
                                    std::uint16_t in_column)
 {
-    VELMO_THROW(ErrorException(in_diagState, Support::ODBC_ERROR, velmo_wstring(in_key), 0, in_column));
+    // The column is also the parameter of the keys' texts that name it.
+    VELMO_THROW(ErrorException(in_diagState, Support::ODBC_ERROR, velmo_wstring(in_key),
+                               NumberParameter(in_column), 0, in_column));
 }
 
 // An application's buffer length as an octet length: never negative, clamped to 32 bits.
@@ -170,7 +173,9 @@ void Cursor::CheckForGetDataErrors(std::uint16_t in_column)
 void Cursor::CheckForIllegalConversion(std::int16_t in_sqlType, std::int16_t in_cType,
                                        std::uint16_t in_column)
 {
-    if (!m_typeConversionInfo->CanConvertSqlToC(in_sqlType, in_cType))
+    // A SQL type left in an application record (SQLCopyDesc from the IRD) is no C type a value can go to.
+    const bool isCType = (SQL_C_DEFAULT == in_cType) || m_typeConversionInfo->IsSupportedCType(in_cType);
+    if (!isCType || !m_typeConversionInfo->CanConvertSqlToC(in_sqlType, in_cType))
     {
         VELMO_THROW(ErrorException(Support::DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, Support::ODBC_ERROR,
                                    velmo_wstring(OdbcErrDataConvNotSupported), -1, in_column));

@@ -29,10 +29,10 @@ namespace
 constexpr const char* LOG_NAMESPACE = "Velmo::ODBC";
 constexpr const char* LOG_CLASS = "ForwardOnlyCursor";
 
-[[noreturn]] void ThrowFetchTypeNotSupported()
+[[noreturn]] void ThrowFetchTypeNotSupported(std::int16_t in_orientation)
 {
     VELMO_THROW(ErrorException(Support::DIAG_FETCH_TYPE_OUT_OF_RANGE, Support::ODBC_ERROR,
-                               velmo_wstring(OdbcErrFetchTypeNotSupported)));
+                               velmo_wstring(OdbcErrFetchTypeNotSupported), NumberParameter(in_orientation)));
 }
 
 // The status entries from in_first up to in_end, when there is an array.
@@ -121,7 +121,7 @@ void ForwardOnlyCursor::Skip(std::int16_t in_orientation, SQLLEN in_offset)
         skipped = static_cast<std::uint64_t>(in_offset) - lastDelivered - 1;
     }
     else
-        ThrowFetchTypeNotSupported();
+        ThrowFetchTypeNotSupported(in_orientation);
 
     if ((0 == skipped) || (AFTER_RESULT_SET == m_location))
         return;
@@ -152,7 +152,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     if (SQL_FETCH_NEXT != in_orientation)
     {
         if (m_areFetchTypesRefused)
-            ThrowFetchTypeNotSupported();
+            ThrowFetchTypeNotSupported(in_orientation);
         Skip(in_orientation, in_offset);
     }
 

@@ -108,6 +108,12 @@ std::int64_t OutputDataStrategy::GetTargetLength() const
     return std::max<std::int64_t>(0, m_target->GetMetadata()->GetOctetLength());
 }
 
+void OutputDataStrategy::ThrowBufferTooSmall()
+{
+    VELMO_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                        velmo_wstring(OdbcErrInvalidStrOrBuffLen)));
+}
+
 void OutputDataStrategy::ThrowInvalidSourceData()
 {
     ThrowODBCInternalException(ODBCInternalException(velmo_wstring(OdbcErrInvalidSrcData)));
@@ -183,6 +189,9 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
             }
         }
         m_hasMore = (m_leftover > 0) || m_isMoreInSource;
+        // A read in parts whose buffer takes only the terminator would never end.
+        if (m_hasMore && !m_isFullLength && (GetTargetLength() > 0))
+            ThrowBufferTooSmall();
         if (N == room)
             std::memset(target, 0, N);
         SetLengthAndIndicatorPointers(io_length, io_indicator, 0);
@@ -310,28 +319,31 @@ OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
 void OutputDataWStreamStrategy::Reset()
 {
     m_transcoder->Reset();
+    m_pending.clear();
 }
 
-CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+std::int32_t OutputDataWStreamStrategy::Fill(bool& io_isFinal, bool& out_isFull, bool& out_isNull)
 {
-    m_transcoder->SetTargetBuffer(GetTargetBuffer(), ClampToInt32(GetTargetLength()));
-    StoreCell(io_indicator, 0);
-    bool isFinal = false;
+    out_isFull = false;
+    out_isNull = false;
     for (;;)
     {
-        if (!isFinal && !m_transcoder->HasMoreToConvert())
+        if (!io_isFinal && !m_transcoder->HasMoreToConvert())
         {
             // The transcoder wants input.
             if (!m_adaptor->DataRemaining())
             {
-                isFinal = true;
+                io_isFinal = true;
                 continue;
             }
             const SqlData* piece = m_adaptor->GetData(m_position, m_chunkSize);
             if (piece->IsNull())
             {
                 if (0 == m_position)
-                    return OnNullValue(io_indicator);
+                {
+                    out_isNull = true;
+                    return 0;
+                }
                 ThrowInvalidSourceData();
             }
             if ((0 == piece->GetLength()) && m_adaptor->DataRemaining())
@@ -340,24 +352,82 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
             m_transcoder->SetSourceBuffer(piece->GetBuffer(), static_cast<std::int32_t>(piece->GetLength()));
             continue;
         }
-        const std::int32_t written = m_transcoder->Convert(isFinal);
+        const std::int32_t written = m_transcoder->Convert(io_isFinal);
         if (written < 0)
             continue;
         if (m_adaptor->DataRemaining() || m_transcoder->HasMoreToConvert())
         {
-            // The buffer is full.
-            StoreCell(io_length, CalculateLengthToEnd(written));
-            return CELL_TRUNCATED;
+            out_isFull = true;
+            return written;
         }
-        if (!isFinal)
+        if (!io_isFinal)
         {
-            isFinal = true;
+            io_isFinal = true;
             continue;
         }
+        return written;
+    }
+}
+
+std::int64_t OutputDataWStreamStrategy::DeliverPending(char* out_buffer, std::int64_t in_length)
+{
+    const std::int64_t unit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
+    const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
+    const std::int64_t room = std::max<std::int64_t>(0, in_length - terminator) / unit * unit;
+    const std::int64_t count = std::min<std::int64_t>(room, static_cast<std::int64_t>(m_pending.size()));
+    if ((0 == count) && (in_length > 0))
+        ThrowBufferTooSmall();
+    std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + count);
+    if (in_length - count >= terminator)
+        std::memset(out_buffer + count, 0, static_cast<std::size_t>(terminator));
+    return count;
+}
+
+CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+{
+    StoreCell(io_indicator, 0);
+    char* const buffer = GetTargetBuffer();
+    const std::int64_t length = GetTargetLength();
+    // The rest of a character split by the last call comes first.
+    std::int64_t delivered = 0;
+    if (!m_pending.empty())
+    {
+        delivered = DeliverPending(buffer, length);
+        if (!m_pending.empty())
+        {
+            StoreCell(io_length, SQL_NO_TOTAL);
+            return CELL_TRUNCATED;
+        }
+    }
+    m_transcoder->SetTargetBuffer(buffer + delivered, ClampToInt32(length - delivered));
+    bool isFinal = false;
+    bool isFull = false;
+    bool isNull = false;
+    std::int32_t written = Fill(isFinal, isFull, isNull);
+    if (isNull)
+        return OnNullValue(io_indicator);
+    if (!isFull)
+    {
         m_hasMore = false;
-        StoreCell(io_length, written);
+        StoreCell(io_length, AddLengths(static_cast<SQLLEN>(delivered), written));
         return CELL_CONVERTED;
     }
+    if ((0 == written) && (0 == delivered) && !m_isFullLength && (length > 0))
+    {
+        // The buffer cannot take the next whole character: SQLGetData hands it out in parts, as the copy
+        // strategy does, so that a read in parts always moves on.
+        char scratch[16];
+        m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
+        written = Fill(isFinal, isFull, isNull);
+        m_pending.assign(scratch, scratch + std::max<std::int32_t>(written, 0));
+        DeliverPending(buffer, length);
+        StoreCell(io_length, SQL_NO_TOTAL);
+        return CELL_TRUNCATED;
+    }
+    // The buffer is full.
+    StoreCell(io_length, AddLengths(static_cast<SQLLEN>(delivered), CalculateLengthToEnd(written)));
+    return CELL_TRUNCATED;
 }
 
 SQLLEN OutputDataWStreamStrategy::CalculateLengthToEnd(std::int32_t in_written)
@@ -479,6 +549,9 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
         m_hasMore = m_adaptor->DataRemaining();
     } while (m_hasMore && (taken < wanted));
 
+    // A buffer that takes no whole hexadecimal pair besides the terminator would never see the read end.
+    if (m_hasMore && (0 == written) && (0 == wanted) && (octetLength > 0) && !m_isFullLength)
+        ThrowBufferTooSmall();
     target.SetOutputLength(written);
     StoreCell(io_indicator, 0);
     if (!m_hasMore)

@@ -3,7 +3,8 @@
 // application buffer, in as many calls as the buffer needs:
 // - OutputDataCopyStrategy<N>: the value is already in the buffer's encoding (code units of N bytes) and is
 //   copied, a terminator of one code unit after it;
-// - OutputDataWStreamStrategy: the value is transcoded on the way (whole characters per call);
+// - OutputDataWStreamStrategy: the value is transcoded on the way (whole characters per call; SQLGetData
+//   with a buffer too short for the next character gets it in parts);
 // - OutputDataAnsiBinaryStrategy: a single-value converter writes it (bytes as bytes, or bytes as two
 //   hexadecimal characters each).
 // Convert answers a CellConversionResult; the length and indicator cells receive the ODBC values.
@@ -13,6 +14,7 @@
 #include "Support/PlatformAbstraction/EncodingType.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Velmo::Support
 {
@@ -88,6 +90,9 @@ class OutputDataStrategy
 
     // A NULL piece after the first one, or an empty piece while the source claims more: "InvalidSrcData".
     [[noreturn]] static void ThrowInvalidSourceData();
+    // HY090: a read in parts whose buffer cannot take the next byte, code unit or hexadecimal pair besides
+    // the terminator (it would return the same nothing for ever).
+    [[noreturn]] static void ThrowBufferTooSmall();
 
     VariableWidthCellConverter* m_converter;
     OutputDataAdaptor* m_adaptor;
@@ -149,6 +154,12 @@ class OutputDataWStreamStrategy : public OutputDataStrategy
     void Reset() override;
 
   private:
+    // Transcodes into the transcoder's target, feeding it from the source: the bytes written (no terminator
+    // counted). out_isFull: the target is full and more remains; out_isNull: the value is NULL.
+    std::int32_t Fill(bool& io_isFinal, bool& out_isFull, bool& out_isNull);
+    // Copies what fits of the pending bytes (whole code units) and a terminator into the buffer; HY090 when
+    // not one fits. The number of bytes copied.
+    std::int64_t DeliverPending(char* out_buffer, std::int64_t in_length);
     // The length to report when the buffer is full after in_written bytes: with full length the rest is
     // transcoded into scratch space and counted (SQL_NO_TOTAL when the driver's limit for length counting is
     // reached first); without it SQL_NO_TOTAL.
@@ -158,6 +169,8 @@ class OutputDataWStreamStrategy : public OutputDataStrategy
     Support::EncodingType m_sourceEncoding;
     Support::EncodingType m_targetEncoding;
     Support::AutoPtr<Support::IWideStreamConverter> m_transcoder;
+    // The bytes of a character SQLGetData hands out over several calls, not yet delivered.
+    std::vector<char> m_pending;
 };
 
 // Values written by a single-value converter, piece by piece: character or binary values into

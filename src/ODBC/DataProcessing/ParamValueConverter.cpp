@@ -131,6 +131,10 @@ std::uint32_t ParamValueConverter::GetSourceTypeAndLength(
     }
     if (SQL_NTS == length)
         return MeasureNullTerminated(data, io_cType, cMetadata);
+    // Wide text is whole code units: an odd byte count would silently lose its last byte.
+    if ((SQL_C_WCHAR == io_cType) && (0 != static_cast<std::uint64_t>(length) %
+                                               EncodingInfo::GetNumBytesInCodeUnit(cMetadata.GetEncoding())))
+        ThrowInvalidBufferLengthException(in_setNumber, in_parameterNumber);
     return static_cast<std::uint32_t>(length);
 }
 

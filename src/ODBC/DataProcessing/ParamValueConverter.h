@@ -43,7 +43,7 @@ class ParamValueConverter
 
     // Converts the value of the C data (positioned on its row) into the source's value; the cells are those
     // of the row (either may be null). True when a value or the default was produced, false when the value
-    // is data-at-execution.
+    // is data-at-execution. HY090 for SQL_C_WCHAR data whose byte length is not whole code units.
     bool Convert(const SQLLEN* in_octetLengthCell, const SQLLEN* in_indicatorCell,
                  Support::SqlCData& io_source, std::uint32_t in_setNumber, std::uint16_t in_parameterNumber,
                  DataParamSource& io_target);

@@ -83,7 +83,7 @@ PushParamSource& PushedParamConverter::GetPushSource(std::uint16_t in_number)
     {
         ImplParamDescriptorRecord* record = m_statement.GetIPD()->GetRecord(in_number);
         if (nullptr == record)
-            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound));
+            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound, NumberParameter(in_number)));
         source = AutoPtr<PushParamSource>(new PushParamSource(record));
     }
     return *source;
@@ -106,6 +106,7 @@ void PushedParamConverter::ResetValue()
 {
     m_phase = PHASE_INITIAL;
     m_total = 0;
+    m_sourceBytes = 0;
     m_hasSentPiece = false;
     m_carry.clear();
 }
@@ -114,10 +115,32 @@ void PushedParamConverter::CloseCurrentValue()
 {
     if (!HasCurrentValue())
         return;
+    // Pieces may split a code unit, but the value is whole code units: an odd total would silently lose
+    // its last byte.
+    const bool isWholeUnits =
+        (SQL_C_WCHAR != m_cType) || (0 == m_sourceBytes % EncodingInfo::GetNumBytesInCodeUnit(m_cEncoding));
     const bool isComplete = m_carry.empty();
+    const DSI::DSIParameterCoordinate coordinate = m_coordinate;
     ResetValue();
+    if (!isWholeUnits)
+        ParamValueConverter::ThrowInvalidBufferLengthException(coordinate.m_parameterSetNumber,
+                                                               coordinate.m_parameterNumber);
     if (!isComplete)
         VELMO_THROW(ODBCInternalException(OdbcErrFlushFailed));
+}
+
+void PushedParamConverter::CloseLastValue()
+{
+    try
+    {
+        CloseCurrentValue();
+    }
+    catch (...)
+    {
+        m_kind = KIND_NONE;
+        throw;
+    }
+    m_kind = KIND_NONE;
 }
 
 void PushedParamConverter::OnNewPushedParam(const DSI::DSIParameterCoordinate& in_coordinate,
@@ -273,6 +296,7 @@ void PushedParamConverter::AddConvertedBytes(const unsigned char* in_data, SQLLE
                                                                m_coordinate.m_parameterNumber);
     else
         length = static_cast<std::uint64_t>(in_length);
+    m_sourceBytes += length;
 
     target.SetNull(false);
     switch (m_kind)

@@ -82,8 +82,11 @@ class PushedParamConverter
     // The push source of a parameter (made on first need).
     PushParamSource& GetPushSource(std::uint16_t in_number);
 
-    // Ends the current value; "FlushFailed" when a character of it was left incomplete.
+    // Ends the current value: HY090 when it is wide text whose byte length is not whole code units,
+    // "FlushFailed" when a character of it was left incomplete.
     void CloseCurrentValue();
+    // Ends the current value as CloseCurrentValue does, and with it the values of the execution.
+    void CloseLastValue();
 
     // The execution's value converter; it stays in use here after the execution context took it over.
     ParamValueConverter* GetParamValueConverter() { return m_paramConverterInUse; }
@@ -149,6 +152,8 @@ class PushedParamConverter
     Support::EncodingType m_sqlEncoding = Support::ENC_UTF8;
     std::uint64_t m_maximum = 0;
     std::uint64_t m_total = 0;
+    // Bytes of the application's data in the current value.
+    std::uint64_t m_sourceBytes = 0;
     bool m_hasSentPiece = false;
     std::vector<unsigned char> m_carry;
 };

@@ -89,7 +89,8 @@ bool AppDescriptor::IsHeaderField(SQLSMALLINT in_fieldIdentifier)
 void AppDescriptor::RejectReadOnlyField(SQLSMALLINT in_fieldIdentifier)
 {
     if ((SQL_DESC_ALLOC_TYPE == in_fieldIdentifier) || (SQL_DESC_NUM_PREC_RADIX == in_fieldIdentifier))
-        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrReadOnlyDescField));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrReadOnlyDescField,
+                                   NumberParameter(in_fieldIdentifier)));
 }
 
 void AppDescriptor::CheckBookmarkRecord(SQLSMALLINT in_recNumber)
@@ -190,7 +191,7 @@ void AppDescriptor::GetField(IWarningListener* in_diagnostics, SQLSMALLINT in_re
     }
     AppDescriptorRecord* record = FindCustomFieldRecord(recNumber, in_fieldIdentifier);
     if (!record)
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     record->GetCustomField(in_diagnostics, in_fieldIdentifier, out_value, in_bufferLength, out_stringLength,
                            in_isLengthInChars);
 }
@@ -214,7 +215,7 @@ void AppDescriptor::SetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fieldIdent
         return;
     }
     if (!IsRecordField(in_fieldIdentifier))
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     // The bookmark record of a descriptor without bookmarks is silently left alone.
     if ((0 == in_recNumber) && !m_hasBookmarks)
         return;
@@ -234,7 +235,7 @@ void AppDescriptor::SetDescField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fieldI
     AppDescriptorRecord* record =
         FindCustomFieldRecord(static_cast<std::uint16_t>(in_recNumber), in_fieldIdentifier);
     if (!record)
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     record->SetCustomField(in_fieldIdentifier, in_value, in_bufferLength);
 }
 

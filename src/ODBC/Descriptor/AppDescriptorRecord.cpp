@@ -67,10 +67,15 @@ bool AppDescriptorRecord::IsValidType(SQLSMALLINT in_type)
     return GetTypeConversionInfo()->IsSupportedCType(in_type);
 }
 
+bool AppDescriptorRecord::IsTypeOfData(SQLSMALLINT in_type)
+{
+    return (SQL_C_DEFAULT == in_type) || IsValidType(in_type);
+}
+
 bool AppDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
 {
     if (!IsKnownType(in_conciseType))
-        VELMO_THROW(InvalidCTypeException());
+        VELMO_THROW(InvalidCTypeException(in_conciseType));
     const SQLSMALLINT previous = GetConciseType();
     if (IsValidType(in_conciseType))
     {
@@ -146,7 +151,8 @@ void AppDescriptorRecord::GetField(SQLSMALLINT in_field, SQLPOINTER out_value, S
     default:
         ERROR_LOG(GetConnection()->GetLog(), "Velmo::ODBC", "AppDescriptorRecord", "GetField",
                   "in_fieldIdent=%d", static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     DescriptorHelper::WriteFieldValue(in_field, value, out_value, out_stringLength);
 }
@@ -244,7 +250,8 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     {
         const std::uint32_t code = static_cast<std::uint32_t>(read());
         if (code > MAX_ENCODING_CODE)
-            VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, OdbcErrInvalidEncodingType));
+            VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, OdbcErrInvalidEncodingType,
+                                       NumberParameter(code)));
         const EncodingType encoding = static_cast<EncodingType>(code);
         changed = metadata.GetEncoding() != encoding;
         metadata.SetEncoding(encoding);
@@ -253,7 +260,8 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     default:
         ERROR_LOG(GetConnection()->GetLog(), "Velmo::ODBC", "AppDescriptorRecord", "SetField",
                   "in_fieldIdent=%d", static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     if (changed)
         OnChanged();

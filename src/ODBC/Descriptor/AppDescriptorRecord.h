@@ -36,6 +36,7 @@ class AppDescriptorRecord : public DescriptorRecord
 
     // A C type the connection supports.
     bool IsValidType(SQLSMALLINT in_type) override;
+    bool IsTypeOfData(SQLSMALLINT in_type) override;
     // InvalidCTypeException "IllegalDescConciseType" for a code that is no type. A code that is a SQL type
     // but no C type (an implementation descriptor's record copied here) is kept as the code, to be replaced
     // before the record is used.

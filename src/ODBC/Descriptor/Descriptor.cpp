@@ -42,9 +42,8 @@ template <typename TBody> void RunReportingInvalidTypes(TBody&& in_body)
     }
     catch (const InvalidTypeException& e)
     {
-        VELMO_ASSERT(!e.HasMessageParams());
-        VELMO_THROW(
-            ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, e.GetComponentId(), e.GetMessageKeyOrText()));
+        VELMO_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, e.GetComponentId(), e.GetMessageKeyOrText(),
+                                   e.GetMessageParams()));
     }
 }
 
@@ -104,7 +103,8 @@ SQLRETURN Descriptor::RunOperation(const char* in_functionName, SQLSMALLINT in_r
             CriticalSectionLock lock(*m_lock);
             if (in_recNumber < 0)
             {
-                VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex));
+                VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex,
+                                           NumberParameter(in_recNumber)));
             }
             in_body();
             return SQL_SUCCESS;
@@ -188,14 +188,15 @@ void Descriptor::GetHeaderField(SQLSMALLINT in_fieldIdentifier, SQLPOINTER out_v
                                 SQLINTEGER* out_stringLength)
 {
     if (!IsHeaderField(in_fieldIdentifier))
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrDescFieldNotSupported));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrDescFieldNotSupported, NumberParameter(in_fieldIdentifier)));
     GetField(nullptr, 0, in_fieldIdentifier, out_value, 0, out_stringLength, false);
 }
 
 void Descriptor::SetHeaderField(SQLSMALLINT in_fieldIdentifier, SQLPOINTER in_value)
 {
     if (!IsHeaderField(in_fieldIdentifier))
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     SetField(0, in_fieldIdentifier, in_value, 0);
 }
 
@@ -206,7 +207,8 @@ void Descriptor::GetNonStringField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fiel
     if (!out_value)
         ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidOutputBuff));
     if (DescriptorHelper::IsStringField(in_fieldIdentifier))
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrCannotGetStrDescFieldInNonStrMethod));
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrCannotGetStrDescFieldInNonStrMethod,
+                                                         NumberParameter(in_fieldIdentifier)));
     GetField(nullptr, in_recNumber, in_fieldIdentifier, out_value, 0, nullptr, false);
 }
 
@@ -355,9 +357,10 @@ void Descriptor::ThrowBookmarkNotSupported()
     VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrBookmarkColumnNotSupported));
 }
 
-void Descriptor::ThrowInvalidFieldIdent()
+void Descriptor::ThrowInvalidFieldIdent(SQLSMALLINT in_fieldIdentifier)
 {
-    VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+    VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent,
+                               NumberParameter(in_fieldIdentifier)));
 }
 
 bool Descriptor::IsMissingField(const ErrorException& in_exception)

@@ -139,7 +139,7 @@ class Descriptor : public ObjectWithHandle
     // 07009 "BookmarkColumnNotSupported".
     [[noreturn]] static void ThrowBookmarkNotSupported();
     // HY091 "InvalidDescFieldIdent".
-    [[noreturn]] static void ThrowInvalidFieldIdent();
+    [[noreturn]] static void ThrowInvalidFieldIdent(SQLSMALLINT in_fieldIdentifier);
     // Whether the exception is the HY091 of a field a descriptor kind does not have.
     static bool IsMissingField(const Support::ErrorException& in_exception);
 

@@ -37,7 +37,8 @@ void DescriptorHeader::GetField(SQLSMALLINT in_field, SQLPOINTER out_value,
         DescriptorHelper::WritePointerField(m_rowsProcessedPtr, out_value, out_stringLength);
         return;
     default:
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
 }
 
@@ -80,7 +81,8 @@ void DescriptorHeader::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     case SQL_DESC_ALLOC_TYPE:
         ThrowODBCInternalException(ODBCInternalException(OdbcErrCannotSetDescAllocType));
     default:
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
 }
 } // namespace Velmo::ODBC

@@ -31,9 +31,10 @@ constexpr CustomFieldKind CUSTOM_FIELD_KINDS[] = {
     {ATTR_UINT32, DESC_FIELD_UINT32},   {ATTR_INT16, DESC_FIELD_INT16},     {ATTR_UINT16, DESC_FIELD_UINT16},
     {ATTR_INT_NATIVE, DESC_FIELD_LEN},  {ATTR_UINT_NATIVE, DESC_FIELD_ULEN}};
 
-[[noreturn]] void ThrowInvalidFieldIdent()
+[[noreturn]] void ThrowInvalidFieldIdent(SQLSMALLINT in_field)
 {
-    VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+    VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent,
+                               NumberParameter(in_field)));
 }
 
 DescFieldType GetStandardIntegerType(SQLSMALLINT in_field)
@@ -73,7 +74,7 @@ DescFieldType MapToDescFieldType(SQLSMALLINT in_field, DSI::IConnection* in_cust
         if (kind.m_attributeType == attributeType)
             return kind.m_fieldType;
     }
-    ThrowInvalidFieldIdent();
+    ThrowInvalidFieldIdent(in_field);
 }
 
 bool IsStringField(SQLSMALLINT in_field)
@@ -125,14 +126,16 @@ bool IsValidIntervalCode(SQLSMALLINT in_subcode)
 SQLSMALLINT GetConciseTypeFromDatetimeSubcode(SQLSMALLINT in_subcode)
 {
     if (!IsValidDatetimeCode(in_subcode))
-        throw ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, OdbcErrInvalidDatetimeSubcodeIdent);
+        throw ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, OdbcErrInvalidDatetimeSubcodeIdent,
+                             NumberParameter(in_subcode));
     return static_cast<SQLSMALLINT>(SQL_TYPE_DATE - SQL_CODE_DATE + in_subcode);
 }
 
 SQLSMALLINT GetConciseTypeFromIntervalSubcode(SQLSMALLINT in_subcode)
 {
     if (!IsValidIntervalCode(in_subcode))
-        throw ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, OdbcErrInvalidIntevalSubcodeIdent);
+        throw ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, OdbcErrInvalidIntevalSubcodeIdent,
+                             NumberParameter(in_subcode));
     return static_cast<SQLSMALLINT>(SQL_INTERVAL_YEAR - SQL_CODE_YEAR + in_subcode);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DSI/IConnection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -16,9 +17,10 @@ using namespace Support;
 
 namespace
 {
-[[noreturn]] void ThrowInconsistent(const char16_t* in_key)
+// HY021 with the code the key's text names.
+[[noreturn]] void ThrowInconsistent(const char16_t* in_key, SQLSMALLINT in_code)
 {
-    VELMO_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, in_key));
+    VELMO_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, in_key, NumberParameter(in_code)));
 }
 } // namespace
 
@@ -51,17 +53,17 @@ void DescriptorRecord::SetType(SQLSMALLINT in_verboseType)
     {
     case SQL_DATETIME:
         if (!DescriptorHelper::IsValidDatetimeCode(m_datetimeIntervalCode))
-            ThrowInconsistent(OdbcErrInvalidDatetimeCodeIdent);
+            ThrowInconsistent(OdbcErrInvalidDatetimeCodeIdent, m_datetimeIntervalCode);
         SetConciseType(DescriptorHelper::GetConciseTypeFromDatetimeSubcode(m_datetimeIntervalCode));
         return;
     case SQL_INTERVAL:
         if (!DescriptorHelper::IsValidIntervalCode(m_datetimeIntervalCode))
-            ThrowInconsistent(OdbcErrInvalidIntervalCode);
+            ThrowInconsistent(OdbcErrInvalidIntervalCode, m_datetimeIntervalCode);
         SetConciseType(DescriptorHelper::GetConciseTypeFromIntervalSubcode(m_datetimeIntervalCode));
         return;
     default:
         if (!IsValidType(in_verboseType))
-            ThrowInconsistent(OdbcErrIllegalDescType);
+            ThrowInconsistent(OdbcErrIllegalDescType, in_verboseType);
         m_type = in_verboseType;
         SetConciseType(in_verboseType);
         return;
@@ -78,13 +80,13 @@ void DescriptorRecord::CheckConsistency(SQLSMALLINT in_conciseType, const TypeMe
                                     ((SQL_DATETIME == m_type) && sqlTypes->IsDateTimeType(in_conciseType)) ||
                                     ((SQL_INTERVAL == m_type) && sqlTypes->IsIntervalType(in_conciseType));
     if (!isVerboseTypeKnown)
-        ThrowInconsistent(OdbcErrIllegalDescType);
-    if (!IsKnownType(in_conciseType))
-        ThrowInconsistent(OdbcErrIllegalDescConciseType);
+        ThrowInconsistent(OdbcErrIllegalDescType, m_type);
+    if (!IsKnownType(in_conciseType) || !IsTypeOfData(in_conciseType))
+        ThrowInconsistent(OdbcErrIllegalDescConciseType, in_conciseType);
     if ((SQL_DATETIME == m_type) && !DescriptorHelper::IsValidDatetimeCode(m_datetimeIntervalCode))
-        ThrowInconsistent(OdbcErrInvalidDatetimeCodeIdent);
+        ThrowInconsistent(OdbcErrInvalidDatetimeCodeIdent, m_datetimeIntervalCode);
     if ((SQL_INTERVAL == m_type) && !DescriptorHelper::IsValidIntervalCode(m_datetimeIntervalCode))
-        ThrowInconsistent(OdbcErrInvalidIntervalCode);
+        ThrowInconsistent(OdbcErrInvalidIntervalCode, m_datetimeIntervalCode);
 
     VELMO_ASSERT(in_metadata);
     try

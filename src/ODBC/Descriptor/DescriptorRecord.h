@@ -29,13 +29,17 @@ class DescriptorRecord
     // parameter record).
     virtual bool IsValidType(SQLSMALLINT in_type) = 0;
 
+    // Whether a record of the concise type can describe the data its data pointer addresses: only a C type
+    // in an application record (SQLCopyDesc may leave a SQL type there); any known type elsewhere.
+    virtual bool IsTypeOfData(SQLSMALLINT) { return true; }
+
     // Makes the code the concise type (the verbose type and subcode follow); true when it changed. A code
     // that is no type at all: InvalidTypeException "IllegalDescConciseType".
     virtual bool SetConciseType(SQLSMALLINT in_conciseType) = 0;
 
     // The check the ODBC standard asks for before a record's data is used: HY021 for a verbose type, concise
-    // type or subcode that does not fit, HY104 for a bad precision or scale, HY021 for other bad metadata.
-    // A record that passed and has not changed since is not checked again.
+    // type (IsTypeOfData included) or subcode that does not fit, HY104 for a bad precision or scale, HY021
+    // for other bad metadata. A record that passed and has not changed since is not checked again.
     void CheckConsistency(SQLSMALLINT in_conciseType, const Support::TypeMetadata* in_metadata);
 
     // SQL_DESC_TYPE: SQL_DATETIME and SQL_INTERVAL take the concise type from the subcode already set (HY021

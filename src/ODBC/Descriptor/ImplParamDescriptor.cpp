@@ -83,7 +83,8 @@ bool ImplParamDescriptor::IsHeaderField(SQLSMALLINT in_fieldIdentifier)
 void ImplParamDescriptor::RejectReadOnlyField(SQLSMALLINT in_fieldIdentifier)
 {
     if (DescriptorHelper::IsOneOf(READ_ONLY_FIELDS, in_fieldIdentifier))
-        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrReadOnlyDescField));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrReadOnlyDescField,
+                                   NumberParameter(in_fieldIdentifier)));
 }
 
 bool ImplParamDescriptor::HasRecord(SQLSMALLINT in_recNumber)
@@ -101,7 +102,8 @@ ImplParamDescriptorRecord* ImplParamDescriptor::GetRecord(std::uint16_t in_recNu
 ImplParamDescriptorRecord* ImplParamDescriptor::GetRecordOrDefault(std::uint16_t in_recNumber)
 {
     if (in_recNumber >= m_records.size())
-        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex,
+                                   NumberParameter(in_recNumber)));
     ImplParamDescriptorRecord* record = m_records[in_recNumber].Get();
     return record ? record : &m_defaultRecord;
 }
@@ -168,7 +170,7 @@ void ImplParamDescriptor::GetField(IWarningListener* in_diagnostics, SQLSMALLINT
     }
     ImplParamDescriptorRecord* record = FindCustomFieldRecord(recNumber, in_fieldIdentifier);
     if (!record)
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     record->GetCustomField(in_diagnostics, in_fieldIdentifier, out_value, in_bufferLength, out_stringLength,
                            in_isLengthInChars);
 }
@@ -185,7 +187,7 @@ void ImplParamDescriptor::SetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fiel
         return;
     }
     if (!IsWriteField(in_fieldIdentifier))
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     if (0 == in_recNumber)
         ThrowBookmarkNotSupported();
     GetOrCreateRecord(static_cast<std::uint16_t>(in_recNumber))
@@ -249,7 +251,7 @@ void ImplParamDescriptor::CopyDesc(Descriptor* in_source)
             continue;
         CopyRecordType(in_source, record, record);
         if (!CopyField(in_source, record, record, SQL_DESC_UNSIGNED))
-            ThrowInvalidFieldIdent();
+            ThrowInvalidFieldIdent(SQL_DESC_UNSIGNED);
         for (const SQLSMALLINT field : OPTIONAL_COPIED_FIELDS)
             CopyField(in_source, record, record, field);
 
@@ -431,7 +433,8 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(std::uint16_t in_p
             if (PopulationState::REGISTERING != m_state)
                 VELMO_THROW(DSI::BadStateException(ODBC_ERROR, OdbcErrParamRegistNotPermit));
             if ((0 == in_parameterNumber) || (in_parameterNumber > m_parameterCount))
-                VELMO_THROW(DSI::CallbackException(ODBC_ERROR, OdbcErrInvalidParamRegistIndex));
+                VELMO_THROW(DSI::CallbackException(ODBC_ERROR, OdbcErrInvalidParamRegistIndex,
+                                                   NumberParameter(in_parameterNumber), -1, -1));
             return GetOrMakeSource(in_parameterNumber);
         });
 }

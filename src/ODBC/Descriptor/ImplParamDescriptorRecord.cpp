@@ -61,7 +61,7 @@ bool ImplParamDescriptorRecord::IsValidType(SQLSMALLINT in_type)
 bool ImplParamDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
 {
     if (!IsKnownType(in_conciseType))
-        VELMO_THROW(InvalidSQLTypeException());
+        VELMO_THROW(InvalidSQLTypeException(in_conciseType));
     const SQLSMALLINT previous = GetConciseType();
     GetConnection()->GetTypeMetadataFactory()->ChangeSqlType(in_conciseType, m_metadata.Get());
     SetTypeFromConcise(in_conciseType);
@@ -177,7 +177,8 @@ void ImplParamDescriptorRecord::GetField(IWarningListener* in_diagnostics, SQLSM
     default:
         ERROR_LOG(GetConnection()->GetLog(), LOG_NAMESPACE, LOG_CLASS, "GetField", "in_fieldIdent=%d",
                   static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     DescriptorHelper::WriteFieldValue(in_field, value, out_value, out_stringLength);
 }
@@ -260,7 +261,8 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
             }
             ERROR_LOG(GetConnection()->GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetField",
                       "InvalidParameterType: %d", static_cast<int>(parameterType));
-            VELMO_THROW(ErrorException(DIAG_INVALID_PARAM_TYPE, ODBC_ERROR, OdbcErrInvalidParameterType));
+            VELMO_THROW(ErrorException(DIAG_INVALID_PARAM_TYPE, ODBC_ERROR, OdbcErrInvalidParameterType,
+                                       NumberParameter(parameterType)));
         }
         m_parameterType = parameterType;
         break;
@@ -289,7 +291,8 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
     default:
         ERROR_LOG(GetConnection()->GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetField", "in_fieldIdent=%d",
                   static_cast<int>(in_field));
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_field)));
     }
     OnChanged();
 }

@@ -165,7 +165,7 @@ void ImplRowDescriptor::GetField(IWarningListener* in_diagnostics, SQLSMALLINT i
         return;
     }
     if (DescriptorHelper::IsOneOf(APPLICATION_HEADER_FIELDS, in_fieldIdentifier))
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     const std::uint16_t recNumber = static_cast<std::uint16_t>(in_recNumber);
     if (DescriptorHelper::IsOneOf(RECORD_FIELDS, in_fieldIdentifier))
     {
@@ -182,7 +182,7 @@ void ImplRowDescriptor::GetField(IWarningListener* in_diagnostics, SQLSMALLINT i
     }
     SqlTypeMetadata* metadata = GetColumn(recNumber)->GetTypeMetadata();
     if (0 == metadata->GetFieldSet().count(in_fieldIdentifier))
-        ThrowInvalidFieldIdent();
+        ThrowInvalidFieldIdent(in_fieldIdentifier);
     VELMO_ASSERT(!in_isLengthInChars);
     const AttributeData* value = metadata->GetField(in_fieldIdentifier);
     if (!value)
@@ -346,7 +346,8 @@ void ImplRowDescriptor::GetRecordField(IWarningListener* in_diagnostics, DSI::IC
         writeString(in_column->IsUnnamed() ? velmo_wstring::GetEmptyString() : in_column->GetName());
         return;
     default:
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidDescFieldIdent));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrInvalidDescFieldIdent, NumberParameter(in_fieldIdentifier)));
     }
     DescriptorHelper::WriteFieldValue(in_fieldIdentifier, value, out_value, out_stringLength);
 }
@@ -355,7 +356,8 @@ void ImplRowDescriptor::SetField(SQLSMALLINT, SQLSMALLINT in_fieldIdentifier, SQ
 {
     CriticalSectionLock lock(GetLock());
     if (!IsHeaderField(in_fieldIdentifier))
-        ThrowODBCInternalException(ODBCInternalException(OdbcErrDescFieldNotSupported));
+        ThrowODBCInternalException(
+            ODBCInternalException(OdbcErrDescFieldNotSupported, NumberParameter(in_fieldIdentifier)));
     GetHeader().SetField(in_fieldIdentifier, in_value);
 }
 

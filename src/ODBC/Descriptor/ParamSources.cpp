@@ -3,6 +3,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/PlatformAbstraction/EncodingInfo.h"
@@ -24,9 +25,9 @@ namespace
     VELMO_THROW(BadStateException(ODBC_ERROR, in_key));
 }
 
-[[noreturn]] void ThrowCallback(const char16_t* in_key)
+[[noreturn]] void ThrowCallback(const char16_t* in_key, std::int64_t in_value)
 {
-    VELMO_THROW(CallbackException(ODBC_ERROR, in_key));
+    VELMO_THROW(CallbackException(ODBC_ERROR, in_key, NumberParameter(in_value), -1, -1));
 }
 
 // A record field written as the application would write it.
@@ -49,7 +50,7 @@ void WriteRecordField(ImplParamDescriptorRecord& io_record, SQLSMALLINT in_field
 bool ReadFlag(std::int64_t in_value)
 {
     if ((SQL_FALSE != in_value) && (SQL_TRUE != in_value))
-        ThrowCallback(OdbcErrDescFieldNotRecg);
+        ThrowCallback(OdbcErrDescFieldNotRecg, in_value);
     return SQL_TRUE == in_value;
 }
 } // namespace
@@ -92,7 +93,7 @@ DSI::DSIParameterType ImplParamSource::GetParameterType()
 {
     const SQLSMALLINT type = m_recordInUse->GetParameterTypeField();
     if ((SQL_PARAM_INPUT != type) && (SQL_PARAM_INPUT_OUTPUT != type) && (SQL_PARAM_OUTPUT != type))
-        ThrowCallback(OdbcErrInvalidParameterType);
+        ThrowCallback(OdbcErrInvalidParameterType, type);
     return static_cast<DSI::DSIParameterType>(type);
 }
 
@@ -120,7 +121,7 @@ DSI::DSIParameterNullable ImplParamSource::IsNullable()
 {
     const SQLSMALLINT nullable = m_recordInUse->GetNullable();
     if ((nullable < SQL_NO_NULLS) || (nullable > SQL_NULLABLE_UNKNOWN))
-        ThrowCallback(OdbcErrDescFieldNotRecg);
+        ThrowCallback(OdbcErrDescFieldNotRecg, nullable);
     return static_cast<DSI::DSIParameterNullable>(nullable);
 }
 
@@ -233,7 +234,7 @@ void AutoPopulateParamSource::SetParameterType(DSI::DSIParameterType in_type)
         parameterType = SQL_PARAM_OUTPUT;
         break;
     default:
-        ThrowCallback(OdbcErrInvalidParameterType);
+        ThrowCallback(OdbcErrInvalidParameterType, in_type);
     }
     RunParameterCallback([&] { WriteRecordField(GetRecordInUse(), SQL_DESC_PARAMETER_TYPE, parameterType); });
 }

@@ -73,7 +73,8 @@ EnvironmentState::Transition EnvironmentState2Connection::SQLAllocHandle(SQLSMAL
 EnvironmentState::Transition EnvironmentState2Connection::SQLEndTran(SQLSMALLINT in_completionType)
 {
     if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
-        VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType));
+        VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType,
+                                   NumberParameter(in_completionType)));
     try
     {
         const SQLRETURN result = (SQL_COMMIT == in_completionType) ? m_environment->CommitAllConnections()

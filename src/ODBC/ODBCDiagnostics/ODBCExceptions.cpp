@@ -1,6 +1,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/NumberConverter.h"
 #include "Tools/Trace.h"
 
 namespace Velmo::ODBC
@@ -30,9 +31,14 @@ NoDataException::NoDataException(const velmo_wstring& in_messageKey)
 {
 }
 
-InvalidTypeException::InvalidTypeException()
-    : ODBCInternalException(velmo_wstring(OdbcErrIllegalDescConciseType))
+InvalidTypeException::InvalidTypeException(std::int16_t in_type)
+    : ODBCInternalException(velmo_wstring(OdbcErrIllegalDescConciseType), NumberParameter(in_type))
 {
+}
+
+std::vector<velmo_wstring> NumberParameter(std::int64_t in_value)
+{
+    return {Support::NumberConverter::ConvertInt64ToWString(in_value)};
 }
 
 void ThrowODBCInternalException(const ODBCInternalException& in_exception)

@@ -7,6 +7,7 @@
 
 #include "Support/Exceptions/ErrorException.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Velmo::ODBC
@@ -31,16 +32,24 @@ class NoDataException : public Support::ErrorException
 class InvalidTypeException : public ODBCInternalException
 {
   public:
-    InvalidTypeException();
+    // The refused code is the message's parameter.
+    explicit InvalidTypeException(std::int16_t in_type);
 };
 
 class InvalidCTypeException : public InvalidTypeException
 {
+  public:
+    using InvalidTypeException::InvalidTypeException;
 };
 
 class InvalidSQLTypeException : public InvalidTypeException
 {
+  public:
+    using InvalidTypeException::InvalidTypeException;
 };
+
+// The parameters of a message whose text names one number (an attribute, field, type or index).
+std::vector<velmo_wstring> NumberParameter(std::int64_t in_value);
 
 // Throws a copy of the exception, traced as every throw is.
 [[noreturn]] void ThrowODBCInternalException(const ODBCInternalException& in_exception);

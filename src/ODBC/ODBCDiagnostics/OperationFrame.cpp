@@ -28,9 +28,13 @@ void ClearDiagnostics(DiagManager& io_diagnostics)
     io_diagnostics.Clear();
 }
 
-SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result)
+SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords)
 {
-    return ((SQL_SUCCESS == in_result) && in_diagnostics.HasWarning()) ? SQL_SUCCESS_WITH_INFO : in_result;
+    // SQL_SUCCESS leaves no record; an error record of a call that succeeded (a failed parameter set of an
+    // array that also had sets that ran) must be reachable, and a Driver Manager reads a driver's records
+    // only after SQL_SUCCESS_WITH_INFO or SQL_ERROR. Records kept from an earlier call are not this one's.
+    const bool hasRecords = in_diagnostics.HasWarning() || (in_isOwnRecords && in_diagnostics.HasError());
+    return ((SQL_SUCCESS == in_result) && hasRecords) ? SQL_SUCCESS_WITH_INFO : in_result;
 }
 
 SQLRETURN HandleOperationException(DiagManager& io_diagnostics, ILogger* in_log, const char* in_className,

@@ -1,6 +1,6 @@
 #pragma once
 // The frame of every ODBC operation of a handle object: clear the handle's diagnostics, run the body, turn
-// SQL_SUCCESS into SQL_SUCCESS_WITH_INFO when a warning was posted, and let no exception out. The catch
+// SQL_SUCCESS into SQL_SUCCESS_WITH_INFO when a record was posted, and let no exception out. The catch
 // ladder: a NoDataException gives SQL_NO_DATA without a record (where the operation reads); an
 // ErrorException is posted as it is; memory exhaustion posts HY001 "MemAllocErr"; anything else posts HY000
 // "GenErr1" with the exception's text. Each failure is traced and logged and gives SQL_ERROR.
@@ -38,8 +38,10 @@ SQLRETURN HandleOperationException(DiagManager& io_diagnostics, Support::ILogger
 // Returns every record of the handle to the pool and resets its error and warning flags.
 void ClearDiagnostics(DiagManager& io_diagnostics);
 
-// The code of a body that succeeded: SQL_SUCCESS_WITH_INFO instead of SQL_SUCCESS after a warning.
-SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result);
+// The code of a body that succeeded: SQL_SUCCESS_WITH_INFO instead of SQL_SUCCESS after a warning, or after
+// an error record (a failed set of a parameter array whose other sets ran) when the records are all the
+// call's own (in_isOwnRecords: the diagnostics were cleared before it).
+SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords);
 
 // Runs in_body (returning SQLRETURN) in the frame.
 template <typename TBody>
@@ -50,7 +52,7 @@ SQLRETURN RunODBCOperation(DiagManager& io_diagnostics, Support::ILogger* in_log
     {
         if (0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS))
             ClearDiagnostics(io_diagnostics);
-        return WithWarnings(io_diagnostics, in_body());
+        return WithWarnings(io_diagnostics, in_body(), 0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS));
     }
     catch (...)
     {

@@ -72,7 +72,7 @@ ParameterSet::ParameterSet(ImplParamDescriptor* in_ipd, std::uint16_t in_numPara
     {
         ImplParamDescriptorRecord* record = in_ipd->GetRecord(number);
         if (nullptr == record)
-            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound));
+            VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound, NumberParameter(number)));
         const SQLSMALLINT direction = record->GetParameterType();
         if (SQL_PARAM_INPUT_OUTPUT == direction)
             m_sources.push_back(

@@ -433,7 +433,7 @@ class QueryExecutor::Execution
                 VELMO_THROW(ErrorException(DIAG_WRONG_COUNT_FIELD, ODBC_ERROR, OdbcErrDescRecNotSeq));
             ImplParamDescriptorRecord* ipdRecord = m_statement.GetIPD()->GetRecord(number);
             if (nullptr == ipdRecord)
-                VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound));
+                VELMO_THROW(ODBCInternalException(OdbcErrDescRecNotFound, NumberParameter(number)));
             apdRecord->SetDefaultEncoding(ipdRecord->GetTypeMetadata());
             const std::int16_t cType = apdRecord->GetConciseType();
             const std::int16_t sqlType = ipdRecord->GetTypeMetadata()->GetSqlType();
@@ -824,7 +824,12 @@ SQLPOINTER QueryExecutor::GetNextNeedDataPtr(bool& out_needData)
     if (!out_needData)
     {
         if (!m_execution->FindNextNeedDataParam())
+        {
+            // The last value is checked as every earlier one was when the next was named: a character
+            // left incomplete fails the execution before anything runs.
+            converter.CloseLastValue();
             return nullptr;
+        }
         WriteRowsProcessed(*m_statement, converter.GetCurrentCoordinate().m_parameterSetNumber);
         out_needData = true;
     }

@@ -228,10 +228,10 @@ SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                             catch (const InvalidCTypeException& e)
                             {
                                 // An unknown application type is an invalid buffer type here.
-                                VELMO_ASSERT(!e.HasMessageParams());
                                 VELMO_ASSERT(!e.HasPreformattedMessage());
                                 VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, e.GetComponentId(),
-                                                           e.GetDiagnostic().GetMessageKey()));
+                                                           e.GetDiagnostic().GetMessageKey(),
+                                                           e.GetMessageParams()));
                             }
                             return SQL_SUCCESS;
                         });
@@ -414,6 +414,13 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
         m_diagMgr, m_log, LOG_CLASS, "SQLGetData", FRAME_CLEAR_DIAGNOSTICS,
         [&]() -> SQLRETURN
         {
+            // A Driver Manager refuses these before the driver is called; an application that calls the
+            // driver directly gets the same answers instead of a write through a null or negative buffer.
+            if (nullptr == out_targetValue)
+                StatementState::ThrowNullArgument(u"TargetValuePtr");
+            if (in_bufferLength < 0)
+                VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
+                                           OdbcErrInvalidStrOrBuffLen));
             CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {
@@ -496,7 +503,14 @@ SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_nameLength)
 {
     return RunStateCall("SQLSetCursorNameW", Section::NON_CANCELABLE, false,
-                        VELMO_STATE_PLAIN(SQLSetCursorNameW(in_cursorName, in_nameLength)));
+                        [&]() -> SQLRETURN
+                        {
+                            // Checked before the state, as a Driver Manager does.
+                            if (nullptr == in_cursorName)
+                                StatementState::ThrowNullArgument(u"CursorName");
+                            m_state->SQLSetCursorNameW(in_cursorName, in_nameLength);
+                            return SQL_SUCCESS;
+                        });
 }
 
 SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_rowNumber, SQLUSMALLINT in_operation,

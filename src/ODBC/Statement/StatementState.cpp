@@ -136,7 +136,8 @@ DSI::IColumn* GetDescribedColumn(ImplRowDescriptor* in_ird, SQLUSMALLINT in_colu
     }
     catch (const NoDataException&)
     {
-        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex,
+                                   NumberParameter(in_columnNumber)));
     }
 }
 
@@ -184,6 +185,12 @@ void StatementState::ThrowFunctionSequenceError()
     VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
 }
 
+void StatementState::ThrowNullArgument(const char16_t* in_argument)
+{
+    VELMO_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, OdbcErrInvalidArgumentValue,
+                               std::vector<velmo_wstring>{velmo_wstring(in_argument)}));
+}
+
 void StatementState::ThrowInvalidCursorState()
 {
     VELMO_THROW(ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, OdbcErrInvalidCursorState));
@@ -198,13 +205,18 @@ void StatementState::ThrowPreparedWithoutResultSet()
 void StatementState::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                 SQLPOINTER in_targetValue, SQLLEN in_bufferLength, SQLLEN* in_strLenOrInd)
 {
+    // A negative buffer length is refused as the Driver Manager would (an application may call directly).
+    if (in_bufferLength < 0)
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen));
     if (0 == in_columnNumber)
         VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrBookmarkColumnNotSupported));
     Connection* connection = m_statement.GetParentConnection();
     if ((nullptr != in_targetValue) &&
         !connection->GetDSIConnection()->GetTypeConversionInfo()->IsSupportedCType(in_targetType))
     {
-        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrSqlCTypeNotSupported));
+        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrSqlCTypeNotSupported,
+                                   NumberParameter(in_targetType)));
     }
     AppDescriptor* ard = m_statement.GetARD();
     VELMO_ASSERT(ard);
@@ -212,7 +224,8 @@ void StatementState::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
     {
         const std::uint16_t maxColumns = GetUInt16Info(connection, SQL_MAX_COLUMNS_IN_SELECT);
         if ((0 != maxColumns) && (maxColumns < in_columnNumber))
-            VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex));
+            VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, OdbcErrInvalidDescIndex,
+                                       NumberParameter(in_columnNumber)));
         if (nullptr != in_targetValue)
             ard->BindColumn(in_columnNumber, in_targetType, in_targetValue, in_bufferLength, in_strLenOrInd);
         else
@@ -249,15 +262,17 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
     const TypeConversionInfo* types =
         m_statement.GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo();
     if (!types->IsSupportedCType(cType))
-        VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, ODBC_ERROR, OdbcErrSqlCTypeNotSupported));
+        VELMO_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, ODBC_ERROR, OdbcErrSqlCTypeNotSupported,
+                                   NumberParameter(cType)));
     if (!types->IsSupportedSQLType(sqlType))
-        VELMO_THROW(ErrorException(DIAG_INVALID_SQL_DATA_TYPE, ODBC_ERROR, OdbcErrSqlTypeNotSupported));
+        VELMO_THROW(ErrorException(DIAG_INVALID_SQL_DATA_TYPE, ODBC_ERROR, OdbcErrSqlTypeNotSupported,
+                                   NumberParameter(sqlType)));
     if (!types->CanConvertCToSql(cType, sqlType))
         VELMO_THROW(ErrorException(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, ODBC_ERROR,
                                    OdbcErrDataConvNotSupported));
     if ((SQL_PARAM_OUTPUT == direction) && (nullptr == value) &&
         ((SQL_C_CHAR == cType) || (SQL_C_BINARY == cType)) && (bufferLength > 0))
-        VELMO_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, OdbcErrInvalidArgumentValue));
+        ThrowNullArgument(u"ParameterValuePtr");
 
     AppDescriptor* apd = m_statement.GetAPD();
     ImplParamDescriptor* ipd = m_statement.GetIPD();
@@ -438,8 +453,8 @@ StatementState::DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLI
     case SQL_DESC_ALLOC_TYPE:
     case SQL_DESC_ARRAY_STATUS_PTR:
     case SQL_DESC_ROWS_PROCESSED_PTR:
-        VELMO_THROW(
-            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidColAttrFieldIdent));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR,
+                                   OdbcErrInvalidColAttrFieldIdent, NumberParameter(in_fieldIdentifier)));
     default:
         break;
     }
@@ -457,8 +472,8 @@ StatementState::DoColAttributeAllFields(SQLUSMALLINT in_columnNumber, SQLUSMALLI
     const DescFieldType kind =
         DescriptorHelper::MapToDescFieldType(field, m_statement.GetParentConnection()->GetDSIConnection());
     if (DESC_FIELD_POINTER == kind)
-        VELMO_THROW(
-            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent,
+                                   NumberParameter(in_fieldIdentifier)));
 
     SQLINTEGER length = 4;
     if (DESC_FIELD_STRING == kind)
@@ -516,8 +531,8 @@ StateTransition StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIde
                                                         SQLLEN* out_numericAttribute)
 {
     if (SQL_DESC_COUNT != in_fieldIdentifier)
-        VELMO_THROW(
-            ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent));
+        VELMO_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, OdbcErrInvalidDescFieldIdent,
+                                   NumberParameter(in_fieldIdentifier)));
     if (nullptr != out_stringLength)
         *out_stringLength = 4;
     if (nullptr != out_numericAttribute)
@@ -770,7 +785,8 @@ std::uint16_t StatementState::GetCursorBehavior(SQLSMALLINT in_completionType)
     else if (SQL_ROLLBACK == in_completionType)
         infoType = SQL_CURSOR_ROLLBACK_BEHAVIOR;
     else
-        VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType));
+        VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType,
+                                   NumberParameter(in_completionType)));
     const AttributeData* behavior = m_statement.GetParentConnection()->GetInfo(infoType);
     return (nullptr == behavior) ? SQL_CB_PRESERVE : behavior->GetUInt16Value();
 }
@@ -815,7 +831,8 @@ AutoPtr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_option)
     case SQL_DROP:
         VELMO_FATAL("Assertion Failed: %s", "SQL_DROP never reaches a statement state.");
     default:
-        VELMO_THROW(ErrorException(SQLState("HY092"), ODBC_ERROR, OdbcErrInvalidFreeStmtOptionIdent));
+        VELMO_THROW(ErrorException(SQLState("HY092"), ODBC_ERROR, OdbcErrInvalidFreeStmtOptionIdent,
+                                   NumberParameter(in_option)));
     }
     return AutoPtr<StatementState>();
 }
@@ -860,7 +877,7 @@ StateTransition StatementState::SQLParamData(SQLPOINTER*)
 velmo_wstring StatementState::ConvertStatementText(const SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
     if (nullptr == in_statementText)
-        VELMO_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, OdbcErrInvalidArgumentValue));
+        ThrowNullArgument(u"StatementText");
     CInterfaceUtilities::CheckInputLength(in_textLength);
     velmo_wstring text;
     CInterfaceUtilities::GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(

@@ -27,6 +27,9 @@ struct StateTransition
 class StatementState
 {
   public:
+    // HY009 "InvalidArgumentValue" naming the argument that is a null pointer.
+    [[noreturn]] static void ThrowNullArgument(const char16_t* in_argument);
+
     // in_hasCursor: an open cursor belongs to this state (S5 to S7).
     StatementState(Statement& io_statement, bool in_hasCursor);
     virtual ~StatementState();

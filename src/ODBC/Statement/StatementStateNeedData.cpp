@@ -3,6 +3,7 @@
 #include "DSI/IStatement.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCDiagnostics/OperationFrame.h"
 #include "ODBC/QueryManager/QueryExecutor.h"
@@ -49,7 +50,8 @@ AutoPtr<StatementState> StatementStateNeedData::SQLCancel()
 void StatementStateNeedData::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER, SQLINTEGER)
 {
     if (Statement::IsCursorDefiningAttribute(in_attribute) && m_statement.IsPrepared())
-        VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, OdbcErrAttrCantBeSetNow));
+        VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, OdbcErrAttrCantBeSetNow,
+                                   NumberParameter(in_attribute)));
     ThrowFunctionSequenceError();
 }
 

@@ -4,6 +4,7 @@
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
@@ -93,7 +94,8 @@ void StatementStatePrepared::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER
                                              SQLINTEGER in_stringLength)
 {
     if (Statement::IsCursorDefiningAttribute(in_attribute))
-        VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, OdbcErrAttrCantBeSetNow));
+        VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, OdbcErrAttrCantBeSetNow,
+                                   NumberParameter(in_attribute)));
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
 }
 

@@ -217,8 +217,8 @@ TEST_F(CellConvertersTest, FirstPiecesAndTheirLengths)
          std::string("abc\0", 4), SQL_NO_TOTAL, CELL_TRUNCATED},
         {"a hundred characters, bound: counted", SQL_VARCHAR, hundred, SQL_C_CHAR, 4, true,
          std::string("abc\0", 4), 100, CELL_TRUNCATED},
-        {"one byte holds the terminator only", SQL_VARCHAR, ten, SQL_C_CHAR, 1, false, std::string(1, '\0'),
-         SQL_NO_TOTAL, CELL_TRUNCATED},
+        {"one byte holds the terminator only, bound", SQL_VARCHAR, ten, SQL_C_CHAR, 1, true,
+         std::string(1, '\0'), 10, CELL_TRUNCATED},
         {"also for an empty value", SQL_VARCHAR, std::string(), SQL_C_CHAR, 1, false, std::string(1, '\0'), 0,
          CELL_TRUNCATED},
         {"an empty value", SQL_VARCHAR, std::string(), SQL_C_CHAR, 4, false, std::string("\0\xFF\xFF\xFF", 4),
@@ -247,6 +247,14 @@ TEST_F(CellConvertersTest, FirstPiecesAndTheirLengths)
         EXPECT_EQ(c.m_bytes, buffer.Bytes(c.m_size));
         EXPECT_TRUE(buffer.GuardsIntact());
     }
+    // SQLGetData with room for the terminator only would answer the same nothing for ever: HY090.
+    AutoPtr<VariableWidthCellConverter> converter = Converter(OneValue(SQL_VARCHAR, ten), false);
+    GuardedBuffer buffer(1);
+    converter->SetTarget(MakeTarget(SQL_C_CHAR, buffer));
+    converter->ResetForNewValue();
+    SQLLEN length = -99;
+    EXPECT_THROW(converter->GetStrategy()->Convert(&length, &length), Support::ErrorException);
+    EXPECT_TRUE(buffer.GuardsIntact());
 }
 
 // A NULL value without an indicator cell is reported to the caller (which posts 22002); with an indicator it

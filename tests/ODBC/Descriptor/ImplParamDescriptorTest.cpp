@@ -110,8 +110,8 @@ TEST_F(ImplParamDescriptorTest, AFailedPopulationLeavesTheDescriptorIdle)
         std::vector<std::string> m_params;
     };
     for (const Case& c :
-         {Case{{1, 3}, "NotAllParamsPopulated", {"2", "3"}}, Case{{0}, "InvalidParamRegistIndex", {}},
-          Case{{1, 4}, "InvalidParamRegistIndex", {}}})
+         {Case{{1, 3}, "NotAllParamsPopulated", {"2", "3"}}, Case{{0}, "InvalidParamRegistIndex", {"0"}},
+          Case{{1, 4}, "InvalidParamRegistIndex", {"4"}}})
     {
         std::unique_ptr<ImplParamDescriptor> ipd = MakeIPD();
         ScriptedExecutor executor(3,

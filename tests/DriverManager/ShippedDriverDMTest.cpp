@@ -2,6 +2,7 @@
 // its message files, and the connect it refuses until it can reach a Trino server.
 
 #include "ODBC/CInterface/ExportedFunctions.h"
+#include "Setup/Exports/SetupExportNames.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
 
@@ -28,7 +29,7 @@ using Velmo::TestUtils::SplitLines;
 constexpr char PLACEHOLDER_ERROR[] =
     "[Quintaris][Trino] (10130) Connecting to a Trino server is not available in this version of the driver.";
 
-TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInstallerOnly)
+TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
 {
     OdbcTestEnvironment environment{ShippedDriver{}};
     const ProcessResult symbols =
@@ -40,7 +41,11 @@ TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheIns
     std::set<std::string> expected;
     for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
         expected.insert(function.m_name);
-    EXPECT_EQ(90u, exported.size());
+    // SQLGetFunctions reports the 90 ODBC functions; ConfigDSN and ConfigDSNW are the installer's.
+    EXPECT_EQ(90u, expected.size());
+    for (std::string_view name : Velmo::Ravori::SETUP_EXPORTED_FUNCTIONS)
+        expected.insert(std::string(name));
+    EXPECT_EQ(92u, exported.size());
     EXPECT_EQ(expected, exported);
 
     const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});

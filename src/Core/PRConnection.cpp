@@ -2,6 +2,8 @@
 
 #include "API/PRJsonValue.h"
 #include "API/ZeduzoDOV.h"
+#include "Core/PRCacheAccessToken.h"
+#include "Core/PRConstants.h"
 #include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
 #include "DSI/DSIConnProperties.h"
@@ -10,6 +12,7 @@
 #include "DSI/ITransactionEvents.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "DriverSupport/Core/DSConnectionUtils.h"
+#include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "KerberosSupport/KSUtilities.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
@@ -26,6 +29,8 @@ namespace
 {
 constexpr char LOG_NAMESPACE[] = "Velmo::Ravori";
 constexpr char LOG_CLASS[] = "PRConnection";
+// Ten years: a token given in the settings is cached until the server refuses it.
+constexpr std::uint64_t TOKEN_CACHE_SECONDS = 315569260;
 
 velmo_wstring U(const std::string& in_text)
 {
@@ -225,6 +230,8 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
         }
     }
 
+    UseAccessTokenCache();
+
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
         DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
@@ -299,6 +306,39 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     }
     PRSettingsReader::LogSettings(m_settings, log);
     m_initialSettings = m_settings;
+}
+
+void PRConnection::UseAccessTokenCache()
+{
+    Support::ILogger* log = GetLog();
+    m_accessTokenCache.reset();
+    // Only OIDC connections cache their token; JWT never does.
+    if (PR_AUTH_OIDC != m_settings.m_authType || !m_settings.m_cacheAccessToken)
+        return;
+    m_accessTokenCache = std::make_unique<PRCacheAccessToken>(log, m_settings);
+    if (!m_settings.m_accessToken.empty())
+    {
+        m_accessTokenCache->SetValue(m_settings.m_accessToken,
+                                     DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(log) +
+                                         TOKEN_CACHE_SECONDS);
+        return;
+    }
+    if (m_settings.m_tokenCacheKey.empty())
+        return;
+    std::string token;
+    std::uint64_t expiry = 0;
+    bool isFound = false;
+    {
+        std::lock_guard<std::mutex> lock(PRConstants::GetAccessTokenCacheReadLock());
+        isFound = m_accessTokenCache->GetValue(token, expiry);
+    }
+    // A cached token goes into a header line: one with a line break is not used.
+    if (isFound && !token.empty() && RESTAction::IsHeaderSafe(token))
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        m_settings.m_accessToken = token;
+        INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s", "Successfully fetched valid token.");
+    }
 }
 
 void PRConnection::RunConnectionTest()

@@ -20,6 +20,8 @@
 
 namespace Velmo::Ravori
 {
+class PRCacheAccessToken;
+
 class PRConnection : public DriverSupport::DSCommonConnection
 {
   public:
@@ -83,6 +85,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
         void operator()(CURLSH* in_share) const noexcept { curl_share_cleanup(in_share); }
     };
 
+    // The OIDC token cache: stores a token given in the settings, or reads the cached one.
+    void UseAccessTokenCache();
     // A new share for this connect's transports.
     void CreateShare();
     void SetConnectionPropertyValues();
@@ -108,6 +112,7 @@ class PRConnection : public DriverSupport::DSCommonConnection
     bool m_inExplicitTransaction = false;
     bool m_endingTransaction = false;
     std::mutex m_kinitLock;
+    std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
     // Declared before the share, which its lock callbacks use.
     std::unique_ptr<ShareLocks> m_shareLocks;
     std::unique_ptr<CURLSH, ShareDeleter> m_share;

@@ -9,6 +9,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/SharedSingletonManager.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
+#include "DriverSupport/Product/DSProductHelper.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "TestUtils/TrinoRequestLog.h"
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -296,5 +301,65 @@ TEST(PRConnectTest, ACompressedAddedPrepareIsEchoedByteForByteAndTheBodyFollowsT
             EXPECT_EQ("EXECUTE s1", log.front().m_body);
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
+{
+    char folderTemplate[] = "/tmp/velmo-token-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folderTemplate));
+    const std::string root = folderTemplate;
+    const char* previous = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = previous ? previous : "";
+    setenv("XDG_CACHE_HOME", root.c_str(), 1);
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    const std::map<std::string, std::string> oidc = {
+        {"AuthenticationType", "OIDC Authentication"}, {"cacheAccessToken", "1"}, {"ConnectionTest", "0"}};
+    {
+        Connection connection;
+        std::map<std::string, std::string> settings = oidc;
+        settings["AccessToken"] = "token-abc";
+        connection.Connect(server, settings);
+    }
+    const std::string folder =
+        root + "/" + Velmo::DriverSupport::DSProductHelper::GetVendorName().GetAsUTF8();
+    struct stat status = {};
+    ASSERT_EQ(0, stat(folder.c_str(), &status));
+    EXPECT_EQ(0700u, status.st_mode & 0777);
+    const std::string file = folder + "/127.0.0.1_" + std::to_string(server.GetPort());
+    ASSERT_EQ(0, stat(file.c_str(), &status)) << file;
+    EXPECT_EQ(0600u, status.st_mode & 0777);
+    std::FILE* stream = std::fopen(file.c_str(), "r");
+    ASSERT_NE(nullptr, stream);
+    char line[4096] = {};
+    ASSERT_NE(nullptr, std::fgets(line, sizeof(line), stream));
+    std::fclose(stream);
+    const std::string text = line;
+    EXPECT_EQ(std::string::npos, text.find("token-abc")) << text;
+    const std::string value = text.substr(text.rfind(',') + 1);
+    EXPECT_EQ(std::string::npos, value.find_first_not_of("0123456789ABCDEF_\r\n")) << value;
+    {
+        Connection connection;
+        connection.Connect(server, oidc);
+        EXPECT_EQ("token-abc", connection.m_trino.GetSettings().m_accessToken);
+    }
+    {
+        // A host with "/" names a file in the folder, never another folder.
+        Connection connection;
+        std::map<std::string, std::string> settings = oidc;
+        settings["AccessToken"] = "token-def";
+        settings["Host"] = "../a/b";
+        connection.Connect(server, settings);
+        const std::string escaped = folder + "/..%2Fa%2Fb_" + std::to_string(server.GetPort());
+        EXPECT_EQ(0, stat(escaped.c_str(), &status)) << escaped;
+    }
+    if (previous)
+        setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 } // namespace

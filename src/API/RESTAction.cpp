@@ -119,8 +119,10 @@ bool RESTResponseHeaders::Capture(const char* in_line, std::size_t in_length)
     if (StartsWithNoCase(in_line, in_length, "HTTP/"))
     {
         const std::size_t captured = m_capturedBytes;
+        const bool wasNegotiateOffered = m_wasNegotiateOffered;
         *this = RESTResponseHeaders();
         m_capturedBytes = captured;
+        m_wasNegotiateOffered = wasNegotiateOffered;
         return true;
     }
     std::string* target = nullptr;
@@ -128,6 +130,9 @@ bool RESTResponseHeaders::Capture(const char* in_line, std::size_t in_length)
     bool isAppended = false;
     if (StartsWithNoCase(in_line, in_length, "WWW-Authenticate: "))
     {
+        constexpr std::size_t PREFIX = sizeof("WWW-Authenticate: ") - 1;
+        if (StartsWithNoCase(in_line + PREFIX, in_length - PREFIX, "Negotiate"))
+            m_wasNegotiateOffered = true;
         target = &m_authenticate;
         isAppended = true;
     }
@@ -317,7 +322,8 @@ void RESTAction::Reset(CURL* in_handle, bool in_withCredentials)
         {
             curl_easy_setopt(in_handle, CURLOPT_USERNAME, "");
             curl_easy_setopt(in_handle, CURLOPT_PASSWORD, "");
-            curl_easy_setopt(in_handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
+            // Probe first: a server that never asks for Negotiate is then told apart from one that does.
+            curl_easy_setopt(in_handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_ONLY));
             if (!m_settings->m_krbServiceName.empty())
                 curl_easy_setopt(in_handle, CURLOPT_SERVICE_NAME, m_settings->m_krbServiceName.c_str());
         }
@@ -539,7 +545,10 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
         if (PR_KERBEROS_NOT_PROBED == m_settings->m_kerberosProbe)
         {
             m_settings->m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT;
-            if (static_cast<long>(CURLAUTH_NEGOTIATE) != offered && !m_settings->m_useGSSAPI)
+            // libcurl answers what the last answer offered, which after a successful negotiation is nothing:
+            // the captured challenges of the transfer tell whether Negotiate was asked for.
+            if (static_cast<long>(CURLAUTH_NEGOTIATE) != offered && !m_settings->m_useGSSAPI &&
+                !io_request.m_responseHeaders.m_wasNegotiateOffered)
                 m_settings->m_kerberosProbe = PR_KERBEROS_NOT_ASKED;
         }
     }

@@ -57,6 +57,8 @@ struct RESTResponseHeaders
     std::string m_authenticate;
     // The Location of a redirect.
     std::string m_location;
+    // Whether any answer of the transfer (an authentication round included) offered Negotiate.
+    bool m_wasNegotiateOffered = false;
     // The bytes captured so far (bounded by MAX_CAPTURED_HEADER_BYTES).
     std::size_t m_capturedBytes = 0;
     bool m_isOverflowed = false;

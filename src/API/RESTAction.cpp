@@ -257,6 +257,21 @@ void RESTAction::ExtractNextUri(const std::string& in_jsonText, std::string& out
         out_uri = *uri;
 }
 
+std::string RESTAction::PrepareHeaderLine(const std::string& in_line)
+{
+    if (!IsHeaderSafe(in_line))
+    {
+        const std::string name = in_line.substr(0, in_line.find(':'));
+        throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR, velmo_wstring(u"PRInvalidSettingCharacterError"),
+                             std::vector<velmo_wstring>{U(IsHeaderSafe(name) ? name : std::string("header"))});
+    }
+    // libcurl drops "Name: " without a value; "Name;" is its way to send the header empty.
+    const std::size_t colon = in_line.find(':');
+    if (std::string::npos != colon && std::string::npos == in_line.find_first_not_of(' ', colon + 1))
+        return in_line.substr(0, colon) + ";";
+    return in_line;
+}
+
 bool RESTAction::IsHeaderSafe(const std::string& in_text) noexcept
 {
     return std::string::npos == in_text.find_first_of(std::string_view("\r\n\0", 3));
@@ -431,21 +446,10 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
     headers.Append("Expect:", in_url);
     for (const std::string& line : io_request.m_headers)
     {
-        if (!IsHeaderSafe(line))
-        {
-            const std::string name = line.substr(0, line.find(':'));
-            throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
-                                 velmo_wstring(u"PRInvalidSettingCharacterError"),
-                                 std::vector<velmo_wstring>{U(IsHeaderSafe(name) ? name : std::string("header"))});
-        }
-        if (!in_withCredentials && 0 == strncasecmp(line.c_str(), "X-Trino-Extra-Credential:", 25))
+        const std::string sent = PrepareHeaderLine(line);
+        if (!in_withCredentials && 0 == strncasecmp(sent.c_str(), "X-Trino-Extra-Credential", 24))
             continue;
-        // libcurl drops "Name: " without a value; "Name;" is its way to send the header empty.
-        const std::size_t colon = line.find(':');
-        if (std::string::npos != colon && std::string::npos == line.find_first_not_of(' ', colon + 1))
-            headers.Append(line.substr(0, colon) + ";", in_url);
-        else
-            headers.Append(line, in_url);
+        headers.Append(sent, in_url);
     }
     if (in_withCredentials)
     {

@@ -110,6 +110,10 @@ class RESTAction
     // "PRJSONParseError".
     static void ExtractNextUri(const std::string& in_jsonText, std::string& out_uri);
 
+    // The line as handed to libcurl; a line with CR, LF or NUL throws "PRInvalidSettingCharacterError"
+    // (HY024) naming the header.
+    static std::string PrepareHeaderLine(const std::string& in_line);
+
     // Whether the text may travel in a header line: no CR, LF or NUL.
     static bool IsHeaderSafe(const std::string& in_text) noexcept;
 

@@ -124,6 +124,27 @@ void PRConnection::CreateShare()
         curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
+void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
+{
+    if (DSI::DSI_CONN_CURRENT_CATALOG == in_key && !in_value.IsNull())
+    {
+        const std::string catalog = in_value->GetWStringValue().GetAsUTF8();
+        if (!RESTAction::IsHeaderSafe(catalog))
+        {
+            throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
+                                 velmo_wstring(u"PRInvalidSettingCharacterError"),
+                                 std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
+        }
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (!catalog.empty() && catalog != m_settings.m_catalog)
+        {
+            m_settings.m_catalog = catalog;
+            m_settings.m_schema.clear();
+        }
+    }
+    DSCommonConnection::SetProperty(in_key, std::move(in_value));
+}
+
 void PRConnection::Disconnect()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");

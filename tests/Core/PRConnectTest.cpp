@@ -124,6 +124,29 @@ TEST(PRConnectTest, ACatalogWithALineBreakFailsTheConnectBeforeAnyRequest)
     EXPECT_THROW(connection.Connect(server, {{"Catalog", "a\r\nX-Evil: 1"}}), ErrorException);
     for (const LoggedRequest& request : ReadLog(server))
         EXPECT_TRUE(request.Values("X-Evil").empty());
+
+    // SQL_ATTR_CURRENT_CATALOG: refused with a line break; a new catalog clears the schema.
+    Connection connected;
+    connected.Connect(server, {{"ConnectionTest", "0"}, {"Catalog", "memory"}, {"Schema", "default"}});
+    const auto set = [&connected](const char16_t* in_catalog)
+    {
+        connected.m_trino.SetProperty(Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
+                                      AutoPtr<Velmo::Support::AttributeData>(
+                                          Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(in_catalog))));
+    };
+    EXPECT_THROW(set(u"a\nX-Evil: 1"), ErrorException);
+    EXPECT_EQ("memory", connected.m_trino.GetSettings().m_catalog);
+    set(u"memory");
+    EXPECT_EQ("default", connected.m_trino.GetSettings().m_schema);
+    set(u"tpch");
+    EXPECT_EQ("tpch", connected.m_trino.GetSettings().m_catalog);
+    EXPECT_EQ("", connected.m_trino.GetSettings().m_schema);
+    connected.m_trino.ExecuteDirect("SELECT 1");
+    const std::vector<LoggedRequest> log = ReadLog(server);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::vector<std::string>{"tpch"}, log.front().Values("X-Trino-Catalog"));
+    for (const LoggedRequest& request : log)
+        EXPECT_TRUE(request.Values("X-Evil").empty());
 }
 
 std::atomic<std::uint64_t> g_fakeClockMs{0};

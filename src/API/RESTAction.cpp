@@ -262,8 +262,9 @@ std::string RESTAction::PrepareHeaderLine(const std::string& in_line)
     if (!IsHeaderSafe(in_line))
     {
         const std::string name = in_line.substr(0, in_line.find(':'));
-        throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR, velmo_wstring(u"PRInvalidSettingCharacterError"),
-                             std::vector<velmo_wstring>{U(IsHeaderSafe(name) ? name : std::string("header"))});
+        throw ErrorException(
+            Support::DIAG_INVALID_ATTR_VAL, PR_ERROR, velmo_wstring(u"PRInvalidSettingCharacterError"),
+            std::vector<velmo_wstring>{U(IsHeaderSafe(name) ? name : std::string("header"))});
     }
     // libcurl drops "Name: " without a value; "Name;" is its way to send the header empty.
     const std::size_t colon = in_line.find(':');
@@ -338,7 +339,8 @@ void RESTAction::Reset(CURL* in_handle, bool in_withCredentials)
             curl_easy_setopt(in_handle, CURLOPT_USERNAME, "");
             curl_easy_setopt(in_handle, CURLOPT_PASSWORD, "");
             // Probe first: a server that never asks for Negotiate is then told apart from one that does.
-            curl_easy_setopt(in_handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_ONLY));
+            curl_easy_setopt(in_handle, CURLOPT_HTTPAUTH,
+                             static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_ONLY));
             if (!m_settings->m_krbServiceName.empty())
                 curl_easy_setopt(in_handle, CURLOPT_SERVICE_NAME, m_settings->m_krbServiceName.c_str());
         }
@@ -380,31 +382,37 @@ void RESTAction::SetSSLOptions(CURL* in_handle, const std::string& in_url)
 {
     if (!m_sslSettings.m_ssl)
         return;
-    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1)),
-              in_url);
     SetOption(in_handle,
-              curl_easy_setopt(in_handle, CURLOPT_SSL_CTX_FUNCTION, &DriverSupport::DSSSLUtils::SslCtxFunction),
+              curl_easy_setopt(in_handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1)),
               in_url);
+    SetOption(
+        in_handle,
+        curl_easy_setopt(in_handle, CURLOPT_SSL_CTX_FUNCTION, &DriverSupport::DSSSLUtils::SslCtxFunction),
+        in_url);
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SSL_CTX_DATA, &m_sslSettings), in_url);
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SSL_VERIFYPEER, 1L), in_url);
     SetOption(in_handle,
-              curl_easy_setopt(in_handle, CURLOPT_SSL_VERIFYHOST, m_sslSettings.m_allowHostNameCNMismatch ? 0L : 2L),
+              curl_easy_setopt(in_handle, CURLOPT_SSL_VERIFYHOST,
+                               m_sslSettings.m_allowHostNameCNMismatch ? 0L : 2L),
               in_url);
     if (!m_sslSettings.m_useSystemTrustStore && !m_sslSettings.m_trustedCertsPath.empty())
     {
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_CAINFO, m_sslSettings.m_trustedCertsPath.c_str()),
+        SetOption(in_handle,
+                  curl_easy_setopt(in_handle, CURLOPT_CAINFO, m_sslSettings.m_trustedCertsPath.c_str()),
                   in_url);
     }
     if (m_sslSettings.m_twoWaySsl)
     {
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SSLCERT, m_sslSettings.m_clientCertPath.c_str()),
+        SetOption(in_handle,
+                  curl_easy_setopt(in_handle, CURLOPT_SSLCERT, m_sslSettings.m_clientCertPath.c_str()),
                   in_url);
         SetOption(in_handle,
                   curl_easy_setopt(in_handle, CURLOPT_SSLKEY, m_sslSettings.m_clientPrivateKeyPath.c_str()),
                   in_url);
-        SetOption(in_handle,
-                  curl_easy_setopt(in_handle, CURLOPT_KEYPASSWD, m_sslSettings.m_clientPrivateKeyPassword.c_str()),
-                  in_url);
+        SetOption(
+            in_handle,
+            curl_easy_setopt(in_handle, CURLOPT_KEYPASSWD, m_sslSettings.m_clientPrivateKeyPassword.c_str()),
+            in_url);
     }
 }
 
@@ -474,10 +482,12 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
     }
 
     io_request.m_responseHeaders = RESTResponseHeaders();
-    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERFUNCTION, &RESTAction::HeaderCallback), in_url);
-    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERDATA, &io_request.m_responseHeaders), in_url);
-    const std::string url = (REST_GET == in_method && !io_request.m_body.empty()) ? in_url + "?" + io_request.m_body
-                                                                                     : in_url;
+    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERFUNCTION, &RESTAction::HeaderCallback),
+              in_url);
+    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERDATA, &io_request.m_responseHeaders),
+              in_url);
+    const std::string url =
+        (REST_GET == in_method && !io_request.m_body.empty()) ? in_url + "?" + io_request.m_body : in_url;
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_URL, url.c_str()), in_url);
     SetSSLOptions(in_handle, in_url);
 
@@ -497,7 +507,8 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
                   curl_easy_setopt(in_handle, CURLOPT_POSTFIELDSIZE_LARGE,
                                    static_cast<curl_off_t>(io_request.m_body.size())),
                   in_url);
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POSTFIELDS, io_request.m_body.c_str()), in_url);
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POSTFIELDS, io_request.m_body.c_str()),
+                  in_url);
         break;
     default:
         throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRAPIUnknownRequestType"),
@@ -505,15 +516,16 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
     }
     if (REST_DELETE != in_method)
     {
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_WRITEFUNCTION, &RESTAction::WriteBodyCallback),
-                  in_url);
+        SetOption(in_handle,
+                  curl_easy_setopt(in_handle, CURLOPT_WRITEFUNCTION, &RESTAction::WriteBodyCallback), in_url);
         SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_WRITEDATA, &record), in_url);
     }
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_NOPROGRESS, 0L), in_url);
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_XFERINFOFUNCTION, &RESTAction::ProgressCallback),
               in_url);
     SetOption(in_handle,
-              curl_easy_setopt(in_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(io_request.m_cancel)),
+              curl_easy_setopt(in_handle, CURLOPT_XFERINFODATA,
+                               const_cast<std::atomic<bool>*>(io_request.m_cancel)),
               in_url);
     if (CURLE_OK != curl_easy_setopt(in_handle, CURLOPT_HTTPHEADER, headers.m_list))
         ThrowApiError("the header list was refused", in_url);
@@ -533,7 +545,8 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
         if (io_request.m_responseHeaders.m_isOverflowed)
             ThrowApiError("the answer's headers are too large", in_url);
         DriverSupport::DSCURLSSLUtils::CheckAndThrowStandardizedError(m_sslSettings, result, errorBuffer);
-        ThrowApiError(errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)), in_url);
+        ThrowApiError(errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)),
+                      in_url);
     }
     io_request.m_status = 200;
     long status = 0;
@@ -620,10 +633,10 @@ std::int32_t RESTAction::DoAction(RESTMethod in_method, RESTRequest& io_request,
             ThrowHttpError(status, currentUrl);
         if ('/' == location.front() && (location.size() < 2 || '/' != location[1]))
         {
-            location = current.m_scheme + "://" + currentUrl.substr(current.m_scheme.size() + 3,
-                                                                    currentUrl.find_first_of(
-                                                                        "/?#", current.m_scheme.size() + 3) -
-                                                                        current.m_scheme.size() - 3) +
+            location = current.m_scheme + "://" +
+                       currentUrl.substr(current.m_scheme.size() + 3,
+                                         currentUrl.find_first_of("/?#", current.m_scheme.size() + 3) -
+                                             current.m_scheme.size() - 3) +
                        location;
         }
         Origin next;
@@ -635,8 +648,8 @@ std::int32_t RESTAction::DoAction(RESTMethod in_method, RESTRequest& io_request,
         // After a POST only 307 and 308 keep the method and its body.
         if (REST_POST == in_method && 307 != status && 308 != status)
             ThrowHttpError(status, currentUrl);
-        const bool isSameOrigin = next.m_scheme == first.m_scheme && next.m_host == first.m_host &&
-                                  next.m_port == first.m_port;
+        const bool isSameOrigin =
+            next.m_scheme == first.m_scheme && next.m_host == first.m_host && next.m_port == first.m_port;
         DEBUG_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Following redirect %d to %s.", hop + 1,
                   location.c_str());
         if (!isSameOrigin && nullptr == foreign.m_handle)

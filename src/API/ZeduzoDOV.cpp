@@ -86,12 +86,10 @@ struct RequestState
 };
 } // namespace
 
-ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings, PRConnection* in_connection,
-                     CURLSH* in_share)
-    : m_connection(in_connection),
-      m_logger(in_logger),
-      m_transport(std::make_unique<RESTAction>(in_settings, in_logger, in_share)),
-      m_settings(in_settings)
+ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
+                     PRConnection* in_connection, CURLSH* in_share)
+    : m_connection(in_connection), m_logger(in_logger),
+      m_transport(std::make_unique<RESTAction>(in_settings, in_logger, in_share)), m_settings(in_settings)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ZeduzoDOV");
 }
@@ -126,7 +124,8 @@ std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::strin
     {
         // EXECUTE IMMEDIATE carries its statement as a literal.
         const std::string rest = Trim(upper.substr(7));
-        if (0 == rest.rfind("IMMEDIATE", 0) && (rest.size() == 9 || !std::isalnum(static_cast<unsigned char>(rest[9])) ))
+        if (0 == rest.rfind("IMMEDIATE", 0) &&
+            (rest.size() == 9 || !std::isalnum(static_cast<unsigned char>(rest[9]))))
             return std::nullopt;
         const std::size_t using_ = upper.find("USING ");
         if (text.size() < 8)
@@ -164,7 +163,8 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
                                      velmo_wstring(u"PreparedStatementNotFoundError"),
                                      std::vector<velmo_wstring>{velmo_wstring::FromUTF8(name->c_str())});
             }
-            registered = m_connection->GetPreparedStatement(velmo_wstring::FromUTF8(name->c_str())).GetAsUTF8();
+            registered =
+                m_connection->GetPreparedStatement(velmo_wstring::FromUTF8(name->c_str())).GetAsUTF8();
             if (!isInBody)
                 out_request.m_headers.push_back("X-Trino-Prepared-Statement: " + *name + "=" + registered);
         }
@@ -192,7 +192,8 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
     RequestState state;
     {
         std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-        state.m_user = m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
+        state.m_user =
+            m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
         state.m_catalog = m_settings->m_catalog;
         state.m_schema = m_settings->m_schema;
         state.m_transactionId = m_settings->m_transactionId;
@@ -213,8 +214,8 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
     headers.push_back("X-Trino-Catalog: " + state.m_catalog);
     headers.push_back("X-Trino-Schema: " + state.m_schema);
     headers.push_back("X-Trino-Time-Zone: " + m_settings->m_timezoneID);
-    headers.push_back("X-Trino-Transaction-Id: " + (state.m_transactionId.empty() ? std::string("NONE")
-                                                                                    : state.m_transactionId));
+    headers.push_back("X-Trino-Transaction-Id: " +
+                      (state.m_transactionId.empty() ? std::string("NONE") : state.m_transactionId));
     if (!m_settings->m_clientTags.empty())
         headers.push_back("X-Trino-Client-Tags: " + m_settings->m_clientTags);
     headers.push_back("X-Trino-Client-Capabilities: PARAMETRIC_DATETIME");
@@ -311,11 +312,13 @@ std::int32_t ZeduzoDOV::GetNext(const std::string& in_url, std::string& out_answ
 
 void ZeduzoDOV::Cancel(const std::string& in_queryId)
 {
-    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Attempting to cancel query %s.", in_queryId.c_str());
+    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Attempting to cancel query %s.",
+             in_queryId.c_str());
     try
     {
         RESTRequest request;
-        CreateRequest(request, m_settings->m_hostAndPort + "/v1/query/" + in_queryId, nullptr, nullptr, nullptr);
+        CreateRequest(request, m_settings->m_hostAndPort + "/v1/query/" + in_queryId, nullptr, nullptr,
+                      nullptr);
         const std::int32_t status = Send(Operation::DELETE, request);
         if (204 == status)
         {
@@ -325,8 +328,8 @@ void ZeduzoDOV::Cancel(const std::string& in_queryId)
         else
         {
             ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel",
-                      "Error occurred while trying to cancel query %s. HTTP response code: %s", in_queryId.c_str(),
-                      std::to_string(status).c_str());
+                      "Error occurred while trying to cancel query %s. HTTP response code: %s",
+                      in_queryId.c_str(), std::to_string(status).c_str());
         }
     }
     catch (const ErrorException& error)
@@ -347,7 +350,8 @@ void ZeduzoDOV::ClearPendingQuery(const std::string& in_nextUri)
         const std::int32_t status = Send(Operation::DELETE, request);
         if (204 == status || 404 == status)
         {
-            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery", "Successfully Cleared Pending query.");
+            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
+                     "Successfully Cleared Pending query.");
         }
         else
         {
@@ -385,7 +389,8 @@ bool ZeduzoDOV::RetrieveServerInfo()
     if (200 != status)
     {
         ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
-                  "Error occurred while getting server info. HTTP response code: %s", std::to_string(status).c_str());
+                  "Error occurred while getting server info. HTTP response code: %s",
+                  std::to_string(status).c_str());
         return false;
     }
     PRJsonDocument document;
@@ -397,29 +402,32 @@ bool ZeduzoDOV::RetrieveServerInfo()
         return false;
     }
     const PRJsonValue nodeVersion = document.GetRoot().Member("nodeVersion");
-    const char* missing = !nodeVersion.IsPresent()                        ? "nodeVersion"
-                          : !nodeVersion.Member("version").IsPresent()    ? "version"
-                                                                          : nullptr;
+    const char* missing = !nodeVersion.IsPresent()                     ? "nodeVersion"
+                          : !nodeVersion.Member("version").IsPresent() ? "version"
+                                                                       : nullptr;
     if (missing)
     {
         ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
-                  "Error occurred while parsing server info response. Expected %s document not found.", missing);
+                  "Error occurred while parsing server info response. Expected %s document not found.",
+                  missing);
         return false;
     }
     const std::optional<std::string> version = nodeVersion.Member("version").GetString();
     if (!version)
     {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
-                  "Error occurred while parsing server info response. Expected %s document does not contain a "
-                  "string value.",
-                  "version");
+        ERROR_LOG(
+            m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+            "Error occurred while parsing server info response. Expected %s document does not contain a "
+            "string value.",
+            "version");
         return false;
     }
-    if (!PRUtils::ParseServerVersion(*version, m_settings->m_serverMajorVersion, m_settings->m_serverMinorVersion,
-                                     m_settings->m_serverEdition, m_settings->m_serverVersionSuffix, m_logger))
+    if (!PRUtils::ParseServerVersion(*version, m_settings->m_serverMajorVersion,
+                                     m_settings->m_serverMinorVersion, m_settings->m_serverEdition,
+                                     m_settings->m_serverVersionSuffix, m_logger))
     {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo", "Unable to parse server version string %s.",
-                  version->c_str());
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Unable to parse server version string %s.", version->c_str());
         return false;
     }
     // The server's own text is the DBMS version the connection reports.
@@ -447,7 +455,8 @@ bool ZeduzoDOV::ExecuteAndWait(const std::string& in_text, std::string& out_erro
             throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
                                  std::vector<velmo_wstring>{velmo_wstring(u"stats")});
         }
-        const std::optional<std::string> state = document.GetRoot().Member("stats").Member("state").GetString();
+        const std::optional<std::string> state =
+            document.GetRoot().Member("stats").Member("state").GetString();
         if ((state && "FAILED" == *state) || document.GetRoot().Member("error").IsObject())
         {
             out_errorText = "FAILED";
@@ -487,10 +496,12 @@ void ZeduzoDOV::LogErrorAndThrow(const ErrorException& in_error, const std::stri
         isFound = PRUtils::LogHTMLErrorResp(in_answer, message, m_logger, *m_settings,
                                             m_transport->GetLocalIPAddress());
     if (!isFound)
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "LogErrorAndThrow", "Error response: \n%s", in_answer.c_str());
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "LogErrorAndThrow", "Error response: \n%s",
+                  in_answer.c_str());
     if (isFound && (400 == in_status || 401 == in_status || 403 == in_status || 500 == in_status))
     {
-        throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR, velmo_wstring(u"PRAuthErrorWithDetail"),
+        throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR,
+                             velmo_wstring(u"PRAuthErrorWithDetail"),
                              std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str())});
     }
     throw in_error;

@@ -39,13 +39,16 @@ class ZeduzoDOV
 
     // A request to the URL (a path is put after the scheme and base), with the statement text's body and
     // headers when text is given.
-    void CreateRequest(RESTRequest& out_request, const std::string& in_url, const std::atomic<bool>* in_cancel,
-                       std::string* in_responseBody, const std::string* in_text);
+    void CreateRequest(RESTRequest& out_request, const std::string& in_url,
+                       const std::atomic<bool>* in_cancel, std::string* in_responseBody,
+                       const std::string* in_text);
 
     // POSTs the statement; the caller parses the answer. Returns the status.
-    std::int32_t Execute(const std::string& in_text, std::string& out_answer, const std::atomic<bool>* in_cancel);
+    std::int32_t Execute(const std::string& in_text, std::string& out_answer,
+                         const std::atomic<bool>* in_cancel);
     // GETs a page. Returns the status.
-    std::int32_t GetNext(const std::string& in_url, std::string& out_answer, const std::atomic<bool>* in_cancel);
+    std::int32_t GetNext(const std::string& in_url, std::string& out_answer,
+                         const std::atomic<bool>* in_cancel);
     // Never throw: failures are logged.
     void Cancel(const std::string& in_queryId);
     void ClearPendingQuery(const std::string& in_nextUri);

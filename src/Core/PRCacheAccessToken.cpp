@@ -22,8 +22,8 @@ constexpr char LOG_NAMESPACE[] = "Velmo::Ravori";
 constexpr char LOG_CLASS[] = "PRCacheAccessToken";
 constexpr std::int32_t FILE_LOCK_ATTEMPTS = 3;
 
-// Makes the folder (and its parents) for the user alone; an existing folder must be the user's and shared with
-// nobody.
+// Makes the folder (and its parents) for the user alone; an existing folder must be the user's and shared
+// with nobody.
 bool MakePrivateFolder(const std::string& in_path)
 {
     std::string partial;
@@ -52,7 +52,8 @@ std::string PRCacheAccessToken::EscapeFileName(const std::string& in_text)
     std::string escaped;
     for (const unsigned char c : in_text)
     {
-        if (('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || ('0' <= c && c <= '9') || '.' == c || '-' == c)
+        if (('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || ('0' <= c && c <= '9') || '.' == c ||
+            '-' == c)
         {
             escaped += static_cast<char>(c);
         }
@@ -93,10 +94,9 @@ std::string PRCacheAccessToken::GetCacheFilePath(const PRConnectionSettings& in_
     }
     if (folder.empty() || !MakePrivateFolder(folder))
     {
-        throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
-                                      Support::velmo_wstring(u"PRTokenCacheFolderError"),
-                                      std::vector<Support::velmo_wstring>{
-                                          Support::velmo_wstring::FromUTF8(folder.c_str())});
+        throw Support::ErrorException(
+            Support::DIAG_GENERAL_ERROR, PR_ERROR, Support::velmo_wstring(u"PRTokenCacheFolderError"),
+            std::vector<Support::velmo_wstring>{Support::velmo_wstring::FromUTF8(folder.c_str())});
     }
     const std::size_t separator = in_settings.m_hostAndPort.rfind(':');
     const std::string port =
@@ -112,8 +112,8 @@ PRCacheAccessToken::PRCacheAccessToken(Support::ILogger* in_logger, const PRConn
     const std::string path = GetCacheFilePath(in_settings, m_logger);
     m_fileCache = std::make_unique<DriverSupport::DSStringFileCache>(
         Support::velmo_wstring::FromUTF8(path.c_str()), m_logger, true, true, false, FILE_LOCK_ATTEMPTS, ',');
-    m_cache = std::make_unique<DriverSupport::DSEncryptedStringCache>(PRConstants::GetEncryptionOptions(),
-                                                                      *m_fileCache, m_logger, true, true, false);
+    m_cache = std::make_unique<DriverSupport::DSEncryptedStringCache>(
+        PRConstants::GetEncryptionOptions(), *m_fileCache, m_logger, true, true, false);
 }
 
 PRCacheAccessToken::~PRCacheAccessToken()
@@ -130,9 +130,10 @@ bool PRCacheAccessToken::GetValue(std::string& out_token, std::uint64_t& out_exp
     }
     catch (const Support::ErrorException& error)
     {
-        DEBUG_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "GetValue",
-                  "An error had occurred while attempting to get the value from the cache%s. Error detail: %s", "",
-                  PRUtils::GetErrorMessageText(error).c_str());
+        DEBUG_LOG(
+            m_logger, LOG_NAMESPACE, LOG_CLASS, "GetValue",
+            "An error had occurred while attempting to get the value from the cache%s. Error detail: %s", "",
+            PRUtils::GetErrorMessageText(error).c_str());
     }
     catch (...)
     {
@@ -150,15 +151,17 @@ bool PRCacheAccessToken::SetValue(const std::string& in_token, std::uint64_t in_
     }
     catch (const Support::ErrorException& error)
     {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "SetValue",
-                  "An error had occurred while attempting to set a value with key %s and expiry %lli to the cache. "
-                  "Error detail: %s",
-                  m_key.c_str(), static_cast<long long>(in_expiry), PRUtils::GetErrorMessageText(error).c_str());
+        ERROR_LOG(
+            m_logger, LOG_NAMESPACE, LOG_CLASS, "SetValue",
+            "An error had occurred while attempting to set a value with key %s and expiry %lli to the cache. "
+            "Error detail: %s",
+            m_key.c_str(), static_cast<long long>(in_expiry), PRUtils::GetErrorMessageText(error).c_str());
     }
     catch (...)
     {
         ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "SetValue",
-                  "An unknown error had occurred while attempting to set a value with key %s and expiry %lli to the "
+                  "An unknown error had occurred while attempting to set a value with key %s and expiry %lli "
+                  "to the "
                   "cache.",
                   m_key.c_str(), static_cast<long long>(in_expiry));
     }

@@ -56,19 +56,28 @@ constexpr MaskEntry MASKS[] = {
     {DSI::DSI_CONN_STRING_FUNCTIONS, "DSI_CONN_STRING_FUNCTIONS: %d", 0x5F7D},
     {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, "DSI_CONN_TIMEDATE_FUNCTIONS: %d", 0xE7FFF},
     {DSI::DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS: %d", 0x80709C},
-    {DSI::DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS: %d", 0x80709C},
-    {DSI::DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS: %d", 0x80709C},
-    {DSI::DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS: %d", 0x80709C},
-    {DSI::DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS: %d", 0x80508C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS: %d",
+     0x80508C},
     {DSI::DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS: %d", 0x8050C8},
-    {DSI::DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS: %d", 0x8070DC},
-    {DSI::DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS: %d", 0x80709C},
-    {DSI::DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS: %d", 0xA3F8DC},
+    {DSI::DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS: %d",
+     0x8070DC},
+    {DSI::DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS: %d",
+     0xA3F8DC},
     {DSI::DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS: %d", 0xA38000},
-    {DSI::DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS: %d", 0x800},
+    {DSI::DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS: %d",
+     0x800},
     {DSI::DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS: %d", 0x828000},
     {DSI::DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS: %d", 0x830000},
-    {DSI::DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS: %d", 0x838000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS: %d",
+     0x838000},
     {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS,
      "DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS: %d", 0x800000},
     {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_DAY_TIME_CONVERSIONS,
@@ -95,10 +104,8 @@ void ShareUnlock(CURL*, curl_lock_data in_data, void* in_locks)
 } // namespace
 
 PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials)
-    : DSCommonConnection(in_environment),
-      m_settings(&m_capabilitiesLock, &m_settingsLock),
-      m_initialSettings(&m_capabilitiesLock, &m_settingsLock),
-      m_shareLocks(std::make_unique<ShareLocks>())
+    : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock, &m_settingsLock),
+      m_initialSettings(&m_capabilitiesLock, &m_settingsLock), m_shareLocks(std::make_unique<ShareLocks>())
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRConnection");
     m_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
@@ -213,7 +220,8 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     DriverSupport::DSConnectionUtils::LogCallingApplicationInfo(log);
     DriverSupport::DSConnectionUtils::LogConnectionSettings(log, in_settings, nullptr,
                                                             PRSettingsReader::IsTurkishOrAzeriLocale(), true);
-    const AutoPtr<DriverSupport::DSConnSettingProperties> properties = DSConnectionSettingProperties(in_settings);
+    const AutoPtr<DriverSupport::DSConnSettingProperties> properties =
+        DSConnectionSettingProperties(in_settings);
     DSI::DSIConnSettingRequestMap& kept = this->DSIConnection::m_settings;
     if (&in_settings != &kept)
         kept = in_settings;
@@ -264,7 +272,8 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
         SetUInt32Property(DSI::DSI_CONN_AUTO_IPD, 0);
 
     // The version to assume until the server tells its own: the product default, whose edition follows the
-    // version rule (a major above the minor is Foundation, which never sends prepared statements in the body).
+    // version rule (a major above the minor is Foundation, which never sends prepared statements in the
+    // body).
     m_settings.m_serverMajorVersion = PRUtils::GetDefaultServerMajorVersion();
     m_settings.m_serverMinorVersion = PRUtils::GetDefaultServerMinorVersion();
     m_settings.m_serverEdition =
@@ -279,16 +288,16 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     bool isVersionGiven = false;
     if (options.m_serverVersion)
     {
-        isVersionGiven = PRUtils::ParseServerVersion(*options.m_serverVersion, m_settings.m_serverMajorVersion,
-                                                     m_settings.m_serverMinorVersion, m_settings.m_serverEdition,
-                                                     m_settings.m_serverVersionSuffix, log);
+        isVersionGiven = PRUtils::ParseServerVersion(
+            *options.m_serverVersion, m_settings.m_serverMajorVersion, m_settings.m_serverMinorVersion,
+            m_settings.m_serverEdition, m_settings.m_serverVersionSuffix, log);
     }
     m_settings.m_serverCapabilities.UpdateFromServerVersion(
         m_settings.m_serverMajorVersion, m_settings.m_serverMinorVersion, m_settings.m_serverEdition);
     if (isVersionGiven)
     {
-        m_settings.m_dbmsVersion =
-            std::to_string(m_settings.m_serverMajorVersion) + "." + std::to_string(m_settings.m_serverMinorVersion);
+        m_settings.m_dbmsVersion = std::to_string(m_settings.m_serverMajorVersion) + "." +
+                                   std::to_string(m_settings.m_serverMinorVersion);
         if (Enterprise == m_settings.m_serverEdition)
             m_settings.m_dbmsVersion += "-" + m_settings.m_serverVersionSuffix;
     }
@@ -315,8 +324,9 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     if (isKerberosWarning)
     {
         PostConnectionWarning(u"PRKerbAuthWarning");
-        WARNING_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
-                    "Warning: Kerberos authentication specified in driver settings, but server not using Kerberos!");
+        WARNING_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
+            "Warning: Kerberos authentication specified in driver settings, but server not using Kerberos!");
     }
 
     SetDBMSProperties();
@@ -528,9 +538,10 @@ void PRConnection::BeginTransaction()
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "BeginTransaction");
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
-        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "BeginTransaction", "%s",
-                  "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence No "
-                  "Transaction started");
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "BeginTransaction", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence No "
+            "Transaction started");
         return;
     }
     {
@@ -579,9 +590,10 @@ void PRConnection::Commit()
     // With autocommit forced on there is no transaction to commit.
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
-        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Commit", "%s",
-                  "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
-                  "Commit will not be done");
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "Commit", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+            "Commit will not be done");
         return;
     }
     {
@@ -606,9 +618,10 @@ void PRConnection::Rollback()
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Rollback");
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
-        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Rollback", "%s",
-                  "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
-                  "Rollback will not be done");
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "Rollback", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+            "Rollback will not be done");
         return;
     }
     {

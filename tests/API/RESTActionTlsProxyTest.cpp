@@ -62,8 +62,8 @@ TEST_F(RESTActionTlsTest, TheServerIsVerifiedAgainstTheTrustedCertificatesAndIts
     {
         SCOPED_TRACE(row.m_description);
         VelmoTest::TrinoTestServer server;
-        ASSERT_TRUE(server.Start({"--host", row.m_listen, "--tls-cert", TlsTest::File("good.pem"), "--tls-key",
-                                  TlsTest::File("good.key")}));
+        ASSERT_TRUE(server.Start({"--host", row.m_listen, "--tls-cert", TlsTest::File("good.pem"),
+                                  "--tls-key", TlsTest::File("good.key")}));
         TlsSettings settings(row.m_listen, server.GetPort());
         settings.m_record.m_sslSettings.m_ssl = true;
         settings.m_record.m_sslSettings.m_useSystemTrustStore = false;
@@ -87,8 +87,8 @@ TEST_F(RESTActionTlsTest, TheServerIsVerifiedAgainstTheTrustedCertificatesAndIts
 TEST_F(RESTActionTlsTest, TwoTransportsOfOneConnectionHandshakeAtTheSameTime)
 {
     VelmoTest::TrinoTestServer server;
-    ASSERT_TRUE(server.Start(
-        {"--tls-cert", TlsTest::File("good.pem"), "--tls-key", TlsTest::File("good.key")}));
+    ASSERT_TRUE(
+        server.Start({"--tls-cert", TlsTest::File("good.pem"), "--tls-key", TlsTest::File("good.key")}));
     TlsSettings settings("127.0.0.1", server.GetPort());
     settings.m_record.m_sslSettings.m_ssl = true;
     settings.m_record.m_sslSettings.m_checkCertRevocation = false;
@@ -96,10 +96,11 @@ TEST_F(RESTActionTlsTest, TwoTransportsOfOneConnectionHandshakeAtTheSameTime)
     // The connection's share: TLS sessions and connections of all its transports, under its locks.
     static std::mutex locks[CURL_LOCK_DATA_LAST];
     CURLSH* share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data in_data, curl_lock_access, void*)
-                      { locks[in_data].lock(); });
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC,
-                      +[](CURL*, curl_lock_data in_data, void*) { locks[in_data].unlock(); });
+    curl_share_setopt(
+        share, CURLSHOPT_LOCKFUNC,
+        +[](CURL*, curl_lock_data in_data, curl_lock_access, void*) { locks[in_data].lock(); });
+    curl_share_setopt(
+        share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data in_data, void*) { locks[in_data].unlock(); });
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);

@@ -32,15 +32,16 @@ class PRConnectKerberosTest : public KdcTest::KdcTestBase
 {
   protected:
     // A connection with the driver's local credentials, connected to the server as "localhost".
-    void Connect(const VelmoTest::TrinoTestServer& in_server, const std::map<std::string, std::string>& in_extra)
+    void Connect(const VelmoTest::TrinoTestServer& in_server,
+                 const std::map<std::string, std::string>& in_extra)
     {
         m_factory = m_driver->CreateCredentialFactory();
         m_credentials = m_factory->GetLocalCredentials();
         m_connection = m_environment->CreateConnection(m_credentials.Get());
         std::map<std::string, std::string> values = {{"Host", "localhost"},
-                                                      {"Port", std::to_string(in_server.GetPort())},
-                                                      {"TimeZoneID", "UTC"},
-                                                      {"AuthenticationType", "Kerberos Authentication"}};
+                                                     {"Port", std::to_string(in_server.GetPort())},
+                                                     {"TimeZoneID", "UTC"},
+                                                     {"AuthenticationType", "Kerberos Authentication"}};
         for (const auto& [key, value] : in_extra)
             values[key] = value;
         Velmo::DSI::DSIConnSettingRequestMap settings;

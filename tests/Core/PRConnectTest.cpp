@@ -43,11 +43,13 @@ struct Connection
     AutoPtr<Velmo::DSI::IConnection> m_connection = m_environment->CreateConnection();
     PRConnection& m_trino = dynamic_cast<PRConnection&>(*m_connection);
 
-    void Connect(const VelmoTest::TrinoTestServer& in_server, const std::map<std::string, std::string>& in_extra)
+    void Connect(const VelmoTest::TrinoTestServer& in_server,
+                 const std::map<std::string, std::string>& in_extra)
     {
-        std::map<std::string, std::string> values = {
-            {"Host", "127.0.0.1"}, {"Port", std::to_string(in_server.GetPort())}, {"UID", "alice"},
-            {"TimeZoneID", "UTC"}};
+        std::map<std::string, std::string> values = {{"Host", "127.0.0.1"},
+                                                     {"Port", std::to_string(in_server.GetPort())},
+                                                     {"UID", "alice"},
+                                                     {"TimeZoneID", "UTC"}};
         for (const auto& [key, value] : in_extra)
             values[key] = value;
         Velmo::DSI::DSIConnSettingRequestMap settings;
@@ -56,7 +58,10 @@ struct Connection
         m_trino.HandleConnect(settings);
     }
 
-    std::string Text(std::int32_t in_key) { return m_trino.GetProperty(in_key)->GetWStringValue().GetAsUTF8(); }
+    std::string Text(std::int32_t in_key)
+    {
+        return m_trino.GetProperty(in_key)->GetWStringValue().GetAsUTF8();
+    }
 };
 
 std::string KeyOf(const ErrorException& in_error)
@@ -130,9 +135,10 @@ TEST(PRConnectTest, ACatalogWithALineBreakFailsTheConnectBeforeAnyRequest)
     connected.Connect(server, {{"ConnectionTest", "0"}, {"Catalog", "memory"}, {"Schema", "default"}});
     const auto set = [&connected](const char16_t* in_catalog)
     {
-        connected.m_trino.SetProperty(Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
-                                      AutoPtr<Velmo::Support::AttributeData>(
-                                          Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(in_catalog))));
+        connected.m_trino.SetProperty(
+            Velmo::DSI::DSI_CONN_CURRENT_CATALOG,
+            AutoPtr<Velmo::Support::AttributeData>(
+                Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(in_catalog))));
     };
     EXPECT_THROW(set(u"a\nX-Evil: 1"), ErrorException);
     EXPECT_EQ("memory", connected.m_trino.GetSettings().m_catalog);
@@ -200,9 +206,9 @@ TEST(PRConnectTest, KerberosThroughLibcurlAgainstAServerWithoutAuthenticationIsR
     EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_REPORTED, connection.m_trino.GetSettings().m_kerberosProbe);
 
     Connection quiet;
-    quiet.Connect(server, {{"AuthenticationType", "Kerberos Authentication"},
-                           {"UseGSSAPI", "0"},
-                           {"ConnectionTest", "0"}});
+    quiet.Connect(
+        server,
+        {{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "0"}, {"ConnectionTest", "0"}});
     EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOT_PROBED, quiet.m_trino.GetSettings().m_kerberosProbe);
 }
 
@@ -224,8 +230,9 @@ TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNot
     connection.m_trino.Commit();
     EXPECT_EQ("NONE", connection.m_trino.GetSettings().m_transactionId);
     std::vector<LoggedRequest> log = ReadLog(server);
-    EXPECT_EQ((std::vector<std::string>{"START TRANSACTION ISOLATION LEVEL READ COMMITTED, READ ONLY", "COMMIT"}),
-              PostedBodies(log));
+    EXPECT_EQ(
+        (std::vector<std::string>{"START TRANSACTION ISOLATION LEVEL READ COMMITTED, READ ONLY", "COMMIT"}),
+        PostedBodies(log));
     for (const LoggedRequest& request : log)
     {
         if ("COMMIT" == request.m_body)
@@ -265,7 +272,8 @@ TEST(PRConnectTest, TheRegistriesKeepPreparedStatementsAndSessionPropertiesForTh
     trino.ExecuteDirect("SELECT 1");
     const std::vector<LoggedRequest> log = ReadLog(server);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ((std::vector<std::string>{"a=x", "query_max_run_time=2h"}), log.front().Values("X-Trino-Session"));
+    EXPECT_EQ((std::vector<std::string>{"a=x", "query_max_run_time=2h"}),
+              log.front().Values("X-Trino-Session"));
 }
 
 TEST(PRConnectTest, ACompressedAddedPrepareIsEchoedByteForByteAndTheBodyFollowsTheServersMode)
@@ -277,7 +285,8 @@ TEST(PRConnectTest, ACompressedAddedPrepareIsEchoedByteForByteAndTheBodyFollowsT
         ASSERT_TRUE(server.Start({"--version", version}));
         Connection connection;
         connection.Connect(server, {});
-        const bool isInBody = connection.m_trino.GetSettings().m_serverCapabilities.IsPreparedStatementInBody();
+        const bool isInBody =
+            connection.m_trino.GetSettings().m_serverCapabilities.IsPreparedStatementInBody();
         EXPECT_EQ(std::string("0.213-e") == version, isInBody);
         Velmo::Ravori::ZeduzoDOV client(nullptr, &connection.m_trino.GetSettings(), &connection.m_trino,
                                         connection.m_trino.GetShare());
@@ -297,7 +306,8 @@ TEST(PRConnectTest, ACompressedAddedPrepareIsEchoedByteForByteAndTheBodyFollowsT
             Velmo::Ravori::RESTAction::ExtractNextUri(answer, nextUri);
         }
         // A header-mode server names the statement in X-Trino-Added-Prepare, compressed and URL-encoded
-        // ("$zstd:" + base64url); the value travels back unchanged. A body-mode server answers it in the page.
+        // ("$zstd:" + base64url); the value travels back unchanged. A body-mode server answers it in the
+        // page.
         std::string value = statement;
         if (!isInBody)
         {
@@ -315,12 +325,15 @@ TEST(PRConnectTest, ACompressedAddedPrepareIsEchoedByteForByteAndTheBodyFollowsT
         if (isInBody)
         {
             EXPECT_TRUE(log.front().Values("X-Trino-Prepared-Statement").empty());
-            EXPECT_EQ(std::vector<std::string>{"true"}, log.front().Values("X-Trino-Prepared-Statement-In-Body"));
-            EXPECT_EQ(R"({"query":"EXECUTE s1","preparedStatements":{"s1":")" + value + "\"}}", log.front().m_body);
+            EXPECT_EQ(std::vector<std::string>{"true"},
+                      log.front().Values("X-Trino-Prepared-Statement-In-Body"));
+            EXPECT_EQ(R"({"query":"EXECUTE s1","preparedStatements":{"s1":")" + value + "\"}}",
+                      log.front().m_body);
         }
         else
         {
-            EXPECT_EQ(std::vector<std::string>{"s1=" + value}, log.front().Values("X-Trino-Prepared-Statement"));
+            EXPECT_EQ(std::vector<std::string>{"s1=" + value},
+                      log.front().Values("X-Trino-Prepared-Statement"));
             EXPECT_EQ("EXECUTE s1", log.front().m_body);
         }
     }

@@ -56,7 +56,8 @@ TEST(ShippedDriverDMTest, ClientsConnectToTheTestServerAndDisconnect)
     environment.AddDsn("trino", {"Host=127.0.0.1", "Port=" + port, "UID=alice"},
                        OdbcTestEnvironment::SHIPPED_DRIVER);
     const std::vector<std::vector<std::string>> invocations = {
-        {"-v", "-3", "trino"}, {"-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=" + port + ";UID=alice"}};
+        {"-v", "-3", "trino"},
+        {"-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=" + port + ";UID=alice"}};
     for (const std::vector<std::string>& arguments : invocations)
     {
         const ProcessResult isql = environment.RunIsql(arguments, "");

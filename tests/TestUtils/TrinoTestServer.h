@@ -106,7 +106,8 @@ class TrinoTestServer
     bool AddFault(const std::string& in_json) { return 204 == Admin("POST", "/_test/faults", in_json); }
     bool ClearFaults() { return 204 == Admin("DELETE", "/_test/faults", ""); }
     bool ClearLog() { return 204 == Admin("DELETE", "/_test/log", ""); }
-    // The request log as JSON text (a list of entries: method, path, headers [[name, value]...], body, status).
+    // The request log as JSON text (a list of entries: method, path, headers [[name, value]...], body,
+    // status).
     std::string GetLog()
     {
         std::string body;

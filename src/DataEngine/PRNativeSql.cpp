@@ -130,8 +130,8 @@ bool EqualsNoCase(std::u16string_view in_left, std::u16string_view in_right)
     return true;
 }
 
-// Trim of leading and trailing white space. A line break that ended a -- comment is put back, so that
-// the comment does not swallow what is appended after it.
+// Trim of leading and trailing white space. A -- comment at the end keeps its blanks and the line break
+// that ends it, so that it neither changes nor swallows what is appended after it.
 Text TrimSql(std::u16string_view in_text)
 {
     std::size_t begin = 0;
@@ -140,10 +140,12 @@ Text TrimSql(std::u16string_view in_text)
         ++begin;
     while ((end > begin) && IsBlank(in_text[end - 1]))
         --end;
-    Text result(in_text.substr(begin, end - begin));
-    if ((end < in_text.size()) && (LexState::LineComment == Lex(result).endState))
-        result += u'\n';
-    return result;
+    if ((end < in_text.size()) && (LexState::LineComment == Lex(in_text.substr(begin, end - begin)).endState))
+    {
+        const std::size_t lineEnd = in_text.find(u'\n', end);
+        end = (std::u16string_view::npos == lineEnd) ? in_text.size() : (lineEnd + 1);
+    }
+    return Text(in_text.substr(begin, end - begin));
 }
 
 // Appends a piece, with a blank between when the junction would start a comment or join two quoted tokens.

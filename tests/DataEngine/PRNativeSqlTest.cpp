@@ -106,6 +106,8 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn LOCATE('}', s)}", u"SELECT STRPOS(s, '}')", u""},
         {u"SELECT {fn LEFT(',', 2)}", u"SELECT SUBSTR(',', 1, 2)", u""},
         {u"SELECT a -- c\n{d '2024-01-31'}", u"SELECT a -- c\n DATE '2024-01-31'", u""},
+        {u"SELECT a -- c  \n  {d '2024-01-31'}", u"SELECT a -- c  \n DATE '2024-01-31'", u""},
+        {u"SELECT {fn LEFT(a -- x \n, 2)}", u"SELECT SUBSTR(a -- x \n, 1, 2)", u""},
         {u"SELECT 'a'{fn 'b'}", u"SELECT 'a' 'b'", u""},
         // Braces that are no escape.
         {u"SELECT {dx}, {d}, {fnx}", u"SELECT {dx}, {d}, {fnx}", u""},

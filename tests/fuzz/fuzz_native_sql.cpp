@@ -8,6 +8,7 @@
 #include "Support/Exceptions/ErrorException.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -81,6 +82,13 @@ bool IsWrittenByRewrite(const std::u16string& in_token)
     return true;
 }
 
+[[noreturn]] void Fail(const char* in_property, const std::u16string& in_output)
+{
+    std::fprintf(stderr, "fuzz_native_sql: %s; result: %s\n", in_property,
+                 velmo_wstring(in_output).GetAsUTF8().c_str());
+    std::abort();
+}
+
 std::size_t CountTop(const std::u16string& in_text)
 {
     std::size_t count = 0;
@@ -126,17 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         braces += (u'{' == c) ? 1 : 0;
     const std::size_t tops = CountTop(input);
     if ((passes < 0) || (static_cast<std::size_t>(passes) > ((3 * braces) + tops + 1)))
-        std::abort();
+        Fail("too many passes", output);
     if (output.size() > PRNativeSql::GetOutputLimit(input.size()))
-        std::abort();
+        Fail("result too long", output);
     if (!isPowerPivot && (0 == braces) && (0 == tops) && (output != input))
-        std::abort();
+        Fail("changed without an escape or TOP", output);
 
     const std::multiset<std::u16string> before = QuotedTokens(input);
     for (const std::u16string& token : QuotedTokens(output))
     {
         if ((0 == before.count(token)) && !IsWrittenByRewrite(token))
-            std::abort();
+            Fail("a literal or comment changed", output);
     }
     return 0;
 }

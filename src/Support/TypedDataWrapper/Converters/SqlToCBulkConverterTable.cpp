@@ -15,9 +15,10 @@ namespace
 {
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
-constexpr std::array<FamilyCells, 4> FAMILIES = {&GetNarrowCharacterSqlToCBulkCells,
-                                                 &GetWideCharacterSqlToCBulkCells,
-                                                 &GetBitAndBinarySqlToCBulkCells, &GetExactNumericSqlToCBulkCells};
+constexpr std::array<FamilyCells, 7> FAMILIES = {
+    &GetNarrowCharacterSqlToCBulkCells, &GetWideCharacterSqlToCBulkCells, &GetBitAndBinarySqlToCBulkCells,
+    &GetExactNumericSqlToCBulkCells,    &GetSmallIntegerSqlToCBulkCells,  &GetIntegerSqlToCBulkCells,
+    &GetApproximateSqlToCBulkCells};
 
 template <class F>
 AutoPtr<ISqlToCBulkConverter>& Build(AutoPtr<ISqlToCBulkConverter>& out_converter,

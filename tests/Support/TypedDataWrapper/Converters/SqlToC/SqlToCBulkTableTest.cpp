@@ -19,8 +19,9 @@ namespace
 {
 using namespace ConverterTest;
 
-// The source types whose column-wise cells exist so far: the character, bit, binary and exact numeric rows.
-constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_DECIMAL;
+// The source types whose column-wise cells exist so far: the character, bit, binary, exact numeric, integer,
+// REAL and FLOAT rows.
+constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_FLOAT;
 
 class SqlToCBulkTableTest : public ::testing::Test
 {
@@ -66,7 +67,7 @@ TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
                 << NameOf(row.m_source) << " -> " << code;
         }
     }
-    EXPECT_EQ(12, filledRows);
+    EXPECT_EQ(22, filledRows);
     EXPECT_EQ(884, matrix.m_total);
     EXPECT_EQ(matrix.m_total, total);
     for (const auto& [source, target] : matrix.m_gaps)

@@ -328,7 +328,8 @@ DSISqlToCBulkConverterFactory* DSIConnection::GetBulkConverterFactory()
     // each make a factory and destroy the other's while it is in use.
     CriticalSectionLock lock(m_lock);
     if (m_bulkConverterFactory.IsNull())
-        m_bulkConverterFactory.Reset(new DSIDefaultSqlToCBulkConverterFactory(this, GetBulkRangeFactoryCreators()));
+        m_bulkConverterFactory.Reset(
+            new DSIDefaultSqlToCBulkConverterFactory(this, GetBulkRangeFactoryCreators()));
     return m_bulkConverterFactory.Get();
 }
 

@@ -52,7 +52,8 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) override;
     AutoPtr<AttributeData> GetNearestSupportedValue(std::int32_t in_key,
                                                     const AttributeData& in_value) override;
-    // Made on first use, under the connection's lock, with the range factories of GetBulkRangeFactoryCreators.
+    // Made on first use, under the connection's lock, with the range factories of
+    // GetBulkRangeFactoryCreators.
     DSISqlToCBulkConverterFactory* GetBulkConverterFactory() override;
     Support::SqlConverterFactory* GetConverterFactory() override;
     Support::SqlDataFactory* GetDataFactory() override;

@@ -22,6 +22,14 @@
  *                                        ExecuteLatchFile): a call, a call once Execute is held, then the
  *                                        calls until the execution completes, and the first column of each
  *                                        row ("row <text>").
+ *   arrays <connection string> <query> <rows|columns>
+ *                                        fetches the bulk query's result (the test driver's TEST_BULK_QUERY)
+ *                                        into 1000-row arrays, bound in packed rows from an odd address or
+ *                                        column-wise from an odd address: per row set the return code, the
+ *                                        rows fetched, a hash of every byte of the arrays and of the status
+ *                                        array, and the diagnostics' count and hash (state, row, column);
+ *                                        after the first row set the second row's first value
+ *                                        ("second <text>").
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -248,6 +256,119 @@ static int Async(const char* connectionString, const char* latchFile, const char
     return 0;
 }
 
+/* FNV-1a over bytes, continued from a hash. */
+static unsigned long long Hash(unsigned long long hash, const void* bytes, size_t count)
+{
+    const unsigned char* at = (const unsigned char*)bytes;
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ at[i]) * 1099511628211ULL;
+    return hash;
+}
+
+static int Arrays(const char* connectionString, const char* query, int isRowWise)
+{
+    enum
+    {
+        ROWS = 1000,
+        COLUMNS = 11
+    };
+    /* The C type and buffer length each column of the bulk query is bound as. */
+    static const struct
+    {
+        SQLSMALLINT cType;
+        SQLLEN size;
+    } BINDINGS[COLUMNS] = {{SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
+                           {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
+                           {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    printf("SQLDriverConnect rc=%d\n", (int)rc);
+    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+        return 1;
+
+    /* Packed rows: each column's buffer then its length/indicator cell, the row one odd byte longer. */
+    size_t rowSize = 1;
+    for (int column = 0; column < COLUMNS; ++column)
+        rowSize += (size_t)BINDINGS[column].size + sizeof(SQLLEN);
+    const size_t arraysSize = rowSize * ROWS;
+    const size_t statusAt = 1 + arraysSize;
+    const size_t total = statusAt + ROWS * sizeof(SQLUSMALLINT) + sizeof(SQLULEN) + 1;
+    unsigned char* block = malloc(total);
+    if (NULL == block)
+        return 1;
+    unsigned char* arrays = block + 1;
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(SQLULEN)ROWS, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
+                   isRowWise ? (SQLPOINTER)rowSize : (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, block + statusAt, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("SQLExecDirect rc=%d\n", (int)rc);
+    size_t offset = 0;
+    for (int column = 0; column < COLUMNS; ++column)
+    {
+        unsigned char* data = arrays + offset;
+        unsigned char* cell =
+            data + (isRowWise ? (size_t)BINDINGS[column].size : (size_t)BINDINGS[column].size * ROWS);
+        offset += isRowWise ? (size_t)BINDINGS[column].size + sizeof(SQLLEN)
+                            : ((size_t)BINDINGS[column].size + sizeof(SQLLEN)) * ROWS;
+        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), BINDINGS[column].cType, data,
+                        BINDINGS[column].size, (SQLLEN*)cell);
+        if (!SQL_SUCCEEDED(rc))
+            printf("SQLBindCol rc=%d\n", (int)rc);
+    }
+    int isFirst = 1;
+    for (;;)
+    {
+        memset(block, 0xA5, total);
+        fetched = 0;
+        rc = SQLFetch(statement);
+        printf("SQLFetch rc=%d\n", (int)rc);
+        if (!SQL_SUCCEEDED(rc) && (SQL_ERROR != rc))
+            break;
+        unsigned long long diagnostics = 14695981039346656037ULL;
+        SQLINTEGER count = 0;
+        SQLGetDiagField(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_NUMBER, &count, 0, NULL);
+        for (SQLSMALLINT record = 1; record <= count; ++record)
+        {
+            SQLCHAR state[6] = {0};
+            SQLLEN row = 0;
+            SQLINTEGER number = 0;
+            SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, NULL, NULL, 0, NULL);
+            SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_ROW_NUMBER, &row, 0, NULL);
+            SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_COLUMN_NUMBER, &number, 0, NULL);
+            diagnostics = Hash(diagnostics, state, 5);
+            diagnostics = Hash(diagnostics, &row, sizeof row);
+            diagnostics = Hash(diagnostics, &number, sizeof number);
+        }
+        printf("rows=%lu bytes=%016llx diagnostics=%d/%016llx\n", (unsigned long)fetched,
+               Hash(14695981039346656037ULL, block, total), (int)count, diagnostics);
+        if (SQL_ERROR == rc)
+            break;
+        if (isFirst)
+        {
+            /* The second row's first value, as a check that the arrays hold the rows. */
+            const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)BINDINGS[0].size);
+            printf("second %.8s\n", (const char*)second);
+            isFirst = 0;
+        }
+    }
+    free(block);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -259,9 +380,12 @@ int main(int argc, char** argv)
         return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
     if ((5 == argc) && (0 == strcmp(argv[1], "async")))
         return Async(argv[2], argv[3], argv[4]);
+    if ((5 == argc) && (0 == strcmp(argv[1], "arrays")))
+        return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"));
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
-            " | direct <library> [<kept>...] | async <connection string> <latch file> <query>\n",
+            " | direct <library> [<kept>...] | async <connection string> <latch file> <query>"
+            " | arrays <connection string> <query> <rows|columns>\n",
             argv[0]);
     return 2;
 }

@@ -36,6 +36,16 @@ void FailCommit(TestConnection& io_connection, const velmo_wstring& in_value)
     io_connection.SetCommitFailing("1" == in_value.GetAsUTF8());
 }
 
+// BulkSegments=<rows>[:strided]: result sets offer column-wise delivery in segments of that many rows, in
+// the pairs layout or, with ":strided", the strided one.
+void BulkSegments(TestConnection& io_connection, const velmo_wstring& in_value)
+{
+    const std::string value = in_value.GetAsUTF8();
+    const std::size_t colon = value.find(':');
+    io_connection.SetBulkSegments(static_cast<std::uint32_t>(std::stoul(value.substr(0, colon))),
+                                  (std::string::npos != colon) && ("strided" == value.substr(colon + 1)));
+}
+
 // ConnectionProperty.<key>=<value>: the DSI connection property <key> (DSIConnProperties.h), parsed in the
 // property's own type; the way to set what SQLGetInfo answers (transaction support, names, limits).
 constexpr char16_t CONNECTION_PROPERTY_PREFIX[] = u"ConnectionProperty.";
@@ -64,8 +74,10 @@ struct ConnectionKey
     void (*m_apply)(TestConnection&, const velmo_wstring&);
 };
 
-const ConnectionKey CONNECTION_KEYS[] = {
-    {u"FailConnect", FailConnect}, {u"FailBegin", FailBegin}, {u"FailCommit", FailCommit}};
+const ConnectionKey CONNECTION_KEYS[] = {{u"FailConnect", FailConnect},
+                                         {u"FailBegin", FailBegin},
+                                         {u"FailCommit", FailCommit},
+                                         {u"BulkSegments", BulkSegments}};
 } // namespace
 
 void ApplyConnectionKeys(TestConnection& io_connection, const DSI::DSIConnSettingRequestMap& in_settings)

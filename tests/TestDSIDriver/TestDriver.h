@@ -79,6 +79,15 @@ class TestConnection : public TestCustomFieldConnection
     void Rollback() override;
     void SetBeginFailures(std::int32_t in_count) { m_beginFailures = in_count; }
     void SetCommitFailing(bool in_isFailing) { m_isCommitFailing = in_isFailing; }
+    // Result sets of this connection's scripted queries offer column-wise delivery in segments of this many
+    // rows (0: they refuse it), in the pairs layout or the strided one.
+    void SetBulkSegments(std::uint32_t in_rows, bool in_isStrided)
+    {
+        m_bulkSegmentRows = in_rows;
+        m_isBulkStrided = in_isStrided;
+    }
+    std::uint32_t GetBulkSegmentRows() const { return m_bulkSegmentRows; }
+    bool IsBulkStrided() const { return m_isBulkStrided; }
 
     // A packet size above 1000 is replaced by 1000.
     bool IsValueSupported(std::int32_t in_key, const Support::AttributeData& in_value) override;
@@ -94,6 +103,8 @@ class TestConnection : public TestCustomFieldConnection
     Support::ICredentials* m_credentials;
     DSI::DSIStandardSettingNames m_standardSettingNames;
     std::int32_t m_beginFailures = 0;
+    std::uint32_t m_bulkSegmentRows = 0;
+    bool m_isBulkStrided = false;
     bool m_isCommitFailing = false;
 };
 

@@ -1,5 +1,7 @@
 #include "TestDSIDriver/TestQueryExecutor.h"
 
+#include "TestDSIDriver/TestDriver.h"
+
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/DSICallbackExceptions.h"
 #include "DSI/DSIException.h"
@@ -254,8 +256,18 @@ void TestQueryExecutor::MakeResults()
     for (const TestExecutorResult& result : m_script.m_results)
     {
         if (result.m_isResultSet)
-            m_results.push_back(
-                AutoPtr<DSI::IResult>(new TestTableResult(m_connection, result.m_columns, result.m_rows)));
+        {
+            AutoPtr<TestTableResult> table(
+                new TestTableResult(m_connection, result.m_columns, result.m_rows));
+            // The connection key BulkSegments makes the result sets offer column-wise delivery.
+            if (const TestConnection* connection = dynamic_cast<const TestConnection*>(m_connection))
+            {
+                if (0 != connection->GetBulkSegmentRows())
+                    table->SetSupportsBulkFetch(true, connection->GetBulkSegmentRows(),
+                                                connection->IsBulkStrided());
+            }
+            m_results.push_back(AutoPtr<DSI::IResult>(std::move(table)));
+        }
         else
             m_results.push_back(AutoPtr<DSI::IResult>(
                 new TestRowCountResult(result.m_rowCount, result.m_functionCode, result.m_functionText)));

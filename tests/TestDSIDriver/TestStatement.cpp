@@ -50,6 +50,73 @@ TestExecutorResult MakeTypesResult()
                             "Gr\u00fc\u00dfe \u20ac"};
     return TestExecutorResult::ResultSet(columns, {values, TestRow(columns.size())});
 }
+// The result of TEST_BULK_QUERY: every seventh value NULL, the others varied by row, some too long for
+// the buffers a client binds, some not numbers.
+TestExecutorResult MakeBulkResult()
+{
+    const std::vector<TestColumn> columns = {
+        {.m_name = "c_char", .m_sqlType = SQL_CHAR, .m_size = 12},
+        {.m_name = "c_varchar", .m_sqlType = SQL_VARCHAR, .m_size = 30},
+        {.m_name = "c_longvarchar", .m_sqlType = SQL_LONGVARCHAR, .m_size = 40},
+        {.m_name = "c_wchar", .m_sqlType = SQL_WCHAR, .m_size = 8},
+        {.m_name = "c_wvarchar", .m_sqlType = SQL_WVARCHAR, .m_size = 16},
+        {.m_name = "c_bit", .m_sqlType = SQL_BIT},
+        {.m_name = "c_binary", .m_sqlType = SQL_BINARY, .m_size = 4},
+        {.m_name = "c_varbinary", .m_sqlType = SQL_VARBINARY, .m_size = 10},
+        {.m_name = "c_numeric", .m_sqlType = SQL_NUMERIC, .m_precision = 10, .m_scale = 2},
+        {.m_name = "c_decimal", .m_sqlType = SQL_DECIMAL, .m_precision = 18, .m_scale = 4},
+        {.m_name = "c_decimal2", .m_sqlType = SQL_DECIMAL, .m_precision = 18, .m_scale = 4}};
+    std::vector<TestRow> rows;
+    for (int row = 0; row < TEST_BULK_ROWS; ++row)
+    {
+        TestRow values;
+        for (std::size_t column = 0; column < columns.size(); ++column)
+        {
+            const int n = row * 13 + static_cast<int>(column) * 5;
+            if (0 == (n % 7))
+            {
+                values.emplace_back();
+                continue;
+            }
+            const std::string number = std::to_string(n % 2000 - 700);
+            switch (column)
+            {
+            case 0:
+                values.emplace_back("r" + std::to_string(row) + ((0 == n % 3) ? "-long" : ""));
+                break;
+            case 1:
+                values.emplace_back((0 == n % 11) ? std::string("n/a") : number);
+                break;
+            case 2:
+                values.emplace_back("Gr\u00fc\u00dfe " + std::to_string(n));
+                break;
+            case 3:
+                values.emplace_back("w\u00e9" + std::to_string(n % 100000));
+                break;
+            case 4:
+                values.emplace_back(number + ".25e" + std::to_string(n % 5));
+                break;
+            case 5:
+                values.emplace_back((0 == n % 2) ? "1" : "0");
+                break;
+            case 6:
+            case 7:
+                values.emplace_back(std::string(static_cast<std::size_t>(1 + n % (6 == column ? 4 : 10)),
+                                                static_cast<char>(n % 256)));
+                break;
+            case 8:
+                values.emplace_back(number + "." + std::to_string(10 + n % 90));
+                break;
+            default:
+                values.emplace_back(std::to_string(n * 1234567LL % 99999999999LL - 4000000000LL) + "." +
+                                    std::to_string(1000 + n % 9000));
+                break;
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    return TestExecutorResult::ResultSet(columns, rows);
+}
 } // namespace
 
 TestStatementDataEngine::TestStatementDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement)
@@ -115,6 +182,10 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
     else if (TEST_BIG_COUNT_QUERY == sql)
     {
         script.m_results.push_back(TestExecutorResult::RowCount(5000000000LL));
+    }
+    else if (TEST_BULK_QUERY == sql)
+    {
+        script.m_results.push_back(MakeBulkResult());
     }
     else
     {

@@ -33,6 +33,10 @@ inline constexpr const char TEST_WARNING_QUERY[] = "UPDATE sales.Lines SET name 
 inline constexpr const char TEST_ERROR_QUERY[] = "SELECT * FROM hr.Payroll";
 // A row count above 2^32: 5000000000.
 inline constexpr const char TEST_BIG_COUNT_QUERY[] = "DELETE FROM sales.Archive";
+// TEST_BULK_ROWS rows of character, bit, binary and exact numeric columns (MakeBulkValue gives each value),
+// NULLs among them.
+inline constexpr const char TEST_BULK_QUERY[] = "SELECT * FROM test.Bulk";
+inline constexpr int TEST_BULK_ROWS = 2503;
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

@@ -208,6 +208,34 @@ TestTableResult::DoBulkFetch(std::uint64_t in_rowsWanted,
             segment.m_layout = BULK_SEGMENT_PAIRS;
             segment.m_rowCount = static_cast<std::uint32_t>(values.size());
             segment.m_values = values.data();
+            // Strided: the values copied one stride apart (aligned as value holders keep them), their
+            // lengths in an array of their own.
+            std::vector<std::max_align_t> strided;
+            std::vector<std::int32_t> lengths;
+            if (m_isStrided)
+            {
+                std::size_t stride = sizeof(std::max_align_t);
+                for (const BulkSourceValue& value : values)
+                {
+                    if (value.m_length > 0)
+                        stride = std::max(stride, (static_cast<std::size_t>(value.m_length) + 15) / 16 * 16);
+                }
+                strided.resize((values.size() * stride + sizeof(std::max_align_t) - 1) /
+                               sizeof(std::max_align_t));
+                char* bytes = reinterpret_cast<char*>(strided.data());
+                for (std::size_t row = 0; row < values.size(); ++row)
+                {
+                    if (values[row].m_length > 0)
+                        std::memcpy(bytes + row * stride, values[row].m_data,
+                                    static_cast<std::size_t>(values[row].m_length));
+                    lengths.push_back(values[row].m_length);
+                }
+                segment.m_layout = BULK_SEGMENT_STRIDED;
+                segment.m_data = bytes;
+                segment.m_dataStride = static_cast<std::int32_t>(stride);
+                segment.m_lengths = lengths.data();
+                segment.m_lengthStride = sizeof(std::int32_t);
+            }
             wrapper->ConvertSegment(segment);
         }
     }

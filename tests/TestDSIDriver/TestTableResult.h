@@ -56,11 +56,13 @@ class TestTableResult : public DSI::DSISimpleResultSet
     // RetrieveData answers the bytes still available from the offset instead of SQL_NO_TOTAL when a piece
     // leaves more of the value.
     void SetReportsRemainingLength(bool in_reports) { m_reportsRemainingLength = in_reports; }
-    // BulkFetch is offered for any bound columns; segments hold at most in_segmentRows rows.
-    void SetSupportsBulkFetch(bool in_supports, std::uint32_t in_segmentRows = 2)
+    // BulkFetch is offered for any bound columns; segments hold at most in_segmentRows rows, in the pairs
+    // layout or the strided one.
+    void SetSupportsBulkFetch(bool in_supports, std::uint32_t in_segmentRows = 2, bool in_isStrided = false)
     {
         m_supportsBulkFetch = in_supports;
         m_segmentRows = in_segmentRows;
+        m_isStrided = in_isStrided;
     }
 
     DSI::IColumns* GetSelectColumns() override;
@@ -86,5 +88,6 @@ class TestTableResult : public DSI::DSISimpleResultSet
     bool m_reportsRemainingLength = false;
     bool m_supportsBulkFetch = false;
     std::uint32_t m_segmentRows = 2;
+    bool m_isStrided = false;
 };
 } // namespace Velmo::TestDSIDriver

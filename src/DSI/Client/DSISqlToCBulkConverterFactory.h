@@ -84,8 +84,8 @@ class DSISqlToCBulkConverterFactoryForSqlRange : public DSISqlToCBulkConverterFa
     explicit DSISqlToCBulkConverterFactoryForSqlRange(DSIConnection* in_owner) : m_owner(in_owner)
     {
         m_builders.fill(nullptr);
-        Generator::Fill(static_cast<Support::TDWType>(StartSqlType), static_cast<Support::TDWType>(EndSqlType),
-                        m_builders.data());
+        Generator::Fill(static_cast<Support::TDWType>(StartSqlType),
+                        static_cast<Support::TDWType>(EndSqlType), m_builders.data());
     }
 
     Support::AutoPtr<Support::ISqlToCBulkConverter>&
@@ -100,14 +100,15 @@ class DSISqlToCBulkConverterFactoryForSqlRange : public DSISqlToCBulkConverterFa
     // The builder of a cell (null: the pair has no column-wise converter).
     Support::SqlToCBulkBuilderFunc GetBuilder(Support::TDWType in_source, Support::TDWType in_target) const
     {
-        return m_builders[static_cast<std::size_t>(in_source - StartSqlType) * static_cast<std::size_t>(Support::TDW_TYPE_COUNT) +
+        return m_builders[static_cast<std::size_t>(in_source - StartSqlType) *
+                              static_cast<std::size_t>(Support::TDW_TYPE_COUNT) +
                           static_cast<std::size_t>(in_target)];
     }
 
   private:
     DSIConnection* m_owner;
-    std::array<Support::SqlToCBulkBuilderFunc,
-               static_cast<std::size_t>(EndSqlType - StartSqlType + 1) * static_cast<std::size_t>(Support::TDW_TYPE_COUNT)>
+    std::array<Support::SqlToCBulkBuilderFunc, static_cast<std::size_t>(EndSqlType - StartSqlType + 1) *
+                                                   static_cast<std::size_t>(Support::TDW_TYPE_COUNT)>
         m_builders;
 };
 

@@ -56,9 +56,9 @@ class FixedWidthCellConverter
     void SetTarget(Support::SqlCData* in_target);
 
     // Retrieves the current row's value and converts it; conversion warnings are posted for the row and
-    // column, conversion errors thrown. A value gives the indicator 0 and the length cell the converted length
-    // (SQL_NO_TOTAL when the source's length is unknown); a NULL value gives the indicator SQL_NULL_DATA and
-    // leaves a separate length cell alone.
+    // column, conversion errors thrown. A value gives the indicator 0 and the length cell the converted
+    // length (SQL_NO_TOTAL when the source's length is unknown); a NULL value gives the indicator
+    // SQL_NULL_DATA and leaves a separate length cell alone.
     CellConversionResult ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
                                                Support::velmo_row_t in_row);
 

@@ -82,9 +82,9 @@ class SqlToCBulkSegmentWalk
     // The length a functor receives: the target length held to 0 ... INT32_MAX (never wrapped).
     static std::int32_t ClampTargetLength(std::int64_t in_targetLength) noexcept
     {
-        return (in_targetLength < 0)            ? 0
+        return (in_targetLength < 0)           ? 0
                : (in_targetLength > INT32_MAX) ? INT32_MAX
-                                                : static_cast<std::int32_t>(in_targetLength);
+                                               : static_cast<std::int32_t>(in_targetLength);
     }
 
   private:

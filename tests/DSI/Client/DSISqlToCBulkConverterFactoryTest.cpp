@@ -57,11 +57,11 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, CellsOfTheMatrixAndNoOthers)
         bool m_offered;
     };
     constexpr Pair PAIRS[] = {
-        {TDW_SQL_CHAR, TDW_C_LONG, false},         {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
-        {TDW_SQL_NUMERIC, TDW_C_LONG, false},      {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
-        {TDW_SQL_BINARY, TDW_C_SLONG, false},      {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
-        {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},     {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
-        {TDW_SQL_WCHAR, TDW_C_GUID, true},         {TDW_SQL_CHAR, TDW_C_XML, false},
+        {TDW_SQL_CHAR, TDW_C_LONG, false},           {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+        {TDW_SQL_NUMERIC, TDW_C_LONG, false},        {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
+        {TDW_SQL_BINARY, TDW_C_SLONG, false},        {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
+        {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},       {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
+        {TDW_SQL_WCHAR, TDW_C_GUID, true},           {TDW_SQL_CHAR, TDW_C_XML, false},
         {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false}, {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
         {TDW_SQL_CUSTOM, TDW_C_BINARY, false}};
     for (const Pair& pair : PAIRS)

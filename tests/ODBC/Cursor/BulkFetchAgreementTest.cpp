@@ -121,10 +121,11 @@ class BulkFetchAgreementTest : public CursorTest
         if (in_isRowWise)
         {
             StoreValue(m_bytes.data() + m_bytes.size() - sizeof(SQLLEN), BIND_OFFSET);
+            EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(0, SQL_DESC_BIND_TYPE,
+                                                           reinterpret_cast<SQLPOINTER>(rowSize), 0));
             EXPECT_EQ(SQL_SUCCESS,
-                      m_ard->SQLSetDescFieldW(0, SQL_DESC_BIND_TYPE, reinterpret_cast<SQLPOINTER>(rowSize), 0));
-            EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(0, SQL_DESC_BIND_OFFSET_PTR,
-                                                           m_bytes.data() + m_bytes.size() - sizeof(SQLLEN), 0));
+                      m_ard->SQLSetDescFieldW(0, SQL_DESC_BIND_OFFSET_PTR,
+                                              m_bytes.data() + m_bytes.size() - sizeof(SQLLEN), 0));
         }
         for (std::uint16_t number = 1; number <= in_columns.size(); ++number)
         {
@@ -157,10 +158,12 @@ class BulkFetchAgreementTest : public CursorTest
                 EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(number, SQL_DESC_INDICATOR_PTR, nullptr, 0));
                 break;
             case CellLayout::INDICATOR_ONLY:
-                EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(number, SQL_DESC_OCTET_LENGTH_PTR, nullptr, 0));
+                EXPECT_EQ(SQL_SUCCESS,
+                          m_ard->SQLSetDescFieldW(number, SQL_DESC_OCTET_LENGTH_PTR, nullptr, 0));
                 break;
             case CellLayout::NONE:
-                EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(number, SQL_DESC_OCTET_LENGTH_PTR, nullptr, 0));
+                EXPECT_EQ(SQL_SUCCESS,
+                          m_ard->SQLSetDescFieldW(number, SQL_DESC_OCTET_LENGTH_PTR, nullptr, 0));
                 EXPECT_EQ(SQL_SUCCESS, m_ard->SQLSetDescFieldW(number, SQL_DESC_INDICATOR_PTR, nullptr, 0));
                 break;
             }
@@ -173,8 +176,8 @@ class BulkFetchAgreementTest : public CursorTest
         {
             std::fill(m_bytes.begin(), m_bytes.end() - sizeof(SQLLEN), FILL);
             FetchImage image;
-            image.m_result = Fetch(size, reinterpret_cast<SQLUSMALLINT*>(statusAt),
-                                   reinterpret_cast<SQLULEN*>(fetchedAt));
+            image.m_result =
+                Fetch(size, reinterpret_cast<SQLUSMALLINT*>(statusAt), reinterpret_cast<SQLULEN*>(fetchedAt));
             image.m_bytes = m_bytes;
             image.m_diagnostics = Cells();
             images.push_back(std::move(image));
@@ -182,7 +185,8 @@ class BulkFetchAgreementTest : public CursorTest
                 break;
         }
         const std::vector<std::string> calls = TestDSIDriver::TestDSIDriverControl::GetCalls();
-        m_bulkFetches = std::count_if(calls.begin(), calls.end(), [](const std::string& in_call)
+        m_bulkFetches = std::count_if(calls.begin(), calls.end(),
+                                      [](const std::string& in_call)
                                       { return 0 == in_call.rfind("TestTableResult::BulkFetch", 0); });
         return images;
     }
@@ -217,9 +221,8 @@ TEST_F(BulkFetchAgreementTest, OfferedAndRefusedGiveTheSameRowSets)
     const std::vector<SQLULEN> sizes = {10, 4, 10, 10};
     for (const bool isRowWise : {false, true})
     {
-        for (const CellLayout cells :
-             {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::LENGTH_ONLY, CellLayout::INDICATOR_ONLY,
-              CellLayout::NONE})
+        for (const CellLayout cells : {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::LENGTH_ONLY,
+                                       CellLayout::INDICATOR_ONLY, CellLayout::NONE})
         {
             SCOPED_TRACE(std::string(isRowWise ? "packed rows" : "column-wise") + ", arrangement " +
                          std::to_string(static_cast<int>(cells)));
@@ -329,9 +332,10 @@ TEST_F(BulkFetchAgreementTest, IntegerAndApproximateColumnsGiveTheSameRowSets)
 TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
 {
     const std::vector<TestColumn> columns = {{"V", SQL_VARCHAR, 20}, {"G", SQL_GUID}};
-    const std::vector<TestRow> rows = {{std::string("a"), std::string("3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3")},
-                                       {std::string("b"), std::nullopt},
-                                       {std::nullopt, std::string("00000000-0000-0000-0000-000000000001")}};
+    const std::vector<TestRow> rows = {
+        {std::string("a"), std::string("3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3")},
+        {std::string("b"), std::nullopt},
+        {std::nullopt, std::string("00000000-0000-0000-0000-000000000001")}};
     std::vector<std::string> rendered[2];
     for (const bool isBulkOffered : {false, true})
     {
@@ -348,7 +352,8 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
         for (std::size_t row = 0; row < 3; ++row)
             rendered[isBulkOffered ? 1 : 0].push_back(bound.Render(row, 1) + " " + bound.Render(row, 2));
         const std::vector<std::string> calls = TestDSIDriver::TestDSIDriverControl::GetCalls();
-        EXPECT_EQ(0, std::count_if(calls.begin(), calls.end(), [](const std::string& in_call)
+        EXPECT_EQ(0, std::count_if(calls.begin(), calls.end(),
+                                   [](const std::string& in_call)
                                    { return 0 == in_call.rfind("TestTableResult::BulkFetch", 0); }));
         EXPECT_TRUE(bound.GuardsIntact());
     }

@@ -37,7 +37,8 @@ struct RecordingFunctor
     void operator()(const void* in_source, std::int32_t in_sourceLength, void* out_target,
                     std::int32_t* io_length, IConversionListener& in_listener)
     {
-        const std::string value(static_cast<const char*>(in_source), static_cast<std::size_t>(in_sourceLength));
+        const std::string value(static_cast<const char*>(in_source),
+                                static_cast<std::size_t>(in_sourceLength));
         m_calls->push_back({value, out_target, *io_length, m_targetLength});
         if (!value.empty() && ('X' == value[0]))
             throw std::runtime_error("functor failed");
@@ -121,7 +122,10 @@ class Rows
 
     char* Target() { return &m_bytes[1]; }
     std::int64_t* Cells() { return reinterpret_cast<std::int64_t*>(&m_bytes[1 + CELL]); }
-    std::int64_t Cell(std::size_t in_row) const { return LoadValue<std::int64_t>(&m_bytes[1 + CELL + in_row * STRIDE]); }
+    std::int64_t Cell(std::size_t in_row) const
+    {
+        return LoadValue<std::int64_t>(&m_bytes[1 + CELL + in_row * STRIDE]);
+    }
     std::string Value(std::size_t in_row, std::size_t in_size) const
     {
         return std::string(&m_bytes[1 + in_row * STRIDE], in_size);

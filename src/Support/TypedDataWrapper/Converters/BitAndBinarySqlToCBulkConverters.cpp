@@ -6,10 +6,10 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(BulkCellsFrom<TDW_SQL_BIT>(C_NUMBER_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_BINARY>(C_TEXT_AND_BINARY),
-                                 BulkCellsFrom<TDW_SQL_VARBINARY>(C_TEXT_AND_BINARY),
-                                 BulkCellsFrom<TDW_SQL_LONGVARBINARY>(C_TEXT_AND_BINARY));
+constexpr auto CELLS =
+    JoinCells(BulkCellsFrom<TDW_SQL_BIT>(C_NUMBER_TARGETS), BulkCellsFrom<TDW_SQL_BINARY>(C_TEXT_AND_BINARY),
+              BulkCellsFrom<TDW_SQL_VARBINARY>(C_TEXT_AND_BINARY),
+              BulkCellsFrom<TDW_SQL_LONGVARBINARY>(C_TEXT_AND_BINARY));
 static_assert(CELLS.size() == 40);
 } // namespace
 

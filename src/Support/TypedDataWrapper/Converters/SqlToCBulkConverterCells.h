@@ -29,10 +29,9 @@ SqlToCFunctorInputs MakeSqlToCBulkFunctorInputs(IConversionSettings* in_owner,
 // The builder of every cell whose functor is F: a metadata or settings query that throws leaves
 // out_converter as it was.
 template <class F>
-AutoPtr<ISqlToCBulkConverter>& BuildSqlToCBulkConverter(AutoPtr<ISqlToCBulkConverter>& out_converter,
-                                                        IConversionSettings* in_owner,
-                                                        SqlTypeMetadata* in_sourceMetadata,
-                                                        SqlCTypeMetadata* in_targetMetadata)
+AutoPtr<ISqlToCBulkConverter>&
+BuildSqlToCBulkConverter(AutoPtr<ISqlToCBulkConverter>& out_converter, IConversionSettings* in_owner,
+                         SqlTypeMetadata* in_sourceMetadata, SqlCTypeMetadata* in_targetMetadata)
 {
     F functor = F::Make(MakeSqlToCBulkFunctorInputs(in_owner, in_sourceMetadata, in_targetMetadata));
     out_converter.Reset(new SqlToCBulkConverter<F, 0>(std::move(functor)));

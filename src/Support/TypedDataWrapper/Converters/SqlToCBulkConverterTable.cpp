@@ -15,10 +15,16 @@ namespace
 {
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
+// One family per line, so that families are added without touching their neighbours.
 constexpr std::array<FamilyCells, 7> FAMILIES = {
-    &GetNarrowCharacterSqlToCBulkCells, &GetWideCharacterSqlToCBulkCells, &GetBitAndBinarySqlToCBulkCells,
-    &GetExactNumericSqlToCBulkCells,    &GetSmallIntegerSqlToCBulkCells,  &GetIntegerSqlToCBulkCells,
-    &GetApproximateSqlToCBulkCells};
+    &GetNarrowCharacterSqlToCBulkCells, //
+    &GetWideCharacterSqlToCBulkCells,   //
+    &GetBitAndBinarySqlToCBulkCells,    //
+    &GetExactNumericSqlToCBulkCells,    //
+    &GetSmallIntegerSqlToCBulkCells,    //
+    &GetIntegerSqlToCBulkCells,         //
+    &GetApproximateSqlToCBulkCells,     //
+};
 
 template <class F>
 AutoPtr<ISqlToCBulkConverter>& Build(AutoPtr<ISqlToCBulkConverter>& out_converter,
@@ -69,7 +75,8 @@ void FillSqlToCBulkConverterTable(TDWType in_first, TDWType in_last, SqlToCBulkB
         {
             if ((cell.m_source < in_first) || (cell.m_source > in_last))
                 continue;
-            io_rows[static_cast<std::size_t>(cell.m_source - in_first) * static_cast<std::size_t>(TDW_TYPE_COUNT) +
+            io_rows[static_cast<std::size_t>(cell.m_source - in_first) *
+                        static_cast<std::size_t>(TDW_TYPE_COUNT) +
                     static_cast<std::size_t>(cell.m_target)] = cell.m_builder;
         }
     }

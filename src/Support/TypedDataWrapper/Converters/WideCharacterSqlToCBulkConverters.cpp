@@ -6,12 +6,12 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
-    CharacterToCharacterBulkCells<TDW_SQL_WCHAR>(), BulkCellsFrom<TDW_SQL_WCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
-    CharacterToCharacterBulkCells<TDW_SQL_WVARCHAR>(),
-    BulkCellsFrom<TDW_SQL_WVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
-    CharacterToCharacterBulkCells<TDW_SQL_WLONGVARCHAR>(),
-    BulkCellsFrom<TDW_SQL_WLONGVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG));
+constexpr auto CELLS = JoinCells(CharacterToCharacterBulkCells<TDW_SQL_WCHAR>(),
+                                 BulkCellsFrom<TDW_SQL_WCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
+                                 CharacterToCharacterBulkCells<TDW_SQL_WVARCHAR>(),
+                                 BulkCellsFrom<TDW_SQL_WVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
+                                 CharacterToCharacterBulkCells<TDW_SQL_WLONGVARCHAR>(),
+                                 BulkCellsFrom<TDW_SQL_WLONGVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG));
 static_assert(CELLS.size() == 102);
 } // namespace
 

@@ -61,7 +61,8 @@ class SqlToCBulkRunner
     Outcome Run(const Case& in_case, bool in_render = true)
     {
         Outcome outcome = m_single.Run(in_case, in_render);
-        for (const std::uint32_t layout : {Velmo::Support::BULK_SEGMENT_STRIDED, Velmo::Support::BULK_SEGMENT_PAIRS})
+        for (const std::uint32_t layout :
+             {Velmo::Support::BULK_SEGMENT_STRIDED, Velmo::Support::BULK_SEGMENT_PAIRS})
         {
             for (const bool isRowWise : {false, true})
             {
@@ -101,11 +102,11 @@ class SqlToCBulkRunner
     std::string CompareBulk(const Case& in_case, const Outcome& in_single, std::uint32_t in_layout,
                             bool in_isRowWise)
     {
-        const std::string where = NameOf(in_case.m_source) + " '" + (in_case.m_value ? in_case.m_value : "NULL") +
-                                  "' -> " + NameOf(in_case.m_target) + " length " +
-                                  std::to_string(in_case.m_bufferLength) +
-                                  (in_layout == Velmo::Support::BULK_SEGMENT_PAIRS ? " pairs" : " strided") +
-                                  (in_isRowWise ? " row-wise" : " column-wise");
+        const std::string where =
+            NameOf(in_case.m_source) + " '" + (in_case.m_value ? in_case.m_value : "NULL") + "' -> " +
+            NameOf(in_case.m_target) + " length " + std::to_string(in_case.m_bufferLength) +
+            (in_layout == Velmo::Support::BULK_SEGMENT_PAIRS ? " pairs" : " strided") +
+            (in_isRowWise ? " row-wise" : " column-wise");
         AutoPtr<SqlTypeMetadata> sourceMeta;
         AutoPtr<SqlCTypeMetadata> targetMeta;
         m_single.MakeMetadata(in_case, sourceMeta, targetMeta);
@@ -113,9 +114,10 @@ class SqlToCBulkRunner
 
         const bool hasBuffer = NO_BUFFER != in_case.m_bufferLength;
         const std::int32_t bufferLength = hasBuffer ? in_case.m_bufferLength : 0;
-        const std::int64_t targetLength = targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : bufferLength;
-        const std::size_t blockSize =
-            static_cast<std::size_t>(std::max<std::int64_t>(bufferLength, targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : 0));
+        const std::int64_t targetLength =
+            targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : bufferLength;
+        const std::size_t blockSize = static_cast<std::size_t>(std::max<std::int64_t>(
+            bufferLength, targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : 0));
 
         // Column-wise: elements and cells in arrays of their own; row-wise: element, cell, one row after
         // another, from an odd address.
@@ -125,8 +127,7 @@ class SqlToCBulkRunner
         std::vector<unsigned char> data(2 * GUARD + ROWS * (in_isRowWise ? rowStride : elementStride), FILL);
         std::vector<unsigned char> cells(2 * GUARD + ROWS * cellStride, FILL);
         unsigned char* firstElement = data.data() + GUARD + (in_isRowWise ? 1 : 0);
-        unsigned char* firstCell =
-            in_isRowWise ? firstElement + elementStride : cells.data() + GUARD;
+        unsigned char* firstCell = in_isRowWise ? firstElement + elementStride : cells.data() + GUARD;
         const std::size_t dataStride = in_isRowWise ? rowStride : elementStride;
         const std::size_t lengthStride = in_isRowWise ? rowStride : cellStride;
 
@@ -149,7 +150,8 @@ class SqlToCBulkRunner
         for (std::size_t row = 0; row < ROWS; ++row)
         {
             if (!isNullCase && (length > 0))
-                std::memcpy(sources + row * sourceStride, value->GetBuffer(), static_cast<std::size_t>(length));
+                std::memcpy(sources + row * sourceStride, value->GetBuffer(),
+                            static_cast<std::size_t>(length));
             pairs[row] = {sources + row * sourceStride, lengths[row]};
         }
         BulkSourceSegment segment;
@@ -181,7 +183,8 @@ class SqlToCBulkRunner
             // Column-wise builders give C WCHAR text of non-character sources the driver manager's encoding,
             // which the target metadata of a driver carries; a case naming another target encoding has the
             // driver manager use it while the converter is built (and only then).
-            const bool isWideTarget = (TDW_C_WCHAR == targetMeta->GetTDWType()) && in_case.m_setup.m_targetEncoding;
+            const bool isWideTarget =
+                (TDW_C_WCHAR == targetMeta->GetTDWType()) && in_case.m_setup.m_targetEncoding;
             if (isWideTarget)
                 velmo_wstring::SetDriverManagerEncoding(*in_case.m_setup.m_targetEncoding);
             try
@@ -207,7 +210,8 @@ class SqlToCBulkRunner
             threw = true;
         }
 
-        EXPECT_EQ("throw" == in_single.m_state, threw) << where << "\n  single-value state " << in_single.m_state;
+        EXPECT_EQ("throw" == in_single.m_state, threw)
+            << where << "\n  single-value state " << in_single.m_state;
         if (threw)
             return "";
         EXPECT_EQ(ROWS + 1, counter) << where;
@@ -226,9 +230,11 @@ class SqlToCBulkRunner
                 continue;
             }
             EXPECT_EQ((in_single.m_length < 0) ? -4 : in_single.m_length, cell) << where << " row " << number;
-            EXPECT_EQ(in_single.m_hex, ValueTextDetail::Hex(element, blockSize)) << where << " row " << number;
+            EXPECT_EQ(in_single.m_hex, ValueTextDetail::Hex(element, blockSize))
+                << where << " row " << number;
             const auto result = listener.m_results.find(number);
-            EXPECT_EQ(in_single.m_state, (listener.m_results.end() == result) ? std::string() : result->second)
+            EXPECT_EQ(in_single.m_state,
+                      (listener.m_results.end() == result) ? std::string() : result->second)
                 << where << " row " << number;
         }
 
@@ -251,8 +257,8 @@ class SqlToCBulkRunner
                 for (const auto& [start, size] : allowed)
                     inside = inside || ((at >= start) && (at < start + size));
                 if (!inside)
-                    return where + ": " + ((bytes == &data) ? "data" : "length") + " byte " + std::to_string(i) +
-                           " changed";
+                    return where + ": " + ((bytes == &data) ? "data" : "length") + " byte " +
+                           std::to_string(i) + " changed";
             }
         }
         return "";

@@ -140,21 +140,20 @@ TEST_F(SqlToCBulkTableTest, CharacterCellsChooseByTheTwoEncodings)
         EncodingType m_targetEncoding;
         const std::type_info& m_converter;
     };
-    for (const Choice& choice :
-         {Choice{TDW_SQL_CHAR, ENC_UTF8, TDW_C_CHAR, ENC_UTF8,
-                 typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>, 0>)},
-          Choice{TDW_SQL_VARCHAR, ENC_UTF8, TDW_C_WCHAR, ENC_UTF8,
-                 typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>, 0>)},
-          Choice{TDW_SQL_WCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF16_LE,
-                 typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<2>, 0>)},
-          Choice{TDW_SQL_WLONGVARCHAR, ENC_UTF32_LE, TDW_C_WCHAR, ENC_UTF32_LE,
-                 typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<4>, 0>)},
-          Choice{TDW_SQL_WCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF32_LE,
-                 typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)},
-          Choice{TDW_SQL_WVARCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF16_BE,
-                 typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)},
-          Choice{TDW_SQL_LONGVARCHAR, ENC_UTF8, TDW_C_CHAR, ENC_LATIN1,
-                 typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)}})
+    for (const Choice& choice : {Choice{TDW_SQL_CHAR, ENC_UTF8, TDW_C_CHAR, ENC_UTF8,
+                                        typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>, 0>)},
+                                 Choice{TDW_SQL_VARCHAR, ENC_UTF8, TDW_C_WCHAR, ENC_UTF8,
+                                        typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<1>, 0>)},
+                                 Choice{TDW_SQL_WCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF16_LE,
+                                        typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<2>, 0>)},
+                                 Choice{TDW_SQL_WLONGVARCHAR, ENC_UTF32_LE, TDW_C_WCHAR, ENC_UTF32_LE,
+                                        typeid(SqlToCBulkConverter<CharToCharIdentEncCvtFunctor<4>, 0>)},
+                                 Choice{TDW_SQL_WCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF32_LE,
+                                        typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)},
+                                 Choice{TDW_SQL_WVARCHAR, ENC_UTF16_LE, TDW_C_WCHAR, ENC_UTF16_BE,
+                                        typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)},
+                                 Choice{TDW_SQL_LONGVARCHAR, ENC_UTF8, TDW_C_CHAR, ENC_LATIN1,
+                                        typeid(SqlToCBulkConverter<CharToFromWCharCvtFunctor, 0>)}})
     {
         const AutoPtr<ISqlToCBulkConverter> converter =
             Build(choice.m_source, choice.m_sourceEncoding, choice.m_target, choice.m_targetEncoding);

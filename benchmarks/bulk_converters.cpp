@@ -1,0 +1,242 @@
+// Rows per second of the same rows converted column-wise (a bound column's wrapper over its bulk converter,
+// 1000-row segments) and row by row through the single-value converter as the cursor's row path calls it (a
+// value holder filled per row, the converter, the length cell), for VARCHAR into C CHAR and C WCHAR and
+// DECIMAL(18,4) into C CHAR and C NUMERIC. Prints both rates and their ratio.
+
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Client/SqlToCBulkConverterWrapper.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Velmo::Support;
+using Velmo::DSI::DSILowSqlToCBulkConverterFactory;
+using Velmo::DSI::SqlToCBulkConverterWrapper;
+
+namespace
+{
+constexpr std::uint32_t kRows = 1000;
+
+struct Pair
+{
+    const char* name;
+    std::int16_t sqlType;
+    std::int16_t cType;
+    std::int64_t bufferLength;
+};
+constexpr Pair kPairs[] = {{"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},
+                           {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
+                           {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},
+                           {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19}};
+
+// What both paths share: the metadata and factories a connection has, and the rows' source values as a
+// result set keeps them.
+struct Column
+{
+    explicit Column(const Pair& in_pair)
+    {
+        sqlMetadataFactory.SetSqlDataTypeUtilities(&sqlUtilities);
+        cMetadataFactory.SetAppCharEncoding(ENC_UTF8);
+        converterFactory = std::make_unique<SqlConverterFactory>(GetDefaultConverterTableFillers());
+        converterFactory->SetTypeConversionInfo(&typeConversionInfo);
+        source = sqlMetadataFactory.CreateNewSqlTypeMetadata(in_pair.sqlType, false);
+        if (SQL_DECIMAL == in_pair.sqlType)
+        {
+            source->SetPrecision(18);
+            source->SetScale(4);
+        }
+        else
+            source->SetLengthOrIntervalPrecision(40);
+        target = cMetadataFactory.CreateNewSqlCTypeMetadata(in_pair.cType);
+        target->SetOctetLength(in_pair.bufferLength);
+        if (SQL_C_NUMERIC == in_pair.cType)
+        {
+            target->SetPrecision(18);
+            target->SetScale(4);
+        }
+        bufferLength = in_pair.bufferLength;
+
+        std::mt19937_64 rng(7);
+        for (std::uint32_t row = 0; row < kRows; ++row)
+        {
+            if (SQL_DECIMAL == in_pair.sqlType)
+            {
+                std::string text = (0 == rng() % 4) ? "-" : "";
+                text +=
+                    std::to_string(rng() % 100000000000000ULL) + "." + std::to_string(1000 + rng() % 9000);
+                decimals.emplace_back(text.data(), text.size(), true);
+            }
+            else
+            {
+                std::string text;
+                const std::size_t size = 5 + rng() % 26;
+                for (std::size_t i = 0; i < size; ++i)
+                    text += static_cast<char>('a' + rng() % 26);
+                texts.push_back(text);
+            }
+        }
+        for (std::uint32_t row = 0; row < kRows; ++row)
+        {
+            if (SQL_DECIMAL == in_pair.sqlType)
+                values.push_back({&decimals[row], static_cast<std::int32_t>(sizeof(TDWExactNumericType))});
+            else
+                values.push_back({texts[row].data(), static_cast<std::int32_t>(texts[row].size())});
+        }
+        data.assign(static_cast<std::size_t>(bufferLength) * kRows, 0);
+        lengths.assign(kRows, 0);
+    }
+
+    SqlDataTypeUtilities sqlUtilities;
+    SqlCDataTypeUtilities cUtilities;
+    SqlTypeMetadataFactory sqlMetadataFactory{ENC_UTF8, ENC_UTF16_LE};
+    SqlCTypeMetadataFactory cMetadataFactory{&cUtilities};
+    TypeConversionInfo typeConversionInfo{&cUtilities, &sqlUtilities, nullptr};
+    std::unique_ptr<SqlConverterFactory> converterFactory;
+    AutoPtr<SqlTypeMetadata> source;
+    AutoPtr<SqlCTypeMetadata> target;
+    std::int64_t bufferLength = 0;
+    std::vector<std::string> texts;
+    std::vector<TDWExactNumericType> decimals;
+    std::vector<BulkSourceValue> values;
+    std::vector<char> data;
+    std::vector<std::int64_t> lengths;
+};
+
+void ColumnWise(benchmark::State& state, Pair in_pair)
+{
+    Column column(in_pair);
+    DSILowSqlToCBulkConverterFactory factory(nullptr);
+    SqlToCBulkConverterWrapper wrapper(0, column.source.Get(), column.target.Get(), column.data.data(),
+                                       column.bufferLength, column.bufferLength, column.lengths.data(),
+                                       column.lengths.data(), sizeof(std::int64_t), nullptr,
+                                       &column.typeConversionInfo, &factory);
+    BulkSourceSegment segment;
+    segment.m_layout = BULK_SEGMENT_PAIRS;
+    segment.m_rowCount = kRows;
+    segment.m_values = column.values.data();
+    for (auto _ : state)
+    {
+        wrapper.Rebind(column.data.data(), column.bufferLength, column.bufferLength, column.lengths.data(),
+                       column.lengths.data(), sizeof(std::int64_t));
+        benchmark::DoNotOptimize(wrapper.ConvertSegment(segment));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+
+void RowByRow(benchmark::State& state, Pair in_pair)
+{
+    Column column(in_pair);
+    SqlDataFactory dataFactory;
+    AutoPtr<SqlData> value = dataFactory.CreateNewSqlData(column.source.Get());
+    SqlCData target(&column.cMetadataFactory, column.target.Get());
+    target.SetBuffer(column.data.data());
+    target.SetBufferValid(true);
+    AutoPtr<ISqlToCConverter> converter =
+        column.converterFactory->CreateNewSqlToCConverter(*value, target, nullptr);
+    const bool isDecimal = (SQL_DECIMAL == in_pair.sqlType);
+    for (auto _ : state)
+    {
+        for (std::uint32_t row = 0; row < kRows; ++row)
+        {
+            // The result set fills the value holder (RetrieveData), the converter writes the row's buffer,
+            // the cursor stores the length.
+            value->SetNull(false);
+            if (isDecimal)
+                *static_cast<TDWExactNumericType*>(value->GetBuffer()) = column.decimals[row];
+            else
+            {
+                const std::string& text = column.texts[row];
+                value->SetLength(static_cast<std::uint32_t>(text.size()));
+                std::memcpy(value->GetBuffer(), text.data(), text.size());
+            }
+            target.SetBuffer(column.data.data() + static_cast<std::size_t>(column.bufferLength) * row);
+            AutoPtr<ConversionResult> result = converter->Convert(*value, target);
+            benchmark::DoNotOptimize(result);
+            column.lengths[row] = target.GetOutputLength();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+
+// Console output plus rows per second of both paths and the ratio, column-wise over row by row.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& in_runs) override
+    {
+        ConsoleReporter::ReportRuns(in_runs);
+        for (const Run& run : in_runs)
+        {
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median")
+                continue;
+            const auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end())
+                m_rates[run.run_name.str()] = it->second.value;
+        }
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\n%-16s %18s %18s %8s\n", "pair", "column-wise rows/s", "row-by-row rows/s", "ratio");
+        for (const Pair& pair : kPairs)
+        {
+            const auto bulk = m_rates.find(std::string("column-wise/") + pair.name);
+            const auto rows = m_rates.find(std::string("row-by-row/") + pair.name);
+            if ((bulk == m_rates.end()) || (rows == m_rates.end()))
+                continue;
+            std::printf("%-16s %18.0f %18.0f %7.2fx\n", pair.name, bulk->second, rows->second,
+                        bulk->second / rows->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> m_rates;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Platform::InitializePlatform(false, 0);
+    velmo_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+    InstallConverterTableFillers();
+    for (const Pair& pair : kPairs)
+    {
+        benchmark::RegisterBenchmark((std::string("column-wise/") + pair.name).c_str(), ColumnWise, pair);
+        benchmark::RegisterBenchmark((std::string("row-by-row/") + pair.name).c_str(), RowByRow, pair);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    Platform::UninitializePlatform();
+    return 0;
+}

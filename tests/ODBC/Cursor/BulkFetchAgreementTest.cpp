@@ -1,7 +1,8 @@
-// Row sets of character, bit, binary, exact numeric, integer and approximate numeric columns fetched with the result offering column-wise
-// delivery and refusing it give the same application arrays, row statuses, rows fetched and diagnostics
-// (the same records in the same order): bound column-wise and in packed rows with a bind offset, with every
-// arrangement of length and indicator cells, in segments of 7 rows that do not line up with the row sets.
+// Row sets of character, bit, binary, exact numeric, integer and approximate numeric columns fetched with the
+// result offering column-wise delivery and refusing it give the same application arrays, row statuses, rows
+// fetched and diagnostics (the same records in the same order): bound column-wise and in packed rows with a
+// bind offset, with every arrangement of length and indicator cells, in segments of 7 rows that do not line
+// up with the row sets.
 
 #include "ODBC/Cursor/CursorTestSupport.h"
 
@@ -300,9 +301,8 @@ TEST_F(BulkFetchAgreementTest, IntegerAndApproximateColumnsGiveTheSameRowSets)
     const std::vector<SQLULEN> sizes = {10, 3, 10, 10, 10};
     for (const bool isRowWise : {false, true})
     {
-        for (const CellLayout cells :
-             {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::LENGTH_ONLY, CellLayout::INDICATOR_ONLY,
-              CellLayout::NONE})
+        for (const CellLayout cells : {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::LENGTH_ONLY,
+                                       CellLayout::INDICATOR_ONLY, CellLayout::NONE})
         {
             SCOPED_TRACE(std::string(isRowWise ? "packed rows" : "column-wise") + ", arrangement " +
                          std::to_string(static_cast<int>(cells)));

@@ -463,8 +463,10 @@ TEST_F(NumberSourcesTest, LargeIntegersColumnWise)
 
 TEST_F(NumberSourcesTest, ApproximateNumbersColumnWise)
 {
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, APPROXIMATE), "SQL_APPROXIMATE");
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, APPROXIMATE),
+                                  "SQL_APPROXIMATE");
 }
+
 TEST_F(NumberSourcesTest, ApproximateEdgesColumnWise)
 {
     RunBehaviourTable(m_bulkRunner, APPROXIMATE_COLUMN_WISE_EDGES);

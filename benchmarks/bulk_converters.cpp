@@ -9,6 +9,7 @@
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/TypedDataWrapper/Converters/ConverterLibrary.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
@@ -66,6 +67,56 @@ std::int32_t WidthOf(std::int16_t in_sqlType)
 {
     return (SQL_INTEGER == in_sqlType) ? 4 : 8;
 }
+
+// The statement's diagnostics, which both paths are given: the benchmark's values convert without a result,
+// so nothing reaches it.
+class SilentListener : public IWarningListener
+{
+  public:
+    std::string GetLocale() const override { return "en-US"; }
+    void PostError(const ErrorException&) override {}
+    void PostError(const SQLState&, std::int32_t, const velmo_wstring&, velmo_row_t, std::int32_t) override {}
+    void PostError(const SQLState&, std::int32_t, const velmo_wstring&, const std::vector<velmo_wstring>&,
+                   velmo_row_t, std::int32_t) override
+    {
+    }
+    void PostError(DiagState, std::int32_t, const velmo_wstring&, velmo_row_t, std::int32_t) override {}
+    void PostError(DiagState, std::int32_t, const velmo_wstring&, const std::vector<velmo_wstring>&,
+                   velmo_row_t, std::int32_t) override
+    {
+    }
+    void PostError(PreformattedTag, const SQLState&, std::int32_t, const velmo_wstring&, velmo_row_t,
+                   std::int32_t) override
+    {
+    }
+    void PostError(PreformattedTag, DiagState, std::int32_t, const velmo_wstring&, velmo_row_t,
+                   std::int32_t) override
+    {
+    }
+    void PostWarning(PreformattedTag, const SQLState&, std::int32_t, const velmo_wstring&, velmo_row_t,
+                     std::int32_t) override
+    {
+    }
+    void PostWarning(PreformattedTag, DiagState, std::int32_t, const velmo_wstring&, velmo_row_t,
+                     std::int32_t) override
+    {
+    }
+    void PostWarning(const ErrorException&, const SQLState&) override {}
+    void PostWarning(const ErrorException&, DiagState) override {}
+    void PostWarning(const SQLState&, std::int32_t, const velmo_wstring&, const std::vector<velmo_wstring>&,
+                     velmo_row_t, std::int32_t) override
+    {
+    }
+    void PostWarning(DiagState, std::int32_t, const velmo_wstring&, const std::vector<velmo_wstring>&,
+                     velmo_row_t, std::int32_t) override
+    {
+    }
+    void PostWarning(const SQLState&, std::int32_t, const velmo_wstring&, velmo_row_t, std::int32_t) override
+    {
+    }
+    void PostWarning(DiagState, std::int32_t, const velmo_wstring&, velmo_row_t, std::int32_t) override {}
+    void SetLocale(const std::string&) override {}
+};
 
 // What both paths share: the metadata and factories a connection has, and the rows' source values as a
 // result set keeps them.
@@ -166,6 +217,7 @@ struct Column
     std::vector<BulkSourceValue> values;
     std::vector<char> data;
     std::vector<std::int64_t> lengths;
+    SilentListener diagnostics;
 };
 
 void ColumnWise(benchmark::State& state, Pair in_pair)
@@ -174,7 +226,7 @@ void ColumnWise(benchmark::State& state, Pair in_pair)
     DSILowSqlToCBulkConverterFactory factory(nullptr);
     SqlToCBulkConverterWrapper wrapper(0, column.source.Get(), column.target.Get(), column.data.data(),
                                        column.bufferLength, column.bufferLength, column.lengths.data(),
-                                       column.lengths.data(), sizeof(std::int64_t), nullptr,
+                                       column.lengths.data(), sizeof(std::int64_t), &column.diagnostics,
                                        &column.typeConversionInfo, &factory);
     BulkSourceSegment segment;
     segment.m_layout = BULK_SEGMENT_PAIRS;
@@ -199,7 +251,7 @@ void RowByRow(benchmark::State& state, Pair in_pair)
     target.SetBuffer(column.data.data());
     target.SetBufferValid(true);
     AutoPtr<ISqlToCConverter> converter =
-        column.converterFactory->CreateNewSqlToCConverter(*value, target, nullptr);
+        column.converterFactory->CreateNewSqlToCConverter(*value, target, &column.diagnostics);
     const bool isDecimal = (SQL_DECIMAL == in_pair.sqlType);
     const bool isFixedWidth = IsFixedWidth(in_pair.sqlType);
     for (auto _ : state)

@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/Converters/Harness/SupportMatrix.h"
 
 #include "Support/TypedDataWrapper/ConversionFunctors/CharacterConversion.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/Converters/SqlToCBulkConverterTable.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 
@@ -42,6 +43,7 @@ class SqlToCBulkTableTest : public ::testing::Test
 
     SqlToCEnvironment m_environment;
     SqlToCBulkRunner m_runner{m_environment};
+    std::vector<AutoPtr<ISqlToCBulkConverter>> m_built;
 };
 
 TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
@@ -128,6 +130,69 @@ TEST_F(SqlToCBulkTableTest, CellsThatConvertAlikeShareAClass)
     EXPECT_EQ(classOf(TDW_SQL_NUMERIC, TDW_C_CHAR), classOf(TDW_SQL_DECIMAL, TDW_C_CHAR));
     EXPECT_EQ(classOf(TDW_SQL_BINARY, TDW_C_BINARY), classOf(TDW_SQL_LONGVARCHAR, TDW_C_BINARY));
     EXPECT_NE(classOf(TDW_SQL_CHAR, TDW_C_SLONG), classOf(TDW_SQL_WCHAR, TDW_C_SLONG));
+}
+
+// The integer and approximate cells take their functors' settings from the target metadata once, as built:
+// the buffer length of a text target, the encoding of a wide one, NUMERIC precision and scale (38 and 0 by
+// default), the interval leading precision (2 by default) and seconds precision.
+TEST_F(SqlToCBulkTableTest, IntegerAndApproximateCellsTakeTheTargetsSettings)
+{
+    const auto build = [&](TDWType in_source, TDWType in_target,
+                           const auto& in_setUp) -> ISqlToCBulkConverter*
+    {
+        AutoPtr<SqlTypeMetadata> sourceMeta = m_environment.MakeSqlMetadata(in_source);
+        AutoPtr<SqlCTypeMetadata> targetMeta = m_environment.MakeCMetadata(in_target);
+        in_setUp(*targetMeta);
+        AutoPtr<ISqlToCBulkConverter> converter;
+        m_runner.BuilderOf(in_source, in_target)(converter, nullptr, sourceMeta.Get(), targetMeta.Get());
+        m_built.push_back(std::move(converter));
+        return m_built.back().Get();
+    };
+    using Velmo::Support::SqlToCFunctor;
+    const auto none = [](SqlCTypeMetadata&) {};
+    using CharCell = SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SINTEGER, TDW_C_CHAR>, 0>;
+    const auto* toChar = dynamic_cast<CharCell*>(build(
+        TDW_SQL_SINTEGER, TDW_C_CHAR, [](SqlCTypeMetadata& io_target) { io_target.SetOctetLength(4); }));
+    ASSERT_NE(nullptr, toChar);
+    EXPECT_EQ(4, toChar->GetFunctor().m_targetLength);
+
+    using WCharCell = SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_UBIGINT, TDW_C_WCHAR>, 0>;
+    const auto* toWChar = dynamic_cast<WCharCell*>(build(
+        TDW_SQL_UBIGINT, TDW_C_WCHAR, [](SqlCTypeMetadata& io_target) { io_target.SetOctetLength(40); }));
+    ASSERT_NE(nullptr, toWChar);
+    EXPECT_EQ(40, toWChar->GetFunctor().m_targetLength);
+    EXPECT_EQ(ENC_UTF16_LE, toWChar->GetFunctor().m_targetEncoding);
+
+    using NumericCell = SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_SSMALLINT, TDW_C_NUMERIC>, 0>;
+    const auto* byDefault = dynamic_cast<NumericCell*>(build(TDW_SQL_SSMALLINT, TDW_C_NUMERIC, none));
+    ASSERT_NE(nullptr, byDefault);
+    EXPECT_EQ(38, byDefault->GetFunctor().m_precision);
+    EXPECT_EQ(0, byDefault->GetFunctor().m_scale);
+    const auto* set = dynamic_cast<NumericCell*>(build(TDW_SQL_SSMALLINT, TDW_C_NUMERIC,
+                                                       [](SqlCTypeMetadata& io_target)
+                                                       {
+                                                           io_target.SetPrecision(5);
+                                                           io_target.SetScale(2);
+                                                       }));
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(5, set->GetFunctor().m_precision);
+    EXPECT_EQ(2, set->GetFunctor().m_scale);
+
+    using DayCell = SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_UTINYINT, TDW_C_INTERVAL_DAY>, 0>;
+    const auto* day = dynamic_cast<DayCell*>(build(TDW_SQL_UTINYINT, TDW_C_INTERVAL_DAY, none));
+    ASSERT_NE(nullptr, day);
+    EXPECT_EQ(2U, day->GetFunctor().m_leadingPrecision);
+
+    using SecondCell = SqlToCBulkConverter<SqlToCFunctor<TDW_SQL_FLOAT, TDW_C_INTERVAL_SECOND>, 0>;
+    const auto* second = dynamic_cast<SecondCell*>(build(TDW_SQL_FLOAT, TDW_C_INTERVAL_SECOND,
+                                                         [](SqlCTypeMetadata& io_target)
+                                                         {
+                                                             io_target.SetLengthOrIntervalPrecision(9);
+                                                             io_target.SetPrecision(3);
+                                                         }));
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(9U, second->GetFunctor().m_leadingPrecision);
+    EXPECT_EQ(3, second->GetFunctor().m_secondsPrecision);
 }
 
 TEST_F(SqlToCBulkTableTest, CharacterCellsChooseByTheTwoEncodings)

@@ -113,6 +113,16 @@ TEST_F(SqlToCBulkTableTest, ColumnWiseIsSingleValueLessThreeLongPairs)
     }
 }
 
+// The one gap of the integer rows, in both tables.
+TEST_F(SqlToCBulkTableTest, SignedIntegerHasNoMinuteToSecondCellInEitherTable)
+{
+    EXPECT_FALSE(m_environment.GetConverterFactory().HasSqlToCBuilder(TDW_SQL_SINTEGER,
+                                                                      TDW_C_INTERVAL_MINUTE_TO_SECOND));
+    EXPECT_EQ(nullptr, m_runner.BuilderOf(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
+    EXPECT_NE(nullptr, m_runner.BuilderOf(TDW_SQL_UINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
+    EXPECT_NE(nullptr, m_runner.BuilderOf(TDW_SQL_SINTEGER, TDW_C_INTERVAL_HOUR_TO_SECOND));
+}
+
 TEST_F(SqlToCBulkTableTest, TheLibraryRegistersItsColumnWiseFiller)
 {
     EXPECT_EQ(&FillSqlToCBulkConverterTable, GetDefaultConverterTableFillers().m_sqlToCBulk);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <set>
 #include <typeinfo>
 
@@ -203,6 +205,93 @@ TEST_F(SqlToCBulkTableTest, IntegerAndApproximateCellsTakeTheTargetsSettings)
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(9U, second->GetFunctor().m_leadingPrecision);
     EXPECT_EQ(3, second->GetFunctor().m_secondsPrecision);
+}
+
+// Every cell of the integer, REAL and FLOAT rows reads its values by copy: a segment whose values sit at odd
+// addresses (9 bytes apart) converts as one whose values are aligned (UBSan reports a misaligned read).
+TEST_F(SqlToCBulkTableTest, IntegerAndApproximateValuesAtOddAddressesConvertAsAligned)
+{
+    class Recorder : public BulkConversionListener
+    {
+      public:
+        explicit Recorder(std::uint32_t* io_counter) : BulkConversionListener(0, io_counter, nullptr) {}
+        void PostResult(const ConversionResult& in_result) override
+        {
+            m_results += std::to_string(*GetCurrentRow()) + ":" + DescribeResult(in_result) + " ";
+        }
+        std::string m_results;
+    };
+    constexpr std::size_t ROWS = 3;
+    constexpr std::int64_t ELEMENT = 64;
+    // Row values: 7, -2 (or the unsigned maximum) and 1.5 / 3e9 for the approximate sources.
+    const auto valueBytes = [](TDWType in_source, std::size_t in_row)
+    {
+        std::array<unsigned char, 8> bytes{};
+        if (TDW_SQL_REAL == in_source)
+        {
+            const float value = (0 == in_row) ? 1.5F : (1 == in_row) ? -2.0F : 3e9F;
+            std::memcpy(bytes.data(), &value, sizeof(value));
+        }
+        else if (TDW_SQL_FLOAT == in_source)
+        {
+            const double value = (0 == in_row) ? 1.5 : (1 == in_row) ? -2.0 : 3e9;
+            std::memcpy(bytes.data(), &value, sizeof(value));
+        }
+        else
+        {
+            const std::int64_t value = (0 == in_row) ? 7 : (1 == in_row) ? -2 : 100;
+            std::memcpy(bytes.data(), &value, sizeof(value));
+        }
+        return bytes;
+    };
+    std::size_t cells = 0;
+    for (std::int32_t code = TDW_SQL_STINYINT; code <= TDW_SQL_FLOAT; ++code)
+    {
+        const TDWType source = static_cast<TDWType>(code);
+        for (const TDWType target : m_runner.OfferedTargets(source))
+        {
+            std::string images[2];
+            for (const std::size_t stride : {std::size_t{16}, std::size_t{9}})
+            {
+                std::vector<std::max_align_t> storage(64);
+                unsigned char* values =
+                    reinterpret_cast<unsigned char*>(storage.data()) + ((9 == stride) ? 1 : 0);
+                for (std::size_t row = 0; row < ROWS; ++row)
+                {
+                    const std::array<unsigned char, 8> bytes = valueBytes(source, row);
+                    std::memcpy(values + row * stride, bytes.data(), bytes.size());
+                }
+                const std::array<std::int32_t, ROWS> lengths = {8, 8, 8};
+                BulkSourceSegment segment;
+                segment.m_rowCount = ROWS;
+                segment.m_data = values;
+                segment.m_dataStride = static_cast<std::int32_t>(stride);
+                segment.m_lengths = lengths.data();
+                segment.m_lengthStride = sizeof(std::int32_t);
+
+                AutoPtr<SqlTypeMetadata> sourceMeta = m_environment.MakeSqlMetadata(source);
+                AutoPtr<SqlCTypeMetadata> targetMeta = m_environment.MakeCMetadata(target);
+                targetMeta->SetOctetLength(ELEMENT);
+                const std::int64_t targetLength =
+                    targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : ELEMENT;
+                AutoPtr<ISqlToCBulkConverter> converter;
+                m_runner.BuilderOf(source, target)(converter, nullptr, sourceMeta.Get(), targetMeta.Get());
+                std::vector<unsigned char> data(ROWS * ELEMENT, 0xA5);
+                std::array<std::int64_t, ROWS> cellsOut{};
+                std::uint32_t counter = 1;
+                Recorder recorder(&counter);
+                converter->Convert(segment, data.data(), targetLength, ELEMENT, cellsOut.data(),
+                                   sizeof(std::int64_t), recorder);
+                std::string& image = images[(9 == stride) ? 1 : 0];
+                image = ValueTextDetail::Hex(data.data(), data.size()) + " " + recorder.m_results;
+                for (const std::int64_t cell : cellsOut)
+                    image += " " + std::to_string(cell);
+            }
+            EXPECT_EQ(images[0], images[1]) << NameOf(source) << " -> " << NameOf(target);
+            ++cells;
+        }
+    }
+    EXPECT_EQ(309U, cells);
 }
 
 TEST_F(SqlToCBulkTableTest, CharacterCellsChooseByTheTwoEncodings)

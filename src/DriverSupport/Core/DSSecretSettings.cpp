@@ -13,24 +13,24 @@ char AsciiUpper(char in_char)
 
 bool AsciiEqualsIgnoreCase(std::string_view in_left, std::string_view in_right)
 {
-    return std::ranges::equal(in_left, in_right,
-                              [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+    return std::equal(in_left.begin(), in_left.end(), in_right.begin(), in_right.end(),
+                      [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
 }
 
 bool ContainsIgnoreCase(std::string_view in_text, std::string_view in_part)
 {
-    return !std::ranges::search(in_text, in_part,
-                                [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); })
-                .empty();
+    return in_text.end() != std::search(in_text.begin(), in_text.end(), in_part.begin(), in_part.end(),
+                                        [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
 }
 } // namespace
 
 bool DSSecretSettings::IsSecretSetting(std::string_view in_name)
 {
-    return std::ranges::any_of(DEFAULT_SENSITIVE_KEYS,
-                               [&](std::string_view key) { return AsciiEqualsIgnoreCase(in_name, key); }) ||
-           std::ranges::any_of(SECRET_NAME_PARTS,
-                               [&](std::string_view part) { return ContainsIgnoreCase(in_name, part); });
+    // Plain iterator algorithms: clang 14 (the fuzz build) can't compile libstdc++ 12's ranges.
+    return std::any_of(std::begin(DEFAULT_SENSITIVE_KEYS), std::end(DEFAULT_SENSITIVE_KEYS),
+                       [&](std::string_view key) { return AsciiEqualsIgnoreCase(in_name, key); }) ||
+           std::any_of(std::begin(SECRET_NAME_PARTS), std::end(SECRET_NAME_PARTS),
+                       [&](std::string_view part) { return ContainsIgnoreCase(in_name, part); });
 }
 
 bool DSSecretSettings::IsSecretSetting(const Support::velmo_wstring& in_name)

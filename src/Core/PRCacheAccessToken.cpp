@@ -86,11 +86,17 @@ std::string PRCacheAccessToken::GetCacheFilePath(const PRConnectionSettings& in_
         if (nullptr != xdg && '/' == xdg[0])
             folder = xdg;
         else if (nullptr != home && '/' == home[0])
-            folder = std::string(home) + "/.cache";
+        {
+            folder = home;
+            folder.append("/.cache");
+        }
         else
             folder.clear();
         if (!folder.empty())
-            folder += "/" + EscapeFileName(DriverSupport::DSProductHelper::GetVendorName().GetAsUTF8());
+        {
+            folder.push_back('/');
+            folder.append(EscapeFileName(DriverSupport::DSProductHelper::GetVendorName().GetAsUTF8()));
+        }
     }
     if (folder.empty() || !MakePrivateFolder(folder))
     {

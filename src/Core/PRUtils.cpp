@@ -364,7 +364,10 @@ std::string PRUtils::GetErrorMessageText(const Support::ErrorException& in_error
     }
     std::string text = in_error.GetMessageKeyOrText().GetAsUTF8();
     for (const Support::velmo_wstring& parameter : in_error.GetMessageParams())
-        text += " " + parameter.GetAsUTF8();
+    {
+        text.push_back(' ');
+        text.append(parameter.GetAsUTF8());
+    }
     return text;
 }
 } // namespace Velmo::Ravori

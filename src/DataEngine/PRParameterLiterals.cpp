@@ -52,24 +52,18 @@ void AppendFormat(std::string& io_text, const char* in_format, auto... in_values
         io_text.append(buffer, std::min(static_cast<std::size_t>(length), sizeof(buffer) - 1));
 }
 
-// Writes the text between single quotes with every quote doubled; gives the number of UTF-16 units of the
-// quoted text.
-std::int64_t AppendQuoted(const velmo_wstring& in_text, std::string& io_text)
+// Writes the text between single quotes with every quote doubled.
+void AppendQuoted(const velmo_wstring& in_text, std::string& io_text)
 {
     const std::string utf8 = in_text.GetAsUTF8();
-    std::int64_t quotes = 0;
     io_text += '\'';
     for (const char c : utf8)
     {
         if ('\'' == c)
-        {
             io_text += '\'';
-            ++quotes;
-        }
         io_text += c;
     }
     io_text += '\'';
-    return static_cast<std::int64_t>(in_text.GetLength()) + quotes;
 }
 
 velmo_wstring TextOf(SqlData& in_data)
@@ -87,15 +81,17 @@ velmo_wstring TextOf(SqlData& in_data)
 void AppendCharacterLiteral(SqlData& in_data, const PRConnectionSettings& in_settings, std::string& io_text)
 {
     const PRServerCapabilities& capabilities = in_settings.m_serverCapabilities;
-    std::string quoted;
-    const std::int64_t units = AppendQuoted(TextOf(in_data), quoted);
+    const velmo_wstring text = TextOf(in_data);
+    // The CHAR length is the value's own: counting the doubled quotes too would pad the value with a blank
+    // for every quote it holds.
+    const std::int64_t units = text.GetLength();
     if (capabilities.IsCharCastSkipped() || !capabilities.IsCharSupported() || (units > MAX_CHAR_CAST_LENGTH))
     {
-        io_text += quoted;
+        AppendQuoted(text, io_text);
         return;
     }
     io_text += "CAST(";
-    io_text += quoted;
+    AppendQuoted(text, io_text);
     AppendFormat(io_text, " AS CHAR(%lld))", static_cast<long long>(units));
 }
 

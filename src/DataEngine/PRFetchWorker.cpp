@@ -150,6 +150,13 @@ void PRFetchWorker::Run()
     }
     catch (const ErrorException&)
     {
+        // A transfer that the cancel abandoned fails in its own words; the reader learns of the cancel.
+        if (m_isCancelled.load())
+        {
+            Finish(State::Failed, std::make_exception_ptr(DSI::OperationCanceledException(
+                                      PR_ERROR, velmo_wstring(u"OperationCanceledError"))));
+            return;
+        }
         Finish(State::Failed, std::current_exception());
     }
     catch (...)

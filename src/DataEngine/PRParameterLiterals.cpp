@@ -197,7 +197,7 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
     case SQL_NUMERIC:
     case SQL_DECIMAL:
         io_text += "DECIMAL '";
-        io_text += static_cast<const Support::TDWExactNumericType*>(data->GetBuffer())->ToString();
+        io_text += static_cast<const Support::TDWExactNumericType*>(data->GetBuffer())->ToString(true);
         io_text += '\'';
         return;
     case SQL_INTEGER:

@@ -198,6 +198,7 @@ const ServerCase SERVER_CASES[] = {
     {"real NaN", &CURRENT, [](auto& s) { Value<float>(s, SQL_REAL, std::numeric_limits<float>::quiet_NaN()); },
      "real\t[\"NaN\"]"},
     {"decimal", &CURRENT, [](auto& s) { Decimal(s, "-12.50"); }, "decimal(4,2)\t[\"-12.50\"]"},
+    {"decimal below one", &CURRENT, [](auto& s) { Decimal(s, "-0.01"); }, "decimal(2,2)\t[\"-0.01\"]"},
     {"date", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(2024, 2, 29)); },
      "date\t[\"2024-02-29\"]"},
     {"time", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_TIME, Velmo::Support::TDWTime(23, 59, 58)); },

@@ -8,7 +8,9 @@
 #include "Core/PRConnectionSettings.h"
 #include "DataEngine/PRParameterLiterals.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <sqlext.h>
 
@@ -103,6 +105,9 @@ const std::regex& LiteralShape()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
+    // As the driver's start-up does: the error texts of rejected decimal texts are read in it.
+    static const bool isEncodingReady = (Velmo::Support::velmo_wstring::InitializeAppCharEncoding(), true);
+    (void)isEncodingReady;
     FakeParameterSets sets;
     std::size_t count = 0;
     bool hasRefusedType = false;
@@ -145,8 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
                 const std::size_t size = std::min<std::size_t>(length, data.GetLength());
                 std::memset(data.GetBuffer(), 0, data.GetLength());
                 std::memcpy(data.GetBuffer(), in_data + at, size);
+                // The holders' flags are real bools, as every converter writes them.
                 if (SQL_INTERVAL_DAY_TO_SECOND == type)
+                {
                     parameter.GetTypeMetadata()->SetPrecision(static_cast<std::int16_t>(profile % 10));
+                    auto* value = static_cast<Velmo::Support::TDWDaySecondInterval*>(data.GetBuffer());
+                    value->m_isNegative = 0 != (profile & 32);
+                }
+                else if (SQL_INTERVAL_YEAR_TO_MONTH == type)
+                {
+                    auto* value = static_cast<Velmo::Support::TDWYearMonthInterval*>(data.GetBuffer());
+                    value->m_isNegative = 0 != (profile & 32);
+                }
             }
         }
         at += length;

@@ -109,7 +109,8 @@ void PRFetchWorker::Run()
             std::string uri;
             {
                 std::unique_lock<std::mutex> guard(m_lock);
-                m_changed.wait(guard, [this] { return !m_free.empty() || m_isClosed || m_isCancelled.load(); });
+                m_changed.wait(guard,
+                               [this] { return !m_free.empty() || m_isClosed || m_isCancelled.load(); });
                 if (m_isClosed)
                     return;
                 if (m_isCancelled.load())
@@ -129,7 +130,8 @@ void PRFetchWorker::Run()
                 throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
             if (!buffer->m_document.Parse(buffer->m_body))
             {
-                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                     velmo_wstring(u"PRJSONParseError"),
                                      std::vector<velmo_wstring>{velmo_wstring::FromUTF8(
                                          std::to_string(buffer->m_document.GetParseErrorCode()).c_str())});
             }
@@ -161,8 +163,8 @@ void PRFetchWorker::Run()
     }
     catch (...)
     {
-        Finish(State::Failed, std::make_exception_ptr(ErrorException(
-                                  Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRUnknownFetchError"))));
+        Finish(State::Failed, std::make_exception_ptr(ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                                                     velmo_wstring(u"PRUnknownFetchError"))));
     }
 }
 } // namespace Velmo::Ravori

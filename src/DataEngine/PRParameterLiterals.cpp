@@ -262,8 +262,8 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
         if (0 != interval.m_fraction)
         {
             AppendFormat(io_text, ".%03u",
-                         static_cast<unsigned>(
-                             FractionToMilliseconds(interval.m_fraction, data->GetMetadata()->GetPrecision())));
+                         static_cast<unsigned>(FractionToMilliseconds(interval.m_fraction,
+                                                                      data->GetMetadata()->GetPrecision())));
         }
         io_text += "' DAY TO SECOND";
         return;
@@ -288,13 +288,15 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
         return;
     }
     default:
-        throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidSqlType"),
-                             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(std::to_string(sqlType).c_str())});
+        throw ErrorException(
+            Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidSqlType"),
+            std::vector<velmo_wstring>{velmo_wstring::FromUTF8(std::to_string(sqlType).c_str())});
     }
 }
 } // namespace
 
-void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_settings, std::string& io_text)
+void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_settings,
+                          std::string& io_text)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof(digits), in_value);

@@ -180,8 +180,8 @@ bool ParseTypeLength(const velmo_wstring& in_typeName, std::int32_t& out_length)
         return false;
     try
     {
-        const std::uint32_t value = Support::NumberConverter::ConvertStringToUInt32(
-            name.substr(open + 1, close - open - 1));
+        const std::uint32_t value =
+            Support::NumberConverter::ConvertStringToUInt32(name.substr(open + 1, close - open - 1));
         out_length = static_cast<std::int32_t>(value);
         return true;
     }

@@ -142,7 +142,8 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_WVARCHAR:
     {
         const std::string text = CharacterText(in_value);
-        const velmo_wstring wide = velmo_wstring::FromUTF8(text.c_str(), static_cast<std::int32_t>(text.size()));
+        const velmo_wstring wide =
+            velmo_wstring::FromUTF8(text.c_str(), static_cast<std::int32_t>(text.size()));
         return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
     }
     case Support::TDW_SQL_BIT:
@@ -214,13 +215,15 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         if ((digits <= 0) || (digits > static_cast<std::int16_t>(MAX_FRACTION_DIGITS)))
             digits = DEFAULT_INTERVAL_FRACTION_DIGITS;
         const std::string text = NormaliseIntervalFraction(RequireString(raw), digits);
-        static_cast<Support::TDWDaySecondInterval*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        static_cast<Support::TDWDaySecondInterval*>(io_data->GetBuffer())
+            ->Set(text.c_str(), text.size(), true);
         return false;
     }
     case Support::TDW_SQL_INTERVAL_YEAR_TO_MONTH:
     {
         const std::string text = RequireString(raw);
-        static_cast<Support::TDWYearMonthInterval*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        static_cast<Support::TDWYearMonthInterval*>(io_data->GetBuffer())
+            ->Set(text.c_str(), text.size(), true);
         return false;
     }
     default:

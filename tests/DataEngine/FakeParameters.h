@@ -95,7 +95,8 @@ class FakeParameterSets : public DSI::IParameterSetIter, private DSI::IParameter
         Support::AutoPtr<Support::SqlTypeMetadata> metadata =
             m_metadataFactory.CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
         Support::AutoPtr<Support::SqlData> data = m_dataFactory.CreateNewSqlData(metadata.Get());
-        m_parameters.push_back(std::make_unique<FakeParameter>(in_sqlType, std::move(metadata), std::move(data)));
+        m_parameters.push_back(
+            std::make_unique<FakeParameter>(in_sqlType, std::move(metadata), std::move(data)));
         return *m_parameters.back();
     }
 

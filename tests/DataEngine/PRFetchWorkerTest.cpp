@@ -19,9 +19,9 @@
 #include <vector>
 
 using namespace Velmo::Ravori;
-using Velmo::Support::ErrorException;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using Velmo::Support::ErrorException;
 
 namespace
 {
@@ -87,7 +87,8 @@ void BlockUntilAbort(const std::atomic<bool>& in_abort)
     while (!in_abort.load() && (steady_clock::now() < end))
         std::this_thread::sleep_for(milliseconds(1));
     if (in_abort.load())
-        throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR, Velmo::Support::velmo_wstring(u"PRHttpErr"));
+        throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                             Velmo::Support::velmo_wstring(u"PRHttpErr"));
 }
 
 // Takes every page as a result set does (swap, give back) and collects the rows; checks each page's own
@@ -105,7 +106,9 @@ std::vector<int> ReadAll(PRFetchWorker& io_worker, std::size_t in_pageCount)
         const std::string nextUri = buffer->m_nextUri;
         const PRResponseHeaders headers = buffer->m_headers;
         io_worker.PushFree(std::move(buffer));
-        EXPECT_EQ((static_cast<std::size_t>(expectedPage) < in_pageCount) ? "p" + std::to_string(expectedPage + 1) : "",
+        EXPECT_EQ((static_cast<std::size_t>(expectedPage) < in_pageCount)
+                      ? "p" + std::to_string(expectedPage + 1)
+                      : "",
                   nextUri);
         EXPECT_EQ((PRResponseHeaders{{"X-Page", std::to_string(expectedPage)}}), headers);
         const PRJsonValue data = current.GetRoot().Member("data");
@@ -145,9 +148,8 @@ TEST(PRFetchWorkerTest, DeliversEveryPageInOrder)
         if (0 == (round % 2))
         {
             // A slow server on every other round, so that the reader waits as often as the worker.
-            source.m_hook = [](int, std::string&, const std::atomic<bool>&) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            };
+            source.m_hook = [](int, std::string&, const std::atomic<bool>&)
+            { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
         }
         PRFetchWorker worker(source, "p2");
         worker.Start();
@@ -170,7 +172,8 @@ TEST(PRFetchWorkerTest, NoPageLeftStartsNoThread)
     EXPECT_EQ(0, source.m_fetches.load());
 }
 
-// The pages fetched before a failure are delivered, then the failure is thrown as a copy, again at every read.
+// The pages fetched before a failure are delivered, then the failure is thrown as a copy, again at every
+// read.
 TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
 {
     struct Case
@@ -181,20 +184,23 @@ TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
     };
     const Case cases[] = {
         {"server error",
-         [](int in_page, std::string&, const std::atomic<bool>&) {
+         [](int in_page, std::string&, const std::atomic<bool>&)
+         {
              if (5 == in_page)
                  throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR,
                                       Velmo::Support::velmo_wstring(u"PRHttpErr"));
          },
          "PRHttpErr"},
         {"not JSON",
-         [](int in_page, std::string& out_body, const std::atomic<bool>&) {
+         [](int in_page, std::string& out_body, const std::atomic<bool>&)
+         {
              if (5 == in_page)
                  out_body = "{\"data\":[[1]";
          },
          "PRJSONParseError"},
         {"other exception",
-         [](int in_page, std::string&, const std::atomic<bool>&) {
+         [](int in_page, std::string&, const std::atomic<bool>&)
+         {
              if (5 == in_page)
                  throw std::runtime_error("boom");
          },
@@ -237,7 +243,8 @@ TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
 {
     const int threadsBefore = CountThreads();
     ScriptedSource source(Pages{{0}, {1}, {2}, {3}});
-    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort) {
+    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    {
         if (3 == in_page)
             BlockUntilAbort(in_abort);
     };
@@ -247,10 +254,12 @@ TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
         std::unique_ptr<PRFetchBuffer> first = worker.PopFilled();
         ASSERT_NE(nullptr, first);
         worker.PushFree(std::move(first));
-        std::thread canceller([&worker] {
-            std::this_thread::sleep_for(milliseconds(50));
-            worker.Cancel();
-        });
+        std::thread canceller(
+            [&worker]
+            {
+                std::this_thread::sleep_for(milliseconds(50));
+                worker.Cancel();
+            });
         const auto start = steady_clock::now();
         try
         {
@@ -309,7 +318,8 @@ TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
     {
         // Destroyed inside a transfer.
         ScriptedSource source(Pages{{0}, {1}, {2}});
-        source.m_hook = [](int, std::string&, const std::atomic<bool>& in_abort) { BlockUntilAbort(in_abort); };
+        source.m_hook = [](int, std::string&, const std::atomic<bool>& in_abort)
+        { BlockUntilAbort(in_abort); };
         const auto start = steady_clock::now();
         {
             PRFetchWorker worker(source, "p2");

@@ -136,15 +136,18 @@ void Text(FakeParameterSets& io_sets, std::int16_t in_type, const std::string& i
 
 void WideText(FakeParameterSets& io_sets, const std::u16string& in_text)
 {
-    SetBytes(io_sets.Add(SQL_WVARCHAR).Data(), in_text.data(), static_cast<std::uint32_t>(in_text.size() * 2));
+    SetBytes(io_sets.Add(SQL_WVARCHAR).Data(), in_text.data(),
+             static_cast<std::uint32_t>(in_text.size() * 2));
 }
 
-template <class T> void Value(FakeParameterSets& io_sets, std::int16_t in_type, T in_value, bool in_isUnsigned = false)
+template <class T>
+void Value(FakeParameterSets& io_sets, std::int16_t in_type, T in_value, bool in_isUnsigned = false)
 {
     SetValue(io_sets.Add(in_type, in_isUnsigned).Data(), in_value);
 }
 
-void DaySecond(FakeParameterSets& io_sets, Velmo::Support::TDWDaySecondInterval in_value, std::int16_t in_precision)
+void DaySecond(FakeParameterSets& io_sets, Velmo::Support::TDWDaySecondInterval in_value,
+               std::int16_t in_precision)
 {
     FakeParameter& parameter = io_sets.Add(SQL_INTERVAL_DAY_TO_SECOND);
     parameter.GetTypeMetadata()->SetPrecision(in_precision);
@@ -160,43 +163,53 @@ void Decimal(FakeParameterSets& io_sets, const char* in_text)
 
 const ServerCase SERVER_CASES[] = {
     {"char cast", &CASTING, [](auto& s) { Text(s, SQL_VARCHAR, "O'Brien"); }, "char(7)\t[\"O'Brien\"]"},
-    {"char cast skipped", &CURRENT, [](auto& s) { Text(s, SQL_VARCHAR, "O'Brien"); }, "varchar(7)\t[\"O'Brien\"]"},
+    {"char cast skipped", &CURRENT, [](auto& s) { Text(s, SQL_VARCHAR, "O'Brien"); },
+     "varchar(7)\t[\"O'Brien\"]"},
     {"quotes", &CURRENT, [](auto& s) { Text(s, SQL_CHAR, "'a'b'''"); }, "varchar(7)\t[\"'a'b'''\"]"},
     {"closing quote and comment", &CURRENT, [](auto& s) { Text(s, SQL_VARCHAR, "x'); DROP TABLE t; --"); },
      "varchar(21)\t[\"x'); DROP TABLE t; --\"]"},
     {"wide text", &CURRENT, [](auto& s) { WideText(s, u"Gr\u00FC\u00DFe ' \U0001F600"); },
      "varchar(9)\t[\"Gr\\u00fc\\u00dfe ' \\ud83d\\ude00\"]"},
     {"binary with quote", &CURRENT,
-     [](auto& s) {
+     [](auto& s)
+     {
          const unsigned char bytes[] = {0x00, 0x27, 0x41, 0x5C, 0xFF};
          SetBytes(s.Add(SQL_VARBINARY).Data(), bytes, sizeof(bytes));
      },
      "varbinary\t[\"ACdBXP8=\"]"},
-    {"empty binary", &CURRENT, [](auto& s) { SetBytes(s.Add(SQL_BINARY).Data(), "", 0); }, "varbinary\t[\"\"]"},
+    {"empty binary", &CURRENT, [](auto& s) { SetBytes(s.Add(SQL_BINARY).Data(), "", 0); },
+     "varbinary\t[\"\"]"},
     {"tinyint", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -128); }, "tinyint\t[-128]"},
     {"smallint", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -129); }, "smallint\t[-129]"},
     {"integer", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 32768); }, "integer\t[32768]"},
-    {"plain without small types", &OLD, [](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 5); }, "integer\t[5]"},
-    {"bigint max", &CASTING, [](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, std::numeric_limits<std::int64_t>::max()); },
+    {"plain without small types", &OLD, [](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 5); },
+     "integer\t[5]"},
+    {"bigint max", &CASTING,
+     [](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, std::numeric_limits<std::int64_t>::max()); },
      "bigint\t[9223372036854775807]"},
-    {"bigint min", &CASTING, [](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, std::numeric_limits<std::int64_t>::min()); },
+    {"bigint min", &CASTING,
+     [](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, std::numeric_limits<std::int64_t>::min()); },
      "bigint\t[-9223372036854775808]"},
     {"signed tinyint", &CASTING, [](auto& s) { Value<std::int8_t>(s, SQL_TINYINT, -5); }, "tinyint\t[-5]"},
     {"double 0.1", &CURRENT, [](auto& s) { Value<double>(s, SQL_DOUBLE, 0.1); }, "double\t[0.1]"},
-    {"double max", &CURRENT, [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::max()); },
+    {"double max", &CURRENT,
+     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::max()); },
      "double\t[1.7976931348623157e+308]"},
     {"double subnormal", &CURRENT,
-     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::denorm_min()); }, "double\t[5e-324]"},
-    {"double NaN", &CURRENT, [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::quiet_NaN()); },
+     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::denorm_min()); },
+     "double\t[5e-324]"},
+    {"double NaN", &CURRENT,
+     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::quiet_NaN()); },
      "double\t[\"NaN\"]"},
     {"double infinity", &CURRENT,
-     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::infinity()); }, "double\t[\"Infinity\"]"},
+     [](auto& s) { Value<double>(s, SQL_DOUBLE, std::numeric_limits<double>::infinity()); },
+     "double\t[\"Infinity\"]"},
     {"double minus infinity", &CURRENT,
      [](auto& s) { Value<double>(s, SQL_DOUBLE, -std::numeric_limits<double>::infinity()); },
      "double\t[\"-Infinity\"]"},
     {"real", &CURRENT, [](auto& s) { Value<float>(s, SQL_REAL, 0.1f); }, "real\t[0.1]"},
-    {"real NaN", &CURRENT, [](auto& s) { Value<float>(s, SQL_REAL, std::numeric_limits<float>::quiet_NaN()); },
-     "real\t[\"NaN\"]"},
+    {"real NaN", &CURRENT,
+     [](auto& s) { Value<float>(s, SQL_REAL, std::numeric_limits<float>::quiet_NaN()); }, "real\t[\"NaN\"]"},
     {"decimal", &CURRENT, [](auto& s) { Decimal(s, "-12.50"); }, "decimal(4,2)\t[\"-12.50\"]"},
     {"decimal below one", &CURRENT, [](auto& s) { Decimal(s, "-0.01"); }, "decimal(2,2)\t[\"-0.01\"]"},
     {"date", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(2024, 2, 29)); },
@@ -209,21 +222,41 @@ const ServerCase SERVER_CASES[] = {
     {"timestamp whole seconds", &CURRENT,
      [](auto& s) { Value(s, SQL_TYPE_TIMESTAMP, Velmo::Support::TDWTimestamp(1999, 12, 31, 23, 59, 59, 0)); },
      "timestamp(0)\t[\"1999-12-31 23:59:59\"]"},
-    {"year to month", &CURRENT, [](auto& s) { Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, false}); },
+    {"year to month", &CURRENT,
+     [](auto& s) {
+         Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, false});
+     },
      "interval year to month\t[\"1-2\"]"},
     {"negative year to month", &CURRENT,
-     [](auto& s) { Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{3, 11, true}); },
+     [](auto& s) {
+         Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{3, 11, true});
+     },
      "interval year to month\t[\"-3-11\"]"},
-    {"0.05 seconds", &CURRENT, [](auto& s) { DaySecond(s, {0, 0, 0, 0, 50000, false}, 6); },
+    {"0.05 seconds", &CURRENT,
+     [](auto& s) {
+         DaySecond(s, {0, 0, 0, 0, 50000, false}, 6);
+     },
      "interval day to second\t[\"0 00:00:00.050\"]"},
-    {"negative day to second", &CURRENT, [](auto& s) { DaySecond(s, {1, 2, 3, 4, 5, true}, 1); },
+    {"negative day to second", &CURRENT,
+     [](auto& s) {
+         DaySecond(s, {1, 2, 3, 4, 5, true}, 1);
+     },
      "interval day to second\t[\"-1 02:03:04.500\"]"},
-    {"whole day to second", &CURRENT, [](auto& s) { DaySecond(s, {10, 23, 59, 59, 0, false}, 6); },
+    {"whole day to second", &CURRENT,
+     [](auto& s) {
+         DaySecond(s, {10, 23, 59, 59, 0, false}, 6);
+     },
      "interval day to second\t[\"10 23:59:59.000\"]"},
-    {"bit", &CURRENT, [](auto& s) { Value<std::uint8_t>(s, SQL_BIT, 1); Value<std::uint8_t>(s, SQL_BIT, 0); },
+    {"bit", &CURRENT,
+     [](auto& s)
+     {
+         Value<std::uint8_t>(s, SQL_BIT, 1);
+         Value<std::uint8_t>(s, SQL_BIT, 0);
+     },
      "boolean|boolean\t[true,false]"},
     {"null of any type", &CURRENT,
-     [](auto& s) {
+     [](auto& s)
+     {
          s.Add(SQL_VARBINARY).SetNullValue(true);
          s.Add(SQL_INTEGER).SetNullValue(true);
      },
@@ -313,7 +346,9 @@ TEST(PRParameterLiteralsTest, ExactForms)
         {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 128); }, &CURRENT, "SMALLINT '128'"},
         {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 32767); }, &CURRENT, "SMALLINT '32767'"},
         {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -32769); }, &CURRENT, "-32769"},
-        {[](auto& s) { Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, true}); },
+        {[](auto& s) {
+             Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, true});
+         },
          &CURRENT, "INTERVAL -'1-02' YEAR TO MONTH"},
     };
     for (const Case& c : cases)

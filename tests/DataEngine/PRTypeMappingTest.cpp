@@ -104,10 +104,14 @@ TEST(PRTypeMappingTest, UnknownNamesAreRefusedWithTheName)
 TEST(PRTypeMappingTest, UserDataTypes)
 {
     const std::pair<const char*, std::int16_t> cases[] = {
-        {"row(a integer)", 16384}, {"array(varchar)", 16385},
-        {"map(varchar, integer)", 16386}, {"json", 16387},
-        {"time(3) with time zone", 16388}, {"timestamp(3) with time zone", 16389},
-        {"timestamp(3)", 0}, {"varchar", 0},
+        {"row(a integer)", 16384},
+        {"array(varchar)", 16385},
+        {"map(varchar, integer)", 16386},
+        {"json", 16387},
+        {"time(3) with time zone", 16388},
+        {"timestamp(3) with time zone", 16389},
+        {"timestamp(3)", 0},
+        {"varchar", 0},
         {"JSON", 0},
     };
     for (const auto& [name, expected] : cases)
@@ -163,8 +167,8 @@ TEST(PRTypeMappingTest, TypeLengths)
 TEST(PRTypeMappingTest, Base64AgainstPython)
 {
     const std::vector<std::string> texts = {
-        "", "AA==", "AAA=", "AAAA", "ACdBXP8=", "/+/+", "TWFu", "TWE=", "TQ==", "AA=", "A", "AB=C",
-        "A===", "AA AA", "AA\nAA", "====", "-_-_", "QUJD", "QUJDRA==",
+        "",  "AA==", "AAA=", "AAAA",  "ACdBXP8=", "/+/+", "TWFu", "TWE=", "TQ==",     "AA=",
+        "A", "AB=C", "A===", "AA AA", "AA\nAA",   "====", "-_-_", "QUJD", "QUJDRA==",
     };
     std::string program = "import base64,binascii\nfor t in [";
     for (const std::string& text : texts)
@@ -174,7 +178,8 @@ TEST(PRTypeMappingTest, Base64AgainstPython)
             program += ('\n' == c) ? std::string("\\n") : std::string(1, c);
         program += "',";
     }
-    program += "]:\n try: print(base64.b64decode(t, validate=True).hex())\n except binascii.Error: print('-')\n";
+    program +=
+        "]:\n try: print(base64.b64decode(t, validate=True).hex())\n except binascii.Error: print('-')\n";
     FILE* pipe = popen(("/usr/bin/python3 -c \"" + program + "\"").c_str(), "r");
     ASSERT_NE(nullptr, pipe);
     std::vector<std::string> expected;

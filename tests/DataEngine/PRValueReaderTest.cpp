@@ -97,7 +97,8 @@ std::string Canonical(SqlData& in_data)
         return std::string(static_cast<const char*>(in_data.GetBuffer()), in_data.GetLength());
     case TDW_SQL_WCHAR:
     case TDW_SQL_WVARCHAR:
-        return velmo_wstring(in_data.GetBuffer(), static_cast<std::int32_t>(in_data.GetLength()), ENC_UTF16_LE)
+        return velmo_wstring(in_data.GetBuffer(), static_cast<std::int32_t>(in_data.GetLength()),
+                             ENC_UTF16_LE)
             .GetAsUTF8();
     case TDW_SQL_VARBINARY:
     {
@@ -119,8 +120,8 @@ std::string Canonical(SqlData& in_data)
     case TDW_SQL_TYPE_TIMESTAMP:
     {
         const auto& t = Held<TDWTimestamp>(in_data);
-        return Printf("%04d-%02u-%02u %02u:%02u:%02u.%09u", t.m_year, t.m_month, t.m_day, t.m_hour, t.m_minute,
-                      t.m_second, t.m_fraction);
+        return Printf("%04d-%02u-%02u %02u:%02u:%02u.%09u", t.m_year, t.m_month, t.m_day, t.m_hour,
+                      t.m_minute, t.m_second, t.m_fraction);
     }
     case TDW_SQL_INTERVAL_YEAR_TO_MONTH:
     {
@@ -207,7 +208,8 @@ TEST(PRValueReaderTest, AllTypesEqualTheSeed)
         for (std::size_t column = 0; column < columns.Size(); ++column)
         {
             const std::string type = columns.At(column).Member("type").GetString().value_or("");
-            const std::int16_t sqlType = MapRavoriTypeToSqlType(velmo_wstring::FromUTF8(type.c_str()), isUnicode);
+            const std::int16_t sqlType =
+                MapRavoriTypeToSqlType(velmo_wstring::FromUTF8(type.c_str()), isUnicode);
             for (std::size_t row = 0; row < rows.Size(); ++row)
             {
                 ValueHolders holders;

@@ -29,10 +29,31 @@ using Velmo::Ravori::Testing::FakeParameterSets;
 
 // The types tried; the last is one without a literal form.
 constexpr std::int16_t TYPES[] = {
-    SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR, SQL_GUID,
-    SQL_NUMERIC, SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_TINYINT, SQL_BIGINT, SQL_REAL, SQL_DOUBLE,
-    SQL_TYPE_DATE, SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_DAY_TO_SECOND,
-    SQL_BIT, SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY, SQL_FLOAT,
+    SQL_CHAR,
+    SQL_VARCHAR,
+    SQL_LONGVARCHAR,
+    SQL_WCHAR,
+    SQL_WVARCHAR,
+    SQL_WLONGVARCHAR,
+    SQL_GUID,
+    SQL_NUMERIC,
+    SQL_DECIMAL,
+    SQL_INTEGER,
+    SQL_SMALLINT,
+    SQL_TINYINT,
+    SQL_BIGINT,
+    SQL_REAL,
+    SQL_DOUBLE,
+    SQL_TYPE_DATE,
+    SQL_TYPE_TIME,
+    SQL_TYPE_TIMESTAMP,
+    SQL_INTERVAL_YEAR_TO_MONTH,
+    SQL_INTERVAL_DAY_TO_SECOND,
+    SQL_BIT,
+    SQL_BINARY,
+    SQL_VARBINARY,
+    SQL_LONGVARBINARY,
+    SQL_FLOAT,
 };
 constexpr std::size_t TYPE_COUNT = sizeof(TYPES) / sizeof(TYPES[0]);
 
@@ -139,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
                 const std::string text(reinterpret_cast<const char*>(in_data + at), length);
                 try
                 {
-                    static_cast<Velmo::Support::TDWExactNumericType*>(data.GetBuffer())->Set(text.c_str(), true);
+                    static_cast<Velmo::Support::TDWExactNumericType*>(data.GetBuffer())
+                        ->Set(text.c_str(), true);
                 }
                 catch (const Velmo::Support::ErrorException&)
                 {
@@ -206,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     for (;;)
     {
         const std::size_t comma = skeleton.find(", ", start);
-        const std::string piece = skeleton.substr(start, (std::string::npos == comma) ? std::string::npos
-                                                                                          : comma - start);
+        const std::string piece =
+            skeleton.substr(start, (std::string::npos == comma) ? std::string::npos : comma - start);
         if (!std::regex_match(piece, LiteralShape()))
             std::abort();
         ++literals;

@@ -200,6 +200,24 @@ bool ParseNonNegativeTypeLength(const velmo_wstring& in_typeName, std::int32_t& 
     return true;
 }
 
+std::int16_t GetDateTimePrecision(const velmo_wstring& in_typeName)
+{
+    constexpr std::int16_t DEFAULT_PRECISION = 3;
+    constexpr std::int16_t MAX_PRECISION = 9;
+    const std::string name = in_typeName.GetAsUTF8();
+    const std::size_t open = name.find('(');
+    if (std::string::npos == open)
+        return DEFAULT_PRECISION;
+    std::int32_t precision = 0;
+    for (std::size_t i = open + 1; (i < name.size()) && ('0' <= name[i]) && (name[i] <= '9'); ++i)
+    {
+        precision = precision * 10 + (name[i] - '0');
+        if (precision > MAX_PRECISION)
+            return MAX_PRECISION;
+    }
+    return static_cast<std::int16_t>(precision);
+}
+
 namespace
 {
 constexpr std::uint8_t NOT_BASE64 = 0xFF;

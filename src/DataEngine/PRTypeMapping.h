@@ -30,6 +30,10 @@ bool ParseTypeLength(const Support::velmo_wstring& in_typeName, std::int32_t& ou
 // As ParseTypeLength, but false too for a number above the signed 32-bit maximum.
 bool ParseNonNegativeTypeLength(const Support::velmo_wstring& in_typeName, std::int32_t& out_length);
 
+// The fraction digits of a time or timestamp type: the number after the first "(", 3 without one; at most 9,
+// the most a value holder keeps (a server describes up to 12, whose values are then cut to 9).
+std::int16_t GetDateTimePrecision(const Support::velmo_wstring& in_typeName);
+
 // Decodes base64 text (RFC 4648 alphabet, "=" padding only at the end, no blanks) into exactly the bytes it
 // holds; false, with the output emptied, when the text is not valid base64.
 bool DecodeBase64Binary(std::string_view in_text, std::vector<std::uint8_t>& out_bytes);

@@ -219,3 +219,13 @@ TEST(PRTypeMappingTest, Base64AgainstPython)
         }
     }
 }
+
+TEST(PRTypeMappingTest, DateTimePrecisionAtMostNine)
+{
+    const std::pair<const char*, std::int16_t> cases[] = {
+        {"time", 3},         {"timestamp", 3},     {"time(0)", 0},  {"timestamp(6)", 6},
+        {"timestamp(9)", 9}, {"timestamp(12)", 9}, {"time(10)", 9}, {"timestamp(99999999999)", 9},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(expected, GetDateTimePrecision(W(name))) << name;
+}

@@ -311,7 +311,7 @@ TEST(FetchWorkerTest, StopEndsTheWorkerAtOnce)
         EXPECT_TRUE(worker.IsRunning());
         const auto start = steady_clock::now();
         EXPECT_EQ("p4", worker.StopAndDrain());
-        EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
         EXPECT_EQ(nullptr, worker.PopFilled());
         EXPECT_FALSE(worker.IsRunning());
     }

@@ -2,6 +2,7 @@
 // its exported functions, loaded and unloaded many times.
 
 #include "ODBC/CInterface/ExportedFunctions.h"
+#include "Setup/Exports/SetupExportNames.h"
 #include "TestDSIDriver/TestStatement.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
@@ -22,7 +23,7 @@ using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
 using Velmo::TestUtils::SplitLines;
 
-TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInstallerOnly)
+TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
 {
     OdbcTestEnvironment environment;
     const ProcessResult symbols =
@@ -35,6 +36,9 @@ TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCFunctionsAndLinksTheInsta
     for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
         expected.insert(function.m_name);
     EXPECT_EQ(90u, expected.size());
+    for (std::string_view name : Velmo::Ravori::SETUP_EXPORTED_FUNCTIONS)
+        expected.insert(std::string(name));
+    EXPECT_EQ(92u, expected.size());
     EXPECT_EQ(expected, exported);
 
     const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});

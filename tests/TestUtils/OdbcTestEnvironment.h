@@ -2,7 +2,8 @@
 // The world of one Driver Manager test: a temporary folder with odbcinst.ini and odbc.ini, a copy of the test
 // driver library with its settings file beside it, and the clients that load it through the unixODBC Driver
 // Manager (odbcinst, isql, the system python3 with pyodbc, the project's DMClient), each run as a child
-// process with ODBCSYSINI, ODBCINI, HOME, XDG_CONFIG_HOME and LANG=C.UTF-8 pointing into the folder.
+// process with ODBCSYSINI, ODBCINI, HOME, XDG_CONFIG_HOME, VELMO_MACHINE_REGISTRY_DIR (the machine's registry
+// hive) and LANG=C.UTF-8 pointing into the folder. Both driver entries name the library as their Setup too.
 //
 // Driver entries of odbcinst.ini: "VelmoTest" (DontDLClose=1, the library stays loaded) and "VelmoTestUnload"
 // (DontDLClose=0, said explicitly because this unixODBC keeps libraries loaded by default: the Driver Manager
@@ -21,7 +22,7 @@
 // (quintaris.quintarisodbc.ini, section [Driver]) holds the log settings and the test's lines.
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_SHIPPED_DRIVER_LIBRARY,
-// VELMO_DM_CLIENT,
+// VELMO_DM_CLIENT, VELMO_SETUP_CLIENT,
 // VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and
 // VELMO_ODBCINST_LIBRARY (see velmo_use_driver_manager in tests/CMakeLists.txt).
 
@@ -100,8 +101,9 @@ class OdbcTestEnvironment
             m_folder + "/lib/" + std::filesystem::path(VELMO_SHIPPED_DRIVER_LIBRARY).filename().string();
         m_driverLogName = "quintarisodbc_driver.log";
         WriteFile(m_folder + "/odbcinst.ini",
-                  "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath + "\nDontDLClose=1\n\n[" +
-                      SHIPPED_UNLOAD_DRIVER + "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
+                  "[" + std::string(SHIPPED_DRIVER) + "]\nDriver=" + m_libraryPath + "\nSetup=" + m_libraryPath +
+                      "\nDontDLClose=1\n\n[" + SHIPPED_UNLOAD_DRIVER + "]\nDriver=" + m_libraryPath +
+                      "\nSetup=" + m_libraryPath + "\nDontDLClose=0\n");
         WriteFile(m_folder + "/odbc.ini", "");
         // LogLevel 4 unless the test gives its own.
         std::string settings = "[Driver]\nLogPath=" + m_folder + "\n";
@@ -124,8 +126,9 @@ class OdbcTestEnvironment
         m_libraryPath = m_folder + "/lib/libvelmo_odbc_testdriver.so";
         std::filesystem::copy_file(VELMO_TEST_DRIVER_LIBRARY, m_libraryPath);
         WriteFile(m_folder + "/odbcinst.ini", "[" + std::string(DRIVER) + "]\nDriver=" + m_libraryPath +
-                                                  "\nDontDLClose=1\n\n[" + UNLOAD_DRIVER +
-                                                  "]\nDriver=" + m_libraryPath + "\nDontDLClose=0\n");
+                                                  "\nSetup=" + m_libraryPath + "\nDontDLClose=1\n\n[" +
+                                                  UNLOAD_DRIVER + "]\nDriver=" + m_libraryPath +
+                                                  "\nSetup=" + m_libraryPath + "\nDontDLClose=0\n");
         WriteFile(m_folder + "/odbc.ini", "");
         std::string settings = "[Driver]\nERRORMESSAGESPATH=" + GetMessagesFolder() +
                                "\nLogLevel=4\nLogPath=" + m_folder + "\nCallLog=" + GetCallLogPath() + "\n";
@@ -160,6 +163,8 @@ class OdbcTestEnvironment
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     std::string GetCallLogPath() const { return m_folder + "/calls.log"; }
     std::string GetDriverLogPath() const { return m_folder + "/" + m_driverLogName; }
+    // The folder that stands for the machine\'s registry hive (and its protection key) in every client.
+    std::string GetMachineHiveFolder() const { return m_folder + "/machine"; }
 
     // The call log of the test DSI driver (all processes run in this folder append to it).
     std::vector<std::string> ReadCallLog() const { return SplitLines(ReadWholeFile(GetCallLogPath())); }
@@ -221,6 +226,14 @@ class OdbcTestEnvironment
         return Run({"/usr/bin/python3", "-c", in_script});
     }
 
+    // The installer client (SQLConfigDataSource(W)), checking leaks.
+    ProcessResult RunSetupClient(const std::vector<std::string>& in_arguments) const
+    {
+        std::vector<std::string> arguments{VELMO_SETUP_CLIENT};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        return Run(arguments, std::string(), true);
+    }
+
     // DMClient, checking leaks.
     ProcessResult RunClient(const std::vector<std::string>& in_arguments) const
     {
@@ -253,8 +266,9 @@ class OdbcTestEnvironment
     std::vector<std::string> MakeEnvironment(bool in_isInstrumented) const
     {
         static const std::vector<std::string> REPLACED = {
-            "ODBCSYSINI", "ODBCINI",    "ODBCINSTINI",  "HOME",         "XDG_CONFIG_HOME", "LANG",
-            "LC_ALL",     "LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
+            "ODBCSYSINI",      "ODBCINI",      "ODBCINSTINI",   "HOME",
+            "XDG_CONFIG_HOME", "LANG",         "LC_ALL",        "LD_PRELOAD",
+            "ASAN_OPTIONS",    "LSAN_OPTIONS", "UBSAN_OPTIONS", "VELMO_MACHINE_REGISTRY_DIR"};
         std::vector<std::string> environment;
         for (char** entry = environ; nullptr != *entry; ++entry)
         {
@@ -271,6 +285,7 @@ class OdbcTestEnvironment
         environment.push_back("HOME=" + m_folder + "/home");
         environment.push_back("XDG_CONFIG_HOME=" + m_folder + "/home/.config");
         environment.push_back("LANG=C.UTF-8");
+        environment.push_back("VELMO_MACHINE_REGISTRY_DIR=" + GetMachineHiveFolder());
         const std::string preload = VELMO_SANITIZER_PRELOAD;
         if (!preload.empty())
         {

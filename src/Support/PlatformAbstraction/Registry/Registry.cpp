@@ -817,7 +817,14 @@ std::string Registry::GetHiveDirectory(RegistryHive in_hive)
             return s_directoryOverrides[in_hive];
     }
     if (REGISTRY_HIVE_LOCAL_MACHINE == in_hive)
+    {
+        // An absolute folder named by the environment stands for the machine's (ignored in a set-user-ID
+        // process, so it can't point a privileged program elsewhere).
+        const char* machineFolder = ::secure_getenv(REGISTRY_MACHINE_FOLDER_VARIABLE);
+        if ((nullptr != machineFolder) && ('/' == machineFolder[0]))
+            return machineFolder;
         return std::string(MACHINE_CONFIG_ROOT) + "/" + REGISTRY_VENDOR_FOLDER;
+    }
 
     // The XDG base-directory rules: a relative $XDG_CONFIG_HOME is ignored.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");

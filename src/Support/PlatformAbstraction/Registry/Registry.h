@@ -9,7 +9,9 @@
 // Lines starting with ';' or '#' are comments. Names and paths are compared without regard to case; a name
 // that needs it is written in double quotes ("" is the key's default value).
 // HKEY_CURRENT_USER lives in $XDG_CONFIG_HOME/Velmo/registry.ini (default ~/.config), HKEY_LOCAL_MACHINE in
-// /etc/Velmo/registry.ini. Writers replace the file atomically under a lock file; readers never lock.
+// /etc/Velmo/registry.ini, or in the absolute folder that $VELMO_MACHINE_REGISTRY_DIR names (so that tests
+// run through the Driver Manager never write the real machine hive). Writers replace the file atomically
+// under a lock file; readers never lock.
 
 #include "Support/PlatformAbstraction/Registry/RegistryKey.h"
 #include "Support/PlatformAbstraction/Registry/RegistryValue.h"
@@ -27,6 +29,7 @@ enum RegistryHive : std::int32_t
 
 inline constexpr char REGISTRY_VENDOR_FOLDER[] = "Velmo";
 inline constexpr char REGISTRY_FILE_NAME[] = "registry.ini";
+inline constexpr char REGISTRY_MACHINE_FOLDER_VARIABLE[] = "VELMO_MACHINE_REGISTRY_DIR";
 
 // Every operation returns 0 or an errno value.
 class Registry

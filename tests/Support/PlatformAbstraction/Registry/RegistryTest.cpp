@@ -372,6 +372,24 @@ TEST(RegistryTest, HiveFoldersFollowTheXdgRules)
     Registry::ResetHiveDirectories();
 }
 
+TEST(RegistryTest, TheMachineHiveFolderMayBeNamedByTheEnvironment)
+{
+    Registry::ResetHiveDirectories();
+    {
+        RegistryTest::EnvironmentGuard machine(REGISTRY_MACHINE_FOLDER_VARIABLE, "/tmp/machine-hive");
+        EXPECT_EQ("/tmp/machine-hive", Registry::GetHiveDirectory(REGISTRY_HIVE_LOCAL_MACHINE));
+        EXPECT_EQ("/tmp/machine-hive/registry.ini", Registry::GetHiveFilePath(REGISTRY_HIVE_LOCAL_MACHINE));
+        // A folder set by the process still wins.
+        Registry::SetHiveDirectories("", "/tmp/m");
+        EXPECT_EQ("/tmp/m", Registry::GetHiveDirectory(REGISTRY_HIVE_LOCAL_MACHINE));
+        Registry::ResetHiveDirectories();
+    }
+    {
+        RegistryTest::EnvironmentGuard machine(REGISTRY_MACHINE_FOLDER_VARIABLE, "relative/machine");
+        EXPECT_EQ("/etc/Velmo", Registry::GetHiveDirectory(REGISTRY_HIVE_LOCAL_MACHINE));
+    }
+}
+
 TEST(RegistryTest, NormalizeKeyPathAndNameComparison)
 {
     EXPECT_EQ("A\\B\\C", Registry::NormalizeKeyPath("\\A\\\\B\\C\\"));

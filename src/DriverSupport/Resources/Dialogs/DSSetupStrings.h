@@ -1,0 +1,47 @@
+#pragma once
+// The set-up code's string table, compiled into the library, and its two loaders.
+
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+
+#include <cstdint>
+
+namespace Velmo::DriverSupport
+{
+enum DSSetupStringId : std::uint32_t
+{
+    DS_STRING_DRIVER_INFO_ODBC_VERSION = 1088,
+    DS_STRING_DRIVER_INFO_DRIVER_VERSION = 1089,
+    DS_STRING_DRIVER_INFO_BITNESS = 1090,
+    DS_STRING_DRIVER_INFO_BITNESS_64 = 1091,
+    DS_STRING_DRIVER_INFO_LOCALE = 1092,
+    DS_STRING_TEST_RESULTS = 1093,
+    DS_STRING_TEST_FAILED = 1094,
+    DS_STRING_TEST_SUCCEEDED = 1095,
+    DS_STRING_CHOOSE_EXPORT_FILE = 1098,
+    DS_STRING_CHOOSE_IMPORT_FILE = 1099,
+    DS_STRING_DSN_CONFIGURATION_ERROR = 9101,
+    DS_STRING_INVALID_WINDOW_HANDLE = 9102,
+    DS_STRING_INVALID_KEYWORD_VALUE = 9103,
+    DS_STRING_INVALID_NAME = 9104,
+    DS_STRING_INVALID_REQUEST_TYPE = 9105,
+    DS_STRING_REQUEST_FAILED = 9106,
+    DS_STRING_DRIVER_SPECIFIC_ERROR = 9107,
+    DS_STRING_INVALID_DSN = 9109,
+    DS_STRING_REGISTRY_WRITE_FAILED = 9110,
+    DS_STRING_INVALID_LOG_FILE_COUNT = 9111,
+    DS_STRING_INVALID_LOG_FILE_SIZE = 9112,
+    DS_STRING_OK = 9114,
+    DS_STRING_CANCEL = 9115,
+    DS_STRING_CHOOSE_LOG_DIRECTORY = 9119
+};
+
+// The text of the id; "Error loading the string." when the table has no text (or an empty one) for it.
+Support::velmo_wstring LoadResourceString(std::uint32_t in_id);
+
+// The text of the id; throws "DSStringResourceError" with the id in decimal when the table has no text (or
+// an empty one) for it.
+Support::velmo_wstring LoadResourceStringChecked(std::uint32_t in_id);
+
+// The fallback text of LoadResourceString.
+const Support::velmo_wstring& GetStringLoadErrorText();
+} // namespace Velmo::DriverSupport

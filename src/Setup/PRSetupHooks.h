@@ -1,0 +1,11 @@
+#pragma once
+// The Trino driver's hooks of the set-up entry: the model of a request is a PRDSNConfiguration. The main
+// dialog is not part of the driver yet, so a request with a window fails cleanly.
+
+#include "DriverSupport/Resources/ConfigDSN.h"
+
+namespace Velmo::Ravori
+{
+// in_singletonLock: the ODBC layer's environment lock (may be null).
+DriverSupport::DSSetupHooks GetPRSetupHooks(Support::CriticalSection* in_singletonLock);
+} // namespace Velmo::Ravori

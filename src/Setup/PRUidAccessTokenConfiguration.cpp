@@ -1,0 +1,231 @@
+#include "Setup/PRUidAccessTokenConfiguration.h"
+
+#include "DriverSupport/Core/DSEncryptionUtils.h"
+#include "DriverSupport/Core/DSErrors.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging.h"
+
+namespace Velmo::Ravori
+{
+using DriverSupport::IDSDialogView;
+using Support::velmo_wstring;
+
+namespace
+{
+constexpr char LOG_NAMESPACE[] = "Velmo::DriverSupport";
+constexpr char LOG_CLASS[] = "PRUidAccessTokenConfiguration";
+constexpr char LOG_CLASS_DIALOG[] = "PRAccessTokenOptionsDialog";
+
+bool IsAddOrConfig(std::int32_t in_requestType)
+{
+    return (DriverSupport::DS_REQUEST_ADD_DSN == in_requestType) ||
+           (DriverSupport::DS_REQUEST_CONFIG_DSN == in_requestType);
+}
+} // namespace
+
+PRUidAccessTokenConfiguration::PRUidAccessTokenConfiguration(
+    DriverSupport::DSSettingsMap* in_configMap, Support::ILogger* in_log, std::int32_t in_requestType,
+    const DriverSupport::DSUidPwdSettingKeys& in_settings)
+    : m_configMap(in_configMap), m_settings(in_settings),
+      m_parentDlgName((DriverSupport::DS_REQUEST_CONNECTION_DIALOG == in_requestType) ? "Connection dialog"
+                      : IsAddOrConfig(in_requestType)                                 ? "DSN Setup dialog"
+                                                                                      : ""),
+      m_encryptionOptionsButtonName("Access Token Options button"), m_log(in_log),
+      m_requestType(in_requestType)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "PRUidAccessTokenConfiguration");
+}
+
+PRUidAccessTokenConfiguration::~PRUidAccessTokenConfiguration()
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "~PRUidAccessTokenConfiguration");
+}
+
+velmo_wstring PRUidAccessTokenConfiguration::Key(const velmo_wstring& in_name) const
+{
+    return m_settings.Prefixed(in_name);
+}
+
+const velmo_wstring& PRUidAccessTokenConfiguration::GetUid() const
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "GetUid");
+    const auto entry = m_configMap->find(Key(m_settings.m_userKey));
+    return (m_configMap->end() == entry) ? velmo_wstring::GetEmptyString() : entry->second;
+}
+
+void PRUidAccessTokenConfiguration::SetUid(const velmo_wstring& in_value)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetUid");
+    (*m_configMap)[Key(m_settings.m_userKey)] = in_value;
+}
+
+const velmo_wstring& PRUidAccessTokenConfiguration::GetAccessToken() const
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "GetAccessToken");
+    const auto entry = m_configMap->find(Key(m_settings.m_passwordKey));
+    return (m_configMap->end() == entry) ? velmo_wstring::GetEmptyString() : entry->second;
+}
+
+void PRUidAccessTokenConfiguration::SetAccessToken(const velmo_wstring& in_value)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetAccessToken");
+    (*m_configMap)[Key(m_settings.m_passwordKey)] = in_value;
+}
+
+void PRUidAccessTokenConfiguration::SetEncryptAccessToken(bool in_isEncrypt)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetEncryptAccessToken");
+    m_isEncryptAccessToken = in_isEncrypt;
+}
+
+bool PRUidAccessTokenConfiguration::IsDPAPIEncryptForAllUsers() const
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "IsDPAPIEncryptForAllUsers");
+    return m_isDPAPIEncryptForAllUsers;
+}
+
+void PRUidAccessTokenConfiguration::SetDPAPIEncryptForAllUsers(bool in_isForAllUsers)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetDPAPIEncryptForAllUsers");
+    m_isDPAPIEncryptForAllUsers = in_isForAllUsers;
+}
+
+void PRUidAccessTokenConfiguration::GetDefaultDriverProperties(DriverSupport::DSDefaultProperties&)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "GetDefaultDriverProperties");
+}
+
+void PRUidAccessTokenConfiguration::InitializeAfterLoad()
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
+    const velmo_wstring plainKey = Key(m_settings.m_passwordKey);
+    const velmo_wstring encryptedKey = Key(m_settings.m_encryptedPasswordKey);
+    const std::string plain = plainKey.GetAsUTF8();
+    const std::string encrypted = encryptedKey.GetAsUTF8();
+    if (m_configMap->end() != m_configMap->find(plainKey))
+    {
+        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
+                 "The %s attribute exists. Since %s connection attribute takes precedence over %s the %s "
+                 "attribute will not be read.",
+                 plain.c_str(), plain.c_str(), encrypted.c_str(), encrypted.c_str());
+        return;
+    }
+    const auto stored = m_configMap->find(encryptedKey);
+    if (m_configMap->end() == stored)
+    {
+        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad", "The %s attribute does not exist.",
+                 encrypted.c_str());
+        return;
+    }
+    m_isEncryptAccessToken = true;
+    try
+    {
+        std::string token;
+        m_isDPAPIEncryptForAllUsers = DriverSupport::DSEncryptionUtils::DecryptValue(
+            token, m_settings.m_encryptionOptions, stored->second.GetAsUTF8());
+        SetAccessToken(velmo_wstring::FromUTF8(token.data(), static_cast<std::int32_t>(token.size())));
+    }
+    catch (const Support::ErrorException& exception)
+    {
+        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
+                  "Error occurred while decrypting password. Error: %s",
+                  DriverSupport::GetErrorMessageText(exception).GetAsUTF8().c_str());
+    }
+    m_configMap->erase(encryptedKey);
+}
+
+void PRUidAccessTokenConfiguration::FinalizeBeforeSave()
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FinalizeBeforeSave");
+    if (!IsAddOrConfig(m_requestType))
+        return;
+    const velmo_wstring plainKey = Key(m_settings.m_passwordKey);
+    const velmo_wstring encryptedKey = Key(m_settings.m_encryptedPasswordKey);
+    if (!m_isEncryptAccessToken)
+    {
+        m_configMap->erase(encryptedKey);
+        return;
+    }
+    const auto plain = m_configMap->find(plainKey);
+    if (m_configMap->end() == plain)
+        return;
+    std::string encrypted;
+    DriverSupport::DSEncryptionUtils::EncryptValue(encrypted, m_settings.m_encryptionOptions,
+                                                   plain->second.GetAsUTF8(), m_isDPAPIEncryptForAllUsers);
+    m_configMap->erase(plain);
+    (*m_configMap)[encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
+}
+
+velmo_wstring PRUidAccessTokenConfiguration::GetAccessTokenNotSavedMessage() const
+{
+    if (m_isEncryptAccessToken || !IsAddOrConfig(m_requestType))
+        return velmo_wstring("");
+    const std::string key = Key(m_settings.m_passwordKey).GetAsUTF8();
+    return velmo_wstring::FromUTF8(
+        ("The value of the " + key +
+         " configuration is not being saved. To save an encrypted version of the " + key +
+         " configuration value, you must select one of the encryption options." +
+         " You can access the encryption options by going to the " + m_parentDlgName.GetAsUTF8() +
+         " and selecting the " + m_encryptionOptionsButtonName.GetAsUTF8() + ".")
+            .c_str());
+}
+
+void PRUidAccessTokenConfiguration::ShowAccessTokenNotSavedInfoMsg(DriverSupport::DSWindowHandle in_parent)
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "ShowAccessTokenNotSavedInfoMsg");
+    const velmo_wstring message = GetAccessTokenNotSavedMessage();
+    if (!message.IsEmpty())
+        DriverSupport::DSDialogHost::Get().ShowWarning(in_parent, velmo_wstring("Credentials Not Saved"),
+                                                       message);
+}
+
+bool PRAccessTokenOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent,
+                                      PRUidAccessTokenConfiguration& io_part)
+{
+    ENTRANCE_LOG(io_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "Show");
+    PRAccessTokenOptionsDialog presenter(io_part);
+    return 0 < DriverSupport::DSDialogHost::Get().RunModal(in_parent, presenter);
+}
+
+void PRAccessTokenOptionsDialog::Initialize(IDSDialogView& io_view)
+{
+    ENTRANCE_LOG(m_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "Initialize");
+    if (m_part.IsEncryptAccessToken())
+    {
+        const bool isForAllUsers = m_part.IsDPAPIEncryptForAllUsers();
+        io_view.SetChecked(ID_ALL_USERS, isForAllUsers);
+        io_view.SetChecked(ID_CURRENT_USER, !isForAllUsers);
+    }
+}
+
+bool PRAccessTokenOptionsDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t)
+{
+    if (DriverSupport::DS_DIALOG_ID_OK == in_controlId)
+    {
+        ENTRANCE_LOG(m_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "DoOkAction");
+        if (io_view.IsChecked(ID_ALL_USERS))
+        {
+            m_part.SetDPAPIEncryptForAllUsers(true);
+            m_part.SetEncryptAccessToken(true);
+        }
+        else if (io_view.IsChecked(ID_CURRENT_USER))
+        {
+            m_part.SetDPAPIEncryptForAllUsers(false);
+            m_part.SetEncryptAccessToken(true);
+        }
+        else
+        {
+            m_part.SetEncryptAccessToken(false);
+        }
+        io_view.EndDialog(DriverSupport::DS_DIALOG_ID_OK);
+        return true;
+    }
+    if (DriverSupport::DS_DIALOG_ID_CANCEL == in_controlId)
+    {
+        ENTRANCE_LOG(m_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "DoCancelAction");
+        io_view.EndDialog(0);
+        return true;
+    }
+    return false;
+}
+} // namespace Velmo::Ravori

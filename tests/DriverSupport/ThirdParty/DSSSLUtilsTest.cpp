@@ -409,8 +409,9 @@ TEST_F(DSSSLUtilsTest, AnUnannouncedOversizedCrlIsCutOffAtTheBound)
                   std::to_string(DSSSLTrustStore::MAX_CRL_BYTES) + " bytes, more than a CRL may hold.",
               logger.Lines().back().m_message);
     EXPECT_LT(sent, whole / 2);
-    // The body up to the bound, with the growth of its buffer (kept a while by the address sanitizer).
-    EXPECT_LT(PeakKilobytes() - before, static_cast<long>(3 * DSSSLTrustStore::MAX_CRL_BYTES / 1024));
+    // The body up to the bound, with the growth of its buffer (kept a while by the address sanitizer): under
+    // five times the bound, where the whole answer would need six (four, and the half-size buffer it grew from).
+    EXPECT_LT(PeakKilobytes() - before, static_cast<long>(5 * DSSSLTrustStore::MAX_CRL_BYTES / 1024));
 }
 
 TEST_F(DSSSLUtilsTest, OnlyTheFirstHttpDistributionPointIsTried)

@@ -31,6 +31,12 @@ bool DSNullDialogHost::BrowseForFile(DSWindowHandle, const velmo_wstring&, const
     return false;
 }
 
+bool DSNullDialogHost::BrowseForSaveFile(DSWindowHandle, const velmo_wstring&, const velmo_wstring&,
+                                         velmo_wstring&)
+{
+    return false;
+}
+
 bool DSNullDialogHost::BrowseForFolder(DSWindowHandle, const velmo_wstring&, velmo_wstring&)
 {
     return false;

@@ -4,6 +4,8 @@
 #include "Setup/PRDSNConfiguration.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::Ravori
 {
 using DriverSupport::DSProductHelper;
@@ -14,6 +16,57 @@ namespace
 {
 constexpr char LOG_NAMESPACE[] = "Quintaris";
 constexpr char LOG_CLASS[] = "PRAdvancedOptionsDialog";
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl ADVANCED_CONTROLS[] = {
+    {1079, VELMO_CONTROL_CHECK_BOX, "Connection Test", 0},
+    {1081, VELMO_CONTROL_CHECK_BOX, "Auto Populate Parameter Metadata", 0},
+    {1099, VELMO_CONTROL_CHECK_BOX, "Use Unicode SQL Character Types", 0},
+    {1100, VELMO_CONTROL_CHECK_BOX, "Allow Metadata From Multiple Catalogs", 0},
+    {1161, VELMO_CONTROL_CHECK_BOX, "Ignore Broken Catalog", 0},
+    {1165, VELMO_CONTROL_CHECK_BOX, "Remove Type Name Parameters", 0},
+    {1171, VELMO_CONTROL_CHECK_BOX, "Mute Server Warnings", 0},
+    {1152, VELMO_CONTROL_CHECK_BOX, "Use DSN Schema For Metadata", 0},
+    {1153, VELMO_CONTROL_CHECK_BOX, "Use System Catalog For Metadata", 0},
+    {1154, VELMO_CONTROL_CHECK_BOX, "Use Equal In Filters Of Metadata", 0},
+    {1160, VELMO_CONTROL_CHECK_BOX, "Allow HTTP Redirect", 0},
+    {1166, VELMO_CONTROL_CHECK_BOX, "Auto Commit Always True", 0},
+    {1162, VELMO_CONTROL_CHECK_BOX, "Cache Access Token", 0},
+    {1078, VELMO_CONTROL_LABEL, "Server Version:", 0},
+    {1077, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1101, VELMO_CONTROL_LABEL, "Max Complex Type Column Length:", 0},
+    {1102, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1103, VELMO_CONTROL_LABEL, "Max Catalog Name Length:", 0},
+    {1104, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1106, VELMO_CONTROL_LABEL, "Max Schema Name Length:", 0},
+    {1105, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1107, VELMO_CONTROL_LABEL, "Max Table Name Length:", 0},
+    {1108, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1109, VELMO_CONTROL_LABEL, "Max Column Name Length:", 0},
+    {1110, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1158, VELMO_CONTROL_LABEL, "Max Varchar Column Length:", 0},
+    {1159, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1168, VELMO_CONTROL_LABEL, "Max Prepared Statement Length:", 0},
+    {1167, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1112, VELMO_CONTROL_LABEL, "Application Name Prefix:", 0},
+    {1113, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1114, VELMO_CONTROL_LABEL, "Application Name:", 0},
+    {1115, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1118, VELMO_CONTROL_LABEL, "ClientTags:", 0},
+    {1119, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1116, VELMO_CONTROL_LABEL, "ExtraCredentials:", 0},
+    {1117, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1155, VELMO_CONTROL_LABEL, "CallingAppName:", 0},
+    {1156, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1163, VELMO_CONTROL_LABEL, "Roles: ", 0},
+    {1164, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1170, VELMO_CONTROL_LABEL, "AccessTokenCacheLocation: ", 0},
+    {1169, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate ADVANCED_TEMPLATE = {107, "Advanced Options", ADVANCED_CONTROLS,
+                                                 static_cast<int32_t>(std::size(ADVANCED_CONTROLS))};
 } // namespace
 
 const PRAdvancedOptionsDialog::CheckBox PRAdvancedOptionsDialog::CHECK_BOXES[13] = {
@@ -119,4 +172,9 @@ bool PRAdvancedOptionsDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_
     }
     return false;
 }
+const VelmoDialogTemplate* PRAdvancedOptionsDialog::GetTemplate() const
+{
+    return &ADVANCED_TEMPLATE;
+}
 } // namespace Velmo::Ravori
+

@@ -3,6 +3,8 @@
 #include "Setup/PRDSNConfiguration.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::Ravori
 {
 using DriverSupport::IDSDialogView;
@@ -17,6 +19,24 @@ bool IsType(const velmo_wstring& in_value, const char* in_type)
 {
     return !in_value.IsNull() && in_value.CaseInsensitiveEquals(velmo_wstring(in_type));
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl KINIT_CONTROLS[] = {
+    {1149, VELMO_CONTROL_LABEL, "Kinit Type:", 0},
+    {1141, VELMO_CONTROL_LIST, nullptr, 0},
+    {1157, VELMO_CONTROL_CHECK_BOX, "Delegate Kerberos Credentials", 0},
+    {1146, VELMO_CONTROL_LABEL, "Kerberos Username", 0},
+    {1142, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1147, VELMO_CONTROL_LABEL, "Keytab File Path", 0},
+    {1143, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1144, VELMO_CONTROL_BUTTON, "Browse...", 0},
+    {1148, VELMO_CONTROL_LABEL, "Kerberos Password", 0},
+    {1145, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_PASSWORD},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate KINIT_TEMPLATE = {1140, "Kinit Options", KINIT_CONTROLS,
+                                                 static_cast<int32_t>(std::size(KINIT_CONTROLS))};
 } // namespace
 
 bool PRKinitOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent, PRDSNConfiguration& io_model)
@@ -83,4 +103,9 @@ bool PRKinitOptionsDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_con
         return false;
     }
 }
+const VelmoDialogTemplate* PRKinitOptionsDialog::GetTemplate() const
+{
+    return &KINIT_TEMPLATE;
+}
 } // namespace Velmo::Ravori
+

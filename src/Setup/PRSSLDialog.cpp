@@ -4,6 +4,8 @@
 #include "DriverSupport/ThirdParty/DSSSLHelperMethods.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::Ravori
 {
 using DriverSupport::DSProductHelper;
@@ -22,6 +24,35 @@ velmo_wstring OneOrZero(bool in_value)
 {
     return velmo_wstring(in_value ? "1" : "0");
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl SSL_CONTROLS[] = {
+    {1122, VELMO_CONTROL_CHECK_BOX, "Enable SSL", 0},
+    {1123, VELMO_CONTROL_CHECK_BOX, "Allow Common Name Host Name Mismatch", 0},
+    {1124, VELMO_CONTROL_CHECK_BOX, "Allow Self-signed Server Certificate", 0},
+    {1128, VELMO_CONTROL_CHECK_BOX, "Use System Trust Store", 0},
+    {1129, VELMO_CONTROL_CHECK_BOX, "Check Certificate Revocation", 0},
+    {1172, VELMO_CONTROL_CHECK_BOX, "Accept Undetermined Revocation", 0},
+    {-1, VELMO_CONTROL_LABEL, "Trusted Certificates", 0},
+    {1125, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1126, VELMO_CONTROL_BUTTON, "Browse...", 0},
+    {1121, VELMO_CONTROL_LABEL, "Minimum TLS Version:", 0},
+    {1120, VELMO_CONTROL_LIST, nullptr, 0},
+    {1135, VELMO_CONTROL_CHECK_BOX, "Two-way SSL", 0},
+    {1137, VELMO_CONTROL_LABEL, "Client Certificate File", 0},
+    {1131, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1130, VELMO_CONTROL_BUTTON, "Browse...", 0},
+    {1138, VELMO_CONTROL_LABEL, "Client Private Key File", 0},
+    {1133, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1132, VELMO_CONTROL_BUTTON, "Browse...", 0},
+    {1139, VELMO_CONTROL_LABEL, "Client Private Key Password", 0},
+    {1136, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_PASSWORD},
+    {1134, VELMO_CONTROL_BUTTON, "Password Options...", 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate SSL_TEMPLATE = {1127, "SSL Options", SSL_CONTROLS,
+                                                 static_cast<int32_t>(std::size(SSL_CONTROLS))};
 } // namespace
 
 bool PRSSLDialog::Show(DriverSupport::DSWindowHandle in_parent, DriverSupport::DSSSLConfiguration& io_part,
@@ -220,4 +251,9 @@ bool PRSSLDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, s
         return false;
     }
 }
+const VelmoDialogTemplate* PRSSLDialog::GetTemplate() const
+{
+    return &SSL_TEMPLATE;
+}
 } // namespace Velmo::Ravori
+

@@ -41,6 +41,7 @@ class PRSSLDialog : public DriverSupport::IDSDialogPresenter
                      bool in_isNoAuthentication);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
+    const VelmoDialogTemplate* GetTemplate() const override;
     void Initialize(DriverSupport::IDSDialogView& io_view) override;
     bool OnCommand(DriverSupport::IDSDialogView& io_view, std::int32_t in_controlId,
                    std::int32_t in_notification) override;

@@ -1,5 +1,7 @@
 #include "DriverSupport/Resources/Dialogs/DSDialogHost.h"
 
+#include "DriverSupport/Resources/Dialogs/DSPluginDialogHost.h"
+
 #include <atomic>
 
 namespace Velmo::DriverSupport
@@ -51,9 +53,8 @@ void DSNullDialogHost::SetBusyCursor(bool) {}
 
 IDSDialogHost& DSDialogHost::Get()
 {
-    static DSNullDialogHost nullHost;
     IDSDialogHost* host = s_host.load(std::memory_order_acquire);
-    return (nullptr != host) ? *host : nullHost;
+    return (nullptr != host) ? *host : DSPluginDialogHost::GetDefault();
 }
 
 void DSDialogHost::Set(IDSDialogHost* in_host)

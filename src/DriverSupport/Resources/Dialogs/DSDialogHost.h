@@ -4,6 +4,7 @@
 // tests) and gives the few other services the dialogs use. The process-wide host is the null host, which
 // shows nothing, until a dialog plug-in or a test puts another in its place.
 
+#include "DriverSupport/Resources/Dialogs/DSDialogPluginInterface.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <cstdint>
@@ -57,6 +58,9 @@ class IDSDialogPresenter
 
     // The dialog resource it shows.
     virtual std::int32_t GetDialogId() const = 0;
+
+    // The controls of the dialog, in their order; null when it has no template (a scripted host needs none).
+    virtual const VelmoDialogTemplate* GetTemplate() const { return nullptr; }
 
     // The dialog has been created; fill the controls.
     virtual void Initialize(IDSDialogView& io_view) = 0;
@@ -122,10 +126,10 @@ class DSNullDialogHost : public IDSDialogHost
 class DSDialogHost
 {
   public:
-    // The host in use: the null host unless another was set.
+    // The host in use: the dialog plug-in's host (DSPluginDialogHost) unless another was set.
     static IDSDialogHost& Get();
 
-    // Puts the host in place (not owned; null restores the null host).
+    // Puts the host in place (not owned; null restores the plug-in's host).
     static void Set(IDSDialogHost* in_host);
 };
 } // namespace Velmo::DriverSupport

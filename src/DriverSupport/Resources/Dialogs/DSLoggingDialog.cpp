@@ -12,6 +12,8 @@
 
 #include <array>
 
+#include <iterator>
+
 namespace Velmo::DriverSupport
 {
 using Support::velmo_wstring;
@@ -41,6 +43,26 @@ velmo_wstring Trimmed(velmo_wstring in_text)
     in_text.Trim();
     return in_text;
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl LOGGING_CONTROLS[] = {
+    {8015, VELMO_CONTROL_LABEL, "Log &Level:", 0},
+    {8014, VELMO_CONTROL_LIST, nullptr, 0},
+    {8016, VELMO_CONTROL_LABEL, "Log &Directory:", 0},
+    {8013, VELMO_CONTROL_EDIT, nullptr, 0},
+    {8019, VELMO_CONTROL_BUTTON, "&Browse...", 0},
+    {8020, VELMO_CONTROL_GROUP, "Log Rotation", 0},
+    {8017, VELMO_CONTROL_LABEL, "Max &Number Files:", 0},
+    {8012, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {8018, VELMO_CONTROL_LABEL, "Max File &Size (MB):", 0},
+    {8011, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1003, VELMO_CONTROL_BUTTON, "Import Configuration...", 0},
+    {1004, VELMO_CONTROL_BUTTON, "Export Configuration...", 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate LOGGING_TEMPLATE = {9109, "Logging Configuration", LOGGING_CONTROLS,
+                                                 static_cast<int32_t>(std::size(LOGGING_CONTROLS))};
 } // namespace
 
 bool DSLoggingDialog::Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration,
@@ -269,4 +291,9 @@ void DSLoggingDialog::DoImportAction(IDSDialogView& io_view)
     m_configuration.Load(settings, false);
     io_view.EndDialog(0);
 }
+const VelmoDialogTemplate* DSLoggingDialog::GetTemplate() const
+{
+    return &LOGGING_TEMPLATE;
+}
 } // namespace Velmo::DriverSupport
+

@@ -42,6 +42,7 @@ class DSLoggingDialog : public IDSDialogPresenter
     static bool Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration, bool in_showImportExport);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
+    const VelmoDialogTemplate* GetTemplate() const override;
     void Initialize(IDSDialogView& io_view) override;
     bool OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t in_notification) override;
 

@@ -16,6 +16,8 @@
 #include "Support/Security/ICredentialFactory.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
+#include <iterator>
+
 namespace Velmo::DriverSupport
 {
 using Support::AttributeData;
@@ -33,6 +35,15 @@ velmo_wstring TextProperty(DSI::IDriver& in_driver, std::int32_t in_key)
     AttributeData* value = in_driver.GetProperty(in_key);
     return (nullptr == value) ? velmo_wstring("") : value->GetWStringValue();
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl TEST_RESULTS_CONTROLS[] = {
+    {9129, VELMO_CONTROL_GROUP, "Test Results", 0},
+    {9128, VELMO_CONTROL_MULTILINE, nullptr, VELMO_STYLE_READ_ONLY},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+};
+constexpr VelmoDialogTemplate TEST_RESULTS_TEMPLATE = {133, "Test Results", TEST_RESULTS_CONTROLS,
+                                                 static_cast<int32_t>(std::size(TEST_RESULTS_CONTROLS))};
 } // namespace
 
 bool DSTestResultDialog::Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration)
@@ -145,4 +156,9 @@ bool DSTestResultDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_contr
     }
     return false;
 }
+const VelmoDialogTemplate* DSTestResultDialog::GetTemplate() const
+{
+    return &TEST_RESULTS_TEMPLATE;
+}
 } // namespace Velmo::DriverSupport
+

@@ -30,6 +30,7 @@ class DSTestResultDialog : public IDSDialogPresenter
     static Support::velmo_wstring RunTest(Support::ConnectionSettingMap& io_settings);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
+    const VelmoDialogTemplate* GetTemplate() const override;
     void Initialize(IDSDialogView& io_view) override;
     bool OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t in_notification) override;
 

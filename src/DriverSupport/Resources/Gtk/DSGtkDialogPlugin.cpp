@@ -292,6 +292,8 @@ GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_con
     case VELMO_CONTROL_EDIT:
         widget = gtk_entry_new();
         gtk_widget_set_hexpand(widget, TRUE);
+        // Enter presses the default button.
+        gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
         if (0 != (in_control.style & VELMO_STYLE_PASSWORD))
         {
             gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);

@@ -1,9 +1,12 @@
 // The advanced options and Kinit options dialogs: how their boxes read stored values, hidden fields, the
 // kinit type's letter case and enabling, and Cancel.
 
+#include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
+#include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
 #include "Setup/PRAdvancedOptionsDialog.h"
 #include "Setup/PRDSNConfiguration.h"
 #include "Setup/PRKinitOptionsDialog.h"
+#include "Setup/PRSSLDialog.h"
 #include "Setup/SetupTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,19 @@ TEST_F(PRAdvancedKinitDialogTest, KinitTypesAndStoring)
     EXPECT_TRUE(m_host.m_views.back().IsEnabled(Dialog::ID_PASSWORD));
     EXPECT_FALSE(m_host.m_views.back().IsEnabled(Dialog::ID_KEYTAB));
     EXPECT_EQ(before, Settings());
+}
+TEST_F(PRAdvancedKinitDialogTest, ADialogThatIsNotShownIsNotOk)
+{
+    // A host that can't show the dialog answers -1: no Show counts that as OK.
+    DriverSupport::DSNullDialogHost nullHost;
+    DriverSupport::DSDialogHost::Set(&nullHost);
+    Model({});
+    EXPECT_FALSE(PRAdvancedOptionsDialog::Show(nullptr, *m_model));
+    EXPECT_FALSE(PRKinitOptionsDialog::Show(nullptr, *m_model));
+    EXPECT_FALSE(PRSSLDialog::Show(nullptr, m_model->GetSSLConfiguration(), true));
+    EXPECT_FALSE(DriverSupport::DSLoggingDialog::Show(nullptr, *m_model, true));
+    EXPECT_FALSE(DriverSupport::DSTestResultDialog::Show(nullptr, *m_model));
+    DriverSupport::DSDialogHost::Set(&m_host);
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

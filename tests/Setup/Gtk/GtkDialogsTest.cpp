@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -153,6 +154,31 @@ TEST(GtkRefusalsTest, ACleanErrorWithItsReason)
             << entry.m_name << ": " << outcome.m_reason;
         EXPECT_EQ("", outcome.m_stderr) << entry.m_name;
     }
+}
+
+// The libraries a module needs, as ldd lists them.
+std::string Needed(const std::string& in_module)
+{
+    std::string text;
+    FILE* pipe = ::popen(("ldd '" + in_module + "' 2>&1").c_str(), "r");
+    if (nullptr == pipe)
+        return text;
+    char buffer[512];
+    while (nullptr != std::fgets(buffer, sizeof(buffer), pipe))
+        text += buffer;
+    ::pclose(pipe);
+    return text;
+}
+
+TEST(GtkLinkingTest, OnlyThePluginLinksGtk)
+{
+    const std::string driver = Needed(VELMO_SHIPPED_DRIVER_LIBRARY);
+    ASSERT_NE(std::string::npos, driver.find("libodbcinst")) << driver;
+    EXPECT_EQ(std::string::npos, driver.find("libgtk")) << driver;
+    EXPECT_EQ(std::string::npos, driver.find("libgdk")) << driver;
+    const std::string plugin = Needed(VELMO_DIALOG_PLUGIN);
+    EXPECT_NE(std::string::npos, plugin.find("libgtk-3.so.0")) << plugin;
+    EXPECT_EQ(std::string::npos, plugin.find("libgtk-x11-2.0")) << plugin;
 }
 
 // ---- Widgets

@@ -66,7 +66,7 @@ constexpr VelmoDialogControl ADVANCED_CONTROLS[] = {
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
 constexpr VelmoDialogTemplate ADVANCED_TEMPLATE = {107, "Advanced Options", ADVANCED_CONTROLS,
-                                                 static_cast<int32_t>(std::size(ADVANCED_CONTROLS))};
+                                                   static_cast<int32_t>(std::size(ADVANCED_CONTROLS))};
 } // namespace
 
 const PRAdvancedOptionsDialog::CheckBox PRAdvancedOptionsDialog::CHECK_BOXES[13] = {
@@ -141,7 +141,7 @@ void PRAdvancedOptionsDialog::Initialize(IDSDialogView& io_view)
     {
         const velmo_wstring key(field.m_key);
         io_view.SetText(field.m_id, (velmo_wstring("ExtraCredentials") == key) ? m_model.GetExtraCredentials()
-                                                                              : m_model.Get(key));
+                                                                               : m_model.Get(key));
     }
 }
 
@@ -177,4 +177,3 @@ const VelmoDialogTemplate* PRAdvancedOptionsDialog::GetTemplate() const
     return &ADVANCED_TEMPLATE;
 }
 } // namespace Velmo::Ravori
-

@@ -1,6 +1,6 @@
 #pragma once
-// "Advanced Options" (107): the Trino data source's less common switches, limits and texts. Writes every field
-// on OK; Cancel leaves the model as it was.
+// "Advanced Options" (107): the Trino data source's less common switches, limits and texts. Writes every
+// field on OK; Cancel leaves the model as it was.
 
 #include "DriverSupport/Resources/Dialogs/DSDialogHost.h"
 

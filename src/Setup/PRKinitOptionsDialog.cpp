@@ -36,7 +36,7 @@ constexpr VelmoDialogControl KINIT_CONTROLS[] = {
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
 constexpr VelmoDialogTemplate KINIT_TEMPLATE = {1140, "Kinit Options", KINIT_CONTROLS,
-                                                 static_cast<int32_t>(std::size(KINIT_CONTROLS))};
+                                                static_cast<int32_t>(std::size(KINIT_CONTROLS))};
 } // namespace
 
 bool PRKinitOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent, PRDSNConfiguration& io_model)
@@ -108,4 +108,3 @@ const VelmoDialogTemplate* PRKinitOptionsDialog::GetTemplate() const
     return &KINIT_TEMPLATE;
 }
 } // namespace Velmo::Ravori
-

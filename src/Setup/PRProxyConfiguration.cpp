@@ -38,8 +38,8 @@ constexpr VelmoDialogControl PROXY_OPTIONS_CONTROLS[] = {
     {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
-constexpr VelmoDialogTemplate PROXY_OPTIONS_TEMPLATE = {1086, "Proxy Options", PROXY_OPTIONS_CONTROLS,
-                                                 static_cast<int32_t>(std::size(PROXY_OPTIONS_CONTROLS))};
+constexpr VelmoDialogTemplate PROXY_OPTIONS_TEMPLATE = {
+    1086, "Proxy Options", PROXY_OPTIONS_CONTROLS, static_cast<int32_t>(std::size(PROXY_OPTIONS_CONTROLS))};
 } // namespace
 
 PRProxyConfiguration::PRProxyConfiguration(DriverSupport::DSSettingsMap* in_configMap,
@@ -213,4 +213,3 @@ const VelmoDialogTemplate* PRProxyConfigurationDialog::GetTemplate() const
     return &PROXY_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::Ravori
-

@@ -52,7 +52,7 @@ constexpr VelmoDialogControl SSL_CONTROLS[] = {
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
 constexpr VelmoDialogTemplate SSL_TEMPLATE = {1127, "SSL Options", SSL_CONTROLS,
-                                                 static_cast<int32_t>(std::size(SSL_CONTROLS))};
+                                              static_cast<int32_t>(std::size(SSL_CONTROLS))};
 } // namespace
 
 bool PRSSLDialog::Show(DriverSupport::DSWindowHandle in_parent, DriverSupport::DSSSLConfiguration& io_part,
@@ -91,8 +91,8 @@ void PRSSLDialog::Initialize(IDSDialogView& io_view)
     io_view.SetChecked(ID_ENABLE_SSL, isSsl);
     io_view.SetChecked(ID_HOST_NAME_MISMATCH,
                        ReadBoolean(m_part.GetAllowHostNameCNMismatch(), "AllowHostNameCNMismatch", false));
-    io_view.SetChecked(ID_SELF_SIGNED,
-                       ReadBoolean(m_part.GetAllowSelfSignedServerCert(), "AllowSelfSignedServerCert", false));
+    io_view.SetChecked(ID_SELF_SIGNED, ReadBoolean(m_part.GetAllowSelfSignedServerCert(),
+                                                   "AllowSelfSignedServerCert", false));
 
     const velmo_wstring& trustedCerts = m_part.GetTrustedCerts();
     io_view.SetText(ID_TRUSTED_CERTS, (trustedCerts.IsNull() || trustedCerts.IsEmpty())
@@ -120,8 +120,8 @@ void PRSSLDialog::Initialize(IDSDialogView& io_view)
     }
     else
     {
-        io_view.SetChecked(ID_CHECK_REVOCATION,
-                           ReadBoolean(m_part.GetCheckCertRevocation(), "CheckCertRevocation", isRevocationStart));
+        io_view.SetChecked(ID_CHECK_REVOCATION, ReadBoolean(m_part.GetCheckCertRevocation(),
+                                                            "CheckCertRevocation", isRevocationStart));
         io_view.SetChecked(ID_ACCEPT_UNDETERMINED, ReadBoolean(m_part.GetAcceptUndeterminedRevocation(),
                                                                "AcceptUndeterminedRevocation", false));
     }
@@ -166,7 +166,8 @@ void PRSSLDialog::UpdateControls(IDSDialogView& io_view)
     const bool isSystemStore = io_view.IsChecked(ID_SYSTEM_TRUST_STORE);
     const bool isSelfSigned = io_view.IsChecked(ID_SELF_SIGNED);
     const bool isTwoWay = io_view.IsChecked(ID_TWO_WAY);
-    for (std::int32_t id : {ID_HOST_NAME_MISMATCH, ID_SELF_SIGNED, ID_SYSTEM_TRUST_STORE, ID_MIN_TLS, ID_TWO_WAY})
+    for (std::int32_t id :
+         {ID_HOST_NAME_MISMATCH, ID_SELF_SIGNED, ID_SYSTEM_TRUST_STORE, ID_MIN_TLS, ID_TWO_WAY})
         io_view.Enable(id, isSsl);
     io_view.Enable(ID_TRUSTED_CERTS, isSsl && !isSystemStore);
     io_view.Enable(ID_TRUSTED_CERTS_BROWSE, isSsl && !isSystemStore);
@@ -195,8 +196,8 @@ void PRSSLDialog::DoOkAction(IDSDialogView& io_view)
     m_part.SetTrustedCerts(io_view.GetText(ID_TRUSTED_CERTS));
     m_part.SetUseSystemTrustStore(OneOrZero(io_view.IsChecked(ID_SYSTEM_TRUST_STORE)));
     const bool isNonBinaryDisabled = DSProductHelper::GetDisableNonBinarySetCcrAllowUndeterminedRevoke();
-    m_part.SetCheckCertRevocation(velmo_wstring(
-        io_view.IsChecked(ID_CHECK_REVOCATION) ? (isNonBinaryDisabled ? "2" : "1") : "0"));
+    m_part.SetCheckCertRevocation(
+        velmo_wstring(io_view.IsChecked(ID_CHECK_REVOCATION) ? (isNonBinaryDisabled ? "2" : "1") : "0"));
     m_part.SetAcceptUndeterminedRevocation(OneOrZero(io_view.IsChecked(ID_ACCEPT_UNDETERMINED)));
     if (m_part.IsEnableMinTlsDlgElement())
         m_part.SetMinTlsVer(io_view.GetText(ID_MIN_TLS));
@@ -210,7 +211,8 @@ void PRSSLDialog::DoOkAction(IDSDialogView& io_view)
 void PRSSLDialog::Browse(IDSDialogView& io_view, std::int32_t in_field)
 {
     velmo_wstring path("");
-    if (DriverSupport::DSDialogHost::Get().BrowseForFile(m_parent, velmo_wstring(""), velmo_wstring(""), path))
+    if (DriverSupport::DSDialogHost::Get().BrowseForFile(m_parent, velmo_wstring(""), velmo_wstring(""),
+                                                         path))
         io_view.SetText(in_field, path);
 }
 
@@ -256,4 +258,3 @@ const VelmoDialogTemplate* PRSSLDialog::GetTemplate() const
     return &SSL_TEMPLATE;
 }
 } // namespace Velmo::Ravori
-

@@ -1,7 +1,7 @@
 #pragma once
 // "SSL Options" (1127): whether TLS is used, how the server certificate is trusted and checked, the minimum
-// TLS version and the client certificate for two-way TLS. Edits the data source's TLS part; writes every value
-// back on OK. "Enable SSL" can be changed only for a data source without authentication.
+// TLS version and the client certificate for two-way TLS. Edits the data source's TLS part; writes every
+// value back on OK. "Enable SSL" can be changed only for a data source without authentication.
 
 #include "DriverSupport/Resources/Dialogs/DSDialogHost.h"
 #include "DriverSupport/Resources/Dialogs/DSSSLConfiguration.h"

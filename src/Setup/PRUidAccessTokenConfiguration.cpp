@@ -32,8 +32,9 @@ constexpr VelmoDialogControl TOKEN_OPTIONS_CONTROLS[] = {
     {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
-constexpr VelmoDialogTemplate TOKEN_OPTIONS_TEMPLATE = {19146, "Access Token Options", TOKEN_OPTIONS_CONTROLS,
-                                                 static_cast<int32_t>(std::size(TOKEN_OPTIONS_CONTROLS))};
+constexpr VelmoDialogTemplate TOKEN_OPTIONS_TEMPLATE = {
+    19146, "Access Token Options", TOKEN_OPTIONS_CONTROLS,
+    static_cast<int32_t>(std::size(TOKEN_OPTIONS_CONTROLS))};
 } // namespace
 
 PRUidAccessTokenConfiguration::PRUidAccessTokenConfiguration(
@@ -246,4 +247,3 @@ const VelmoDialogTemplate* PRAccessTokenOptionsDialog::GetTemplate() const
     return &TOKEN_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::Ravori
-

@@ -28,8 +28,8 @@ class DSLoggingDialogTest : public SetupFixture
   protected:
     std::unique_ptr<PRDSNConfiguration> Model(const std::vector<std::string>& in_pairs)
     {
-        auto model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN,
-                                                          true);
+        auto model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr,
+                                                          DriverSupport::DS_REQUEST_ADD_DSN, true);
         model->Load(AttributeText(in_pairs));
         return model;
     }
@@ -61,7 +61,8 @@ TEST_F(DSLoggingDialogTest, LevelRulesAndARefusedSize)
     EXPECT_EQ("Logging Options", initial.m_texts[DriverSupport::DS_DIALOG_ID_CAPTION].GetAsUTF8());
     EXPECT_EQ("Max File Size (MB):", initial.m_texts[Dialog::ID_FILE_SIZE_LABEL].GetAsUTF8());
     EXPECT_TRUE(initial.IsEnabled(1));
-    for (std::int32_t id : {Dialog::ID_LOG_PATH, Dialog::ID_BROWSE, Dialog::ID_FILE_COUNT, Dialog::ID_FILE_SIZE})
+    for (std::int32_t id :
+         {Dialog::ID_LOG_PATH, Dialog::ID_BROWSE, Dialog::ID_FILE_COUNT, Dialog::ID_FILE_SIZE})
         EXPECT_FALSE(initial.IsEnabled(id)) << id;
     EXPECT_TRUE(initial.IsVisible(Dialog::ID_IMPORT));
     // The size is still empty: OK can't be pressed and nothing was stored.
@@ -69,21 +70,23 @@ TEST_F(DSLoggingDialogTest, LevelRulesAndARefusedSize)
     EXPECT_EQ("LOG_OFF", model->GetLogLevel().GetAsUTF8());
 
     // A size of 5000: the code-9 box, the dialog stays open, level and folder are already stored.
-    m_host.Script(Dialog::DIALOG_ID, {Select(Dialog::ID_LOG_LEVEL, 5), Type(Dialog::ID_LOG_PATH, " /logs "),
-                                      Type(Dialog::ID_FILE_COUNT, "3"), Type(Dialog::ID_FILE_SIZE, "5000"),
-                                      Click(1)});
+    m_host.Script(Dialog::DIALOG_ID,
+                  {Select(Dialog::ID_LOG_LEVEL, 5), Type(Dialog::ID_LOG_PATH, " /logs "),
+                   Type(Dialog::ID_FILE_COUNT, "3"), Type(Dialog::ID_FILE_SIZE, "5000"), Click(1)});
     EXPECT_FALSE(Dialog::Show(nullptr, *model, false));
     EXPECT_FALSE(m_host.m_views.back().m_isEnded);
     EXPECT_FALSE(m_host.m_initial.back().IsVisible(Dialog::ID_EXPORT));
-    EXPECT_EQ((std::vector<std::string>{"DSN Configuration Error: Invalid value for the maximum size of each log "
-                                        "file in MB, valid values are [0, 4096]."}),
-              m_host.m_warnings);
+    EXPECT_EQ(
+        (std::vector<std::string>{"DSN Configuration Error: Invalid value for the maximum size of each log "
+                                  "file in MB, valid values are [0, 4096]."}),
+        m_host.m_warnings);
     EXPECT_EQ("5", model->GetLogLevel().GetAsUTF8());
     EXPECT_EQ("/logs", model->GetLogPath().GetAsUTF8());
 
     // Accepted values: OK (the count was not stored: the refused size came before it).
     EXPECT_EQ("", model->GetLogFileCount().GetAsUTF8());
-    m_host.Script(Dialog::DIALOG_ID, {Type(Dialog::ID_FILE_SIZE, "20"), Type(Dialog::ID_FILE_COUNT, "3"), Click(1)});
+    m_host.Script(Dialog::DIALOG_ID,
+                  {Type(Dialog::ID_FILE_SIZE, "20"), Type(Dialog::ID_FILE_COUNT, "3"), Click(1)});
     EXPECT_TRUE(Dialog::Show(nullptr, *model, true));
     EXPECT_EQ(5, m_host.m_initial.back().GetSelectedIndex(Dialog::ID_LOG_LEVEL));
     EXPECT_EQ("20", model->GetLogFileSize().GetAsUTF8());
@@ -124,7 +127,8 @@ TEST_F(DSLoggingDialogTest, ExportThenImport)
     std::vector<std::string> keys;
     for (const std::string& line : lines)
         keys.push_back(line.substr(0, line.find('=')));
-    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [](const std::string& a, const std::string& b)
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(),
+                               [](const std::string& a, const std::string& b)
                                { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }));
     for (const char* absent : {"DSN", "Driver", "LogLevel", "PWD", "ExtraCredentials", "KerberosPassword"})
         EXPECT_EQ(keys.end(), std::find(keys.begin(), keys.end(), absent)) << absent;

@@ -39,8 +39,8 @@ class DSTestResultDialogTest : public SetupFixture
     }
 
     // The result text of the dialog for data source "S" with the pairs.
-    std::string Result(const std::vector<std::string>& in_pairs, std::vector<TestUtils::DialogAction> in_actions,
-                       bool& out_result)
+    std::string Result(const std::vector<std::string>& in_pairs,
+                       std::vector<TestUtils::DialogAction> in_actions, bool& out_result)
     {
         std::vector<std::string> pairs{"DSN=S"};
         pairs.insert(pairs.end(), in_pairs.begin(), in_pairs.end());
@@ -66,7 +66,8 @@ TEST_F(DSTestResultDialogTest, SuccessTextByteForByte)
                   locale,
               text);
     EXPECT_TRUE(result);
-    EXPECT_EQ("Test Results", m_host.m_initial.back().m_texts[DriverSupport::DS_DIALOG_ID_CAPTION].GetAsUTF8());
+    EXPECT_EQ("Test Results",
+              m_host.m_initial.back().m_texts[DriverSupport::DS_DIALOG_ID_CAPTION].GetAsUTF8());
     // Esc ends it like OK, with the Cancel result.
     Result({}, {Click(2)}, result);
     EXPECT_FALSE(result);

@@ -84,7 +84,8 @@ TEST_F(PRAdvancedKinitDialogTest, AdvancedCheckBoxKinds)
     };
     for (const auto& entry : cases)
     {
-        Model(entry.m_pair.empty() ? std::vector<std::string>{} : std::vector<std::string>{entry.m_pair}, true);
+        Model(entry.m_pair.empty() ? std::vector<std::string>{} : std::vector<std::string>{entry.m_pair},
+              true);
         m_host.Script(Dialog::DIALOG_ID, {Click(1)});
         EXPECT_TRUE(Dialog::Show(nullptr, *m_model));
         EXPECT_EQ(entry.m_isChecked, m_host.m_initial.back().m_checked[entry.m_box]) << entry.m_pair;
@@ -136,14 +137,29 @@ TEST_F(PRAdvancedKinitDialogTest, KinitTypesAndStoring)
         std::vector<std::string> m_stored;
     } cases[] = {
         {{}, {}, "Kinit with Keytab", true, false, true, {"Kinit with Keytab", "", "1"}},
-        {{"KinitType=KINIT WITH PASSWORD"}, {}, "Kinit with Password", false, true, true,
+        {{"KinitType=KINIT WITH PASSWORD"},
+         {},
+         "Kinit with Password",
+         false,
+         true,
+         true,
          {"Kinit with Password", "", "1"}},
-        {{"KinitType=other", "DelegateKrbCreds=false"}, {}, "Kinit with Keytab", true, false, true,
+        {{"KinitType=other", "DelegateKrbCreds=false"},
+         {},
+         "Kinit with Keytab",
+         true,
+         false,
+         true,
          {"Kinit with Keytab", "", "1"}},
         {{"DelegateKrbCreds=0"}, {}, "Kinit with Keytab", true, false, false, {"Kinit with Keytab", "", "0"}},
         // A keytab typed, then the type switched: the path is kept and stored.
-        {{}, {Type(Dialog::ID_KEYTAB, "/k.keytab"), Select(Dialog::ID_KINIT_TYPE, 1)}, "Kinit with Keytab", true,
-         false, true, {"Kinit with Password", "/k.keytab", "1"}},
+        {{},
+         {Type(Dialog::ID_KEYTAB, "/k.keytab"), Select(Dialog::ID_KINIT_TYPE, 1)},
+         "Kinit with Keytab",
+         true,
+         false,
+         true,
+         {"Kinit with Password", "/k.keytab", "1"}},
     };
     for (const auto& entry : cases)
     {

@@ -32,8 +32,8 @@ class PRSSLDialogTest : public SetupFixture
     {
         std::vector<std::string> pairs{"DSN=S"};
         pairs.insert(pairs.end(), in_pairs.begin(), in_pairs.end());
-        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), &m_log, DriverSupport::DS_REQUEST_ADD_DSN,
-                                                       true);
+        m_model =
+            std::make_unique<PRDSNConfiguration>(W("Trino"), &m_log, DriverSupport::DS_REQUEST_ADD_DSN, true);
         m_model->Load(AttributeText(pairs));
         m_host.Script(Dialog::DIALOG_ID, std::move(in_actions));
         m_result = Dialog::Show(nullptr, m_model->GetSSLConfiguration(), in_isNoAuthentication);
@@ -63,7 +63,12 @@ TEST_F(PRSSLDialogTest, EnablingRulesFollowTheBoxes)
         {false, {"SSL=0"}, false, false, false, false, false},
         {false, {"SSL=1", "UseSystemTrustStore=0"}, true, true, false, false, false},
         {false, {"SSL=1", "UseSystemTrustStore=1"}, true, false, true, true, false},
-        {false, {"SSL=1", "UseSystemTrustStore=1", "AllowSelfSignedServerCert=1"}, true, false, false, false,
+        {false,
+         {"SSL=1", "UseSystemTrustStore=1", "AllowSelfSignedServerCert=1"},
+         true,
+         false,
+         false,
+         false,
          false},
         {false, {"SSL=1", "UseSystemTrustStore=0", "TwoWaySSL=1"}, true, true, false, false, true},
         {false, {"SSL=0", "TwoWaySSL=1"}, false, false, false, false, false},
@@ -74,7 +79,8 @@ TEST_F(PRSSLDialogTest, EnablingRulesFollowTheBoxes)
     {
         RegisterProduct("Velmo", {{NON_BINARY_FLAG, entry.m_isNonBinary ? "1" : "0"}});
         TestUtils::MemoryDialogView& view = Run(entry.m_pairs, {});
-        const std::string label = ::testing::PrintToString(entry.m_pairs) + (entry.m_isNonBinary ? " nb" : "");
+        const std::string label =
+            ::testing::PrintToString(entry.m_pairs) + (entry.m_isNonBinary ? " nb" : "");
         EXPECT_EQ(entry.m_hostName, view.IsEnabled(Dialog::ID_HOST_NAME_MISMATCH)) << label;
         EXPECT_EQ(entry.m_trusted, view.IsEnabled(TRUSTED)) << label;
         EXPECT_EQ(entry.m_trusted, view.IsEnabled(Dialog::ID_TRUSTED_CERTS_BROWSE)) << label;
@@ -129,10 +135,11 @@ TEST_F(PRSSLDialogTest, StoredValuesItCannotReadAreWarnedAndReplaced)
                 warnings.push_back(line.m_class + ": " + line.m_message);
         }
         const std::vector<std::string> expected =
-            entry.m_warnedKey ? std::vector<std::string>{std::string("DSSSLDialog: Connection string contains "
-                                                                     "invalid data type: ") +
-                                                         entry.m_warnedKey + "."}
-                              : std::vector<std::string>{};
+            entry.m_warnedKey
+                ? std::vector<std::string>{std::string("DSSSLDialog: Connection string contains "
+                                                       "invalid data type: ") +
+                                           entry.m_warnedKey + "."}
+                : std::vector<std::string>{};
         EXPECT_EQ(expected, warnings) << entry.m_pair;
     }
 }
@@ -151,7 +158,9 @@ TEST_F(PRSSLDialogTest, MinimumTlsVersion)
         {{}, "Min_TLS=unrestricted", {"1.0", "1.1", "1.2"}, "1.2"},
         {{{"min-tls", "1.0"}}, "Min_TLS=unrestricted", {"1.0", "1.1", "1.2"}, "1.0"},
         {{{"min-tls", "1.1"}}, "Min_TLS=bogus", {"1.0", "1.1", "1.2"}, "1.1"},
-        {{{"allow-ssl2-and-ssl3", "1"}}, "Min_TLS=Unrestricted", {"1.0", "1.1", "1.2", "unrestricted"},
+        {{{"allow-ssl2-and-ssl3", "1"}},
+         "Min_TLS=Unrestricted",
+         {"1.0", "1.1", "1.2", "unrestricted"},
          "unrestricted"},
         // A product default the list does not offer falls back to 1.2, never to no selection.
         {{{"min-tls", "unrestricted"}}, "Min_TLS=unrestricted", {"1.0", "1.1", "1.2"}, "1.2"},
@@ -173,7 +182,8 @@ TEST_F(PRSSLDialogTest, OkStoresTheDialogsView)
     Run({"SSL=1", "ClientCert=/c.pem"}, {Click(1)});
     EXPECT_TRUE(m_result);
     EXPECT_EQ("1", Stored("SSL"));
-    EXPECT_EQ(DriverSupport::DSSSLConfiguration::GetDefaultTrustedCerts().GetAsUTF8(), Stored("TrustedCerts"));
+    EXPECT_EQ(DriverSupport::DSSSLConfiguration::GetDefaultTrustedCerts().GetAsUTF8(),
+              Stored("TrustedCerts"));
     EXPECT_EQ("0", Stored("UseSystemTrustStore"));
     EXPECT_EQ("0", Stored("TwoWaySSL"));
     // Disabled client fields keep and store their texts.
@@ -208,7 +218,6 @@ TEST_F(PRSSLDialogTest, OkStoresTheDialogsView)
     EXPECT_TRUE(view.IsChecked(Dialog::ID_ENABLE_SSL));
     EXPECT_FALSE(view.IsEnabled(Dialog::ID_ENABLE_SSL));
     EXPECT_EQ("1", Stored("SSL"));
-
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

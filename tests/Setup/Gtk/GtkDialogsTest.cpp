@@ -232,7 +232,8 @@ struct StepRunner
         auto* self = static_cast<StepRunner*>(in_self);
         GtkWidget* dialog = ShownDialog();
         // No dialog after 10 s: give up (the test fails on what was not done).
-        self->m_isRemoved = (self->m_next >= self->m_steps.size()) || ((nullptr == dialog) && (++self->m_ticks > 500));
+        self->m_isRemoved =
+            (self->m_next >= self->m_steps.size()) || ((nullptr == dialog) && (++self->m_ticks > 500));
         if (self->m_isRemoved)
             return G_SOURCE_REMOVE;
         if (nullptr != dialog)
@@ -241,8 +242,8 @@ struct StepRunner
     }
 };
 
-std::int32_t RunWithSteps(DriverSupport::IDSDialogHost& io_host, DriverSupport::IDSDialogPresenter& io_presenter,
-                          std::vector<Step> in_steps)
+std::int32_t RunWithSteps(DriverSupport::IDSDialogHost& io_host,
+                          DriverSupport::IDSDialogPresenter& io_presenter, std::vector<Step> in_steps)
 {
     StepRunner runner{std::move(in_steps)};
     const guint source = g_timeout_add(20, &StepRunner::Tick, &runner);
@@ -263,11 +264,13 @@ Step Press(std::int32_t in_id)
 }
 Step Choose(std::int32_t in_id, int in_index)
 {
-    return [=](GtkWidget* in_dialog) { gtk_combo_box_set_active(GTK_COMBO_BOX(Control(in_dialog, in_id)), in_index); };
+    return [=](GtkWidget* in_dialog)
+    { gtk_combo_box_set_active(GTK_COMBO_BOX(Control(in_dialog, in_id)), in_index); };
 }
 Step Close()
 {
-    return [](GtkWidget* in_dialog) { gtk_dialog_response(GTK_DIALOG(in_dialog), GTK_RESPONSE_DELETE_EVENT); };
+    return [](GtkWidget* in_dialog)
+    { gtk_dialog_response(GTK_DIALOG(in_dialog), GTK_RESPONSE_DELETE_EVENT); };
 }
 
 // A picture of the dialog kept as an artefact: present, of a plausible size, not one colour.
@@ -334,7 +337,8 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
         for (std::int32_t index = 0; index < in_template->controlCount; ++index)
         {
             const VelmoDialogControl& control = in_template->controls[index];
-            const std::string label = std::to_string(in_template->dialogId) + "/" + std::to_string(control.id);
+            const std::string label =
+                std::to_string(in_template->dialogId) + "/" + std::to_string(control.id);
             GtkWidget* widget = Control(in_dialog, control.id);
             ASSERT_NE(nullptr, widget) << label;
             const std::string expected = WithoutMnemonics(
@@ -349,7 +353,8 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
             case VELMO_CONTROL_EDIT:
                 ASSERT_TRUE(GTK_IS_ENTRY(widget)) << label;
                 EXPECT_EQ(expected, gtk_entry_get_text(GTK_ENTRY(widget))) << label;
-                EXPECT_EQ(0 == (control.style & VELMO_STYLE_PASSWORD), gtk_entry_get_visibility(GTK_ENTRY(widget)))
+                EXPECT_EQ(0 == (control.style & VELMO_STYLE_PASSWORD),
+                          gtk_entry_get_visibility(GTK_ENTRY(widget)))
                     << label;
                 break;
             case VELMO_CONTROL_CHECK_BOX:
@@ -372,7 +377,8 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
                 break;
             case VELMO_CONTROL_LIST:
                 ASSERT_TRUE(GTK_IS_COMBO_BOX_TEXT(widget)) << label;
-                EXPECT_EQ(in_initial.GetSelectedIndex(control.id), gtk_combo_box_get_active(GTK_COMBO_BOX(widget)))
+                EXPECT_EQ(in_initial.GetSelectedIndex(control.id),
+                          gtk_combo_box_get_active(GTK_COMBO_BOX(widget)))
                     << label;
                 break;
             case VELMO_CONTROL_GROUP:
@@ -398,7 +404,8 @@ class GtkDialogsTest : public SetupFixture
     {
         SetupFixture::SetUp();
         DSI::SharedSingletonManager::Initialize(DSI::SharedSingletonManager::DRIVER_TYPE_DRIVER);
-        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN, true);
+        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN,
+                                                       true);
         m_model->Load(AttributeText({"DSN=S", "Host=h", "UseProxy=1", "ProxyHost=p", "SSL=1"}));
     }
     void TearDown() override
@@ -424,10 +431,12 @@ TEST_F(GtkDialogsTest, EveryTemplateRendersItsControlsInThePresentersState)
     presenters.push_back(std::make_unique<PRKinitOptionsDialog>(nullptr, *m_model));
     presenters.push_back(std::make_unique<DriverSupport::DSLoggingDialog>(nullptr, *m_model, true));
     presenters.push_back(std::make_unique<DriverSupport::DSTestResultDialog>(nullptr, *m_model));
-    presenters.push_back(std::make_unique<DriverSupport::DSPasswordOptionsDialog>(m_model->GetUidPwdConfiguration()));
+    presenters.push_back(
+        std::make_unique<DriverSupport::DSPasswordOptionsDialog>(m_model->GetUidPwdConfiguration()));
     presenters.push_back(
         std::make_unique<PRAccessTokenOptionsDialog>(m_model->GetUidAccessTokenConfiguration()));
-    presenters.push_back(std::make_unique<PRProxyConfigurationDialog>(nullptr, m_model->GetProxyConfiguration()));
+    presenters.push_back(
+        std::make_unique<PRProxyConfigurationDialog>(nullptr, m_model->GetProxyConfiguration()));
     for (auto& presenter : presenters)
     {
         TestUtils::MemoryDialogView initial;
@@ -438,7 +447,8 @@ TEST_F(GtkDialogsTest, EveryTemplateRendersItsControlsInThePresentersState)
         }
         const VelmoDialogTemplate* dialog = presenter->GetTemplate();
         ASSERT_NE(nullptr, dialog);
-        EXPECT_EQ(0, RunWithSteps(m_gtk, *presenter, {Inspect(dialog, initial), Close()})) << dialog->dialogId;
+        EXPECT_EQ(0, RunWithSteps(m_gtk, *presenter, {Inspect(dialog, initial), Close()}))
+            << dialog->dialogId;
     }
 }
 
@@ -447,9 +457,9 @@ TEST_F(GtkDialogsTest, SslDialogDrivenThroughItsWidgets)
     PRSSLDialog presenter(nullptr, m_model->GetSSLConfiguration(), true);
     const std::int32_t result = RunWithSteps(
         m_gtk, presenter,
-        {Picture("ssl-first"), Press(PRSSLDialog::ID_SYSTEM_TRUST_STORE), SetEntry(PRSSLDialog::ID_TRUSTED_CERTS, "/ca.pem"),
-         Press(PRSSLDialog::ID_TWO_WAY), SetEntry(PRSSLDialog::ID_CLIENT_CERT, "/c.pem"),
-         Choose(PRSSLDialog::ID_MIN_TLS, 1),
+        {Picture("ssl-first"), Press(PRSSLDialog::ID_SYSTEM_TRUST_STORE),
+         SetEntry(PRSSLDialog::ID_TRUSTED_CERTS, "/ca.pem"), Press(PRSSLDialog::ID_TWO_WAY),
+         SetEntry(PRSSLDialog::ID_CLIENT_CERT, "/c.pem"), Choose(PRSSLDialog::ID_MIN_TLS, 1),
          [](GtkWidget* in_dialog)
          {
              // The presenter's rules follow the clicks: two-way enables the client fields.
@@ -461,6 +471,70 @@ TEST_F(GtkDialogsTest, SslDialogDrivenThroughItsWidgets)
     EXPECT_EQ("1", Stored("TwoWaySSL"));
     EXPECT_EQ("/c.pem", Stored("ClientCert"));
     EXPECT_EQ("1.1", Stored("Min_TLS"));
+}
+
+TEST_F(GtkDialogsTest, OptionDialogsDrivenThroughTheirWidgets)
+{
+    using Logging = DriverSupport::DSLoggingDialog;
+    PRAdvancedOptionsDialog advanced(*m_model);
+    Logging logging(nullptr, *m_model, true);
+    PRProxyConfigurationDialog proxy(nullptr, m_model->GetProxyConfiguration());
+    DriverSupport::DSPasswordOptionsDialog password(m_model->GetUidPwdConfiguration());
+    PRAccessTokenOptionsDialog token(m_model->GetUidAccessTokenConfiguration());
+    const struct
+    {
+        const char* m_name;
+        DriverSupport::IDSDialogPresenter* m_presenter;
+        std::vector<Step> m_steps;
+        std::function<void()> m_check;
+    } cases[] = {
+        {"advanced",
+         &advanced,
+         {SetEntry(1164, "r1"), Press(1171)},
+         [&]
+         {
+             EXPECT_EQ("r1", Stored("Roles"));
+             EXPECT_EQ("1", Stored("MuteServerWarnings"));
+         }},
+        // The digits-only field drops the letter.
+        {"logging",
+         &logging,
+         {Choose(Logging::ID_LOG_LEVEL, 4), SetEntry(Logging::ID_LOG_PATH, "/logs"),
+          SetEntry(Logging::ID_FILE_COUNT, "3"), SetEntry(Logging::ID_FILE_SIZE, "2x0")},
+         [&]
+         {
+             EXPECT_EQ("4", m_model->GetLogLevel().GetAsUTF8());
+             EXPECT_EQ("/logs", m_model->GetLogPath().GetAsUTF8());
+             EXPECT_EQ("20", m_model->GetLogFileSize().GetAsUTF8());
+             EXPECT_EQ("3", m_model->GetLogFileCount().GetAsUTF8());
+         }},
+        {"proxy",
+         &proxy,
+         {SetEntry(PRProxyConfigurationDialog::ID_PROXY_PORT, "3128"),
+          SetEntry(PRProxyConfigurationDialog::ID_PROXY_UID, "pu")},
+         [&]
+         {
+             EXPECT_EQ("3128", Stored("ProxyPort"));
+             EXPECT_EQ("pu", Stored("ProxyUID"));
+         }},
+        {"password",
+         &password,
+         {Press(DriverSupport::DSPasswordOptionsDialog::ID_ALL_USERS)},
+         [&] { EXPECT_TRUE(m_model->GetUidPwdConfiguration().IsDPAPIEncryptForAllUsers()); }},
+        {"token",
+         &token,
+         {Press(PRAccessTokenOptionsDialog::ID_ALL_USERS)},
+         [&] { EXPECT_TRUE(m_model->GetUidAccessTokenConfiguration().IsDPAPIEncryptForAllUsers()); }},
+    };
+    for (const auto& entry : cases)
+    {
+        std::vector<Step> steps{Picture(std::string(entry.m_name) + "-first")};
+        steps.insert(steps.end(), entry.m_steps.begin(), entry.m_steps.end());
+        steps.push_back(Picture(std::string(entry.m_name) + "-filled"));
+        steps.push_back(Press(1));
+        EXPECT_EQ(1, RunWithSteps(m_gtk, *entry.m_presenter, steps)) << entry.m_name;
+        entry.m_check();
+    }
 }
 
 TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
@@ -478,8 +552,9 @@ TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
          [](GtkWidget* in_dialog)
          {
              // Let the key events arrive.
-             for (int round = 0; (round < 100) && std::string(gtk_entry_get_text(GTK_ENTRY(
-                                                    Control(in_dialog, PRKinitOptionsDialog::ID_USERNAME)))) != "user1";
+             for (int round = 0;
+                  (round < 100) && std::string(gtk_entry_get_text(GTK_ENTRY(
+                                       Control(in_dialog, PRKinitOptionsDialog::ID_USERNAME)))) != "user1";
                   ++round)
              {
                  while (gtk_events_pending())

@@ -50,7 +50,8 @@ velmo_wstring GetExceptionMessage(const Support::ErrorException& in_exception)
 
 void ShowWarningMessage(DSWindowHandle in_parent, const velmo_wstring& in_text)
 {
-    DSDialogHost::Get().ShowWarning(in_parent, LoadResourceString(DS_STRING_DSN_CONFIGURATION_ERROR), in_text);
+    DSDialogHost::Get().ShowWarning(in_parent, LoadResourceString(DS_STRING_DSN_CONFIGURATION_ERROR),
+                                    in_text);
 }
 
 void ShowErrorMessage(DSWindowHandle in_parent, const Support::ErrorException& in_exception)

@@ -92,7 +92,8 @@ class IDSDialogHost
     // A file to write chosen by the user (io_path holds the proposal); false when cancelled. in_filter is a
     // description and a pattern separated by '|'.
     virtual bool BrowseForSaveFile(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
-                                   const Support::velmo_wstring& in_filter, Support::velmo_wstring& io_path) = 0;
+                                   const Support::velmo_wstring& in_filter,
+                                   Support::velmo_wstring& io_path) = 0;
 
     // A folder chosen by the user; false when cancelled.
     virtual bool BrowseForFolder(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,

@@ -45,8 +45,9 @@ constexpr VelmoDialogControl PASSWORD_OPTIONS_CONTROLS[] = {
     {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
-constexpr VelmoDialogTemplate PASSWORD_OPTIONS_TEMPLATE = {19144, "Password Options", PASSWORD_OPTIONS_CONTROLS,
-                                                 static_cast<int32_t>(std::size(PASSWORD_OPTIONS_CONTROLS))};
+constexpr VelmoDialogTemplate PASSWORD_OPTIONS_TEMPLATE = {
+    19144, "Password Options", PASSWORD_OPTIONS_CONTROLS,
+    static_cast<int32_t>(std::size(PASSWORD_OPTIONS_CONTROLS))};
 } // namespace
 
 DSEncryptedConfiguration::DSEncryptedConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log,
@@ -254,4 +255,3 @@ const VelmoDialogTemplate* DSPasswordOptionsDialog::GetTemplate() const
     return &PASSWORD_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::DriverSupport
-

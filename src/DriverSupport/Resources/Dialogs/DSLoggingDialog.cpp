@@ -28,7 +28,8 @@ constexpr std::array<const char*, 7> LEVEL_NAMES = {"LOG_OFF",  "LOG_FATAL", "LO
 // The keys an export leaves out and an import does not take, besides the plain secrets.
 bool IsKeptOut(const velmo_wstring& in_key)
 {
-    for (const char* key : {"DSN", "Driver", "LogLevel", "LogPath", "LogNamespace", "LogFileCount", "LogFileSize"})
+    for (const char* key :
+         {"DSN", "Driver", "LogLevel", "LogPath", "LogNamespace", "LogFileCount", "LogFileSize"})
     {
         if (in_key.CaseInsensitiveEquals(velmo_wstring(key)))
             return true;
@@ -62,7 +63,7 @@ constexpr VelmoDialogControl LOGGING_CONTROLS[] = {
     {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
 };
 constexpr VelmoDialogTemplate LOGGING_TEMPLATE = {9109, "Logging Configuration", LOGGING_CONTROLS,
-                                                 static_cast<int32_t>(std::size(LOGGING_CONTROLS))};
+                                                  static_cast<int32_t>(std::size(LOGGING_CONTROLS))};
 } // namespace
 
 bool DSLoggingDialog::Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration,
@@ -92,7 +93,8 @@ void DSLoggingDialog::Initialize(IDSDialogView& io_view)
     }
 }
 
-bool DSLoggingDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t in_notification)
+bool DSLoggingDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlId,
+                                std::int32_t in_notification)
 {
     // A failed step is shown and the dialog stays open.
     try
@@ -117,16 +119,11 @@ void DSLoggingDialog::DoInitialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
     static constexpr std::pair<std::int32_t, std::uint32_t> TEXTS[] = {
-        {DS_DIALOG_ID_CAPTION, DS_STRING_LOGGING_OPTIONS},
-        {ID_LOG_LEVEL_LABEL, DS_STRING_LOG_LEVEL},
-        {ID_LOG_PATH_LABEL, DS_STRING_LOG_PATH},
-        {ID_BROWSE, DS_STRING_BROWSE},
-        {ID_ROTATION_GROUP, DS_STRING_LOG_ROTATION},
-        {ID_FILE_COUNT_LABEL, DS_STRING_MAX_NUMBER_FILES},
-        {ID_FILE_SIZE_LABEL, DS_STRING_MAX_FILE_SIZE},
-        {ID_IMPORT, DS_STRING_IMPORT_CONFIGURATION},
-        {ID_EXPORT, DS_STRING_EXPORT_CONFIGURATION},
-        {DS_DIALOG_ID_OK, DS_STRING_OK},
+        {DS_DIALOG_ID_CAPTION, DS_STRING_LOGGING_OPTIONS}, {ID_LOG_LEVEL_LABEL, DS_STRING_LOG_LEVEL},
+        {ID_LOG_PATH_LABEL, DS_STRING_LOG_PATH},           {ID_BROWSE, DS_STRING_BROWSE},
+        {ID_ROTATION_GROUP, DS_STRING_LOG_ROTATION},       {ID_FILE_COUNT_LABEL, DS_STRING_MAX_NUMBER_FILES},
+        {ID_FILE_SIZE_LABEL, DS_STRING_MAX_FILE_SIZE},     {ID_IMPORT, DS_STRING_IMPORT_CONFIGURATION},
+        {ID_EXPORT, DS_STRING_EXPORT_CONFIGURATION},       {DS_DIALOG_ID_OK, DS_STRING_OK},
         {DS_DIALOG_ID_CANCEL, DS_STRING_CANCEL},
     };
     for (const auto& [id, stringId] : TEXTS)
@@ -135,8 +132,8 @@ void DSLoggingDialog::DoInitialize(IDSDialogView& io_view)
     io_view.ResetList(ID_LOG_LEVEL);
     for (const char* name : LEVEL_NAMES)
         io_view.AddListItem(ID_LOG_LEVEL, velmo_wstring(name));
-    io_view.SelectIndex(ID_LOG_LEVEL, static_cast<std::int32_t>(DSI::ParseLogLevel(
-                                          Trimmed(m_configuration.GetLogLevel()))));
+    io_view.SelectIndex(
+        ID_LOG_LEVEL, static_cast<std::int32_t>(DSI::ParseLogLevel(Trimmed(m_configuration.GetLogLevel()))));
     io_view.SetText(ID_LOG_PATH, m_configuration.GetLogPath());
     io_view.SetText(ID_FILE_COUNT, m_configuration.GetLogFileCount());
     io_view.SetText(ID_FILE_SIZE, m_configuration.GetLogFileSize());
@@ -215,7 +212,8 @@ void DSLoggingDialog::DoOkAction(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "DoOkAction");
     // Values are stored one by one: those before a refused one stay stored.
-    m_configuration.SetLogLevel(Support::NumberConverter::ConvertToWString(io_view.GetSelectedIndex(ID_LOG_LEVEL)));
+    m_configuration.SetLogLevel(
+        Support::NumberConverter::ConvertToWString(io_view.GetSelectedIndex(ID_LOG_LEVEL)));
     m_configuration.SetLogPath(Trimmed(io_view.GetText(ID_LOG_PATH)));
     m_configuration.SetLogFileSize(Trimmed(io_view.GetText(ID_FILE_SIZE)));
     m_configuration.SetLogFileCount(Trimmed(io_view.GetText(ID_FILE_COUNT)));
@@ -226,7 +224,8 @@ void DSLoggingDialog::BrowseForDir(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "BrowseForDir");
     velmo_wstring path("");
-    if (DSDialogHost::Get().BrowseForFolder(m_parent, LoadResourceString(DS_STRING_CHOOSE_LOG_DIRECTORY), path))
+    if (DSDialogHost::Get().BrowseForFolder(m_parent, LoadResourceString(DS_STRING_CHOOSE_LOG_DIRECTORY),
+                                            path))
         io_view.SetText(ID_LOG_PATH, path);
 }
 
@@ -296,4 +295,3 @@ const VelmoDialogTemplate* DSLoggingDialog::GetTemplate() const
     return &LOGGING_TEMPLATE;
 }
 } // namespace Velmo::DriverSupport
-

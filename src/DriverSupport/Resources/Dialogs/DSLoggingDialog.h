@@ -1,6 +1,7 @@
 #pragma once
-// "Logging Options" (9109): the driver's log level, folder and rotation limits, kept in the data source's model
-// and stored driver-wide when it is saved; and the export of the data source's other settings to a text file
+// "Logging Options" (9109): the driver's log level, folder and rotation limits, kept in the data source's
+// model and stored driver-wide when it is saved; and the export of the data source's other settings to a text
+// file
 // ("key=value" lines ended by CR LF) and their import.
 //
 // The export leaves out the data source's name and driver, the logging keys and every plain secret (secrets
@@ -39,7 +40,8 @@ class DSLoggingDialog : public IDSDialogPresenter
     }
 
     // True when the dialog ended with OK.
-    static bool Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration, bool in_showImportExport);
+    static bool Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration,
+                     bool in_showImportExport);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
     const VelmoDialogTemplate* GetTemplate() const override;

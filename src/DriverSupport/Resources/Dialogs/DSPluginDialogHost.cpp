@@ -55,7 +55,10 @@ class PluginView : public IDSDialogView
     {
         m_ops->set_checked(m_view, in_id, in_isChecked ? 1 : 0);
     }
-    void Enable(std::int32_t in_id, bool in_isEnabled) override { m_ops->enable(m_view, in_id, in_isEnabled); }
+    void Enable(std::int32_t in_id, bool in_isEnabled) override
+    {
+        m_ops->enable(m_view, in_id, in_isEnabled);
+    }
     void SetVisible(std::int32_t in_id, bool in_isVisible) override
     {
         m_ops->set_visible(m_view, in_id, in_isVisible);
@@ -65,7 +68,10 @@ class PluginView : public IDSDialogView
     {
         m_ops->add_list_item(m_view, in_id, Utf8(in_text).c_str());
     }
-    std::int32_t GetSelectedIndex(std::int32_t in_id) override { return m_ops->get_selected_index(m_view, in_id); }
+    std::int32_t GetSelectedIndex(std::int32_t in_id) override
+    {
+        return m_ops->get_selected_index(m_view, in_id);
+    }
     void SelectIndex(std::int32_t in_id, std::int32_t in_index) override
     {
         m_ops->select_index(m_view, in_id, in_index);
@@ -136,7 +142,8 @@ const VelmoDialogPluginApi* DSPluginDialogHost::Acquire(std::string& out_reason)
             if (nullptr != loaded)
             {
                 ::dlclose(loaded);
-                out_reason = std::string("the process has loaded ") + library + ", which can't share it with GTK 3";
+                out_reason =
+                    std::string("the process has loaded ") + library + ", which can't share it with GTK 3";
                 return nullptr;
             }
         }
@@ -156,10 +163,12 @@ const VelmoDialogPluginApi* DSPluginDialogHost::Acquire(std::string& out_reason)
         if (nullptr == plugin)
         {
             const char* error = ::dlerror();
-            out_reason = "the dialog plug-in " + path + " can't be loaded: " + (error ? error : "unknown error");
+            out_reason =
+                "the dialog plug-in " + path + " can't be loaded: " + (error ? error : "unknown error");
             return nullptr;
         }
-        const auto entry = reinterpret_cast<VelmoDialogPluginEntry>(::dlsym(plugin, VELMO_DIALOG_PLUGIN_ENTRY));
+        const auto entry =
+            reinterpret_cast<VelmoDialogPluginEntry>(::dlsym(plugin, VELMO_DIALOG_PLUGIN_ENTRY));
         const VelmoDialogPluginApi* api = (nullptr == entry) ? nullptr : entry(VELMO_DIALOG_PLUGIN_VERSION);
         if ((nullptr == api) || (VELMO_DIALOG_PLUGIN_VERSION != api->version))
         {

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog host over the dialog plug-in, a module beside the driver library that alone links GTK 3. The
-// plug-in is loaded only when a dialog is about to show, with RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE (GTK can't
-// be unloaded; the driver can). No dialog is shown, with the reason, when there is no display, when the
+// plug-in is loaded only when a dialog is about to show, with RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE (GTK
+// can't be unloaded; the driver can). No dialog is shown, with the reason, when there is no display, when the
 // plug-in is missing or of another version, when GTK 2 or GTK 4 is in the process already (they can't share
 // it with GTK 3), when GTK can't start, or when another thread owns the default main context. One thread at a
 // time shows dialogs (a dialog may open another on the same thread).

@@ -42,8 +42,8 @@ constexpr VelmoDialogControl TEST_RESULTS_CONTROLS[] = {
     {9128, VELMO_CONTROL_MULTILINE, nullptr, VELMO_STYLE_READ_ONLY},
     {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
 };
-constexpr VelmoDialogTemplate TEST_RESULTS_TEMPLATE = {133, "Test Results", TEST_RESULTS_CONTROLS,
-                                                 static_cast<int32_t>(std::size(TEST_RESULTS_CONTROLS))};
+constexpr VelmoDialogTemplate TEST_RESULTS_TEMPLATE = {
+    133, "Test Results", TEST_RESULTS_CONTROLS, static_cast<int32_t>(std::size(TEST_RESULTS_CONTROLS))};
 } // namespace
 
 bool DSTestResultDialog::Show(DSWindowHandle in_parent, DSDSNConfiguration& io_configuration)
@@ -61,10 +61,12 @@ velmo_wstring DSTestResultDialog::RunTest(Support::ConnectionSettingMap& io_sett
     // Declared in the order of creation: destroyed in the reverse order on every path.
     Support::AutoPtr<DSI::DSIEnvironment> environment = driver->CreateEnvironment();
     // The client interface is an unsigned 16-bit value.
-    environment->SetProperty(DSI::DSI_ENV_CLIENT_INTERFACE,
-                             Support::AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(DSI::DSI_CLIENT_ODBC)));
-    environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION,
-                             Support::AutoPtr<AttributeData>(AttributeData::MakeNewInt32AttrData(ODBC_VERSION_380)));
+    environment->SetProperty(
+        DSI::DSI_ENV_CLIENT_INTERFACE,
+        Support::AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(DSI::DSI_CLIENT_ODBC)));
+    environment->SetProperty(
+        DSI::DSI_ENV_ODBC_VERSION,
+        Support::AutoPtr<AttributeData>(AttributeData::MakeNewInt32AttrData(ODBC_VERSION_380)));
 
     Support::AutoPtr<Support::ICredentialFactory> factory;
     Support::AutoPtr<Support::ICredentials> credentials;
@@ -92,8 +94,9 @@ velmo_wstring DSTestResultDialog::RunTest(Support::ConnectionSettingMap& io_sett
             }
         }
     }
-    Support::AutoPtr<DSI::IConnection> connection =
-        credentials.IsNull() ? environment->CreateConnection() : environment->CreateConnection(credentials.Get());
+    Support::AutoPtr<DSI::IConnection> connection = credentials.IsNull()
+                                                        ? environment->CreateConnection()
+                                                        : environment->CreateConnection(credentials.Get());
 
     velmo_wstring information = LoadResourceString(DS_STRING_DRIVER_INFO_ODBC_VERSION);
     information += TextProperty(*driver, DSI::DSI_DRIVER_ODBC_VER);
@@ -161,4 +164,3 @@ const VelmoDialogTemplate* DSTestResultDialog::GetTemplate() const
     return &TEST_RESULTS_TEMPLATE;
 }
 } // namespace Velmo::DriverSupport
-

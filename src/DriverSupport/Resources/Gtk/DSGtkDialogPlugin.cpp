@@ -1,5 +1,5 @@
-// The GTK 3 dialog plug-in: renders the driver's dialog templates as GtkDialogs with a GtkGrid, one widget per
-// control named "control-<id>", and runs them modally, telling the driver of each command the user makes
+// The GTK 3 dialog plug-in: renders the driver's dialog templates as GtkDialogs with a GtkGrid, one widget
+// per control named "control-<id>", and runs them modally, telling the driver of each command the user makes
 // (never of changes the driver makes). Only this module links GTK.
 
 #include "DriverSupport/Resources/Dialogs/DSDialogPluginInterface.h"
@@ -108,9 +108,11 @@ void OnListChanged(GtkComboBox* in_combo, gpointer in_data)
 }
 
 // Digits only: any other character typed or pasted is dropped.
-void OnInsertDigits(GtkEditable* in_editable, const gchar* in_text, gint in_length, gint* io_position, gpointer)
+void OnInsertDigits(GtkEditable* in_editable, const gchar* in_text, gint in_length, gint* io_position,
+                    gpointer)
 {
-    const std::string text(in_text, (in_length < 0) ? std::strlen(in_text) : static_cast<std::size_t>(in_length));
+    const std::string text(in_text,
+                           (in_length < 0) ? std::strlen(in_text) : static_cast<std::size_t>(in_length));
     std::string digits;
     for (char c : text)
     {
@@ -153,11 +155,13 @@ const char* GetText(VelmoDialogView* in_view, int32_t in_id)
         g_free(text);
     }
     else if (GTK_IS_BUTTON(widget))
-        in_view->m_textBuffer = gtk_button_get_label(GTK_BUTTON(widget)) ? gtk_button_get_label(GTK_BUTTON(widget)) : "";
+        in_view->m_textBuffer =
+            gtk_button_get_label(GTK_BUTTON(widget)) ? gtk_button_get_label(GTK_BUTTON(widget)) : "";
     else if (GTK_IS_LABEL(widget))
         in_view->m_textBuffer = gtk_label_get_text(GTK_LABEL(widget));
     else if (GTK_IS_FRAME(widget))
-        in_view->m_textBuffer = gtk_frame_get_label(GTK_FRAME(widget)) ? gtk_frame_get_label(GTK_FRAME(widget)) : "";
+        in_view->m_textBuffer =
+            gtk_frame_get_label(GTK_FRAME(widget)) ? gtk_frame_get_label(GTK_FRAME(widget)) : "";
     return in_view->m_textBuffer.c_str();
 }
 
@@ -197,8 +201,9 @@ void SetText(VelmoDialogView* in_view, int32_t in_id, const char* in_text)
 int IsChecked(VelmoDialogView* in_view, int32_t in_id)
 {
     GtkWidget* widget = Widget(in_view, in_id);
-    return (widget && GTK_IS_TOGGLE_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget))) ? 1
-                                                                                                              : 0;
+    return (widget && GTK_IS_TOGGLE_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)))
+               ? 1
+               : 0;
 }
 
 void SetChecked(VelmoDialogView* in_view, int32_t in_id, int in_checked)
@@ -265,8 +270,8 @@ void EndDialog(VelmoDialogView* in_view, int32_t in_result)
 
 const VelmoDialogViewOps& Ops()
 {
-    static const VelmoDialogViewOps ops = {&GetText,     &SetText,          &IsChecked,   &SetChecked,
-                                           &Enable,      &SetVisible,       &ResetList,   &AddListItem,
+    static const VelmoDialogViewOps ops = {&GetText,          &SetText,     &IsChecked, &SetChecked,
+                                           &Enable,           &SetVisible,  &ResetList, &AddListItem,
                                            &GetSelectedIndex, &SelectIndex, &EndDialog};
     return ops;
 }
@@ -446,7 +451,8 @@ int CanShow(char* out_reason, size_t in_capacity)
     return 0;
 }
 
-int32_t RunModal(void* in_parent, const VelmoDialogTemplate* in_template, const VelmoDialogCallbacks* in_callbacks)
+int32_t RunModal(void* in_parent, const VelmoDialogTemplate* in_template,
+                 const VelmoDialogCallbacks* in_callbacks)
 {
     if ((nullptr == in_template) || (nullptr == in_callbacks) || !CanShow(nullptr, 0))
         return -1;
@@ -484,19 +490,20 @@ void ShowWarning(void* in_parent, const char* in_caption, const char* in_text)
         gtk_main_iteration_do(FALSE);
 }
 
-int Pick(void* in_parent, int32_t in_kind, const char* in_title, const char* in_filter, const char* in_proposal,
-         char** out_path)
+int Pick(void* in_parent, int32_t in_kind, const char* in_title, const char* in_filter,
+         const char* in_proposal, char** out_path)
 {
     *out_path = nullptr;
     if (!CanShow(nullptr, 0))
         return 0;
-    const GtkFileChooserAction action = (VELMO_PICK_SAVE_FILE == in_kind)  ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                        : (VELMO_PICK_FOLDER == in_kind) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                                         : GTK_FILE_CHOOSER_ACTION_OPEN;
+    const GtkFileChooserAction action = (VELMO_PICK_SAVE_FILE == in_kind) ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : (VELMO_PICK_FOLDER == in_kind)
+                                            ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
         (in_title && *in_title) ? in_title : nullptr, ParentWindow(in_parent), action, "_Cancel",
-        GTK_RESPONSE_CANCEL, (GTK_FILE_CHOOSER_ACTION_SAVE == action) ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
-        nullptr);
+        GTK_RESPONSE_CANCEL, (GTK_FILE_CHOOSER_ACTION_SAVE == action) ? "_Save" : "_Open",
+        GTK_RESPONSE_ACCEPT, nullptr);
     if ((nullptr != in_filter) && (nullptr != std::strchr(in_filter, '|')))
     {
         const char* bar = std::strchr(in_filter, '|');
@@ -564,11 +571,18 @@ void SetBusyCursor(int in_busy)
     gdk_display_flush(gdk_window_get_display(window));
 }
 
-const VelmoDialogPluginApi PLUGIN_API = {VELMO_DIALOG_PLUGIN_VERSION, &CanShow, &RunModal, &ShowWarning, &Pick,
-                                         &DocumentsFolder, &FreeText, &SetBusyCursor};
+const VelmoDialogPluginApi PLUGIN_API = {VELMO_DIALOG_PLUGIN_VERSION,
+                                         &CanShow,
+                                         &RunModal,
+                                         &ShowWarning,
+                                         &Pick,
+                                         &DocumentsFolder,
+                                         &FreeText,
+                                         &SetBusyCursor};
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const VelmoDialogPluginApi* velmo_dialog_plugin_api(uint32_t in_version)
+extern "C" __attribute__((visibility("default"))) const VelmoDialogPluginApi*
+velmo_dialog_plugin_api(uint32_t in_version)
 {
     return (VELMO_DIALOG_PLUGIN_VERSION == in_version) ? &PLUGIN_API : nullptr;
 }

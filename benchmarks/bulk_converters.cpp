@@ -1,7 +1,8 @@
 // Rows per second of the same rows converted column-wise (a bound column's wrapper over its bulk converter,
 // 1000-row segments) and row by row through the single-value converter as the cursor's row path calls it (a
 // value holder filled per row, the converter, the length cell), for VARCHAR into C CHAR and C WCHAR and
-// DECIMAL(18,4) into C CHAR and C NUMERIC. Prints both rates and their ratio.
+// DECIMAL(18,4) into C CHAR and C NUMERIC, INTEGER into C SLONG, BIGINT into C CHAR and FLOAT into C DOUBLE
+// and C CHAR. Prints both rates and their ratio.
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,10 +51,22 @@ struct Pair
     std::int16_t cType;
     std::int64_t bufferLength;
 };
-constexpr Pair kPairs[] = {{"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},
-                           {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
-                           {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},
-                           {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19}};
+constexpr Pair kPairs[] = {
+    {"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},  {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
+    {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},  {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19},
+    {"integer-slong", SQL_INTEGER, SQL_C_SLONG, 4}, {"bigint-char", SQL_BIGINT, SQL_C_CHAR, 24},
+    {"float-double", SQL_FLOAT, SQL_C_DOUBLE, 8},   {"float-char", SQL_FLOAT, SQL_C_CHAR, 32}};
+
+// The fixed-width sources: their values are kept as 8-byte cells, a 32-bit value in the first 4 bytes.
+bool IsFixedWidth(std::int16_t in_sqlType)
+{
+    return (SQL_INTEGER == in_sqlType) || (SQL_BIGINT == in_sqlType) || (SQL_FLOAT == in_sqlType);
+}
+
+std::int32_t WidthOf(std::int16_t in_sqlType)
+{
+    return (SQL_INTEGER == in_sqlType) ? 4 : 8;
+}
 
 // The statement's diagnostics, which both paths are given: the benchmark's values convert without a result,
 // so nothing reaches it.
@@ -120,7 +134,7 @@ struct Column
             source->SetPrecision(18);
             source->SetScale(4);
         }
-        else
+        else if (!IsFixedWidth(in_pair.sqlType))
             source->SetLengthOrIntervalPrecision(40);
         target = cMetadataFactory.CreateNewSqlCTypeMetadata(in_pair.cType);
         target->SetOctetLength(in_pair.bufferLength);
@@ -134,7 +148,32 @@ struct Column
         std::mt19937_64 rng(7);
         for (std::uint32_t row = 0; row < kRows; ++row)
         {
-            if (SQL_DECIMAL == in_pair.sqlType)
+            if (IsFixedWidth(in_pair.sqlType))
+            {
+                // Values of every magnitude: integers of 1 to 10 (INTEGER) or 19 (BIGINT) digits, doubles
+                // from 1e-5 to 1e15 with either sign.
+                std::uint64_t cell = 0;
+                if (SQL_INTEGER == in_pair.sqlType)
+                {
+                    const std::int32_t value =
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(rng()) >> (rng() % 31));
+                    std::memcpy(&cell, &value, sizeof(value));
+                }
+                else if (SQL_BIGINT == in_pair.sqlType)
+                {
+                    const std::int64_t value = static_cast<std::int64_t>(rng() >> (rng() % 63));
+                    std::memcpy(&cell, &value, sizeof(value));
+                }
+                else
+                {
+                    const double value = ((0 == rng() % 4) ? -1.0 : 1.0) *
+                                         std::ldexp(static_cast<double>(rng() % 1000000007), -30) *
+                                         std::pow(10.0, static_cast<double>(rng() % 21) - 5.0);
+                    std::memcpy(&cell, &value, sizeof(value));
+                }
+                numbers.push_back(cell);
+            }
+            else if (SQL_DECIMAL == in_pair.sqlType)
             {
                 std::string text = (0 == rng() % 4) ? "-" : "";
                 text +=
@@ -152,7 +191,9 @@ struct Column
         }
         for (std::uint32_t row = 0; row < kRows; ++row)
         {
-            if (SQL_DECIMAL == in_pair.sqlType)
+            if (IsFixedWidth(in_pair.sqlType))
+                values.push_back({&numbers[row], WidthOf(in_pair.sqlType)});
+            else if (SQL_DECIMAL == in_pair.sqlType)
                 values.push_back({&decimals[row], static_cast<std::int32_t>(sizeof(TDWExactNumericType))});
             else
                 values.push_back({texts[row].data(), static_cast<std::int32_t>(texts[row].size())});
@@ -172,6 +213,7 @@ struct Column
     std::int64_t bufferLength = 0;
     std::vector<std::string> texts;
     std::vector<TDWExactNumericType> decimals;
+    std::vector<std::uint64_t> numbers;
     std::vector<BulkSourceValue> values;
     std::vector<char> data;
     std::vector<std::int64_t> lengths;
@@ -211,6 +253,7 @@ void RowByRow(benchmark::State& state, Pair in_pair)
     AutoPtr<ISqlToCConverter> converter =
         column.converterFactory->CreateNewSqlToCConverter(*value, target, &column.diagnostics);
     const bool isDecimal = (SQL_DECIMAL == in_pair.sqlType);
+    const bool isFixedWidth = IsFixedWidth(in_pair.sqlType);
     for (auto _ : state)
     {
         for (std::uint32_t row = 0; row < kRows; ++row)
@@ -218,7 +261,10 @@ void RowByRow(benchmark::State& state, Pair in_pair)
             // The result set fills the value holder (RetrieveData), the converter writes the row's buffer,
             // the cursor stores the length.
             value->SetNull(false);
-            if (isDecimal)
+            if (isFixedWidth)
+                std::memcpy(value->GetBuffer(), &column.numbers[row],
+                            static_cast<std::size_t>(WidthOf(in_pair.sqlType)));
+            else if (isDecimal)
                 *static_cast<TDWExactNumericType*>(value->GetBuffer()) = column.decimals[row];
             else
             {

@@ -1,42 +1,416 @@
 #include "Core/PRConnection.h"
 
+#include "API/PRJsonValue.h"
+#include "API/ZeduzoDOV.h"
+#include "Core/PRCacheAccessToken.h"
+#include "Core/PRConstants.h"
+#include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "DSI/ITransactionEvents.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
+#include "DriverSupport/Core/DSConnectionUtils.h"
+#include "DriverSupport/GeneralUtils/DSConversionUtils.h"
+#include "KerberosSupport/KSUtilities.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Velmo::Ravori
 {
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::ErrorException;
 using Support::velmo_wstring;
 
 namespace
 {
 constexpr char LOG_NAMESPACE[] = "Velmo::Ravori";
 constexpr char LOG_CLASS[] = "PRConnection";
+// Ten years: a token given in the settings is cached until the server refuses it.
+constexpr std::uint64_t TOKEN_CACHE_SECONDS = 315569260;
+
+velmo_wstring U(const std::string& in_text)
+{
+    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
+}
+
+ErrorException RegistryError(const char16_t* in_key, const velmo_wstring& in_name)
+{
+    return ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(in_key),
+                          std::vector<velmo_wstring>{in_name});
+}
+
+// The function and conversion masks of the connection, in the order they are set and logged.
+struct MaskEntry
+{
+    std::int32_t m_key;
+    const char* m_format;
+    std::uint32_t m_value;
+};
+constexpr MaskEntry MASKS[] = {
+    {DSI::DSI_CONN_CONVERT_FUNCTIONS, nullptr, 0x2},
+    {DSI::DSI_CONN_NUMERIC_FUNCTIONS, "DSI_CONN_NUMERIC_FUNCTIONS: %d", 0x7FEF7F},
+    {DSI::DSI_CONN_STRING_FUNCTIONS, "DSI_CONN_STRING_FUNCTIONS: %d", 0x5F7D},
+    {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, "DSI_CONN_TIMEDATE_FUNCTIONS: %d", 0xE7FFF},
+    {DSI::DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS: %d", 0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS: %d",
+     0x80508C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS: %d", 0x8050C8},
+    {DSI::DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS: %d",
+     0x8070DC},
+    {DSI::DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS: %d",
+     0x80709C},
+    {DSI::DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS: %d",
+     0xA3F8DC},
+    {DSI::DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS: %d", 0xA38000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS: %d",
+     0x800},
+    {DSI::DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS: %d", 0x828000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS: %d", 0x830000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS, "DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS: %d",
+     0x838000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS,
+     "DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS: %d", 0x800000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_DAY_TIME_CONVERSIONS,
+     "DSI_CONN_SUPPORTED_SQL_INTERVAL_DAY_TIME_CONVERSIONS: %d", 0x800000},
+    {DSI::DSI_CONN_SUPPORTED_SQL_VARCHAR_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_BINARY_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_CHAR_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_GUID_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_FLOAT_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_LONGVARBINARY_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_LONGVARCHAR_CONVERSIONS, nullptr, 0},
+    {DSI::DSI_CONN_SUPPORTED_SQL_WLONGVARCHAR_CONVERSIONS, nullptr, 0},
+};
+
+void ShareLock(CURL*, curl_lock_data in_data, curl_lock_access, void* in_locks)
+{
+    static_cast<std::mutex*>(in_locks)[in_data].lock();
+}
+
+void ShareUnlock(CURL*, curl_lock_data in_data, void* in_locks)
+{
+    static_cast<std::mutex*>(in_locks)[in_data].unlock();
+}
 } // namespace
 
 PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials)
-    : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock, &m_settingsLock)
+    : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock, &m_settingsLock),
+      m_initialSettings(&m_capabilitiesLock, &m_settingsLock), m_shareLocks(std::make_unique<ShareLocks>())
 {
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRConnection");
     m_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
     m_settings.m_krbServiceName = PRUtils::GetDefaultKrbServiceName();
     m_settings.m_localCredentials = in_credentials;
+    SetConnectionPropertyValues();
 }
 
 PRConnection::~PRConnection() = default;
 
-void PRConnection::Disconnect() {}
+void PRConnection::CreateShare()
+{
+    m_share.reset(curl_share_init());
+    if (!m_share)
+        throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRCurlInitError"));
+    curl_share_setopt(m_share.get(), CURLSHOPT_LOCKFUNC, &ShareLock);
+    curl_share_setopt(m_share.get(), CURLSHOPT_UNLOCKFUNC, &ShareUnlock);
+    curl_share_setopt(m_share.get(), CURLSHOPT_USERDATA, m_shareLocks->m_locks);
+    for (const curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_CONNECT})
+        curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, data);
+    // Cookies only when enabled: sharing them turns libcurl's cookie engine on.
+    if (m_settings.m_enableCookies)
+        curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
+{
+    if (DSI::DSI_CONN_CURRENT_CATALOG == in_key && !in_value.IsNull())
+    {
+        const std::string catalog = in_value->GetWStringValue().GetAsUTF8();
+        if (!RESTAction::IsHeaderSafe(catalog))
+        {
+            throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
+                                 velmo_wstring(u"PRInvalidSettingCharacterError"),
+                                 std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
+        }
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (!catalog.empty() && catalog != m_settings.m_catalog)
+        {
+            m_settings.m_catalog = catalog;
+            m_settings.m_schema.clear();
+        }
+    }
+    DSCommonConnection::SetProperty(in_key, std::move(in_value));
+}
+
+void PRConnection::Disconnect()
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");
+}
 
 Support::AutoPtr<DSI::IStatement> PRConnection::CreateStatement()
 {
     throw DSI::DSIException(Support::DIAG_GENERAL_ERROR, velmo_wstring(u"FuncNotSupported"));
 }
 
-void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap&)
+void PRConnection::SetUInt32Property(std::int32_t in_key, std::uint32_t in_value)
 {
-    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "HandleConnect");
-    throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
-                                  velmo_wstring(u"PRConnectNotAvailable"));
+    SetProperty(in_key, AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(in_value)));
+}
+
+void PRConnection::SetUInt16Property(std::int32_t in_key, std::uint16_t in_value)
+{
+    SetProperty(in_key, AutoPtr<AttributeData>(AttributeData::MakeNewUInt16AttrData(in_value)));
+}
+
+void PRConnection::SetWStringProperty(std::int32_t in_key, const velmo_wstring& in_value)
+{
+    SetProperty(in_key, AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(in_value)));
+}
+
+void PRConnection::SetConnectionPropertyValues()
+{
+    DSI::DSIPropertyUtilities::SetReadOnly(this, false);
+    DSI::DSIPropertyUtilities::SetCatalogSupport(this, true);
+    DSI::DSIPropertyUtilities::SetSchemaSupport(this, true);
+    for (const MaskEntry& mask : MASKS)
+    {
+        SetUInt32Property(mask.m_key, mask.m_value);
+        if (mask.m_format)
+        {
+            DEBUG_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetConnectionPropertyValues", mask.m_format,
+                      static_cast<int>(GetProperty(mask.m_key)->GetUInt32Value()));
+        }
+    }
+    DSI::DSIPropertyUtilities::SetTransactionSupport(this, DSI::DSI_TC_ALL);
+    SetWStringProperty(DSI::DSI_CONN_MULTIPLE_ACTIVE_TXN, velmo_wstring(u"N"));
+    SetUInt16Property(DSI::DSI_CONN_CURSOR_COMMIT_BEHAVIOR, 1);
+    SetUInt16Property(DSI::DSI_CONN_CURSOR_ROLLBACK_BEHAVIOR, 1);
+    SetUInt32Property(DSI::DSI_CONN_TXN_ISOLATION_OPTION, 15);
+    SetUInt32Property(DSI::DSI_CONN_DEFAULT_TXN_ISOLATION, 1);
+    SetUInt32Property(DSI::DSI_CONN_TRANSACTION_ISOLATION, 1);
+}
+
+void PRConnection::SetDBMSProperties()
+{
+    SetWStringProperty(DSI::DSI_CONN_DBMS_NAME, velmo_wstring(u"RAVORI"));
+    SetWStringProperty(DSI::DSI_CONN_CURRENT_CATALOG, U(m_settings.m_catalog));
+    SetWStringProperty(DSI::DSI_CONN_USER_NAME, U(m_settings.m_userCredentials.m_uid));
+}
+
+void PRConnection::PostConnectionWarning(const char16_t* in_key)
+{
+    if (Support::IWarningListener* listener = GetWarningListener())
+        listener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR, velmo_wstring(in_key), {}, -1, -1);
+}
+
+void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings)
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect");
+    DriverSupport::DSConnectionUtils::LogCallingApplicationInfo(log);
+    DriverSupport::DSConnectionUtils::LogConnectionSettings(log, in_settings, nullptr,
+                                                            PRSettingsReader::IsTurkishOrAzeriLocale(), true);
+    const AutoPtr<DriverSupport::DSConnSettingProperties> properties =
+        DSConnectionSettingProperties(in_settings);
+    DSI::DSIConnSettingRequestMap& kept = this->DSIConnection::m_settings;
+    if (&in_settings != &kept)
+        kept = in_settings;
+
+    // Every connect starts from a fresh record; the credentials stay the connection's.
+    {
+        Support::ICredentials* credentials = m_settings.m_localCredentials;
+        PRConnectionSettings fresh(&m_capabilitiesLock, &m_settingsLock);
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        m_settings = fresh;
+        m_settings.m_localCredentials = credentials;
+    }
+
+    PRConnectOptions options;
+    PRSettingsReader::Read(in_settings, this, *properties, log, m_settings, options);
+    CreateShare();
+
+    if (m_settings.m_useGSSAPI)
+    {
+        KerberosSupport::KSUtilities::GetGssapiModuleHandle(true);
+        if (options.m_isKinitNeeded)
+        {
+            std::lock_guard<std::mutex> lock(m_kinitLock);
+            if (PR_KINIT_KEYTAB == options.m_kinitMode)
+            {
+                KerberosSupport::KSUtilities::Kinit(log, std::string(), m_settings.m_krbUsername,
+                                                    m_settings.m_krbKeytab, m_settings.m_delegateKrbCreds);
+            }
+            else
+            {
+                KerberosSupport::KSUtilities::Kinit(log, m_settings.m_krbUsername,
+                                                    options.m_kerberosPassword.c_str(),
+                                                    m_settings.m_delegateKrbCreds);
+            }
+        }
+    }
+
+    UseAccessTokenCache();
+
+    if (m_settings.m_ignoreSQLAttrAutoCommit)
+    {
+        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
+                  "'AutoCommit Always True' configuration set. Hence all request would run individually in "
+                  "Non-Transaction mode");
+        SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 1);
+    }
+    if (!m_settings.m_autoIPD)
+        SetUInt32Property(DSI::DSI_CONN_AUTO_IPD, 0);
+
+    // The version to assume until the server tells its own: the product default, whose edition follows the
+    // version rule (a major above the minor is Foundation, which never sends prepared statements in the
+    // body).
+    m_settings.m_serverMajorVersion = PRUtils::GetDefaultServerMajorVersion();
+    m_settings.m_serverMinorVersion = PRUtils::GetDefaultServerMinorVersion();
+    m_settings.m_serverEdition =
+        (m_settings.m_serverMajorVersion > m_settings.m_serverMinorVersion) ? Foundation : Enterprise;
+    DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "Enabled Warnings. %d",
+              static_cast<int>(m_settings.m_enableServerWarnings));
+
+    m_settings.m_serverCapabilities.SetPrepareSupportKnown(true);
+    if (options.m_isConnectionTestOn)
+        RunConnectionTest();
+
+    bool isVersionGiven = false;
+    if (options.m_serverVersion)
+    {
+        isVersionGiven = PRUtils::ParseServerVersion(
+            *options.m_serverVersion, m_settings.m_serverMajorVersion, m_settings.m_serverMinorVersion,
+            m_settings.m_serverEdition, m_settings.m_serverVersionSuffix, log);
+    }
+    m_settings.m_serverCapabilities.UpdateFromServerVersion(
+        m_settings.m_serverMajorVersion, m_settings.m_serverMinorVersion, m_settings.m_serverEdition);
+    if (isVersionGiven)
+    {
+        m_settings.m_dbmsVersion = std::to_string(m_settings.m_serverMajorVersion) + "." +
+                                   std::to_string(m_settings.m_serverMinorVersion);
+        if (Enterprise == m_settings.m_serverEdition)
+            m_settings.m_dbmsVersion += "-" + m_settings.m_serverVersionSuffix;
+    }
+    if (!m_settings.m_dbmsVersion.empty())
+        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, U(m_settings.m_dbmsVersion));
+
+    PRServerCapabilities& capabilities = m_settings.m_serverCapabilities;
+    capabilities.SetCharSupported(options.m_isCharSupported.value_or(capabilities.IsCharSupported()));
+    capabilities.SetRealSupported(options.m_isRealSupported.value_or(capabilities.IsRealSupported()));
+    if (options.m_isPrepareSupported)
+        capabilities.SetPrepareSupportKnown(*options.m_isPrepareSupported);
+    if (options.m_isDescribeInputOutputSupported)
+        capabilities.SetDescribeInputOutputSupported(*options.m_isDescribeInputOutputSupported);
+
+    bool isKerberosWarning = false;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (PR_KERBEROS_NOT_ASKED == m_settings.m_kerberosProbe)
+        {
+            m_settings.m_kerberosProbe = PR_KERBEROS_REPORTED;
+            isKerberosWarning = true;
+        }
+    }
+    if (isKerberosWarning)
+    {
+        PostConnectionWarning(u"PRKerbAuthWarning");
+        WARNING_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
+            "Warning: Kerberos authentication specified in driver settings, but server not using Kerberos!");
+    }
+
+    SetDBMSProperties();
+    if (m_settings.m_partialResultEmulation)
+    {
+        WARNING_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s",
+                    "Partial result emulation enabled!!! This should only be enabled for testing.");
+    }
+    PRSettingsReader::LogSettings(m_settings, log);
+    m_initialSettings = m_settings;
+}
+
+void PRConnection::UseAccessTokenCache()
+{
+    Support::ILogger* log = GetLog();
+    m_accessTokenCache.reset();
+    // Only OIDC connections cache their token; JWT never does.
+    if (PR_AUTH_OIDC != m_settings.m_authType || !m_settings.m_cacheAccessToken)
+        return;
+    m_accessTokenCache = std::make_unique<PRCacheAccessToken>(log, m_settings);
+    if (!m_settings.m_accessToken.empty())
+    {
+        m_accessTokenCache->SetValue(m_settings.m_accessToken,
+                                     DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(log) +
+                                         TOKEN_CACHE_SECONDS);
+        return;
+    }
+    if (m_settings.m_tokenCacheKey.empty())
+        return;
+    std::string token;
+    std::uint64_t expiry = 0;
+    bool isFound = false;
+    {
+        std::lock_guard<std::mutex> lock(PRConstants::GetAccessTokenCacheReadLock());
+        isFound = m_accessTokenCache->GetValue(token, expiry);
+    }
+    // A cached token goes into a header line: one with a line break is not used.
+    if (isFound && !token.empty() && RESTAction::IsHeaderSafe(token))
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        m_settings.m_accessToken = token;
+        INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s", "Successfully fetched valid token.");
+    }
+}
+
+void PRConnection::RunConnectionTest()
+{
+    Support::ILogger* log = GetLog();
+    const bool wasUsingKerberos = m_settings.m_useKerberos;
+    if (m_settings.m_useGSSAPI)
+        m_settings.m_useKerberos = !wasUsingKerberos;
+    ZeduzoDOV client(log, &m_settings, this, m_share.get());
+    try
+    {
+        std::string errorText;
+        if (!client.ExecuteAndWait("SELECT version()", errorText))
+        {
+            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRConnectionError"),
+                                 std::vector<velmo_wstring>{U(errorText)});
+        }
+        client.RetrieveServerInfo();
+        if (m_settings.m_useGSSAPI)
+        {
+            std::lock_guard<std::mutex> lock(m_settingsLock);
+            m_settings.m_kerberosProbe = PR_KERBEROS_NOT_ASKED;
+            // The server did not need Kerberos: later requests go without it.
+            m_settings.m_useKerberos = false;
+        }
+    }
+    catch (const ErrorException& error)
+    {
+        if (m_settings.m_useGSSAPI && Support::DIAG_INVALID_AUTHORIZATION == error.GetDiagState())
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_settingsLock);
+                m_settings.m_useKerberos = wasUsingKerberos;
+                m_settings.m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT;
+            }
+            client.RetrieveServerInfo();
+            return;
+        }
+        m_settings.m_useKerberos = wasUsingKerberos;
+        throw;
+    }
 }
 
 void PRConnection::ReadIgnoreTransactions(const DSI::DSIConnSettingRequestMap&,
@@ -56,5 +430,260 @@ void PRConnection::HandleDoReset() {}
 void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
                                                   DSI::DSIConnSettingResponseMap&)
 {
+}
+
+// ---- Registries
+
+void PRConnection::AddPreparedStatement(const velmo_wstring& in_name, const velmo_wstring& in_text)
+{
+    std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
+    if (!m_preparedStatements.emplace(in_name, in_text).second)
+        throw RegistryError(u"PreparedStatementAlreadyExistsError", in_name);
+}
+
+void PRConnection::RemovePreparedStatement(const velmo_wstring& in_name)
+{
+    std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
+    m_preparedStatements.erase(in_name);
+}
+
+velmo_wstring PRConnection::GetPreparedStatement(const velmo_wstring& in_name)
+{
+    std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
+    const auto found = m_preparedStatements.find(in_name);
+    if (m_preparedStatements.end() == found)
+        throw RegistryError(u"PreparedStatementNotFoundError", in_name);
+    return found->second;
+}
+
+std::int64_t PRConnection::NextPreparedStatementNumber()
+{
+    std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
+    return ++m_preparedStatementCounter;
+}
+
+void PRConnection::SetSessionProperty(const velmo_wstring& in_name, const velmo_wstring& in_value)
+{
+    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
+    m_sessionProperties[in_name] = in_value;
+}
+
+void PRConnection::RemoveSessionProperty(const velmo_wstring& in_name)
+{
+    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
+    m_sessionProperties.erase(in_name);
+}
+
+std::map<velmo_wstring, velmo_wstring> PRConnection::GetSessionPropertiesSnapshot()
+{
+    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
+    return m_sessionProperties;
+}
+
+// ---- Transactions
+
+void PRConnection::NotifyBeginTransaction()
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyBeginTransaction");
+    bool isImplicit = false;
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        isImplicit = !m_inExplicitTransaction;
+    }
+    // Told after the lock is released: the ODBC transaction manager calls in here holding its own lock.
+    if (isImplicit)
+    {
+        SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 0);
+        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+            listener->NotifyBegin();
+    }
+}
+
+void PRConnection::NotifyEndTransaction(bool in_isCommitted)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyEndTransaction");
+    bool isToldToListener = false;
+    bool isAutoCommitRestored = false;
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        {
+            std::lock_guard<std::mutex> settingsLock(m_settingsLock);
+            m_settings.m_transactionId = "NONE";
+        }
+        if (!m_endingTransaction)
+        {
+            isAutoCommitRestored = !m_inExplicitTransaction;
+            isToldToListener = true;
+        }
+        m_inExplicitTransaction = false;
+        m_endingTransaction = false;
+    }
+    if (isAutoCommitRestored)
+        SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 1);
+    if (isToldToListener)
+    {
+        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+        {
+            if (in_isCommitted)
+                listener->NotifyCommit(false);
+            else
+                listener->NotifyRollback(false);
+        }
+    }
+}
+
+void PRConnection::BeginTransaction()
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "BeginTransaction");
+    if (m_settings.m_ignoreSQLAttrAutoCommit)
+    {
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "BeginTransaction", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence No "
+            "Transaction started");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_inExplicitTransaction = true;
+    }
+    std::string text = "START TRANSACTION";
+    bool hasIsolation = true;
+    switch (GetProperty(DSI::DSI_CONN_TRANSACTION_ISOLATION)->GetUInt32Value())
+    {
+    case 1:
+        text += " ISOLATION LEVEL READ UNCOMMITTED";
+        break;
+    case 2:
+        text += " ISOLATION LEVEL READ COMMITTED";
+        break;
+    case 4:
+        text += " ISOLATION LEVEL REPEATABLE READ";
+        break;
+    case 8:
+        text += " ISOLATION LEVEL SERIALIZABLE";
+        break;
+    default:
+        hasIsolation = false;
+        break;
+    }
+    const std::uint32_t accessMode = GetProperty(DSI::DSI_CONN_ACCESS_MODE)->GetUInt32Value();
+    if (0 == accessMode || 1 == accessMode)
+        text += std::string(hasIsolation ? "," : "") + (0 == accessMode ? " READ WRITE" : " READ ONLY");
+    try
+    {
+        ExecuteDirect(text);
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_inExplicitTransaction = false;
+        throw;
+    }
+}
+
+void PRConnection::Commit()
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Commit");
+    // With autocommit forced on there is no transaction to commit.
+    if (m_settings.m_ignoreSQLAttrAutoCommit)
+    {
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "Commit", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+            "Commit will not be done");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_endingTransaction = true;
+    }
+    try
+    {
+        ExecuteDirect("COMMIT");
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_endingTransaction = false;
+        throw;
+    }
+}
+
+void PRConnection::Rollback()
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Rollback");
+    if (m_settings.m_ignoreSQLAttrAutoCommit)
+    {
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, "Rollback", "%s",
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+            "Rollback will not be done");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_endingTransaction = true;
+    }
+    try
+    {
+        ExecuteDirect("ROLLBACK");
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_endingTransaction = false;
+        throw;
+    }
+}
+
+void PRConnection::ExecuteDirect(const std::string& in_text)
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ExecuteDirect");
+    ZeduzoDOV client(log, &m_settings, this, m_share.get());
+    std::string answer;
+    std::int32_t status = client.Execute(in_text, answer, nullptr);
+    bool isStarted = false;
+    bool isEnded = false;
+    std::string updateType;
+    while (true)
+    {
+        if (200 != status)
+        {
+            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                                 std::vector<velmo_wstring>{U(std::to_string(status)), U(in_text)});
+        }
+        const RESTResponseHeaders& headers = client.GetResponseHeaders();
+        if (!headers.m_startedTransactionId.empty())
+        {
+            std::lock_guard<std::mutex> lock(m_settingsLock);
+            m_settings.m_transactionId = headers.m_startedTransactionId;
+            isStarted = true;
+        }
+        if (headers.m_clearTransactionId)
+            isEnded = true;
+        PRJsonDocument document;
+        if (PRUtils::ParseServerResponse(answer, document, m_settings, log, GetWarningListener()))
+        {
+            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                                 std::vector<velmo_wstring>{U(in_text)});
+        }
+        if (document.GetRoot().Member("error").IsObject())
+            PRUtils::ThrowServerError(document, log, m_settings.m_truncateErrorMessage);
+        if (const std::optional<std::string> type = document.GetRoot().Member("updateType").GetString())
+            updateType = *type;
+        const std::optional<std::string> nextUri = document.GetRoot().Member("nextUri").GetString();
+        if (!nextUri)
+            break;
+        status = client.GetNext(*nextUri, answer, nullptr);
+    }
+    if (isStarted)
+        NotifyBeginTransaction();
+    if (isEnded)
+        NotifyEndTransaction("COMMIT" == updateType);
 }
 } // namespace Velmo::Ravori

@@ -1,15 +1,27 @@
 #pragma once
-// The Trino connection. It holds the connection's settings record and the locks the record borrows. The
-// connect to a server is not part of this driver yet: a connect fails with "PRConnectNotAvailable" (HY000)
-// and never reports success.
+// The Trino connection: its settings record, the connect (settings, kinit, connection test, server version,
+// connection properties), and the session state Trino keeps on the client side: prepared statements by name,
+// session properties, the transaction flags. Statements report what the server changed; the REST client
+// reads the registries for its request headers.
+//
+// Locks: one each for the prepared statements, the session properties, the transaction flags, the
+// capabilities, the settings fields that requests read, and kinit. None is held while another is taken, and
+// none while the ODBC layer's transaction listener or SetProperty is called.
 
 #include "Core/PRConnectionSettings.h"
 #include "DriverSupport/Core/DSCommonConnection.h"
 
+#include <curl/curl.h>
+
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace Velmo::Ravori
 {
+class PRCacheAccessToken;
+
 class PRConnection : public DriverSupport::DSCommonConnection
 {
   public:
@@ -17,8 +29,14 @@ class PRConnection : public DriverSupport::DSCommonConnection
     PRConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials);
     ~PRConnection() override;
 
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
     void Disconnect() override;
-    // Statements need a connected server: refused.
+    // The current catalog also becomes the catalog the requests send (a new one clears the schema); a catalog
+    // with CR, LF or NUL, which would end its header line, is refused.
+    void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    // Statements come with the statement engine: refused until then.
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
 
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
@@ -33,10 +51,73 @@ class PRConnection : public DriverSupport::DSCommonConnection
                                   DSI::DSIConnSettingResponseMap& io_response) override;
 
     const PRConnectionSettings& GetSettings() const noexcept { return m_settings; }
+    PRConnectionSettings& GetSettings() noexcept { return m_settings; }
+
+    // ---- Prepared statements ("PreparedStatementAlreadyExistsError", "PreparedStatementNotFoundError").
+    void AddPreparedStatement(const Support::velmo_wstring& in_name, const Support::velmo_wstring& in_text);
+    void RemovePreparedStatement(const Support::velmo_wstring& in_name);
+    Support::velmo_wstring GetPreparedStatement(const Support::velmo_wstring& in_name);
+    // 0 for the first of the connection.
+    std::int64_t NextPreparedStatementNumber();
+
+    // ---- Session properties; the last value of a name wins.
+    void SetSessionProperty(const Support::velmo_wstring& in_name, const Support::velmo_wstring& in_value);
+    void RemoveSessionProperty(const Support::velmo_wstring& in_name);
+    // A copy taken under the lock, for one request.
+    std::map<Support::velmo_wstring, Support::velmo_wstring> GetSessionPropertiesSnapshot();
+
+    // ---- What the server reported of transactions.
+    void NotifyBeginTransaction();
+    // True after COMMIT, false after ROLLBACK.
+    void NotifyEndTransaction(bool in_isCommitted);
+
+    // Runs one statement text for the connection itself, through every page of its answer, and applies the
+    // transaction and session headers the answer carried. A failed query throws the server's error.
+    void ExecuteDirect(const std::string& in_text);
+
+    // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
+    CURLSH* GetShare() noexcept { return m_share.get(); }
 
   private:
+    struct ShareLocks
+    {
+        std::mutex m_locks[CURL_LOCK_DATA_LAST];
+    };
+    struct ShareDeleter
+    {
+        void operator()(CURLSH* in_share) const noexcept { curl_share_cleanup(in_share); }
+    };
+
+    // The OIDC token cache: stores a token given in the settings, or reads the cached one.
+    void UseAccessTokenCache();
+    // A new share for this connect's transports.
+    void CreateShare();
+    void SetConnectionPropertyValues();
+    void SetDBMSProperties();
+    void SetUInt32Property(std::int32_t in_key, std::uint32_t in_value);
+    void SetUInt16Property(std::int32_t in_key, std::uint16_t in_value);
+    void SetWStringProperty(std::int32_t in_key, const Support::velmo_wstring& in_value);
+    // The connection test ("SELECT version()", then "/v1/info"), with its Kerberos fallbacks.
+    void RunConnectionTest();
+    // Posts a warning to the connection's listener, if it has one.
+    void PostConnectionWarning(const char16_t* in_key);
+
+    std::mutex m_preparedStatementsLock;
+    std::mutex m_sessionPropertiesLock;
+    std::mutex m_transactionLock;
+    std::int64_t m_preparedStatementCounter = -1;
     std::mutex m_capabilitiesLock;
     std::mutex m_settingsLock;
     PRConnectionSettings m_settings;
+    PRConnectionSettings m_initialSettings;
+    std::map<Support::velmo_wstring, Support::velmo_wstring> m_preparedStatements;
+    std::map<Support::velmo_wstring, Support::velmo_wstring> m_sessionProperties;
+    bool m_inExplicitTransaction = false;
+    bool m_endingTransaction = false;
+    std::mutex m_kinitLock;
+    std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
+    // Declared before the share, which its lock callbacks use.
+    std::unique_ptr<ShareLocks> m_shareLocks;
+    std::unique_ptr<CURLSH, ShareDeleter> m_share;
 };
 } // namespace Velmo::Ravori

@@ -1,7 +1,11 @@
 #include "Core/PRUtils.h"
 
 #include "Core/PRConnectionSettings.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSILogger.h"
+#include "DSI/DSIMessageSource.h"
+#include "DSI/IDriver.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "DriverSupport/Product/DSProductHelper.h"
 #include "Support/LibraryStatic.h"
 #include "Support/Logging.h"
@@ -348,5 +352,19 @@ void PRUtils::SkipToLetter(std::string_view in_text, std::size_t& io_position) n
 {
     while ((io_position < in_text.size()) && !IsAsciiLetter(in_text[io_position]))
         ++io_position;
+}
+std::string PRUtils::GetErrorMessageText(const Support::ErrorException& in_error)
+{
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();
+    if (nullptr != driver)
+    {
+        Support::SharedPtr<DSI::DSIMessageSource> messages = driver->GetMessageSource();
+        if (messages)
+            return in_error.GetMessageText(messages.Get(), "en-US").GetAsUTF8();
+    }
+    std::string text = in_error.GetMessageKeyOrText().GetAsUTF8();
+    for (const Support::velmo_wstring& parameter : in_error.GetMessageParams())
+        text += " " + parameter.GetAsUTF8();
+    return text;
 }
 } // namespace Velmo::Ravori

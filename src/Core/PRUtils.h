@@ -14,6 +14,7 @@
 
 namespace Velmo::Support
 {
+class ErrorException;
 class ILogger;
 class IWarningListener;
 } // namespace Velmo::Support
@@ -35,6 +36,10 @@ class PRUtils
     static bool ParseServerVersion(std::string_view in_version, std::uint32_t& out_major,
                                    std::uint32_t& out_minor, ServerEdition& io_edition,
                                    std::string& out_suffix, Support::ILogger* in_logger);
+
+    // The "en-US" text of the exception, for the catch blocks that log and go on; the key and its parameters
+    // when no driver is installed.
+    static std::string GetErrorMessageText(const Support::ErrorException& in_error);
 
     // ---- Facts of this process and host
     // The audit line of a connect, at warning level: time, host, application, level name, authentication

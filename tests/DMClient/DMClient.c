@@ -27,14 +27,15 @@
  *                                        ExecuteLatchFile): a call, a call once Execute is held, then the
  *                                        calls until the execution completes, and the first column of each
  *                                        row ("row <text>").
- *   arrays <connection string> <query> <rows|columns>
- *                                        fetches the bulk query's result (the test driver's TEST_BULK_QUERY)
+ *   arrays <connection string> <query> <rows|columns> [numbers]
+ *                                        fetches the bulk query's result (the test driver's TEST_BULK_QUERY,
+ *                                        or with "numbers" its TEST_BULK_NUMBERS_QUERY)
  *                                        into 1000-row arrays, bound in packed rows from an odd address or
  *                                        column-wise from an odd address: per row set the return code, the
  *                                        rows fetched, a hash of every byte of the arrays and of the status
  *                                        array, and the diagnostics' count and hash (state, row, column);
  *                                        after the first row set the second row's first value
- *                                        ("second <text>").
+ *                                        ("second <text>", a number for the numbers query).
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -361,21 +362,31 @@ static unsigned long long Hash(unsigned long long hash, const void* bytes, size_
     return hash;
 }
 
-static int Arrays(const char* connectionString, const char* query, int isRowWise)
+/* The C type and buffer length a column of a bulk query is bound as. */
+struct Binding
+{
+    SQLSMALLINT cType;
+    SQLLEN size;
+};
+
+static int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
 {
     enum
     {
-        ROWS = 1000,
-        COLUMNS = 11
+        ROWS = 1000
     };
-    /* The C type and buffer length each column of the bulk query is bound as. */
-    static const struct
-    {
-        SQLSMALLINT cType;
-        SQLLEN size;
-    } BINDINGS[COLUMNS] = {{SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
-                           {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
-                           {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
+    /* The integer, REAL and FLOAT columns of the numbers query. */
+    static const struct Binding NUMBER_BINDINGS[] = {
+        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 4},   {SQL_C_USHORT, 2},   {SQL_C_WCHAR, 10},  {SQL_C_SBIGINT, 8},
+        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 12},  {SQL_C_NUMERIC, 19}, {SQL_C_DOUBLE, 8},  {SQL_C_DOUBLE, 8},
+        {SQL_C_CHAR, 9},  {SQL_C_WCHAR, 16}, {SQL_C_SLONG, 4},    {SQL_C_NUMERIC, 19}};
+    static const struct Binding TEXT_BINDINGS[] = {
+        {SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
+        {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
+        {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
+    const struct Binding* BINDINGS = isNumbers ? NUMBER_BINDINGS : TEXT_BINDINGS;
+    const int COLUMNS = isNumbers ? (int)(sizeof NUMBER_BINDINGS / sizeof NUMBER_BINDINGS[0])
+                                  : (int)(sizeof TEXT_BINDINGS / sizeof TEXT_BINDINGS[0]);
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -453,7 +464,14 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
         {
             /* The second row's first value, as a check that the arrays hold the rows. */
             const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)BINDINGS[0].size);
-            printf("second %.8s\n", (const char*)second);
+            if (SQL_C_CHAR == BINDINGS[0].cType)
+                printf("second %.8s\n", (const char*)second);
+            else
+            {
+                SQLINTEGER number = 0;
+                memcpy(&number, second, sizeof number);
+                printf("second %d\n", (int)number);
+            }
             isFirst = 0;
         }
     }
@@ -478,12 +496,13 @@ int main(int argc, char** argv)
         return KeepLoaded(argc - 5, argv + 5) || Arguments(argv[2], argv[3], argv[4]);
     if ((5 == argc) && (0 == strcmp(argv[1], "async")))
         return Async(argv[2], argv[3], argv[4]);
-    if ((5 == argc) && (0 == strcmp(argv[1], "arrays")))
-        return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"));
+    if (((5 == argc) || (6 == argc)) && (0 == strcmp(argv[1], "arrays")))
+        return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"),
+                      (6 == argc) && (0 == strcmp(argv[5], "numbers")));
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>\n",
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns> [numbers]\n",
             argv[0]);
     return 2;
 }

@@ -1,10 +1,11 @@
 // The shipped driver library under the unixODBC Driver Manager: its exports, its identity and settings files,
-// its message files, and the connect it refuses until it can reach a Trino server.
+// its message files, and its connects to the project's test server.
 
 #include "ODBC/CInterface/ExportedFunctions.h"
 #include "Setup/Exports/SetupExportNames.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
+#include "TestUtils/TrinoTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,6 @@ using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
 using Velmo::TestUtils::ShippedDriver;
 using Velmo::TestUtils::SplitLines;
-
-constexpr char PLACEHOLDER_ERROR[] =
-    "[Quintaris][Trino] (10130) Connecting to a Trino server is not available in this version of the driver.";
 
 TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
 {
@@ -54,32 +52,42 @@ TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLin
     EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
 }
 
-TEST(ShippedDriverDMTest, ClientsLoadTheDriverAndItsConnectFailsWithThePlaceholderError)
+TEST(ShippedDriverDMTest, ClientsConnectToTheTestServerAndDisconnect)
 {
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string port = std::to_string(server.GetPort());
     OdbcTestEnvironment environment{ShippedDriver{}};
-    environment.AddDsn("trino", {"Host=localhost", "Port=8080"}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    environment.AddDsn("trino", {"Host=127.0.0.1", "Port=" + port, "UID=alice"},
+                       OdbcTestEnvironment::SHIPPED_DRIVER);
     const std::vector<std::vector<std::string>> invocations = {
-        {"-v", "-3", "trino"}, {"-v", "-3", "-k", "DRIVER=Quintaris;Host=localhost"}};
+        {"-v", "-3", "trino"},
+        {"-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=" + port + ";UID=alice"}};
     for (const std::vector<std::string>& arguments : invocations)
     {
         const ProcessResult isql = environment.RunIsql(arguments, "");
-        EXPECT_EQ(1, isql.m_exitCode) << arguments.back();
-        EXPECT_TRUE(Contains(isql.m_stdout, "[HY000]")) << arguments.back() << "\n" << isql.m_stdout;
-        EXPECT_TRUE(Contains(isql.m_stdout, PLACEHOLDER_ERROR)) << arguments.back() << "\n" << isql.m_stdout;
+        EXPECT_EQ(0, isql.m_exitCode) << arguments.back() << "\n" << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, "Connected!")) << arguments.back() << "\n" << isql.m_stdout;
         EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
     }
 
     const ProcessResult python = environment.RunPython(
         "import pyodbc\n"
         "print('drivers', 'Quintaris' in pyodbc.drivers())\n"
+        "connection = pyodbc.connect('DSN=trino', autocommit=True)\n"
+        "print('dbms', connection.getinfo(pyodbc.SQL_DBMS_VER))\n"
+        "print('name', connection.getinfo(pyodbc.SQL_DRIVER_NAME))\n"
+        "print('version', connection.getinfo(pyodbc.SQL_DRIVER_VER))\n"
+        "connection.close()\n"
         "try:\n"
-        "    pyodbc.connect('DSN=trino', autocommit=True)\n"
+        "    pyodbc.connect('DRIVER=Quintaris;Host=127.0.0.1;Port=1;UID=alice', autocommit=True)\n"
         "    print('connected')\n"
         "except pyodbc.Error as error:\n"
-        "    print('error', error.args[0])\n"
-        "    print('text', 'Connecting to a Trino server is not available' in error.args[1])\n");
+        "    print('error', error.args[0])\n");
     EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
-    EXPECT_EQ("drivers True\nerror HY000\ntext True\n", python.m_stdout) << python.m_stderr;
+    EXPECT_EQ("drivers True\ndbms 413\nname libquintarisodbc.so\nversion 2.1.10.1014\nerror HY000\n",
+              python.m_stdout)
+        << python.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 
     // The driver log, named by the identity file, shows the product and each client's environment.

@@ -50,6 +50,80 @@ TestExecutorResult MakeTypesResult()
                             "Gr\u00fc\u00dfe \u20ac"};
     return TestExecutorResult::ResultSet(columns, {values, TestRow(columns.size())});
 }
+// The result of TEST_BULK_NUMBERS_QUERY: every seventh value NULL, every third one of the column's edge
+// values (its type's bounds and their neighbours, zeros, NaN and the infinities), the others varied by row.
+TestExecutorResult MakeBulkNumbersResult()
+{
+    struct NumberColumn
+    {
+        TestColumn m_column;
+        std::vector<std::string> m_edges;
+    };
+    const std::vector<NumberColumn> numbers = {
+        {{.m_name = "c_tinyint", .m_sqlType = SQL_TINYINT}, {"-128", "127", "-1", "0"}},
+        {{.m_name = "c_utinyint", .m_sqlType = SQL_TINYINT, .m_isUnsigned = true},
+         {"0", "255", "127", "128"}},
+        {{.m_name = "c_smallint", .m_sqlType = SQL_SMALLINT}, {"-32768", "32767", "-1", "255"}},
+        {{.m_name = "c_usmallint", .m_sqlType = SQL_SMALLINT, .m_isUnsigned = true}, {"0", "65535", "32768"}},
+        {{.m_name = "c_integer", .m_sqlType = SQL_INTEGER}, {"-2147483648", "2147483647", "-1", "65536"}},
+        {{.m_name = "c_uinteger", .m_sqlType = SQL_INTEGER, .m_isUnsigned = true},
+         {"0", "4294967295", "2147483647", "2147483648"}},
+        {{.m_name = "c_bigint", .m_sqlType = SQL_BIGINT},
+         {"-9223372036854775808", "9223372036854775807", "-1", "4294967296"}},
+        {{.m_name = "c_ubigint", .m_sqlType = SQL_BIGINT, .m_isUnsigned = true},
+         {"0", "18446744073709551615", "9223372036854775807", "9223372036854775808"}},
+        {{.m_name = "c_real", .m_sqlType = SQL_REAL}, {"3.4028235e38", "-1e-45", "-0", "nan", "inf", "-inf"}},
+        {{.m_name = "c_float", .m_sqlType = SQL_FLOAT},
+         {"1.7976931348623157e308", "-4.9406564584124654e-324", "-0", "nan", "inf", "-inf"}},
+        {{.m_name = "c_real2", .m_sqlType = SQL_REAL}, {"123.456", "-2.25", "1e20", "0.5"}},
+        {{.m_name = "c_float2", .m_sqlType = SQL_FLOAT}, {"123.456", "-2.25", "1e20", "1e-50"}},
+        {{.m_name = "c_float3", .m_sqlType = SQL_FLOAT},
+         {"2147483647.5", "-2147483648.5", "2147483648", "-0.5"}},
+        {{.m_name = "c_float4", .m_sqlType = SQL_FLOAT}, {"nan", "-inf", "1e300", "-123.456"}},
+    };
+    std::vector<TestColumn> columns;
+    for (const NumberColumn& number : numbers)
+        columns.push_back(number.m_column);
+    std::vector<TestRow> rows;
+    for (int row = 0; row < TEST_BULK_NUMBERS_ROWS; ++row)
+    {
+        TestRow values;
+        for (std::size_t column = 0; column < numbers.size(); ++column)
+        {
+            const int n = row * 13 + static_cast<int>(column) * 5;
+            const NumberColumn& number = numbers[column];
+            if (0 == (n % 7))
+                values.emplace_back();
+            else if (0 == (n % 3))
+                values.emplace_back(number.m_edges[static_cast<std::size_t>(n / 3) % number.m_edges.size()]);
+            else if (SQL_REAL == number.m_column.m_sqlType)
+                values.emplace_back(std::to_string(n % 2000 - 700) + ".375e" + std::to_string(n % 41 - 20));
+            else if (SQL_FLOAT == number.m_column.m_sqlType)
+                values.emplace_back(std::to_string(n % 2000 - 700) + ".0625e" + std::to_string(n % 31 - 15));
+            else
+            {
+                // A value of the column's width: the low bits of a large odd multiple.
+                const std::uint64_t bits = static_cast<std::uint64_t>(n) * 11400714819323198485ULL;
+                const int width = (SQL_TINYINT == number.m_column.m_sqlType)    ? 8
+                                  : (SQL_SMALLINT == number.m_column.m_sqlType) ? 16
+                                  : (SQL_INTEGER == number.m_column.m_sqlType)  ? 32
+                                                                                : 64;
+                const std::uint64_t low = (64 == width) ? bits : (bits & ((1ULL << width) - 1));
+                if (number.m_column.m_isUnsigned)
+                    values.emplace_back(std::to_string(low));
+                else
+                {
+                    // The same bits read as a signed value of the width.
+                    const std::uint64_t sign = 1ULL << (width - 1);
+                    values.emplace_back(std::to_string(static_cast<std::int64_t>((low ^ sign) - sign)));
+                }
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    return TestExecutorResult::ResultSet(columns, rows);
+}
+
 // The result of TEST_BULK_QUERY: every seventh value NULL, the others varied by row, some too long for
 // the buffers a client binds, some not numbers.
 TestExecutorResult MakeBulkResult()
@@ -186,6 +260,10 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
     else if (TEST_BULK_QUERY == sql)
     {
         script.m_results.push_back(MakeBulkResult());
+    }
+    else if (TEST_BULK_NUMBERS_QUERY == sql)
+    {
+        script.m_results.push_back(MakeBulkNumbersResult());
     }
     else
     {

@@ -37,6 +37,10 @@ inline constexpr const char TEST_BIG_COUNT_QUERY[] = "DELETE FROM sales.Archive"
 // NULLs among them.
 inline constexpr const char TEST_BULK_QUERY[] = "SELECT * FROM test.Bulk";
 inline constexpr int TEST_BULK_ROWS = 2503;
+// TEST_BULK_NUMBERS_ROWS rows of integer columns of every width, signed and unsigned, and REAL and FLOAT
+// columns (MakeBulkNumbersResult), the types' bounds, NaN and the infinities and NULLs among them.
+inline constexpr const char TEST_BULK_NUMBERS_QUERY[] = "SELECT * FROM test.BulkNumbers";
+inline constexpr int TEST_BULK_NUMBERS_ROWS = 1503;
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

@@ -81,6 +81,34 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, CDefaultTakesTheCellOfTheDefaultCType)
     EXPECT_THROW(Create(TDW_SQL_NOTYPE, TDW_C_DEFAULT), InvalidArgumentException);
 }
 
+// The integer, REAL and FLOAT sources: C DEFAULT builds the converter of the source's default C type, and
+// the signed 32-bit source alone has no C INTERVAL MINUTE TO SECOND cell.
+TEST_F(DSISqlToCBulkConverterFactoryTest, IntegerAndApproximateSourcesTakeTheirDefaultCType)
+{
+    const std::pair<TDWType, TDWType> DEFAULTS[] = {
+        {TDW_SQL_STINYINT, TDW_C_STINYINT}, {TDW_SQL_UTINYINT, TDW_C_UTINYINT},
+        {TDW_SQL_SSMALLINT, TDW_C_SSHORT},  {TDW_SQL_USMALLINT, TDW_C_USHORT},
+        {TDW_SQL_SINTEGER, TDW_C_SLONG},    {TDW_SQL_UINTEGER, TDW_C_ULONG},
+        {TDW_SQL_SBIGINT, TDW_C_SBIGINT},   {TDW_SQL_UBIGINT, TDW_C_UBIGINT},
+        {TDW_SQL_REAL, TDW_C_FLOAT},        {TDW_SQL_FLOAT, TDW_C_DOUBLE}};
+    for (const auto& [source, cType] : DEFAULTS)
+    {
+        const AutoPtr<ISqlToCBulkConverter> byDefault = Create(source, TDW_C_DEFAULT);
+        const AutoPtr<ISqlToCBulkConverter> byName = Create(source, cType);
+        ASSERT_FALSE(byDefault.IsNull()) << source;
+        ASSERT_FALSE(byName.IsNull()) << source;
+        EXPECT_EQ(typeid(*byName), typeid(*byDefault)) << source;
+        EXPECT_EQ(source == TDW_SQL_SINTEGER, Create(source, TDW_C_INTERVAL_MINUTE_TO_SECOND).IsNull())
+            << source;
+        EXPECT_TRUE(Create(source, TDW_C_TYPE_DATE).IsNull()) << source;
+        EXPECT_TRUE(Create(source, TDW_C_GUID).IsNull()) << source;
+    }
+    // Cells sharing a functor share a class; REAL and FLOAT text differ.
+    EXPECT_NE(typeid(*Create(TDW_SQL_REAL, TDW_C_CHAR)), typeid(*Create(TDW_SQL_FLOAT, TDW_C_CHAR)));
+    EXPECT_EQ(typeid(*Create(TDW_SQL_SBIGINT, TDW_C_STINYINT)),
+              typeid(*Create(TDW_SQL_SBIGINT, TDW_C_TINYINT)));
+}
+
 TEST_F(DSISqlToCBulkConverterFactoryTest, EveryRequestGetsItsOwnConverter)
 {
     const AutoPtr<ISqlToCBulkConverter> first = Create(TDW_SQL_CHAR, TDW_C_SLONG);

@@ -1,7 +1,8 @@
-// Row sets of character, bit, binary and exact numeric columns fetched with the result offering column-wise
-// delivery and refusing it give the same application arrays, row statuses, rows fetched and diagnostics
-// (the same records in the same order): bound column-wise and in packed rows with a bind offset, with every
-// arrangement of length and indicator cells, in segments of 7 rows that do not line up with the row sets.
+// Row sets of character, bit, binary, exact numeric, integer and approximate numeric columns fetched with the
+// result offering column-wise delivery and refusing it give the same application arrays, row statuses, rows
+// fetched and diagnostics (the same records in the same order): bound column-wise and in packed rows with a
+// bind offset, with every arrangement of length and indicator cells, in segments of 7 rows that do not line
+// up with the row sets.
 
 #include "ODBC/Cursor/CursorTestSupport.h"
 
@@ -94,12 +95,14 @@ class BulkFetchAgreementTest : public CursorTest
     // Binds the columns with the arrangement, column-wise or in packed rows at odd addresses, and fetches row
     // sets of the sizes given until the result ends.
     std::vector<FetchImage> FetchAll(bool in_isBulkOffered, bool in_isRowWise, CellLayout in_cells,
-                                     const std::vector<SQLULEN>& in_sizes)
+                                     const std::vector<SQLULEN>& in_sizes,
+                                     const std::vector<Column>& in_columns = COLUMNS,
+                                     const std::vector<TestRow>& in_rows = MakeRows(23))
     {
         std::vector<TestColumn> columns;
-        for (const Column& column : COLUMNS)
+        for (const Column& column : in_columns)
             columns.push_back(column.m_column);
-        TestTableResult* result = MakeResult(columns, MakeRows(23));
+        TestTableResult* result = MakeResult(columns, in_rows);
         result->SetSupportsBulkFetch(in_isBulkOffered, 7);
         Open(result);
         m_ard = std::make_unique<AppDescriptor>(
@@ -109,7 +112,7 @@ class BulkFetchAgreementTest : public CursorTest
         // Column-wise: per column its data array, then its length array, then its indicator array. Row-wise:
         // per row, per column its data, length cell and indicator cell, rows one odd byte longer.
         std::size_t rowSize = 1;
-        for (const Column& column : COLUMNS)
+        for (const Column& column : in_columns)
             rowSize += column.m_size + 2 * sizeof(SQLLEN);
         m_bytes.assign(static_cast<std::size_t>(BIND_OFFSET) + rowSize * MAX_ROWS + 2 * sizeof(SQLLEN) +
                            (MAX_ROWS + 1) * sizeof(SQLUSMALLINT) + sizeof(SQLULEN),
@@ -125,9 +128,9 @@ class BulkFetchAgreementTest : public CursorTest
                       m_ard->SQLSetDescFieldW(0, SQL_DESC_BIND_OFFSET_PTR,
                                               m_bytes.data() + m_bytes.size() - sizeof(SQLLEN), 0));
         }
-        for (std::uint16_t number = 1; number <= COLUMNS.size(); ++number)
+        for (std::uint16_t number = 1; number <= in_columns.size(); ++number)
         {
-            const Column& column = COLUMNS[number - 1];
+            const Column& column = in_columns[number - 1];
             unsigned char* data = base + offset;
             unsigned char* length = nullptr;
             unsigned char* indicator = nullptr;
@@ -246,6 +249,80 @@ TEST_F(BulkFetchAgreementTest, OfferedAndRefusedGiveTheSameRowSets)
             EXPECT_NE(std::string::npos, all.find("01004@")) << all;
             EXPECT_NE(std::string::npos, all.find("22018@")) << all;
             EXPECT_NE(std::string::npos, all.find("22003@")) << all;
+        }
+    }
+}
+
+// Integer columns of every width, signed and unsigned, and REAL and FLOAT columns, bound as C SLONG,
+// C SBIGINT, C USHORT, C DOUBLE, C CHAR, C WCHAR and C NUMERIC, with NULLs and the types' bounds in the
+// rows: out of range (22003), cut fractions (01S07) and values that convert cleanly.
+TEST_F(BulkFetchAgreementTest, IntegerAndApproximateColumnsGiveTheSameRowSets)
+{
+    const std::vector<Column> columns = {
+        {{"TI", SQL_TINYINT}, SQL_C_SLONG, 4},
+        {{"UTI", SQL_TINYINT, 0, Support::ENC_INVALID, -1, -1, true}, SQL_C_CHAR, 4},
+        {{"SI", SQL_SMALLINT}, SQL_C_USHORT, 2},
+        {{"USI", SQL_SMALLINT, 0, Support::ENC_INVALID, -1, -1, true}, SQL_C_WCHAR, 10},
+        {{"I", SQL_INTEGER}, SQL_C_SBIGINT, 8},
+        {{"UI", SQL_INTEGER, 0, Support::ENC_INVALID, -1, -1, true}, SQL_C_SLONG, 4},
+        {{"BI", SQL_BIGINT}, SQL_C_CHAR, 12},
+        {{"UBI", SQL_BIGINT, 0, Support::ENC_INVALID, -1, -1, true}, SQL_C_NUMERIC, 19},
+        {{"R", SQL_REAL}, SQL_C_DOUBLE, 8},
+        {{"RC", SQL_REAL}, SQL_C_CHAR, 6},
+        {{"F", SQL_FLOAT}, SQL_C_DOUBLE, 8},
+        {{"FW", SQL_FLOAT}, SQL_C_WCHAR, 12},
+        {{"FL", SQL_FLOAT}, SQL_C_SLONG, 4},
+        {{"FN", SQL_FLOAT}, SQL_C_NUMERIC, 19},
+    };
+    const std::vector<std::vector<TestValue>> values = {
+        {"-128", "127", std::nullopt, "0", "-1"},
+        {"255", "0", std::nullopt, "128"},
+        {"-32768", "32767", "7", std::nullopt, "-1"},
+        {"65535", "0", std::nullopt, "1234"},
+        {"-2147483648", "2147483647", std::nullopt, "0"},
+        {"4294967295", "2147483647", "2147483648", std::nullopt, "5"},
+        {"-9223372036854775808", "9223372036854775807", "12345678901", std::nullopt, "-1"},
+        {"18446744073709551615", "0", std::nullopt, "9223372036854775808"},
+        {"3.4028235e38", "-0", "1.5", std::nullopt, "1e-45", "nan"},
+        {"123.456", "-1.5", "1e20", std::nullopt, "0.5", "-inf"},
+        {"1.7976931348623157e308", "-0", std::nullopt, "4.9406564584124654e-324", "nan", "inf"},
+        {"-2.25", "123456.789", "1e-300", std::nullopt, "0"},
+        {"2147483647.5", "-2147483648.75", "2147483648", std::nullopt, "-0.5", "nan"},
+        {"123.456", "-1e-5", "1e300", std::nullopt, "-inf"},
+    };
+    std::vector<TestRow> rows;
+    for (std::size_t row = 0; row < 29; ++row)
+    {
+        TestRow cells;
+        for (const std::vector<TestValue>& column : values)
+            cells.push_back(column[(row * 5 + cells.size()) % column.size()]);
+        rows.push_back(cells);
+    }
+    const std::vector<SQLULEN> sizes = {10, 3, 10, 10, 10};
+    for (const bool isRowWise : {false, true})
+    {
+        for (const CellLayout cells : {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::LENGTH_ONLY,
+                                       CellLayout::INDICATOR_ONLY, CellLayout::NONE})
+        {
+            SCOPED_TRACE(std::string(isRowWise ? "packed rows" : "column-wise") + ", arrangement " +
+                         std::to_string(static_cast<int>(cells)));
+            const std::vector<FetchImage> rowByRow = FetchAll(false, isRowWise, cells, sizes, columns, rows);
+            EXPECT_EQ(0, m_bulkFetches);
+            const std::vector<FetchImage> columnWise = FetchAll(true, isRowWise, cells, sizes, columns, rows);
+            EXPECT_GE(m_bulkFetches, 4);
+            ASSERT_EQ(rowByRow.size(), columnWise.size());
+            std::string all;
+            for (std::size_t fetch = 0; fetch < rowByRow.size(); ++fetch)
+            {
+                SCOPED_TRACE("fetch " + std::to_string(fetch + 1));
+                EXPECT_EQ(rowByRow[fetch].m_result, columnWise[fetch].m_result);
+                EXPECT_EQ(rowByRow[fetch].m_diagnostics, columnWise[fetch].m_diagnostics);
+                EXPECT_EQ("", FirstDifference(rowByRow[fetch].m_bytes, columnWise[fetch].m_bytes));
+                for (const std::string& diagnostic : rowByRow[fetch].m_diagnostics)
+                    all += diagnostic + " ";
+            }
+            EXPECT_NE(std::string::npos, all.find("22003@")) << all;
+            EXPECT_NE(std::string::npos, all.find("01S07@")) << all;
         }
     }
 }

@@ -64,4 +64,7 @@ std::span<const SqlToCBulkCell> GetNarrowCharacterSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetWideCharacterSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetBitAndBinarySqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetExactNumericSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetSmallIntegerSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetIntegerSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetApproximateSqlToCBulkCells();
 } // namespace Velmo::Support

@@ -15,9 +15,16 @@ namespace
 {
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
-constexpr std::array<FamilyCells, 4> FAMILIES = {
-    &GetNarrowCharacterSqlToCBulkCells, &GetWideCharacterSqlToCBulkCells, &GetBitAndBinarySqlToCBulkCells,
-    &GetExactNumericSqlToCBulkCells};
+// One family per line, so that families are added without touching their neighbours.
+constexpr std::array<FamilyCells, 7> FAMILIES = {
+    &GetNarrowCharacterSqlToCBulkCells, //
+    &GetWideCharacterSqlToCBulkCells,   //
+    &GetBitAndBinarySqlToCBulkCells,    //
+    &GetExactNumericSqlToCBulkCells,    //
+    &GetSmallIntegerSqlToCBulkCells,    //
+    &GetIntegerSqlToCBulkCells,         //
+    &GetApproximateSqlToCBulkCells,     //
+};
 
 template <class F>
 AutoPtr<ISqlToCBulkConverter>& Build(AutoPtr<ISqlToCBulkConverter>& out_converter,

@@ -202,8 +202,9 @@ std::set<std::pair<TDWType, TDWType>> RunBehaviourTable(Runner& io_runner,
             const std::vector<TDWType> offered = io_runner.OfferedTargets(source);
             for (const TDWType target : ExpandTypeName(row.m_target))
             {
+                // C DEFAULT is looked up as the source's default C type, for a source that has cells.
                 if ((offered.end() == std::find(offered.begin(), offered.end(), target)) &&
-                    (Velmo::Support::TDW_C_DEFAULT != target))
+                    ((Velmo::Support::TDW_C_DEFAULT != target) || offered.empty()))
                     continue;
                 any = true;
                 reached.insert({source, target});

@@ -369,6 +369,54 @@ constexpr BehaviourRow APPROXIMATE[] = {
 };
 // clang-format on
 
+// The edges of the REAL and FLOAT text, interval, DOUBLE and BINARY targets, and the values the kernels
+// refuse (NaN and the infinities where no value stands for them, a text whose exponent would be cut, a
+// negative buffer length): run column-wise only (DOUBLE has no column-wise cells yet; its rows are skipped).
+// clang-format off
+constexpr BehaviourRow APPROXIMATE_COLUMN_WISE_EDGES[] = {
+    {"SQL_APPROXIMATE", "123.456", "C_CHAR", 8, "", "", 7, "123.456"},
+    {"SQL_APPROXIMATE", "123.456", "C_CHAR", 7, "", "01S07:1", 7, "123.45"},
+    {"SQL_APPROXIMATE", "123.456", "C_CHAR", 5, "", "01S07:1", 7, "123"},
+    {"SQL_APPROXIMATE", "123.456", "C_CHAR", 4, "", "01S07:1", 7, "123"},
+    {"SQL_APPROXIMATE", "123.456", "C_CHAR", 3, "", "22003:2", 7, "-"},
+    {"SQL_APPROXIMATE", "-2.25", "C_WCHAR", 12, "tenc=UTF16LE", "", 10, "-2.25"},
+    {"SQL_APPROXIMATE", "-2.25", "C_WCHAR", 10, "tenc=UTF16LE", "01S07:0", 8, "-2.2"},
+    {"SQL_APPROXIMATE", "-2.25", "C_WCHAR", 6, "tenc=UTF16LE", "01S07:0", 4, "-2"},
+    {"SQL_APPROXIMATE", "-2.25", "C_WCHAR", 5, "tenc=UTF16LE", "22003:2", 10, "-"},
+    {"SQL_APPROXIMATE", "99.5", "C_INTERVAL_DAY", 28, "tlp=2", "01S07:1", 28, "DAY 99"},
+    {"SQL_APPROXIMATE", "100", "C_INTERVAL_DAY", 28, "tlp=2", "22015", 28, "*"},
+    {"SQL_APPROXIMATE", "-100", "C_INTERVAL_DAY", 28, "tlp=2", "22015", 28, "*"},
+    {"SQL_APPROXIMATE", "1.125", "C_INTERVAL_SECOND", 28, "tlp=2 tp=2", "01S07:1", 28, "SECOND 1 12"},
+    {"SQL_APPROXIMATE", "1.5", "C_MULTI_INTERVALS", 28, "", "22015", 28, "-"},
+    {"SQL_APPROXIMATE", "-7", "C_MULTI_INTERVALS", 28, "tlp=9 tp=9", "22015", 28, "-"},
+    // A NaN keeps its payload and sign, a negative zero its sign bit.
+    {"SQL_FLOAT", "hex:452301000000F87F", "C_DOUBLE", 8, "", "", 8, "hex:452301000000F87F"},
+    {"SQL_FLOAT", "hex:010000000000F8FF", "C_DOUBLE", 8, "", "", 8, "hex:010000000000F8FF"},
+    {"SQL_FLOAT", "-0", "C_DOUBLE", 8, "", "", 8, "hex:0000000000000080"},
+    {"SQL_REAL", "-0", "C_DOUBLE", 8, "", "", 8, "hex:0000000000000080"},
+    {"SQL_REAL", "hex:0100C0FF", "C_DOUBLE", 8, "", "", 8, "hex:000000200000F8FF"},
+    {"SQL_FLOAT", "1.5", "C_BINARY", 8, "", "", 8, "000000000000F83F"},
+    {"SQL_FLOAT", "1.5", "C_BINARY", 7, "", "22003:2", 7, "-"},
+    // NaN has no BIT, integer, NUMERIC or interval value, nor an infinity a NUMERIC one.
+    {"SQL_APPROXIMATE", "nan", "C_BIT", 1, "", "22003", 1, "-"},
+    {"SQL_APPROXIMATE", "nan", "C_INTEGERS", 8, "", "22003", TYPE_SIZE, "-"},
+    {"SQL_APPROXIMATE", "-nan", "C_INTEGERS", 8, "", "22003", TYPE_SIZE, "-"},
+    {"SQL_APPROXIMATE", "nan", "C_NUMERIC", 19, "tp=38 ts=0", "22003", 19, "-"},
+    {"SQL_APPROXIMATE", "inf", "C_NUMERIC", 19, "tp=38 ts=0", "22003", 19, "-"},
+    {"SQL_APPROXIMATE", "-inf", "C_NUMERIC", 19, "tp=38 ts=0", "22003", 19, "-"},
+    {"SQL_APPROXIMATE", "nan", "C_SINGLE_INTERVALS", 28, "tlp=9 tp=6", "22003", 28, "-"},
+    // Only fraction digits of the mantissa may be cut, never the exponent.
+    {"SQL_APPROXIMATE", "1e20", "C_CHAR", 4, "", "22003:2", 6, "-"},
+    {"SQL_APPROXIMATE", "1e20", "C_CHAR", 6, "", "22003:2", 6, "-"},
+    {"SQL_APPROXIMATE", "1.5e20", "C_CHAR", 7, "", "01S07:1", 8, "1e+020"},
+    {"SQL_APPROXIMATE", "1e20", "C_WCHAR", 12, "tenc=UTF16LE", "22003:2", 12, "-"},
+    {"SQL_APPROXIMATE", "-1.5e-20", "C_WCHAR", 16, "tenc=UTF16LE", "01S07:0", 14, "-1e-020"},
+    // A negative buffer length holds nothing.
+    {"SQL_APPROXIMATE", "1.5", "C_CHAR", -5, "", "22003:2", 3, "-"},
+    {"SQL_INTEGERS", "7", "C_CHAR", -5, "", "22003:2", 0, "-"},
+};
+// clang-format on
+
 class NumberSourcesTest : public ::testing::Test
 {
   protected:
@@ -415,5 +463,28 @@ TEST_F(NumberSourcesTest, LargeIntegers)
 TEST_F(NumberSourcesTest, ApproximateNumbers)
 {
     ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, APPROXIMATE), "SQL_APPROXIMATE");
+}
+// The integer, REAL and FLOAT rows column-wise (DOUBLE has no column-wise cells yet: its rows are skipped).
+TEST_F(NumberSourcesTest, SmallIntegersColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, SMALL_INTEGERS),
+                                  "SQL_SMALL_INTEGERS");
+}
+
+TEST_F(NumberSourcesTest, LargeIntegersColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, LARGE_INTEGERS),
+                                  "SQL_LARGE_INTEGERS");
+}
+
+TEST_F(NumberSourcesTest, ApproximateNumbersColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, APPROXIMATE),
+                                  "SQL_APPROXIMATE");
+}
+
+TEST_F(NumberSourcesTest, ApproximateEdgesColumnWise)
+{
+    RunBehaviourTable(m_bulkRunner, APPROXIMATE_COLUMN_WISE_EDGES);
 }
 } // namespace

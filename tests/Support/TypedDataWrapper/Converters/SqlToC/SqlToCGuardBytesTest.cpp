@@ -98,4 +98,45 @@ TEST(SqlToCGuardBytesTest, NoColumnWiseConversionWritesOutsideItsElements)
     EXPECT_GT(count.m_conversions, 0U);
     EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
 }
+// The integer, REAL and FLOAT sources column-wise against their single-value converters, on values at every
+// integer target's bounds and one past them, and on the approximate values where rounding, range and text
+// change: for every cell, every buffer length around what the value needs and none, both segment layouts,
+// column-wise arrays and packed rows.
+// clang-format off
+constexpr Probe INTEGER_AND_APPROXIMATE_PROBES[] = {
+    {"SQL_STINYINT", "1", ""}, {"SQL_STINYINT", "-1", ""},
+    {"SQL_UTINYINT", "0", ""}, {"SQL_UTINYINT", "127", ""}, {"SQL_UTINYINT", "128", ""},
+    {"SQL_SSMALLINT", "0", ""}, {"SQL_SSMALLINT", "1", ""}, {"SQL_SSMALLINT", "127", ""}, {"SQL_SSMALLINT", "128", ""},
+    {"SQL_SSMALLINT", "-128", ""}, {"SQL_SSMALLINT", "-129", ""}, {"SQL_SSMALLINT", "255", ""},
+    {"SQL_SSMALLINT", "256", ""},
+    {"SQL_USMALLINT", "1", ""}, {"SQL_USMALLINT", "255", ""}, {"SQL_USMALLINT", "256", ""},
+    {"SQL_USMALLINT", "32767", ""}, {"SQL_USMALLINT", "32768", ""},
+    {"SQL_SINTEGER", "0", ""}, {"SQL_SINTEGER", "1", ""}, {"SQL_SINTEGER", "-1", ""}, {"SQL_SINTEGER", "99", ""},
+    {"SQL_SINTEGER", "-32769", ""}, {"SQL_SINTEGER", "32768", ""}, {"SQL_SINTEGER", "65535", ""},
+    {"SQL_SINTEGER", "65536", ""},
+    {"SQL_UINTEGER", "1", ""}, {"SQL_UINTEGER", "65536", ""}, {"SQL_UINTEGER", "2147483647", ""},
+    {"SQL_UINTEGER", "2147483648", ""}, {"SQL_UINTEGER", "999999999", ""}, {"SQL_UINTEGER", "1000000000", ""},
+    {"SQL_SBIGINT", "0", ""}, {"SQL_SBIGINT", "1", ""}, {"SQL_SBIGINT", "2147483648", ""},
+    {"SQL_SBIGINT", "-2147483649", ""}, {"SQL_SBIGINT", "4294967295", ""}, {"SQL_SBIGINT", "4294967296", ""},
+    {"SQL_SBIGINT", "-1000000000", ""},
+    {"SQL_UBIGINT", "0", ""}, {"SQL_UBIGINT", "1", ""}, {"SQL_UBIGINT", "4294967296", ""},
+    {"SQL_UBIGINT", "9223372036854775807", ""}, {"SQL_UBIGINT", "9223372036854775808", ""},
+    {"SQL_APPROXIMATE", "0", ""}, {"SQL_APPROXIMATE", "-0", ""}, {"SQL_APPROXIMATE", "0.5", ""},
+    {"SQL_APPROXIMATE", "1.5", ""}, {"SQL_APPROXIMATE", "2.5", ""}, {"SQL_APPROXIMATE", "127.5", ""},
+    {"SQL_APPROXIMATE", "-128.5", ""}, {"SQL_APPROXIMATE", "2147483648", ""},
+    {"SQL_APPROXIMATE", "9223372036854775808", ""}, {"SQL_APPROXIMATE", "3.4028234663852886e38", ""},
+    {"SQL_APPROXIMATE", "3.402823466385289e38", ""}, {"SQL_APPROXIMATE", "1e20", ""},
+    {"SQL_APPROXIMATE", "1e-50", ""}, {"SQL_APPROXIMATE", "nan", ""}, {"SQL_APPROXIMATE", "inf", ""},
+    {"SQL_APPROXIMATE", "-inf", ""}, {"SQL_REAL", "0x1p-149", ""}, {"SQL_FLOAT", "0x1p-1074", ""},
+};
+// clang-format on
+
+TEST(SqlToCGuardBytesTest, IntegerAndApproximateColumnWiseAgreeWithSingleValue)
+{
+    SqlToCEnvironment environment;
+    SqlToCBulkRunner runner(environment);
+    const SweepCount count = SweepGuardBytes(runner, INTEGER_AND_APPROXIMATE_PROBES, TARGET_SETUPS);
+    EXPECT_GT(count.m_conversions, 0U);
+    EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
+}
 } // namespace

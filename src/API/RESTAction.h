@@ -1,0 +1,159 @@
+#pragma once
+// The driver's HTTP transport: one libcurl easy handle per REST client, reused for every request, joined to
+// its connection's share (DNS, TLS sessions, connections, cookies). It puts the connection's settings on the
+// handle (user agent, proxy, TLS, authentication, cookies, tracing), sends one request, collects the answer
+// body and the session headers of the answer, follows redirects itself when they are allowed, and raises the
+// driver's errors for transport failures, refused authentication and unexpected statuses.
+//
+// Every transport hands libcurl its own copy of the connection's TLS settings, because the TLS callbacks
+// record each handshake's findings in it and statements of one connection handshake in parallel.
+
+#include "DriverSupport/Core/DSSSLSettings.h"
+#include "DriverSupport/ThirdParty/DSCURLUtils.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Velmo::Support
+{
+class ILogger;
+}
+
+namespace Velmo::Ravori
+{
+struct PRConnectionSettings;
+
+enum RESTMethod : std::int32_t
+{
+    REST_DELETE = 0,
+    REST_GET = 1,
+    REST_POST = 2,
+    REST_PUT = 3
+};
+
+// The most bytes of session headers one answer may leave in its capture; more fails the request.
+inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
+
+// The session and statement headers one answer carried, captured per request.
+struct RESTResponseHeaders
+{
+    // The last value of each of these headers, without its line end; empty when absent.
+    std::string m_addedPrepare;
+    std::string m_deallocatedPrepare;
+    std::string m_setSession;
+    std::string m_clearSession;
+    std::string m_startedTransactionId;
+    bool m_clearTransactionId = false;
+    // Every X-Trino-Set-Role value, each followed by ";".
+    std::string m_setRoles;
+    // The WWW-Authenticate lines, whole.
+    std::string m_authenticate;
+    // The Location of a redirect.
+    std::string m_location;
+    // Whether any answer of the transfer (an authentication round included) offered Negotiate.
+    bool m_wasNegotiateOffered = false;
+    // The bytes captured so far (bounded by MAX_CAPTURED_HEADER_BYTES).
+    std::size_t m_capturedBytes = 0;
+    bool m_isOverflowed = false;
+
+    // One header line as libcurl hands it over (with its line end). Returns false when the capture bound is
+    // passed.
+    bool Capture(const char* in_line, std::size_t in_length);
+};
+
+// One HTTP request, built by the REST client.
+struct RESTRequest
+{
+    // Complete header lines ("Name: value"), sent in this order.
+    std::vector<std::string> m_headers;
+    std::string m_url;
+    std::string m_contentType;
+    std::string m_accept;
+    // The POST body, the query string of a GET, or the upload of a PUT.
+    std::string m_body;
+    // Receives the answer body of a GET or POST; may be null.
+    std::string* m_responseBody = nullptr;
+    // The headers the answer carried, replaced by each transfer.
+    RESTResponseHeaders m_responseHeaders;
+    std::int32_t m_status = 200;
+    // Set by another thread to end the transfer; may be null.
+    const std::atomic<bool>* m_cancel = nullptr;
+};
+
+class RESTAction
+{
+  public:
+    // The settings and the logger are the connection's; the share, when given, must outlive this transport.
+    RESTAction(PRConnectionSettings* in_settings, Support::ILogger* in_logger, CURLSH* in_share);
+    ~RESTAction();
+
+    RESTAction(const RESTAction&) = delete;
+    RESTAction& operator=(const RESTAction&) = delete;
+
+    std::int32_t Get(RESTRequest& io_request);
+    std::int32_t Post(RESTRequest& io_request);
+    // A DELETE receives no body, and its 404 comes back as a status.
+    std::int32_t Delete(RESTRequest& io_request);
+
+    // The content type and the local address of the last transfer; empty when libcurl has none.
+    std::string GetContentType();
+    std::string GetLocalIPAddress();
+
+    // The answer's "nextUri" into out_uri when it has a string one; text that is not JSON throws
+    // "PRJSONParseError".
+    static void ExtractNextUri(const std::string& in_jsonText, std::string& out_uri);
+
+    // The line as handed to libcurl; a line with CR, LF or NUL throws "PRInvalidSettingCharacterError"
+    // (HY024) naming the header.
+    static std::string PrepareHeaderLine(const std::string& in_line);
+
+    // Whether the text may travel in a header line: no CR, LF or NUL.
+    static bool IsHeaderSafe(const std::string& in_text) noexcept;
+
+    // libcurl's callbacks, public for the tests.
+    static std::size_t HeaderCallback(char* in_data, std::size_t in_size, std::size_t in_count,
+                                      void* io_capture);
+    static std::size_t WriteBodyCallback(char* in_data, std::size_t in_size, std::size_t in_count,
+                                         void* io_record);
+    static int ProgressCallback(void* in_cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  private:
+    // A redirect target taken from Location, checked against the rules; throws "PRHttpErr" when refused.
+    struct Origin
+    {
+        std::string m_scheme;
+        std::string m_host;
+        long m_port = 0;
+    };
+
+    std::int32_t DoAction(RESTMethod in_method, RESTRequest& io_request, bool in_failOn404);
+    // One transfer on the handle, to in_url; with in_withCredentials false no credential travels.
+    std::int32_t Transfer(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
+                          const std::string& in_url, bool in_withCredentials);
+    void Reset(CURL* in_handle, bool in_withCredentials);
+    void SetProxyOptions(CURL* in_handle);
+    void SetSSLOptions(CURL* in_handle, const std::string& in_url);
+    void SetOption(CURL* in_handle, CURLcode in_code, const std::string& in_url);
+    std::string BuildNegotiateLine();
+    static bool ParseOrigin(const std::string& in_url, Origin& out_origin);
+
+    std::mutex m_lock;
+    CURL* m_handle = nullptr;
+    CURLSH* m_share = nullptr;
+    PRConnectionSettings* m_settings;
+    Support::ILogger* m_logger;
+    std::set<std::string> m_sensitiveHeaders;
+    DriverSupport::DSCURLDebugData m_debugData;
+    // This transport's copy of the TLS settings, refreshed from the connection's before each request.
+    DriverSupport::DSSSLSettings m_sslSettings;
+    // The share made when the connection gave none.
+    CURLSH* m_ownShare = nullptr;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,509 @@
+#include "API/ZeduzoDOV.h"
+
+#include "API/PRJsonValue.h"
+#include "Core/PRConnection.h"
+#include "Core/PRConnectionSettings.h"
+#include "Core/PRUtils.h"
+#include "DriverSupport/GeneralUtils/DSConversionUtils.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging.h"
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+namespace Velmo::Ravori
+{
+using Support::ErrorException;
+using Support::velmo_wstring;
+
+namespace
+{
+constexpr char LOG_NAMESPACE[] = "Velmo::Ravori";
+constexpr char LOG_CLASS[] = "ZeduzoDOV";
+constexpr char CONTENT_TYPE[] = "*/*";
+constexpr char ACCEPT[] = "application/json, text/html";
+constexpr char DEFAULT_SOURCE[] = "quintaris-odbc";
+constexpr std::uint64_t RETRY_SECONDS = 60;
+constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
+
+bool StartsWithNoCase(const std::string& in_text, std::string_view in_prefix)
+{
+    if (in_text.size() < in_prefix.size())
+        return false;
+    for (std::size_t i = 0; i < in_prefix.size(); ++i)
+    {
+        if (std::toupper(static_cast<unsigned char>(in_text[i])) !=
+            std::toupper(static_cast<unsigned char>(in_prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string Trim(const std::string& in_text)
+{
+    const std::size_t first = in_text.find_first_not_of(" \t\r\n");
+    if (std::string::npos == first)
+        return std::string();
+    return in_text.substr(first, in_text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// application/x-www-form-urlencoded, as the server decodes extra credentials and role names.
+std::string FormEncode(const std::string& in_text)
+{
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const unsigned char c : in_text)
+    {
+        if (std::isalnum(c) || '-' == c || '_' == c || '.' == c || '*' == c)
+            encoded += static_cast<char>(c);
+        else if (' ' == c)
+            encoded += '+';
+        else
+        {
+            encoded += '%';
+            encoded += HEX[c >> 4];
+            encoded += HEX[c & 0xF];
+        }
+    }
+    return encoded;
+}
+
+bool IsRetryStatus(std::int32_t in_status)
+{
+    return 502 == in_status || 503 == in_status || 504 == in_status;
+}
+
+// What one request reads of the connection's state, copied at once under the connection's lock.
+struct RequestState
+{
+    std::string m_user;
+    std::string m_catalog;
+    std::string m_schema;
+    std::string m_transactionId;
+    std::map<std::string, std::string> m_roles;
+    std::map<std::string, std::string> m_extraCredentials;
+};
+} // namespace
+
+ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
+                     PRConnection* in_connection, CURLSH* in_share)
+    : m_connection(in_connection), m_logger(in_logger),
+      m_transport(std::make_unique<RESTAction>(in_settings, in_logger, in_share)), m_settings(in_settings)
+{
+    ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ZeduzoDOV");
+}
+
+ZeduzoDOV::~ZeduzoDOV() = default;
+
+std::string ZeduzoDOV::BuildUrl(const std::string& in_url) const
+{
+    if (StartsWithNoCase(in_url, "http"))
+        return in_url;
+    return (m_settings->m_sslSettings.m_ssl ? "https://" : "http://") + in_url;
+}
+
+std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::string& in_text)
+{
+    const std::size_t start = in_text.find_first_not_of(" \t");
+    if (std::string::npos == start)
+        return std::nullopt;
+    const std::string text = in_text.substr(start);
+    std::string upper = text;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (0 == upper.rfind("DEALLOCATE", 0) || 0 == upper.rfind("DESCRIBE INPUT", 0) ||
+        0 == upper.rfind("DESCRIBE OUTPUT", 0))
+    {
+        const std::size_t space = text.rfind(' ');
+        if (std::string::npos == space)
+            return std::nullopt;
+        return text.substr(space + 1);
+    }
+    if (0 == upper.rfind("EXECUTE", 0))
+    {
+        // EXECUTE IMMEDIATE carries its statement as a literal.
+        const std::string rest = Trim(upper.substr(7));
+        if (0 == rest.rfind("IMMEDIATE", 0) &&
+            (rest.size() == 9 || !std::isalnum(static_cast<unsigned char>(rest[9]))))
+            return std::nullopt;
+        const std::size_t using_ = upper.find("USING ");
+        if (text.size() < 8)
+            return std::string();
+        if (std::string::npos != using_ && using_ >= 8)
+            return Trim(text.substr(8, using_ - 8));
+        return Trim(text.substr(8));
+    }
+    return std::nullopt;
+}
+
+void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_url,
+                              const std::atomic<bool>* in_cancel, std::string* in_responseBody,
+                              const std::string* in_text)
+{
+    out_request = RESTRequest();
+    out_request.m_url = BuildUrl(in_url);
+    out_request.m_contentType = CONTENT_TYPE;
+    out_request.m_accept = ACCEPT;
+    out_request.m_responseBody = in_responseBody;
+    out_request.m_status = 200;
+    out_request.m_cancel = in_cancel;
+
+    const bool isInBody = m_settings->m_serverCapabilities.IsPreparedStatementInBody();
+    std::optional<std::string> name;
+    std::string registered;
+    if (in_text)
+    {
+        name = FindPreparedStatementName(*in_text);
+        if (name)
+        {
+            if (nullptr == m_connection)
+            {
+                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                     velmo_wstring(u"PreparedStatementNotFoundError"),
+                                     std::vector<velmo_wstring>{velmo_wstring::FromUTF8(name->c_str())});
+            }
+            registered =
+                m_connection->GetPreparedStatement(velmo_wstring::FromUTF8(name->c_str())).GetAsUTF8();
+            if (!isInBody)
+                out_request.m_headers.push_back("X-Trino-Prepared-Statement: " + *name + "=" + registered);
+        }
+        if (name && isInBody)
+        {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            writer.StartObject();
+            writer.Key("query");
+            writer.String(in_text->c_str(), static_cast<rapidjson::SizeType>(in_text->size()));
+            writer.Key("preparedStatements");
+            writer.StartObject();
+            writer.Key(name->c_str(), static_cast<rapidjson::SizeType>(name->size()));
+            writer.String(registered.c_str(), static_cast<rapidjson::SizeType>(registered.size()));
+            writer.EndObject();
+            writer.EndObject();
+            out_request.m_body.assign(buffer.GetString(), buffer.GetSize());
+        }
+        else
+        {
+            out_request.m_body = *in_text;
+        }
+    }
+
+    RequestState state;
+    {
+        std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+        state.m_user =
+            m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
+        state.m_catalog = m_settings->m_catalog;
+        state.m_schema = m_settings->m_schema;
+        state.m_transactionId = m_settings->m_transactionId;
+        state.m_roles = m_settings->m_roles;
+        state.m_extraCredentials = m_settings->m_extraCredentials;
+    }
+    std::vector<std::string>& headers = out_request.m_headers;
+    if (!state.m_user.empty())
+        headers.push_back("X-Trino-User: " + state.m_user);
+    std::string source = DEFAULT_SOURCE;
+    if (!m_settings->m_applicationName.empty())
+    {
+        source = m_settings->m_applicationNamePrefix.empty()
+                     ? m_settings->m_applicationName
+                     : m_settings->m_applicationNamePrefix + "-" + m_settings->m_applicationName;
+    }
+    headers.push_back("X-Trino-Source: " + source);
+    headers.push_back("X-Trino-Catalog: " + state.m_catalog);
+    headers.push_back("X-Trino-Schema: " + state.m_schema);
+    headers.push_back("X-Trino-Time-Zone: " + m_settings->m_timezoneID);
+    headers.push_back("X-Trino-Transaction-Id: " +
+                      (state.m_transactionId.empty() ? std::string("NONE") : state.m_transactionId));
+    if (!m_settings->m_clientTags.empty())
+        headers.push_back("X-Trino-Client-Tags: " + m_settings->m_clientTags);
+    headers.push_back("X-Trino-Client-Capabilities: PARAMETRIC_DATETIME");
+    for (const auto& [credential, value] : state.m_extraCredentials)
+        headers.push_back("X-Trino-Extra-Credential: " + FormEncode(credential) + "=" + FormEncode(value));
+    for (const auto& [catalog, role] : state.m_roles)
+    {
+        // "ROLE{<name>}" travels with its name encoded; "ALL" and "NONE" as they are.
+        std::string value = role;
+        constexpr std::string_view OPEN = "ROLE%7B";
+        constexpr std::string_view CLOSE = "%7D";
+        if (0 == role.rfind(OPEN, 0) && role.size() >= OPEN.size() + CLOSE.size() &&
+            0 == role.compare(role.size() - CLOSE.size(), CLOSE.size(), CLOSE))
+        {
+            value = std::string(OPEN) +
+                    FormEncode(role.substr(OPEN.size(), role.size() - OPEN.size() - CLOSE.size())) +
+                    std::string(CLOSE);
+        }
+        headers.push_back("X-Trino-Role: " + FormEncode(catalog) + "=" + value);
+    }
+    if (isInBody)
+        headers.push_back("X-Trino-Prepared-Statement-In-Body: true");
+    if (m_connection)
+    {
+        for (const auto& [property, value] : m_connection->GetSessionPropertiesSnapshot())
+            headers.push_back("X-Trino-Session: " + property.GetAsUTF8() + "=" + value.GetAsUTF8());
+    }
+}
+
+std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
+{
+    io_request.m_status = 503;
+    const std::uint64_t start = DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(m_logger);
+    std::int32_t status = 503;
+    while (true)
+    {
+        if (io_request.m_responseBody)
+            io_request.m_responseBody->clear();
+        switch (in_operation)
+        {
+        case Operation::GET:
+            status = m_transport->Get(io_request);
+            break;
+        case Operation::POST:
+            status = m_transport->Post(io_request);
+            break;
+        case Operation::DELETE:
+            status = m_transport->Delete(io_request);
+            break;
+        }
+        m_responseHeaders = io_request.m_responseHeaders;
+        if (!IsRetryStatus(status))
+            break;
+        if (io_request.m_cancel && io_request.m_cancel->load())
+            break;
+        std::this_thread::sleep_for(RETRY_PAUSE);
+        if (DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(m_logger) > start + RETRY_SECONDS)
+            break;
+    }
+    return status;
+}
+
+std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,
+                                const std::atomic<bool>* in_cancel)
+{
+    ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
+    out_answer.clear();
+    RESTRequest request;
+    try
+    {
+        CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
+        const std::int32_t status = Send(Operation::POST, request);
+        if (!m_isAuditLineWritten)
+        {
+            PRUtils::LogConnectResult(true, m_logger, *m_settings, m_transport->GetLocalIPAddress(), "");
+            m_isAuditLineWritten = true;
+        }
+        return status;
+    }
+    catch (const ErrorException& error)
+    {
+        LogErrorAndThrow(error, out_answer, request.m_status);
+    }
+}
+
+std::int32_t ZeduzoDOV::GetNext(const std::string& in_url, std::string& out_answer,
+                                const std::atomic<bool>* in_cancel)
+{
+    out_answer.clear();
+    RESTRequest request;
+    CreateRequest(request, in_url, in_cancel, &out_answer, nullptr);
+    return Send(Operation::GET, request);
+}
+
+void ZeduzoDOV::Cancel(const std::string& in_queryId)
+{
+    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Attempting to cancel query %s.",
+             in_queryId.c_str());
+    try
+    {
+        RESTRequest request;
+        CreateRequest(request, m_settings->m_hostAndPort + "/v1/query/" + in_queryId, nullptr, nullptr,
+                      nullptr);
+        const std::int32_t status = Send(Operation::DELETE, request);
+        if (204 == status)
+        {
+            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Successfully cancelled query %s.",
+                     in_queryId.c_str());
+        }
+        else
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel",
+                      "Error occurred while trying to cancel query %s. HTTP response code: %s",
+                      in_queryId.c_str(), std::to_string(status).c_str());
+        }
+    }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel",
+                  "Error occurred while trying to cancel query %s.\n\tError message: %s", in_queryId.c_str(),
+                  PRUtils::GetErrorMessageText(error).c_str());
+    }
+}
+
+void ZeduzoDOV::ClearPendingQuery(const std::string& in_nextUri)
+{
+    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery", "Attempting to Clear pending query");
+    try
+    {
+        RESTRequest request;
+        CreateRequest(request, in_nextUri, nullptr, nullptr, nullptr);
+        const std::int32_t status = Send(Operation::DELETE, request);
+        if (204 == status || 404 == status)
+        {
+            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
+                     "Successfully Cleared Pending query.");
+        }
+        else
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
+                      "Error occurred while trying to clear pending query. HTTP response code: %s",
+                      std::to_string(status).c_str());
+        }
+    }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
+                  "Error occurred while trying to clear pending query.\n\tError message: %s",
+                  PRUtils::GetErrorMessageText(error).c_str());
+    }
+}
+
+bool ZeduzoDOV::RetrieveServerInfo()
+{
+    ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo");
+    std::string answer;
+    std::int32_t status = 0;
+    try
+    {
+        RESTRequest request;
+        CreateRequest(request, m_settings->m_hostAndPort + "/v1/info", nullptr, &answer, nullptr);
+        status = Send(Operation::GET, request);
+    }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Error occurred while getting server info. Error message: %s",
+                  PRUtils::GetErrorMessageText(error).c_str());
+        return false;
+    }
+    if (200 != status)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Error occurred while getting server info. HTTP response code: %s",
+                  std::to_string(status).c_str());
+        return false;
+    }
+    PRJsonDocument document;
+    if (PRUtils::ParseServerResponse(answer, document, *m_settings, m_logger, nullptr))
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Error occurred while parsing server info response. Parser error code: %d",
+                  static_cast<int>(document.GetParseErrorCode()));
+        return false;
+    }
+    const PRJsonValue nodeVersion = document.GetRoot().Member("nodeVersion");
+    const char* missing = !nodeVersion.IsPresent()                     ? "nodeVersion"
+                          : !nodeVersion.Member("version").IsPresent() ? "version"
+                                                                       : nullptr;
+    if (missing)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Error occurred while parsing server info response. Expected %s document not found.",
+                  missing);
+        return false;
+    }
+    const std::optional<std::string> version = nodeVersion.Member("version").GetString();
+    if (!version)
+    {
+        ERROR_LOG(
+            m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+            "Error occurred while parsing server info response. Expected %s document does not contain a "
+            "string value.",
+            "version");
+        return false;
+    }
+    if (!PRUtils::ParseServerVersion(*version, m_settings->m_serverMajorVersion,
+                                     m_settings->m_serverMinorVersion, m_settings->m_serverEdition,
+                                     m_settings->m_serverVersionSuffix, m_logger))
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerInfo",
+                  "Unable to parse server version string %s.", version->c_str());
+        return false;
+    }
+    // The server's own text is the DBMS version the connection reports.
+    m_settings->m_dbmsVersion = *version;
+    return true;
+}
+
+bool ZeduzoDOV::ExecuteAndWait(const std::string& in_text, std::string& out_errorText)
+{
+    ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ExecuteAndWait");
+    std::string answer;
+    RESTRequest request;
+    CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", nullptr, &answer, &in_text);
+    std::int32_t status = Send(Operation::POST, request);
+    while (true)
+    {
+        if (200 != status)
+        {
+            out_errorText = "HTTP status " + std::to_string(status);
+            return false;
+        }
+        PRJsonDocument document;
+        if (!document.Parse(answer))
+        {
+            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                                 std::vector<velmo_wstring>{velmo_wstring(u"stats")});
+        }
+        const std::optional<std::string> state =
+            document.GetRoot().Member("stats").Member("state").GetString();
+        if ((state && "FAILED" == *state) || document.GetRoot().Member("error").IsObject())
+        {
+            out_errorText = "FAILED";
+            FormatQueryError(answer, out_errorText);
+            return false;
+        }
+        const std::optional<std::string> nextUri = document.GetRoot().Member("nextUri").GetString();
+        if (!nextUri)
+            return true;
+        const std::string url = *nextUri;
+        CreateRequest(request, url, nullptr, &answer, nullptr);
+        status = Send(Operation::GET, request);
+    }
+}
+
+void ZeduzoDOV::FormatQueryError(const std::string& in_answer, std::string& out_text)
+{
+    PRJsonDocument document;
+    if (!document.Parse(in_answer))
+        return;
+    const PRJsonValue error = document.GetRoot().Member("error");
+    if (!error.IsObject())
+        return;
+    const std::string name = error.Member("errorName").GetString().value_or("");
+    const std::string type = error.Member("errorType").GetString().value_or("");
+    const std::string message =
+        error.Member("failureInfo").IsObject() ? error.Member("message").GetString().value_or("") : "";
+    out_text = name + " : " + type + " : " + message;
+}
+
+void ZeduzoDOV::LogErrorAndThrow(const ErrorException& in_error, const std::string& in_answer,
+                                 std::int32_t in_status)
+{
+    std::string message;
+    bool isFound = false;
+    if (StartsWithNoCase(m_transport->GetContentType(), "text/html"))
+        isFound = PRUtils::LogHTMLErrorResp(in_answer, message, m_logger, *m_settings,
+                                            m_transport->GetLocalIPAddress());
+    if (!isFound)
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "LogErrorAndThrow", "Error response: \n%s",
+                  in_answer.c_str());
+    if (isFound && (400 == in_status || 401 == in_status || 403 == in_status || 500 == in_status))
+    {
+        throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR,
+                             velmo_wstring(u"PRAuthErrorWithDetail"),
+                             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str())});
+    }
+    throw in_error;
+}
+} // namespace Velmo::Ravori

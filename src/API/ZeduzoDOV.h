@@ -1,0 +1,94 @@
+#pragma once
+// The driver's client of the Trino REST protocol. The connection makes one for its own requests and every
+// statement its own, so statements never share a libcurl handle. It builds each request from the
+// connection's settings and session state (one snapshot per request), resends it while the server answers
+// 502, 503 or 504, and offers the protocol's operations: submit a statement, fetch a page, cancel a query,
+// abandon a query's pages, read the server's information, run a statement to its end.
+//
+// The statement body is the raw SQL text, as a stock server reads it; only when the server takes prepared
+// statements in the body and the text names one is the body the JSON object {"query","preparedStatements"}.
+
+#include "API/RESTAction.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Velmo::Support
+{
+class ErrorException;
+class ILogger;
+} // namespace Velmo::Support
+
+namespace Velmo::Ravori
+{
+class PRConnection;
+struct PRConnectionSettings;
+
+class ZeduzoDOV
+{
+  public:
+    // All three are borrowed; the connection may be null (no prepared statements, no session properties).
+    // The share is the connection's (may be null).
+    ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings, PRConnection* in_connection,
+              CURLSH* in_share = nullptr);
+    ~ZeduzoDOV();
+
+    // A request to the URL (a path is put after the scheme and base), with the statement text's body and
+    // headers when text is given.
+    void CreateRequest(RESTRequest& out_request, const std::string& in_url,
+                       const std::atomic<bool>* in_cancel, std::string* in_responseBody,
+                       const std::string* in_text);
+
+    // POSTs the statement; the caller parses the answer. Returns the status.
+    std::int32_t Execute(const std::string& in_text, std::string& out_answer,
+                         const std::atomic<bool>* in_cancel);
+    // GETs a page. Returns the status.
+    std::int32_t GetNext(const std::string& in_url, std::string& out_answer,
+                         const std::atomic<bool>* in_cancel);
+    // Never throw: failures are logged.
+    void Cancel(const std::string& in_queryId);
+    void ClearPendingQuery(const std::string& in_nextUri);
+
+    // The server's version from "/v1/info" into the settings; false (logged) when it could not be read.
+    bool RetrieveServerInfo();
+
+    // Runs the statement through every page; false with the failure's text when it failed (a query error,
+    // or a status that is not 200, as "HTTP status <n>").
+    bool ExecuteAndWait(const std::string& in_text, std::string& out_errorText);
+
+    // "errorName : errorType : message" of a failed answer; out_text unchanged when the answer has no error.
+    static void FormatQueryError(const std::string& in_answer, std::string& out_text);
+
+    // The name of the prepared statement the text uses, if any ("EXECUTE IMMEDIATE" names none).
+    static std::optional<std::string> FindPreparedStatementName(const std::string& in_text);
+
+    // The headers of the last answer.
+    const RESTResponseHeaders& GetResponseHeaders() const noexcept { return m_responseHeaders; }
+
+    RESTAction& GetTransport() noexcept { return *m_transport; }
+
+  private:
+    enum class Operation
+    {
+        GET,
+        POST,
+        DELETE
+    };
+    // The retry rule around one request; transport errors end it at once.
+    std::int32_t Send(Operation in_operation, RESTRequest& io_request);
+    [[noreturn]] void LogErrorAndThrow(const Support::ErrorException& in_error, const std::string& in_answer,
+                                       std::int32_t in_status);
+    std::string BuildUrl(const std::string& in_url) const;
+
+    RESTResponseHeaders m_responseHeaders;
+    PRConnection* m_connection;
+    Support::ILogger* m_logger;
+    std::unique_ptr<RESTAction> m_transport;
+    PRConnectionSettings* m_settings;
+    bool m_isAuditLineWritten = false;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,61 @@
+#pragma once
+// Rewriting of ODBC SQL into Trino SQL: date, time and timestamp escapes, scalar-function escapes and the
+// TOP row limit, by text surgery over a small lexer. Text inside '...' literals, "..." identifiers and
+// -- or /* */ comments is never rewritten, an escape is "{", optional blanks, d, t, ts or fn and a blank,
+// and TOP counts only right after SELECT [DISTINCT|ALL].
+//
+// Every rewrite removes one code "{" or one TOP keyword, so the rewriting ends after a bounded number of
+// passes; an escape without its closing "}" is left as written from its marker on. A rewrite whose result
+// would grow past GetOutputLimit of the input throws "MalformedQueryErr" (nested DAYOFWEEK and IFNULL
+// repeat their argument), like an unbalanced TOP subquery: the caller then keeps the text unchanged.
+
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Velmo::Ravori
+{
+class PRNativeSql
+{
+  public:
+    // The rewriting of a statement text, given the name of the calling application (the bracket removal
+    // applies to "PowerPivot" only). out_passes, when given, receives the number of rewrites made.
+    static Support::velmo_wstring ConvertToNativeSql(const Support::velmo_wstring& in_sql,
+                                                     const Support::velmo_wstring& in_applicationName,
+                                                     std::int32_t* out_passes = nullptr);
+
+    // What the connection's native-SQL operation gives for a text: one trailing ";" (with blanks after it)
+    // is cut, and the rest is rewritten when the text, from its first ASCII letter on, begins with SELECT
+    // (without case). Throws what ConvertToNativeSql throws; the caller keeps the input then.
+    static Support::velmo_wstring ToNativeSqlText(const Support::velmo_wstring& in_sql,
+                                                  const Support::velmo_wstring& in_callingAppName);
+
+    // ---- The pieces, over UTF-16 text; positions are code units.
+    // Rewrites the innermost (last) closed function escape before in_limit; false when there is none.
+    static bool ConvertFunctionEscape(std::u16string& io_text, std::size_t& io_limit);
+    // One function call text (the inside of an escape after "fn") in Trino form.
+    static std::u16string MapScalarFunction(const std::u16string& in_function);
+    static std::u16string ConvertIfNull(const std::u16string& in_function);
+    static std::u16string ConvertLeft(const std::u16string& in_function);
+    static std::u16string ConvertRight(const std::u16string& in_function);
+    static std::u16string ConvertLocate(const std::u16string& in_function);
+    static std::u16string ConvertConvertFunction(const std::u16string& in_function);
+    static std::u16string ConvertTimestampAdd(const std::u16string& in_function);
+    static std::u16string ConvertTimestampDiff(const std::u16string& in_function);
+    // An ODBC type or interval keyword (without case) in Trino form; an unlisted keyword stays.
+    static std::u16string MapConvertType(const std::u16string& in_keyword);
+    static std::u16string MapTimestampInterval(const std::u16string& in_keyword);
+    // Number of top-level arguments of a call text "(...)"; 1 without a separating comma.
+    static std::int32_t CountArguments(const std::u16string& in_call);
+    // Position of the comma that separates the first argument of a call text "(...)", or npos.
+    static std::size_t FindArgumentComma(const std::u16string& in_call);
+
+    // The largest result allowed for an input of in_length code units.
+    static constexpr std::size_t GetOutputLimit(std::size_t in_length) noexcept
+    {
+        return (in_length * 16) + 256;
+    }
+};
+} // namespace Velmo::Ravori

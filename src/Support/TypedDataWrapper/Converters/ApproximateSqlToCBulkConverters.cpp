@@ -1,0 +1,18 @@
+// The column-wise cells from REAL and FLOAT: every number target.
+
+#include "Support/TypedDataWrapper/Converters/SqlToCBulkConverterCells.h"
+
+namespace Velmo::Support
+{
+namespace
+{
+constexpr auto CELLS =
+    JoinCells(BulkCellsFrom<TDW_SQL_REAL>(C_NUMBER_TARGETS), BulkCellsFrom<TDW_SQL_FLOAT>(C_NUMBER_TARGETS));
+static_assert(CELLS.size() == 62);
+} // namespace
+
+std::span<const SqlToCBulkCell> GetApproximateSqlToCBulkCells()
+{
+    return CELLS;
+}
+} // namespace Velmo::Support

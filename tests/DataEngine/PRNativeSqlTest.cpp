@@ -1,0 +1,212 @@
+// Native SQL: ODBC escapes, scalar functions and TOP rewritten into Trino SQL, with literals, quoted
+// identifiers and comments left as written, and every rewrite ending within a bounded number of passes.
+
+#include "DataEngine/PRNativeSql.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::Ravori::PRNativeSql;
+using Velmo::Support::ErrorException;
+using Velmo::Support::velmo_wstring;
+
+struct NativeCase
+{
+    const char16_t* in;
+    const char16_t* out; // nullptr: the rewrite raises "MalformedQueryErr"
+    const char16_t* application;
+};
+
+// Passes allowed for a text: one per code "{" and one per "top".
+std::int32_t StepBudget(const std::u16string& in_text)
+{
+    std::int32_t budget = 0;
+    for (std::size_t i = 0; i < in_text.size(); ++i)
+    {
+        if (u'{' == in_text[i])
+            ++budget;
+        if (((i + 3) <= in_text.size()) && ((in_text[i] | 0x20) == u't') &&
+            ((in_text[i + 1] | 0x20) == u'o') && ((in_text[i + 2] | 0x20) == u'p'))
+        {
+            ++budget;
+        }
+    }
+    return budget;
+}
+
+const std::vector<NativeCase>& NativeCases()
+{
+    static const std::vector<NativeCase> cases = {
+        // Date, time and timestamp literals; blanks around an escape collapse to the blanks of " DATE ".
+        {u"SELECT {d '2024-01-31'}", u"SELECT DATE '2024-01-31'", u""},
+        {u"SELECT   {d   '2024-01-31'  }  FROM t", u"SELECT DATE '2024-01-31'  FROM t", u""},
+        {u"SELECT {ts '2024-01-31 10:00:00'}, {t '10:00:00'}",
+         u"SELECT TIMESTAMP '2024-01-31 10:00:00', TIME '10:00:00'", u""},
+        {u"SELECT {ts '2024-01-31 10:00:00'} FROM t WHERE x = {d '2024-01-31'}",
+         u"SELECT TIMESTAMP '2024-01-31 10:00:00' FROM t WHERE x = DATE '2024-01-31'", u""},
+        // Scalar functions, nested from the inside out.
+        {u"SELECT {fn UCASE({fn LEFT(name, 2)})} FROM t", u"SELECT UPPER(SUBSTR(name, 1, 2)) FROM t", u""},
+        {u"SELECT {fn IFNULL(a, 0)}", u"SELECT IF(a IS NULL, 0, a)", u""},
+        {u"SELECT {fn LOCATE('x', s)}", u"SELECT STRPOS(s, 'x')", u""},
+        {u"SELECT {fn LOCATE('x', s, 2)}", u"SELECT LOCATE('x', s, 2)", u""},
+        {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT CASE DAY_OF_WEEK(d) WHEN 7 THEN 1 ELSE DAY_OF_WEEK(d) + 1 END",
+         u""},
+        {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_INTEGER)}", u"SELECT CAST(x AS integer )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_DAY_TO_SECOND)}",
+         u"SELECT CAST(x AS \"interval day to second\" )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_REAL)}", u"SELECT CAST(x AS SQL_REAL )", u""},
+        {u"SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, d)}", u"SELECT DATE_ADD('day', 1, d)", u""},
+        {u"SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, a, b)}", u"SELECT DATE_DIFF('millisecond', a, b)",
+         u""},
+        {u"SELECT {fn TIMESTAMPADD(SQL_TSI_FORTNIGHT, 1, d)}", u"SELECT DATE_ADD('SQL_TSI_FORTNIGHT', 1, d)",
+         u""},
+        {u"SELECT {fn TIMESTAMPADD(a 'b' c, 1, d)}", u"SELECT TIMESTAMPADD(a 'b' c, 1, d)", u""},
+        {u"SELECT {fn CHAR(65)}, {fn LCASE(a)}, {fn SUBSTRING(a, 1, 2)}, {fn LOG(x)}",
+         u"SELECT CHR(65), LOWER(a), SUBSTR(a, 1, 2), LN(x)", u""},
+        {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}",
+         u"SELECT CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP", u""},
+        {u"SELECT {fn dayofmonth(d)}, {fn DAYOFYEAR(d)}, {fn RIGHT(s, 2)}",
+         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -(2))", u""},
+        {u"SELECT {fn ABS(x)}", u"SELECT ABS(x)", u""},
+        {u"SELECT a,{fn UCASE(b)}", u"SELECT a, UPPER(b)", u""},
+        {u"SELECT { fn UCASE(a) }", u"SELECT UPPER(a)", u""},
+        {u"SELECT {fn DAYOFMONTH({d '2024-01-31'})}", u"SELECT DAY_OF_MONTH( DATE '2024-01-31')", u""},
+        // TOP.
+        {u"SELECT TOP 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
+        {u"SELECT TOP 10 FROM t", u"SELECT * FROM t LIMIT 10", u""},
+        {u"SELECT top 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
+        {u"SELECT TOP n a FROM t", u"SELECT TOP n a FROM t", u""},
+        {u"SELECT * FROM (SELECT TOP 5 a FROM t) x", u"SELECT * FROM (SELECT a FROM t LIMIT 5) x", u""},
+        {u"SELECT * FROM (SELECT TOP 5 a FROM t", nullptr, u""},
+        {u"SELECT DISTINCT TOP 3 a FROM t", u"SELECT DISTINCT a FROM t LIMIT 3", u""},
+        {u"SELECT f(x) FROM (SELECT TOP 2 a FROM u WHERE g(a) > 1) v WHERE h(y)",
+         u"SELECT f(x) FROM (SELECT a FROM u WHERE g(a) > 1 LIMIT 2) v WHERE h(y)", u""},
+        {u"SELECT a FROM t WHERE b = top 5 c", u"SELECT a FROM t WHERE b = top 5 c", u""},
+        {u"SELECT TOP 5 a FROM t -- newest", u"SELECT a FROM t -- newest\n LIMIT 5", u""},
+        // The bracket removal for one host application only.
+        {u"SELECT [a].[b].* FROM [c].[d]", u"SELECT a.b.* FROM c.d", u"PowerPivot"},
+        {u"SELECT [a].[b].* FROM [c].[d] WHERE x = '[k]'", u"SELECT a.b.* FROM c.d WHERE x = '[k]'",
+         u"PowerPivot"},
+        {u"SELECT [a].[b].* FROM [c].[d]", u"SELECT [a].[b].* FROM [c].[d]", u"Excel"},
+        {u"SELECT [a].[b].* FROM [c].[d]", u"SELECT [a].[b].* FROM [c].[d]", u"powerpivot"},
+        // Literals, quoted identifiers and comments are kept as written.
+        {u"SELECT a FROM t WHERE note = 'see {d 2024}'", u"SELECT a FROM t WHERE note = 'see {d 2024}'", u""},
+        {u"SELECT 'a top 5 b'", u"SELECT 'a top 5 b'", u""},
+        {u"SELECT 'it''s {fn UCASE(a)}' FROM t", u"SELECT 'it''s {fn UCASE(a)}' FROM t", u""},
+        {u"SELECT \"{fn UCASE(a)}\" FROM t", u"SELECT \"{fn UCASE(a)}\" FROM t", u""},
+        {u"SELECT a -- {d '2024-01-31'}\nFROM t", u"SELECT a -- {d '2024-01-31'}\nFROM t", u""},
+        {u"SELECT /* top 5 {fn x} */ a FROM t", u"SELECT /* top 5 {fn x} */ a FROM t", u""},
+        {u"SELECT {fn LOCATE('}', s)}", u"SELECT STRPOS(s, '}')", u""},
+        {u"SELECT {fn LEFT(',', 2)}", u"SELECT SUBSTR(',', 1, 2)", u""},
+        {u"SELECT a -- c\n{d '2024-01-31'}", u"SELECT a -- c\n DATE '2024-01-31'", u""},
+        {u"SELECT a -- c  \n  {d '2024-01-31'}", u"SELECT a -- c  \n DATE '2024-01-31'", u""},
+        {u"SELECT {fn LEFT(a -- x \n, 2)}", u"SELECT SUBSTR(a -- x \n, 1, 2)", u""},
+        {u"SELECT 'a'{fn 'b'}", u"SELECT 'a' 'b'", u""},
+        // Braces that are no escape.
+        {u"SELECT {dx}, {d}, {fnx}", u"SELECT {dx}, {d}, {fnx}", u""},
+        {u"SELECT {oj t1 LEFT OUTER JOIN t2 ON x}, {fn UCASE(a)}",
+         u"SELECT {oj t1 LEFT OUTER JOIN t2 ON x}, UPPER(a)", u""},
+        {u"SELECT {fn UCASE(a)} , {x}", u"SELECT UPPER(a) , {x}", u""},
+        // Unclosed escapes: the text from the unmatched marker on stays.
+        {u"SELECT {d '2024-01-31'", u"SELECT {d '2024-01-31'", u""},
+        {u"SELECT {ts '2024-01-31 10:00:00'", u"SELECT {ts '2024-01-31 10:00:00'", u""},
+        {u"SELECT {t '10:00:00'", u"SELECT {t '10:00:00'", u""},
+        {u"SELECT {fn UCASE(a)", u"SELECT {fn UCASE(a)", u""},
+        {u"SELECT {d '2024-01-01'}, {d '2024", u"SELECT DATE '2024-01-01', {d '2024", u""},
+        {u"SELECT {fn UCASE(a)}, {fn LCASE(b)", u"SELECT UPPER(a), {fn LCASE(b)", u""},
+        {u"SELECT {fn UCASE({fn LEFT(a, 1)}", u"SELECT {fn UCASE(SUBSTR(a, 1, 1)", u""},
+        {u"SELECT {fn {fn {fn", u"SELECT {fn {fn {fn", u""},
+        // Nested DAYOFWEEK repeats its argument: past the growth limit the text is refused.
+        {u"SELECT {fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK("
+         u"{fn DAYOFWEEK({fn DAYOFWEEK(d)})})})})})})})}",
+         nullptr, u""},
+    };
+    return cases;
+}
+
+TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)
+{
+    for (const NativeCase& test : NativeCases())
+    {
+        SCOPED_TRACE(velmo_wstring(test.in).GetAsUTF8());
+        std::int32_t passes = -1;
+        if (nullptr == test.out)
+        {
+            try
+            {
+                PRNativeSql::ConvertToNativeSql(velmo_wstring(test.in), velmo_wstring(test.application),
+                                                &passes);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const ErrorException& e)
+            {
+                EXPECT_EQ(u"MalformedQueryErr", e.GetMessageKeyOrText().GetAsU16String());
+            }
+            continue;
+        }
+        const velmo_wstring out =
+            PRNativeSql::ConvertToNativeSql(velmo_wstring(test.in), velmo_wstring(test.application), &passes);
+        EXPECT_EQ(std::u16string(test.out), out.GetAsU16String());
+        EXPECT_GE(passes, 0);
+        EXPECT_LE(passes, StepBudget(test.in));
+    }
+}
+
+// What the connection's native-SQL operation gives: the trailing ";" cut, only SELECT texts rewritten.
+TEST(PRNativeSqlTest, StatementTextCutsOneSemicolonAndRewritesOnlySelect)
+{
+    struct Case
+    {
+        const char16_t* in;
+        const char16_t* out;
+    };
+    const Case cases[] = {
+        {u"SELECT 1;  ", u"SELECT 1"},
+        {u"SELECT 1;;", u"SELECT 1;"},
+        {u"SELECT 1", u"SELECT 1"},
+        {u";", u";"},
+        {u"UPDATE t SET a = {fn UCASE(b)};", u"UPDATE t SET a = {fn UCASE(b)}"},
+        {u"(SELECT {fn UCASE(a)} FROM t)", u"(SELECT UPPER(a) FROM t)"},
+        {u"  select top 3 a from t ;", u"  select a from t  LIMIT 3"},
+        {u"INSERT INTO t SELECT {fn UCASE(a)} FROM u", u"INSERT INTO t SELECT {fn UCASE(a)} FROM u"},
+        {u"SELECTED {fn UCASE(a)}", u"SELECTED UPPER(a)"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(velmo_wstring(test.in).GetAsUTF8());
+        EXPECT_EQ(
+            std::u16string(test.out),
+            PRNativeSql::ToNativeSqlText(velmo_wstring(test.in), velmo_wstring(u"app")).GetAsU16String());
+    }
+    EXPECT_THROW(PRNativeSql::ToNativeSqlText(velmo_wstring(u"SELECT * FROM (SELECT TOP 5 a FROM t;"),
+                                              velmo_wstring(u"app")),
+                 ErrorException);
+}
+
+TEST(PRNativeSqlTest, ArgumentCommasSkipNestedCallsAndLiterals)
+{
+    struct Case
+    {
+        const char16_t* call;
+        std::int32_t count;
+        std::size_t comma;
+    };
+    const Case cases[] = {
+        {u"(a)", 1, std::u16string::npos}, {u"(a, b)", 2, 2},   {u"(f(a, b), c)", 2, 8},
+        {u"(a, f(b, c), d)", 3, 2},        {u"(',', x)", 2, 4}, {u"(\"a,b\", -- x,\n c)", 2, 6},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(velmo_wstring(test.call).GetAsUTF8());
+        EXPECT_EQ(test.count, PRNativeSql::CountArguments(test.call));
+        EXPECT_EQ(test.comma, PRNativeSql::FindArgumentComma(test.call));
+    }
+}
+} // namespace

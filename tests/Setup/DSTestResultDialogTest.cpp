@@ -6,6 +6,7 @@
 #include "Setup/PRDSNConfiguration.h"
 #include "Setup/SetupTestFixture.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/Registry/Registry.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,25 @@ TEST_F(DSTestResultDialogTest, ARefusedConnectShowsItsMessage)
     EXPECT_EQ(std::string::npos, text.find("Version"));
     EXPECT_TRUE(result);
 }
+TEST_F(DSTestResultDialogTest, ASecretThatCantBeProtectedFailsBeforeAnyConnect)
+{
+    // The user's protection key can't be made: the secret's protection fails in the before-save hook.
+    const std::string user = Support::Registry::GetHiveDirectory(Support::REGISTRY_HIVE_CURRENT_USER);
+    const std::string machine = Support::Registry::GetHiveDirectory(Support::REGISTRY_HIVE_LOCAL_MACHINE);
+    PRDSNConfiguration model(W("Trino"), nullptr, DriverSupport::DS_REQUEST_CONFIG_DSN, true);
+    model.Load(AttributeText({"DSN=S", "ExtraCredentials=k:v"}));
+    Support::Registry::SetHiveDirectories("/dev/null/velmo-user", machine);
+    TestDSIDriver::TestDSIDriverControl::ClearCalls();
+    m_host.Script(Dialog::DIALOG_ID, {Click(1)});
+    EXPECT_TRUE(Dialog::Show(nullptr, model));
+    Support::Registry::SetHiveDirectories(user, machine);
+    const std::string text = m_host.m_initial.back().m_texts[Dialog::ID_RESULT_TEXT].GetAsUTF8();
+    EXPECT_EQ(0U, text.rfind("FAILED!\r\n\r\n", 0)) << text;
+    EXPECT_EQ(std::string::npos, text.find("Version")) << text;
+    for (const std::string& call : TestDSIDriver::TestDSIDriverControl::GetCalls())
+        EXPECT_EQ(std::string::npos, call.find("Connect")) << call;
+}
+
 TEST_F(DSTestResultDialogTest, LocalCredentialsWithoutASecurityApiMeanNone)
 {
     DSI::SharedSingletonManager::Uninitialize();

@@ -10,6 +10,7 @@ packages=("$@")
   libkrb5-dev krb5-user krb5-kdc krb5-admin-server openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyodbc tinyproxy locales libzstd1
+  libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
 )
 # Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

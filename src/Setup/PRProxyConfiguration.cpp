@@ -4,6 +4,8 @@
 #include "Setup/PRSetupDriverValues.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::Ravori
 {
 using DriverSupport::DSProductHelper;
@@ -20,6 +22,24 @@ velmo_wstring OrEmpty(const velmo_wstring& in_text)
 {
     return in_text.IsNull() ? velmo_wstring("") : in_text;
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl PROXY_OPTIONS_CONTROLS[] = {
+    {1088, VELMO_CONTROL_CHECK_BOX, "Use Pro&xy Server", 0},
+    {1089, VELMO_CONTROL_LABEL, "Proxy &Host:", 0},
+    {1090, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1091, VELMO_CONTROL_LABEL, "Proxy P&ort:", 0},
+    {1092, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_DIGITS},
+    {1093, VELMO_CONTROL_LABEL, "Proxy User&name:", 0},
+    {1094, VELMO_CONTROL_EDIT, nullptr, 0},
+    {1095, VELMO_CONTROL_LABEL, "Proxy Pass&word:", 0},
+    {1096, VELMO_CONTROL_EDIT, nullptr, VELMO_STYLE_PASSWORD},
+    {1084, VELMO_CONTROL_BUTTON, "Password Options...", 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate PROXY_OPTIONS_TEMPLATE = {
+    1086, "Proxy Options", PROXY_OPTIONS_CONTROLS, static_cast<int32_t>(std::size(PROXY_OPTIONS_CONTROLS))};
 } // namespace
 
 PRProxyConfiguration::PRProxyConfiguration(DriverSupport::DSSettingsMap* in_configMap,
@@ -187,5 +207,9 @@ bool PRProxyConfigurationDialog::OnCommand(IDSDialogView& io_view, std::int32_t 
     default:
         return false;
     }
+}
+const VelmoDialogTemplate* PRProxyConfigurationDialog::GetTemplate() const
+{
+    return &PROXY_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::Ravori

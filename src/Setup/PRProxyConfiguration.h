@@ -67,6 +67,7 @@ class PRProxyConfigurationDialog : public DriverSupport::IDSDialogPresenter
     static bool Show(DriverSupport::DSWindowHandle in_parent, PRProxyConfiguration& io_part);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
+    const VelmoDialogTemplate* GetTemplate() const override;
     void Initialize(DriverSupport::IDSDialogView& io_view) override;
     bool OnCommand(DriverSupport::IDSDialogView& io_view, std::int32_t in_controlId,
                    std::int32_t in_notification) override;

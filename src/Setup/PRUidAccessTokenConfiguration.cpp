@@ -5,6 +5,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::Ravori
 {
 using DriverSupport::IDSDialogView;
@@ -21,6 +23,18 @@ bool IsAddOrConfig(std::int32_t in_requestType)
     return (DriverSupport::DS_REQUEST_ADD_DSN == in_requestType) ||
            (DriverSupport::DS_REQUEST_CONFIG_DSN == in_requestType);
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl TOKEN_OPTIONS_CONTROLS[] = {
+    {19147, VELMO_CONTROL_LABEL, "Encrypt Access Token For:", 0},
+    {1000, VELMO_CONTROL_RADIO, "Current User Only", VELMO_STYLE_GROUP_START},
+    {1001, VELMO_CONTROL_RADIO, "All Users of this Machine", 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate TOKEN_OPTIONS_TEMPLATE = {
+    19146, "Access Token Options", TOKEN_OPTIONS_CONTROLS,
+    static_cast<int32_t>(std::size(TOKEN_OPTIONS_CONTROLS))};
 } // namespace
 
 PRUidAccessTokenConfiguration::PRUidAccessTokenConfiguration(
@@ -227,5 +241,9 @@ bool PRAccessTokenOptionsDialog::OnCommand(IDSDialogView& io_view, std::int32_t 
         return true;
     }
     return false;
+}
+const VelmoDialogTemplate* PRAccessTokenOptionsDialog::GetTemplate() const
+{
+    return &TOKEN_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::Ravori

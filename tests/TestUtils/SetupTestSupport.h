@@ -183,22 +183,60 @@ class MemoryDialogView : public DriverSupport::IDSDialogView
   public:
     velmo_wstring GetText(std::int32_t in_id) override
     {
+        const auto list = m_lists.find(in_id);
+        if (m_lists.end() != list)
+        {
+            const std::int32_t index = GetSelectedIndex(in_id);
+            return (0 <= index) ? list->second.at(static_cast<std::size_t>(index)) : velmo_wstring("");
+        }
         return m_texts.count(in_id) ? m_texts[in_id] : velmo_wstring("");
     }
     void SetText(std::int32_t in_id, const velmo_wstring& in_text) override { m_texts[in_id] = in_text; }
     bool IsChecked(std::int32_t in_id) override { return m_checked[in_id]; }
     void SetChecked(std::int32_t in_id, bool in_isChecked) override { m_checked[in_id] = in_isChecked; }
     void Enable(std::int32_t in_id, bool in_isEnabled) override { m_disabled[in_id] = !in_isEnabled; }
+    void SetVisible(std::int32_t in_id, bool in_isVisible) override { m_hidden[in_id] = !in_isVisible; }
+    void ResetList(std::int32_t in_id) override
+    {
+        m_lists[in_id].clear();
+        m_selected[in_id] = -1;
+    }
+    void AddListItem(std::int32_t in_id, const velmo_wstring& in_text) override
+    {
+        m_lists[in_id].push_back(in_text);
+    }
+    std::int32_t GetSelectedIndex(std::int32_t in_id) override
+    {
+        const auto selected = m_selected.find(in_id);
+        return (m_selected.end() == selected) ? -1 : selected->second;
+    }
+    void SelectIndex(std::int32_t in_id, std::int32_t in_index) override
+    {
+        const std::int32_t count = static_cast<std::int32_t>(m_lists[in_id].size());
+        m_selected[in_id] = ((0 <= in_index) && (in_index < count)) ? in_index : -1;
+    }
     void EndDialog(std::int32_t in_result) override
     {
         m_isEnded = true;
         m_result = in_result;
     }
     bool IsEnabled(std::int32_t in_id) { return !m_disabled[in_id]; }
+    bool IsVisible(std::int32_t in_id) { return !m_hidden[in_id]; }
+    // The list's entries as UTF-8 texts.
+    std::vector<std::string> ListItems(std::int32_t in_id)
+    {
+        std::vector<std::string> items;
+        for (const velmo_wstring& item : m_lists[in_id])
+            items.push_back(item.GetAsUTF8());
+        return items;
+    }
 
     std::map<std::int32_t, velmo_wstring> m_texts;
     std::map<std::int32_t, bool> m_checked;
     std::map<std::int32_t, bool> m_disabled;
+    std::map<std::int32_t, bool> m_hidden;
+    std::map<std::int32_t, std::vector<velmo_wstring>> m_lists;
+    std::map<std::int32_t, std::int32_t> m_selected;
     bool m_isEnded = false;
     std::int32_t m_result = 0;
 };
@@ -235,6 +273,18 @@ inline DialogAction Type(std::int32_t in_id, const std::string& in_text)
     {
         io_view.SetText(in_id, W(in_text));
         io_presenter.OnCommand(io_view, in_id, 0x0300);
+    };
+}
+
+// An entry of a list chosen, then its selection notification (CBN_SELCHANGE).
+inline DialogAction Select(std::int32_t in_id, std::int32_t in_index)
+{
+    return [=](MemoryDialogView& io_view, DriverSupport::IDSDialogPresenter& io_presenter)
+    {
+        if (!io_view.IsEnabled(in_id))
+            return;
+        io_view.SelectIndex(in_id, in_index);
+        io_presenter.OnCommand(io_view, in_id, 1);
     };
 }
 
@@ -285,18 +335,44 @@ class ScriptedDialogHost : public DriverSupport::IDSDialogHost
     {
         m_warnings.push_back(in_caption.GetAsUTF8() + ": " + in_text.GetAsUTF8());
     }
-    bool BrowseForFile(DriverSupport::DSWindowHandle, const velmo_wstring&, const velmo_wstring&,
-                       velmo_wstring&) override
+    // The pickers answer from m_pickerAnswers in order (an empty answer or none left: cancelled) and record
+    // "kind|title|filter|proposal" in m_pickerRequests.
+    bool BrowseForFile(DriverSupport::DSWindowHandle, const velmo_wstring& in_title,
+                       const velmo_wstring& in_filter, velmo_wstring& io_path) override
     {
-        return false;
+        return Answer("open", in_title, in_filter, io_path);
     }
-    bool BrowseForFolder(DriverSupport::DSWindowHandle, const velmo_wstring&, velmo_wstring&) override
+    bool BrowseForSaveFile(DriverSupport::DSWindowHandle, const velmo_wstring& in_title,
+                           const velmo_wstring& in_filter, velmo_wstring& io_path) override
     {
-        return false;
+        return Answer("save", in_title, in_filter, io_path);
     }
-    velmo_wstring GetDocumentsFolder() override { return velmo_wstring(""); }
+    bool BrowseForFolder(DriverSupport::DSWindowHandle, const velmo_wstring& in_title,
+                         velmo_wstring& out_path) override
+    {
+        return Answer("folder", in_title, velmo_wstring(""), out_path);
+    }
+    velmo_wstring GetDocumentsFolder() override { return W(m_documentsFolder); }
     void SetBusyCursor(bool) override {}
 
+    bool Answer(const std::string& in_kind, const velmo_wstring& in_title, const velmo_wstring& in_filter,
+                velmo_wstring& io_path)
+    {
+        m_pickerRequests.push_back(in_kind + "|" + in_title.GetAsUTF8() + "|" + in_filter.GetAsUTF8() + "|" +
+                                   (io_path.IsNull() ? std::string() : io_path.GetAsUTF8()));
+        if (m_pickerAnswers.empty())
+            return false;
+        const std::string answer = m_pickerAnswers.front();
+        m_pickerAnswers.pop_front();
+        if (answer.empty())
+            return false;
+        io_path = W(answer);
+        return true;
+    }
+
+    std::deque<std::string> m_pickerAnswers;
+    std::vector<std::string> m_pickerRequests;
+    std::string m_documentsFolder;
     std::deque<std::pair<std::int32_t, std::vector<DialogAction>>> m_scripts;
     std::vector<std::int32_t> m_shown;
     // Every view shown (its final state), and its state right after initialisation.

@@ -6,6 +6,7 @@
 #include "DSI/SharedSingletonManager.h"
 #include "DriverSupport/Core/DSErrors.h"
 #include "DriverSupport/Resources/DSInstaller.h"
+#include "DriverSupport/Resources/Dialogs/DSDialogHelpers.h"
 #include "DriverSupport/Resources/Dialogs/DSSetupException.h"
 #include "DriverSupport/Resources/Dialogs/DSSetupStrings.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -88,43 +89,6 @@ class SingletonScope
   private:
     Support::CriticalSection* m_lock;
 };
-
-// The exception's text: its own when it has one, else from the message files (the driver-support component
-// registered on first use) in the driver's locale; the key and parameters when no text can be had.
-velmo_wstring MessageTextOf(const Support::ErrorException& in_exception)
-{
-    try
-    {
-        if (in_exception.IsMessageAvailable())
-            return in_exception.GetMessageKeyOrTextCopy();
-        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();
-        if (nullptr != driver)
-        {
-            Support::SharedPtr<DSI::DSIMessageSource> source = driver->GetMessageSource();
-            try
-            {
-                source->RegisterMessages(DS_MESSAGES_FILE_NAME, DS_ERROR);
-            }
-            catch (const Support::ErrorException& exception)
-            {
-                if (velmo_wstring("DuplicateComponentErr") != exception.GetMessageKeyOrText())
-                    throw;
-            }
-            return in_exception.GetMessageText(source.Get(), Support::VelmoSettingReader::GetDriverLocale());
-        }
-    }
-    catch (...)
-    {
-        VELMO_ERROR_TRACE();
-    }
-    velmo_wstring text = in_exception.GetMessageKeyOrTextCopy();
-    for (const velmo_wstring& parameter : in_exception.GetMessageParams())
-    {
-        text += velmo_wstring(": ");
-        text += parameter;
-    }
-    return text;
-}
 
 Support::ILogger* DriverLog()
 {
@@ -261,7 +225,7 @@ std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_p
     }
     catch (const Support::ErrorException& exception)
     {
-        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED, MessageTextOf(exception));
+        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED, GetExceptionMessage(exception));
         return DS_FALSE;
     }
     catch (...)
@@ -281,7 +245,7 @@ std::int32_t ConfigDSNInternal(const DSSetupHooks& in_hooks, DSWindowHandle in_p
     catch (const Support::ErrorException& exception)
     {
         EXCEPTION_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ConfigDSNInternal", exception);
-        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED, MessageTextOf(exception));
+        installer.PostInstallerError(ODBC_ERROR_REQUEST_FAILED, GetExceptionMessage(exception));
     }
     catch (const DSSetupException& exception)
     {

@@ -36,7 +36,7 @@ TEST(DSSetupStringsTest, TextsOfTheTable)
 
 TEST(DSSetupStringsTest, AnAbsentIdFallsBackOrThrows)
 {
-    for (std::uint32_t id : {0u, 1u, 9108u, 9113u, 4294967295u})
+    for (std::uint32_t id : {0u, 1u, 9108u, 9120u, 4294967295u})
     {
         EXPECT_EQ("Error loading the string.", LoadResourceString(id).GetAsUTF8()) << id;
         const TestUtils::Thrown thrown = TestUtils::Capture([&] { LoadResourceStringChecked(id); });

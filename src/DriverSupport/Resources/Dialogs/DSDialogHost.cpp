@@ -1,5 +1,7 @@
 #include "DriverSupport/Resources/Dialogs/DSDialogHost.h"
 
+#include "DriverSupport/Resources/Dialogs/DSPluginDialogHost.h"
+
 #include <atomic>
 
 namespace Velmo::DriverSupport
@@ -31,6 +33,12 @@ bool DSNullDialogHost::BrowseForFile(DSWindowHandle, const velmo_wstring&, const
     return false;
 }
 
+bool DSNullDialogHost::BrowseForSaveFile(DSWindowHandle, const velmo_wstring&, const velmo_wstring&,
+                                         velmo_wstring&)
+{
+    return false;
+}
+
 bool DSNullDialogHost::BrowseForFolder(DSWindowHandle, const velmo_wstring&, velmo_wstring&)
 {
     return false;
@@ -45,9 +53,8 @@ void DSNullDialogHost::SetBusyCursor(bool) {}
 
 IDSDialogHost& DSDialogHost::Get()
 {
-    static DSNullDialogHost nullHost;
     IDSDialogHost* host = s_host.load(std::memory_order_acquire);
-    return (nullptr != host) ? *host : nullHost;
+    return (nullptr != host) ? *host : DSPluginDialogHost::GetDefault();
 }
 
 void DSDialogHost::Set(IDSDialogHost* in_host)

@@ -4,6 +4,7 @@
 // tests) and gives the few other services the dialogs use. The process-wide host is the null host, which
 // shows nothing, until a dialog plug-in or a test puts another in its place.
 
+#include "DriverSupport/Resources/Dialogs/DSDialogPluginInterface.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <cstdint>
@@ -15,6 +16,13 @@ using DSWindowHandle = void*;
 
 inline constexpr std::int32_t DS_DIALOG_ID_OK = 1;
 inline constexpr std::int32_t DS_DIALOG_ID_CANCEL = 2;
+// SetText on this id sets the dialog's caption.
+inline constexpr std::int32_t DS_DIALOG_ID_CAPTION = 0;
+
+// Notification codes of OnCommand: a button was clicked, an edit's text changed, a list's selection changed.
+inline constexpr std::int32_t DS_NOTIFY_CLICKED = 0;
+inline constexpr std::int32_t DS_NOTIFY_SELECTION_CHANGE = 1;
+inline constexpr std::int32_t DS_NOTIFY_EDIT_CHANGE = 0x0300;
 
 // The controls of one shown dialog, by control id.
 class IDSDialogView
@@ -27,6 +35,16 @@ class IDSDialogView
     virtual bool IsChecked(std::int32_t in_controlId) = 0;
     virtual void SetChecked(std::int32_t in_controlId, bool in_isChecked) = 0;
     virtual void Enable(std::int32_t in_controlId, bool in_isEnabled) = 0;
+    // Hides or shows a control.
+    virtual void SetVisible(std::int32_t in_controlId, bool in_isVisible) = 0;
+
+    // Lists (drop-down lists): GetText gives the selected entry's text, the empty text when none is.
+    virtual void ResetList(std::int32_t in_controlId) = 0;
+    virtual void AddListItem(std::int32_t in_controlId, const Support::velmo_wstring& in_text) = 0;
+    // The selected entry's index; -1 when none is selected.
+    virtual std::int32_t GetSelectedIndex(std::int32_t in_controlId) = 0;
+    // -1 selects nothing.
+    virtual void SelectIndex(std::int32_t in_controlId, std::int32_t in_index) = 0;
 
     // Ends the modal run with the result.
     virtual void EndDialog(std::int32_t in_result) = 0;
@@ -40,6 +58,9 @@ class IDSDialogPresenter
 
     // The dialog resource it shows.
     virtual std::int32_t GetDialogId() const = 0;
+
+    // The controls of the dialog, in their order; null when it has no template (a scripted host needs none).
+    virtual const VelmoDialogTemplate* GetTemplate() const { return nullptr; }
 
     // The dialog has been created; fill the controls.
     virtual void Initialize(IDSDialogView& io_view) = 0;
@@ -68,6 +89,12 @@ class IDSDialogHost
     virtual bool BrowseForFile(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
                                const Support::velmo_wstring& in_filter, Support::velmo_wstring& io_path) = 0;
 
+    // A file to write chosen by the user (io_path holds the proposal); false when cancelled. in_filter is a
+    // description and a pattern separated by '|'.
+    virtual bool BrowseForSaveFile(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
+                                   const Support::velmo_wstring& in_filter,
+                                   Support::velmo_wstring& io_path) = 0;
+
     // A folder chosen by the user; false when cancelled.
     virtual bool BrowseForFolder(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
                                  Support::velmo_wstring& out_path) = 0;
@@ -89,6 +116,8 @@ class DSNullDialogHost : public IDSDialogHost
                      const Support::velmo_wstring& in_text) override;
     bool BrowseForFile(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
                        const Support::velmo_wstring& in_filter, Support::velmo_wstring& io_path) override;
+    bool BrowseForSaveFile(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
+                           const Support::velmo_wstring& in_filter, Support::velmo_wstring& io_path) override;
     bool BrowseForFolder(DSWindowHandle in_parent, const Support::velmo_wstring& in_title,
                          Support::velmo_wstring& out_path) override;
     Support::velmo_wstring GetDocumentsFolder() override;
@@ -98,10 +127,10 @@ class DSNullDialogHost : public IDSDialogHost
 class DSDialogHost
 {
   public:
-    // The host in use: the null host unless another was set.
+    // The host in use: the dialog plug-in's host (DSPluginDialogHost) unless another was set.
     static IDSDialogHost& Get();
 
-    // Puts the host in place (not owned; null restores the null host).
+    // Puts the host in place (not owned; null restores the plug-in's host).
     static void Set(IDSDialogHost* in_host);
 };
 } // namespace Velmo::DriverSupport

@@ -5,6 +5,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 
+#include <iterator>
+
 namespace Velmo::DriverSupport
 {
 using Support::velmo_wstring;
@@ -34,6 +36,18 @@ bool IsAddOrConfig(std::int32_t in_requestType)
 {
     return (DS_REQUEST_ADD_DSN == in_requestType) || (DS_REQUEST_CONFIG_DSN == in_requestType);
 }
+
+// The dialog's controls, in order.
+constexpr VelmoDialogControl PASSWORD_OPTIONS_CONTROLS[] = {
+    {19145, VELMO_CONTROL_LABEL, "Encrypt Password For:", 0},
+    {1000, VELMO_CONTROL_RADIO, "Current User Only", VELMO_STYLE_GROUP_START},
+    {1001, VELMO_CONTROL_RADIO, "All Users of this Machine", 0},
+    {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+    {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+};
+constexpr VelmoDialogTemplate PASSWORD_OPTIONS_TEMPLATE = {
+    19144, "Password Options", PASSWORD_OPTIONS_CONTROLS,
+    static_cast<int32_t>(std::size(PASSWORD_OPTIONS_CONTROLS))};
 } // namespace
 
 DSEncryptedConfiguration::DSEncryptedConfiguration(DSSettingsMap* in_configMap, Support::ILogger* in_log,
@@ -235,5 +249,9 @@ bool DSPasswordOptionsDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_
         return true;
     }
     return false;
+}
+const VelmoDialogTemplate* DSPasswordOptionsDialog::GetTemplate() const
+{
+    return &PASSWORD_OPTIONS_TEMPLATE;
 }
 } // namespace Velmo::DriverSupport

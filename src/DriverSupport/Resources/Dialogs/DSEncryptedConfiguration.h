@@ -125,6 +125,7 @@ class DSPasswordOptionsDialog : public IDSDialogPresenter
     static bool Show(DSWindowHandle in_parent, DSUidPwdConfiguration& io_configuration);
 
     std::int32_t GetDialogId() const override { return DIALOG_ID; }
+    const VelmoDialogTemplate* GetTemplate() const override;
     void Initialize(IDSDialogView& io_view) override;
     bool OnCommand(IDSDialogView& io_view, std::int32_t in_controlId, std::int32_t in_notification) override;
 

@@ -20,7 +20,7 @@ struct StringEntry
 };
 
 // Sorted by id. The driver is a 64-bit library: both bitness texts say so.
-constexpr std::array<StringEntry, 24> STRING_TABLE = {{
+constexpr std::array<StringEntry, 33> STRING_TABLE = {{
     {DS_STRING_DRIVER_INFO_ODBC_VERSION, "\r\n\r\nODBC Version: "},
     {DS_STRING_DRIVER_INFO_DRIVER_VERSION, "\r\nDriver Version: "},
     {DS_STRING_DRIVER_INFO_BITNESS, "\r\nBitness: 64-bit"},
@@ -29,6 +29,8 @@ constexpr std::array<StringEntry, 24> STRING_TABLE = {{
     {DS_STRING_TEST_RESULTS, "Test Results"},
     {DS_STRING_TEST_FAILED, "FAILED!\r\n\r\n"},
     {DS_STRING_TEST_SUCCEEDED, "SUCCESS! \r\n\r\nSuccessfully connected to data source!"},
+    {DS_STRING_IMPORT_CONFIGURATION, "Import Configuration..."},
+    {DS_STRING_EXPORT_CONFIGURATION, "Export Configuration..."},
     {DS_STRING_CHOOSE_EXPORT_FILE, "Choose Export Target File"},
     {DS_STRING_CHOOSE_IMPORT_FILE, "Choose Import Target File"},
     {DS_STRING_DSN_CONFIGURATION_ERROR, "DSN Configuration Error"},
@@ -47,9 +49,16 @@ constexpr std::array<StringEntry, 24> STRING_TABLE = {{
      "valid values are [0, 4294967295]."},
     {DS_STRING_INVALID_LOG_FILE_SIZE,
      "Invalid value for the maximum size of each log file in MB, valid values are [0, 4096]."},
+    {DS_STRING_BROWSE, "Browse..."},
     {DS_STRING_OK, "OK"},
     {DS_STRING_CANCEL, "Cancel"},
+    {DS_STRING_MAX_NUMBER_FILES, "Max Number Files:"},
+    {DS_STRING_MAX_FILE_SIZE, "Max File Size (MB):"},
+    {DS_STRING_LOG_ROTATION, "Log Rotation"},
     {DS_STRING_CHOOSE_LOG_DIRECTORY, "Choose log file target directory."},
+    {DS_STRING_LOGGING_OPTIONS, "Logging Options"},
+    {DS_STRING_LOG_LEVEL, "Log Level:"},
+    {DS_STRING_LOG_PATH, "Log Path:"},
 }};
 
 constexpr bool IsSorted()

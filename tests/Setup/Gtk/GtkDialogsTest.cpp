@@ -1,0 +1,571 @@
+// The set-up dialogs through the GTK 3 plug-in under a virtual X server: every template renders a widget of
+// its kind and text per control, in the state its presenter gave; option dialogs driven through the widgets
+// and once by real keystrokes, with pictures of their first and filled states kept as artefacts; and the
+// refusals of the plug-in's host.
+
+#include "DSI/SharedSingletonManager.h"
+#include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
+#include "DriverSupport/Resources/Dialogs/DSPluginDialogHost.h"
+#include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
+#include "Setup/PRAdvancedOptionsDialog.h"
+#include "Setup/PRDSNConfiguration.h"
+#include "Setup/PRKinitOptionsDialog.h"
+#include "Setup/PRSSLDialog.h"
+#include "Setup/SetupTestFixture.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Velmo::Ravori::SetupTest
+{
+namespace
+{
+using DriverSupport::DSPluginDialogHost;
+using Step = std::function<void(GtkWidget* dialog)>;
+
+// ---- Refusals, each in a child process that has not started GTK: its answer and its standard error.
+struct ChildOutcome
+{
+    bool m_canShow = true;
+    std::string m_reason;
+    std::string m_stderr;
+    int m_status = -1;
+};
+
+ChildOutcome InChild(const std::function<bool(std::string&)>& in_scenario)
+{
+    int reasonPipe[2];
+    int errorPipe[2];
+    EXPECT_EQ(0, ::pipe(reasonPipe));
+    EXPECT_EQ(0, ::pipe(errorPipe));
+    const pid_t child = ::fork();
+    if (0 == child)
+    {
+        ::alarm(30);
+        ::dup2(errorPipe[1], STDERR_FILENO);
+        std::string reason;
+        const bool canShow = in_scenario(reason);
+        const std::string answer = (canShow ? "1" : "0") + reason;
+        (void)!::write(reasonPipe[1], answer.data(), answer.size());
+        // The process goes on after a refusal.
+        ::_exit(0);
+    }
+    ::close(reasonPipe[1]);
+    ::close(errorPipe[1]);
+    auto readAll = [](int in_fd)
+    {
+        std::string text;
+        char buffer[512];
+        for (ssize_t count; 0 < (count = ::read(in_fd, buffer, sizeof(buffer)));)
+            text.append(buffer, static_cast<std::size_t>(count));
+        ::close(in_fd);
+        return text;
+    };
+    ChildOutcome outcome;
+    const std::string answer = readAll(reasonPipe[0]);
+    outcome.m_stderr = readAll(errorPipe[0]);
+    ::waitpid(child, &outcome.m_status, 0);
+    outcome.m_canShow = !answer.empty() && ('1' == answer[0]);
+    outcome.m_reason = answer.empty() ? std::string() : answer.substr(1);
+    return outcome;
+}
+
+bool CanShow(DSPluginDialogHost& io_host, std::string& out_reason)
+{
+    Support::velmo_wstring reason;
+    const bool canShow = io_host.CanShowDialogs(reason);
+    out_reason = reason.IsNull() ? std::string() : reason.GetAsUTF8();
+    return canShow;
+}
+
+// First in the file: the process has not started GTK yet.
+TEST(GtkRefusalsTest, ACleanErrorWithItsReason)
+{
+    const struct
+    {
+        const char* m_name;
+        std::function<bool(std::string&)> m_scenario;
+        const char* m_reasonPart;
+    } cases[] = {
+        {"display unset",
+         [](std::string& out_reason)
+         {
+             ::unsetenv("DISPLAY");
+             ::unsetenv("WAYLAND_DISPLAY");
+             DSPluginDialogHost host(VELMO_DIALOG_PLUGIN);
+             return CanShow(host, out_reason);
+         },
+         "no display"},
+        {"plug-in missing",
+         [](std::string& out_reason)
+         {
+             DSPluginDialogHost host("/nonexistent/libvelmodialogs.so");
+             return CanShow(host, out_reason);
+         },
+         "can't be loaded"},
+        {"GTK 2 first",
+         [](std::string& out_reason)
+         {
+             if (nullptr == ::dlopen("libgtk-x11-2.0.so.0", RTLD_NOW | RTLD_GLOBAL))
+             {
+                 out_reason = "libgtk-x11-2.0.so.0 (skipped: not installed)";
+                 return false;
+             }
+             DSPluginDialogHost host(VELMO_DIALOG_PLUGIN);
+             return CanShow(host, out_reason);
+         },
+         "libgtk-x11-2.0.so.0"},
+        {"worker thread",
+         [](std::string& out_reason)
+         {
+             DSPluginDialogHost host(VELMO_DIALOG_PLUGIN);
+             if (!CanShow(host, out_reason))
+                 return true;
+             // The host's thread owns the default main context; a worker asks.
+             g_main_context_acquire(g_main_context_default());
+             bool canShow = true;
+             std::thread worker([&] { canShow = CanShow(host, out_reason); });
+             worker.join();
+             g_main_context_release(g_main_context_default());
+             return canShow;
+         },
+         "main context belongs to another thread"},
+    };
+    for (const auto& entry : cases)
+    {
+        const ChildOutcome outcome = InChild(entry.m_scenario);
+        EXPECT_TRUE(WIFEXITED(outcome.m_status) && (0 == WEXITSTATUS(outcome.m_status))) << entry.m_name;
+        EXPECT_FALSE(outcome.m_canShow) << entry.m_name;
+        EXPECT_NE(std::string::npos, outcome.m_reason.find(entry.m_reasonPart))
+            << entry.m_name << ": " << outcome.m_reason;
+        EXPECT_EQ("", outcome.m_stderr) << entry.m_name;
+    }
+}
+
+// The libraries a module needs, as ldd lists them.
+std::string Needed(const std::string& in_module)
+{
+    std::string text;
+    FILE* pipe = ::popen(("ldd '" + in_module + "' 2>&1").c_str(), "r");
+    if (nullptr == pipe)
+        return text;
+    char buffer[512];
+    while (nullptr != std::fgets(buffer, sizeof(buffer), pipe))
+        text += buffer;
+    ::pclose(pipe);
+    return text;
+}
+
+TEST(GtkLinkingTest, OnlyThePluginLinksGtk)
+{
+    const std::string driver = Needed(VELMO_SHIPPED_DRIVER_LIBRARY);
+    ASSERT_NE(std::string::npos, driver.find("libodbcinst")) << driver;
+    EXPECT_EQ(std::string::npos, driver.find("libgtk")) << driver;
+    EXPECT_EQ(std::string::npos, driver.find("libgdk")) << driver;
+    const std::string plugin = Needed(VELMO_DIALOG_PLUGIN);
+    EXPECT_NE(std::string::npos, plugin.find("libgtk-3.so.0")) << plugin;
+    EXPECT_EQ(std::string::npos, plugin.find("libgtk-x11-2.0")) << plugin;
+}
+
+// ---- Widgets
+void CollectNamed(GtkWidget* in_widget, std::map<std::string, GtkWidget*>& io_named)
+{
+    const char* name = gtk_widget_get_name(in_widget);
+    if ((nullptr != name) && (0 == std::string(name).rfind("control-", 0)))
+        io_named[name] = in_widget;
+    if (GTK_IS_CONTAINER(in_widget))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(in_widget));
+        for (GList* child = children; child; child = child->next)
+            CollectNamed(GTK_WIDGET(child->data), io_named);
+        g_list_free(children);
+    }
+}
+
+GtkWidget* Control(GtkWidget* in_dialog, std::int32_t in_id)
+{
+    std::map<std::string, GtkWidget*> named;
+    CollectNamed(in_dialog, named);
+    const auto found = named.find("control-" + std::to_string(in_id));
+    return (named.end() == found) ? nullptr : found->second;
+}
+
+// The dialog being run: the newest visible, mapped GtkDialog.
+GtkWidget* ShownDialog()
+{
+    GtkWidget* shown = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next)
+    {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(window))
+            shown = window;
+    }
+    g_list_free(toplevels);
+    return shown;
+}
+
+// Runs the steps, one per tick, once the dialog is on screen.
+struct StepRunner
+{
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    int m_ticks = 0;
+    bool m_isRemoved = false;
+
+    static gboolean Tick(gpointer in_self)
+    {
+        auto* self = static_cast<StepRunner*>(in_self);
+        GtkWidget* dialog = ShownDialog();
+        // No dialog after 10 s: give up (the test fails on what was not done).
+        self->m_isRemoved =
+            (self->m_next >= self->m_steps.size()) || ((nullptr == dialog) && (++self->m_ticks > 500));
+        if (self->m_isRemoved)
+            return G_SOURCE_REMOVE;
+        if (nullptr != dialog)
+            self->m_steps[self->m_next++](dialog);
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+std::int32_t RunWithSteps(DriverSupport::IDSDialogHost& io_host,
+                          DriverSupport::IDSDialogPresenter& io_presenter, std::vector<Step> in_steps)
+{
+    StepRunner runner{std::move(in_steps)};
+    const guint source = g_timeout_add(20, &StepRunner::Tick, &runner);
+    const std::int32_t result = io_host.RunModal(nullptr, io_presenter);
+    if (!runner.m_isRemoved)
+        g_source_remove(source);
+    EXPECT_EQ(runner.m_steps.size(), runner.m_next) << "steps left undone";
+    return result;
+}
+
+Step SetEntry(std::int32_t in_id, const char* in_text)
+{
+    return [=](GtkWidget* in_dialog) { gtk_entry_set_text(GTK_ENTRY(Control(in_dialog, in_id)), in_text); };
+}
+Step Press(std::int32_t in_id)
+{
+    return [=](GtkWidget* in_dialog) { gtk_button_clicked(GTK_BUTTON(Control(in_dialog, in_id))); };
+}
+Step Choose(std::int32_t in_id, int in_index)
+{
+    return [=](GtkWidget* in_dialog)
+    { gtk_combo_box_set_active(GTK_COMBO_BOX(Control(in_dialog, in_id)), in_index); };
+}
+Step Close()
+{
+    return [](GtkWidget* in_dialog)
+    { gtk_dialog_response(GTK_DIALOG(in_dialog), GTK_RESPONSE_DELETE_EVENT); };
+}
+
+// A picture of the dialog kept as an artefact: present, of a plausible size, not one colour.
+Step Picture(const std::string& in_name)
+{
+    return [=](GtkWidget* in_dialog)
+    {
+        // Laid out and drawn first.
+        for (int round = 0; round < 10; ++round)
+        {
+            while (gtk_events_pending())
+                gtk_main_iteration_do(FALSE);
+            g_usleep(10000);
+        }
+        const int width = gtk_widget_get_allocated_width(in_dialog);
+        const int height = gtk_widget_get_allocated_height(in_dialog);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(in_dialog, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        std::filesystem::create_directories(VELMO_GTK_ARTEFACTS);
+        const std::string path = std::string(VELMO_GTK_ARTEFACTS) + "/" + in_name + ".png";
+        EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        bool isOneColour = true;
+        for (int y = 0; (y < height) && isOneColour; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                if (0 != std::memcmp(data + y * stride + x * 4, data, 4))
+                {
+                    isOneColour = false;
+                    break;
+                }
+            }
+        }
+        cairo_surface_destroy(surface);
+        EXPECT_GT(width, 100) << in_name;
+        EXPECT_GT(height, 60) << in_name;
+        EXPECT_FALSE(isOneColour) << in_name;
+        EXPECT_GT(std::filesystem::file_size(path), 1000U) << in_name;
+    };
+}
+
+std::string WithoutMnemonics(const std::string& in_text)
+{
+    std::string result;
+    for (char c : in_text)
+    {
+        if (('&' != c) && ('_' != c))
+            result += c;
+    }
+    return result;
+}
+
+// Every control of the template against the rendered widget and the presenter's first state (as the scripted
+// host recorded it).
+Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView in_initial)
+{
+    return [=](GtkWidget* in_dialog) mutable
+    {
+        for (std::int32_t index = 0; index < in_template->controlCount; ++index)
+        {
+            const VelmoDialogControl& control = in_template->controls[index];
+            const std::string label =
+                std::to_string(in_template->dialogId) + "/" + std::to_string(control.id);
+            GtkWidget* widget = Control(in_dialog, control.id);
+            ASSERT_NE(nullptr, widget) << label;
+            const std::string expected = WithoutMnemonics(
+                in_initial.m_texts.count(control.id) ? in_initial.m_texts[control.id].GetAsUTF8()
+                                                     : std::string(control.text ? control.text : ""));
+            switch (control.kind)
+            {
+            case VELMO_CONTROL_LABEL:
+                ASSERT_TRUE(GTK_IS_LABEL(widget)) << label;
+                EXPECT_EQ(expected, gtk_label_get_text(GTK_LABEL(widget))) << label;
+                break;
+            case VELMO_CONTROL_EDIT:
+                ASSERT_TRUE(GTK_IS_ENTRY(widget)) << label;
+                EXPECT_EQ(expected, gtk_entry_get_text(GTK_ENTRY(widget))) << label;
+                EXPECT_EQ(0 == (control.style & VELMO_STYLE_PASSWORD),
+                          gtk_entry_get_visibility(GTK_ENTRY(widget)))
+                    << label;
+                break;
+            case VELMO_CONTROL_CHECK_BOX:
+            case VELMO_CONTROL_RADIO:
+                ASSERT_TRUE((VELMO_CONTROL_RADIO == control.kind) ? GTK_IS_RADIO_BUTTON(widget)
+                                                                  : GTK_IS_CHECK_BUTTON(widget))
+                    << label;
+                EXPECT_EQ(expected, WithoutMnemonics(gtk_button_get_label(GTK_BUTTON(widget)))) << label;
+                if (VELMO_CONTROL_CHECK_BOX == control.kind)
+                {
+                    EXPECT_EQ(in_initial.m_checked[control.id],
+                              gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)))
+                        << label;
+                }
+                break;
+            case VELMO_CONTROL_BUTTON:
+            case VELMO_CONTROL_DEFAULT_BUTTON:
+                ASSERT_TRUE(GTK_IS_BUTTON(widget)) << label;
+                EXPECT_EQ(expected, WithoutMnemonics(gtk_button_get_label(GTK_BUTTON(widget)))) << label;
+                break;
+            case VELMO_CONTROL_LIST:
+                ASSERT_TRUE(GTK_IS_COMBO_BOX_TEXT(widget)) << label;
+                EXPECT_EQ(in_initial.GetSelectedIndex(control.id),
+                          gtk_combo_box_get_active(GTK_COMBO_BOX(widget)))
+                    << label;
+                break;
+            case VELMO_CONTROL_GROUP:
+                ASSERT_TRUE(GTK_IS_FRAME(widget)) << label;
+                EXPECT_EQ(expected, gtk_frame_get_label(GTK_FRAME(widget))) << label;
+                break;
+            case VELMO_CONTROL_MULTILINE:
+                ASSERT_TRUE(GTK_IS_TEXT_VIEW(widget)) << label;
+                break;
+            default:
+                ADD_FAILURE() << label;
+            }
+            EXPECT_EQ(in_initial.IsEnabled(control.id), gtk_widget_get_sensitive(widget)) << label;
+            EXPECT_EQ(in_initial.IsVisible(control.id), gtk_widget_get_visible(widget)) << label;
+        }
+    };
+}
+
+class GtkDialogsTest : public SetupFixture
+{
+  protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        DSI::SharedSingletonManager::Initialize(DSI::SharedSingletonManager::DRIVER_TYPE_DRIVER);
+        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN,
+                                                       true);
+        m_model->Load(AttributeText({"DSN=S", "Host=h", "UseProxy=1", "ProxyHost=p", "SSL=1"}));
+    }
+    void TearDown() override
+    {
+        DriverSupport::DSDialogHost::Set(nullptr);
+        m_model.reset();
+        DSI::SharedSingletonManager::Uninitialize();
+        SetupFixture::TearDown();
+    }
+    std::string Stored(const std::string& in_key) { return m_model->Get(W(in_key)).GetAsUTF8(); }
+
+    DSPluginDialogHost m_gtk{VELMO_DIALOG_PLUGIN};
+    std::unique_ptr<PRDSNConfiguration> m_model;
+};
+
+TEST_F(GtkDialogsTest, EveryTemplateRendersItsControlsInThePresentersState)
+{
+    std::string reason;
+    ASSERT_TRUE(CanShow(m_gtk, reason)) << reason;
+    std::vector<std::unique_ptr<DriverSupport::IDSDialogPresenter>> presenters;
+    presenters.push_back(std::make_unique<PRSSLDialog>(nullptr, m_model->GetSSLConfiguration(), true));
+    presenters.push_back(std::make_unique<PRAdvancedOptionsDialog>(*m_model));
+    presenters.push_back(std::make_unique<PRKinitOptionsDialog>(nullptr, *m_model));
+    presenters.push_back(std::make_unique<DriverSupport::DSLoggingDialog>(nullptr, *m_model, true));
+    presenters.push_back(std::make_unique<DriverSupport::DSTestResultDialog>(nullptr, *m_model));
+    presenters.push_back(
+        std::make_unique<DriverSupport::DSPasswordOptionsDialog>(m_model->GetUidPwdConfiguration()));
+    presenters.push_back(
+        std::make_unique<PRAccessTokenOptionsDialog>(m_model->GetUidAccessTokenConfiguration()));
+    presenters.push_back(
+        std::make_unique<PRProxyConfigurationDialog>(nullptr, m_model->GetProxyConfiguration()));
+    for (auto& presenter : presenters)
+    {
+        TestUtils::MemoryDialogView initial;
+        {
+            TestUtils::ScriptedDialogHost scripted;
+            scripted.RunModal(nullptr, *presenter);
+            initial = scripted.m_initial.at(0);
+        }
+        const VelmoDialogTemplate* dialog = presenter->GetTemplate();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(0, RunWithSteps(m_gtk, *presenter, {Inspect(dialog, initial), Close()}))
+            << dialog->dialogId;
+    }
+}
+
+TEST_F(GtkDialogsTest, SslDialogDrivenThroughItsWidgets)
+{
+    PRSSLDialog presenter(nullptr, m_model->GetSSLConfiguration(), true);
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("ssl-first"), Press(PRSSLDialog::ID_SYSTEM_TRUST_STORE),
+         SetEntry(PRSSLDialog::ID_TRUSTED_CERTS, "/ca.pem"), Press(PRSSLDialog::ID_TWO_WAY),
+         SetEntry(PRSSLDialog::ID_CLIENT_CERT, "/c.pem"), Choose(PRSSLDialog::ID_MIN_TLS, 1),
+         [](GtkWidget* in_dialog)
+         {
+             // The presenter's rules follow the clicks: two-way enables the client fields.
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRSSLDialog::ID_CLIENT_KEY)));
+         },
+         Picture("ssl-filled"), Press(1)});
+    EXPECT_EQ(1, result);
+    EXPECT_EQ("/ca.pem", Stored("TrustedCerts"));
+    EXPECT_EQ("1", Stored("TwoWaySSL"));
+    EXPECT_EQ("/c.pem", Stored("ClientCert"));
+    EXPECT_EQ("1.1", Stored("Min_TLS"));
+}
+
+TEST_F(GtkDialogsTest, OptionDialogsDrivenThroughTheirWidgets)
+{
+    using Logging = DriverSupport::DSLoggingDialog;
+    PRAdvancedOptionsDialog advanced(*m_model);
+    Logging logging(nullptr, *m_model, true);
+    PRProxyConfigurationDialog proxy(nullptr, m_model->GetProxyConfiguration());
+    DriverSupport::DSPasswordOptionsDialog password(m_model->GetUidPwdConfiguration());
+    PRAccessTokenOptionsDialog token(m_model->GetUidAccessTokenConfiguration());
+    const struct
+    {
+        const char* m_name;
+        DriverSupport::IDSDialogPresenter* m_presenter;
+        std::vector<Step> m_steps;
+        std::function<void()> m_check;
+    } cases[] = {
+        {"advanced",
+         &advanced,
+         {SetEntry(1164, "r1"), Press(1171)},
+         [&]
+         {
+             EXPECT_EQ("r1", Stored("Roles"));
+             EXPECT_EQ("1", Stored("MuteServerWarnings"));
+         }},
+        // The digits-only field drops the letter.
+        {"logging",
+         &logging,
+         {Choose(Logging::ID_LOG_LEVEL, 4), SetEntry(Logging::ID_LOG_PATH, "/logs"),
+          SetEntry(Logging::ID_FILE_COUNT, "3"), SetEntry(Logging::ID_FILE_SIZE, "2x0")},
+         [&]
+         {
+             EXPECT_EQ("4", m_model->GetLogLevel().GetAsUTF8());
+             EXPECT_EQ("/logs", m_model->GetLogPath().GetAsUTF8());
+             EXPECT_EQ("20", m_model->GetLogFileSize().GetAsUTF8());
+             EXPECT_EQ("3", m_model->GetLogFileCount().GetAsUTF8());
+         }},
+        {"proxy",
+         &proxy,
+         {SetEntry(PRProxyConfigurationDialog::ID_PROXY_PORT, "3128"),
+          SetEntry(PRProxyConfigurationDialog::ID_PROXY_UID, "pu")},
+         [&]
+         {
+             EXPECT_EQ("3128", Stored("ProxyPort"));
+             EXPECT_EQ("pu", Stored("ProxyUID"));
+         }},
+        {"password",
+         &password,
+         {Press(DriverSupport::DSPasswordOptionsDialog::ID_ALL_USERS)},
+         [&] { EXPECT_TRUE(m_model->GetUidPwdConfiguration().IsDPAPIEncryptForAllUsers()); }},
+        {"token",
+         &token,
+         {Press(PRAccessTokenOptionsDialog::ID_ALL_USERS)},
+         [&] { EXPECT_TRUE(m_model->GetUidAccessTokenConfiguration().IsDPAPIEncryptForAllUsers()); }},
+    };
+    for (const auto& entry : cases)
+    {
+        std::vector<Step> steps{Picture(std::string(entry.m_name) + "-first")};
+        steps.insert(steps.end(), entry.m_steps.begin(), entry.m_steps.end());
+        steps.push_back(Picture(std::string(entry.m_name) + "-filled"));
+        steps.push_back(Press(1));
+        EXPECT_EQ(1, RunWithSteps(m_gtk, *entry.m_presenter, steps)) << entry.m_name;
+        entry.m_check();
+    }
+}
+
+TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
+{
+    PRKinitOptionsDialog presenter(nullptr, *m_model);
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("kinit-first"), Choose(PRKinitOptionsDialog::ID_KINIT_TYPE, 1),
+         [](GtkWidget* in_dialog)
+         {
+             gtk_window_present(GTK_WINDOW(in_dialog));
+             gtk_widget_grab_focus(Control(in_dialog, PRKinitOptionsDialog::ID_USERNAME));
+         },
+         [](GtkWidget*) { EXPECT_EQ(0, std::system("xdotool type --delay 15 user1")); },
+         [](GtkWidget* in_dialog)
+         {
+             // Let the key events arrive.
+             for (int round = 0;
+                  (round < 100) && std::string(gtk_entry_get_text(GTK_ENTRY(
+                                       Control(in_dialog, PRKinitOptionsDialog::ID_USERNAME)))) != "user1";
+                  ++round)
+             {
+                 while (gtk_events_pending())
+                     gtk_main_iteration_do(FALSE);
+                 g_usleep(20000);
+             }
+         },
+         Picture("kinit-filled"), [](GtkWidget*) { EXPECT_EQ(0, std::system("xdotool key Return")); }});
+    EXPECT_EQ(1, result);
+    EXPECT_EQ("user1", Stored("KerberosUsername"));
+    EXPECT_EQ("Kinit with Password", Stored("KinitType"));
+}
+} // namespace
+} // namespace Velmo::Ravori::SetupTest

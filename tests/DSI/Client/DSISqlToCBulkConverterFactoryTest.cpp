@@ -10,10 +10,16 @@
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWIntervalTypes.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
+#include "DSI/DSIConnProperties.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -91,6 +97,72 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, EveryRequestGetsItsOwnConverter)
     EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_VARCHAR, TDW_C_SLONG)));
     EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_LONGVARCHAR, TDW_C_LONG)));
     EXPECT_TRUE(first->WritesODBCIndicators());
+}
+
+// The text one converter writes for a 1-row segment holding the value.
+template <class T> std::string ConvertToText(ISqlToCBulkConverter& io_converter, const T& in_value)
+{
+    const std::int32_t length = static_cast<std::int32_t>(sizeof(T));
+    BulkSourceSegment segment;
+    segment.m_rowCount = 1;
+    segment.m_data = &in_value;
+    segment.m_dataStride = length;
+    segment.m_lengths = &length;
+    segment.m_lengthStride = sizeof(length);
+    char text[40] = {};
+    std::int64_t cell = 0;
+    std::uint32_t row = 1;
+    BulkConversionListener listener(0, &row, nullptr);
+    EXPECT_EQ(1U, io_converter.Convert(segment, text, sizeof(text), sizeof(text), &cell, sizeof(cell), listener));
+    return std::string(text, static_cast<std::size_t>(std::max<std::int64_t>(cell, 0)));
+}
+
+// Padding the leading interval field and keeping zero fractions of times and timestamps are the
+// connection's answers when the converter is built: converters built before the properties change keep the
+// old answers.
+TEST_F(DSISqlToCBulkConverterFactoryTest, ConvertersTakeTheConnectionSettingsWhenBuilt)
+{
+    struct Converters
+    {
+        AutoPtr<ISqlToCBulkConverter> m_interval;
+        AutoPtr<ISqlToCBulkConverter> m_timestamp;
+        AutoPtr<ISqlToCBulkConverter> m_time;
+    };
+    const auto build = [&](TDWType in_source, std::int16_t in_precision, std::uint32_t in_leading)
+    {
+        SqlTypeMetadata source(m_connection.GetTypeMetadataFactory());
+        source.SetTDWType(in_source);
+        source.SetPrecision(in_precision);
+        source.SetLengthOrIntervalPrecision(in_leading);
+        AutoPtr<SqlCTypeMetadata> target = m_targets.CreateNewSqlCTypeMetadata(SQL_C_CHAR);
+        target->SetOctetLength(40);
+        AutoPtr<ISqlToCBulkConverter> converter;
+        m_connection.GetBulkConverterFactory()->Create(converter, &source, target.Get(), nullptr);
+        EXPECT_FALSE(converter.IsNull()) << in_source;
+        return converter;
+    };
+    const auto buildAll = [&]
+    {
+        return Converters{build(TDW_SQL_INTERVAL_DAY, 0, 4), build(TDW_SQL_TYPE_TIMESTAMP, 3, 0),
+                          build(TDW_SQL_TYPE_TIME, 3, 0)};
+    };
+    const TDWSingleFieldInterval interval{5, true};
+    const TDWTimestamp timestamp(2024, 1, 2, 3, 4, 5, 0);
+    const TDWTime time{3, 4, 5, 0};
+
+    Converters before = buildAll();
+    for (const DSIConnPropertyKey property : {DSI_CONN_PAD_LEADING_INTERVAL_FIELD,
+                                              DSI_CONN_KEEP_TIMESTAMPSTRING_FRACTION_ZERO,
+                                              DSI_CONN_KEEP_TIMESTRING_FRACTION_ZERO})
+        m_connection.SetProperty(property, AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(1)));
+    Converters after = buildAll();
+
+    EXPECT_EQ("-0005", ConvertToText(*after.m_interval, interval));
+    EXPECT_EQ("2024-01-02 03:04:05.000", ConvertToText(*after.m_timestamp, timestamp));
+    EXPECT_EQ("03:04:05.000", ConvertToText(*after.m_time, time));
+    EXPECT_EQ("-5", ConvertToText(*before.m_interval, interval));
+    EXPECT_EQ("2024-01-02 03:04:05", ConvertToText(*before.m_timestamp, timestamp));
+    EXPECT_EQ("03:04:05", ConvertToText(*before.m_time, time));
 }
 
 // A low range factory whose creation waits until the test lets it go.

@@ -64,4 +64,9 @@ std::span<const SqlToCBulkCell> GetNarrowCharacterSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetWideCharacterSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetBitAndBinarySqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetExactNumericSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetDoubleSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetDateTimeSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetSingleFieldIntervalSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetMultiFieldIntervalSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetGuidSqlToCBulkCells();
 } // namespace Velmo::Support

@@ -15,9 +15,17 @@ namespace
 {
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
-constexpr std::array<FamilyCells, 4> FAMILIES = {
-    &GetNarrowCharacterSqlToCBulkCells, &GetWideCharacterSqlToCBulkCells, &GetBitAndBinarySqlToCBulkCells,
-    &GetExactNumericSqlToCBulkCells};
+constexpr FamilyCells FAMILIES[] = {
+    &GetNarrowCharacterSqlToCBulkCells,
+    &GetWideCharacterSqlToCBulkCells,
+    &GetBitAndBinarySqlToCBulkCells,
+    &GetExactNumericSqlToCBulkCells,
+    &GetDoubleSqlToCBulkCells,
+    &GetDateTimeSqlToCBulkCells,
+    &GetSingleFieldIntervalSqlToCBulkCells,
+    &GetMultiFieldIntervalSqlToCBulkCells,
+    &GetGuidSqlToCBulkCells,
+};
 
 template <class F>
 AutoPtr<ISqlToCBulkConverter>& Build(AutoPtr<ISqlToCBulkConverter>& out_converter,

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 using namespace ConverterTest;
@@ -398,6 +401,21 @@ TEST_F(NumberSourcesTest, BitAndBinaryColumnWise)
 TEST_F(NumberSourcesTest, ExactNumbersColumnWise)
 {
     ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, EXACT), "SQL_EXACT");
+}
+
+// The approximate rows that reach DOUBLE, column-wise (the DOUBLE row of the column-wise table).
+TEST_F(NumberSourcesTest, DoublesColumnWise)
+{
+    std::vector<BehaviourRow> rows;
+    for (const BehaviourRow& row : APPROXIMATE)
+    {
+        const std::vector<TDWType> sources = ExpandTypeName(row.m_source);
+        if (sources.end() == std::find(sources.begin(), sources.end(), TDW_SQL_DOUBLE))
+            continue;
+        rows.push_back(row);
+        rows.back().m_source = "SQL_DOUBLE";
+    }
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, rows), "SQL_DOUBLE");
 }
 
 TEST_F(NumberSourcesTest, SmallIntegers)

@@ -22,6 +22,13 @@ using namespace ConverterTest;
 // The source types whose column-wise cells exist so far: the character, bit, binary and exact numeric rows.
 constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_DECIMAL;
 
+// The rows that must be filled: those up to LAST_FILLED_SOURCE and DOUBLE to GUID. A row between them is
+// either empty or filled whole; once it is filled the checks below hold it to its matrix row as well.
+bool MustBeFilled(TDWType in_source)
+{
+    return (in_source <= LAST_FILLED_SOURCE) || ((TDW_SQL_DOUBLE <= in_source) && (in_source <= TDW_SQL_GUID));
+}
+
 class SqlToCBulkTableTest : public ::testing::Test
 {
   protected:
@@ -56,7 +63,9 @@ TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
         // The default C type of the matrix is the one the lookup resolves C DEFAULT to.
         ASSERT_TRUE(row.m_default);
         EXPECT_EQ(*row.m_default, TypeConversionInfo::GetCDefaultType(row.m_source)) << NameOf(row.m_source);
-        if (row.m_source > LAST_FILLED_SOURCE)
+        const bool isFilled = !m_runner.OfferedTargets(row.m_source).empty();
+        EXPECT_TRUE(isFilled || !MustBeFilled(row.m_source)) << NameOf(row.m_source) << " has no cell";
+        if (!isFilled)
             continue;
         ++filledRows;
         for (std::int32_t code = 0; code < TDW_TYPE_COUNT; ++code)
@@ -66,7 +75,11 @@ TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
                 << NameOf(row.m_source) << " -> " << code;
         }
     }
-    EXPECT_EQ(12, filledRows);
+    // 12 + 18 rows here; all 40 once the integer and REAL and FLOAT rows are in.
+    EXPECT_GE(filledRows, 30);
+    // Rows 79 and 80 have no cell.
+    for (const TDWType source : {TDW_SQL_NOTYPE, TDW_SQL_CUSTOM})
+        EXPECT_TRUE(m_runner.OfferedTargets(source).empty()) << NameOf(source);
     EXPECT_EQ(884, matrix.m_total);
     EXPECT_EQ(matrix.m_total, total);
     for (const auto& [source, target] : matrix.m_gaps)
@@ -98,8 +111,11 @@ TEST_F(SqlToCBulkTableTest, ColumnWiseIsSingleValueLessThreeLongPairs)
     }
     // The two registered tables, over the rows filled so far.
     const SqlConverterFactory& factory = m_environment.GetConverterFactory();
-    for (std::int32_t source = TDW_SQL_CHAR; source <= LAST_FILLED_SOURCE; ++source)
+    for (std::int32_t source = TDW_SQL_CHAR; source <= TDW_SQL_CUSTOM; ++source)
     {
+        if (m_runner.OfferedTargets(static_cast<TDWType>(source)).empty() &&
+            !MustBeFilled(static_cast<TDWType>(source)))
+            continue;
         for (std::int32_t target = 0; target < TDW_TYPE_COUNT; ++target)
         {
             const std::pair pair{static_cast<TDWType>(source), static_cast<TDWType>(target)};

@@ -35,6 +35,11 @@
  *                                        array, and the diagnostics' count and hash (state, row, column);
  *                                        after the first row set the second row's first value
  *                                        ("second <text>").
+ *   typesets <connection string> <query> <rows|columns> <targets>
+ *                                        the targets are each column's C types (ODBC codes separated by
+ *                                        ",", the columns by ";"); set n binds each column as its n-th C type
+ *                                        (counted round its list) and fetches the query's result as "arrays"
+ *                                        does, for every n up to the longest list ("set <n>" before each).
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -361,38 +366,20 @@ static unsigned long long Hash(unsigned long long hash, const void* bytes, size_
     return hash;
 }
 
-static int Arrays(const char* connectionString, const char* query, int isRowWise)
+/* Runs the query and fetches its result into ROWS-row arrays of the columns bound as the C types and
+ * buffer lengths given, in packed rows from an odd address or column-wise from an odd address; prints one
+ * line per row set (see "arrays") and, when printSecond, the second row's first value after the first. */
+enum
 {
-    enum
-    {
-        ROWS = 1000,
-        COLUMNS = 11
-    };
-    /* The C type and buffer length each column of the bulk query is bound as. */
-    static const struct
-    {
-        SQLSMALLINT cType;
-        SQLLEN size;
-    } BINDINGS[COLUMNS] = {{SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
-                           {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
-                           {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-        return 1;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
-                                    SQL_DRIVER_NOPROMPT);
-    printf("SQLDriverConnect rc=%d\n", (int)rc);
-    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
-        return 1;
-
+    ROWS = 1000
+};
+static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, const SQLSMALLINT* cTypes,
+                           const SQLLEN* sizes, int isRowWise, int printSecond)
+{
     /* Packed rows: each column's buffer then its length/indicator cell, the row one odd byte longer. */
     size_t rowSize = 1;
-    for (int column = 0; column < COLUMNS; ++column)
-        rowSize += (size_t)BINDINGS[column].size + sizeof(SQLLEN);
+    for (int column = 0; column < columns; ++column)
+        rowSize += (size_t)sizes[column] + sizeof(SQLLEN);
     const size_t arraysSize = rowSize * ROWS;
     const size_t statusAt = 1 + arraysSize;
     const size_t total = statusAt + ROWS * sizeof(SQLUSMALLINT) + sizeof(SQLULEN) + 1;
@@ -406,18 +393,17 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
                    isRowWise ? (SQLPOINTER)rowSize : (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, block + statusAt, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     printf("SQLExecDirect rc=%d\n", (int)rc);
     size_t offset = 0;
-    for (int column = 0; column < COLUMNS; ++column)
+    for (int column = 0; column < columns; ++column)
     {
         unsigned char* data = arrays + offset;
-        unsigned char* cell =
-            data + (isRowWise ? (size_t)BINDINGS[column].size : (size_t)BINDINGS[column].size * ROWS);
-        offset += isRowWise ? (size_t)BINDINGS[column].size + sizeof(SQLLEN)
-                            : ((size_t)BINDINGS[column].size + sizeof(SQLLEN)) * ROWS;
-        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), BINDINGS[column].cType, data,
-                        BINDINGS[column].size, (SQLLEN*)cell);
+        unsigned char* cell = data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * ROWS);
+        offset += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
+                            : ((size_t)sizes[column] + sizeof(SQLLEN)) * ROWS;
+        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), cTypes[column], data, sizes[column],
+                        (SQLLEN*)cell);
         if (!SQL_SUCCEEDED(rc))
             printf("SQLBindCol rc=%d\n", (int)rc);
     }
@@ -449,20 +435,156 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
                Hash(14695981039346656037ULL, block, total), (int)count, diagnostics);
         if (SQL_ERROR == rc)
             break;
-        if (isFirst)
+        if (isFirst && printSecond)
         {
             /* The second row's first value, as a check that the arrays hold the rows. */
-            const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)BINDINGS[0].size);
+            const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)sizes[0]);
             printf("second %.8s\n", (const char*)second);
-            isFirst = 0;
         }
+        isFirst = 0;
     }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
     free(block);
+    return 0;
+}
+
+static SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
+        return SQL_NULL_HSTMT;
+    SQLSetEnvAttr(*out_environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, *out_environment, out_connection);
+    SQLRETURN rc = SQLDriverConnect(*out_connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    printf("SQLDriverConnect rc=%d\n", (int)rc);
+    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *out_connection, &statement)))
+        return SQL_NULL_HSTMT;
+    return statement;
+}
+
+static void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
+{
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return 0;
+}
+
+static int Arrays(const char* connectionString, const char* query, int isRowWise)
+{
+    enum
+    {
+        COLUMNS = 11
+    };
+    /* The C type and buffer length each column of the bulk query is bound as. */
+    static const SQLSMALLINT C_TYPES[COLUMNS] = {SQL_C_CHAR,   SQL_C_SLONG,    SQL_C_WCHAR, SQL_C_CHAR,
+                                                 SQL_C_DOUBLE, SQL_C_STINYINT, SQL_C_CHAR,  SQL_C_BINARY,
+                                                 SQL_C_CHAR,   SQL_C_NUMERIC,  SQL_C_SBIGINT};
+    static const SQLLEN SIZES[COLUMNS] = {8, 4, 24, 12, 8, 1, 9, 10, 9, 19, 8};
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return 1;
+    const int failed = FetchIntoArrays(statement, query, COLUMNS, C_TYPES, SIZES, isRowWise, 1);
+    Disconnect(environment, connection, statement);
+    return failed;
+}
+
+/* The buffer length a column bound as the C type gets: the type's size when it has one, else room for
+ * most values of the query and too little for some. */
+static SQLLEN BufferLengthOf(SQLSMALLINT cType)
+{
+    switch (cType)
+    {
+    case SQL_C_CHAR:
+        return 24;
+    case SQL_C_WCHAR:
+        return 48;
+    case SQL_C_BINARY:
+    case SQL_C_DEFAULT:
+        return 32;
+    case SQL_C_BIT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+    case SQL_C_TINYINT:
+        return 1;
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+    case SQL_C_SHORT:
+        return 2;
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+    case SQL_C_LONG:
+    case SQL_C_FLOAT:
+        return 4;
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+    case SQL_C_DOUBLE:
+        return 8;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME:
+        return 6;
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_GUID:
+        return 16;
+    case SQL_C_NUMERIC:
+        return 19;
+    default:
+        return (SQLLEN)sizeof(SQL_INTERVAL_STRUCT);
+    }
+}
+
+static int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets)
+{
+    enum
+    {
+        MAX_COLUMNS = 64,
+        MAX_TARGETS = 40
+    };
+    static SQLSMALLINT offered[MAX_COLUMNS][MAX_TARGETS];
+    int counts[MAX_COLUMNS] = {0};
+    int columns = 0;
+    int sets = 0;
+    for (const char* at = targets; ('\0' != *at) && (columns < MAX_COLUMNS);)
+    {
+        char* end = NULL;
+        const long code = strtol(at, &end, 10);
+        if (end == at)
+            return 1;
+        if (counts[columns] < MAX_TARGETS)
+            offered[columns][counts[columns]++] = (SQLSMALLINT)code;
+        if (counts[columns] > sets)
+            sets = counts[columns];
+        at = end;
+        if (';' == *at)
+            ++columns;
+        if ('\0' != *at)
+            ++at;
+    }
+    ++columns;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return 1;
+    int failed = 0;
+    for (int set = 0; (set < sets) && !failed; ++set)
+    {
+        SQLSMALLINT cTypes[MAX_COLUMNS];
+        SQLLEN sizes[MAX_COLUMNS];
+        for (int column = 0; column < columns; ++column)
+        {
+            cTypes[column] = offered[column][set % counts[column]];
+            sizes[column] = BufferLengthOf(cTypes[column]);
+        }
+        printf("set %d\n", set);
+        failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 0);
+    }
+    Disconnect(environment, connection, statement);
+    return failed;
 }
 
 int main(int argc, char** argv)
@@ -480,11 +602,13 @@ int main(int argc, char** argv)
         return Async(argv[2], argv[3], argv[4]);
     if ((5 == argc) && (0 == strcmp(argv[1], "arrays")))
         return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"));
+    if ((6 == argc) && (0 == strcmp(argv[1], "typesets")))
+        return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>
-",
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>"
+            " | typesets <connection string> <query> <rows|columns> <targets>\n",
             argv[0]);
     return 2;
 }

@@ -37,6 +37,12 @@ inline constexpr const char TEST_BIG_COUNT_QUERY[] = "DELETE FROM sales.Archive"
 // NULLs among them.
 inline constexpr const char TEST_BULK_QUERY[] = "SELECT * FROM test.Bulk";
 inline constexpr int TEST_BULK_ROWS = 2503;
+// TEST_ALL_TYPES_ROWS rows of one column of every SQL type 39 to 78 in the order of their codes (CHAR to
+// WLONGVARCHAR, BIT, the binary types, NUMERIC, DECIMAL, the signed and unsigned integers, REAL, FLOAT,
+// DOUBLE, DATE, TIME(3), TIMESTAMP(9), the thirteen intervals of leading precision 2, GUID): the first row
+// all NULLs, then edge values of each type with NULLs among them.
+inline constexpr const char TEST_ALL_TYPES_QUERY[] = "SELECT * FROM test.AllTypes";
+inline constexpr int TEST_ALL_TYPES_ROWS = 300;
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

@@ -33,6 +33,8 @@ struct TestColumn
     std::int16_t m_precision = -1;
     // Scale of NUMERIC/DECIMAL columns; negative for the type's default.
     std::int16_t m_scale = -1;
+    // An integer column of the unsigned type.
+    bool m_isUnsigned = false;
 };
 
 // A value: none for NULL; UTF-8 text for character columns, bytes for binary ones, the text form of any

@@ -69,7 +69,11 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, CellsOfTheMatrixAndNoOthers)
         {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},       {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
         {TDW_SQL_WCHAR, TDW_C_GUID, true},           {TDW_SQL_CHAR, TDW_C_XML, false},
         {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false}, {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
-        {TDW_SQL_CUSTOM, TDW_C_BINARY, false}};
+        {TDW_SQL_CUSTOM, TDW_C_BINARY, false},       {TDW_SQL_DOUBLE, TDW_C_LONG, true},
+        {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false}, {TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME, true},
+        {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false}, {TDW_SQL_INTERVAL_SECOND, TDW_C_TINYINT, true},
+        {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_DAY, false}, {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_SLONG, false},
+        {TDW_SQL_GUID, TDW_C_GUID, true},            {TDW_SQL_GUID, TDW_C_TYPE_DATE, false}};
     for (const Pair& pair : PAIRS)
         EXPECT_EQ(pair.m_offered, !Create(pair.m_source, pair.m_target).IsNull())
             << pair.m_source << " -> " << pair.m_target;

@@ -39,7 +39,8 @@
  *                                        the targets are each column's C types (ODBC codes separated by
  *                                        ",", the columns by ";"); set n binds each column as its n-th C type
  *                                        (counted round its list) and fetches the query's result as "arrays"
- *                                        does, for every n up to the longest list ("set <n>" before each).
+ *                                        does, for every n up to the longest list ("set <n>" before each);
+ *                                        a column with an empty list stays unbound.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -402,6 +403,8 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
         unsigned char* cell = data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * ROWS);
         offset += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
                             : ((size_t)sizes[column] + sizeof(SQLLEN)) * ROWS;
+        if (0 == cTypes[column])
+            continue;
         rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), cTypes[column], data, sizes[column],
                         (SQLLEN*)cell);
         if (!SQL_SUCCEEDED(rc))
@@ -550,6 +553,12 @@ static int TypeSets(const char* connectionString, const char* query, int isRowWi
     int sets = 0;
     for (const char* at = targets; ('\0' != *at) && (columns < MAX_COLUMNS);)
     {
+        if (';' == *at)
+        {
+            ++columns;
+            ++at;
+            continue;
+        }
         char* end = NULL;
         const long code = strtol(at, &end, 10);
         if (end == at)
@@ -577,8 +586,8 @@ static int TypeSets(const char* connectionString, const char* query, int isRowWi
         SQLLEN sizes[MAX_COLUMNS];
         for (int column = 0; column < columns; ++column)
         {
-            cTypes[column] = offered[column][set % counts[column]];
-            sizes[column] = BufferLengthOf(cTypes[column]);
+            cTypes[column] = (0 == counts[column]) ? 0 : offered[column][set % counts[column]];
+            sizes[column] = (0 == counts[column]) ? 0 : BufferLengthOf(cTypes[column]);
         }
         printf("set %d\n", set);
         failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 0);

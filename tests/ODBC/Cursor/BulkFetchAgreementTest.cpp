@@ -250,15 +250,17 @@ TEST_F(BulkFetchAgreementTest, OfferedAndRefusedGiveTheSameRowSets)
     }
 }
 
-// A bound column whose pair has no column-wise converter (a CHAR column bound as C LONG, one of the pairs
-// only the row path converts) sends the whole row set down the row path: the result is not asked for
+// A bound column whose pair has no column-wise converter (a GUID column of a connection without the
+// factory of types 61 to 80 here) sends the whole row set down the row path: the result is not asked for
 // segments and the values are the same.
 TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
 {
-    const std::vector<TestColumn> columns = {{"V", SQL_VARCHAR, 20}, {"N", SQL_CHAR, 12}};
-    const std::vector<TestRow> rows = {{std::string("a"), std::string("-42")},
-                                       {std::string("b"), std::nullopt},
-                                       {std::nullopt, std::string("7")}};
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "0");
+    const std::vector<TestColumn> columns = {{"V", SQL_VARCHAR, 20}, {"G", SQL_GUID}};
+    const std::vector<TestRow> rows = {
+        {std::string("a"), std::string("3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3")},
+        {std::string("b"), std::nullopt},
+        {std::nullopt, std::string("00000000-0000-0000-0000-000000000001")}};
     std::vector<std::string> rendered[2];
     for (const bool isBulkOffered : {false, true})
     {
@@ -268,7 +270,7 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
         m_ard = std::make_unique<AppDescriptor>(
             Support::SharedPtr<Support::IMessageSource>(m_dsiConnection->GetMessageSource()),
             m_connection->GetLog(), true, &m_statementLock, m_connection);
-        BoundRows bound({{SQL_C_CHAR, 8}, {SQL_C_LONG, 4}}, 3);
+        BoundRows bound({{SQL_C_CHAR, 8}, {SQL_C_CHAR, 40}}, 3);
         bound.Bind(*m_ard);
         TestDSIDriver::TestDSIDriverControl::ClearCalls();
         EXPECT_EQ(SQL_SUCCESS, Fetch(3));
@@ -280,9 +282,9 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
                                    { return 0 == in_call.rfind("TestTableResult::BulkFetch", 0); }));
         EXPECT_TRUE(bound.GuardsIntact());
     }
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "");
     EXPECT_EQ(rendered[0], rendered[1]);
-    EXPECT_EQ("a/1 -42/4", rendered[1][0]);
-    EXPECT_EQ("NULL 7/4", rendered[1][2]);
+    EXPECT_EQ("a/1 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3/36", rendered[1][0]);
 }
 } // namespace
 } // namespace Velmo::ODBC

@@ -173,7 +173,6 @@ class BoundRows
             break;
         }
         case SQL_C_SLONG:
-        case SQL_C_LONG:
             value = std::to_string(*reinterpret_cast<const std::int32_t*>(data));
             break;
         default:

@@ -2,8 +2,8 @@
 // 1000-row segments) and row by row through the single-value converter as the cursor's row path calls it (a
 // value holder filled per row, the converter, the length cell), for VARCHAR into C CHAR and C WCHAR,
 // DECIMAL(18,4) into C CHAR and C NUMERIC, TIMESTAMP(9) into C TYPE_TIMESTAMP and C CHAR, DATE into C
-// TYPE_DATE, INTERVAL DAY TO SECOND(2,6) into C CHAR and C INTERVAL DAY TO SECOND, GUID into C CHAR and DOUBLE
-// into C DOUBLE. Prints both rates and their ratio.
+// TYPE_DATE, INTERVAL DAY TO SECOND(2,6) into C CHAR and C INTERVAL DAY TO SECOND, GUID into C CHAR and
+// DOUBLE into C DOUBLE. Prints both rates and their ratio.
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
@@ -56,17 +56,18 @@ struct Pair
     std::int16_t cType;
     std::int64_t bufferLength;
 };
-constexpr Pair kPairs[] = {{"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},
-                           {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
-                           {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},
-                           {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19},
-                           {"timestamp-timestamp", SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 16},
-                           {"timestamp-char", SQL_TYPE_TIMESTAMP, SQL_C_CHAR, 32},
-                           {"date-date", SQL_TYPE_DATE, SQL_C_TYPE_DATE, 6},
-                           {"daysecond-char", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, 32},
-                           {"daysecond-interval", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_DAY_TO_SECOND, 28},
-                           {"guid-char", SQL_GUID, SQL_C_CHAR, 40},
-                           {"double-double", SQL_DOUBLE, SQL_C_DOUBLE, 8}};
+constexpr Pair kPairs[] = {
+    {"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},
+    {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
+    {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},
+    {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19},
+    {"timestamp-timestamp", SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 16},
+    {"timestamp-char", SQL_TYPE_TIMESTAMP, SQL_C_CHAR, 32},
+    {"date-date", SQL_TYPE_DATE, SQL_C_TYPE_DATE, 6},
+    {"daysecond-char", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, 32},
+    {"daysecond-interval", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_DAY_TO_SECOND, 28},
+    {"guid-char", SQL_GUID, SQL_C_CHAR, 40},
+    {"double-double", SQL_DOUBLE, SQL_C_DOUBLE, 8}};
 
 // The bytes of a value holder of the fixed-size type, for row n of the rows the generator gives.
 std::string FixedValueBytes(std::int16_t in_sqlType, std::mt19937_64& io_rng)
@@ -76,13 +77,11 @@ std::string FixedValueBytes(std::int16_t in_sqlType, std::mt19937_64& io_rng)
     switch (in_sqlType)
     {
     case SQL_TYPE_TIMESTAMP:
-        return bytesOf(TDWTimestamp(static_cast<std::int16_t>(1970 + io_rng() % 60),
-                                    static_cast<std::uint16_t>(1 + io_rng() % 12),
-                                    static_cast<std::uint16_t>(1 + io_rng() % 28),
-                                    static_cast<std::uint16_t>(io_rng() % 24),
-                                    static_cast<std::uint16_t>(io_rng() % 60),
-                                    static_cast<std::uint16_t>(io_rng() % 60),
-                                    static_cast<std::uint32_t>(io_rng() % 1000000000)));
+        return bytesOf(TDWTimestamp(
+            static_cast<std::int16_t>(1970 + io_rng() % 60), static_cast<std::uint16_t>(1 + io_rng() % 12),
+            static_cast<std::uint16_t>(1 + io_rng() % 28), static_cast<std::uint16_t>(io_rng() % 24),
+            static_cast<std::uint16_t>(io_rng() % 60), static_cast<std::uint16_t>(io_rng() % 60),
+            static_cast<std::uint32_t>(io_rng() % 1000000000)));
     case SQL_TYPE_DATE:
         return bytesOf(TDWDate(static_cast<std::int16_t>(1970 + io_rng() % 60),
                                static_cast<std::uint16_t>(1 + io_rng() % 12),
@@ -109,7 +108,8 @@ std::string FixedValueBytes(std::int16_t in_sqlType, std::mt19937_64& io_rng)
         return bytesOf(TDWGuid(text, true));
     }
     default:
-        return bytesOf(std::ldexp(static_cast<double>(io_rng() % 1000000007) - 5e8, static_cast<int>(io_rng() % 60) - 30));
+        return bytesOf(std::ldexp(static_cast<double>(io_rng() % 1000000007) - 5e8,
+                                  static_cast<int>(io_rng() % 60) - 30));
     }
 }
 

@@ -397,9 +397,12 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
     SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     printf("SQLExecDirect rc=%d\n", (int)rc);
     size_t offset = 0;
+    unsigned char* firstData[64] = {NULL};
     for (int column = 0; column < columns; ++column)
     {
         unsigned char* data = arrays + offset;
+        if (column < 64)
+            firstData[column] = data;
         unsigned char* cell = data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * ROWS);
         offset += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
                             : ((size_t)sizes[column] + sizeof(SQLLEN)) * ROWS;
@@ -430,12 +433,37 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
             SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, NULL, NULL, 0, NULL);
             SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_ROW_NUMBER, &row, 0, NULL);
             SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_COLUMN_NUMBER, &number, 0, NULL);
+            if (!printSecond)
+                printf("%s %s:%ld:%d", (1 == record) ? "records" : "", (const char*)state, (long)row,
+                       (int)number);
             diagnostics = Hash(diagnostics, state, 5);
             diagnostics = Hash(diagnostics, &row, sizeof row);
             diagnostics = Hash(diagnostics, &number, sizeof number);
         }
+        if (!printSecond && (0 != count))
+            printf("\n");
         printf("rows=%lu bytes=%016llx diagnostics=%d/%016llx\n", (unsigned long)fetched,
                Hash(14695981039346656037ULL, block, total), (int)count, diagnostics);
+        if (!printSecond)
+        {
+            /* Per column: a hash of its elements and cells in the rows fetched. */
+            printf("columns");
+            for (int column = 0; (column < columns) && (column < 64); ++column)
+            {
+                unsigned long long hash = 14695981039346656037ULL;
+                for (SQLULEN row = 0; row < fetched; ++row)
+                {
+                    const unsigned char* data =
+                        firstData[column] + (isRowWise ? rowSize : (size_t)sizes[column]) * row;
+                    const unsigned char* cell =
+                        isRowWise ? data + sizes[column]
+                                  : firstData[column] + (size_t)sizes[column] * ROWS + sizeof(SQLLEN) * row;
+                    hash = Hash(Hash(hash, data, (size_t)sizes[column]), cell, sizeof(SQLLEN));
+                }
+                printf(" %d:%08llx", column + 1, hash & 0xFFFFFFFFULL);
+            }
+            printf("\n");
+        }
         if (SQL_ERROR == rc)
             break;
         if (isFirst && printSecond)
@@ -482,8 +510,8 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
         COLUMNS = 11
     };
     /* The C type and buffer length each column of the bulk query is bound as. */
-    static const SQLSMALLINT C_TYPES[COLUMNS] = {SQL_C_CHAR,   SQL_C_SLONG,    SQL_C_WCHAR, SQL_C_CHAR,
-                                                 SQL_C_DOUBLE, SQL_C_STINYINT, SQL_C_CHAR,  SQL_C_BINARY,
+    static const SQLSMALLINT C_TYPES[COLUMNS] = {SQL_C_CHAR,   SQL_C_SLONG,    SQL_C_WCHAR,  SQL_C_CHAR,
+                                                 SQL_C_DOUBLE, SQL_C_STINYINT, SQL_C_CHAR,   SQL_C_BINARY,
                                                  SQL_C_CHAR,   SQL_C_NUMERIC,  SQL_C_SBIGINT};
     static const SQLLEN SIZES[COLUMNS] = {8, 4, 24, 12, 8, 1, 9, 10, 9, 19, 8};
     SQLHENV environment = SQL_NULL_HENV;
@@ -616,7 +644,8 @@ int main(int argc, char** argv)
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns>"
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
+            "<rows|columns>"
             " | typesets <connection string> <query> <rows|columns> <targets>\n",
             argv[0]);
     return 2;

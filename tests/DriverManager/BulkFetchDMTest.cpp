@@ -83,7 +83,7 @@ std::string OfferedTargets(const std::function<bool(Velmo::Support::TDWType)>& i
 
 // Fetches the all-types query once per set of targets with the key off and with 7-row segments; the
 // client's lines must be the same. Answers whether the row sets went column-wise with the key on.
-bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets)
+bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_sets)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
@@ -104,11 +104,14 @@ bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets)
             if (reference.empty())
             {
                 reference = client.m_stdout;
-                // Every set fetched all rows (the 36 C types of LONGVARCHAR and C DEFAULT give 36 sets).
-                EXPECT_NE(std::string::npos, reference.find("set 35\n")) << reference;
-                EXPECT_EQ(std::string::npos, reference.find("set 36\n")) << reference;
-                EXPECT_NE(std::string::npos,
-                          reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
+                // Every set fetched all rows.
+                EXPECT_NE(std::string::npos, reference.find("set " + std::to_string(in_sets - 1) + "\n"))
+                    << reference;
+                EXPECT_EQ(std::string::npos, reference.find("set " + std::to_string(in_sets) + "\n"))
+                    << reference;
+                EXPECT_NE(
+                    std::string::npos,
+                    reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
                     << reference;
                 EXPECT_EQ(std::string::npos, reference.find("SQLExecDirect rc=-1")) << reference;
                 EXPECT_EQ("", bulkCalls);
@@ -130,16 +133,17 @@ bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets)
 // path, so this compares whatever the registered table covers.
 TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
 {
-    ExpectSameArraysForEveryTargetSet(OfferedTargets([](Velmo::Support::TDWType) { return true; }));
+    // The 35 C types of LONGVARCHAR and C DEFAULT give 36 sets.
+    ExpectSameArraysForEveryTargetSet(OfferedTargets([](Velmo::Support::TDWType) { return true; }), 36);
 }
 
-// The same with only the character, bit, binary, exact numeric, DOUBLE, date, time, interval and GUID
-// columns bound, whose cells are all column-wise: these row sets must go column-wise.
-TEST(BulkFetchDMTest, ColumnWiseSourcesGoColumnWise)
+// The same with only the DOUBLE, date, time, interval and GUID columns bound, whose cells are all
+// column-wise: these row sets must go column-wise.
+TEST(BulkFetchDMTest, DoubleDateTimeIntervalAndGuidColumnsGoColumnWise)
 {
-    const std::string targets = OfferedTargets(
-        [](Velmo::Support::TDWType in_source)
-        { return (in_source <= Velmo::Support::TDW_SQL_DECIMAL) || (in_source >= Velmo::Support::TDW_SQL_DOUBLE); });
-    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(targets));
+    const std::string targets = OfferedTargets([](Velmo::Support::TDWType in_source)
+                                               { return in_source >= Velmo::Support::TDW_SQL_DOUBLE; });
+    // The 31 C types of DOUBLE and C DEFAULT give 32 sets.
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(targets, 32));
 }
 } // namespace

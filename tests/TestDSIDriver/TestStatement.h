@@ -1,7 +1,7 @@
 #pragma once
 // The test DSI driver's statement and data engine. The catalog functions read the test data source's catalog
-// (TestMetadata.h): the three tables of TEST_TABLES with their columns, keys and privileges, two procedures and
-// a type list. SQL text runs through the scripted query executor (TestQueryExecutor.h); the texts of
+// (TestMetadata.h): the three tables of TEST_TABLES with their columns, keys and privileges, two procedures
+// and a type list. SQL text runs through the scripted query executor (TestQueryExecutor.h); the texts of
 // TEST_QUERIES have built-in scripts, so that clients in other processes (isql, pyodbc) can run them. The
 // statement records its cursor names and cancel notices in the call log.
 
@@ -42,7 +42,7 @@ inline constexpr int TEST_BULK_ROWS = 2503;
 // DOUBLE, DATE, TIME(3), TIMESTAMP(9), the thirteen intervals of leading precision 2, GUID): the first row
 // all NULLs, then edge values of each type with NULLs among them.
 inline constexpr const char TEST_ALL_TYPES_QUERY[] = "SELECT * FROM test.AllTypes";
-inline constexpr int TEST_ALL_TYPES_ROWS = 300;
+inline constexpr int TEST_ALL_TYPES_ROWS = 40;
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

@@ -62,18 +62,28 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, CellsOfTheMatrixAndNoOthers)
         TDWType m_target;
         bool m_offered;
     };
-    constexpr Pair PAIRS[] = {
-        {TDW_SQL_CHAR, TDW_C_LONG, false},           {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
-        {TDW_SQL_NUMERIC, TDW_C_LONG, false},        {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
-        {TDW_SQL_BINARY, TDW_C_SLONG, false},        {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
-        {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},       {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
-        {TDW_SQL_WCHAR, TDW_C_GUID, true},           {TDW_SQL_CHAR, TDW_C_XML, false},
-        {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false}, {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
-        {TDW_SQL_CUSTOM, TDW_C_BINARY, false},       {TDW_SQL_DOUBLE, TDW_C_LONG, true},
-        {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false}, {TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME, true},
-        {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false}, {TDW_SQL_INTERVAL_SECOND, TDW_C_TINYINT, true},
-        {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_DAY, false}, {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_SLONG, false},
-        {TDW_SQL_GUID, TDW_C_GUID, true},            {TDW_SQL_GUID, TDW_C_TYPE_DATE, false}};
+    constexpr Pair PAIRS[] = {{TDW_SQL_CHAR, TDW_C_LONG, false},
+                              {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+                              {TDW_SQL_NUMERIC, TDW_C_LONG, false},
+                              {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
+                              {TDW_SQL_BINARY, TDW_C_SLONG, false},
+                              {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
+                              {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},
+                              {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
+                              {TDW_SQL_WCHAR, TDW_C_GUID, true},
+                              {TDW_SQL_CHAR, TDW_C_XML, false},
+                              {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false},
+                              {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
+                              {TDW_SQL_CUSTOM, TDW_C_BINARY, false},
+                              {TDW_SQL_DOUBLE, TDW_C_LONG, true},
+                              {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false},
+                              {TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME, true},
+                              {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false},
+                              {TDW_SQL_INTERVAL_SECOND, TDW_C_TINYINT, true},
+                              {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_DAY, false},
+                              {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_SLONG, false},
+                              {TDW_SQL_GUID, TDW_C_GUID, true},
+                              {TDW_SQL_GUID, TDW_C_TYPE_DATE, false}};
     for (const Pair& pair : PAIRS)
         EXPECT_EQ(pair.m_offered, !Create(pair.m_source, pair.m_target).IsNull())
             << pair.m_source << " -> " << pair.m_target;
@@ -117,7 +127,8 @@ template <class T> std::string ConvertToText(ISqlToCBulkConverter& io_converter,
     std::int64_t cell = 0;
     std::uint32_t row = 1;
     BulkConversionListener listener(0, &row, nullptr);
-    EXPECT_EQ(1U, io_converter.Convert(segment, text, sizeof(text), sizeof(text), &cell, sizeof(cell), listener));
+    EXPECT_EQ(1U,
+              io_converter.Convert(segment, text, sizeof(text), sizeof(text), &cell, sizeof(cell), listener));
     return std::string(text, static_cast<std::size_t>(std::max<std::int64_t>(cell, 0)));
 }
 
@@ -155,9 +166,9 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, ConvertersTakeTheConnectionSettingsWhe
     const TDWTime time{3, 4, 5, 0};
 
     Converters before = buildAll();
-    for (const DSIConnPropertyKey property : {DSI_CONN_PAD_LEADING_INTERVAL_FIELD,
-                                              DSI_CONN_KEEP_TIMESTAMPSTRING_FRACTION_ZERO,
-                                              DSI_CONN_KEEP_TIMESTRING_FRACTION_ZERO})
+    for (const DSIConnPropertyKey property :
+         {DSI_CONN_PAD_LEADING_INTERVAL_FIELD, DSI_CONN_KEEP_TIMESTAMPSTRING_FRACTION_ZERO,
+          DSI_CONN_KEEP_TIMESTRING_FRACTION_ZERO})
         m_connection.SetProperty(property, AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(1)));
     Converters after = buildAll();
 

@@ -10,8 +10,8 @@ namespace
 constexpr auto CELLS = JoinCells(
     BulkCellsFrom<TDW_SQL_TYPE_DATE>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>{}),
     BulkCellsFrom<TDW_SQL_TYPE_TIME>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}),
-    BulkCellsFrom<TDW_SQL_TYPE_TIMESTAMP>(C_TEXT_AND_BINARY +
-                                          CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}));
+    BulkCellsFrom<TDW_SQL_TYPE_TIMESTAMP>(
+        C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}));
 static_assert(CELLS.size() == 16);
 } // namespace
 

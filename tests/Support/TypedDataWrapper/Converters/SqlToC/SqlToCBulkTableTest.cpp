@@ -26,7 +26,8 @@ constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_DECIMAL;
 // either empty or filled whole; once it is filled the checks below hold it to its matrix row as well.
 bool MustBeFilled(TDWType in_source)
 {
-    return (in_source <= LAST_FILLED_SOURCE) || ((TDW_SQL_DOUBLE <= in_source) && (in_source <= TDW_SQL_GUID));
+    return (in_source <= LAST_FILLED_SOURCE) ||
+           ((TDW_SQL_DOUBLE <= in_source) && (in_source <= TDW_SQL_GUID));
 }
 
 class SqlToCBulkTableTest : public ::testing::Test

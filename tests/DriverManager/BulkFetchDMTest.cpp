@@ -1,14 +1,17 @@
 // Row sets of 1000 rows through the unixODBC Driver Manager into the project's C client: the test driver's
 // connection key BulkSegments makes its result sets offer column-wise delivery, and the arrays, statuses,
 // rows fetched and diagnostics the client sees are the same with the key on (either segment layout) and off,
-// bound column-wise and in packed rows at odd addresses, with no sanitizer report.
+// bound column-wise and in packed rows at odd addresses, with no sanitizer report. The same for a query with
+// a column of every source type of the column-wise table, bound as each C type its matrix row offers.
 
 #include "DMTestSupport.h"
+#include "Support/TypedDataWrapper/Converters/Harness/SupportMatrix.h"
 #include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace
@@ -53,6 +56,7 @@ TEST(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
         }
     }
 }
+
 // The integer columns of every width, signed and unsigned, and the REAL and FLOAT columns, bound as C SLONG,
 // C SBIGINT, C USHORT, C DOUBLE, C CHAR, C WCHAR and C NUMERIC: the same arrays, statuses and diagnostics
 // with the key on and off.
@@ -91,5 +95,95 @@ TEST(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
             std::remove(environment.GetCallLogPath().c_str());
         }
     }
+}
+
+// The C types of the column-wise matrix for the all-types query's columns (one per source type, in the
+// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form; a column whose
+// source is not chosen gets an empty list and stays unbound.
+std::string OfferedTargets(const std::function<bool(Velmo::Support::TDWType)>& in_isChosen)
+{
+    const ConverterTest::SupportMatrix matrix =
+        ConverterTest::ReadSupportMatrix("Converters/sql_to_c_bulk_matrix.txt");
+    EXPECT_EQ(40U, matrix.m_rows.size());
+    std::string targets;
+    for (std::size_t column = 0; column < matrix.m_rows.size(); ++column)
+    {
+        const ConverterTest::MatrixRow& row = matrix.m_rows[column];
+        EXPECT_EQ(Velmo::Support::TDW_SQL_CHAR + static_cast<int>(column), row.m_source);
+        if (0 != column)
+            targets += ";";
+        if (!in_isChosen(row.m_source))
+            continue;
+        for (const Velmo::Support::TDWType target : row.m_targets)
+            targets += std::to_string(ConverterTest::TypeNameOf(target).m_odbcCode) + ",";
+        targets += std::to_string(SQL_C_DEFAULT);
+    }
+    return targets;
+}
+
+// Fetches the all-types query once per set of targets with the key off and with 7-row segments; the
+// client's lines must be the same. Answers whether the row sets went column-wise with the key on.
+bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_sets)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    bool wentColumnWise = true;
+    for (const char* binding : {"columns", "rows"})
+    {
+        SCOPED_TRACE(binding);
+        std::string reference;
+        for (const char* key : {"", ";BulkSegments=7"})
+        {
+            SCOPED_TRACE(key);
+            const ProcessResult client =
+                environment.RunClient({"typesets", std::string("DSN=velmo") + key,
+                                       Velmo::TestDSIDriver::TEST_ALL_TYPES_QUERY, binding, in_targets});
+            EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
+            EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
+            const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
+            if (reference.empty())
+            {
+                reference = client.m_stdout;
+                // Every set fetched all rows.
+                EXPECT_NE(std::string::npos, reference.find("set " + std::to_string(in_sets - 1) + "\n"))
+                    << reference;
+                EXPECT_EQ(std::string::npos, reference.find("set " + std::to_string(in_sets) + "\n"))
+                    << reference;
+                EXPECT_NE(
+                    std::string::npos,
+                    reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
+                    << reference;
+                EXPECT_EQ(std::string::npos, reference.find("SQLExecDirect rc=-1")) << reference;
+                EXPECT_EQ("", bulkCalls);
+            }
+            else
+            {
+                EXPECT_EQ(reference, client.m_stdout);
+                wentColumnWise = wentColumnWise && !bulkCalls.empty();
+            }
+            std::remove(environment.GetCallLogPath().c_str());
+        }
+    }
+    return wentColumnWise;
+}
+
+// Every source type of the column-wise table, each column bound as every C type its matrix row offers (C
+// DEFAULT included): the same arrays, statuses, rows fetched and diagnostics with the key on and off. With
+// every column bound, a column whose pair has no column-wise converter sends its row sets down the row
+// path, so this compares whatever the registered table covers.
+TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
+{
+    // The 35 C types of LONGVARCHAR and C DEFAULT give 36 sets.
+    ExpectSameArraysForEveryTargetSet(OfferedTargets([](Velmo::Support::TDWType) { return true; }), 36);
+}
+
+// The same with only the DOUBLE, date, time, interval and GUID columns bound, whose cells are all
+// column-wise: these row sets must go column-wise.
+TEST(BulkFetchDMTest, DoubleDateTimeIntervalAndGuidColumnsGoColumnWise)
+{
+    const std::string targets = OfferedTargets([](Velmo::Support::TDWType in_source)
+                                               { return in_source >= Velmo::Support::TDW_SQL_DOUBLE; });
+    // The 31 C types of DOUBLE and C DEFAULT give 32 sets.
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(targets, 32));
 }
 } // namespace

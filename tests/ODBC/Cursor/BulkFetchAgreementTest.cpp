@@ -327,10 +327,12 @@ TEST_F(BulkFetchAgreementTest, IntegerAndApproximateColumnsGiveTheSameRowSets)
     }
 }
 
-// A bound column whose pair has no column-wise converter (a GUID column here) sends the whole row set down
-// the row path: the result is not asked for segments and the values are the same.
+// A bound column whose pair has no column-wise converter (a GUID column of a connection without the
+// factory of types 61 to 80 here) sends the whole row set down the row path: the result is not asked for
+// segments and the values are the same.
 TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
 {
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "0");
     const std::vector<TestColumn> columns = {{"V", SQL_VARCHAR, 20}, {"G", SQL_GUID}};
     const std::vector<TestRow> rows = {
         {std::string("a"), std::string("3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3")},
@@ -357,6 +359,7 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
                                    { return 0 == in_call.rfind("TestTableResult::BulkFetch", 0); }));
         EXPECT_TRUE(bound.GuardsIntact());
     }
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "");
     EXPECT_EQ(rendered[0], rendered[1]);
     EXPECT_EQ("a/1 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3/36", rendered[1][0]);
 }

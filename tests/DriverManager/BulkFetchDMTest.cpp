@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace
@@ -98,9 +97,8 @@ TEST(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
 }
 
 // The C types of the column-wise matrix for the all-types query's columns (one per source type, in the
-// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form; a column whose
-// source is not chosen gets an empty list and stays unbound.
-std::string OfferedTargets(const std::function<bool(Velmo::Support::TDWType)>& in_isChosen)
+// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form.
+std::string OfferedTargets()
 {
     const ConverterTest::SupportMatrix matrix =
         ConverterTest::ReadSupportMatrix("Converters/sql_to_c_bulk_matrix.txt");
@@ -112,8 +110,6 @@ std::string OfferedTargets(const std::function<bool(Velmo::Support::TDWType)>& i
         EXPECT_EQ(Velmo::Support::TDW_SQL_CHAR + static_cast<int>(column), row.m_source);
         if (0 != column)
             targets += ";";
-        if (!in_isChosen(row.m_source))
-            continue;
         for (const Velmo::Support::TDWType target : row.m_targets)
             targets += std::to_string(ConverterTest::TypeNameOf(target).m_odbcCode) + ",";
         targets += std::to_string(SQL_C_DEFAULT);
@@ -168,22 +164,11 @@ bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_set
 }
 
 // Every source type of the column-wise table, each column bound as every C type its matrix row offers (C
-// DEFAULT included): the same arrays, statuses, rows fetched and diagnostics with the key on and off. With
-// every column bound, a column whose pair has no column-wise converter sends its row sets down the row
-// path, so this compares whatever the registered table covers.
+// DEFAULT included): the same arrays, statuses, rows fetched and diagnostics (the same records in the same
+// order) with the key on and off, and every pair converts column-wise, so the row sets go column-wise.
 TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
 {
     // The 35 C types of LONGVARCHAR and C DEFAULT give 36 sets.
-    ExpectSameArraysForEveryTargetSet(OfferedTargets([](Velmo::Support::TDWType) { return true; }), 36);
-}
-
-// The same with only the DOUBLE, date, time, interval and GUID columns bound, whose cells are all
-// column-wise: these row sets must go column-wise.
-TEST(BulkFetchDMTest, DoubleDateTimeIntervalAndGuidColumnsGoColumnWise)
-{
-    const std::string targets = OfferedTargets([](Velmo::Support::TDWType in_source)
-                                               { return in_source >= Velmo::Support::TDW_SQL_DOUBLE; });
-    // The 31 C types of DOUBLE and C DEFAULT give 32 sets.
-    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(targets, 32));
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(OfferedTargets(), 36));
 }
 } // namespace

@@ -1,8 +1,10 @@
 // Rows per second of the same rows converted column-wise (a bound column's wrapper over its bulk converter,
 // 1000-row segments) and row by row through the single-value converter as the cursor's row path calls it (a
-// value holder filled per row, the converter, the length cell), for VARCHAR into C CHAR and C WCHAR and
-// DECIMAL(18,4) into C CHAR and C NUMERIC, INTEGER into C SLONG, BIGINT into C CHAR and FLOAT into C DOUBLE
-// and C CHAR. Prints both rates and their ratio.
+// value holder filled per row, the converter, the length cell), for VARCHAR into C CHAR and C WCHAR,
+// DECIMAL(18,4) into C CHAR and C NUMERIC, INTEGER into C SLONG, BIGINT into C CHAR, FLOAT into C DOUBLE and
+// C CHAR, TIMESTAMP(9) into C TYPE_TIMESTAMP and C CHAR, DATE into C TYPE_DATE, INTERVAL DAY TO SECOND(2,6)
+// into C CHAR and C INTERVAL DAY TO SECOND, GUID into C CHAR and DOUBLE into C DOUBLE. Prints both rates and
+// their ratio.
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
@@ -21,7 +23,11 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +43,7 @@
 #include <vector>
 
 using namespace Velmo::Support;
-using Velmo::DSI::DSILowSqlToCBulkConverterFactory;
+using Velmo::DSI::DSIDefaultSqlToCBulkConverterFactory;
 using Velmo::DSI::SqlToCBulkConverterWrapper;
 
 namespace
@@ -52,20 +58,75 @@ struct Pair
     std::int64_t bufferLength;
 };
 constexpr Pair kPairs[] = {
-    {"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},  {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
-    {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},  {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19},
-    {"integer-slong", SQL_INTEGER, SQL_C_SLONG, 4}, {"bigint-char", SQL_BIGINT, SQL_C_CHAR, 24},
-    {"float-double", SQL_FLOAT, SQL_C_DOUBLE, 8},   {"float-char", SQL_FLOAT, SQL_C_CHAR, 32}};
+    {"varchar-char", SQL_VARCHAR, SQL_C_CHAR, 64},
+    {"varchar-wchar", SQL_VARCHAR, SQL_C_WCHAR, 128},
+    {"decimal-char", SQL_DECIMAL, SQL_C_CHAR, 32},
+    {"decimal-numeric", SQL_DECIMAL, SQL_C_NUMERIC, 19},
+    {"integer-slong", SQL_INTEGER, SQL_C_SLONG, 4},
+    {"bigint-char", SQL_BIGINT, SQL_C_CHAR, 24},
+    {"float-double", SQL_FLOAT, SQL_C_DOUBLE, 8},
+    {"float-char", SQL_FLOAT, SQL_C_CHAR, 32},
+    {"timestamp-timestamp", SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 16},
+    {"timestamp-char", SQL_TYPE_TIMESTAMP, SQL_C_CHAR, 32},
+    {"date-date", SQL_TYPE_DATE, SQL_C_TYPE_DATE, 6},
+    {"daysecond-char", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, 32},
+    {"daysecond-interval", SQL_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_DAY_TO_SECOND, 28},
+    {"guid-char", SQL_GUID, SQL_C_CHAR, 40},
+    {"double-double", SQL_DOUBLE, SQL_C_DOUBLE, 8}};
 
-// The fixed-width sources: their values are kept as 8-byte cells, a 32-bit value in the first 4 bytes.
-bool IsFixedWidth(std::int16_t in_sqlType)
+// The bytes of a value holder of the fixed-size type, for row n of the rows the generator gives.
+std::string FixedValueBytes(std::int16_t in_sqlType, std::mt19937_64& io_rng)
 {
-    return (SQL_INTEGER == in_sqlType) || (SQL_BIGINT == in_sqlType) || (SQL_FLOAT == in_sqlType);
-}
-
-std::int32_t WidthOf(std::int16_t in_sqlType)
-{
-    return (SQL_INTEGER == in_sqlType) ? 4 : 8;
+    const auto bytesOf = [](const auto& in_value)
+    { return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value)); };
+    switch (in_sqlType)
+    {
+    case SQL_TYPE_TIMESTAMP:
+        return bytesOf(TDWTimestamp(
+            static_cast<std::int16_t>(1970 + io_rng() % 60), static_cast<std::uint16_t>(1 + io_rng() % 12),
+            static_cast<std::uint16_t>(1 + io_rng() % 28), static_cast<std::uint16_t>(io_rng() % 24),
+            static_cast<std::uint16_t>(io_rng() % 60), static_cast<std::uint16_t>(io_rng() % 60),
+            static_cast<std::uint32_t>(io_rng() % 1000000000)));
+    case SQL_TYPE_DATE:
+        return bytesOf(TDWDate(static_cast<std::int16_t>(1970 + io_rng() % 60),
+                               static_cast<std::uint16_t>(1 + io_rng() % 12),
+                               static_cast<std::uint16_t>(1 + io_rng() % 28)));
+    case SQL_INTERVAL_DAY_TO_SECOND:
+    {
+        char text[40];
+        const int length =
+            std::snprintf(text, sizeof(text), "%s%d %02d:%02d:%02d.%06d", (0 == io_rng() % 4) ? "-" : "",
+                          static_cast<int>(io_rng() % 100), static_cast<int>(io_rng() % 24),
+                          static_cast<int>(io_rng() % 60), static_cast<int>(io_rng() % 60),
+                          static_cast<int>(io_rng() % 1000000));
+        TDWDaySecondInterval interval;
+        interval.Set(text, static_cast<std::size_t>(length), true);
+        return bytesOf(interval);
+    }
+    case SQL_GUID:
+    {
+        char text[40];
+        std::snprintf(text, sizeof(text), "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(io_rng()),
+                      static_cast<unsigned>(io_rng() % 0x10000), static_cast<unsigned>(io_rng() % 0x10000),
+                      static_cast<unsigned>(io_rng() % 0x10000),
+                      static_cast<unsigned long long>(io_rng() % 0x1000000000000ULL));
+        return bytesOf(TDWGuid(text, true));
+    }
+    case SQL_INTEGER:
+        // Integers of 1 to 10 digits.
+        return bytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(io_rng()) >> (io_rng() % 31)));
+    case SQL_BIGINT:
+        // Integers of 1 to 19 digits.
+        return bytesOf(static_cast<std::int64_t>(io_rng() >> (io_rng() % 63)));
+    case SQL_FLOAT:
+        // Doubles from 1e-5 to 1e15 with either sign.
+        return bytesOf(((0 == io_rng() % 4) ? -1.0 : 1.0) *
+                       std::ldexp(static_cast<double>(io_rng() % 1000000007), -30) *
+                       std::pow(10.0, static_cast<double>(io_rng() % 21) - 5.0));
+    default:
+        return bytesOf(std::ldexp(static_cast<double>(io_rng() % 1000000007) - 5e8,
+                                  static_cast<int>(io_rng() % 60) - 30));
+    }
 }
 
 // The statement's diagnostics, which both paths are given: the benchmark's values convert without a result,
@@ -134,8 +195,16 @@ struct Column
             source->SetPrecision(18);
             source->SetScale(4);
         }
-        else if (!IsFixedWidth(in_pair.sqlType))
+        else if (SQL_TYPE_TIMESTAMP == in_pair.sqlType)
+            source->SetPrecision(9);
+        else if (SQL_INTERVAL_DAY_TO_SECOND == in_pair.sqlType)
+        {
+            source->SetLengthOrIntervalPrecision(2);
+            source->SetPrecision(6);
+        }
+        else if (SQL_VARCHAR == in_pair.sqlType)
             source->SetLengthOrIntervalPrecision(40);
+        isFixed = (SQL_DECIMAL != in_pair.sqlType) && (SQL_VARCHAR != in_pair.sqlType);
         target = cMetadataFactory.CreateNewSqlCTypeMetadata(in_pair.cType);
         target->SetOctetLength(in_pair.bufferLength);
         if (SQL_C_NUMERIC == in_pair.cType)
@@ -143,36 +212,20 @@ struct Column
             target->SetPrecision(18);
             target->SetScale(4);
         }
+        else if (SQL_C_TYPE_TIMESTAMP == in_pair.cType)
+            target->SetPrecision(9);
+        else if (SQL_C_INTERVAL_DAY_TO_SECOND == in_pair.cType)
+        {
+            target->SetLengthOrIntervalPrecision(2);
+            target->SetPrecision(6);
+        }
         bufferLength = in_pair.bufferLength;
 
         std::mt19937_64 rng(7);
         for (std::uint32_t row = 0; row < kRows; ++row)
         {
-            if (IsFixedWidth(in_pair.sqlType))
-            {
-                // Values of every magnitude: integers of 1 to 10 (INTEGER) or 19 (BIGINT) digits, doubles
-                // from 1e-5 to 1e15 with either sign.
-                std::uint64_t cell = 0;
-                if (SQL_INTEGER == in_pair.sqlType)
-                {
-                    const std::int32_t value =
-                        static_cast<std::int32_t>(static_cast<std::uint32_t>(rng()) >> (rng() % 31));
-                    std::memcpy(&cell, &value, sizeof(value));
-                }
-                else if (SQL_BIGINT == in_pair.sqlType)
-                {
-                    const std::int64_t value = static_cast<std::int64_t>(rng() >> (rng() % 63));
-                    std::memcpy(&cell, &value, sizeof(value));
-                }
-                else
-                {
-                    const double value = ((0 == rng() % 4) ? -1.0 : 1.0) *
-                                         std::ldexp(static_cast<double>(rng() % 1000000007), -30) *
-                                         std::pow(10.0, static_cast<double>(rng() % 21) - 5.0);
-                    std::memcpy(&cell, &value, sizeof(value));
-                }
-                numbers.push_back(cell);
-            }
+            if (isFixed)
+                fixed.push_back(FixedValueBytes(in_pair.sqlType, rng));
             else if (SQL_DECIMAL == in_pair.sqlType)
             {
                 std::string text = (0 == rng() % 4) ? "-" : "";
@@ -191,8 +244,8 @@ struct Column
         }
         for (std::uint32_t row = 0; row < kRows; ++row)
         {
-            if (IsFixedWidth(in_pair.sqlType))
-                values.push_back({&numbers[row], WidthOf(in_pair.sqlType)});
+            if (isFixed)
+                values.push_back({fixed[row].data(), static_cast<std::int32_t>(fixed[row].size())});
             else if (SQL_DECIMAL == in_pair.sqlType)
                 values.push_back({&decimals[row], static_cast<std::int32_t>(sizeof(TDWExactNumericType))});
             else
@@ -213,7 +266,9 @@ struct Column
     std::int64_t bufferLength = 0;
     std::vector<std::string> texts;
     std::vector<TDWExactNumericType> decimals;
-    std::vector<std::uint64_t> numbers;
+    // The holder bytes of the fixed-size values (every source but DECIMAL and VARCHAR).
+    bool isFixed = false;
+    std::vector<std::string> fixed;
     std::vector<BulkSourceValue> values;
     std::vector<char> data;
     std::vector<std::int64_t> lengths;
@@ -223,7 +278,7 @@ struct Column
 void ColumnWise(benchmark::State& state, Pair in_pair)
 {
     Column column(in_pair);
-    DSILowSqlToCBulkConverterFactory factory(nullptr);
+    DSIDefaultSqlToCBulkConverterFactory factory(nullptr);
     SqlToCBulkConverterWrapper wrapper(0, column.source.Get(), column.target.Get(), column.data.data(),
                                        column.bufferLength, column.bufferLength, column.lengths.data(),
                                        column.lengths.data(), sizeof(std::int64_t), &column.diagnostics,
@@ -253,7 +308,6 @@ void RowByRow(benchmark::State& state, Pair in_pair)
     AutoPtr<ISqlToCConverter> converter =
         column.converterFactory->CreateNewSqlToCConverter(*value, target, &column.diagnostics);
     const bool isDecimal = (SQL_DECIMAL == in_pair.sqlType);
-    const bool isFixedWidth = IsFixedWidth(in_pair.sqlType);
     for (auto _ : state)
     {
         for (std::uint32_t row = 0; row < kRows; ++row)
@@ -261,9 +315,8 @@ void RowByRow(benchmark::State& state, Pair in_pair)
             // The result set fills the value holder (RetrieveData), the converter writes the row's buffer,
             // the cursor stores the length.
             value->SetNull(false);
-            if (isFixedWidth)
-                std::memcpy(value->GetBuffer(), &column.numbers[row],
-                            static_cast<std::size_t>(WidthOf(in_pair.sqlType)));
+            if (column.isFixed)
+                std::memcpy(value->GetBuffer(), column.fixed[row].data(), column.fixed[row].size());
             else if (isDecimal)
                 *static_cast<TDWExactNumericType*>(value->GetBuffer()) = column.decimals[row];
             else
@@ -301,14 +354,14 @@ class RatioReporter : public benchmark::ConsoleReporter
 
     void PrintSummary() const
     {
-        std::printf("\n%-16s %18s %18s %8s\n", "pair", "column-wise rows/s", "row-by-row rows/s", "ratio");
+        std::printf("\n%-20s %18s %18s %8s\n", "pair", "column-wise rows/s", "row-by-row rows/s", "ratio");
         for (const Pair& pair : kPairs)
         {
             const auto bulk = m_rates.find(std::string("column-wise/") + pair.name);
             const auto rows = m_rates.find(std::string("row-by-row/") + pair.name);
             if ((bulk == m_rates.end()) || (rows == m_rates.end()))
                 continue;
-            std::printf("%-16s %18.0f %18.0f %7.2fx\n", pair.name, bulk->second, rows->second,
+            std::printf("%-20s %18.0f %18.0f %7.2fx\n", pair.name, bulk->second, rows->second,
                         bulk->second / rows->second);
         }
     }

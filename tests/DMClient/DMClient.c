@@ -36,6 +36,12 @@
  *                                        array, and the diagnostics' count and hash (state, row, column);
  *                                        after the first row set the second row's first value
  *                                        ("second <text>", a number for the numbers query).
+ *   typesets <connection string> <query> <rows|columns> <targets>
+ *                                        the targets are each column's C types (ODBC codes separated by
+ *                                        ",", the columns by ";"); set n binds each column as its n-th C type
+ *                                        (counted round its list) and fetches the query's result as "arrays"
+ *                                        does, for every n up to the longest list ("set <n>" before each);
+ *                                        a column with an empty list stays unbound.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -362,48 +368,20 @@ static unsigned long long Hash(unsigned long long hash, const void* bytes, size_
     return hash;
 }
 
-/* The C type and buffer length a column of a bulk query is bound as. */
-struct Binding
+/* Runs the query and fetches its result into ROWS-row arrays of the columns bound as the C types and
+ * buffer lengths given, in packed rows from an odd address or column-wise from an odd address; prints one
+ * line per row set (see "arrays") and, when printSecond, the second row's first value after the first. */
+enum
 {
-    SQLSMALLINT cType;
-    SQLLEN size;
+    ROWS = 1000
 };
-
-static int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
+static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, const SQLSMALLINT* cTypes,
+                           const SQLLEN* sizes, int isRowWise, int printSecond)
 {
-    enum
-    {
-        ROWS = 1000
-    };
-    /* The integer, REAL and FLOAT columns of the numbers query. */
-    static const struct Binding NUMBER_BINDINGS[] = {
-        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 4},   {SQL_C_USHORT, 2},   {SQL_C_WCHAR, 10},  {SQL_C_SBIGINT, 8},
-        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 12},  {SQL_C_NUMERIC, 19}, {SQL_C_DOUBLE, 8},  {SQL_C_DOUBLE, 8},
-        {SQL_C_CHAR, 9},  {SQL_C_WCHAR, 16}, {SQL_C_SLONG, 4},    {SQL_C_NUMERIC, 19}};
-    static const struct Binding TEXT_BINDINGS[] = {
-        {SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
-        {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
-        {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
-    const struct Binding* BINDINGS = isNumbers ? NUMBER_BINDINGS : TEXT_BINDINGS;
-    const int COLUMNS = isNumbers ? (int)(sizeof NUMBER_BINDINGS / sizeof NUMBER_BINDINGS[0])
-                                  : (int)(sizeof TEXT_BINDINGS / sizeof TEXT_BINDINGS[0]);
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-        return 1;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
-                                    SQL_DRIVER_NOPROMPT);
-    printf("SQLDriverConnect rc=%d\n", (int)rc);
-    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
-        return 1;
-
     /* Packed rows: each column's buffer then its length/indicator cell, the row one odd byte longer. */
     size_t rowSize = 1;
-    for (int column = 0; column < COLUMNS; ++column)
-        rowSize += (size_t)BINDINGS[column].size + sizeof(SQLLEN);
+    for (int column = 0; column < columns; ++column)
+        rowSize += (size_t)sizes[column] + sizeof(SQLLEN);
     const size_t arraysSize = rowSize * ROWS;
     const size_t statusAt = 1 + arraysSize;
     const size_t total = statusAt + ROWS * sizeof(SQLUSMALLINT) + sizeof(SQLULEN) + 1;
@@ -417,18 +395,22 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
                    isRowWise ? (SQLPOINTER)rowSize : (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, block + statusAt, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     printf("SQLExecDirect rc=%d\n", (int)rc);
     size_t offset = 0;
-    for (int column = 0; column < COLUMNS; ++column)
+    unsigned char* firstData[64] = {NULL};
+    for (int column = 0; column < columns; ++column)
     {
         unsigned char* data = arrays + offset;
-        unsigned char* cell =
-            data + (isRowWise ? (size_t)BINDINGS[column].size : (size_t)BINDINGS[column].size * ROWS);
-        offset += isRowWise ? (size_t)BINDINGS[column].size + sizeof(SQLLEN)
-                            : ((size_t)BINDINGS[column].size + sizeof(SQLLEN)) * ROWS;
-        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), BINDINGS[column].cType, data,
-                        BINDINGS[column].size, (SQLLEN*)cell);
+        if (column < 64)
+            firstData[column] = data;
+        unsigned char* cell = data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * ROWS);
+        offset += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
+                            : ((size_t)sizes[column] + sizeof(SQLLEN)) * ROWS;
+        if (0 == cTypes[column])
+            continue;
+        rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), cTypes[column], data, sizes[column],
+                        (SQLLEN*)cell);
         if (!SQL_SUCCEEDED(rc))
             printf("SQLBindCol rc=%d\n", (int)rc);
     }
@@ -452,19 +434,44 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
             SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, NULL, NULL, 0, NULL);
             SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_ROW_NUMBER, &row, 0, NULL);
             SQLGetDiagField(SQL_HANDLE_STMT, statement, record, SQL_DIAG_COLUMN_NUMBER, &number, 0, NULL);
+            if (!printSecond)
+                printf("%s %s:%ld:%d", (1 == record) ? "records" : "", (const char*)state, (long)row,
+                       (int)number);
             diagnostics = Hash(diagnostics, state, 5);
             diagnostics = Hash(diagnostics, &row, sizeof row);
             diagnostics = Hash(diagnostics, &number, sizeof number);
         }
+        if (!printSecond && (0 != count))
+            printf("\n");
         printf("rows=%lu bytes=%016llx diagnostics=%d/%016llx\n", (unsigned long)fetched,
                Hash(14695981039346656037ULL, block, total), (int)count, diagnostics);
+        if (!printSecond)
+        {
+            /* Per column: a hash of its elements and cells in the rows fetched. */
+            printf("columns");
+            for (int column = 0; (column < columns) && (column < 64); ++column)
+            {
+                unsigned long long hash = 14695981039346656037ULL;
+                for (SQLULEN row = 0; row < fetched; ++row)
+                {
+                    const unsigned char* data =
+                        firstData[column] + (isRowWise ? rowSize : (size_t)sizes[column]) * row;
+                    const unsigned char* cell =
+                        isRowWise ? data + sizes[column]
+                                  : firstData[column] + (size_t)sizes[column] * ROWS + sizeof(SQLLEN) * row;
+                    hash = Hash(Hash(hash, data, (size_t)sizes[column]), cell, sizeof(SQLLEN));
+                }
+                printf(" %d:%08llx", column + 1, hash & 0xFFFFFFFFULL);
+            }
+            printf("\n");
+        }
         if (SQL_ERROR == rc)
             break;
-        if (isFirst)
+        if (isFirst && printSecond)
         {
             /* The second row's first value, as a check that the arrays hold the rows. */
-            const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)BINDINGS[0].size);
-            if (SQL_C_CHAR == BINDINGS[0].cType)
+            const unsigned char* second = arrays + (isRowWise ? rowSize : (size_t)sizes[0]);
+            if (SQL_C_CHAR == cTypes[0])
                 printf("second %.8s\n", (const char*)second);
             else
             {
@@ -472,15 +479,174 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
                 memcpy(&number, second, sizeof number);
                 printf("second %d\n", (int)number);
             }
-            isFirst = 0;
         }
+        isFirst = 0;
     }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
     free(block);
+    return 0;
+}
+
+static SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
+        return SQL_NULL_HSTMT;
+    SQLSetEnvAttr(*out_environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, *out_environment, out_connection);
+    SQLRETURN rc = SQLDriverConnect(*out_connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    printf("SQLDriverConnect rc=%d\n", (int)rc);
+    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *out_connection, &statement)))
+        return SQL_NULL_HSTMT;
+    return statement;
+}
+
+static void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
+{
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return 0;
+}
+
+/* The C type and buffer length a column of a bulk query is bound as. */
+struct Binding
+{
+    SQLSMALLINT cType;
+    SQLLEN size;
+};
+
+static int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
+{
+    /* The integer, REAL and FLOAT columns of the numbers query. */
+    static const struct Binding NUMBER_BINDINGS[] = {
+        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 4},   {SQL_C_USHORT, 2},   {SQL_C_WCHAR, 10},  {SQL_C_SBIGINT, 8},
+        {SQL_C_SLONG, 4}, {SQL_C_CHAR, 12},  {SQL_C_NUMERIC, 19}, {SQL_C_DOUBLE, 8},  {SQL_C_DOUBLE, 8},
+        {SQL_C_CHAR, 9},  {SQL_C_WCHAR, 16}, {SQL_C_SLONG, 4},    {SQL_C_NUMERIC, 19}};
+    static const struct Binding TEXT_BINDINGS[] = {
+        {SQL_C_CHAR, 8},   {SQL_C_SLONG, 4},    {SQL_C_WCHAR, 24}, {SQL_C_CHAR, 12},
+        {SQL_C_DOUBLE, 8}, {SQL_C_STINYINT, 1}, {SQL_C_CHAR, 9},   {SQL_C_BINARY, 10},
+        {SQL_C_CHAR, 9},   {SQL_C_NUMERIC, 19}, {SQL_C_SBIGINT, 8}};
+    const struct Binding* bindings = isNumbers ? NUMBER_BINDINGS : TEXT_BINDINGS;
+    const int columns = isNumbers ? (int)(sizeof NUMBER_BINDINGS / sizeof NUMBER_BINDINGS[0])
+                                  : (int)(sizeof TEXT_BINDINGS / sizeof TEXT_BINDINGS[0]);
+    SQLSMALLINT cTypes[sizeof NUMBER_BINDINGS / sizeof NUMBER_BINDINGS[0]];
+    SQLLEN sizes[sizeof NUMBER_BINDINGS / sizeof NUMBER_BINDINGS[0]];
+    for (int column = 0; column < columns; ++column)
+    {
+        cTypes[column] = bindings[column].cType;
+        sizes[column] = bindings[column].size;
+    }
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return 1;
+    const int failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 1);
+    Disconnect(environment, connection, statement);
+    return failed;
+}
+
+/* The buffer length a column bound as the C type gets: the type's size when it has one, else room for
+ * most values of the query and too little for some. */
+static SQLLEN BufferLengthOf(SQLSMALLINT cType)
+{
+    switch (cType)
+    {
+    case SQL_C_CHAR:
+        return 24;
+    case SQL_C_WCHAR:
+        return 48;
+    case SQL_C_BINARY:
+    case SQL_C_DEFAULT:
+        return 32;
+    case SQL_C_BIT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+    case SQL_C_TINYINT:
+        return 1;
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+    case SQL_C_SHORT:
+        return 2;
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+    case SQL_C_LONG:
+    case SQL_C_FLOAT:
+        return 4;
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+    case SQL_C_DOUBLE:
+        return 8;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME:
+        return 6;
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_GUID:
+        return 16;
+    case SQL_C_NUMERIC:
+        return 19;
+    default:
+        return (SQLLEN)sizeof(SQL_INTERVAL_STRUCT);
+    }
+}
+
+static int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets)
+{
+    enum
+    {
+        MAX_COLUMNS = 64,
+        MAX_TARGETS = 40
+    };
+    static SQLSMALLINT offered[MAX_COLUMNS][MAX_TARGETS];
+    int counts[MAX_COLUMNS] = {0};
+    int columns = 0;
+    int sets = 0;
+    for (const char* at = targets; ('\0' != *at) && (columns < MAX_COLUMNS);)
+    {
+        if (';' == *at)
+        {
+            ++columns;
+            ++at;
+            continue;
+        }
+        char* end = NULL;
+        const long code = strtol(at, &end, 10);
+        if (end == at)
+            return 1;
+        if (counts[columns] < MAX_TARGETS)
+            offered[columns][counts[columns]++] = (SQLSMALLINT)code;
+        if (counts[columns] > sets)
+            sets = counts[columns];
+        at = end;
+        if (';' == *at)
+            ++columns;
+        if ('\0' != *at)
+            ++at;
+    }
+    ++columns;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return 1;
+    int failed = 0;
+    for (int set = 0; (set < sets) && !failed; ++set)
+    {
+        SQLSMALLINT cTypes[MAX_COLUMNS];
+        SQLLEN sizes[MAX_COLUMNS];
+        for (int column = 0; column < columns; ++column)
+        {
+            cTypes[column] = (0 == counts[column]) ? 0 : offered[column][set % counts[column]];
+            sizes[column] = (0 == counts[column]) ? 0 : BufferLengthOf(cTypes[column]);
+        }
+        printf("set %d\n", set);
+        failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 0);
+    }
+    Disconnect(environment, connection, statement);
+    return failed;
 }
 
 int main(int argc, char** argv)
@@ -499,10 +665,14 @@ int main(int argc, char** argv)
     if (((5 == argc) || (6 == argc)) && (0 == strcmp(argv[1], "arrays")))
         return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"),
                       (6 == argc) && (0 == strcmp(argv[5], "numbers")));
+    if ((6 == argc) && (0 == strcmp(argv[1], "typesets")))
+        return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> <rows|columns> [numbers]\n",
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
+            "<rows|columns> [numbers]"
+            " | typesets <connection string> <query> <rows|columns> <targets>\n",
             argv[0]);
     return 2;
 }

@@ -1,9 +1,11 @@
 // Row sets of 1000 rows through the unixODBC Driver Manager into the project's C client: the test driver's
 // connection key BulkSegments makes its result sets offer column-wise delivery, and the arrays, statuses,
 // rows fetched and diagnostics the client sees are the same with the key on (either segment layout) and off,
-// bound column-wise and in packed rows at odd addresses, with no sanitizer report.
+// bound column-wise and in packed rows at odd addresses, with no sanitizer report. The same for a query with
+// a column of every source type of the column-wise table, bound as each C type its matrix row offers.
 
 #include "DMTestSupport.h"
+#include "Support/TypedDataWrapper/Converters/Harness/SupportMatrix.h"
 #include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,7 @@ TEST(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
         }
     }
 }
+
 // The integer columns of every width, signed and unsigned, and the REAL and FLOAT columns, bound as C SLONG,
 // C SBIGINT, C USHORT, C DOUBLE, C CHAR, C WCHAR and C NUMERIC: the same arrays, statuses and diagnostics
 // with the key on and off.
@@ -91,5 +94,86 @@ TEST(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
             std::remove(environment.GetCallLogPath().c_str());
         }
     }
+}
+
+// The C types of the column-wise matrix for the all-types query's columns (one per source type, in the
+// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form. The narrow
+// character sources leave C DEFAULT out: read in parts on the row path, such a column does not yet give the
+// column-wise bytes and 01004 records.
+std::string OfferedTargets()
+{
+    const ConverterTest::SupportMatrix matrix =
+        ConverterTest::ReadSupportMatrix("Converters/sql_to_c_bulk_matrix.txt");
+    EXPECT_EQ(40U, matrix.m_rows.size());
+    std::string targets;
+    for (std::size_t column = 0; column < matrix.m_rows.size(); ++column)
+    {
+        const ConverterTest::MatrixRow& row = matrix.m_rows[column];
+        EXPECT_EQ(Velmo::Support::TDW_SQL_CHAR + static_cast<int>(column), row.m_source);
+        if (0 != column)
+            targets += ";";
+        for (const Velmo::Support::TDWType target : row.m_targets)
+            targets += std::to_string(ConverterTest::TypeNameOf(target).m_odbcCode) + ",";
+        if (row.m_source > Velmo::Support::TDW_SQL_LONGVARCHAR)
+            targets += std::to_string(SQL_C_DEFAULT);
+        else if (!row.m_targets.empty())
+            targets.pop_back();
+    }
+    return targets;
+}
+
+// Fetches the all-types query once per set of targets with the key off and with 7-row segments; the
+// client's lines must be the same. Answers whether the row sets went column-wise with the key on.
+bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_sets)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    bool wentColumnWise = true;
+    for (const char* binding : {"columns", "rows"})
+    {
+        SCOPED_TRACE(binding);
+        std::string reference;
+        for (const char* key : {"", ";BulkSegments=7"})
+        {
+            SCOPED_TRACE(key);
+            const ProcessResult client =
+                environment.RunClient({"typesets", std::string("DSN=velmo") + key,
+                                       Velmo::TestDSIDriver::TEST_ALL_TYPES_QUERY, binding, in_targets});
+            EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
+            EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
+            const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
+            if (reference.empty())
+            {
+                reference = client.m_stdout;
+                // Every set fetched all rows.
+                EXPECT_NE(std::string::npos, reference.find("set " + std::to_string(in_sets - 1) + "\n"))
+                    << reference;
+                EXPECT_EQ(std::string::npos, reference.find("set " + std::to_string(in_sets) + "\n"))
+                    << reference;
+                EXPECT_NE(
+                    std::string::npos,
+                    reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
+                    << reference;
+                EXPECT_EQ(std::string::npos, reference.find("SQLExecDirect rc=-1")) << reference;
+                EXPECT_EQ("", bulkCalls);
+            }
+            else
+            {
+                EXPECT_EQ(reference, client.m_stdout);
+                wentColumnWise = wentColumnWise && !bulkCalls.empty();
+            }
+            std::remove(environment.GetCallLogPath().c_str());
+        }
+    }
+    return wentColumnWise;
+}
+
+// Every source type of the column-wise table, each column bound as every C type its matrix row offers (C
+// DEFAULT included): the same arrays, statuses, rows fetched and diagnostics (the same records in the same
+// order) with the key on and off, and every pair converts column-wise, so the row sets go column-wise.
+TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
+{
+    // The 35 C types of LONGVARCHAR (or the 34 of WCHAR and C DEFAULT) give 35 sets.
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(OfferedTargets(), 35));
 }
 } // namespace

@@ -192,6 +192,14 @@ void TestConnection::Disconnect()
     m_settings.clear();
 }
 
+DSI::BulkRangeFactoryCreators TestConnection::GetBulkRangeFactoryCreators()
+{
+    DSI::BulkRangeFactoryCreators creators = DSIConnection::GetBulkRangeFactoryCreators();
+    if ("0" == TestDSIDriverControl::GetDriverSwitch("BulkHighRange"))
+        creators.m_high = nullptr;
+    return creators;
+}
+
 AutoPtr<DSI::IStatement> TestConnection::CreateStatement()
 {
     return AutoPtr<DSI::IStatement>(new TestStatement(this));

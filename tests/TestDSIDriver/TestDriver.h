@@ -97,6 +97,9 @@ class TestConnection : public TestCustomFieldConnection
     Support::ICredentials* GetCredentials() const { return m_credentials; }
 
   protected:
+    // Without the second range factory (types 61 to 80) when the driver switch "BulkHighRange" is "0", so
+    // that a test can bind a column that has no column-wise converter.
+    DSI::BulkRangeFactoryCreators GetBulkRangeFactoryCreators() override;
     void DoReset() override;
 
   private:

@@ -15,7 +15,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace Velmo::TestDSIDriver
 {
@@ -163,6 +165,35 @@ std::string TypeName(const SqlTypeMetadata& in_metadata)
     }
     return std::to_string(in_metadata.GetSqlType());
 }
+
+// The interval types without a parser of their own: an optional "-", then the holder's fields in their order
+// as decimal numbers separated by blanks (a fraction of seconds in units of the column's precision), kept
+// as the holder keeps them: 32-bit fields, then the sign flag.
+void ParseIntervalFields(SqlData& io_holder, const std::string& in_text)
+{
+    const char* at = in_text.data();
+    const char* const end = at + in_text.size();
+    const bool isNegative = (at != end) && ('-' == *at);
+    at += isNegative ? 1 : 0;
+    std::vector<std::uint32_t> fields;
+    while (at != end)
+    {
+        std::uint32_t field = 0;
+        const std::from_chars_result result = std::from_chars(at, end, field);
+        if (std::errc() != result.ec)
+            VELMO_FATAL("Not interval fields: %s", in_text.c_str());
+        fields.push_back(field);
+        at = result.ptr;
+        while ((at != end) && (' ' == *at))
+            ++at;
+    }
+    if ((fields.size() + 1) * sizeof(std::uint32_t) != io_holder.GetLength())
+        VELMO_FATAL("Wrong number of interval fields: %s", in_text.c_str());
+    unsigned char* bytes = static_cast<unsigned char*>(io_holder.GetBuffer());
+    std::memcpy(bytes, fields.data(), fields.size() * sizeof(std::uint32_t));
+    std::memset(bytes + fields.size() * sizeof(std::uint32_t), 0, sizeof(std::uint32_t));
+    bytes[fields.size() * sizeof(std::uint32_t)] = isNegative ? 1 : 0;
+}
 } // namespace
 
 std::string MakeSqlValueBytes(SqlData& io_holder, const std::string& in_text)
@@ -170,7 +201,9 @@ std::string MakeSqlValueBytes(SqlData& io_holder, const std::string& in_text)
     const bool hasTextForm =
         VisitValueType(io_holder.GetMetadata()->GetTDWType(), [&](auto in_type)
                        { ParseInto<typename decltype(in_type)::type>(io_holder, in_text); });
-    if (!hasTextForm)
+    if (!hasTextForm && io_holder.GetMetadata()->IsIntervalType())
+        ParseIntervalFields(io_holder, in_text);
+    else if (!hasTextForm)
         VELMO_FATAL("No text form for SQL type %d", static_cast<int>(io_holder.GetMetadata()->GetSqlType()));
     return std::string(static_cast<const char*>(io_holder.GetBuffer()), io_holder.GetLength());
 }

@@ -191,6 +191,121 @@ TestExecutorResult MakeBulkResult()
     }
     return TestExecutorResult::ResultSet(columns, rows);
 }
+
+// The result of TEST_ALL_TYPES_QUERY: each column cycles through edge values of its type (intervals in
+// the field form of TestSqlValues.h, fractions of seconds in thousandths), every ninth value NULL.
+TestExecutorResult MakeAllTypesResult()
+{
+    struct Column
+    {
+        TestColumn m_column;
+        std::vector<std::string> m_values;
+    };
+    const std::vector<std::string> text = {"",
+                                           "0",
+                                           "-12.5",
+                                           "  42  ",
+                                           "2024-02-29",
+                                           "13:05:09.5",
+                                           "1e308",
+                                           "n/a",
+                                           "-100",
+                                           "Gr\u00fc\u00dfe \u20ac",
+                                           "2-11",
+                                           "-3 04:05:06.789",
+                                           "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                                           "2024-02-29 23:59:59.123456789",
+                                           "18446744073709551616"};
+    const std::vector<std::string> bytes = {std::string("\x00", 1),  "\xFF\x10", "abc", "0123456789ABCDEF",
+                                            std::string(16, '\x7F'), ""};
+    const std::vector<std::string> days = {"5", "-100", "1000", "49711", "99", "0"};
+    const std::vector<Column> columns = {
+        {{.m_name = "c_char", .m_sqlType = SQL_CHAR, .m_size = 40}, text},
+        {{.m_name = "c_varchar", .m_sqlType = SQL_VARCHAR, .m_size = 40}, text},
+        {{.m_name = "c_longvarchar", .m_sqlType = SQL_LONGVARCHAR, .m_size = 40}, text},
+        {{.m_name = "c_wchar", .m_sqlType = SQL_WCHAR, .m_size = 40}, text},
+        {{.m_name = "c_wvarchar", .m_sqlType = SQL_WVARCHAR, .m_size = 40}, text},
+        {{.m_name = "c_wlongvarchar", .m_sqlType = SQL_WLONGVARCHAR, .m_size = 40}, text},
+        {{.m_name = "c_bit", .m_sqlType = SQL_BIT}, {"0", "1"}},
+        {{.m_name = "c_binary", .m_sqlType = SQL_BINARY, .m_size = 16}, bytes},
+        {{.m_name = "c_varbinary", .m_sqlType = SQL_VARBINARY, .m_size = 16}, bytes},
+        {{.m_name = "c_longvarbinary", .m_sqlType = SQL_LONGVARBINARY, .m_size = 16}, bytes},
+        {{.m_name = "c_numeric", .m_sqlType = SQL_NUMERIC, .m_precision = 10, .m_scale = 2},
+         {"0", "-12345678.99", "99999999.99", "0.01", "127", "-128", "255.5"}},
+        {{.m_name = "c_decimal", .m_sqlType = SQL_DECIMAL, .m_precision = 38, .m_scale = 9},
+         {"12345678901234567890.123456789", "-0.000000001", "4294967296", "-9223372036854775809", "1"}},
+        {{.m_name = "c_stinyint", .m_sqlType = SQL_TINYINT}, {"-128", "127", "0", "-1", "59"}},
+        {{.m_name = "c_utinyint", .m_sqlType = SQL_TINYINT, .m_isUnsigned = true}, {"0", "255", "1", "100"}},
+        {{.m_name = "c_ssmallint", .m_sqlType = SQL_SMALLINT}, {"-32768", "32767", "0", "-1"}},
+        {{.m_name = "c_usmallint", .m_sqlType = SQL_SMALLINT, .m_isUnsigned = true}, {"0", "65535", "1"}},
+        {{.m_name = "c_sinteger", .m_sqlType = SQL_INTEGER}, {"-2147483648", "2147483647", "0", "-100"}},
+        {{.m_name = "c_uinteger", .m_sqlType = SQL_INTEGER, .m_isUnsigned = true},
+         {"0", "4294967295", "1000"}},
+        {{.m_name = "c_sbigint", .m_sqlType = SQL_BIGINT},
+         {"-9223372036854775808", "9223372036854775807", "0", "-49711"}},
+        {{.m_name = "c_ubigint", .m_sqlType = SQL_BIGINT, .m_isUnsigned = true},
+         {"0", "18446744073709551615", "357913942"}},
+        {{.m_name = "c_real", .m_sqlType = SQL_REAL}, {"-0", "3.4028235e38", "1.5", "-2.5", "nan", "0.1"}},
+        {{.m_name = "c_float", .m_sqlType = SQL_FLOAT}, {"1e300", "-0.5", "123456789.125", "inf", "99.5"}},
+        {{.m_name = "c_double", .m_sqlType = SQL_DOUBLE},
+         {"1e300", "-0.5", "123456789.125", "4.9406564584124654e-324", "-inf", "nan", "255.75", "-129"}},
+        {{.m_name = "c_date", .m_sqlType = SQL_TYPE_DATE}, {"2024-02-29", "0001-01-01", "9999-12-31"}},
+        {{.m_name = "c_time", .m_sqlType = SQL_TYPE_TIME, .m_precision = 3},
+         {"23:59:59.999", "00:00:00", "13:05:09.123"}},
+        {{.m_name = "c_timestamp", .m_sqlType = SQL_TYPE_TIMESTAMP, .m_precision = 9},
+         {"2024-02-29 13:45:30.123456789", "1970-01-01 00:00:00", "9999-12-31 23:59:59.999999999",
+          "2024-02-29 00:00:00.5"}},
+        {{.m_name = "c_day", .m_sqlType = SQL_INTERVAL_DAY, .m_size = 2}, days},
+        {{.m_name = "c_day_to_hour", .m_sqlType = SQL_INTERVAL_DAY_TO_HOUR, .m_size = 2},
+         {"1 2", "-99 23", "1000 0"}},
+        {{.m_name = "c_day_to_minute", .m_sqlType = SQL_INTERVAL_DAY_TO_MINUTE, .m_size = 2},
+         {"1 2 3", "-100 0 59"}},
+        {{.m_name = "c_day_to_second",
+          .m_sqlType = SQL_INTERVAL_DAY_TO_SECOND,
+          .m_size = 2,
+          .m_precision = 3},
+         {"-3 04:05:06.789", "0 00:00:00.5", "99 23:59:59.999"}},
+        {{.m_name = "c_hour", .m_sqlType = SQL_INTERVAL_HOUR, .m_size = 2}, {"23", "-100", "1193047"}},
+        {{.m_name = "c_hour_to_minute", .m_sqlType = SQL_INTERVAL_HOUR_TO_MINUTE, .m_size = 2},
+         {"-5 30", "100 0"}},
+        {{.m_name = "c_hour_to_second",
+          .m_sqlType = SQL_INTERVAL_HOUR_TO_SECOND,
+          .m_size = 2,
+          .m_precision = 3},
+         {"1 2 3 456", "-99 59 59 999"}},
+        {{.m_name = "c_minute", .m_sqlType = SQL_INTERVAL_MINUTE, .m_size = 2}, {"59", "-1000", "0"}},
+        {{.m_name = "c_minute_to_second",
+          .m_sqlType = SQL_INTERVAL_MINUTE_TO_SECOND,
+          .m_size = 2,
+          .m_precision = 3},
+         {"-2 3 456", "1500 7 0"}},
+        {{.m_name = "c_month", .m_sqlType = SQL_INTERVAL_MONTH, .m_size = 2}, {"11", "-30", "100"}},
+        {{.m_name = "c_second", .m_sqlType = SQL_INTERVAL_SECOND, .m_size = 2, .m_precision = 3},
+         {"61 500", "0 500", "-12 50", "100 0"}},
+        {{.m_name = "c_year", .m_sqlType = SQL_INTERVAL_YEAR, .m_size = 2}, {"-2", "357913942", "99"}},
+        {{.m_name = "c_year_to_month", .m_sqlType = SQL_INTERVAL_YEAR_TO_MONTH, .m_size = 2},
+         {"2-11", "-100-1", "0-0"}},
+        {{.m_name = "c_guid", .m_sqlType = SQL_GUID},
+         {"6F9619FF-8B86-D011-B42D-00C04FC964FF", "00000000-0000-0000-0000-000000000000"}}};
+    std::vector<TestColumn> metadata;
+    for (const Column& column : columns)
+        metadata.push_back(column.m_column);
+    std::vector<TestRow> rows = {TestRow(columns.size())};
+    for (int row = 1; row < TEST_ALL_TYPES_ROWS; ++row)
+    {
+        TestRow values;
+        for (std::size_t column = 0; column < columns.size(); ++column)
+        {
+            const std::size_t n = static_cast<std::size_t>(row) * 7 + column;
+            if (0 == (n % 9))
+                values.emplace_back();
+            else
+                values.emplace_back(columns[column].m_values[n % columns[column].m_values.size()]);
+        }
+        rows.push_back(std::move(values));
+    }
+    return TestExecutorResult::ResultSet(metadata, rows);
+}
 } // namespace
 
 TestStatementDataEngine::TestStatementDataEngine(DSI::IStatement* in_statement) : DSIDataEngine(in_statement)
@@ -264,6 +379,10 @@ AutoPtr<DSI::IQueryExecutor> TestStatementDataEngine::Prepare(const velmo_wstrin
     else if (TEST_BULK_NUMBERS_QUERY == sql)
     {
         script.m_results.push_back(MakeBulkNumbersResult());
+    }
+    else if (TEST_ALL_TYPES_QUERY == sql)
+    {
+        script.m_results.push_back(MakeAllTypesResult());
     }
     else
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The test DSI driver's statement and data engine. The catalog functions read the test data source's catalog
-// (TestMetadata.h): the three tables of TEST_TABLES with their columns, keys and privileges, two procedures and
-// a type list. SQL text runs through the scripted query executor (TestQueryExecutor.h); the texts of
+// (TestMetadata.h): the three tables of TEST_TABLES with their columns, keys and privileges, two procedures
+// and a type list. SQL text runs through the scripted query executor (TestQueryExecutor.h); the texts of
 // TEST_QUERIES have built-in scripts, so that clients in other processes (isql, pyodbc) can run them. The
 // statement records its cursor names and cancel notices in the call log.
 
@@ -41,6 +41,12 @@ inline constexpr int TEST_BULK_ROWS = 2503;
 // columns (MakeBulkNumbersResult), the types' bounds, NaN and the infinities and NULLs among them.
 inline constexpr const char TEST_BULK_NUMBERS_QUERY[] = "SELECT * FROM test.BulkNumbers";
 inline constexpr int TEST_BULK_NUMBERS_ROWS = 1503;
+// TEST_ALL_TYPES_ROWS rows of one column of every SQL type 39 to 78 in the order of their codes (CHAR to
+// WLONGVARCHAR, BIT, the binary types, NUMERIC, DECIMAL, the signed and unsigned integers, REAL, FLOAT,
+// DOUBLE, DATE, TIME(3), TIMESTAMP(9), the thirteen intervals of leading precision 2, GUID): the first row
+// all NULLs, then edge values of each type with NULLs among them.
+inline constexpr const char TEST_ALL_TYPES_QUERY[] = "SELECT * FROM test.AllTypes";
+inline constexpr int TEST_ALL_TYPES_ROWS = 40;
 
 class TestStatementDataEngine : public DSI::DSIDataEngine
 {

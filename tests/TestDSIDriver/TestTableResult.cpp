@@ -42,8 +42,8 @@ TestTableResult::TestTableResult(DSI::IConnection* in_connection, const std::vec
 {
     for (const TestColumn& column : in_columns)
     {
-        AutoPtr<SqlTypeMetadata> metadata =
-            in_connection->GetTypeMetadataFactory()->CreateNewSqlTypeMetadata(column.m_sqlType, column.m_isUnsigned);
+        AutoPtr<SqlTypeMetadata> metadata = in_connection->GetTypeMetadataFactory()->CreateNewSqlTypeMetadata(
+            column.m_sqlType, column.m_isUnsigned);
         if (metadata->IsAnyCharacterType() || metadata->IsBinaryType() ||
             (metadata->IsIntervalType() && (0 != column.m_size)))
             metadata->SetLengthOrIntervalPrecision(column.m_size);

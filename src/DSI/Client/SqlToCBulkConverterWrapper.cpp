@@ -18,6 +18,17 @@ namespace
 // SQL_NULL_DATA in a length cell.
 constexpr std::int64_t NULL_DATA = -1;
 
+// A result of a standard state that Check posts as a warning. Numeric overflow, custom states and custom
+// checks count as errors here: they are posted at once.
+bool IsWarning(const ConversionResult& in_result)
+{
+    const Support::ConversionState state = in_result.GetConversionState();
+    if ((state < Support::CONV_LOGIC_ERROR) || (state > Support::CONV_NULL_IND_PTR_NOT_SUPPLIED) ||
+        (Support::CONV_NUMERIC_OUT_OF_RANGE == state))
+        return false;
+    return !ConversionResult::MapConversionStateToDiagState(state).m_isError;
+}
+
 std::int64_t* CellAt(std::int64_t* in_first, std::int64_t in_stride, std::uint32_t in_row)
 {
     return reinterpret_cast<std::int64_t*>(reinterpret_cast<char*>(in_first) +
@@ -27,19 +38,21 @@ std::int64_t* CellAt(std::int64_t* in_first, std::int64_t in_stride, std::uint32
 
 void SqlToCBulkConverterWrapper::Listener::PostResult(const ConversionResult& in_result)
 {
-    if (Support::CONV_STR_RIGHT_TRUNC != in_result.GetConversionState())
+    // Errors sort ahead of a row's warnings whenever they are posted; warnings of one kind keep the order
+    // they were posted in, which only the cursor can make the row path's.
+    if (!IsWarning(in_result))
     {
         BulkConversionListener::PostResult(in_result);
         return;
     }
-    m_truncatedRows.push_back(*GetCurrentRow());
+    m_heldWarnings.push_back({*GetCurrentRow(), in_result.Clone()});
     RecordWarningRow();
 }
 
 void SqlToCBulkConverterWrapper::Listener::Reset()
 {
     BulkConversionListener::Reset();
-    m_truncatedRows.clear();
+    m_heldWarnings.clear();
 }
 
 SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(
@@ -63,6 +76,12 @@ SqlToCBulkConverterWrapper::~SqlToCBulkConverterWrapper() = default;
 std::uint16_t SqlToCBulkConverterWrapper::GetColumnIndex() const
 {
     return m_columnIndex;
+}
+
+void SqlToCBulkConverterWrapper::PostHeldWarning(const HeldWarning& in_warning) const
+{
+    in_warning.m_result->Check(m_listener.GetDiagManager(), m_listener.GetColumnNumber(),
+                               static_cast<Support::velmo_row_t>(in_warning.m_row), false);
 }
 
 void SqlToCBulkConverterWrapper::Rebind(void* in_data, std::int64_t in_targetLength,

@@ -2,10 +2,12 @@
 // The column-wise delivery of one bound column of a row set: a result set that accepts bulk fetching hands
 // each bound column's wrapper one segment of source values after another; the wrapper has its bulk converter
 // write them into the application's data, length and indicator cells from the row it reached, and records
-// per row (numbered from 1 within the row set) the errors, warnings and string truncations of the values,
-// which the cursor reports after the row set.
+// per row (numbered from 1 within the row set) the rows with errors and warnings. Errors are posted at once;
+// warnings are held for the cursor, which posts them after the row set row by row, column by column, as the
+// row path meets them.
 
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
@@ -57,28 +59,34 @@ class SqlToCBulkConverterWrapper
     // Rows converted in the current row set.
     std::uint32_t GetRowsConverted() const noexcept { return m_rowsConverted; }
 
-    // The rows (from 1) of the current row set with errors, with warnings (truncations included), and with
-    // a truncated value, in the order they were met.
+    // A warning of a value of the current row set, not yet posted.
+    struct HeldWarning
+    {
+        std::uint32_t m_row;
+        Support::AutoPtr<Support::ConversionResult> m_result;
+    };
+
+    // The rows (from 1) of the current row set with errors and with warnings (truncations included).
     const std::set<std::uint32_t>& GetErrorRows() const noexcept { return m_listener.GetErrorRows(); }
     const std::set<std::uint32_t>& GetWarningRows() const noexcept { return m_listener.GetWarningRows(); }
-    const std::vector<std::uint32_t>& GetTruncatedRows() const noexcept
-    {
-        return m_listener.GetTruncatedRows();
-    }
+    // The warnings of the current row set in the order of their rows.
+    const std::vector<HeldWarning>& GetHeldWarnings() const noexcept { return m_listener.GetHeldWarnings(); }
+
+    // Posts a held warning to the statement's diagnostics with its row and column.
+    void PostHeldWarning(const HeldWarning& in_warning) const;
 
   private:
-    // Posts every result through the statement's diagnostics, except string truncation, which is only
-    // recorded for the cursor to post after the row set.
+    // Posts errors through the statement's diagnostics at once and holds warnings for the cursor.
     class Listener : public Support::BulkConversionListener
     {
       public:
         using BulkConversionListener::BulkConversionListener;
         void PostResult(const Support::ConversionResult& in_result) override;
         void Reset() override;
-        const std::vector<std::uint32_t>& GetTruncatedRows() const noexcept { return m_truncatedRows; }
+        const std::vector<HeldWarning>& GetHeldWarnings() const noexcept { return m_heldWarnings; }
 
       private:
-        std::vector<std::uint32_t> m_truncatedRows;
+        std::vector<HeldWarning> m_heldWarnings;
     };
 
     Support::AutoPtr<Support::ISqlToCBulkConverter> m_converter;

@@ -637,6 +637,13 @@ std::vector<std::uint16_t> Cursor::GetBoundColumnIndexes() const
     return indexes;
 }
 
+bool Cursor::IsTruncationHeld(std::uint16_t in_column) const
+{
+    VELMO_ASSERT((in_column >= 1) && (in_column <= m_columnCount));
+    const AppDescriptorRecord* record = m_boundColumns[in_column].m_record;
+    return (nullptr != record) && IsPartWise(in_column, record->GetConciseType());
+}
+
 AppDescriptorRecord* Cursor::GetBoundRecord(std::uint16_t in_column) const
 {
     return m_boundColumns[in_column].m_record;

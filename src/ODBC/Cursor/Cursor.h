@@ -109,6 +109,9 @@ class Cursor
     // Bound columns in binding order (0-based indexes), their records and SQL metadata.
     std::vector<std::uint16_t> GetBoundColumnIndexes() const;
     AppDescriptorRecord* GetBoundRecord(std::uint16_t in_column) const;
+    // Whether a cut value of the bound column (from 1) is posted with the truncated cells, as a column read
+    // in parts is, rather than at once.
+    bool IsTruncationHeld(std::uint16_t in_column) const;
     Support::SqlTypeMetadata* GetColumnMetadata(std::uint16_t in_column) const;
 
     // The driver's semantics object.

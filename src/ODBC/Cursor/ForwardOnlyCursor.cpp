@@ -166,7 +166,10 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
 
     const bool areBindingsChanged = UpdateBindings(in_ard);
     if (areBindingsChanged)
+    {
         m_areBulkBindingsDirty = true;
+        m_areRowBindingsDirty = true;
+    }
 
     SQLULEN rowCount = in_rowsetSize;
     if (0 != m_rowLimit)
@@ -199,8 +202,10 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     if (FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
         return result;
 
-    if (areBindingsChanged)
+    // A change the column-wise path served still has to reach the row path's converters.
+    if (m_areRowBindingsDirty)
         RebuildColumnConverters();
+    m_areRowBindingsDirty = false;
     SQLULEN errorCount = 0;
     SQLULEN noRowCount = 0;
     bool hasInfo = false;
@@ -289,6 +294,33 @@ void ForwardOnlyCursor::RebindBulkWrappers()
                         record->GetDataStride(), record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
                         record->GetLengthIndicatorStride());
     }
+}
+
+void ForwardOnlyCursor::PostHeldWarnings()
+{
+    // Each wrapper's warnings are in row order; the wrappers are in column order.
+    std::vector<std::size_t> next(m_bulkWrappers.size(), 0);
+    std::vector<bool> isTruncationHeld;
+    for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        isTruncationHeld.push_back(IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
+    for (std::uint32_t row = 1; row <= m_rowsInRowset; ++row)
+    {
+        for (std::size_t column = 0; column < m_bulkWrappers.size(); ++column)
+        {
+            const DSI::SqlToCBulkConverterWrapper& wrapper = *m_bulkWrappers[column];
+            const auto& warnings = wrapper.GetHeldWarnings();
+            for (; (next[column] < warnings.size()) && (row == warnings[next[column]].m_row); ++next[column])
+            {
+                const auto& warning = warnings[next[column]];
+                if (isTruncationHeld[column] &&
+                    (Support::CONV_STR_RIGHT_TRUNC == warning.m_result->GetConversionState()))
+                    AddTruncatedCell(row, static_cast<std::uint16_t>(wrapper.GetColumnIndex() + 1));
+                else
+                    wrapper.PostHeldWarning(warning);
+            }
+        }
+    }
+    FlushTruncatedCells();
 }
 
 bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowStatus,
@@ -383,10 +415,8 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
                 if (SQL_ROW_SUCCESS == LoadCell(status + (row - 1)))
                     StoreCell(status + (row - 1), SQL_ROW_SUCCESS_WITH_INFO);
             }
-            for (const std::uint32_t row : wrapper->GetTruncatedRows())
-                AddTruncatedCell(row, static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1));
         }
-        FlushTruncatedCells();
+        PostHeldWarnings();
         if (errorCount == delivered)
             out_result = SQL_ERROR;
         else

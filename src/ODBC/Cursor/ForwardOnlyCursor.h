@@ -52,6 +52,9 @@ class ForwardOnlyCursor : public Cursor
     bool BuildBulkWrappers();
     // The wrappers pointed at the records' first rows again.
     void RebindBulkWrappers();
+    // Posts the warnings the wrappers held for the row set row by row, column by column, as the row path
+    // does: a cut value of a column read in parts joins the truncated cells, any other warning goes at once.
+    void PostHeldWarnings();
 
     std::array<TruncatedCell, TRUNCATED_CELL_CAPACITY> m_truncatedCells{};
     std::uint32_t m_truncatedCount = 0;
@@ -61,6 +64,8 @@ class ForwardOnlyCursor : public Cursor
     SQLULEN m_rowsInRowset = 1;
     bool m_isBulkActive = false;
     bool m_areBulkBindingsDirty = true;
+    // The bindings changed since the row path's converters were last rebuilt.
+    bool m_areRowBindingsDirty = false;
     bool m_isLimitFromDriver = false;
     bool m_areFetchTypesRefused = true;
 };

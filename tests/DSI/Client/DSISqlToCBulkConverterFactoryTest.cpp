@@ -10,10 +10,16 @@
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWIntervalTypes.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/Conversions/BulkConversionListener.h"
+#include "DSI/DSIConnProperties.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -56,14 +62,28 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, CellsOfTheMatrixAndNoOthers)
         TDWType m_target;
         bool m_offered;
     };
-    constexpr Pair PAIRS[] = {
-        {TDW_SQL_CHAR, TDW_C_LONG, false},           {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
-        {TDW_SQL_NUMERIC, TDW_C_LONG, false},        {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
-        {TDW_SQL_BINARY, TDW_C_SLONG, false},        {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
-        {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},       {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
-        {TDW_SQL_WCHAR, TDW_C_GUID, true},           {TDW_SQL_CHAR, TDW_C_XML, false},
-        {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false}, {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
-        {TDW_SQL_CUSTOM, TDW_C_BINARY, false}};
+    constexpr Pair PAIRS[] = {{TDW_SQL_CHAR, TDW_C_LONG, false},
+                              {TDW_SQL_LONGVARCHAR, TDW_C_LONG, true},
+                              {TDW_SQL_NUMERIC, TDW_C_LONG, false},
+                              {TDW_SQL_DECIMAL, TDW_C_SLONG, true},
+                              {TDW_SQL_BINARY, TDW_C_SLONG, false},
+                              {TDW_SQL_VARBINARY, TDW_C_WCHAR, true},
+                              {TDW_SQL_BIT, TDW_C_TYPE_DATE, false},
+                              {TDW_SQL_BIT, TDW_C_INTERVAL_YEAR, true},
+                              {TDW_SQL_WCHAR, TDW_C_GUID, true},
+                              {TDW_SQL_CHAR, TDW_C_XML, false},
+                              {TDW_SQL_WLONGVARCHAR, TDW_C_CUSTOM, false},
+                              {TDW_SQL_NOTYPE, TDW_C_CHAR, false},
+                              {TDW_SQL_CUSTOM, TDW_C_BINARY, false},
+                              {TDW_SQL_DOUBLE, TDW_C_LONG, true},
+                              {TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME, false},
+                              {TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIME, true},
+                              {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT, false},
+                              {TDW_SQL_INTERVAL_SECOND, TDW_C_TINYINT, true},
+                              {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_DAY, false},
+                              {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_SLONG, false},
+                              {TDW_SQL_GUID, TDW_C_GUID, true},
+                              {TDW_SQL_GUID, TDW_C_TYPE_DATE, false}};
     for (const Pair& pair : PAIRS)
         EXPECT_EQ(pair.m_offered, !Create(pair.m_source, pair.m_target).IsNull())
             << pair.m_source << " -> " << pair.m_target;
@@ -119,6 +139,73 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, EveryRequestGetsItsOwnConverter)
     EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_VARCHAR, TDW_C_SLONG)));
     EXPECT_EQ(typeid(*first), typeid(*Create(TDW_SQL_LONGVARCHAR, TDW_C_LONG)));
     EXPECT_TRUE(first->WritesODBCIndicators());
+}
+
+// The text one converter writes for a 1-row segment holding the value.
+template <class T> std::string ConvertToText(ISqlToCBulkConverter& io_converter, const T& in_value)
+{
+    const std::int32_t length = static_cast<std::int32_t>(sizeof(T));
+    BulkSourceSegment segment;
+    segment.m_rowCount = 1;
+    segment.m_data = &in_value;
+    segment.m_dataStride = length;
+    segment.m_lengths = &length;
+    segment.m_lengthStride = sizeof(length);
+    char text[40] = {};
+    std::int64_t cell = 0;
+    std::uint32_t row = 1;
+    BulkConversionListener listener(0, &row, nullptr);
+    EXPECT_EQ(1U,
+              io_converter.Convert(segment, text, sizeof(text), sizeof(text), &cell, sizeof(cell), listener));
+    return std::string(text, static_cast<std::size_t>(std::max<std::int64_t>(cell, 0)));
+}
+
+// Padding the leading interval field and keeping zero fractions of times and timestamps are the
+// connection's answers when the converter is built: converters built before the properties change keep the
+// old answers.
+TEST_F(DSISqlToCBulkConverterFactoryTest, ConvertersTakeTheConnectionSettingsWhenBuilt)
+{
+    struct Converters
+    {
+        AutoPtr<ISqlToCBulkConverter> m_interval;
+        AutoPtr<ISqlToCBulkConverter> m_timestamp;
+        AutoPtr<ISqlToCBulkConverter> m_time;
+    };
+    const auto build = [&](TDWType in_source, std::int16_t in_precision, std::uint32_t in_leading)
+    {
+        SqlTypeMetadata source(m_connection.GetTypeMetadataFactory());
+        source.SetTDWType(in_source);
+        source.SetPrecision(in_precision);
+        source.SetLengthOrIntervalPrecision(in_leading);
+        AutoPtr<SqlCTypeMetadata> target = m_targets.CreateNewSqlCTypeMetadata(SQL_C_CHAR);
+        target->SetOctetLength(40);
+        AutoPtr<ISqlToCBulkConverter> converter;
+        m_connection.GetBulkConverterFactory()->Create(converter, &source, target.Get(), nullptr);
+        EXPECT_FALSE(converter.IsNull()) << in_source;
+        return converter;
+    };
+    const auto buildAll = [&]
+    {
+        return Converters{build(TDW_SQL_INTERVAL_DAY, 0, 4), build(TDW_SQL_TYPE_TIMESTAMP, 3, 0),
+                          build(TDW_SQL_TYPE_TIME, 3, 0)};
+    };
+    const TDWSingleFieldInterval interval{5, true};
+    const TDWTimestamp timestamp(2024, 1, 2, 3, 4, 5, 0);
+    const TDWTime time{3, 4, 5, 0};
+
+    Converters before = buildAll();
+    for (const DSIConnPropertyKey property :
+         {DSI_CONN_PAD_LEADING_INTERVAL_FIELD, DSI_CONN_KEEP_TIMESTAMPSTRING_FRACTION_ZERO,
+          DSI_CONN_KEEP_TIMESTRING_FRACTION_ZERO})
+        m_connection.SetProperty(property, AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(1)));
+    Converters after = buildAll();
+
+    EXPECT_EQ("-0005", ConvertToText(*after.m_interval, interval));
+    EXPECT_EQ("2024-01-02 03:04:05.000", ConvertToText(*after.m_timestamp, timestamp));
+    EXPECT_EQ("03:04:05.000", ConvertToText(*after.m_time, time));
+    EXPECT_EQ("-5", ConvertToText(*before.m_interval, interval));
+    EXPECT_EQ("2024-01-02 03:04:05", ConvertToText(*before.m_timestamp, timestamp));
+    EXPECT_EQ("03:04:05", ConvertToText(*before.m_time, time));
 }
 
 // A low range factory whose creation waits until the test lets it go.

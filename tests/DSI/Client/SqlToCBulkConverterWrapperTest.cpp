@@ -176,8 +176,11 @@ TEST_F(SqlToCBulkConverterWrapperTest, LengthsAndIndicatorsGoWhereTheApplication
             EXPECT_EQ(c.m_indicators, std::vector<std::int64_t>(indicatorArray, indicatorArray + 3));
         }
 
-        // Truncation is only recorded; a NULL value without an indicator is an error of its row.
-        EXPECT_EQ(std::vector<std::uint32_t>{3}, wrapper.GetTruncatedRows());
+        // Warnings (the truncation here) are held, not posted; a NULL value without an indicator is an
+        // error of its row, posted at once.
+        ASSERT_EQ(1u, wrapper.GetHeldWarnings().size());
+        EXPECT_EQ(3u, wrapper.GetHeldWarnings()[0].m_row);
+        EXPECT_EQ(CONV_STR_RIGHT_TRUNC, wrapper.GetHeldWarnings()[0].m_result->GetConversionState());
         EXPECT_EQ(std::set<std::uint32_t>{3}, wrapper.GetWarningRows());
         EXPECT_EQ(c.m_isNullAnError ? std::set<std::uint32_t>{2} : std::set<std::uint32_t>(),
                   wrapper.GetErrorRows());
@@ -189,6 +192,12 @@ TEST_F(SqlToCBulkConverterWrapperTest, LengthsAndIndicatorsGoWhereTheApplication
             EXPECT_EQ(2, posting.m_row);
             EXPECT_EQ(5, posting.m_column);
         }
+        // Posted when the cursor asks, with its row and column.
+        wrapper.PostHeldWarning(wrapper.GetHeldWarnings()[0]);
+        ASSERT_EQ(c.m_isNullAnError ? 2u : 1u, m_listener.GetPostings().size());
+        EXPECT_EQ(DIAG_STR_RIGHT_TRUNC_WARNING, m_listener.GetPostings().back().m_diagState);
+        EXPECT_EQ(3, m_listener.GetPostings().back().m_row);
+        EXPECT_EQ(5, m_listener.GetPostings().back().m_column);
 
         // A new row set starts from its first row and forgets the recorded rows.
         char next[2][6] = {};
@@ -196,7 +205,7 @@ TEST_F(SqlToCBulkConverterWrapperTest, LengthsAndIndicatorsGoWhereTheApplication
         EXPECT_EQ(0u, wrapper.GetRowsConverted());
         Deliver(wrapper, {std::string("xy")});
         EXPECT_STREQ("xy", next[0]);
-        EXPECT_TRUE(wrapper.GetTruncatedRows().empty());
+        EXPECT_TRUE(wrapper.GetHeldWarnings().empty());
         EXPECT_TRUE(wrapper.GetWarningRows().empty());
     }
 }

@@ -327,10 +327,61 @@ TEST_F(BulkFetchAgreementTest, IntegerAndApproximateColumnsGiveTheSameRowSets)
     }
 }
 
-// A bound column whose pair has no column-wise converter (a GUID column here) sends the whole row set down
-// the row path: the result is not asked for segments and the values are the same.
+// Two cut values in one row: a VARCHAR cut into C CHAR (posted with the row set's truncated cells on the row
+// path) beside a DECIMAL value cut into C CHAR (posted as it is met): the same 01004 records in
+// the same order either way.
+TEST_F(BulkFetchAgreementTest, CutValuesOfTwoColumnsInARowKeepTheirOrder)
+{
+    const std::vector<Column> columns = {
+        {{"V", SQL_VARCHAR, 20}, SQL_C_CHAR, 4},
+        {{"D", SQL_DECIMAL, 0, Support::ENC_INVALID, 18, 4}, SQL_C_CHAR, 8},
+        {{"W", SQL_WVARCHAR, 20}, SQL_C_CHAR, 3},
+    };
+    const std::vector<std::vector<TestValue>> values = {
+        {"abcdefgh", "ab", "abcdefgh", std::nullopt},
+        {"12345.6789", "12345.6789", "1.5", "-1234.5678", std::nullopt},
+        {"xyz", "wxyz", "w"},
+    };
+    std::vector<TestRow> rows;
+    for (std::size_t row = 0; row < 71; ++row)
+    {
+        TestRow cells;
+        for (const std::vector<TestValue>& column : values)
+            cells.push_back(column[row % column.size()]);
+        rows.push_back(cells);
+    }
+    for (const bool isRowWise : {false, true})
+    {
+        SCOPED_TRACE(isRowWise ? "packed rows" : "column-wise");
+        const std::vector<SQLULEN> sizes = {10, 1, 10};
+        const std::vector<FetchImage> rowByRow =
+            FetchAll(false, isRowWise, CellLayout::SEPARATE, sizes, columns, rows);
+        EXPECT_EQ(0, m_bulkFetches);
+        const std::vector<FetchImage> columnWise =
+            FetchAll(true, isRowWise, CellLayout::SEPARATE, sizes, columns, rows);
+        EXPECT_GE(m_bulkFetches, 2);
+        ASSERT_EQ(rowByRow.size(), columnWise.size());
+        for (std::size_t fetch = 0; fetch < rowByRow.size(); ++fetch)
+        {
+            SCOPED_TRACE("fetch " + std::to_string(fetch + 1));
+            EXPECT_EQ(rowByRow[fetch].m_result, columnWise[fetch].m_result);
+            EXPECT_EQ(rowByRow[fetch].m_diagnostics, columnWise[fetch].m_diagnostics);
+            EXPECT_EQ("", FirstDifference(rowByRow[fetch].m_bytes, columnWise[fetch].m_bytes));
+        }
+        // The first row set's first row cuts all three values.
+        ASSERT_FALSE(rowByRow.empty());
+        const std::vector<std::string>& first = rowByRow[0].m_diagnostics;
+        for (const char* cell : {"01004@1,1", "01004@1,2", "01004@1,3"})
+            EXPECT_NE(first.end(), std::find(first.begin(), first.end(), cell)) << cell;
+    }
+}
+
+// A bound column whose pair has no column-wise converter (a GUID column of a connection without the
+// factory of types 61 to 80 here) sends the whole row set down the row path: the result is not asked for
+// segments and the values are the same.
 TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
 {
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "0");
     const std::vector<TestColumn> columns = {{"V", SQL_VARCHAR, 20}, {"G", SQL_GUID}};
     const std::vector<TestRow> rows = {
         {std::string("a"), std::string("3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3")},
@@ -357,6 +408,7 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
                                    { return 0 == in_call.rfind("TestTableResult::BulkFetch", 0); }));
         EXPECT_TRUE(bound.GuardsIntact());
     }
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("BulkHighRange", "");
     EXPECT_EQ(rendered[0], rendered[1]);
     EXPECT_EQ("a/1 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3/36", rendered[1][0]);
 }

@@ -67,4 +67,9 @@ std::span<const SqlToCBulkCell> GetExactNumericSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetSmallIntegerSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetIntegerSqlToCBulkCells();
 std::span<const SqlToCBulkCell> GetApproximateSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetDoubleSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetDateTimeSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetSingleFieldIntervalSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetMultiFieldIntervalSqlToCBulkCells();
+std::span<const SqlToCBulkCell> GetGuidSqlToCBulkCells();
 } // namespace Velmo::Support

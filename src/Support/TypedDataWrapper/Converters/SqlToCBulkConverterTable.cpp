@@ -16,14 +16,19 @@ namespace
 using FamilyCells = std::span<const SqlToCBulkCell> (*)();
 
 // One family per line, so that families are added without touching their neighbours.
-constexpr std::array<FamilyCells, 7> FAMILIES = {
-    &GetNarrowCharacterSqlToCBulkCells, //
-    &GetWideCharacterSqlToCBulkCells,   //
-    &GetBitAndBinarySqlToCBulkCells,    //
-    &GetExactNumericSqlToCBulkCells,    //
-    &GetSmallIntegerSqlToCBulkCells,    //
-    &GetIntegerSqlToCBulkCells,         //
-    &GetApproximateSqlToCBulkCells,     //
+constexpr std::array<FamilyCells, 12> FAMILIES = {
+    &GetNarrowCharacterSqlToCBulkCells,     //
+    &GetWideCharacterSqlToCBulkCells,       //
+    &GetBitAndBinarySqlToCBulkCells,        //
+    &GetExactNumericSqlToCBulkCells,        //
+    &GetSmallIntegerSqlToCBulkCells,        //
+    &GetIntegerSqlToCBulkCells,             //
+    &GetApproximateSqlToCBulkCells,         //
+    &GetDoubleSqlToCBulkCells,              //
+    &GetDateTimeSqlToCBulkCells,            //
+    &GetSingleFieldIntervalSqlToCBulkCells, //
+    &GetMultiFieldIntervalSqlToCBulkCells,  //
+    &GetGuidSqlToCBulkCells,                //
 };
 
 template <class F>

@@ -1,7 +1,7 @@
 // The converters from the date, time and timestamp sources and from GUID: one behaviour table per family,
 // written from their descriptions; every cell the factory offers for a family has a row.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include "Support/TypedDataWrapper/ConversionFunctors/DateTimeTypesConversion.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -61,6 +61,7 @@ constexpr BehaviourRow DATES_AND_TIMES[] = {
     {"SQL_TYPE_TIME", "10:20:30.5", "C_TYPE_TIMESTAMP", 16, "tp=0", "01S07:1", 16, "2024-02-29 10:20:30"},
     {"SQL_TYPE_TIME", "10:20:30.5", "C_TYPE_TIMESTAMP", 16, "tp=1", "", 16, "2024-02-29 10:20:30.5"},
     {"SQL_TYPE_TIME", "10:20:30.123456789", "C_TYPE_TIMESTAMP", 16, "tp=30", "", 16, "2024-02-29 10:20:30.123456789"},
+    {"SQL_TYPE_TIME", "10:20:30.5", "C_TYPE_TIMESTAMP", 16, "tp=-3", "01S07:1", 16, "2024-02-29 10:20:30"},
     // Timestamps as text; a fraction digit not shown is a fractional truncation.
     {"SQL_TYPE_TIMESTAMP", "2024-01-02 03:04:05.5", "C_CHAR", 30, "sp=6", "", 26, "2024-01-02 03:04:05.500000"},
     {"SQL_TYPE_TIMESTAMP", "2024-01-02 03:04:05", "C_CHAR", 30, "sp=6", "", 19, "2024-01-02 03:04:05"},
@@ -117,6 +118,7 @@ class DateTimeGuidSourcesTest : public ::testing::Test
     DateTimeTypesConversion::LocalDateSource m_clock;
     SqlToCEnvironment m_environment;
     SqlToCRunner m_runner{m_environment};
+    SqlToCBulkRunner m_bulkRunner{m_environment};
 };
 
 TEST_F(DateTimeGuidSourcesTest, DatesTimesAndTimestamps)
@@ -128,5 +130,16 @@ TEST_F(DateTimeGuidSourcesTest, DatesTimesAndTimestamps)
 TEST_F(DateTimeGuidSourcesTest, Guids)
 {
     ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, GUIDS), "SQL_GUID");
+}
+// The same rows column-wise: every value in a 3-row segment gives the single-value outcome.
+TEST_F(DateTimeGuidSourcesTest, DatesTimesAndTimestampsColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, DATES_AND_TIMES),
+                                  "SQL_TYPE_DATE SQL_TYPE_TIME SQL_TYPE_TIMESTAMP");
+}
+
+TEST_F(DateTimeGuidSourcesTest, GuidsColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, GUIDS), "SQL_GUID");
 }
 } // namespace

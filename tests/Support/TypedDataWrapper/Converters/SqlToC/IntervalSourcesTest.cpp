@@ -1,7 +1,7 @@
 // The converters from the single-field and the multi-field interval sources: one behaviour table per family,
 // written from their descriptions; every cell the factory offers for a family has a row.
 
-#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCRunner.h"
+#include "Support/TypedDataWrapper/Converters/SqlToC/SqlToCBulkRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,9 @@ constexpr BehaviourRow SINGLE_FIELDS[] = {
     {"SQL_INTERVAL_DAY", "-100", "C_CHAR", 10, "slp=2", "", 4, "-100"},
     {"SQL_INTERVAL_DAY", "1000", "C_CHAR", 10, "slp=2 pad", "", 4, "1000"},
     {"SQL_INTERVAL_DAY", "-100", "C_CHAR", 4, "slp=2", "22003:2", 4, "-"},
+    {"SQL_INTERVAL_DAY", "-100", "C_WCHAR", 10, "slp=2", "", 8, "-100"},
+    {"SQL_INTERVAL_DAY", "1000", "C_WCHAR", 10, "slp=2 pad", "", 8, "1000"},
+    {"SQL_INTERVAL_DAY", "-100", "C_WCHAR", 8, "slp=2", "22003:2", 8, "-"},
     {"SQL_SINGLE_INTERVALS", "7", "C_CHAR", 2, "", "", 1, "7"},
     {"SQL_SINGLE_INTERVALS", "7", "C_CHAR", NO_BUFFER, "", "", 1, "-"},
     {"SQL_SINGLE_INTERVALS", SQL_NULL, "C_CHAR", 2, "", "", NOT_WRITTEN, "NULL"},
@@ -75,6 +78,7 @@ constexpr BehaviourRow SINGLE_FIELDS[] = {
     {"SQL_INTERVAL_DAY", "49711", "C_INTERVAL_SECOND", 28, "slp=9 tlp=9", "22015:0", 28, "SECOND 0 0"},
     {"SQL_INTERVAL_DAY", "-49711", "C_INTERVAL_SECOND", 28, "slp=9 tlp=10", "22015:1", 28, "SECOND -0 0"},
     {"SQL_INTERVAL_YEAR", "2", "C_INTERVAL_MONTH", 28, "", "", 28, "MONTH 24"},
+    {"SQL_INTERVAL_YEAR", "357913942", "C_INTERVAL_MONTH", 28, "slp=9 tlp=10", "22015:0", 28, "MONTH 0"},
     {"SQL_INTERVAL_MONTH", "30", "C_INTERVAL_YEAR", 28, "", "01S07:1", 28, "YEAR 2"},
     {"SQL_INTERVAL_MONTH", "-30", "C_INTERVAL_YEAR_TO_MONTH", 28, "", "", 28, "YEAR_TO_MONTH -2 6"},
     // Every pair once more, one value through the whole table of kinds.
@@ -165,6 +169,7 @@ class IntervalSourcesTest : public ::testing::Test
   protected:
     SqlToCEnvironment m_environment;
     SqlToCRunner m_runner{m_environment};
+    SqlToCBulkRunner m_bulkRunner{m_environment};
 };
 
 TEST_F(IntervalSourcesTest, SingleFields)
@@ -177,6 +182,21 @@ TEST_F(IntervalSourcesTest, MultipleFields)
 {
     ExpectEveryOfferedCellHasARow(
         m_runner, RunBehaviourTable(m_runner, MULTI_FIELDS),
+        "SQL_INTERVAL_DAY_TO_HOUR SQL_INTERVAL_DAY_TO_MINUTE SQL_INTERVAL_DAY_TO_SECOND "
+        "SQL_INTERVAL_HOUR_TO_MINUTE SQL_INTERVAL_HOUR_TO_SECOND "
+        "SQL_INTERVAL_MINUTE_TO_SECOND SQL_INTERVAL_YEAR_TO_MONTH");
+}
+// The same rows column-wise: every value in a 3-row segment gives the single-value outcome.
+TEST_F(IntervalSourcesTest, SingleFieldsColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, SINGLE_FIELDS),
+                                  "SQL_SINGLE_INTERVALS SQL_INTERVAL_SECOND");
+}
+
+TEST_F(IntervalSourcesTest, MultipleFieldsColumnWise)
+{
+    ExpectEveryOfferedCellHasARow(
+        m_bulkRunner, RunBehaviourTable(m_bulkRunner, MULTI_FIELDS),
         "SQL_INTERVAL_DAY_TO_HOUR SQL_INTERVAL_DAY_TO_MINUTE SQL_INTERVAL_DAY_TO_SECOND "
         "SQL_INTERVAL_HOUR_TO_MINUTE SQL_INTERVAL_HOUR_TO_SECOND "
         "SQL_INTERVAL_MINUTE_TO_SECOND SQL_INTERVAL_YEAR_TO_MONTH");

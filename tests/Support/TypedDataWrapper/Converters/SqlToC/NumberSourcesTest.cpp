@@ -371,7 +371,7 @@ constexpr BehaviourRow APPROXIMATE[] = {
 
 // The edges of the REAL and FLOAT text, interval, DOUBLE and BINARY targets, and the values the kernels
 // refuse (NaN and the infinities where no value stands for them, a text whose exponent would be cut, a
-// negative buffer length): run column-wise only (DOUBLE has no column-wise cells yet; its rows are skipped).
+// negative buffer length): run column-wise only.
 // clang-format off
 constexpr BehaviourRow APPROXIMATE_COLUMN_WISE_EDGES[] = {
     {"SQL_APPROXIMATE", "123.456", "C_CHAR", 8, "", "", 7, "123.456"},

@@ -22,9 +22,13 @@ namespace
 {
 using namespace ConverterTest;
 
-// The source types whose column-wise cells exist so far: the character, bit, binary, exact numeric, integer,
-// REAL and FLOAT rows.
-constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_FLOAT;
+// The source types whose column-wise cells must exist: every row of the matrix, CHAR to GUID.
+constexpr TDWType LAST_FILLED_SOURCE = TDW_SQL_GUID;
+
+bool MustBeFilled(TDWType in_source)
+{
+    return in_source <= LAST_FILLED_SOURCE;
+}
 
 class SqlToCBulkTableTest : public ::testing::Test
 {
@@ -61,7 +65,9 @@ TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
         // The default C type of the matrix is the one the lookup resolves C DEFAULT to.
         ASSERT_TRUE(row.m_default);
         EXPECT_EQ(*row.m_default, TypeConversionInfo::GetCDefaultType(row.m_source)) << NameOf(row.m_source);
-        if (row.m_source > LAST_FILLED_SOURCE)
+        const bool isFilled = !m_runner.OfferedTargets(row.m_source).empty();
+        EXPECT_TRUE(isFilled || !MustBeFilled(row.m_source)) << NameOf(row.m_source) << " has no cell";
+        if (!isFilled)
             continue;
         ++filledRows;
         for (std::int32_t code = 0; code < TDW_TYPE_COUNT; ++code)
@@ -71,7 +77,10 @@ TEST_F(SqlToCBulkTableTest, EveryFilledRowIsTheMatrixRow)
                 << NameOf(row.m_source) << " -> " << code;
         }
     }
-    EXPECT_EQ(22, filledRows);
+    EXPECT_EQ(40, filledRows);
+    // Rows 79 and 80 have no cell.
+    for (const TDWType source : {TDW_SQL_NOTYPE, TDW_SQL_CUSTOM})
+        EXPECT_TRUE(m_runner.OfferedTargets(source).empty()) << NameOf(source);
     EXPECT_EQ(884, matrix.m_total);
     EXPECT_EQ(matrix.m_total, total);
     for (const auto& [source, target] : matrix.m_gaps)
@@ -103,8 +112,11 @@ TEST_F(SqlToCBulkTableTest, ColumnWiseIsSingleValueLessThreeLongPairs)
     }
     // The two registered tables, over the rows filled so far.
     const SqlConverterFactory& factory = m_environment.GetConverterFactory();
-    for (std::int32_t source = TDW_SQL_CHAR; source <= LAST_FILLED_SOURCE; ++source)
+    for (std::int32_t source = TDW_SQL_CHAR; source <= TDW_SQL_CUSTOM; ++source)
     {
+        if (m_runner.OfferedTargets(static_cast<TDWType>(source)).empty() &&
+            !MustBeFilled(static_cast<TDWType>(source)))
+            continue;
         for (std::int32_t target = 0; target < TDW_TYPE_COUNT; ++target)
         {
             const std::pair pair{static_cast<TDWType>(source), static_cast<TDWType>(target)};

@@ -47,6 +47,8 @@ constexpr Probe PROBES[] = {
     {"SQL_TYPE_TIMESTAMP", "-9999-12-31 00:00:00", "sp=0"},
     {"SQL_INTERVAL_DAY", "-100", "slp=2"}, {"SQL_INTERVAL_DAY", "1000", "slp=2"},
     {"SQL_INTERVAL_DAY", "49711", "slp=9"}, {"SQL_INTERVAL_DAY", "999999999", "slp=9"},
+    {"SQL_INTERVAL_DAY", "49711", "slp=2"}, {"SQL_INTERVAL_SECOND", "0 5", "slp=2 sp=1"},
+    {"SQL_TYPE_TIMESTAMP", "-44-03-15 12:00:00.5", "sp=1"},
     {"SQL_INTERVAL_HOUR", "-5", "slp=2"}, {"SQL_INTERVAL_HOUR", "1193047", "slp=9"},
     {"SQL_INTERVAL_MINUTE", "-61", "slp=2"}, {"SQL_INTERVAL_MINUTE", "71582789", "slp=9"},
     {"SQL_INTERVAL_SECOND", "-12 50", "slp=2 sp=3"}, {"SQL_INTERVAL_SECOND", "4294967295 999999999", "slp=9 sp=9"},

@@ -1,0 +1,170 @@
+// The background fetch: a std::thread over a queue of free and a queue of filled buffers under one mutex and
+// condition variable. Stop closes both queues, so every wait ends at once.
+
+#include "DataEngine/PRFetchWorker.h"
+
+#include "Core/PRConstants.h"
+#include "DSI/DSIException.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include <string_view>
+
+namespace Velmo::Ravori
+{
+using Support::ErrorException;
+using Support::velmo_wstring;
+
+PRFetchWorker::PRFetchWorker(IPRPageSource& in_source, std::string in_nextUri)
+    : m_source(in_source), m_nextUri(std::move(in_nextUri))
+{
+    for (std::size_t i = 0; i < BUFFER_COUNT; ++i)
+        m_free.push_back(std::make_unique<PRFetchBuffer>());
+    if (m_nextUri.empty())
+        m_state = State::Ended;
+}
+
+PRFetchWorker::~PRFetchWorker()
+{
+    Stop();
+}
+
+void PRFetchWorker::Start()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_isStarted || m_isClosed || (State::Running != m_state))
+        return;
+    m_thread = std::thread([this] { Run(); });
+    m_isStarted = true;
+}
+
+std::unique_ptr<PRFetchBuffer> PRFetchWorker::PopFilled()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return !m_filled.empty() || m_isClosed || (State::Running != m_state); });
+    if (!m_filled.empty() && !m_isClosed)
+    {
+        std::unique_ptr<PRFetchBuffer> buffer = std::move(m_filled.front());
+        m_filled.pop_front();
+        m_changed.notify_all();
+        return buffer;
+    }
+    if ((State::Failed == m_state) && !m_isClosed)
+        std::rethrow_exception(m_error);
+    return nullptr;
+}
+
+void PRFetchWorker::PushFree(std::unique_ptr<PRFetchBuffer> in_buffer)
+{
+    if (!in_buffer)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_free.push_back(std::move(in_buffer));
+    m_changed.notify_all();
+}
+
+void PRFetchWorker::Cancel() noexcept
+{
+    m_isCancelled.store(true);
+    m_abort.store(true);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_changed.notify_all();
+}
+
+std::string PRFetchWorker::Stop()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_isClosed = true;
+        m_abort.store(true);
+        m_changed.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_filled.clear();
+    return m_nextUri;
+}
+
+bool PRFetchWorker::IsRunning() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_isStarted && !m_isClosed && (State::Running == m_state);
+}
+
+void PRFetchWorker::Finish(State in_state, std::exception_ptr in_error)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_state = in_state;
+    m_error = std::move(in_error);
+    m_changed.notify_all();
+}
+
+void PRFetchWorker::Run()
+{
+    try
+    {
+        for (;;)
+        {
+            std::unique_ptr<PRFetchBuffer> buffer;
+            std::string uri;
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_changed.wait(guard,
+                               [this] { return !m_free.empty() || m_isClosed || m_isCancelled.load(); });
+                if (m_isClosed)
+                    return;
+                if (m_isCancelled.load())
+                {
+                    guard.unlock();
+                    throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+                }
+                buffer = std::move(m_free.front());
+                m_free.pop_front();
+                uri = m_nextUri;
+            }
+            buffer->m_body.clear();
+            buffer->m_headers.clear();
+            buffer->m_nextUri.clear();
+            m_source.FetchPage(uri, buffer->m_body, buffer->m_headers, m_abort);
+            if (m_isCancelled.load())
+                throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+            if (!buffer->m_document.Parse(buffer->m_body))
+            {
+                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                     velmo_wstring(u"PRJSONParseError"),
+                                     std::vector<velmo_wstring>{velmo_wstring::FromUTF8(
+                                         std::to_string(buffer->m_document.GetParseErrorCode()).c_str())});
+            }
+            buffer->m_nextUri =
+                buffer->m_document.GetRoot().Member("nextUri").GetString().value_or(std::string());
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_isClosed)
+                return;
+            m_nextUri = buffer->m_nextUri;
+            const bool isLast = m_nextUri.empty();
+            m_filled.push_back(std::move(buffer));
+            if (isLast)
+                m_state = State::Ended;
+            m_changed.notify_all();
+            if (isLast)
+                return;
+        }
+    }
+    catch (const ErrorException&)
+    {
+        // A transfer that the cancel abandoned fails in its own words; the reader learns of the cancel.
+        if (m_isCancelled.load())
+        {
+            Finish(State::Failed, std::make_exception_ptr(DSI::OperationCanceledException(
+                                      PR_ERROR, velmo_wstring(u"OperationCanceledError"))));
+            return;
+        }
+        Finish(State::Failed, std::current_exception());
+    }
+    catch (...)
+    {
+        Finish(State::Failed, std::make_exception_ptr(ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                                                     velmo_wstring(u"PRUnknownFetchError"))));
+    }
+}
+} // namespace Velmo::Ravori

@@ -1,0 +1,106 @@
+#pragma once
+// The background fetch of a result's pages: a worker thread follows "nextUri" into free page buffers while
+// the reader works on a page it took earlier. Two buffers circulate, so the worker is at most two pages
+// ahead. Each buffer carries its own page's nextUri and response headers; only the end marker (a null
+// buffer) ends the data, so empty pages in the middle of a result are handed over like any other.
+
+#include "API/PRJsonValue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+using PRResponseHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// One page: the answer text, its parsed document, its "nextUri" (empty on the last page) and the response
+// headers that came with it.
+struct PRFetchBuffer
+{
+    std::string m_body;
+    PRJsonDocument m_document;
+    std::string m_nextUri;
+    PRResponseHeaders m_headers;
+};
+
+// Where the worker gets its pages: the statement's REST client. FetchPage runs on the worker thread; it
+// abandons its waits when in_abort becomes true and reports failures as ErrorException.
+class IPRPageSource
+{
+  public:
+    virtual ~IPRPageSource() = default;
+    virtual void FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& out_headers,
+                           const std::atomic<bool>& in_abort) = 0;
+};
+
+class PRFetchWorker
+{
+  public:
+    static constexpr std::size_t BUFFER_COUNT = 2;
+
+    // The source must outlive the worker; in_nextUri is the first page to fetch.
+    PRFetchWorker(IPRPageSource& in_source, std::string in_nextUri);
+    // Stops the thread and waits for it.
+    ~PRFetchWorker();
+
+    PRFetchWorker(const PRFetchWorker&) = delete;
+    PRFetchWorker& operator=(const PRFetchWorker&) = delete;
+
+    // Starts the thread (once).
+    void Start();
+
+    // The next page in order; waits until one is ready. Null (the end marker) once the last page has been
+    // taken or after Stop; a failure of the worker or a cancel is thrown, as a copy, once the pages fetched
+    // before it have been taken. Every later call answers the same.
+    std::unique_ptr<PRFetchBuffer> PopFilled();
+    // Gives a taken buffer back for the worker to fill again.
+    void PushFree(std::unique_ptr<PRFetchBuffer> in_buffer);
+
+    // From any thread: the worker ends at its next step and the reader gets "OperationCanceledError"; the
+    // source abandons a transfer in progress.
+    void Cancel() noexcept;
+    // Ends the worker at once and waits for it; pages not yet taken are dropped. Gives the URI of the page
+    // the server still holds for this query (empty when the query has no further page), so that the caller
+    // can abandon it.
+    std::string Stop();
+
+    bool IsRunning() const;
+
+  private:
+    enum class State
+    {
+        Running,
+        Ended,
+        Failed,
+    };
+
+    void Run();
+    // The worker's end: the state and, on failure, the exception for the reader.
+    void Finish(State in_state, std::exception_ptr in_error);
+
+    IPRPageSource& m_source;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<PRFetchBuffer>> m_free;
+    std::deque<std::unique_ptr<PRFetchBuffer>> m_filled;
+    // The URI the worker fetches next; written by the worker under m_lock.
+    std::string m_nextUri;
+    State m_state = State::Running;
+    std::exception_ptr m_error;
+    bool m_isClosed = false;
+    bool m_isStarted = false;
+    std::atomic<bool> m_isCancelled{false};
+    // Cancel or Stop: handed to the source so that a transfer in progress ends too.
+    std::atomic<bool> m_abort{false};
+    std::thread m_thread;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,345 @@
+// Parameter values as Trino SQL literals, one form per SQL type.
+
+#include "DataEngine/PRParameterLiterals.h"
+
+#include "Core/PRConnectionSettings.h"
+#include "Core/PRConstants.h"
+#include "DSI/Client/IParameterSource.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+
+#include <sqlext.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+using Support::ErrorException;
+using Support::SqlData;
+using Support::velmo_wstring;
+
+namespace
+{
+// Texts up to this many UTF-16 units are sent as CHAR casts when the server has CHAR.
+constexpr std::int64_t MAX_CHAR_CAST_LENGTH = 255;
+
+// The holder's value, copied out: holders need not be aligned for T.
+template <class T> T ReadHolder(SqlData& in_data)
+{
+    T value{};
+    std::memcpy(&value, in_data.GetBuffer(), sizeof(T));
+    return value;
+}
+
+void AppendFormat(std::string& io_text, const char* in_format, auto... in_values)
+{
+    char buffer[96];
+    const int length = std::snprintf(buffer, sizeof(buffer), in_format, in_values...);
+    if (length > 0)
+        io_text.append(buffer, std::min(static_cast<std::size_t>(length), sizeof(buffer) - 1));
+}
+
+// Writes the text between single quotes with every quote doubled.
+void AppendQuoted(const velmo_wstring& in_text, std::string& io_text)
+{
+    const std::string utf8 = in_text.GetAsUTF8();
+    io_text += '\'';
+    for (const char c : utf8)
+    {
+        if ('\'' == c)
+            io_text += '\'';
+        io_text += c;
+    }
+    io_text += '\'';
+}
+
+velmo_wstring TextOf(SqlData& in_data)
+{
+    if (Support::TDW_SQL_GUID == in_data.GetMetadata()->GetTDWType())
+    {
+        char text[37] = {};
+        ReadHolder<Support::TDWGuid>(in_data).ToCharArray(text, true);
+        return velmo_wstring::FromUTF8(text);
+    }
+    return velmo_wstring(in_data.GetBuffer(), static_cast<std::int32_t>(in_data.GetLength()),
+                         in_data.GetMetadata()->GetEncoding());
+}
+
+void AppendCharacterLiteral(SqlData& in_data, const PRConnectionSettings& in_settings, std::string& io_text)
+{
+    const PRServerCapabilities& capabilities = in_settings.m_serverCapabilities;
+    const velmo_wstring text = TextOf(in_data);
+    // The CHAR length is the value's own: counting the doubled quotes too would pad the value with a blank
+    // for every quote it holds.
+    const std::int64_t units = text.GetLength();
+    if (capabilities.IsCharCastSkipped() || !capabilities.IsCharSupported() || (units > MAX_CHAR_CAST_LENGTH))
+    {
+        AppendQuoted(text, io_text);
+        return;
+    }
+    io_text += "CAST(";
+    AppendQuoted(text, io_text);
+    AppendFormat(io_text, " AS CHAR(%lld))", static_cast<long long>(units));
+}
+
+// Not-a-number and the infinities in the words a Trino cast from text reads; finite values with the given
+// significant digits.
+template <class T> void AppendFloatingText(T in_value, int in_digits, std::string& io_text)
+{
+    if (std::isnan(in_value))
+        io_text += "NaN";
+    else if (std::isinf(in_value))
+        io_text += (in_value < 0) ? "-Infinity" : "Infinity";
+    else
+        AppendFormat(io_text, "%.*g", in_digits, static_cast<double>(in_value));
+}
+
+void AppendInteger(SqlData& in_data, const PRConnectionSettings& in_settings, std::string& io_text)
+{
+    std::int64_t value = 0;
+    switch (in_data.GetMetadata()->GetTDWType())
+    {
+    case Support::TDW_SQL_STINYINT:
+        value = ReadHolder<std::int8_t>(in_data);
+        break;
+    case Support::TDW_SQL_UTINYINT:
+        value = ReadHolder<std::uint8_t>(in_data);
+        break;
+    case Support::TDW_SQL_SSMALLINT:
+        value = ReadHolder<std::int16_t>(in_data);
+        break;
+    case Support::TDW_SQL_USMALLINT:
+        value = ReadHolder<std::uint16_t>(in_data);
+        break;
+    case Support::TDW_SQL_SINTEGER:
+        value = ReadHolder<std::int32_t>(in_data);
+        break;
+    case Support::TDW_SQL_UINTEGER:
+        value = ReadHolder<std::uint32_t>(in_data);
+        break;
+    case Support::TDW_SQL_UBIGINT:
+    {
+        // An unsigned value above the signed range is written in full rather than wrapped negative.
+        const std::uint64_t unsignedValue = ReadHolder<std::uint64_t>(in_data);
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        {
+            AppendFormat(io_text, "%llu", static_cast<unsigned long long>(unsignedValue));
+            return;
+        }
+        value = static_cast<std::int64_t>(unsignedValue);
+        break;
+    }
+    default:
+        value = ReadHolder<std::int64_t>(in_data);
+        break;
+    }
+    FormatIntegerLiteral(value, in_settings, io_text);
+}
+
+// The number of milliseconds in a fraction of the given precision (0 to 9 digits after the point); with no
+// usable precision the fraction's own digits are the digits after the point.
+std::uint32_t FractionToMilliseconds(std::uint32_t in_fraction, std::int16_t in_precision)
+{
+    int digits = in_precision;
+    if ((digits <= 0) || (digits > 9))
+    {
+        digits = 1;
+        for (std::uint32_t rest = in_fraction / 10; rest > 0; rest /= 10)
+            ++digits;
+    }
+    std::uint64_t value = in_fraction;
+    for (; digits < 3; ++digits)
+        value *= 10;
+    for (; digits > 3; --digits)
+        value /= 10;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 999));
+}
+
+void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings& in_settings,
+                 std::string& io_text)
+{
+    if (in_parameter.IsNull())
+    {
+        io_text += "null";
+        return;
+    }
+    const std::int16_t sqlType = in_parameter.GetSQLType();
+    SqlData* const data = in_parameter.GetInputSqlData();
+    if ((nullptr == data) || data->IsNull())
+    {
+        io_text += "null";
+        return;
+    }
+    switch (sqlType)
+    {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_GUID:
+        AppendCharacterLiteral(*data, in_settings, io_text);
+        return;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        io_text += "DECIMAL '";
+        io_text += static_cast<const Support::TDWExactNumericType*>(data->GetBuffer())->ToString(true);
+        io_text += '\'';
+        return;
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+        AppendInteger(*data, in_settings, io_text);
+        return;
+    case SQL_REAL:
+        io_text += in_settings.m_serverCapabilities.IsRealSupported() ? "REAL '" : "FLOAT '";
+        AppendFloatingText(ReadHolder<float>(*data), 9, io_text);
+        io_text += '\'';
+        return;
+    case SQL_DOUBLE:
+        io_text += "DOUBLE '";
+        AppendFloatingText(ReadHolder<double>(*data), 17, io_text);
+        io_text += '\'';
+        return;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+    {
+        const auto date = ReadHolder<Support::TDWDate>(*data);
+        AppendFormat(io_text, "DATE '%04d-%02u-%02u'", static_cast<int>(date.m_year),
+                     static_cast<unsigned>(date.m_month), static_cast<unsigned>(date.m_day));
+        return;
+    }
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+    {
+        const auto time = ReadHolder<Support::TDWTime>(*data);
+        AppendFormat(io_text, "TIME '%02u:%02u:%02u'", static_cast<unsigned>(time.m_hour),
+                     static_cast<unsigned>(time.m_minute), static_cast<unsigned>(time.m_second));
+        return;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    {
+        const auto stamp = ReadHolder<Support::TDWTimestamp>(*data);
+        AppendFormat(io_text, "TIMESTAMP '%04d-%02u-%02u %02u:%02u:%02u", static_cast<int>(stamp.m_year),
+                     static_cast<unsigned>(stamp.m_month), static_cast<unsigned>(stamp.m_day),
+                     static_cast<unsigned>(stamp.m_hour), static_cast<unsigned>(stamp.m_minute),
+                     static_cast<unsigned>(stamp.m_second));
+        if (0 != stamp.m_fraction)
+            AppendFormat(io_text, ".%09u", static_cast<unsigned>(stamp.m_fraction % 1000000000u));
+        io_text += '\'';
+        return;
+    }
+    case SQL_INTERVAL_YEAR_TO_MONTH:
+    {
+        // The sign stands before the quoted text, which a server reads as unsigned fields.
+        const auto interval = ReadHolder<Support::TDWYearMonthInterval>(*data);
+        AppendFormat(io_text, "INTERVAL %s'%u-%02u' YEAR TO MONTH", interval.m_isNegative ? "-" : "",
+                     static_cast<unsigned>(interval.m_year), static_cast<unsigned>(interval.m_month));
+        return;
+    }
+    case SQL_INTERVAL_DAY_TO_SECOND:
+    {
+        const auto interval = ReadHolder<Support::TDWDaySecondInterval>(*data);
+        AppendFormat(io_text, "INTERVAL %s'%u %02u:%02u:%02u", interval.m_isNegative ? "-" : "",
+                     static_cast<unsigned>(interval.m_day), static_cast<unsigned>(interval.m_hour),
+                     static_cast<unsigned>(interval.m_minute), static_cast<unsigned>(interval.m_second));
+        if (0 != interval.m_fraction)
+        {
+            AppendFormat(io_text, ".%03u",
+                         static_cast<unsigned>(FractionToMilliseconds(interval.m_fraction,
+                                                                      data->GetMetadata()->GetPrecision())));
+        }
+        io_text += "' DAY TO SECOND";
+        return;
+    }
+    case SQL_BIT:
+        io_text += (1 == ReadHolder<std::uint8_t>(*data)) ? "true" : "false";
+        return;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+    {
+        // Hexadecimal: no byte of the value can close the literal.
+        static constexpr char HEX[] = "0123456789ABCDEF";
+        const auto* bytes = static_cast<const std::uint8_t*>(data->GetBuffer());
+        io_text += "X'";
+        for (std::uint32_t i = 0; i < data->GetLength(); ++i)
+        {
+            io_text += HEX[bytes[i] >> 4];
+            io_text += HEX[bytes[i] & 0x0F];
+        }
+        io_text += '\'';
+        return;
+    }
+    default:
+        throw ErrorException(
+            Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidSqlType"),
+            std::vector<velmo_wstring>{velmo_wstring::FromUTF8(std::to_string(sqlType).c_str())});
+    }
+}
+} // namespace
+
+void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_settings,
+                          std::string& io_text)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), in_value);
+    const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    if (in_settings.m_serverCapabilities.IsTinyintSmallintSupported())
+    {
+        const char* type = nullptr;
+        if ((-128 <= in_value) && (in_value <= 127))
+            type = "TINYINT '";
+        else if ((-32768 <= in_value) && (in_value <= 32767))
+            type = "SMALLINT '";
+        if (nullptr != type)
+        {
+            io_text += type;
+            io_text += text;
+            io_text += '\'';
+            return;
+        }
+    }
+    io_text += text;
+}
+
+velmo_wstring FormatParameterLiterals(DSI::IParameterSetIter& in_parameterSets,
+                                      const PRConnectionSettings& in_settings, bool in_isOneSet)
+{
+    std::string text;
+    std::vector<DSI::IParameterSource*> parameters;
+    bool isFirstSet = true;
+    while (in_parameterSets.Next())
+    {
+        // The same parameter objects serve every set; only their values move on.
+        if (isFirstSet)
+            in_parameterSets.GetParameterSet()->GetParameters(parameters);
+        for (DSI::IParameterSource* parameter : parameters)
+        {
+            if (!text.empty())
+                text += ", ";
+            AppendValue(*parameter, in_settings, text);
+        }
+        isFirstSet = false;
+        if (in_isOneSet)
+            break;
+    }
+    return velmo_wstring::FromUTF8(text.c_str(), static_cast<std::int32_t>(text.size()));
+}
+} // namespace Velmo::Ravori

@@ -1,0 +1,29 @@
+#pragma once
+// Parameter values as Trino SQL literals: the list that follows " USING " in an EXECUTE. Every value becomes
+// exactly one literal whatever its bytes: text and binary values are quoted (binary as hexadecimal), so no
+// value can end its literal early.
+
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Velmo::DSI
+{
+class IParameterSetIter;
+}
+
+namespace Velmo::Ravori
+{
+struct PRConnectionSettings;
+
+// The literals of the iterator's next parameter set, or with in_isOneSet false of every remaining set, joined
+// by ", "; empty when no set remains. A type without a literal form throws "PRInvalidSqlType".
+Support::velmo_wstring FormatParameterLiterals(DSI::IParameterSetIter& in_parameterSets,
+                                               const PRConnectionSettings& in_settings, bool in_isOneSet);
+
+// Appends an integer literal: TINYINT or SMALLINT typed when the server has those types and the value fits,
+// else plain digits.
+void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_settings,
+                          std::string& io_text);
+} // namespace Velmo::Ravori

@@ -1,0 +1,40 @@
+#pragma once
+// The one mapping from Trino type names to ODBC SQL types, the helpers that read the parameters out of a type
+// name, the driver's user data types of complex and zoned types, and the decoding of binary values, which the
+// server sends as base64 text.
+
+#include "Support/PlatformAbstraction/velmo_wstring.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+// The SQL type of a Trino type name: equality tests ignore case, prefix and substring tests do not, the first
+// matching row wins. With the Unicode flag the character types are the wide ones. An unknown name throws
+// "PRUnknownRavoriType" with the name.
+std::int16_t MapRavoriTypeToSqlType(const Support::velmo_wstring& in_typeName, bool in_isUnicode);
+
+// The USER_DATA_TYPE of a type name: 16384 row, 16385 array, 16386 map, 16387 json, 16388 time with time
+// zone, 16389 timestamp with time zone, else 0.
+std::int16_t GetRavoriUserDataType(const Support::velmo_wstring& in_typeName);
+
+// The name without its parameters: "decimal(10,2)" gives "decimal", "timestamp(3) with time zone" gives
+// "timestamp with time zone"; a name without "(" comes back unchanged.
+Support::velmo_wstring StripTypeParameters(const Support::velmo_wstring& in_typeName);
+
+// The unsigned 32-bit number between the first "(" and the first ")", stored as its bit pattern; false (the
+// output untouched) when a bracket is missing, ")" comes first, or the text is no such number.
+bool ParseTypeLength(const Support::velmo_wstring& in_typeName, std::int32_t& out_length);
+// As ParseTypeLength, but false too for a number above the signed 32-bit maximum.
+bool ParseNonNegativeTypeLength(const Support::velmo_wstring& in_typeName, std::int32_t& out_length);
+
+// The fraction digits of a time or timestamp type: the number after the first "(", 3 without one; at most 9,
+// the most a value holder keeps (a server describes up to 12, whose values are then cut to 9).
+std::int16_t GetDateTimePrecision(const Support::velmo_wstring& in_typeName);
+
+// Decodes base64 text (RFC 4648 alphabet, "=" padding only at the end, no blanks) into exactly the bytes it
+// holds; false, with the output emptied, when the text is not valid base64.
+bool DecodeBase64Binary(std::string_view in_text, std::vector<std::uint8_t>& out_bytes);
+} // namespace Velmo::Ravori

@@ -1,0 +1,233 @@
+// JSON values of result rows into SqlData, one rule per TDW type.
+
+#include "DataEngine/PRValueReader.h"
+
+#include "Core/PRConstants.h"
+#include "DSI/DSIException.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DataEngine/PRTypeMapping.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+
+#include <string>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+using Support::ErrorException;
+using Support::SqlData;
+using Support::velmo_wstring;
+
+namespace
+{
+// The fraction digits of day-to-second values when the column names no usable precision: milliseconds.
+constexpr std::int16_t DEFAULT_INTERVAL_FRACTION_DIGITS = 3;
+constexpr std::size_t MAX_FRACTION_DIGITS = 9;
+
+[[noreturn]] void ThrowBadValue(const char* in_what)
+{
+    throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                         std::vector<velmo_wstring>{velmo_wstring::FromUTF8(in_what)});
+}
+
+// The string's full text (embedded NUL characters included).
+std::string StringOf(const rapidjson::Value& in_value)
+{
+    return std::string(in_value.GetString(), in_value.GetStringLength());
+}
+
+std::string RequireString(const rapidjson::Value& in_value)
+{
+    if (!in_value.IsString())
+        ThrowBadValue("a text value of another JSON type");
+    return StringOf(in_value);
+}
+
+// Character columns: strings as they are, arrays and objects (and anything else) as compact JSON text.
+std::string CharacterText(const PRJsonValue& in_value)
+{
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    return raw.IsString() ? StringOf(raw) : in_value.ToJsonText();
+}
+
+template <class T> void Store(SqlData* io_data, const T& in_value)
+{
+    *static_cast<T*>(io_data->GetBuffer()) = in_value;
+}
+
+std::int64_t RequireInteger(const rapidjson::Value& in_value)
+{
+    if (in_value.IsInt64())
+        return in_value.GetInt64();
+    if (in_value.IsUint64())
+        return static_cast<std::int64_t>(in_value.GetUint64());
+    ThrowBadValue("an integer value of another JSON type");
+}
+
+double RequireFloating(const rapidjson::Value& in_value)
+{
+    if (in_value.IsNumber())
+        return in_value.GetDouble();
+    if (in_value.IsString())
+    {
+        // Not-a-number and the infinities come as words; the number conversion reads them in any case.
+        bool isFailed = false;
+        const double value = Support::NumberConverter::ConvertStringToFloatingPoint(
+            in_value.GetString(), static_cast<std::int32_t>(in_value.GetStringLength()), false, &isFailed);
+        if (!isFailed)
+            return value;
+    }
+    ThrowBadValue("a floating-point value of another JSON type");
+}
+
+// The day-to-second text with its fraction written with exactly in_digits digits (".5" at three digits is
+// ".500", no fraction ".000"), as the holder reads the fraction as a whole number of units of the column's
+// precision and needs all four separators.
+std::string NormaliseIntervalFraction(const std::string& in_text, std::int16_t in_digits)
+{
+    const std::size_t point = in_text.find('.');
+    if (std::string::npos == point)
+        return in_text + "." + std::string(static_cast<std::size_t>(in_digits), '0');
+    std::size_t end = point + 1;
+    while ((end < in_text.size()) && ('0' <= in_text[end]) && (in_text[end] <= '9'))
+        ++end;
+    std::string fraction = in_text.substr(point + 1, end - point - 1);
+    fraction.resize(static_cast<std::size_t>(in_digits), '0');
+    return in_text.substr(0, point + 1) + fraction + in_text.substr(end);
+}
+} // namespace
+
+std::string CutFractionToNanoseconds(std::string_view in_text)
+{
+    const std::size_t point = in_text.find('.');
+    if (std::string_view::npos == point)
+        return std::string(in_text);
+    std::size_t end = point + 1;
+    while ((end < in_text.size()) && ('0' <= in_text[end]) && (in_text[end] <= '9'))
+        ++end;
+    if ((end - point - 1) <= MAX_FRACTION_DIGITS)
+        return std::string(in_text);
+    return std::string(in_text.substr(0, point + 1 + MAX_FRACTION_DIGITS)) + std::string(in_text.substr(end));
+}
+
+bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
+                     std::intptr_t in_offset, std::intptr_t in_maxSize)
+{
+    if (!in_value.IsPresent())
+        ThrowBadValue("data row shorter than its columns");
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    if (raw.IsNull())
+    {
+        io_data->SetNull(true);
+        return false;
+    }
+    io_data->SetNull(false);
+    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
+    switch (metadata->GetTDWType())
+    {
+    case Support::TDW_SQL_CHAR:
+    case Support::TDW_SQL_VARCHAR:
+        // The whole text: bytes after a NUL character are data too.
+        return DSI::DSITypeUtilities::OutputVarCharStringData(CharacterText(in_value), io_data, in_offset,
+                                                              in_maxSize);
+    case Support::TDW_SQL_WCHAR:
+    case Support::TDW_SQL_WVARCHAR:
+    {
+        const std::string text = CharacterText(in_value);
+        const velmo_wstring wide =
+            velmo_wstring::FromUTF8(text.c_str(), static_cast<std::int32_t>(text.size()));
+        return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
+    }
+    case Support::TDW_SQL_BIT:
+        Store<std::uint8_t>(io_data, raw.IsTrue() ? 1 : 0);
+        return false;
+    case Support::TDW_SQL_VARBINARY:
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!DecodeBase64Binary(RequireString(raw), bytes))
+            ThrowBadValue("binary value that is not base64");
+        static const std::uint8_t NO_BYTES = 0;
+        return DSI::DSITypeUtilities::OutputVarBinaryData(bytes.empty() ? &NO_BYTES : bytes.data(),
+                                                          static_cast<std::uint32_t>(bytes.size()), io_data,
+                                                          in_offset, in_maxSize);
+    }
+    case Support::TDW_SQL_DECIMAL:
+    case Support::TDW_SQL_NUMERIC:
+    {
+        std::string text;
+        if (raw.IsString())
+            text = StringOf(raw);
+        else if (raw.IsNumber())
+            text = in_value.ToJsonText();
+        else
+            ThrowBadValue("a decimal value of another JSON type");
+        static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text.c_str(), true);
+        return false;
+    }
+    case Support::TDW_SQL_STINYINT:
+        Store(io_data, static_cast<std::int8_t>(RequireInteger(raw)));
+        return false;
+    case Support::TDW_SQL_SSMALLINT:
+        Store(io_data, static_cast<std::int16_t>(RequireInteger(raw)));
+        return false;
+    case Support::TDW_SQL_SINTEGER:
+        Store(io_data, static_cast<std::int32_t>(RequireInteger(raw)));
+        return false;
+    case Support::TDW_SQL_SBIGINT:
+        Store(io_data, RequireInteger(raw));
+        return false;
+    case Support::TDW_SQL_REAL:
+        Store(io_data, static_cast<float>(RequireFloating(raw)));
+        return false;
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        Store(io_data, RequireFloating(raw));
+        return false;
+    case Support::TDW_SQL_TYPE_DATE:
+    {
+        const std::string text = RequireString(raw);
+        static_cast<Support::TDWDate*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        return false;
+    }
+    case Support::TDW_SQL_TYPE_TIME:
+    {
+        const std::string text = CutFractionToNanoseconds(RequireString(raw));
+        static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        return false;
+    }
+    case Support::TDW_SQL_TYPE_TIMESTAMP:
+    {
+        const std::string text = CutFractionToNanoseconds(RequireString(raw));
+        static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        return false;
+    }
+    case Support::TDW_SQL_INTERVAL_DAY_TO_SECOND:
+    {
+        std::int16_t digits = metadata->GetPrecision();
+        if ((digits <= 0) || (digits > static_cast<std::int16_t>(MAX_FRACTION_DIGITS)))
+            digits = DEFAULT_INTERVAL_FRACTION_DIGITS;
+        const std::string text = NormaliseIntervalFraction(RequireString(raw), digits);
+        static_cast<Support::TDWDaySecondInterval*>(io_data->GetBuffer())
+            ->Set(text.c_str(), text.size(), true);
+        return false;
+    }
+    case Support::TDW_SQL_INTERVAL_YEAR_TO_MONTH:
+    {
+        const std::string text = RequireString(raw);
+        static_cast<Support::TDWYearMonthInterval*>(io_data->GetBuffer())
+            ->Set(text.c_str(), text.size(), true);
+        return false;
+    }
+    default:
+        DSI::ThrowBadColumnException(in_column);
+    }
+}
+} // namespace Velmo::Ravori

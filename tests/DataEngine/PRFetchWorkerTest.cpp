@@ -1,0 +1,344 @@
+// The background page fetch over a scripted page source: order, empty pages, end, errors, cancel and stop,
+// and no thread left behind.
+
+#include "DataEngine/PRFetchWorker.h"
+
+#include "DSI/DSIException.h"
+#include "Core/PRConstants.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velmo::Ravori;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+using Velmo::Support::ErrorException;
+
+namespace
+{
+// The threads of this process.
+int CountThreads()
+{
+    int count = 0;
+    DIR* directory = opendir("/proc/self/task");
+    if (nullptr == directory)
+        return -1;
+    while (const dirent* entry = readdir(directory))
+    {
+        if ('.' != entry->d_name[0])
+            ++count;
+    }
+    closedir(directory);
+    return count;
+}
+
+using Pages = std::vector<std::vector<int>>;
+
+// Pages "p1" ... "pN": page i carries the rows the script gives it and a nextUri to page i+1, the last none.
+// Each page's response has a header "X-Page: i". A hook may replace a page's behaviour.
+class ScriptedSource : public IPRPageSource
+{
+  public:
+    explicit ScriptedSource(std::vector<std::vector<int>> in_pages) : m_pages(std::move(in_pages)) {}
+
+    void FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& out_headers,
+                   const std::atomic<bool>& in_abort) override
+    {
+        ++m_fetches;
+        const int page = std::stoi(in_uri.substr(1));
+        if (m_hook)
+            m_hook(page, out_body, in_abort);
+        if (!out_body.empty())
+            return;
+        out_body = "{\"id\":\"q\"";
+        if (static_cast<std::size_t>(page) < m_pages.size())
+            out_body += ",\"nextUri\":\"p" + std::to_string(page + 1) + "\"";
+        const std::vector<int>& rows = m_pages[static_cast<std::size_t>(page) - 1];
+        if (!rows.empty())
+        {
+            out_body += ",\"data\":[";
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                out_body += ((0 == i) ? "[" : ",[") + std::to_string(rows[i]) + "]";
+            out_body += "]";
+        }
+        out_body += "}";
+        out_headers.emplace_back("X-Page", std::to_string(page));
+    }
+
+    std::vector<std::vector<int>> m_pages;
+    // Called first with the page number; a body it writes is the answer, and it may throw.
+    std::function<void(int, std::string&, const std::atomic<bool>&)> m_hook;
+    std::atomic<int> m_fetches{0};
+};
+
+// Waits until the abort flag is raised, for at most ten seconds.
+void BlockUntilAbort(const std::atomic<bool>& in_abort)
+{
+    const auto end = steady_clock::now() + std::chrono::seconds(10);
+    while (!in_abort.load() && (steady_clock::now() < end))
+        std::this_thread::sleep_for(milliseconds(1));
+    if (in_abort.load())
+        throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                             Velmo::Support::velmo_wstring(u"PRHttpErr"));
+}
+
+// Takes every page as a result set does (swap, give back) and collects the rows; checks each page's own
+// nextUri and header.
+std::vector<int> ReadAll(PRFetchWorker& io_worker, std::size_t in_pageCount)
+{
+    std::vector<int> rows;
+    PRJsonDocument current;
+    std::string currentBody;
+    int expectedPage = 2;
+    while (std::unique_ptr<PRFetchBuffer> buffer = io_worker.PopFilled())
+    {
+        std::swap(currentBody, buffer->m_body);
+        std::swap(current, buffer->m_document);
+        const std::string nextUri = buffer->m_nextUri;
+        const PRResponseHeaders headers = buffer->m_headers;
+        io_worker.PushFree(std::move(buffer));
+        EXPECT_EQ((static_cast<std::size_t>(expectedPage) < in_pageCount)
+                      ? "p" + std::to_string(expectedPage + 1)
+                      : "",
+                  nextUri);
+        EXPECT_EQ((PRResponseHeaders{{"X-Page", std::to_string(expectedPage)}}), headers);
+        const PRJsonValue data = current.GetRoot().Member("data");
+        for (std::size_t i = 0; i < data.Size(); ++i)
+            rows.push_back(data.At(i).At(0).GetInt32().value_or(-1));
+        ++expectedPage;
+    }
+    EXPECT_EQ(static_cast<int>(in_pageCount) + 1, expectedPage);
+    return rows;
+}
+} // namespace
+
+// Pages 2 to N in order, empty pages in the middle included; the first page is the caller's, as the
+// result set takes it in the foreground. After the end every read answers the end again.
+TEST(PRFetchWorkerTest, DeliversEveryPageInOrder)
+{
+    const int threadsBefore = CountThreads();
+    std::vector<std::vector<int>> pages;
+    std::vector<int> expected;
+    int next = 0;
+    for (int page = 1; page <= 40; ++page)
+    {
+        std::vector<int> rows;
+        // Every third page is empty, and so are the last two.
+        if ((0 != (page % 3)) && (page < 39))
+        {
+            for (int i = 0; i < 5; ++i)
+                rows.push_back(next++);
+        }
+        if (page > 1)
+            expected.insert(expected.end(), rows.begin(), rows.end());
+        pages.push_back(rows);
+    }
+    for (int round = 0; round < 30; ++round)
+    {
+        ScriptedSource source(pages);
+        if (0 == (round % 2))
+        {
+            // A slow server on every other round, so that the reader waits as often as the worker.
+            source.m_hook = [](int, std::string&, const std::atomic<bool>&)
+            { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+        }
+        PRFetchWorker worker(source, "p2");
+        worker.Start();
+        EXPECT_EQ(expected, ReadAll(worker, pages.size()));
+        EXPECT_EQ(nullptr, worker.PopFilled());
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_EQ("", worker.Stop());
+        EXPECT_EQ(39, source.m_fetches.load());
+    }
+    EXPECT_EQ(threadsBefore, CountThreads());
+}
+
+TEST(PRFetchWorkerTest, NoPageLeftStartsNoThread)
+{
+    ScriptedSource source(Pages{{1}});
+    PRFetchWorker worker(source, "");
+    worker.Start();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(nullptr, worker.PopFilled());
+    EXPECT_EQ(0, source.m_fetches.load());
+}
+
+// The pages fetched before a failure are delivered, then the failure is thrown as a copy, again at every
+// read.
+TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(int, std::string&, const std::atomic<bool>&)> hook;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"server error",
+         [](int in_page, std::string&, const std::atomic<bool>&)
+         {
+             if (5 == in_page)
+                 throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                      Velmo::Support::velmo_wstring(u"PRHttpErr"));
+         },
+         "PRHttpErr"},
+        {"not JSON",
+         [](int in_page, std::string& out_body, const std::atomic<bool>&)
+         {
+             if (5 == in_page)
+                 out_body = "{\"data\":[[1]";
+         },
+         "PRJSONParseError"},
+        {"other exception",
+         [](int in_page, std::string&, const std::atomic<bool>&)
+         {
+             if (5 == in_page)
+                 throw std::runtime_error("boom");
+         },
+         "PRUnknownFetchError"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedSource source(Pages{{0}, {1}, {2}, {3}, {4}, {5}, {6}});
+        source.m_hook = c.hook;
+        PRFetchWorker worker(source, "p2");
+        worker.Start();
+        std::vector<int> rows;
+        for (int read = 0; read < 3; ++read)
+        {
+            std::unique_ptr<PRFetchBuffer> buffer = worker.PopFilled();
+            ASSERT_NE(nullptr, buffer) << c.name;
+            rows.push_back(buffer->m_document.GetRoot().Member("data").At(0).At(0).GetInt32().value_or(-1));
+            worker.PushFree(std::move(buffer));
+        }
+        EXPECT_EQ((std::vector<int>{1, 2, 3}), rows) << c.name;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            try
+            {
+                worker.PopFilled();
+                ADD_FAILURE() << c.name << ": no exception";
+            }
+            catch (const ErrorException& exception)
+            {
+                EXPECT_EQ(c.key, exception.GetMessageKeyOrText().GetAsUTF8()) << c.name;
+            }
+        }
+        EXPECT_EQ(4, source.m_fetches.load()) << c.name;
+    }
+}
+
+// A cancel from another thread while the worker is inside a transfer and the reader waits for its page:
+// the transfer is abandoned and the reader gets HY008 within a bound.
+TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
+{
+    const int threadsBefore = CountThreads();
+    ScriptedSource source(Pages{{0}, {1}, {2}, {3}});
+    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    {
+        if (3 == in_page)
+            BlockUntilAbort(in_abort);
+    };
+    {
+        PRFetchWorker worker(source, "p2");
+        worker.Start();
+        std::unique_ptr<PRFetchBuffer> first = worker.PopFilled();
+        ASSERT_NE(nullptr, first);
+        worker.PushFree(std::move(first));
+        std::thread canceller(
+            [&worker]
+            {
+                std::this_thread::sleep_for(milliseconds(50));
+                worker.Cancel();
+            });
+        const auto start = steady_clock::now();
+        try
+        {
+            worker.PopFilled();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velmo::DSI::OperationCanceledException& exception)
+        {
+            EXPECT_EQ("OperationCanceledError", exception.GetMessageKeyOrText().GetAsUTF8());
+        }
+        catch (const ErrorException& exception)
+        {
+            ADD_FAILURE() << "not a cancel: " << exception.GetMessageKeyOrText().GetAsUTF8();
+        }
+        EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
+        canceller.join();
+        // The page that was being fetched is still the server's.
+        EXPECT_EQ("p3", worker.Stop());
+    }
+    EXPECT_EQ(threadsBefore, CountThreads());
+}
+
+// A cancel before the worker's next step: it fetches nothing more.
+TEST(PRFetchWorkerTest, CancelBeforeTheNextPageFetchesNothing)
+{
+    ScriptedSource source(Pages{{0}, {1}, {2}});
+    PRFetchWorker worker(source, "p2");
+    worker.Cancel();
+    worker.Start();
+    EXPECT_THROW(worker.PopFilled(), Velmo::DSI::OperationCanceledException);
+    EXPECT_EQ(0, source.m_fetches.load());
+}
+
+// Stopping (or destroying) a worker ends it at once, whether it waits for a free buffer (the reader stopped
+// reading), is inside a transfer, or has finished; it reports the page the server still holds.
+TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
+{
+    const int threadsBefore = CountThreads();
+    {
+        // Both buffers filled, none given back: the worker waits for a free one.
+        ScriptedSource source(Pages{{0}, {1}, {2}, {3}, {4}, {5}});
+        PRFetchWorker worker(source, "p2");
+        worker.Start();
+        const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+        while ((source.m_fetches.load() < 2) && (steady_clock::now() < deadline))
+            std::this_thread::sleep_for(milliseconds(1));
+        std::this_thread::sleep_for(milliseconds(20));
+        EXPECT_EQ(2, source.m_fetches.load());
+        EXPECT_TRUE(worker.IsRunning());
+        const auto start = steady_clock::now();
+        EXPECT_EQ("p4", worker.Stop());
+        EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+        EXPECT_EQ(nullptr, worker.PopFilled());
+        EXPECT_FALSE(worker.IsRunning());
+    }
+    {
+        // Destroyed inside a transfer.
+        ScriptedSource source(Pages{{0}, {1}, {2}});
+        source.m_hook = [](int, std::string&, const std::atomic<bool>& in_abort)
+        { BlockUntilAbort(in_abort); };
+        const auto start = steady_clock::now();
+        {
+            PRFetchWorker worker(source, "p2");
+            worker.Start();
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+    }
+    {
+        // Stopped after the end: nothing is pending.
+        ScriptedSource source(Pages{{0}, {1}});
+        PRFetchWorker worker(source, "p2");
+        worker.Start();
+        std::unique_ptr<PRFetchBuffer> last = worker.PopFilled();
+        ASSERT_NE(nullptr, last);
+        EXPECT_EQ("", last->m_nextUri);
+        EXPECT_EQ(nullptr, worker.PopFilled());
+        EXPECT_EQ("", worker.Stop());
+        EXPECT_EQ("", worker.Stop());
+    }
+    EXPECT_EQ(threadsBefore, CountThreads());
+}

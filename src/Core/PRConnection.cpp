@@ -6,6 +6,7 @@
 #include "Core/PRConstants.h"
 #include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
+#include "DataEngine/PRStatement.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
@@ -159,7 +160,7 @@ void PRConnection::Disconnect()
 
 Support::AutoPtr<DSI::IStatement> PRConnection::CreateStatement()
 {
-    throw DSI::DSIException(Support::DIAG_GENERAL_ERROR, velmo_wstring(u"FuncNotSupported"));
+    return Support::AutoPtr<DSI::IStatement>(new PRStatement(this, &m_settings));
 }
 
 void PRConnection::SetUInt32Property(std::int32_t in_key, std::uint32_t in_value)

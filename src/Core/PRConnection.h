@@ -36,7 +36,6 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The current catalog also becomes the catalog the requests send (a new one clears the schema); a catalog
     // with CR, LF or NUL, which would end its header line, is refused.
     void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
-    // Statements come with the statement engine: refused until then.
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
 
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;

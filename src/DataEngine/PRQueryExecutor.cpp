@@ -11,14 +11,9 @@
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
 #include "Support/Logging.h"
-#include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <cctype>
 #include <mutex>
-
-#include <sqlext.h>
 
 namespace Velmo::Ravori
 {
@@ -150,28 +145,24 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
     PRResultSet describe(m_statement);
     describe.Execute("DESCRIBE INPUT " + m_statementName);
     m_numParams = 0;
-    Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();
-    AutoPtr<Support::SqlTypeMetadata> metadata = factory->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
-    AutoPtr<Support::SqlData> value = Support::SqlDataFactory().CreateNewSqlData(metadata.Get());
     const PRConnectionSettings& settings = m_statement->GetSettings();
     while (describe.Move(DSI::DSI_DIR_NEXT, 0))
     {
-        describe.RetrieveData(1, value.Get(), std::int32_t{0}, DSI::RETRIEVE_ALL_DATA);
-        if (value->IsNull())
+        // The second column is the parameter's type name.
+        const std::optional<std::string> type = describe.GetCurrentString(1);
+        if (!type)
             continue;
         ++m_numParams;
         if (nullptr == in_parameterManager)
             continue;
-        const velmo_wstring typeName(
-            static_cast<const char16_t*>(value->GetBuffer()),
-            static_cast<std::int32_t>(value->GetLength() / sizeof(char16_t)));
-        const std::string type = typeName.GetAsUTF8();
+        const velmo_wstring typeName =
+            velmo_wstring::FromUTF8(type->c_str(), static_cast<std::int32_t>(type->size()));
         DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(m_numParams);
         parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
-        if ((0 == type.rfind("row", 0)) || (0 == type.rfind("map", 0)) || (0 == type.rfind("json", 0)) ||
-            (0 == type.rfind("array", 0)))
+        if ((0 == type->rfind("row", 0)) || (0 == type->rfind("map", 0)) || (0 == type->rfind("json", 0)) ||
+            (0 == type->rfind("array", 0)))
             parameter->SetLength(settings.m_maxComplexTypeColumnLength);
-        else if (0 == type.rfind("varchar", 0))
+        else if (0 == type->rfind("varchar", 0))
             parameter->SetLength(settings.m_maxDefaultVarCharLength);
     }
 }

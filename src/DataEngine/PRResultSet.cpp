@@ -301,6 +301,11 @@ bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_dat
     return ReadRavoriValue(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
 }
 
+std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
+{
+    return m_row.At(in_column).GetString();
+}
+
 DSI::IColumns* PRResultSet::GetSelectColumns()
 {
     return &m_columns;

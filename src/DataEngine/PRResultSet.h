@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Velmo::Ravori
@@ -33,6 +34,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // From any thread: the query ends on the server and the reader gets "OperationCanceledError".
     void Cancel();
     void ClearCancel();
+
+    // The current row's value of the column as text: empty for NULL or a value that is no string.
+    std::optional<std::string> GetCurrentString(std::uint16_t in_column) const;
 
     DSI::IColumns* GetSelectColumns() override;
     bool HasRowCount() override;

@@ -6,11 +6,13 @@
 #include "Core/PRConstants.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
 #include "DataEngine/Metadata/PRTypeInfoMetadataSource.h"
 #include "DataEngine/PRQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 
 #include <cctype>
 #include <mutex>
@@ -100,6 +102,10 @@ void PRStatement::MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseH
         io_gathered.m_clearSession = in_page.m_clearSession;
     if (!in_page.m_startedTransactionId.empty())
         io_gathered.m_startedTransactionId = in_page.m_startedTransactionId;
+    if (!in_page.m_setCatalog.empty())
+        io_gathered.m_setCatalog = in_page.m_setCatalog;
+    if (!in_page.m_setSchema.empty())
+        io_gathered.m_setSchema = in_page.m_setSchema;
     io_gathered.m_clearTransactionId = io_gathered.m_clearTransactionId || in_page.m_clearTransactionId;
     io_gathered.m_setRoles += in_page.m_setRoles;
 }
@@ -177,6 +183,21 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
                 throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidRolesError"));
             }
             m_settings->m_roles[name] = value;
+        }
+    }
+    else if ("USE" == in_updateType)
+    {
+        // The catalog through the connection's property (a new catalog clears the schema), then the schema.
+        if (!in_headers.m_setCatalog.empty())
+        {
+            m_connection->SetProperty(DSI::DSI_CONN_CURRENT_CATALOG,
+                                      AutoPtr<Support::AttributeData>(
+                                          Support::AttributeData::MakeNewWStringAttrData(W(in_headers.m_setCatalog))));
+        }
+        if (!in_headers.m_setSchema.empty())
+        {
+            std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+            m_settings->m_schema = in_headers.m_setSchema;
         }
     }
     else if ("START TRANSACTION" == in_updateType)

@@ -185,6 +185,44 @@ TEST_F(TrinoQueryDMTest, CancelFromAnotherThreadEndsTheQueryOnTheServer)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 
+TEST_F(TrinoQueryDMTest, TransactionsSessionPropertiesAndUseReachTheConnection)
+{
+    Start();
+    const ProcessResult python = Python(
+        "cursor.execute('CREATE TABLE memory.default.dm_tx (a bigint)')\n"
+        "connection.autocommit = False\n"
+        "cursor.execute('INSERT INTO memory.default.dm_tx VALUES (1)')\n"
+        "connection.rollback()\n"
+        "cursor.execute('SELECT count(*) FROM memory.default.dm_tx')\n"
+        "print('rolled back', cursor.fetchone()[0])\n"
+        "connection.commit()\n"
+        "cursor.execute('INSERT INTO memory.default.dm_tx VALUES (2)')\n"
+        "connection.commit()\n"
+        "cursor.execute('SELECT count(*) FROM memory.default.dm_tx')\n"
+        "print('committed', cursor.fetchone()[0])\n"
+        "connection.commit()\n"
+        "connection.autocommit = True\n"
+        "def show():\n"
+        "    cursor.execute('SHOW SESSION')\n"
+        "    return [row[1] for row in cursor.fetchall() if row[0] == 'query_max_run_time']\n"
+        "cursor.execute(\"SET SESSION query_max_run_time = '1h'\")\n"
+        "print('set', show())\n"
+        "cursor.execute('RESET SESSION query_max_run_time')\n"
+        "print('reset', show())\n"
+        "cursor.execute('USE memory.sales')\n"
+        "cursor.execute('SELECT count(*) FROM orders')\n"
+        "print('use', cursor.fetchone()[0] > 0)\n"
+        "cursor.execute('SHOW SCHEMAS FROM memory')\n"
+        "print(sorted(row[0] for row in cursor.fetchall()))\n"
+        "cursor.execute(\"SELECT {fn UCASE('abc')}\")\n"
+        "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("rolled back 0\ncommitted 1\nset ['1h']\nreset ['100.00d']\nuse True\n"
+              "['default', 'information_schema', 'sales']\nABC\n",
+              python.m_stdout);
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
 TEST_F(TrinoQueryDMTest, AServerErrorIsHY000WithItsText)
 {
     Start();

@@ -85,8 +85,8 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outc
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    bool ok = Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)in_connection.c_str(), SQL_NTS, nullptr, 0,
-                                     nullptr, SQL_DRIVER_NOPROMPT),
+    bool ok = Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)in_connection.c_str(), SQL_NTS, nullptr,
+                                     0, nullptr, SQL_DRIVER_NOPROMPT),
                     SQL_HANDLE_DBC, connection, "SQLDriverConnect");
     if (ok)
     {
@@ -125,7 +125,8 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outc
             ok = Check(code, SQL_HANDLE_STMT, statement, "SQLFetch");
             for (SQLULEN row = 0; ok && (row < fetched); ++row)
             {
-                auto cell = [&](int in_column, auto in_fold) {
+                auto cell = [&](int in_column, auto in_fold)
+                {
                     if (SQL_NULL_DATA == lengths[in_column][row])
                         folder.Null();
                     else
@@ -137,11 +138,13 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outc
                 cell(3, [&] { folder.DecimalText(amount[row], static_cast<std::size_t>(lengths[3][row])); });
                 cell(4, [&] { folder.Text(static_cast<std::size_t>(lengths[4][row])); });
                 cell(5, [&] { folder.Date(day[row].year, day[row].month, day[row].day); });
-                cell(6, [&] {
-                    folder.Date(ts[row].year, ts[row].month, ts[row].day);
-                    folder.TimeOfDay(ts[row].hour, ts[row].minute, ts[row].second,
-                                     static_cast<int>(ts[row].fraction / 1000000));
-                });
+                cell(6,
+                     [&]
+                     {
+                         folder.Date(ts[row].year, ts[row].month, ts[row].day);
+                         folder.TimeOfDay(ts[row].hour, ts[row].minute, ts[row].second,
+                                          static_cast<int>(ts[row].fraction / 1000000));
+                     });
                 cell(7, [&] { folder.Integer(flag[row] ? 1 : 0); });
                 cell(8, [&] { folder.Text(static_cast<std::size_t>(lengths[8][row])); });
                 ++out_outcome.m_rows;
@@ -211,7 +214,7 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, Outcome& 
             break;
         rapidjson::Document document;
         document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(body.data(),
-                                                                                           body.size());
+                                                                                            body.size());
         if (document.HasParseError() || !document.IsObject() || document.HasMember("error"))
         {
             std::fprintf(stderr, "floor: bad page\n");
@@ -304,7 +307,8 @@ int main(int argc, char** argv)
     Outcome driver;
     Outcome node;
     // The floor twice: the first run also warms the server's result cache.
-    bool ok = RunFloor(argv[2], sql, floor) && RunFloor(argv[2], sql, floor) && RunDriver(argv[1], sql, driver);
+    bool ok =
+        RunFloor(argv[2], sql, floor) && RunFloor(argv[2], sql, floor) && RunDriver(argv[1], sql, driver);
     const bool hasNode = ok && (argc > 4);
     if (hasNode)
         ok = RunNode(argv[4], argv[2], sql, node);

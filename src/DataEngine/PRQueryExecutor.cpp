@@ -42,20 +42,37 @@ bool BeginsWithWords(const std::string& in_text, const char* in_words)
         return false;
     for (std::size_t index = 0; index < length; ++index)
     {
-        if (std::toupper(static_cast<unsigned char>(in_text[index])) != static_cast<unsigned char>(in_words[index]))
+        if (std::toupper(static_cast<unsigned char>(in_text[index])) !=
+            static_cast<unsigned char>(in_words[index]))
             return false;
     }
-    return (in_text.size() == length) || !(std::isalnum(static_cast<unsigned char>(in_text[length])) ||
-                                           ('_' == in_text[length]));
+    return (in_text.size() == length) ||
+           !(std::isalnum(static_cast<unsigned char>(in_text[length])) || ('_' == in_text[length]));
 }
 } // namespace
 
 bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
 {
-    static const char* const WORDS[] = {"CREATE",  "DROP",     "INSERT",      "UPDATE",   "DELETE",
-                                        "ALTER",   "MERGE",    "TRUNCATE",    "COMMENT",  "GRANT",
-                                        "REVOKE",  "PREPARE",  "DEALLOCATE",  "USE",      "COMMIT",
-                                        "ROLLBACK", "SET",     "RESET",       "START TRANSACTION", "CALL"};
+    static const char* const WORDS[] = {"CREATE",
+                                        "DROP",
+                                        "INSERT",
+                                        "UPDATE",
+                                        "DELETE",
+                                        "ALTER",
+                                        "MERGE",
+                                        "TRUNCATE",
+                                        "COMMENT",
+                                        "GRANT",
+                                        "REVOKE",
+                                        "PREPARE",
+                                        "DEALLOCATE",
+                                        "USE",
+                                        "COMMIT",
+                                        "ROLLBACK",
+                                        "SET",
+                                        "RESET",
+                                        "START TRANSACTION",
+                                        "CALL"};
     const std::string text = Trim(in_text);
     for (const char* words : WORDS)
     {
@@ -65,9 +82,8 @@ bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
     return false;
 }
 
-PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& in_text, bool in_isDirect) :
-    m_statement(in_statement),
-    m_text(Trim(in_text))
+PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& in_text, bool in_isDirect)
+    : m_statement(in_statement), m_text(Trim(in_text))
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRQueryExecutor");
     m_isRowCount = IsRowCountText(m_text);
@@ -132,10 +148,12 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     std::string body;
     const std::int32_t status = m_statement->GetClient().Execute(in_text, body, &m_isCanceled);
     ThrowIfCanceled();
-    return m_statement->DrainAnswer(status, body, in_listener, &m_isCanceled, [this](const std::string& in_id) {
-        std::lock_guard<std::mutex> lock(m_cancelLock);
-        m_queryId = in_id;
-    });
+    return m_statement->DrainAnswer(status, body, in_listener, &m_isCanceled,
+                                    [this](const std::string& in_id)
+                                    {
+                                        std::lock_guard<std::mutex> lock(m_cancelLock);
+                                        m_queryId = in_id;
+                                    });
 }
 
 void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
@@ -178,8 +196,9 @@ void PRQueryExecutor::FinalizePushedParamData()
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "FinalizePushedParamData");
 }
 
-void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputs,
-                              DSI::IParameterSetIter* /*in_outputs*/, DSI::IParameterSetStatusSet* in_statuses)
+void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
+                              DSI::IParameterSetIter* in_inputs, DSI::IParameterSetIter* /*in_outputs*/,
+                              DSI::IParameterSetStatusSet* in_statuses)
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute");
     m_results.Reset();
@@ -187,13 +206,14 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener, DSI
                                        ? in_inputs->GetNumParameterSets()
                                        : 1;
     // One text per parameter set: an EXECUTE with that set's literals, or the text itself.
-    auto nextText = [&]() {
+    auto nextText = [&]()
+    {
         if (m_statementName.empty())
             return m_text;
         std::string text = "EXECUTE " + m_statementName;
         if ((nullptr != in_inputs) && (m_numParams > 0))
-            text += " USING " +
-                    FormatParameterLiterals(*in_inputs, m_statement->GetSettings(), true).GetAsUTF8();
+            text +=
+                " USING " + FormatParameterLiterals(*in_inputs, m_statement->GetSettings(), true).GetAsUTF8();
         return text;
     };
     if (m_isRowCount)

@@ -53,9 +53,7 @@ bool StartsWith(const std::string& in_text, const char* in_prefix)
 }
 } // namespace
 
-PRResultSet::PRResultSet(PRStatement* in_statement) : m_statement(in_statement)
-{
-}
+PRResultSet::PRResultSet(PRStatement* in_statement) : m_statement(in_statement) {}
 
 PRResultSet::~PRResultSet()
 {
@@ -102,12 +100,13 @@ void PRResultSet::Execute(const std::string& in_text)
         if (200 != status)
         {
             m_isEnded = true;
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                                 std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
         }
         PRStatement::MergeHeaders(client.GetResponseHeaders(), gathered);
-        if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(), m_statement->GetLog(),
-                                         m_statement->GetWarningListener()))
+        if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(),
+                                         m_statement->GetLog(), m_statement->GetWarningListener()))
         {
             m_isEnded = true;
             ThrowParseError(std::to_string(m_document.GetParseErrorCode()));
@@ -117,7 +116,8 @@ void PRResultSet::Execute(const std::string& in_text)
         {
             // A statement without output: run to its last page here, never abandoned.
             m_isEnded = true;
-            m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(), &m_isCanceled, nullptr);
+            m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
+                                     nullptr);
             return;
         }
         if (TakePage() || m_nextUri.empty())
@@ -244,14 +244,15 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
     }
 }
 
-void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& /*out_headers*/,
-                            const std::atomic<bool>& in_abort)
+void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
+                            PRResponseHeaders& /*out_headers*/, const std::atomic<bool>& in_abort)
 {
     const std::int32_t status = m_statement->GetClient().GetNext(in_uri, out_body, &in_abort);
     if ((200 != status) && !in_abort.load())
     {
-        throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                             std::vector<velmo_wstring>{W(std::to_string(status)), W(out_body.substr(0, 512))});
+        throw ErrorException(
+            Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+            std::vector<velmo_wstring>{W(std::to_string(status)), W(out_body.substr(0, 512))});
     }
 }
 

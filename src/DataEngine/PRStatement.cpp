@@ -68,12 +68,10 @@ std::int64_t ReadPageRowCount(const PRJsonValue& in_root)
 }
 } // namespace
 
-PRStatement::PRStatement(PRConnection* in_connection, PRConnectionSettings* in_settings) :
-    DSI::DSIStatement(in_connection),
-    m_connection(in_connection),
-    m_settings(in_settings),
-    m_client(std::make_unique<ZeduzoDOV>(in_connection->GetLog(), in_settings, in_connection,
-                                         in_connection->GetShare()))
+PRStatement::PRStatement(PRConnection* in_connection, PRConnectionSettings* in_settings)
+    : DSI::DSIStatement(in_connection), m_connection(in_connection), m_settings(in_settings),
+      m_client(std::make_unique<ZeduzoDOV>(in_connection->GetLog(), in_settings, in_connection,
+                                           in_connection->GetShare()))
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "PRStatement");
 }
@@ -180,7 +178,8 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
                 continue;
             if (!SplitAtEquals(piece, name, value) || (std::string::npos != value.find('=')))
             {
-                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidRolesError"));
+                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                     velmo_wstring(u"PRInvalidRolesError"));
             }
             m_settings->m_roles[name] = value;
         }
@@ -190,9 +189,10 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
         // The catalog through the connection's property (a new catalog clears the schema), then the schema.
         if (!in_headers.m_setCatalog.empty())
         {
-            m_connection->SetProperty(DSI::DSI_CONN_CURRENT_CATALOG,
-                                      AutoPtr<Support::AttributeData>(
-                                          Support::AttributeData::MakeNewWStringAttrData(W(in_headers.m_setCatalog))));
+            m_connection->SetProperty(
+                DSI::DSI_CONN_CURRENT_CATALOG,
+                AutoPtr<Support::AttributeData>(
+                    Support::AttributeData::MakeNewWStringAttrData(W(in_headers.m_setCatalog))));
         }
         if (!in_headers.m_setSchema.empty())
         {
@@ -219,7 +219,8 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
 }
 
 std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_body,
-                                      Support::IWarningListener* in_listener, const std::atomic<bool>* in_cancel,
+                                      Support::IWarningListener* in_listener,
+                                      const std::atomic<bool>* in_cancel,
                                       const std::function<void(const std::string&)>& in_onQueryId)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "DrainAnswer");
@@ -232,8 +233,9 @@ std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_bo
     {
         if (200 != status)
         {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                                 std::vector<velmo_wstring>{W(std::to_string(status)), W(io_body.substr(0, 512))});
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(io_body.substr(0, 512))});
         }
         MergeHeaders(m_client->GetResponseHeaders(), gathered);
         if (PRUtils::ParseServerResponse(io_body, document, *m_settings, GetLog(), in_listener))
@@ -268,9 +270,8 @@ std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_bo
     return rowCount;
 }
 
-PRDataEngine::PRDataEngine(PRStatement* in_statement) :
-    DSI::DSIDataEngine(in_statement),
-    m_prStatement(in_statement)
+PRDataEngine::PRDataEngine(PRStatement* in_statement)
+    : DSI::DSIDataEngine(in_statement), m_prStatement(in_statement)
 {
 }
 
@@ -291,7 +292,8 @@ std::string PRDataEngine::RewriteShowSchemas(const std::string& in_text)
         if (index > start)
             words.push_back(in_text.substr(start, index - start));
     }
-    auto isWord = [](const std::string& in_word, const char* in_expected) {
+    auto isWord = [](const std::string& in_word, const char* in_expected)
+    {
         std::string upper;
         for (char c : in_word)
             upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
@@ -313,11 +315,11 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
     return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
 }
 
-AutoPtr<DSI::DSIMetadataSource> PRDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
-                                                                   const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                                   const velmo_wstring& in_escapeChar,
-                                                                   const velmo_wstring& in_identifierQuoteChar,
-                                                                   bool in_filterAsIdentifier)
+AutoPtr<DSI::DSIMetadataSource>
+PRDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
+                                   const DSI::DSIMetadataRestrictions& in_restrictions,
+                                   const velmo_wstring& in_escapeChar,
+                                   const velmo_wstring& in_identifierQuoteChar, bool in_filterAsIdentifier)
 {
     if (DSI::DSI_TYPE_INFO_METADATA == in_tableId)
     {

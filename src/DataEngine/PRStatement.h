@@ -42,10 +42,12 @@ class PRStatement : public DSI::DSIStatement
 
     // Follows an answer whose first page is in io_body (with the status it came with) to its last page in the
     // foreground, checking each page for the server's error, and applies its updateType once at the end. The
-    // query id ("id") goes to out_queryId as soon as it is known. Gives the affected-row count of the page that
-    // carries it: data[0][0] when it is an integer, else the page's "updateCount"; -1 when none tells it.
-    std::int64_t DrainAnswer(std::int32_t in_status, std::string& io_body, Support::IWarningListener* in_listener,
-                             const std::atomic<bool>* in_cancel, const std::function<void(const std::string&)>& in_onQueryId);
+    // query id ("id") goes to out_queryId as soon as it is known. Gives the affected-row count of the page
+    // that carries it: data[0][0] when it is an integer, else the page's "updateCount"; -1 when none tells
+    // it.
+    std::int64_t DrainAnswer(std::int32_t in_status, std::string& io_body,
+                             Support::IWarningListener* in_listener, const std::atomic<bool>* in_cancel,
+                             const std::function<void(const std::string&)>& in_onQueryId);
 
     // The response headers to keep from one page: a header a later page repeats wins.
     static void MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseHeaders& io_gathered);

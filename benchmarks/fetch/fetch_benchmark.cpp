@@ -307,12 +307,13 @@ int main(int argc, char** argv)
     Outcome driver;
     Outcome node;
     // The floor twice: the first run also warms the server's result cache.
+    Outcome warmUp;
     bool ok =
-        RunFloor(argv[2], sql, floor) && RunFloor(argv[2], sql, floor) && RunDriver(argv[1], sql, driver);
+        RunFloor(argv[2], sql, warmUp) && RunFloor(argv[2], sql, floor) && RunDriver(argv[1], sql, driver);
     const bool hasNode = ok && (argc > 4);
     if (hasNode)
         ok = RunNode(argv[4], argv[2], sql, node);
-    curl_global_cleanup();
+    // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded.
     if (!ok)
         return 1;
     Print("floor", floor, floor);
@@ -323,5 +324,7 @@ int main(int argc, char** argv)
                        (!hasNode || ((node.m_rows == floor.m_rows) && (node.m_checksum == floor.m_checksum)));
     std::printf("checksums %s\n", agree ? "agree" : "DIFFER");
     std::fflush(stdout);
-    return agree ? 0 : 1;
+    // Ends without the libraries' exit handlers: with the sanitizer build of the driver loaded, a handler of
+    // a TLS library below libcurl was seen to wait forever on the C library's locale lock at exit.
+    std::_Exit(agree ? 0 : 1);
 }

@@ -268,10 +268,10 @@ bool PRResultSet::MoveToNextRow()
         }
         if (!m_worker)
         {
-            m_worker = std::make_unique<PRFetchWorker>(*this, m_nextUri);
+            m_worker = std::make_unique<FetchWorker>(*this, m_nextUri);
             m_worker->Start();
         }
-        std::unique_ptr<PRFetchBuffer> page = m_worker->PopFilled();
+        std::unique_ptr<FetchBuffer> page = m_worker->PopFilled();
         if (!page)
         {
             m_nextUri.clear();
@@ -322,7 +322,7 @@ void PRResultSet::StopFetch()
     std::string pending;
     if (m_worker)
     {
-        pending = m_worker->Stop();
+        pending = m_worker->StopAndDrain();
         m_worker.reset();
         m_page.reset();
     }

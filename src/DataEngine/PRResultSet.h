@@ -7,7 +7,7 @@
 #include "API/PRJsonValue.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
-#include "DataEngine/PRFetchWorker.h"
+#include "DataEngine/FetchWorker.h"
 
 #include <atomic>
 #include <memory>
@@ -72,8 +72,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::mutex m_queryIdLock;
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
-    std::unique_ptr<PRFetchWorker> m_worker;
-    std::unique_ptr<PRFetchBuffer> m_page;
+    std::unique_ptr<FetchWorker> m_worker;
+    std::unique_ptr<FetchBuffer> m_page;
     bool m_isEnded = true;
 };
 } // namespace Velmo::Ravori

@@ -24,7 +24,7 @@ using PRResponseHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // One page: the answer text, its parsed document, its "nextUri" (empty on the last page) and the response
 // headers that came with it.
-struct PRFetchBuffer
+struct FetchBuffer
 {
     std::string m_body;
     PRJsonDocument m_document;
@@ -42,28 +42,29 @@ class IPRPageSource
                            const std::atomic<bool>& in_abort) = 0;
 };
 
-class PRFetchWorker
+class FetchWorker
 {
   public:
     static constexpr std::size_t BUFFER_COUNT = 2;
 
     // The source must outlive the worker; in_nextUri is the first page to fetch.
-    PRFetchWorker(IPRPageSource& in_source, std::string in_nextUri);
+    FetchWorker(IPRPageSource& in_source, std::string in_nextUri);
     // Stops the thread and waits for it.
-    ~PRFetchWorker();
+    ~FetchWorker();
 
-    PRFetchWorker(const PRFetchWorker&) = delete;
-    PRFetchWorker& operator=(const PRFetchWorker&) = delete;
+    FetchWorker(const FetchWorker&) = delete;
+    FetchWorker& operator=(const FetchWorker&) = delete;
 
     // Starts the thread (once).
     void Start();
 
     // The next page in order; waits until one is ready. Null (the end marker) once the last page has been
-    // taken or after Stop; a failure of the worker or a cancel is thrown, as a copy, once the pages fetched
-    // before it have been taken. Every later call answers the same.
-    std::unique_ptr<PRFetchBuffer> PopFilled();
-    // Gives a taken buffer back for the worker to fill again.
-    void PushFree(std::unique_ptr<PRFetchBuffer> in_buffer);
+    // taken or after StopAndDrain; a failure of the worker or a cancel is thrown, as a copy, once the pages
+    // fetched before it have been taken. Every later call answers the same.
+    std::unique_ptr<FetchBuffer> PopFilled();
+    // Gives a taken buffer back for the worker to fill again. Each page must be given back before the next is
+    // taken: with both buffers held the worker has nothing to fill.
+    void PushFree(std::unique_ptr<FetchBuffer> in_buffer);
 
     // From any thread: the worker ends at its next step and the reader gets "OperationCanceledError"; the
     // source abandons a transfer in progress.
@@ -71,7 +72,7 @@ class PRFetchWorker
     // Ends the worker at once and waits for it; pages not yet taken are dropped. Gives the URI of the page
     // the server still holds for this query (empty when the query has no further page), so that the caller
     // can abandon it.
-    std::string Stop();
+    std::string StopAndDrain();
 
     bool IsRunning() const;
 
@@ -90,8 +91,8 @@ class PRFetchWorker
     IPRPageSource& m_source;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<std::unique_ptr<PRFetchBuffer>> m_free;
-    std::deque<std::unique_ptr<PRFetchBuffer>> m_filled;
+    std::deque<std::unique_ptr<FetchBuffer>> m_free;
+    std::deque<std::unique_ptr<FetchBuffer>> m_filled;
     // The URI the worker fetches next; written by the worker under m_lock.
     std::string m_nextUri;
     State m_state = State::Running;
@@ -99,7 +100,7 @@ class PRFetchWorker
     bool m_isClosed = false;
     bool m_isStarted = false;
     std::atomic<bool> m_isCancelled{false};
-    // Cancel or Stop: handed to the source so that a transfer in progress ends too.
+    // Cancel or StopAndDrain: handed to the source so that a transfer in progress ends too.
     std::atomic<bool> m_abort{false};
     std::thread m_thread;
 };

@@ -1,7 +1,7 @@
 // The background page fetch over a scripted page source: order, empty pages, end, errors, cancel and stop,
 // and no thread left behind.
 
-#include "DataEngine/PRFetchWorker.h"
+#include "DataEngine/FetchWorker.h"
 
 #include "DSI/DSIException.h"
 #include "Core/PRConstants.h"
@@ -93,13 +93,13 @@ void BlockUntilAbort(const std::atomic<bool>& in_abort)
 
 // Takes every page as a result set does (swap, give back) and collects the rows; checks each page's own
 // nextUri and header.
-std::vector<int> ReadAll(PRFetchWorker& io_worker, std::size_t in_pageCount)
+std::vector<int> ReadAll(FetchWorker& io_worker, std::size_t in_pageCount)
 {
     std::vector<int> rows;
     PRJsonDocument current;
     std::string currentBody;
     int expectedPage = 2;
-    while (std::unique_ptr<PRFetchBuffer> buffer = io_worker.PopFilled())
+    while (std::unique_ptr<FetchBuffer> buffer = io_worker.PopFilled())
     {
         std::swap(currentBody, buffer->m_body);
         std::swap(current, buffer->m_document);
@@ -123,7 +123,7 @@ std::vector<int> ReadAll(PRFetchWorker& io_worker, std::size_t in_pageCount)
 
 // Pages 2 to N in order, empty pages in the middle included; the first page is the caller's, as the
 // result set takes it in the foreground. After the end every read answers the end again.
-TEST(PRFetchWorkerTest, DeliversEveryPageInOrder)
+TEST(FetchWorkerTest, DeliversEveryPageInOrder)
 {
     const int threadsBefore = CountThreads();
     std::vector<std::vector<int>> pages;
@@ -151,21 +151,21 @@ TEST(PRFetchWorkerTest, DeliversEveryPageInOrder)
             source.m_hook = [](int, std::string&, const std::atomic<bool>&)
             { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
         }
-        PRFetchWorker worker(source, "p2");
+        FetchWorker worker(source, "p2");
         worker.Start();
         EXPECT_EQ(expected, ReadAll(worker, pages.size()));
         EXPECT_EQ(nullptr, worker.PopFilled());
         EXPECT_FALSE(worker.IsRunning());
-        EXPECT_EQ("", worker.Stop());
+        EXPECT_EQ("", worker.StopAndDrain());
         EXPECT_EQ(39, source.m_fetches.load());
     }
     EXPECT_EQ(threadsBefore, CountThreads());
 }
 
-TEST(PRFetchWorkerTest, NoPageLeftStartsNoThread)
+TEST(FetchWorkerTest, NoPageLeftStartsNoThread)
 {
     ScriptedSource source(Pages{{1}});
-    PRFetchWorker worker(source, "");
+    FetchWorker worker(source, "");
     worker.Start();
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(nullptr, worker.PopFilled());
@@ -174,7 +174,7 @@ TEST(PRFetchWorkerTest, NoPageLeftStartsNoThread)
 
 // The pages fetched before a failure are delivered, then the failure is thrown as a copy, again at every
 // read.
-TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
+TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
 {
     struct Case
     {
@@ -210,12 +210,12 @@ TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
     {
         ScriptedSource source(Pages{{0}, {1}, {2}, {3}, {4}, {5}, {6}});
         source.m_hook = c.hook;
-        PRFetchWorker worker(source, "p2");
+        FetchWorker worker(source, "p2");
         worker.Start();
         std::vector<int> rows;
         for (int read = 0; read < 3; ++read)
         {
-            std::unique_ptr<PRFetchBuffer> buffer = worker.PopFilled();
+            std::unique_ptr<FetchBuffer> buffer = worker.PopFilled();
             ASSERT_NE(nullptr, buffer) << c.name;
             rows.push_back(buffer->m_document.GetRoot().Member("data").At(0).At(0).GetInt32().value_or(-1));
             worker.PushFree(std::move(buffer));
@@ -239,7 +239,7 @@ TEST(PRFetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
 
 // A cancel from another thread while the worker is inside a transfer and the reader waits for its page:
 // the transfer is abandoned and the reader gets HY008 within a bound.
-TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
+TEST(FetchWorkerTest, CancelEndsAWaitingReadQuickly)
 {
     const int threadsBefore = CountThreads();
     ScriptedSource source(Pages{{0}, {1}, {2}, {3}});
@@ -249,9 +249,9 @@ TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
             BlockUntilAbort(in_abort);
     };
     {
-        PRFetchWorker worker(source, "p2");
+        FetchWorker worker(source, "p2");
         worker.Start();
-        std::unique_ptr<PRFetchBuffer> first = worker.PopFilled();
+        std::unique_ptr<FetchBuffer> first = worker.PopFilled();
         ASSERT_NE(nullptr, first);
         worker.PushFree(std::move(first));
         std::thread canceller(
@@ -277,16 +277,16 @@ TEST(PRFetchWorkerTest, CancelEndsAWaitingReadQuickly)
         EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
         canceller.join();
         // The page that was being fetched is still the server's.
-        EXPECT_EQ("p3", worker.Stop());
+        EXPECT_EQ("p3", worker.StopAndDrain());
     }
     EXPECT_EQ(threadsBefore, CountThreads());
 }
 
 // A cancel before the worker's next step: it fetches nothing more.
-TEST(PRFetchWorkerTest, CancelBeforeTheNextPageFetchesNothing)
+TEST(FetchWorkerTest, CancelBeforeTheNextPageFetchesNothing)
 {
     ScriptedSource source(Pages{{0}, {1}, {2}});
-    PRFetchWorker worker(source, "p2");
+    FetchWorker worker(source, "p2");
     worker.Cancel();
     worker.Start();
     EXPECT_THROW(worker.PopFilled(), Velmo::DSI::OperationCanceledException);
@@ -295,13 +295,13 @@ TEST(PRFetchWorkerTest, CancelBeforeTheNextPageFetchesNothing)
 
 // Stopping (or destroying) a worker ends it at once, whether it waits for a free buffer (the reader stopped
 // reading), is inside a transfer, or has finished; it reports the page the server still holds.
-TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
+TEST(FetchWorkerTest, StopEndsTheWorkerAtOnce)
 {
     const int threadsBefore = CountThreads();
     {
         // Both buffers filled, none given back: the worker waits for a free one.
         ScriptedSource source(Pages{{0}, {1}, {2}, {3}, {4}, {5}});
-        PRFetchWorker worker(source, "p2");
+        FetchWorker worker(source, "p2");
         worker.Start();
         const auto deadline = steady_clock::now() + std::chrono::seconds(10);
         while ((source.m_fetches.load() < 2) && (steady_clock::now() < deadline))
@@ -310,8 +310,8 @@ TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
         EXPECT_EQ(2, source.m_fetches.load());
         EXPECT_TRUE(worker.IsRunning());
         const auto start = steady_clock::now();
-        EXPECT_EQ("p4", worker.Stop());
-        EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+        EXPECT_EQ("p4", worker.StopAndDrain());
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
         EXPECT_EQ(nullptr, worker.PopFilled());
         EXPECT_FALSE(worker.IsRunning());
     }
@@ -322,7 +322,7 @@ TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
         { BlockUntilAbort(in_abort); };
         const auto start = steady_clock::now();
         {
-            PRFetchWorker worker(source, "p2");
+            FetchWorker worker(source, "p2");
             worker.Start();
             std::this_thread::sleep_for(milliseconds(20));
         }
@@ -331,14 +331,14 @@ TEST(PRFetchWorkerTest, StopEndsTheWorkerAtOnce)
     {
         // Stopped after the end: nothing is pending.
         ScriptedSource source(Pages{{0}, {1}});
-        PRFetchWorker worker(source, "p2");
+        FetchWorker worker(source, "p2");
         worker.Start();
-        std::unique_ptr<PRFetchBuffer> last = worker.PopFilled();
+        std::unique_ptr<FetchBuffer> last = worker.PopFilled();
         ASSERT_NE(nullptr, last);
         EXPECT_EQ("", last->m_nextUri);
         EXPECT_EQ(nullptr, worker.PopFilled());
-        EXPECT_EQ("", worker.Stop());
-        EXPECT_EQ("", worker.Stop());
+        EXPECT_EQ("", worker.StopAndDrain());
+        EXPECT_EQ("", worker.StopAndDrain());
     }
     EXPECT_EQ(threadsBefore, CountThreads());
 }

@@ -1,7 +1,7 @@
 // The background fetch: a std::thread over a queue of free and a queue of filled buffers under one mutex and
-// condition variable. Stop closes both queues, so every wait ends at once.
+// condition variable. StopAndDrain closes both queues, so every wait ends at once.
 
-#include "DataEngine/PRFetchWorker.h"
+#include "DataEngine/FetchWorker.h"
 
 #include "Core/PRConstants.h"
 #include "DSI/DSIException.h"
@@ -14,21 +14,21 @@ namespace Velmo::Ravori
 using Support::ErrorException;
 using Support::velmo_wstring;
 
-PRFetchWorker::PRFetchWorker(IPRPageSource& in_source, std::string in_nextUri)
+FetchWorker::FetchWorker(IPRPageSource& in_source, std::string in_nextUri)
     : m_source(in_source), m_nextUri(std::move(in_nextUri))
 {
     for (std::size_t i = 0; i < BUFFER_COUNT; ++i)
-        m_free.push_back(std::make_unique<PRFetchBuffer>());
+        m_free.push_back(std::make_unique<FetchBuffer>());
     if (m_nextUri.empty())
         m_state = State::Ended;
 }
 
-PRFetchWorker::~PRFetchWorker()
+FetchWorker::~FetchWorker()
 {
-    Stop();
+    StopAndDrain();
 }
 
-void PRFetchWorker::Start()
+void FetchWorker::Start()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_isStarted || m_isClosed || (State::Running != m_state))
@@ -37,13 +37,13 @@ void PRFetchWorker::Start()
     m_isStarted = true;
 }
 
-std::unique_ptr<PRFetchBuffer> PRFetchWorker::PopFilled()
+std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
 {
     std::unique_lock<std::mutex> guard(m_lock);
     m_changed.wait(guard, [this] { return !m_filled.empty() || m_isClosed || (State::Running != m_state); });
     if (!m_filled.empty() && !m_isClosed)
     {
-        std::unique_ptr<PRFetchBuffer> buffer = std::move(m_filled.front());
+        std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
         m_filled.pop_front();
         m_changed.notify_all();
         return buffer;
@@ -53,7 +53,7 @@ std::unique_ptr<PRFetchBuffer> PRFetchWorker::PopFilled()
     return nullptr;
 }
 
-void PRFetchWorker::PushFree(std::unique_ptr<PRFetchBuffer> in_buffer)
+void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)
 {
     if (!in_buffer)
         return;
@@ -62,7 +62,7 @@ void PRFetchWorker::PushFree(std::unique_ptr<PRFetchBuffer> in_buffer)
     m_changed.notify_all();
 }
 
-void PRFetchWorker::Cancel() noexcept
+void FetchWorker::Cancel() noexcept
 {
     m_isCancelled.store(true);
     m_abort.store(true);
@@ -70,7 +70,7 @@ void PRFetchWorker::Cancel() noexcept
     m_changed.notify_all();
 }
 
-std::string PRFetchWorker::Stop()
+std::string FetchWorker::StopAndDrain()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -85,13 +85,13 @@ std::string PRFetchWorker::Stop()
     return m_nextUri;
 }
 
-bool PRFetchWorker::IsRunning() const
+bool FetchWorker::IsRunning() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_isStarted && !m_isClosed && (State::Running == m_state);
 }
 
-void PRFetchWorker::Finish(State in_state, std::exception_ptr in_error)
+void FetchWorker::Finish(State in_state, std::exception_ptr in_error)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_state = in_state;
@@ -99,13 +99,13 @@ void PRFetchWorker::Finish(State in_state, std::exception_ptr in_error)
     m_changed.notify_all();
 }
 
-void PRFetchWorker::Run()
+void FetchWorker::Run()
 {
     try
     {
         for (;;)
         {
-            std::unique_ptr<PRFetchBuffer> buffer;
+            std::unique_ptr<FetchBuffer> buffer;
             std::string uri;
             {
                 std::unique_lock<std::mutex> guard(m_lock);

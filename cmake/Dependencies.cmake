@@ -12,10 +12,13 @@ find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
 add_library(fast_float INTERFACE IMPORTED)
 target_include_directories(fast_float INTERFACE ${FAST_FLOAT_INCLUDE_DIR})
 
-if(VELMO_BUILD_TESTS)
-  # The Driver Manager, linked only by the test clients that load the driver through it.
+if(VELMO_BUILD_TESTS OR VELMO_BUILD_BENCHMARKS)
+  # The Driver Manager, linked only by the test clients and the fetch benchmark, which load the driver
+  # through it.
   pkg_check_modules(ODBCDM REQUIRED IMPORTED_TARGET GLOBAL odbc)
   add_library(ODBC::odbc ALIAS PkgConfig::ODBCDM)
+endif()
+if(VELMO_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

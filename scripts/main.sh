@@ -1,13 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project in Release and runs the main job.
-# The driver cannot run a query yet, so the main job runs the benchmarks.
+# Installs what is missing, builds the project in Release and runs the main job: the project's test server
+# is started locally, the built driver is registered with unixODBC in a temporary ODBCSYSINI/ODBCINI, a real
+# query runs through isql and shows its rows, then the benchmarks run (the fetch benchmark against the same
+# server, then the Google Benchmark programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 bash scripts/build.sh release
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+python3 testserver/run.py --port 0 --preencoded --prewarm 200000 > "$work/server.out" 2>&1 &
+server_pid=$!
+port=
+for _ in $(seq 1 600); do
+  port=$(sed -n 's/^TRINO_TESTSERVER_PORT=//p' "$work/server.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the test server did not start" >&2; cat "$work/server.out" >&2; exit 1; }
+
+cat > "$work/odbcinst.ini" <<INI
+[Quintaris]
+Driver=$PWD/build/release/src/quintarisodbc/libquintarisodbc.so
+INI
+cat > "$work/odbc.ini" <<INI
+[trino]
+Driver=Quintaris
+Host=127.0.0.1
+Port=$port
+UID=main
+INI
+export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+
+echo "== a query through isql"
+echo "SELECT n.name, r.name AS region FROM tpch.tiny.nation n JOIN tpch.tiny.region r ON n.regionkey = r.regionkey ORDER BY n.name" \
+  | isql -v -b trino
+
+echo "== bench_fetch_rows"
+build/release/benchmarks/bench_fetch_rows "DSN=trino" "http://127.0.0.1:$port" \
+  "SELECT * FROM tpch.gen.rows_200000" benchmarks/fetch/node_fetch.js
+
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
+  [ "$(basename "$b")" = bench_fetch_rows ] && continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done

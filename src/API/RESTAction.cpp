@@ -114,6 +114,8 @@ bool RESTResponseHeaders::Capture(const char* in_line, std::size_t in_length)
                       {"X-Trino-Set-Session: ", &RESTResponseHeaders::m_setSession},
                       {"X-Trino-Clear-Session: ", &RESTResponseHeaders::m_clearSession},
                       {"X-Trino-Started-Transaction-Id: ", &RESTResponseHeaders::m_startedTransactionId},
+                      {"X-Trino-Set-Catalog: ", &RESTResponseHeaders::m_setCatalog},
+                      {"X-Trino-Set-Schema: ", &RESTResponseHeaders::m_setSchema},
                       {"Location: ", &RESTResponseHeaders::m_location}};
     // A status line starts a new answer (a redirect's or a proxy's CONNECT answer came before).
     if (StartsWithNoCase(in_line, in_length, "HTTP/"))

@@ -50,6 +50,9 @@ struct RESTResponseHeaders
     std::string m_setSession;
     std::string m_clearSession;
     std::string m_startedTransactionId;
+    // X-Trino-Set-Catalog and X-Trino-Set-Schema (USE).
+    std::string m_setCatalog;
+    std::string m_setSchema;
     bool m_clearTransactionId = false;
     // Every X-Trino-Set-Role value, each followed by ";".
     std::string m_setRoles;

@@ -6,6 +6,8 @@
 #include "Core/PRConstants.h"
 #include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
+#include "DataEngine/PRNativeSql.h"
+#include "DataEngine/PRStatement.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
@@ -157,9 +159,23 @@ void PRConnection::Disconnect()
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");
 }
 
+void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& out_nativeSqlText)
+{
+    try
+    {
+        out_nativeSqlText = PRNativeSql::ToNativeSqlText(in_sqlText, U(m_settings.m_callingAppName));
+    }
+    catch (const ErrorException& error)
+    {
+        WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ToNativeSQL", "Query not rewritten: %s",
+                 error.GetMessageKeyOrText().GetAsUTF8().c_str());
+        out_nativeSqlText = in_sqlText;
+    }
+}
+
 Support::AutoPtr<DSI::IStatement> PRConnection::CreateStatement()
 {
-    throw DSI::DSIException(Support::DIAG_GENERAL_ERROR, velmo_wstring(u"FuncNotSupported"));
+    return Support::AutoPtr<DSI::IStatement>(new PRStatement(this, &m_settings));
 }
 
 void PRConnection::SetUInt32Property(std::int32_t in_key, std::uint32_t in_value)

@@ -36,8 +36,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The current catalog also becomes the catalog the requests send (a new one clears the schema); a catalog
     // with CR, LF or NUL, which would end its header line, is refused.
     void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
-    // Statements come with the statement engine: refused until then.
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
+    // The ODBC escapes and TOP clause of a SELECT in Trino form; a text that can't be rewritten is logged and
+    // passed on unchanged, so that the server reports what is wrong with it.
+    void ToNativeSQL(const Support::velmo_wstring& in_sqlText, Support::velmo_wstring& out_nativeSqlText) override;
 
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
     void HandleDoReset() override;

@@ -1,0 +1,368 @@
+#include "DataEngine/PRResultSet.h"
+
+#include "Core/PRConnection.h"
+#include "Core/PRConnectionSettings.h"
+#include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/DSIException.h"
+#include "DataEngine/PRStatement.h"
+#include "DataEngine/PRTypeMapping.h"
+#include "DataEngine/PRValueReader.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::velmo_wstring;
+
+namespace
+{
+const char LOG_NAMESPACE[] = "Velmo::Ravori";
+const char LOG_CLASS[] = "PRResultSet";
+
+velmo_wstring W(const std::string& in_text)
+{
+    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
+}
+
+[[noreturn]] void ThrowParseError(const std::string& in_text)
+{
+    throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                         std::vector<velmo_wstring>{W(in_text)});
+}
+
+std::string Lower(std::string in_text)
+{
+    for (char& c : in_text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return in_text;
+}
+
+bool StartsWith(const std::string& in_text, const char* in_prefix)
+{
+    return 0 == in_text.compare(0, std::char_traits<char>::length(in_prefix), in_prefix);
+}
+} // namespace
+
+PRResultSet::PRResultSet(PRStatement* in_statement) : m_statement(in_statement) {}
+
+PRResultSet::~PRResultSet()
+{
+    try
+    {
+        StopFetch();
+    }
+    catch (...)
+    {
+        // Abandoning the rest of a result is best effort.
+    }
+}
+
+void PRResultSet::ThrowIfCanceled() const
+{
+    if (m_isCanceled.load())
+        throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+}
+
+void PRResultSet::Describe(const std::string& in_text)
+{
+    Execute("SELECT * FROM (" + in_text + ") T LIMIT 0");
+    StopFetch();
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
+}
+
+void PRResultSet::Execute(const std::string& in_text)
+{
+    INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute", "Query : %s", in_text.c_str());
+    StopFetch();
+    m_columns.Clear();
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
+    m_rowIndex = 0;
+    ThrowIfCanceled();
+    ZeduzoDOV& client = m_statement->GetClient();
+    std::int32_t status = client.Execute(in_text, m_body, &m_isCanceled);
+    m_isEnded = false;
+    RESTResponseHeaders gathered;
+    while (true)
+    {
+        ThrowIfCanceled();
+        if (200 != status)
+        {
+            m_isEnded = true;
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
+        }
+        PRStatement::MergeHeaders(client.GetResponseHeaders(), gathered);
+        if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(),
+                                         m_statement->GetLog(), m_statement->GetWarningListener()))
+        {
+            m_isEnded = true;
+            ThrowParseError(std::to_string(m_document.GetParseErrorCode()));
+        }
+        const std::optional<std::string> updateType = m_document.GetRoot().Member("updateType").GetString();
+        if (updateType)
+        {
+            // A statement without output: run to its last page here, never abandoned.
+            m_isEnded = true;
+            m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
+                                     nullptr);
+            return;
+        }
+        if (TakePage() || m_nextUri.empty())
+            break;
+        status = client.GetNext(m_nextUri, m_body, &m_isCanceled);
+    }
+    m_isEnded = m_nextUri.empty();
+}
+
+bool PRResultSet::TakePage()
+{
+    const PRJsonValue root = m_document.GetRoot();
+    m_nextUri = root.Member("nextUri").GetString().value_or(std::string());
+    if (root.Member("error").IsPresent())
+    {
+        m_nextUri.clear();
+        m_isEnded = true;
+        PRUtils::ThrowServerError(m_document, m_statement->GetLog(),
+                                  m_statement->GetSettings().m_truncateErrorMessage);
+    }
+    if (const std::optional<std::string> id = root.Member("id").GetString())
+    {
+        std::lock_guard<std::mutex> lock(m_queryIdLock);
+        m_queryId = *id;
+    }
+    if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
+        InitializeColumns(root.Member("columns"));
+    m_rowIndex = 0;
+    const PRJsonValue data = root.Member("data");
+    if (!data.IsPresent())
+    {
+        m_data = PRJsonValue();
+        m_rowsInPage = 0;
+        return false;
+    }
+    if (!data.IsArray())
+        ThrowParseError("data is no array");
+    m_data = data;
+    m_rowsInPage = data.Size();
+    return m_rowsInPage > 0;
+}
+
+void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
+{
+    if (!in_columns.IsArray())
+        ThrowParseError("columns is no array");
+    const PRConnectionSettings& settings = m_statement->GetSettings();
+    Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();
+    for (std::size_t index = 0; index < in_columns.Size(); ++index)
+    {
+        const PRJsonValue element = in_columns.At(index);
+        const std::optional<std::string> name = element.Member("name").GetString();
+        const std::optional<std::string> rawType = element.Member("type").GetString();
+        if (!name || !rawType)
+            ThrowParseError("name or type member not found.");
+        velmo_wstring typeName = W(Lower(*rawType));
+        if (settings.m_removeTypeNameParameters)
+            typeName = StripTypeParameters(typeName);
+        const std::string type = typeName.GetAsUTF8();
+        const std::int16_t sqlType = MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes);
+        AutoPtr<Support::SqlTypeMetadata> metadata = factory->CreateNewSqlTypeMetadata(sqlType);
+        metadata->SetTypeName(typeName);
+        metadata->SetLocalTypeName(typeName);
+        AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
+        columnMetadata->m_name = W(*name);
+        columnMetadata->m_label = columnMetadata->m_name;
+        columnMetadata->m_unnamed = name->empty();
+        columnMetadata->m_nullable = DSI::DSI_NULLABLE;
+        std::uint64_t length = 0;
+        if (metadata->IsAnyCharacterType())
+        {
+            std::int32_t parsed = 0;
+            const bool isFixed = (Support::TDW_SQL_CHAR == metadata->GetTDWType()) ||
+                                 (Support::TDW_SQL_WCHAR == metadata->GetTDWType());
+            if (StartsWith(type, "row") || StartsWith(type, "map") || StartsWith(type, "json") ||
+                StartsWith(type, "array"))
+                length = settings.m_maxComplexTypeColumnLength;
+            else if (StartsWith(type, "varchar"))
+                length = ParseNonNegativeTypeLength(typeName, parsed)
+                             ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
+                                                       settings.m_maxDefaultVarCharLength)
+                             : settings.m_maxDefaultVarCharLength;
+            else if ((std::string::npos == type.find("with time zone")) &&
+                     ParseNonNegativeTypeLength(typeName, parsed) && (parsed > 0))
+                length = static_cast<std::uint32_t>(parsed);
+            else
+                length = isFixed ? 255 : 2048;
+            if (metadata->IsCharacterType())
+                metadata->SetEncoding(Support::ENC_UTF8);
+        }
+        else if (metadata->IsBinaryType())
+        {
+            length = 2048;
+        }
+        else if (metadata->IsExactNumericType())
+        {
+            const PRJsonValue arguments = element.Member("typeSignature").Member("arguments");
+            if (arguments.Size() >= 2)
+            {
+                const std::optional<std::int32_t> precision = arguments.At(0).Member("value").GetInt32();
+                const std::optional<std::int32_t> scale = arguments.At(1).Member("value").GetInt32();
+                if (precision && scale)
+                {
+                    metadata->SetPrecision(static_cast<std::int16_t>(*precision));
+                    metadata->SetScale(static_cast<std::int16_t>(*scale));
+                }
+            }
+        }
+        else if (metadata->IsDateTimeType())
+        {
+            metadata->SetPrecision(GetDateTimePrecision(typeName));
+        }
+        else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == metadata->GetTDWType())
+        {
+            metadata->SetPrecision(3);
+        }
+        if (0 != length)
+        {
+            metadata->SetLengthOrIntervalPrecision(static_cast<std::uint32_t>(length));
+            columnMetadata->m_columnLength = length;
+        }
+        m_columns.AddColumn(
+            AutoPtr<DSI::IColumn>(new DSI::DSISimpleColumn(std::move(metadata), std::move(columnMetadata))));
+    }
+}
+
+void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
+                            PRResponseHeaders& /*out_headers*/, const std::atomic<bool>& in_abort)
+{
+    const std::int32_t status = m_statement->GetClient().GetNext(in_uri, out_body, &in_abort);
+    if ((200 != status) && !in_abort.load())
+    {
+        throw ErrorException(
+            Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+            std::vector<velmo_wstring>{W(std::to_string(status)), W(out_body.substr(0, 512))});
+    }
+}
+
+bool PRResultSet::MoveToNextRow()
+{
+    ThrowIfCanceled();
+    while (m_rowIndex >= m_rowsInPage)
+    {
+        if (m_nextUri.empty())
+        {
+            m_isEnded = true;
+            return false;
+        }
+        if (!m_worker)
+        {
+            m_worker = std::make_unique<FetchWorker>(*this, m_nextUri);
+            m_worker->Start();
+        }
+        std::unique_ptr<FetchBuffer> page = m_worker->PopFilled();
+        if (!page)
+        {
+            m_nextUri.clear();
+            m_isEnded = true;
+            return false;
+        }
+        // The rows read so far live in the document being replaced; the old buffer goes back to the worker.
+        std::swap(m_document, page->m_document);
+        std::swap(m_body, page->m_body);
+        if (m_page)
+            m_worker->PushFree(std::move(m_page));
+        m_page = std::move(page);
+        TakePage();
+        m_nextUri = m_page->m_nextUri;
+        if (m_nextUri.empty())
+            m_isEnded = true;
+    }
+    m_row = m_data.At(m_rowIndex);
+    ++m_rowIndex;
+    return true;
+}
+
+bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
+                               std::intptr_t in_maxSize)
+{
+    if (!m_row.IsArray())
+        ThrowParseError("data row is no array");
+    return ReadRavoriValue(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
+}
+
+std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
+{
+    return m_row.At(in_column).GetString();
+}
+
+DSI::IColumns* PRResultSet::GetSelectColumns()
+{
+    return &m_columns;
+}
+
+bool PRResultSet::HasRowCount()
+{
+    return false;
+}
+
+void PRResultSet::StopFetch()
+{
+    std::string pending;
+    if (m_worker)
+    {
+        pending = m_worker->StopAndDrain();
+        m_worker.reset();
+        m_page.reset();
+    }
+    else if (!m_isEnded)
+    {
+        pending = m_nextUri;
+    }
+    const bool isUnfinished = !m_isEnded;
+    m_isEnded = true;
+    m_nextUri.clear();
+    if (isUnfinished && !pending.empty())
+        m_statement->GetClient().ClearPendingQuery(pending);
+}
+
+void PRResultSet::DoCloseCursor()
+{
+    StopFetch();
+}
+
+void PRResultSet::Cancel()
+{
+    m_isCanceled.store(true);
+    if (m_worker)
+        m_worker->Cancel();
+    std::string queryId;
+    {
+        std::lock_guard<std::mutex> lock(m_queryIdLock);
+        queryId = m_queryId;
+    }
+    if (queryId.empty())
+        return;
+    // The statement's own client may be in a transfer on the executing thread: the DELETE goes through one of
+    // its own.
+    PRConnection& connection = m_statement->GetConnection();
+    ZeduzoDOV client(connection.GetLog(), &m_statement->GetSettings(), &connection, connection.GetShare());
+    client.Cancel(queryId);
+}
+
+void PRResultSet::ClearCancel()
+{
+    m_isCanceled.store(false);
+}
+} // namespace Velmo::Ravori

@@ -1,0 +1,332 @@
+#include "DataEngine/PRStatement.h"
+
+#include "API/PRJsonValue.h"
+#include "Core/PRConnection.h"
+#include "Core/PRConnectionSettings.h"
+#include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
+#include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIException.h"
+#include "DataEngine/Metadata/PRTypeInfoMetadataSource.h"
+#include "DataEngine/PRQueryExecutor.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
+
+#include <cctype>
+#include <mutex>
+#include <vector>
+
+namespace Velmo::Ravori
+{
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::velmo_wstring;
+
+namespace
+{
+const char LOG_NAMESPACE[] = "Velmo::Ravori";
+
+velmo_wstring W(const std::string& in_text)
+{
+    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
+}
+
+// The text before and after the first "="; false without one.
+bool SplitAtEquals(const std::string& in_text, std::string& out_name, std::string& out_value)
+{
+    const std::size_t equals = in_text.find('=');
+    if (std::string::npos == equals)
+        return false;
+    out_name = in_text.substr(0, equals);
+    out_value = in_text.substr(equals + 1);
+    return true;
+}
+
+// The affected-row count a page tells: data[0][0] when it is an integer, else its "updateCount"; -1 when
+// neither is there. Never reads past an empty array.
+std::int64_t ReadPageRowCount(const PRJsonValue& in_root)
+{
+    const PRJsonValue data = in_root.Member("data");
+    if (data.IsArray() && (data.Size() > 0))
+    {
+        const PRJsonValue row = data.At(0);
+        if (row.IsArray() && (row.Size() > 0))
+        {
+            const rapidjson::Value* value = row.At(0).GetRaw();
+            if (value->IsInt64())
+                return value->GetInt64();
+            if (value->IsUint64())
+                return static_cast<std::int64_t>(value->GetUint64() & 0x7FFFFFFFFFFFFFFFull);
+        }
+    }
+    const PRJsonValue count = in_root.Member("updateCount");
+    if (count.IsPresent() && count.GetRaw()->IsInt64())
+        return count.GetRaw()->GetInt64();
+    return -1;
+}
+} // namespace
+
+PRStatement::PRStatement(PRConnection* in_connection, PRConnectionSettings* in_settings)
+    : DSI::DSIStatement(in_connection), m_connection(in_connection), m_settings(in_settings),
+      m_client(std::make_unique<ZeduzoDOV>(in_connection->GetLog(), in_settings, in_connection,
+                                           in_connection->GetShare()))
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "PRStatement");
+}
+
+PRStatement::~PRStatement() = default;
+
+AutoPtr<DSI::IDataEngine> PRStatement::CreateDataEngine()
+{
+    return AutoPtr<DSI::IDataEngine>(new PRDataEngine(this));
+}
+
+std::int64_t PRStatement::GetNextStatementId()
+{
+    return m_connection->NextPreparedStatementNumber();
+}
+
+void PRStatement::MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseHeaders& io_gathered)
+{
+    if (!in_page.m_addedPrepare.empty())
+        io_gathered.m_addedPrepare = in_page.m_addedPrepare;
+    if (!in_page.m_deallocatedPrepare.empty())
+        io_gathered.m_deallocatedPrepare = in_page.m_deallocatedPrepare;
+    if (!in_page.m_setSession.empty())
+        io_gathered.m_setSession = in_page.m_setSession;
+    if (!in_page.m_clearSession.empty())
+        io_gathered.m_clearSession = in_page.m_clearSession;
+    if (!in_page.m_startedTransactionId.empty())
+        io_gathered.m_startedTransactionId = in_page.m_startedTransactionId;
+    if (!in_page.m_setCatalog.empty())
+        io_gathered.m_setCatalog = in_page.m_setCatalog;
+    if (!in_page.m_setSchema.empty())
+        io_gathered.m_setSchema = in_page.m_setSchema;
+    io_gathered.m_clearTransactionId = io_gathered.m_clearTransactionId || in_page.m_clearTransactionId;
+    io_gathered.m_setRoles += in_page.m_setRoles;
+}
+
+void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJsonDocument& in_document,
+                                   const RESTResponseHeaders& in_headers)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "HandleUpdateType");
+    const PRJsonValue root = in_document.GetRoot();
+    const bool isInBody = m_settings->m_serverCapabilities.IsPreparedStatementInBody();
+    std::string name;
+    std::string value;
+    if ("PREPARE" == in_updateType)
+    {
+        if (isInBody)
+        {
+            const rapidjson::Value* added = root.Member("addedPreparedStatements").GetRaw();
+            if ((nullptr != added) && added->IsObject() && (added->MemberCount() > 0) &&
+                added->MemberBegin()->value.IsString())
+            {
+                const auto member = added->MemberBegin();
+                m_connection->AddPreparedStatement(
+                    W(std::string(member->name.GetString(), member->name.GetStringLength())),
+                    W(std::string(member->value.GetString(), member->value.GetStringLength())));
+            }
+        }
+        else if (SplitAtEquals(in_headers.m_addedPrepare, name, value))
+        {
+            m_connection->AddPreparedStatement(W(name), W(value));
+        }
+    }
+    else if ("DEALLOCATE" == in_updateType)
+    {
+        if (isInBody)
+        {
+            const PRJsonValue removed = root.Member("deallocatedPreparedStatements");
+            if (removed.Size() > 0)
+            {
+                if (const std::optional<std::string> first = removed.At(0).GetString())
+                    m_connection->RemovePreparedStatement(W(*first));
+            }
+        }
+        else if (!in_headers.m_deallocatedPrepare.empty())
+        {
+            m_connection->RemovePreparedStatement(W(in_headers.m_deallocatedPrepare));
+        }
+    }
+    else if ("SET SESSION" == in_updateType)
+    {
+        if (SplitAtEquals(in_headers.m_setSession, name, value))
+            m_connection->SetSessionProperty(W(name), W(value));
+    }
+    else if ("RESET SESSION" == in_updateType)
+    {
+        if (!in_headers.m_clearSession.empty())
+            m_connection->RemoveSessionProperty(W(in_headers.m_clearSession));
+    }
+    else if ("SET ROLE" == in_updateType)
+    {
+        // Only the catalogs the answer names change; the roles of the others stay.
+        std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+        std::size_t start = 0;
+        const std::string& roles = in_headers.m_setRoles;
+        while (start < roles.size())
+        {
+            std::size_t end = roles.find(';', start);
+            if (std::string::npos == end)
+                end = roles.size();
+            const std::string piece = roles.substr(start, end - start);
+            start = end + 1;
+            if (piece.empty())
+                continue;
+            if (!SplitAtEquals(piece, name, value) || (std::string::npos != value.find('=')))
+            {
+                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                     velmo_wstring(u"PRInvalidRolesError"));
+            }
+            m_settings->m_roles[name] = value;
+        }
+    }
+    else if ("USE" == in_updateType)
+    {
+        // The catalog through the connection's property (a new catalog clears the schema), then the schema.
+        if (!in_headers.m_setCatalog.empty())
+        {
+            m_connection->SetProperty(
+                DSI::DSI_CONN_CURRENT_CATALOG,
+                AutoPtr<Support::AttributeData>(
+                    Support::AttributeData::MakeNewWStringAttrData(W(in_headers.m_setCatalog))));
+        }
+        if (!in_headers.m_setSchema.empty())
+        {
+            std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+            m_settings->m_schema = in_headers.m_setSchema;
+        }
+    }
+    else if ("START TRANSACTION" == in_updateType)
+    {
+        if (!in_headers.m_startedTransactionId.empty())
+        {
+            {
+                std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+                m_settings->m_transactionId = in_headers.m_startedTransactionId;
+            }
+            m_connection->NotifyBeginTransaction();
+        }
+    }
+    else if (("COMMIT" == in_updateType) || ("ROLLBACK" == in_updateType))
+    {
+        if (in_headers.m_clearTransactionId)
+            m_connection->NotifyEndTransaction("COMMIT" == in_updateType);
+    }
+}
+
+std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_body,
+                                      Support::IWarningListener* in_listener,
+                                      const std::atomic<bool>* in_cancel,
+                                      const std::function<void(const std::string&)>& in_onQueryId)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "DrainAnswer");
+    RESTResponseHeaders gathered;
+    std::string updateType;
+    std::int64_t rowCount = -1;
+    PRJsonDocument document;
+    std::int32_t status = in_status;
+    while (true)
+    {
+        if (200 != status)
+        {
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(io_body.substr(0, 512))});
+        }
+        MergeHeaders(m_client->GetResponseHeaders(), gathered);
+        if (PRUtils::ParseServerResponse(io_body, document, *m_settings, GetLog(), in_listener))
+        {
+            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
+                                 std::vector<velmo_wstring>{W(std::to_string(document.GetParseErrorCode()))});
+        }
+        const PRJsonValue root = document.GetRoot();
+        if (root.Member("error").IsPresent())
+            PRUtils::ThrowServerError(document, GetLog(), m_settings->m_truncateErrorMessage);
+        if (in_onQueryId)
+        {
+            if (const std::optional<std::string> id = root.Member("id").GetString())
+                in_onQueryId(*id);
+        }
+        if (const std::optional<std::string> type = root.Member("updateType").GetString())
+            updateType = *type;
+        const std::int64_t pageCount = ReadPageRowCount(root);
+        if (pageCount >= 0)
+            rowCount = pageCount;
+        const std::optional<std::string> nextUri = root.Member("nextUri").GetString();
+        if (!nextUri)
+            break;
+        if ((nullptr != in_cancel) && in_cancel->load())
+            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+        status = m_client->GetNext(*nextUri, io_body, in_cancel);
+        if ((nullptr != in_cancel) && in_cancel->load())
+            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+    }
+    if (!updateType.empty())
+        HandleUpdateType(updateType, document, gathered);
+    return rowCount;
+}
+
+PRDataEngine::PRDataEngine(PRStatement* in_statement)
+    : DSI::DSIDataEngine(in_statement), m_prStatement(in_statement)
+{
+}
+
+PRDataEngine::~PRDataEngine() = default;
+
+std::string PRDataEngine::RewriteShowSchemas(const std::string& in_text)
+{
+    // Exactly three words, the last one a plain name (no quotes, dots or blanks inside).
+    std::vector<std::string> words;
+    std::size_t index = 0;
+    while (index < in_text.size())
+    {
+        while ((index < in_text.size()) && std::isspace(static_cast<unsigned char>(in_text[index])))
+            ++index;
+        const std::size_t start = index;
+        while ((index < in_text.size()) && !std::isspace(static_cast<unsigned char>(in_text[index])))
+            ++index;
+        if (index > start)
+            words.push_back(in_text.substr(start, index - start));
+    }
+    auto isWord = [](const std::string& in_word, const char* in_expected)
+    {
+        std::string upper;
+        for (char c : in_word)
+            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        return upper == in_expected;
+    };
+    if ((4 != words.size()) || !isWord(words[0], "SHOW") || !isWord(words[1], "SCHEMAS") ||
+        !isWord(words[2], "FROM"))
+        return in_text;
+    const std::string& name = words[3];
+    if ((std::string::npos != name.find_first_of("\"'`.;")) || name.empty())
+        return in_text;
+    return "SHOW SCHEMAS FROM \"" + name + "\"";
+}
+
+AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQuery)
+{
+    ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, "PRDataEngine", "Prepare");
+    const std::string text = RewriteShowSchemas(in_sqlQuery.GetAsUTF8());
+    return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
+}
+
+AutoPtr<DSI::DSIMetadataSource>
+PRDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
+                                   const DSI::DSIMetadataRestrictions& in_restrictions,
+                                   const velmo_wstring& in_escapeChar,
+                                   const velmo_wstring& in_identifierQuoteChar, bool in_filterAsIdentifier)
+{
+    if (DSI::DSI_TYPE_INFO_METADATA == in_tableId)
+    {
+        return AutoPtr<DSI::DSIMetadataSource>(new PRTypeInfoMetadataSource(
+            in_restrictions, m_statement->GetLog(), IsODBC3(), &m_prStatement->GetSettings()));
+    }
+    return DSI::DSIDataEngine::MakeNewMetadataTable(in_tableId, in_restrictions, in_escapeChar,
+                                                    in_identifierQuoteChar, in_filterAsIdentifier);
+}
+} // namespace Velmo::Ravori

@@ -1,0 +1,87 @@
+#pragma once
+// The Trino driver's statement and its data engine. The statement owns a REST client of its own, numbers the
+// statements prepared on the server, runs statements without output to their last page, and applies to the
+// connection the session side effects that a finished statement reports through "updateType".
+
+#include "API/RESTAction.h"
+#include "API/ZeduzoDOV.h"
+#include "DSI/Client/DSIDataEngine.h"
+#include "DSI/DSIStatement.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Velmo::Support
+{
+class IWarningListener;
+}
+
+namespace Velmo::Ravori
+{
+class PRConnection;
+class PRJsonDocument;
+struct PRConnectionSettings;
+
+class PRStatement : public DSI::DSIStatement
+{
+  public:
+    PRStatement(PRConnection* in_connection, PRConnectionSettings* in_settings);
+    ~PRStatement() override;
+
+    Support::AutoPtr<DSI::IDataEngine> CreateDataEngine() override;
+
+    // The connection's next prepared-statement number (0 for its first).
+    std::int64_t GetNextStatementId();
+
+    // Applies the updateType of a finished statement with the response headers gathered from its pages.
+    void HandleUpdateType(const std::string& in_updateType, const PRJsonDocument& in_document,
+                          const RESTResponseHeaders& in_headers);
+
+    // Follows an answer whose first page is in io_body (with the status it came with) to its last page in the
+    // foreground, checking each page for the server's error, and applies its updateType once at the end. The
+    // query id ("id") goes to out_queryId as soon as it is known. Gives the affected-row count of the page
+    // that carries it: data[0][0] when it is an integer, else the page's "updateCount"; -1 when none tells
+    // it.
+    std::int64_t DrainAnswer(std::int32_t in_status, std::string& io_body,
+                             Support::IWarningListener* in_listener, const std::atomic<bool>* in_cancel,
+                             const std::function<void(const std::string&)>& in_onQueryId);
+
+    // The response headers to keep from one page: a header a later page repeats wins.
+    static void MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseHeaders& io_gathered);
+
+    ZeduzoDOV& GetClient() noexcept { return *m_client; }
+    PRConnection& GetConnection() noexcept { return *m_connection; }
+    PRConnectionSettings& GetSettings() noexcept { return *m_settings; }
+
+  private:
+    PRConnection* m_connection;
+    PRConnectionSettings* m_settings;
+    std::unique_ptr<ZeduzoDOV> m_client;
+};
+
+class PRDataEngine : public DSI::DSIDataEngine
+{
+  public:
+    explicit PRDataEngine(PRStatement* in_statement);
+    ~PRDataEngine() override;
+
+    using DSI::DSIDataEngine::MakeNewMetadataTable;
+    Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(
+        DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+        const Support::velmo_wstring& in_escapeChar, const Support::velmo_wstring& in_identifierQuoteChar,
+        bool in_filterAsIdentifier) override;
+
+    using DSI::DSIDataEngine::Prepare;
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::velmo_wstring& in_sqlQuery) override;
+
+    // The text to run for the application's text: exactly "SHOW SCHEMAS FROM <one unquoted name>" names the
+    // catalog quoted (a dash in a catalog name needs the quotes), everything else unchanged.
+    static std::string RewriteShowSchemas(const std::string& in_text);
+
+  private:
+    PRStatement* m_prStatement;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,240 @@
+// Statements of the shipped driver against the project's test server, through unixODBC: isql and pyodbc run
+// queries, read typed rows over many pages, get DML row counts, send parameters and cancel.
+
+#include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
+#include "TestUtils/TrinoTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
+using Velmo::TestUtils::HasSanitizerReport;
+using Velmo::TestUtils::OdbcTestEnvironment;
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::ShippedDriver;
+
+// A test server with a request log, and a DSN "trino" on it.
+class TrinoQueryDMTest : public ::testing::Test
+{
+  protected:
+    void Start(std::vector<std::string> in_arguments = {}, std::vector<std::string> in_dsnKeys = {})
+    {
+        m_logPath = m_environment.GetFolder() + "/requests.jsonl";
+        in_arguments.push_back("--log-file");
+        in_arguments.push_back(m_logPath);
+        ASSERT_TRUE(m_server.Start(in_arguments));
+        std::vector<std::string> keys = {"Host=127.0.0.1", "Port=" + std::to_string(m_server.GetPort()),
+                                         "UID=alice"};
+        keys.insert(keys.end(), in_dsnKeys.begin(), in_dsnKeys.end());
+        m_environment.AddDsn("trino", keys, OdbcTestEnvironment::SHIPPED_DRIVER);
+    }
+
+    std::string ReadRequests() const
+    {
+        std::ifstream file(m_logPath);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    ProcessResult Python(const std::string& in_body) const
+    {
+        return m_environment.RunPython("import pyodbc\n"
+                                       "connection = pyodbc.connect('DSN=trino', autocommit=True)\n"
+                                       "cursor = connection.cursor()\n" +
+                                       in_body);
+    }
+
+    VelmoTest::TrinoTestServer m_server;
+    OdbcTestEnvironment m_environment{ShippedDriver{}};
+    std::string m_logPath;
+};
+
+TEST_F(TrinoQueryDMTest, IsqlShowsTheRowsOfASelect)
+{
+    Start();
+    const ProcessResult isql = m_environment.RunIsql(
+        {"-v", "-3", "trino"},
+        "SELECT name, regionkey FROM tpch.tiny.nation WHERE regionkey = 1 ORDER BY name\n");
+    EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout;
+    for (const char* name : {"ARGENTINA", "BRAZIL", "CANADA", "PERU", "UNITED STATES"})
+        EXPECT_TRUE(Contains(isql.m_stdout, name)) << isql.m_stdout;
+    EXPECT_TRUE(Contains(isql.m_stdout, "5 rows fetched")) << isql.m_stdout;
+    EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+}
+
+TEST_F(TrinoQueryDMTest, ManySmallPagesWithEmptyPagesBetweenGiveEveryRowOnce)
+{
+    Start({"--rows-per-page", "7", "--mid-empty-pages", "1"});
+    // The oracle is the server's own aggregate over the same rows.
+    const ProcessResult python =
+        Python("cursor.execute('SELECT count(*), sum(orderkey), sum(linenumber) FROM tpch.tiny.lineitem')\n"
+               "print('server', *cursor.fetchone())\n"
+               "for round in range(2):\n"
+               "    cursor.execute('SELECT orderkey, linenumber, comment FROM tpch.tiny.lineitem')\n"
+               "    count = keys = lines = 0\n"
+               "    for row in cursor:\n"
+               "        count += 1; keys += row[0]; lines += row[1]\n"
+               "    print('driver', count, keys, lines)\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    std::istringstream lines(python.m_stdout);
+    std::string first;
+    std::getline(lines, first);
+    ASSERT_EQ(0u, first.rfind("server 60175 ", 0)) << python.m_stdout;
+    const std::string expected = "driver" + first.substr(6);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(expected, line);
+    EXPECT_EQ(2u, CountOf(python.m_stdout, "driver 60175 ")) << python.m_stdout;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoQueryDMTest, ClosingAfterTheFirstPageAbandonsThePendingPageOnce)
+{
+    Start({"--rows-per-page", "10"});
+    const ProcessResult python = Python("cursor.execute('SELECT orderkey FROM tpch.tiny.lineitem')\n"
+                                        "print(len(cursor.fetchmany(3)))\n"
+                                        "cursor.close()\n"
+                                        "connection.close()\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("3\n", python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_LE(1u, CountOf(requests, "\"method\": \"DELETE\", \"path\": \"/v1/statement/executing/"))
+        << requests;
+    EXPECT_EQ(0u, CountOf(requests, "\"method\": \"DELETE\", \"path\": \"/v1/query/")) << requests;
+}
+
+TEST_F(TrinoQueryDMTest, StatementsWithoutOutputGiveTheirCountsAndAreNeverDeleted)
+{
+    Start();
+    const ProcessResult python = Python(
+        "cursor.execute('CREATE TABLE memory.default.dm_counts (a bigint, b varchar)')\n"
+        "cursor.execute(\"INSERT INTO memory.default.dm_counts VALUES (1, 'x'), (2, 'y'), (3, 'z')\")\n"
+        "print('insert', cursor.rowcount)\n"
+        "cursor.execute(\"UPDATE memory.default.dm_counts SET b = 'w' WHERE a < 3\")\n"
+        "print('update', cursor.rowcount)\n"
+        "cursor.execute('DELETE FROM memory.default.dm_counts WHERE a = 3')\n"
+        "print('delete', cursor.rowcount)\n"
+        "cursor.execute('SELECT a, b FROM memory.default.dm_counts ORDER BY a')\n"
+        "print(cursor.fetchall())\n"
+        "cursor.execute('DROP TABLE memory.default.dm_counts')\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("insert 3\nupdate 2\ndelete 1\n[(1, 'w'), (2, 'w')]\n", python.m_stdout);
+    EXPECT_EQ(0u, CountOf(ReadRequests(), "\"method\": \"DELETE\"")) << ReadRequests();
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+// The prepared-statement mode of the server: names in headers, or in the body.
+class TrinoParameterDMTest : public TrinoQueryDMTest,
+                             public ::testing::WithParamInterface<std::vector<std::string>>
+{
+};
+
+TEST_P(TrinoParameterDMTest, ParametersTravelAsLiteralsOfOneExecutePerSet)
+{
+    {
+        Start(GetParam());
+        const ProcessResult python =
+            Python("cursor.execute('CREATE TABLE memory.default.dm_params (a bigint, b varchar)')\n"
+                   "cursor.execute('INSERT INTO memory.default.dm_params VALUES (?, ?)', 1, \"O'Brien\")\n"
+                   "print('one', cursor.rowcount)\n"
+                   "cursor.executemany('INSERT INTO memory.default.dm_params VALUES (?, ?)', "
+                   "[(2, 'a'), (3, 'b'), (4, 'c')])\n"
+                   "cursor.execute('SELECT a, b FROM memory.default.dm_params WHERE a <= ? ORDER BY a', 2)\n"
+                   "print(cursor.fetchall())\n"
+                   "cursor.execute('SELECT count(*) FROM memory.default.dm_params')\n"
+                   "print(cursor.fetchone()[0])\n"
+                   "cursor.execute('DROP TABLE memory.default.dm_params')\n");
+        ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+        EXPECT_EQ("one 1\n[(1, \"O'Brien\"), (2, 'a')]\n4\n", python.m_stdout);
+        const std::string requests = ReadRequests();
+        EXPECT_LE(1u, CountOf(requests, "EXECUTE stmt0 USING TINYINT '1', 'O''Brien'")) << requests;
+        for (const char* set :
+             {"EXECUTE stmt0 USING TINYINT '2', 'a'", "EXECUTE stmt0 USING TINYINT '3', 'b'",
+              "EXECUTE stmt0 USING TINYINT '4', 'c'"})
+            EXPECT_EQ(1u, CountOf(requests, set)) << set << "\n" << requests;
+        EXPECT_LE(1u, CountOf(requests, "DEALLOCATE PREPARE stmt0")) << requests;
+        EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TrinoParameterDMTest,
+                         ::testing::Values(std::vector<std::string>{"--strict-body"},
+                                           std::vector<std::string>{"--version", "0.213-e"}));
+
+TEST_F(TrinoQueryDMTest, CancelFromAnotherThreadEndsTheQueryOnTheServer)
+{
+    Start({"--rows-per-page", "5", "--page-delay", "2"});
+    const ProcessResult python = Python("import threading, time\n"
+                                        "cursor.execute('SELECT orderkey FROM tpch.tiny.lineitem')\n"
+                                        "cursor.fetchmany(5)\n"
+                                        "threading.Timer(0.5, cursor.cancel).start()\n"
+                                        "try:\n"
+                                        "    cursor.fetchall()\n"
+                                        "    print('no cancel')\n"
+                                        "except pyodbc.Error as error:\n"
+                                        "    print('error', error.args[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("error HY008\n", python.m_stdout) << python.m_stderr;
+    EXPECT_LE(1u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/20"))
+        << ReadRequests();
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoQueryDMTest, TransactionsSessionPropertiesAndUseReachTheConnection)
+{
+    Start();
+    const ProcessResult python =
+        Python("cursor.execute('CREATE TABLE memory.default.dm_tx (a bigint)')\n"
+               "connection.autocommit = False\n"
+               "cursor.execute('INSERT INTO memory.default.dm_tx VALUES (1)')\n"
+               "connection.rollback()\n"
+               "cursor.execute('SELECT count(*) FROM memory.default.dm_tx')\n"
+               "print('rolled back', cursor.fetchone()[0])\n"
+               "connection.commit()\n"
+               "cursor.execute('INSERT INTO memory.default.dm_tx VALUES (2)')\n"
+               "connection.commit()\n"
+               "cursor.execute('SELECT count(*) FROM memory.default.dm_tx')\n"
+               "print('committed', cursor.fetchone()[0])\n"
+               "connection.commit()\n"
+               "connection.autocommit = True\n"
+               "def show():\n"
+               "    cursor.execute('SHOW SESSION')\n"
+               "    return [row[1] for row in cursor.fetchall() if row[0] == 'query_max_run_time']\n"
+               "cursor.execute(\"SET SESSION query_max_run_time = '1h'\")\n"
+               "print('set', show())\n"
+               "cursor.execute('RESET SESSION query_max_run_time')\n"
+               "print('reset', show())\n"
+               "cursor.execute('USE memory.sales')\n"
+               "cursor.execute('SELECT count(*) FROM orders')\n"
+               "print('use', cursor.fetchone()[0] > 0)\n"
+               "cursor.execute('SHOW SCHEMAS FROM memory')\n"
+               "print(sorted(row[0] for row in cursor.fetchall()))\n"
+               "cursor.execute(\"SELECT {fn UCASE('abc')}\")\n"
+               "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("rolled back 0\ncommitted 1\nset ['1h']\nreset ['100.00d']\nuse True\n"
+              "['default', 'information_schema', 'sales']\nABC\n",
+              python.m_stdout);
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoQueryDMTest, AServerErrorIsHY000WithItsText)
+{
+    Start();
+    const ProcessResult python = Python("try:\n"
+                                        "    cursor.execute('SELECT * FROM memory.default.no_such_table')\n"
+                                        "    print('no error')\n"
+                                        "except pyodbc.Error as error:\n"
+                                        "    print(error.args[0], 'no_such_table' in error.args[1])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("HY000 True\n", python.m_stdout);
+}
+} // namespace

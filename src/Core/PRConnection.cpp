@@ -4,6 +4,7 @@
 #include "API/ZeduzoDOV.h"
 #include "Core/PRCacheAccessToken.h"
 #include "Core/PRConstants.h"
+#include "Core/PRDriver.h"
 #include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
 #include "DataEngine/PRNativeSql.h"
@@ -14,6 +15,8 @@
 #include "DSI/ITransactionEvents.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "DriverSupport/Core/DSConnectionUtils.h"
+#include "DriverSupport/Core/DSLogger.h"
+#include "DriverSupport/Product/DSProductHelper.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "KerberosSupport/KSUtilities.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -117,6 +120,22 @@ PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICreden
 }
 
 PRConnection::~PRConnection() = default;
+
+Support::ILogger* PRConnection::GetLog()
+{
+    return GetConnectionLogger();
+}
+
+DriverSupport::DSLogger* PRConnection::GetConnectionLogger()
+{
+    std::call_once(m_logOnce,
+                   [this]
+                   {
+                       m_log = CreateLogger(DriverSupport::DSProductHelper::GetConnectionLogFileName(
+                           PRConstants::TakeConnectionLogNumber()));
+                   });
+    return m_log.Get();
+}
 
 void PRConnection::CreateShare()
 {
@@ -253,6 +272,8 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
 
     PRConnectOptions options;
     PRSettingsReader::Read(in_settings, this, *properties, log, m_settings, options);
+    if (options.m_activityId)
+        SetETWLogPrefix(*options.m_activityId, *GetConnectionLogger());
     CreateShare();
 
     if (m_settings.m_useGSSAPI)

@@ -41,6 +41,11 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // passed on unchanged, so that the server reports what is wrong with it.
     void ToNativeSQL(const Support::velmo_wstring& in_sqlText, Support::velmo_wstring& out_nativeSqlText) override;
 
+    // The connection's own log, made on first use and named from the product and a per-load number; its
+    // level and folder come from the connect's settings.
+    Support::ILogger* GetLog() override;
+    DriverSupport::DSLogger* GetConnectionLogger() override;
+
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
     void HandleDoReset() override;
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
@@ -103,6 +108,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void RunConnectionTest();
     // Posts a warning to the connection's listener, if it has one.
     void PostConnectionWarning(const char16_t* in_key);
+
+    // First, so that it outlives every member that logs while it is destroyed.
+    std::once_flag m_logOnce;
+    Support::AutoPtr<DriverSupport::DSLogger> m_log;
 
     std::mutex m_preparedStatementsLock;
     std::mutex m_sessionPropertiesLock;

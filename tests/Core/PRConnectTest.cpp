@@ -5,6 +5,7 @@
 #include "Core/PRConnection.h"
 #include "Core/PRDriver.h"
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIConnectionSetting.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IDriver.h"
 #include "DSI/SharedSingletonManager.h"
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -397,5 +400,44 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
     else
         unsetenv("XDG_CACHE_HOME");
     std::system(("rm -rf '" + root + "'").c_str());
+}
+} // namespace
+
+namespace
+{
+// The connection logs into a file of its own, named from the product and a per-load number, in the folder
+// and at the level of its connect's settings.
+TEST(PRConnectTest, TheConnectionLogsIntoItsOwnFile)
+{
+    char folderTemplate[] = "/tmp/velmo-connlog-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folderTemplate));
+    const std::string root = folderTemplate;
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    {
+        Connection connection;
+        Velmo::DSI::DSIConnSettingRequestMap settings;
+        const std::map<std::string, std::string> values = {
+            {"Host", "127.0.0.1"},    {"Port", std::to_string(server.GetPort())},
+            {"UID", "alice"},         {"ConnectionTest", "0"},
+            {"ServerVersion", "413"}, {"LogLevel", "6"},
+            {"LogPath", root},        {"PWD", "secret-password"}};
+        for (const auto& [key, value] : values)
+            settings[velmo_wstring::FromUTF8(key.c_str())] = Velmo::Support::Variant(value);
+        Velmo::DSI::ConnectionSettingsRequest request(settings);
+        connection.m_trino.Connect(request);
+    }
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(root))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(1u, names.size());
+    const std::string prefix = Velmo::DriverSupport::DSProductHelper::GetConnectionLogFileName(0).GetAsUTF8();
+    const std::string stem = prefix.substr(0, prefix.rfind('_') + 1);
+    EXPECT_EQ(0u, names[0].rfind(stem, 0)) << names[0];
+    std::ifstream stream(root + "/" + names[0]);
+    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("HandleConnect")) << text;
+    EXPECT_EQ(std::string::npos, text.find("secret-password"));
+    std::filesystem::remove_all(root);
 }
 } // namespace

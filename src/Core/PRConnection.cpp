@@ -622,43 +622,25 @@ void PRConnection::BeginTransaction()
 
 void PRConnection::Commit()
 {
-    Support::ILogger* log = GetLog();
-    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Commit");
-    // With autocommit forced on there is no transaction to commit.
-    if (m_settings.m_ignoreSQLAttrAutoCommit)
-    {
-        DEBUG_LOG(
-            log, LOG_NAMESPACE, LOG_CLASS, "Commit", "%s",
-            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
-            "Commit will not be done");
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_endingTransaction = true;
-    }
-    try
-    {
-        ExecuteDirect("COMMIT");
-    }
-    catch (...)
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_endingTransaction = false;
-        throw;
-    }
+    EndTransaction("Commit", "COMMIT");
 }
 
 void PRConnection::Rollback()
 {
+    EndTransaction("Rollback", "ROLLBACK");
+}
+
+void PRConnection::EndTransaction(const char* in_function, const char* in_statement)
+{
     Support::ILogger* log = GetLog();
-    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "Rollback");
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, in_function);
+    // With autocommit forced on there is no transaction to end.
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
-        DEBUG_LOG(
-            log, LOG_NAMESPACE, LOG_CLASS, "Rollback", "%s",
-            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
-            "Rollback will not be done");
+        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, in_function,
+                  "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+                  "%s will not be done",
+                  in_function);
         return;
     }
     {
@@ -667,7 +649,7 @@ void PRConnection::Rollback()
     }
     try
     {
-        ExecuteDirect("ROLLBACK");
+        ExecuteDirect(in_statement);
     }
     catch (...)
     {

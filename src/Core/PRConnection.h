@@ -99,6 +99,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void UseAccessTokenCache();
     // A new share for this connect's transports.
     void CreateShare();
+    // Commit and Rollback: sends the statement unless autocommit is forced on.
+    void EndTransaction(const char* in_function, const char* in_statement);
     void SetConnectionPropertyValues();
     void SetDBMSProperties();
     void SetUInt32Property(std::int32_t in_key, std::uint32_t in_value);

@@ -1,6 +1,7 @@
 #include "Setup/PRUidAccessTokenConfiguration.h"
 
 #include "DriverSupport/Core/DSEncryptionUtils.h"
+#include "DriverSupport/Resources/Dialogs/DSEncryptedConfiguration.h"
 #include "DriverSupport/Core/DSErrors.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
@@ -112,40 +113,17 @@ void PRUidAccessTokenConfiguration::GetDefaultDriverProperties(DriverSupport::DS
 void PRUidAccessTokenConfiguration::InitializeAfterLoad()
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
-    const velmo_wstring plainKey = Key(m_settings.m_passwordKey);
-    const velmo_wstring encryptedKey = Key(m_settings.m_encryptedPasswordKey);
-    const std::string plain = plainKey.GetAsUTF8();
-    const std::string encrypted = encryptedKey.GetAsUTF8();
-    if (m_configMap->end() != m_configMap->find(plainKey))
-    {
-        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
-                 "The %s attribute exists. Since %s connection attribute takes precedence over %s the %s "
-                 "attribute will not be read.",
-                 plain.c_str(), plain.c_str(), encrypted.c_str(), encrypted.c_str());
+    const DriverSupport::DSLoadedSecret loaded = DriverSupport::LoadEncryptedSecret(
+        *m_configMap, Key(m_settings.m_passwordKey), Key(m_settings.m_encryptedPasswordKey),
+        m_settings.m_encryptionOptions, m_log, LOG_CLASS, "password");
+    if (!loaded.m_isStoredEncrypted)
         return;
-    }
-    const auto stored = m_configMap->find(encryptedKey);
-    if (m_configMap->end() == stored)
-    {
-        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad", "The %s attribute does not exist.",
-                 encrypted.c_str());
-        return;
-    }
     m_isEncryptAccessToken = true;
-    try
+    if (loaded.m_value)
     {
-        std::string token;
-        m_isDPAPIEncryptForAllUsers = DriverSupport::DSEncryptionUtils::DecryptValue(
-            token, m_settings.m_encryptionOptions, stored->second.GetAsUTF8());
-        SetAccessToken(velmo_wstring::FromUTF8(token.data(), static_cast<std::int32_t>(token.size())));
+        m_isDPAPIEncryptForAllUsers = loaded.m_isForAllUsers;
+        SetAccessToken(*loaded.m_value);
     }
-    catch (const Support::ErrorException& exception)
-    {
-        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
-                  "Error occurred while decrypting password. Error: %s",
-                  DriverSupport::GetErrorMessageText(exception).GetAsUTF8().c_str());
-    }
-    m_configMap->erase(encryptedKey);
 }
 
 void PRUidAccessTokenConfiguration::FinalizeBeforeSave()

@@ -74,41 +74,60 @@ const velmo_wstring& DSEncryptedConfiguration::ValueOf(const velmo_wstring& in_k
     return (m_configMap->end() == entry) ? velmo_wstring::GetEmptyString() : entry->second;
 }
 
-void DSEncryptedConfiguration::InitializeAfterLoad()
+DSLoadedSecret LoadEncryptedSecret(DSSettingsMap& io_map, const velmo_wstring& in_plainKey,
+                                   const velmo_wstring& in_encryptedKey,
+                                   const DSEncryptionOptions& in_options, Support::ILogger* in_log,
+                                   const char* in_logClass, const char* in_what)
 {
-    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
-    const std::string plainKey = m_plainKey.GetAsUTF8();
-    const std::string encryptedKey = m_encryptedKey.GetAsUTF8();
-    if (m_configMap->end() != m_configMap->find(m_plainKey))
+    DSLoadedSecret loaded;
+    const std::string plainKey = in_plainKey.GetAsUTF8();
+    const std::string encryptedKey = in_encryptedKey.GetAsUTF8();
+    if (io_map.end() != io_map.find(in_plainKey))
     {
-        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
+        INFO_LOG(in_log, LOG_NAMESPACE, in_logClass, "InitializeAfterLoad",
                  "The %s attribute exists. Since %s connection attribute takes precedence over %s the %s "
                  "attribute will not be read.",
                  plainKey.c_str(), plainKey.c_str(), encryptedKey.c_str(), encryptedKey.c_str());
-        return;
+        return loaded;
     }
-    const auto encrypted = m_configMap->find(m_encryptedKey);
-    if (m_configMap->end() == encrypted)
+    const auto encrypted = io_map.find(in_encryptedKey);
+    if (io_map.end() == encrypted)
     {
-        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad", "The %s attribute does not exist.",
-                 encryptedKey.c_str());
-        return;
+        INFO_LOG(in_log, LOG_NAMESPACE, in_logClass, "InitializeAfterLoad",
+                 "The %s attribute does not exist.", encryptedKey.c_str());
+        return loaded;
     }
-    m_isEncryptConfigVal = true;
+    loaded.m_isStoredEncrypted = true;
     try
     {
         std::string plain;
-        m_isDPAPIEncryptForAllUsers =
-            DSEncryptionUtils::DecryptValue(plain, m_options, encrypted->second.GetAsUTF8());
-        SetConfigVal(velmo_wstring::FromUTF8(plain.data(), static_cast<std::int32_t>(plain.size())));
+        loaded.m_isForAllUsers =
+            DSEncryptionUtils::DecryptValue(plain, in_options, encrypted->second.GetAsUTF8());
+        loaded.m_value = velmo_wstring::FromUTF8(plain.data(), static_cast<std::int32_t>(plain.size()));
     }
     catch (const Support::ErrorException& exception)
     {
-        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad",
-                  "Error occurred while decrypting the config value. Error: %s",
+        ERROR_LOG(in_log, LOG_NAMESPACE, in_logClass, "InitializeAfterLoad",
+                  "Error occurred while decrypting %s. Error: %s", in_what,
                   GetErrorMessageText(exception).GetAsUTF8().c_str());
     }
-    m_configMap->erase(m_encryptedKey);
+    io_map.erase(in_encryptedKey);
+    return loaded;
+}
+
+void DSEncryptedConfiguration::InitializeAfterLoad()
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
+    const DSLoadedSecret loaded = LoadEncryptedSecret(*m_configMap, m_plainKey, m_encryptedKey, m_options,
+                                                      m_log, LOG_CLASS, "the config value");
+    if (!loaded.m_isStoredEncrypted)
+        return;
+    m_isEncryptConfigVal = true;
+    if (loaded.m_value)
+    {
+        m_isDPAPIEncryptForAllUsers = loaded.m_isForAllUsers;
+        SetConfigVal(*loaded.m_value);
+    }
 }
 
 void DSEncryptedConfiguration::FinalizeBeforeSave()

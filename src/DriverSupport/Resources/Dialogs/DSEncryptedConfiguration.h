@@ -9,8 +9,28 @@
 #include "DriverSupport/Resources/Dialogs/DSDSNConfiguration.h"
 #include "DriverSupport/Resources/Dialogs/DSDialogHost.h"
 
+#include <optional>
+
 namespace Velmo::DriverSupport
 {
+// What a load finds of a secret stored encrypted beside its plain key.
+struct DSLoadedSecret
+{
+    // The encrypted key was stored and the plain key not given.
+    bool m_isStoredEncrypted = false;
+    // The decrypted value; none when it could not be decrypted.
+    std::optional<Support::velmo_wstring> m_value;
+    // With a value: whether it was protected for every user of the machine.
+    bool m_isForAllUsers = false;
+};
+
+// A plain key given wins, and the encrypted key is not read. Else the encrypted key is decrypted and leaves
+// the map; an undecryptable value is logged (naming in_what, for in_logClass) and dropped.
+DSLoadedSecret LoadEncryptedSecret(DSSettingsMap& io_map, const Support::velmo_wstring& in_plainKey,
+                                   const Support::velmo_wstring& in_encryptedKey,
+                                   const DSEncryptionOptions& in_options, Support::ILogger* in_log,
+                                   const char* in_logClass, const char* in_what);
+
 class DSEncryptedConfiguration
 {
   public:

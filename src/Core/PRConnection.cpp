@@ -154,23 +154,27 @@ void PRConnection::CreateShare()
 
 void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
 {
-    if (DSI::DSI_CONN_CURRENT_CATALOG == in_key && !in_value.IsNull())
+    TRACE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetProperty", "Key: %d", static_cast<int>(in_key));
+    if ((DSI::DSI_CONN_CURRENT_CATALOG != in_key) || in_value.IsNull())
     {
-        const std::string catalog = in_value->GetWStringValue().GetAsUTF8();
-        if (!RESTAction::IsHeaderSafe(catalog))
-        {
-            throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
-                                 velmo_wstring(u"PRInvalidSettingCharacterError"),
-                                 std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
-        }
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        if (!catalog.empty() && catalog != m_settings.m_catalog)
-        {
-            m_settings.m_catalog = catalog;
-            m_settings.m_schema.clear();
-        }
+        DSCommonConnection::SetProperty(in_key, std::move(in_value));
+        return;
     }
+    const std::string catalog = in_value->GetWStringValue().GetAsUTF8();
+    if (!RESTAction::IsHeaderSafe(catalog))
+    {
+        throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
+                             velmo_wstring(u"PRInvalidSettingCharacterError"),
+                             std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
+    }
+    // The DSI layer checks the catalog before it stores it; the requests take it only once it is stored.
     DSCommonConnection::SetProperty(in_key, std::move(in_value));
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    if (!catalog.empty() && (catalog != m_settings.m_catalog))
+    {
+        m_settings.m_catalog = catalog;
+        m_settings.m_schema.clear();
+    }
 }
 
 void PRConnection::Disconnect()
@@ -187,7 +191,7 @@ void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& o
     catch (const ErrorException& error)
     {
         WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ToNativeSQL", "Query not rewritten: %s",
-                 error.GetMessageKeyOrText().GetAsUTF8().c_str());
+                    error.GetMessageKeyOrText().GetAsUTF8().c_str());
         out_nativeSqlText = in_sqlText;
     }
 }
@@ -462,11 +466,111 @@ void PRConnection::VerifyIgnoreTransactions(const DSI::DSIConnSettingRequestMap&
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "VerifyIgnoreTransactions");
 }
 
-void PRConnection::HandleDoReset() {}
-
-void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap&,
-                                                  DSI::DSIConnSettingResponseMap&)
+void PRConnection::HandleDoReset()
 {
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "HandleDoReset");
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        m_settings = m_initialSettings;
+    }
+    // What statements changed of the session goes with the settings: the next user of a pooled connection
+    // starts from the connect's session, without the last one's SET SESSION values or open transaction.
+    {
+        std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
+        m_sessionProperties.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_inExplicitTransaction = false;
+        m_endingTransaction = false;
+    }
+    SetConnectionPropertyValues();
+    SetDBMSProperties();
+    // The DSI defaults replaced what the connect published beside these: publish it again.
+    if (!m_settings.m_dbmsVersion.empty())
+        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, U(m_settings.m_dbmsVersion));
+    if (m_settings.m_ignoreSQLAttrAutoCommit)
+        SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 1);
+    if (!m_settings.m_autoIPD)
+        SetUInt32Property(DSI::DSI_CONN_AUTO_IPD, 0);
+}
+
+void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
+                                                  DSI::DSIConnSettingResponseMap& io_response)
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleUpdateConnectionSettings");
+    for (const char16_t* name : {u"Host", u"Port"})
+        VerifyRequiredSetting(velmo_wstring(name), in_settings, io_response, true);
+    for (const char16_t* name : {u"AuthenticationType",
+                                 u"KrbServiceName",
+                                 u"UseGSSAPI",
+                                 u"Catalog",
+                                 u"Schema",
+                                 u"TimeZoneID",
+                                 u"ApplicationNamePrefix",
+                                 u"ApplicationName",
+                                 u"ExtraCredentials",
+                                 u"ClientTags",
+                                 u"ConnectionTest",
+                                 u"AutoIPD",
+                                 u"UseUnicodeSqlCharacterTypes",
+                                 u"AllowMetadataFromMultipleCatalogs",
+                                 u"CallingAppName",
+                                 u"UseDSNSchemaForMetadata",
+                                 u"UseSystemCatalogForMetadata",
+                                 u"UseEqualInMetadataFilters",
+                                 u"AllowHTTPRedirect",
+                                 u"IgnoreBrokenCatalog",
+                                 u"AccessToken",
+                                 u"ServerVersion",
+                                 u"CharSupported",
+                                 u"RealSupported",
+                                 u"Roles",
+                                 u"AutoCommit",
+                                 u"DescribeInputOutSupported",
+                                 u"PrepareSupported",
+                                 u"EnableCookies",
+                                 u"CookieJar"})
+        VerifyOptionalSetting(velmo_wstring(name), in_settings, io_response, true);
+
+    const AutoPtr<DriverSupport::DSConnSettingProperties> properties =
+        DSConnectionSettingProperties(in_settings);
+    DriverSupport::DSConnectionUtils::UpdateHttpProxyConnectionSettings(
+        in_settings, io_response, log, PRConstants::GetProxyKeys(), *properties);
+    DriverSupport::DSConnectionUtils::UpdateSslConnectionSettings(in_settings, io_response, log,
+                                                                  PRConstants::GetSslKeys(), *properties);
+
+    const Support::Variant* authenticationType =
+        FindSetting(velmo_wstring(u"AuthenticationType"), in_settings);
+    if ((nullptr != authenticationType) &&
+        authenticationType->GetWStringValue().CaseInsensitiveEquals(velmo_wstring(u"LDAP Authentication")))
+    {
+        DriverSupport::DSConnectionUtils::UpdateUidPwdConnectionSettings(
+            in_settings, io_response, PRConstants::GetPasswordKeys(), log, *properties);
+        return;
+    }
+    VerifyOptionalSetting(velmo_wstring(u"UID"), in_settings, io_response, true);
+}
+
+bool PRConnection::CanPromptDialog(const DSI::DSIConnSettingRequestMap&)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog");
+    // No dialog completes a connect's settings yet.
+    return false;
+}
+
+bool PRConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::ConnectionSettingsRequest& io_request,
+                                std::intptr_t in_parentWindow, bool in_isRequiredOnly)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PromptDialog");
+    return ShowPromptDialog(io_request, in_parentWindow, in_isRequiredOnly);
+}
+
+bool PRConnection::ShowPromptDialog(DSI::ConnectionSettingsRequest&, std::intptr_t, bool)
+{
+    // Not reached while CanPromptDialog answers false: as if the user had cancelled, the settings unchanged.
+    return false;
 }
 
 // ---- Registries
@@ -637,10 +741,11 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
     // With autocommit forced on there is no transaction to end.
     if (m_settings.m_ignoreSQLAttrAutoCommit)
     {
-        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, in_function,
-                  "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
-                  "%s will not be done",
-                  in_function);
+        DEBUG_LOG(
+            log, LOG_NAMESPACE, LOG_CLASS, in_function,
+            "Ignoring SQL_ATTR_AUTOCOMMIT value since 'AutoCommit Always True' configuration set. Hence "
+            "%s will not be done",
+            in_function);
         return;
     }
     {

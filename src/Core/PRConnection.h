@@ -33,13 +33,15 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void Commit() override;
     void Rollback() override;
     void Disconnect() override;
-    // The current catalog also becomes the catalog the requests send (a new one clears the schema); a catalog
-    // with CR, LF or NUL, which would end its header line, is refused.
+    // The current catalog also becomes the catalog the requests send, once the DSI layer accepted and stored
+    // it (a new one clears the schema, an empty one changes neither); a catalog with CR, LF or NUL, which
+    // would end its header line, is refused.
     void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
     // The ODBC escapes and TOP clause of a SELECT in Trino form; a text that can't be rewritten is logged and
     // passed on unchanged, so that the server reports what is wrong with it.
-    void ToNativeSQL(const Support::velmo_wstring& in_sqlText, Support::velmo_wstring& out_nativeSqlText) override;
+    void ToNativeSQL(const Support::velmo_wstring& in_sqlText,
+                     Support::velmo_wstring& out_nativeSqlText) override;
 
     // The connection's own log, made on first use and named from the product and a per-load number; its
     // level and folder come from the connect's settings.
@@ -47,9 +49,22 @@ class PRConnection : public DriverSupport::DSCommonConnection
     DriverSupport::DSLogger* GetConnectionLogger() override;
 
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
+    // SQL_ATTR_RESET_CONNECTION, after the DSI defaults were stored: the settings of the end of the connect
+    // (roles, catalog, schema and transaction changes made since are gone), no session properties, and every
+    // property the connect published, published again.
     void HandleDoReset() override;
+    // The settings a prompt of a driver connect offers: Host and Port required, the driver's options, the
+    // proxy and TLS keys, and UID and PWD required under LDAP (else UID optional); empty values accepted.
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& io_response) override;
+
+    // No dialog completes a connect's settings yet: false.
+    bool CanPromptDialog(const DSI::DSIConnSettingRequestMap& in_settings) override;
+    // Shows the prompt over the request's settings (ShowPromptDialog); false when it was cancelled, the
+    // settings then unchanged.
+    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_response, DSI::ConnectionSettingsRequest& io_request,
+                      std::intptr_t in_parentWindow, bool in_isRequiredOnly) override;
+    using DSI::DSIConnection::PromptDialog;
 
     // A Trino connection keeps its transactions: IgnoreTransactions is neither read nor offered, only logged.
     void ReadIgnoreTransactions(const DSI::DSIConnSettingRequestMap& in_settings,
@@ -84,6 +99,14 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
     CURLSH* GetShare() noexcept { return m_share.get(); }
+
+  protected:
+    // The prompt itself: shows the main set-up dialog over the request's settings (all of them, or only the
+    // required ones missing), as a modal child of the parent window, and writes what the user confirmed back
+    // through the request's SetSetting and RemoveSetting. Answers whether the user confirmed. Not built yet:
+    // false, nothing changed.
+    virtual bool ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
+                                  bool in_isRequiredOnly);
 
   private:
     struct ShareLocks

@@ -42,6 +42,13 @@
  *                                        (counted round its list) and fetches the query's result as "arrays"
  *                                        does, for every n up to the longest list ("set <n>" before each);
  *                                        a column with an empty list stays unbound.
+ *   steps <connection string> <step>...
+ *                                        connects and runs the steps in order: "sql:<text>" runs the text and
+ *                                        fetches its rows, "catalog:<name>" sets SQL_ATTR_CURRENT_CATALOG,
+ *                                        "attr:<attribute>=<number>" sets an integer connection attribute,
+ *                                        "reset" sets SQL_ATTR_RESET_CONNECTION, "answers" prints the
+ *                                        connection's attributes and SQLGetInfo answers that its state
+ *                                        decides, one "<name>=<value>" line each.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #include <sql.h>
@@ -649,6 +656,165 @@ static int TypeSets(const char* connectionString, const char* query, int isRowWi
     return failed;
 }
 
+/* The connection's attributes and SQLGetInfo answers that follow its state, one line each. */
+static void PrintAnswers(SQLHDBC connection)
+{
+    static const struct
+    {
+        SQLUSMALLINT type;
+        const char* name;
+        int kind; /* 0 text, 2 16-bit, 4 32-bit */
+    } INFO[] = {
+        {SQL_DBMS_NAME, "SQL_DBMS_NAME", 0},
+        {SQL_DBMS_VER, "SQL_DBMS_VER", 0},
+        {SQL_DATA_SOURCE_READ_ONLY, "SQL_DATA_SOURCE_READ_ONLY", 0},
+        {SQL_USER_NAME, "SQL_USER_NAME", 0},
+        {SQL_CATALOG_NAME, "SQL_CATALOG_NAME", 0},
+        {SQL_CATALOG_TERM, "SQL_CATALOG_TERM", 0},
+        {SQL_SCHEMA_TERM, "SQL_SCHEMA_TERM", 0},
+        {SQL_MULTIPLE_ACTIVE_TXN, "SQL_MULTIPLE_ACTIVE_TXN", 0},
+        {SQL_TXN_CAPABLE, "SQL_TXN_CAPABLE", 2},
+        {SQL_CURSOR_COMMIT_BEHAVIOR, "SQL_CURSOR_COMMIT_BEHAVIOR", 2},
+        {SQL_CURSOR_ROLLBACK_BEHAVIOR, "SQL_CURSOR_ROLLBACK_BEHAVIOR", 2},
+        {SQL_MAX_SCHEMA_NAME_LEN, "SQL_MAX_SCHEMA_NAME_LEN", 2},
+        {SQL_CATALOG_USAGE, "SQL_CATALOG_USAGE", 4},
+        {SQL_SCHEMA_USAGE, "SQL_SCHEMA_USAGE", 4},
+        {SQL_DEFAULT_TXN_ISOLATION, "SQL_DEFAULT_TXN_ISOLATION", 4},
+        {SQL_TXN_ISOLATION_OPTION, "SQL_TXN_ISOLATION_OPTION", 4},
+        {SQL_CONVERT_FUNCTIONS, "SQL_CONVERT_FUNCTIONS", 4},
+        {SQL_NUMERIC_FUNCTIONS, "SQL_NUMERIC_FUNCTIONS", 4},
+        {SQL_STRING_FUNCTIONS, "SQL_STRING_FUNCTIONS", 4},
+        {SQL_TIMEDATE_FUNCTIONS, "SQL_TIMEDATE_FUNCTIONS", 4},
+        {SQL_CONVERT_BIT, "SQL_CONVERT_BIT", 4},
+        {SQL_CONVERT_TINYINT, "SQL_CONVERT_TINYINT", 4},
+        {SQL_CONVERT_SMALLINT, "SQL_CONVERT_SMALLINT", 4},
+        {SQL_CONVERT_INTEGER, "SQL_CONVERT_INTEGER", 4},
+        {SQL_CONVERT_BIGINT, "SQL_CONVERT_BIGINT", 4},
+        {SQL_CONVERT_REAL, "SQL_CONVERT_REAL", 4},
+        {SQL_CONVERT_DOUBLE, "SQL_CONVERT_DOUBLE", 4},
+        {SQL_CONVERT_DECIMAL, "SQL_CONVERT_DECIMAL", 4},
+        {SQL_CONVERT_WVARCHAR, "SQL_CONVERT_WVARCHAR", 4},
+        {SQL_CONVERT_WCHAR, "SQL_CONVERT_WCHAR", 4},
+        {SQL_CONVERT_VARBINARY, "SQL_CONVERT_VARBINARY", 4},
+        {SQL_CONVERT_DATE, "SQL_CONVERT_DATE", 4},
+        {SQL_CONVERT_TIME, "SQL_CONVERT_TIME", 4},
+        {SQL_CONVERT_TIMESTAMP, "SQL_CONVERT_TIMESTAMP", 4},
+        {SQL_CONVERT_INTERVAL_YEAR_MONTH, "SQL_CONVERT_INTERVAL_YEAR_MONTH", 4},
+        {SQL_CONVERT_INTERVAL_DAY_TIME, "SQL_CONVERT_INTERVAL_DAY_TIME", 4},
+        {SQL_CONVERT_VARCHAR, "SQL_CONVERT_VARCHAR", 4},
+        {SQL_CONVERT_CHAR, "SQL_CONVERT_CHAR", 4},
+        {SQL_CONVERT_LONGVARCHAR, "SQL_CONVERT_LONGVARCHAR", 4},
+    };
+    static const struct
+    {
+        SQLINTEGER attribute;
+        const char* name;
+    } ATTRIBUTES[] = {
+        {SQL_ATTR_AUTOCOMMIT, "SQL_ATTR_AUTOCOMMIT"},
+        {SQL_ATTR_TXN_ISOLATION, "SQL_ATTR_TXN_ISOLATION"},
+        {SQL_ATTR_ACCESS_MODE, "SQL_ATTR_ACCESS_MODE"},
+        {SQL_ATTR_AUTO_IPD, "SQL_ATTR_AUTO_IPD"},
+    };
+    char text[512];
+    SQLSMALLINT textLength = 0;
+    SQLINTEGER attributeLength = 0;
+    SQLRETURN rc = SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &attributeLength);
+    if (SQL_SUCCEEDED(rc))
+        printf("SQL_ATTR_CURRENT_CATALOG=%s\n", text);
+    else
+        printf("SQL_ATTR_CURRENT_CATALOG rc=%d\n", (int)rc);
+    for (size_t i = 0; i < sizeof(ATTRIBUTES) / sizeof(ATTRIBUTES[0]); ++i)
+    {
+        SQLUINTEGER value = 0;
+        rc = SQLGetConnectAttr(connection, ATTRIBUTES[i].attribute, &value, 0, NULL);
+        if (SQL_SUCCEEDED(rc))
+            printf("%s=%lu\n", ATTRIBUTES[i].name, (unsigned long)value);
+        else
+            printf("%s rc=%d\n", ATTRIBUTES[i].name, (int)rc);
+    }
+    for (size_t i = 0; i < sizeof(INFO) / sizeof(INFO[0]); ++i)
+    {
+        SQLUINTEGER number = 0;
+        SQLUSMALLINT shortNumber = 0;
+        if (0 == INFO[i].kind)
+            rc = SQLGetInfo(connection, INFO[i].type, text, sizeof(text), &textLength);
+        else if (2 == INFO[i].kind)
+            rc = SQLGetInfo(connection, INFO[i].type, &shortNumber, sizeof(shortNumber), NULL);
+        else
+            rc = SQLGetInfo(connection, INFO[i].type, &number, sizeof(number), NULL);
+        if (!SQL_SUCCEEDED(rc))
+            printf("%s rc=%d\n", INFO[i].name, (int)rc);
+        else if (0 == INFO[i].kind)
+            printf("%s=%s\n", INFO[i].name, text);
+        else
+            printf("%s=%lu\n", INFO[i].name, (unsigned long)((2 == INFO[i].kind) ? shortNumber : number));
+    }
+}
+
+static int Steps(const char* connectionString, int count, char** steps)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    /* The reset refuses a connection with statements: each query gets a statement of its own. */
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    int failed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const char* step = steps[i];
+        SQLRETURN rc = SQL_SUCCESS;
+        printf("step %s\n", step);
+        if (0 == strcmp(step, "answers"))
+        {
+            PrintAnswers(connection);
+            continue;
+        }
+        if (0 == strcmp(step, "reset"))
+            rc = SQLSetConnectAttr(connection, SQL_ATTR_RESET_CONNECTION, (SQLPOINTER)SQL_RESET_CONNECTION_YES,
+                                   SQL_IS_UINTEGER);
+        else if (0 == strncmp(step, "catalog:", 8))
+            rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)(step + 8), SQL_NTS);
+        else if (0 == strncmp(step, "attr:", 5))
+        {
+            char* end = NULL;
+            const long attribute = strtol(step + 5, &end, 10);
+            const unsigned long value = strtoul(end + 1, NULL, 10);
+            rc = SQLSetConnectAttr(connection, (SQLINTEGER)attribute, (SQLPOINTER)(size_t)value, SQL_IS_UINTEGER);
+        }
+        else if (0 == strncmp(step, "sql:", 4))
+        {
+            SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+            rc = SQLExecDirect(statement, (SQLCHAR*)(step + 4), SQL_NTS);
+            while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(statement)))
+            {
+            }
+            if (!SQL_SUCCEEDED(rc))
+                PrintDiagnostics(SQL_HANDLE_STMT, statement);
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        }
+        else
+        {
+            fprintf(stderr, "unknown step %s\n", step);
+            rc = SQL_ERROR;
+        }
+        printf("rc=%d\n", (int)rc);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            PrintDiagnostics(SQL_HANDLE_DBC, connection);
+            failed = 1;
+        }
+    }
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return failed;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -667,12 +833,15 @@ int main(int argc, char** argv)
                       (6 == argc) && (0 == strcmp(argv[5], "numbers")));
     if ((6 == argc) && (0 == strcmp(argv[1], "typesets")))
         return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
+    if ((3 <= argc) && (0 == strcmp(argv[1], "steps")))
+        return Steps(argv[2], argc - 3, argv + 3);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
             " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
             "<rows|columns> [numbers]"
-            " | typesets <connection string> <query> <rows|columns> <targets>\n",
+            " | typesets <connection string> <query> <rows|columns> <targets>"
+            " | steps <connection string> <step>...\n",
             argv[0]);
     return 2;
 }

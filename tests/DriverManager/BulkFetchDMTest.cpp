@@ -97,9 +97,7 @@ TEST(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
 }
 
 // The C types of the column-wise matrix for the all-types query's columns (one per source type, in the
-// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form. The narrow
-// character sources leave C DEFAULT out: read in parts on the row path, such a column does not yet give the
-// column-wise bytes and 01004 records.
+// order of their codes), each list ended by C DEFAULT, in the C client's "typesets" form.
 std::string OfferedTargets()
 {
     const ConverterTest::SupportMatrix matrix =
@@ -114,10 +112,7 @@ std::string OfferedTargets()
             targets += ";";
         for (const Velmo::Support::TDWType target : row.m_targets)
             targets += std::to_string(ConverterTest::TypeNameOf(target).m_odbcCode) + ",";
-        if (row.m_source > Velmo::Support::TDW_SQL_LONGVARCHAR)
-            targets += std::to_string(SQL_C_DEFAULT);
-        else if (!row.m_targets.empty())
-            targets.pop_back();
+        targets += std::to_string(SQL_C_DEFAULT);
     }
     return targets;
 }
@@ -173,7 +168,7 @@ bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_set
 // order) with the key on and off, and every pair converts column-wise, so the row sets go column-wise.
 TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
 {
-    // The 35 C types of LONGVARCHAR (or the 34 of WCHAR and C DEFAULT) give 35 sets.
-    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(OfferedTargets(), 35));
+    // The 35 C types of LONGVARCHAR and C DEFAULT give 36 sets.
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(OfferedTargets(), 36));
 }
 } // namespace

@@ -266,11 +266,14 @@ bool ForwardOnlyCursor::BuildBulkWrappers()
         for (const std::uint16_t index : GetBoundColumnIndexes())
         {
             AppDescriptorRecord* record = GetBoundRecord(static_cast<std::uint16_t>(index + 1));
+            Support::SqlTypeMetadata* column = GetColumnMetadata(static_cast<std::uint16_t>(index + 1));
+            // A column bound as C DEFAULT converts as its default C type, in that type's encoding (the
+            // application's for C CHAR): the converters read the encoding from the target as bound.
+            record->SetDefaultEncoding(column);
             Support::SqlCData* cData = record->GetCData();
             m_bulkWrappers.emplace_back(new DSI::SqlToCBulkConverterWrapper(
-                index, GetColumnMetadata(static_cast<std::uint16_t>(index + 1)), cData->GetMetadata(),
-                record->GetRowDataPtr(), GetTargetLength(*cData), record->GetDataStride(),
-                record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
+                index, column, cData->GetMetadata(), record->GetRowDataPtr(), GetTargetLength(*cData),
+                record->GetDataStride(), record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
                 record->GetLengthIndicatorStride(), &GetDiagManager(),
                 GetConnection()->GetTypeConversionInfo(), GetConnection()->GetBulkConverterFactory()));
         }

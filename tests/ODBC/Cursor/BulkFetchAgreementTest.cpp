@@ -376,6 +376,67 @@ TEST_F(BulkFetchAgreementTest, CutValuesOfTwoColumnsInARowKeepTheirOrder)
     }
 }
 
+// CHAR, VARCHAR, LONGVARCHAR (and DECIMAL) columns bound as C DEFAULT, which the ODBC standard makes C CHAR
+// for them: whole, cut (01004) and NULL values, ASCII and not, give the same arrays, statuses and diagnostics
+// with the result offering column-wise delivery and refusing it, and the same as the columns bound as C CHAR.
+TEST_F(BulkFetchAgreementTest, CharacterColumnsAsCDefaultAreCChar)
+{
+    const std::vector<std::vector<TestValue>> values = {
+        {"abc", "abcdefghijk", std::nullopt, "h\xC3\xA9llo", ""},
+        {"w", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "abcde", std::nullopt, "xyz12345678"},
+        {"a long value of a long column", std::nullopt, "12345", "\xC3\xA9t\xC3\xA9", "q"},
+        {"12345.6789", "-1.5", std::nullopt, "7"},
+    };
+    std::vector<TestRow> rows;
+    for (std::size_t row = 0; row < 23; ++row)
+    {
+        TestRow cells;
+        for (const std::vector<TestValue>& column : values)
+            cells.push_back(column[(row * 3 + cells.size()) % column.size()]);
+        rows.push_back(cells);
+    }
+    const auto columnsAs = [](std::int16_t in_cType)
+    {
+        return std::vector<Column>{{{"C", SQL_CHAR, 10}, in_cType, 6},
+                                   {{"V", SQL_VARCHAR, 20}, in_cType, 6},
+                                   {{"LV", SQL_LONGVARCHAR, 40}, in_cType, 9},
+                                   {{"D", SQL_DECIMAL, 0, Support::ENC_INVALID, 18, 4}, in_cType, 8}};
+    };
+    const std::vector<SQLULEN> sizes = {10, 4, 10};
+    for (const bool isRowWise : {false, true})
+    {
+        for (const CellLayout cells : {CellLayout::ONE_ARRAY, CellLayout::SEPARATE, CellLayout::NONE})
+        {
+            SCOPED_TRACE(std::string(isRowWise ? "packed rows" : "column-wise") + ", arrangement " +
+                         std::to_string(static_cast<int>(cells)));
+            const std::vector<FetchImage> asChar =
+                FetchAll(false, isRowWise, cells, sizes, columnsAs(SQL_C_CHAR), rows);
+            for (const bool isBulkOffered : {false, true})
+            {
+                SCOPED_TRACE(isBulkOffered ? "column-wise delivery" : "rows");
+                const std::vector<FetchImage> asDefault =
+                    FetchAll(isBulkOffered, isRowWise, cells, sizes, columnsAs(SQL_C_DEFAULT), rows);
+                EXPECT_EQ(isBulkOffered, m_bulkFetches >= 3);
+                ASSERT_EQ(asChar.size(), asDefault.size());
+                for (std::size_t fetch = 0; fetch < asChar.size(); ++fetch)
+                {
+                    SCOPED_TRACE("fetch " + std::to_string(fetch + 1));
+                    EXPECT_EQ(asChar[fetch].m_result, asDefault[fetch].m_result);
+                    EXPECT_EQ(asChar[fetch].m_diagnostics, asDefault[fetch].m_diagnostics);
+                    EXPECT_EQ("", FirstDifference(asChar[fetch].m_bytes, asDefault[fetch].m_bytes));
+                }
+            }
+            std::string all;
+            for (const FetchImage& image : asChar)
+            {
+                for (const std::string& diagnostic : image.m_diagnostics)
+                    all += diagnostic + " ";
+            }
+            EXPECT_NE(std::string::npos, all.find("01004@")) << all;
+        }
+    }
+}
+
 // A bound column whose pair has no column-wise converter (a GUID column of a connection without the
 // factory of types 61 to 80 here) sends the whole row set down the row path: the result is not asked for
 // segments and the values are the same.

@@ -500,9 +500,10 @@ void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingReque
 {
     Support::ILogger* log = GetLog();
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleUpdateConnectionSettings");
-    for (const char16_t* name : {u"Host", u"Port"})
-        VerifyRequiredSetting(velmo_wstring(name), in_settings, io_response, true);
-    for (const char16_t* name : {u"AuthenticationType",
+    VerifyRequiredSetting(velmo_wstring(u"Host"), in_settings, io_response, true);
+    // Offered, not required: the connect takes 8080 without it, so a connection string without it connects.
+    for (const char16_t* name : {u"Port",
+                                 u"AuthenticationType",
                                  u"KrbServiceName",
                                  u"UseGSSAPI",
                                  u"Catalog",

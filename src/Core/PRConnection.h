@@ -53,7 +53,7 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // (roles, catalog, schema and transaction changes made since are gone), no session properties, and every
     // property the connect published, published again.
     void HandleDoReset() override;
-    // The settings a prompt of a driver connect offers: Host and Port required, the driver's options, the
+    // The settings a prompt of a driver connect offers: Host required, Port and the driver's options, the
     // proxy and TLS keys, and UID and PWD required under LDAP (else UID optional); empty values accepted.
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& io_response) override;

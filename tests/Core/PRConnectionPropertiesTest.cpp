@@ -184,8 +184,8 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
     }
 }
 
-// Which settings a prompt offers: Host and Port required, the options optional, the TLS and proxy switches,
-// and the credentials by authentication type.
+// Which settings a prompt offers: Host required, Port (8080 when absent) and the options optional, the TLS
+// and proxy switches, and the credentials by authentication type.
 TEST(PRConnectionPropertiesTest, ThePromptRequestFollowsTheAuthenticationType)
 {
     struct Case
@@ -197,8 +197,8 @@ TEST(PRConnectionPropertiesTest, ThePromptRequestFollowsTheAuthenticationType)
     };
     const Case cases[] = {
         {{},
-         {"Host", "Port"},
-         {"AuthenticationType", "Catalog", "CookieJar", "UID", "SSL", "UseProxy"},
+         {"Host"},
+         {"Port", "AuthenticationType", "Catalog", "CookieJar", "UID", "SSL", "UseProxy"},
          {"PWD"}},
         {{{"Host", "h"}, {"Port", "8080"}, {"AuthenticationType", "LDAP Authentication"}},
          {"UID", "PWD"},

@@ -973,17 +973,18 @@ std::shared_ptr<const Support::OpenerExit> RESTAction::LaunchBrowser(const std::
 void RESTAction::InitOauthCurlHandle(CURL* in_handle, const std::string& in_tokenUrl,
                                      std::string& io_pollBody, DriverSupport::DSSSLSettings& in_sslSettings)
 {
-    SetOption(curl_easy_setopt(in_handle, CURLOPT_URL, in_tokenUrl.c_str()), in_tokenUrl, in_sslSettings);
+    // Errors name the token server's origin only: whoever holds the whole address can collect the token.
+    const std::string origin = OriginOf(in_tokenUrl);
+    SetOption(curl_easy_setopt(in_handle, CURLOPT_URL, in_tokenUrl.c_str()), origin, in_sslSettings);
     SetOption(curl_easy_setopt(in_handle, CURLOPT_FOLLOWLOCATION, m_settings->m_allowRedirects ? 1L : 0L),
-              in_tokenUrl, in_sslSettings);
-    SetOption(curl_easy_setopt(in_handle, CURLOPT_UNRESTRICTED_AUTH, 1L), in_tokenUrl, in_sslSettings);
+              origin, in_sslSettings);
+    SetOption(curl_easy_setopt(in_handle, CURLOPT_UNRESTRICTED_AUTH, 1L), origin, in_sslSettings);
     // The token address comes from the server: only HTTP and HTTPS, also after a redirect.
-    SetOption(curl_easy_setopt(in_handle, CURLOPT_PROTOCOLS_STR, "http,https"), in_tokenUrl, in_sslSettings);
-    SetOption(curl_easy_setopt(in_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), in_tokenUrl,
-              in_sslSettings);
+    SetOption(curl_easy_setopt(in_handle, CURLOPT_PROTOCOLS_STR, "http,https"), origin, in_sslSettings);
+    SetOption(curl_easy_setopt(in_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), origin, in_sslSettings);
     curl_easy_setopt(in_handle, CURLOPT_WRITEFUNCTION, &RESTAction::AppendTextCallback);
     curl_easy_setopt(in_handle, CURLOPT_WRITEDATA, &io_pollBody);
-    SetSSLOptions(in_handle, in_tokenUrl, in_sslSettings);
+    SetSSLOptions(in_handle, origin, in_sslSettings);
     curl_easy_setopt(in_handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(in_handle, CURLOPT_USERAGENT, m_settings->m_userAgent.c_str());
     curl_easy_setopt(in_handle, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -1018,7 +1019,6 @@ void RESTAction::GetAllAccessToken(CURL* in_handle, const std::string& in_tokenU
         }
     };
     std::optional<std::chrono::steady_clock::time_point> lastStart;
-    // Errors name the token server's origin only: whoever holds the whole address can collect the token.
     std::string errorUrl = OriginOf(in_tokenUrl);
     while (true)
     {

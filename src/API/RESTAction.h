@@ -3,7 +3,9 @@
 // its connection's share (DNS, TLS sessions, connections, cookies). It puts the connection's settings on the
 // handle (user agent, proxy, TLS, authentication, cookies, tracing), sends one request, collects the answer
 // body and the session headers of the answer, follows redirects itself when they are allowed, and raises the
-// driver's errors for transport failures, refused authentication and unexpected statuses.
+// driver's errors for transport failures, refused authentication and unexpected statuses. An OIDC connection
+// whose request is refused signs in through the browser (the challenge's sign-in page opened, the token
+// server polled on a handle of its own) and sends the request once more with the new token.
 //
 // Every transport hands libcurl its own copy of the connection's TLS settings, because the TLS callbacks
 // record each handshake's findings in it and statements of one connection handshake in parallel.

@@ -3,7 +3,9 @@
 // its connection's share (DNS, TLS sessions, connections, cookies). It puts the connection's settings on the
 // handle (user agent, proxy, TLS, authentication, cookies, tracing), sends one request, collects the answer
 // body and the session headers of the answer, follows redirects itself when they are allowed, and raises the
-// driver's errors for transport failures, refused authentication and unexpected statuses.
+// driver's errors for transport failures, refused authentication and unexpected statuses. An OIDC connection
+// whose request is refused signs in through the browser (the challenge's sign-in page opened, the token
+// server polled on a handle of its own) and sends the request once more with the new token.
 //
 // Every transport hands libcurl its own copy of the connection's TLS settings, because the TLS callbacks
 // record each handshake's findings in it and statements of one connection handshake in parallel.
@@ -17,14 +19,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
 {
 class ILogger;
-}
+class OpenerExit;
+} // namespace Velmo::Support
 
 namespace Velmo::Ravori
 {
@@ -40,6 +46,13 @@ enum RESTMethod : std::int32_t
 
 // The most bytes of session headers one answer may leave in its capture; more fails the request.
 inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
+
+// The most bytes of one answer of the sign-in's token server; more fails the sign-in.
+inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
+
+// The driver-wide setting that names the program opening the sign-in page in place of xdg-open; it is run as
+// {program, URL}.
+inline constexpr char BROWSER_OPENER_SETTING[] = "BrowserOpener";
 
 // The session and statement headers one answer carried, captured per request.
 struct RESTResponseHeaders
@@ -120,12 +133,22 @@ class RESTAction
     // Whether the text may travel in a header line: no CR, LF or NUL.
     static bool IsHeaderSafe(const std::string& in_text) noexcept;
 
+    // The sign-in and token addresses of an OIDC refusal: the quoted or token values of the auth-params
+    // "x_redirect_server" and "x_token_server" of the first Bearer challenge that has both, read by name from
+    // the captured "WWW-Authenticate:" lines. False when no challenge has both (or either is empty).
+    static bool ParseOidcChallenge(std::string_view in_challenge, std::string& out_signInUrl,
+                                   std::string& out_tokenUrl);
+
     // libcurl's callbacks, public for the tests.
     static std::size_t HeaderCallback(char* in_data, std::size_t in_size, std::size_t in_count,
                                       void* io_capture);
     static std::size_t WriteBodyCallback(char* in_data, std::size_t in_size, std::size_t in_count,
                                          void* io_record);
     static int ProgressCallback(void* in_cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    // The token server's answer: the bytes up to the first NUL, appended to the string; ends the transfer
+    // when the answer passes MAX_TOKEN_ANSWER_BYTES.
+    static std::size_t AppendTextCallback(char* in_data, std::size_t in_size, std::size_t in_count,
+                                          void* io_text);
 
   private:
     // A redirect target taken from Location, checked against the rules; throws "PRHttpErr" when refused.
@@ -136,14 +159,32 @@ class RESTAction
         long m_port = 0;
     };
 
-    std::int32_t DoAction(RESTMethod in_method, RESTRequest& io_request, bool in_failOn404);
+    // A refusal (401, 403) of an OIDC connection starts one browser sign-in when in_mayStartSignIn is on and
+    // sends the request again; refused again, it fails with "PRAuthError".
+    std::int32_t DoAction(RESTMethod in_method, RESTRequest& io_request, bool in_failOn404,
+                          bool in_mayStartSignIn = true);
+    // The browser sign-in: the challenge's addresses, the browser, the token poll; the token goes into the
+    // settings.
+    void SignIn(const std::string& in_challenge);
+    std::shared_ptr<const Support::OpenerExit> LaunchBrowser(const std::string& in_signInUrl,
+                                                             std::string& out_opener);
+    void InitOauthCurlHandle(CURL* in_handle, const std::string& in_tokenUrl, std::string& io_pollBody,
+                             DriverSupport::DSSSLSettings& in_sslSettings);
+    void GetAllAccessToken(CURL* in_handle, const std::string& in_tokenUrl, std::string& io_pollBody,
+                           DriverSupport::DSSSLSettings& in_sslSettings,
+                           std::chrono::steady_clock::time_point in_deadline,
+                           const Support::OpenerExit& in_opener, const std::string& in_openerName);
     // One transfer on the handle, to in_url; with in_withCredentials false no credential travels.
     std::int32_t Transfer(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
                           const std::string& in_url, bool in_withCredentials);
     void Reset(CURL* in_handle, bool in_withCredentials);
     void SetProxyOptions(CURL* in_handle);
-    void SetSSLOptions(CURL* in_handle, const std::string& in_url);
+    // The TLS options on a handle, with the TLS settings record its callbacks write into: the transport's own
+    // copy for the main handle, another copy for the sign-in handle.
+    void SetSSLOptions(CURL* in_handle, const std::string& in_url,
+                       DriverSupport::DSSSLSettings& io_sslSettings);
     void SetOption(CURL* in_handle, CURLcode in_code, const std::string& in_url);
+    void SetOption(CURLcode in_code, const std::string& in_url, DriverSupport::DSSSLSettings& in_sslSettings);
     std::string BuildNegotiateLine();
     static bool ParseOrigin(const std::string& in_url, Origin& out_origin);
 

@@ -324,7 +324,10 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
 
     m_settings.m_serverCapabilities.SetPrepareSupportKnown(true);
     if (options.m_isConnectionTestOn)
+    {
         RunConnectionTest();
+        StoreSignedInToken();
+    }
 
     bool isVersionGiven = false;
     if (options.m_serverVersion)
@@ -411,6 +414,24 @@ void PRConnection::UseAccessTokenCache()
         m_settings.m_accessToken = token;
         INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s", "Successfully fetched valid token.");
     }
+}
+
+void PRConnection::StoreSignedInToken()
+{
+    std::string token;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (!m_settings.m_tokenNeedsCaching)
+            return;
+        m_settings.m_tokenNeedsCaching = false;
+        token = m_settings.m_accessToken;
+    }
+    if (!m_accessTokenCache || PR_AUTH_OIDC != m_settings.m_authType || !m_settings.m_cacheAccessToken ||
+        token.empty())
+        return;
+    Support::ILogger* log = GetLog();
+    m_accessTokenCache->SetValue(token, DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(log) +
+                                            TOKEN_CACHE_SECONDS);
 }
 
 void PRConnection::RunConnectionTest()

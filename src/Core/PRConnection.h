@@ -131,6 +131,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void SetWStringProperty(std::int32_t in_key, const Support::velmo_wstring& in_value);
     // The connection test ("SELECT version()", then "/v1/info"), with its Kerberos fallbacks.
     void RunConnectionTest();
+    // After the connection test: a token a browser sign-in obtained goes into the token cache.
+    void StoreSignedInToken();
     // Posts a warning to the connection's listener, if it has one.
     void PostConnectionWarning(const char16_t* in_key);
 

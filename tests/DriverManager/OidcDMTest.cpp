@@ -1,0 +1,113 @@
+// Browser sign-in through the unixODBC Driver Manager: isql connects the shipped driver to the test server's
+// OIDC mode with the tests' fake browser as the driver-wide opener; the token cache spares the next isql its
+// sign-in; the token server's error and a missing opener fail the connect with 28000 and the driver's text.
+
+#include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
+#include "TestUtils/TrinoTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::HasSanitizerReport;
+using Velmo::TestUtils::OdbcTestEnvironment;
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::ShippedDriver;
+
+std::string DMFakeBrowser()
+{
+    return std::string(VELMO_TEST_DATA_DIR) + "/Oidc/fake_browser.py";
+}
+
+// The server started in OIDC mode with its settings (a JSON object) and its request log in the folder.
+bool StartOidcServer(VelmoTest::TrinoTestServer& io_server, const std::string& in_folder,
+                     const std::string& in_config)
+{
+    std::ofstream(in_folder + "/server.json") << in_config;
+    return io_server.Start({"--auth", "oidc", "--config", in_folder + "/server.json", "--log-file",
+                            in_folder + "/server.log"});
+}
+
+// The requests of the server's log (one JSON line each) whose path starts with the prefix.
+std::size_t CountDMPath(const std::string& in_folder, const std::string& in_prefix)
+{
+    std::ifstream stream(in_folder + "/server.log");
+    std::size_t count = 0;
+    for (std::string line; std::getline(stream, line);)
+        count += Contains(line, "\"path\": \"" + in_prefix) ? 1 : 0;
+    return count;
+}
+
+std::string OidcConnectionString(const VelmoTest::TrinoTestServer& in_server, const std::string& in_extra)
+{
+    return "DRIVER=" + std::string(OdbcTestEnvironment::SHIPPED_DRIVER) +
+           ";Host=127.0.0.1;Port=" + std::to_string(in_server.GetPort()) +
+           ";UID=alice;AuthenticationType=OIDC Authentication" + in_extra;
+}
+
+TEST(OidcDMTest, IsqlSignsInThroughTheBrowserAndTheCachedTokenSparesTheNextSignIn)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + DMFakeBrowser()}};
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(), "{\"oidc_pending_polls\": 3}"));
+    const char* previous = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = previous ? previous : "";
+    ::setenv("XDG_CACHE_HOME", (environment.GetFolder() + "/home/.cache").c_str(), 1);
+    const std::string connection = OidcConnectionString(server, ";cacheAccessToken=1");
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const ProcessResult isql =
+            environment.RunIsql({"-v", "-3", "-k", connection}, "SELECT 'signed in'\n");
+        EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout << isql.m_stderr;
+        EXPECT_TRUE(Contains(isql.m_stdout, "Connected!")) << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, "signed in")) << isql.m_stdout;
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+        // One sign-in, by the first isql only.
+        EXPECT_EQ(1u, CountDMPath(environment.GetFolder(), "/oauth2/login/"));
+        EXPECT_EQ(4u, CountDMPath(environment.GetFolder(), "/oauth2/token/"));
+    }
+    if (previous)
+        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(OidcDMTest, TheTokenServersErrorAndAMissingOpenerFailTheConnectWith28000)
+{
+    struct Case
+    {
+        std::string m_opener;
+        std::string m_error;
+        std::string m_text;
+    };
+    const Case cases[] = {
+        {DMFakeBrowser(), "access_denied", "Authentication failed: access_denied"},
+        {"/nonexistent/velmo-browser", "",
+         "The browser could not be opened for the sign-in with /nonexistent/velmo-browser: No such file or "
+         "directory"},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_opener);
+        OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + row.m_opener}};
+        VelmoTest::TrinoTestServer server;
+        ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(),
+                                    row.m_error.empty() ? "{}" : "{\"oidc_error\": \"" + row.m_error + "\"}"));
+        const ProcessResult isql = environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, "")}, "");
+        EXPECT_NE(0, isql.m_exitCode);
+        EXPECT_TRUE(Contains(isql.m_stdout, "[28000]")) << isql.m_stdout;
+        EXPECT_TRUE(Contains(isql.m_stdout, row.m_text)) << isql.m_stdout;
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+    }
+}
+} // namespace

@@ -357,6 +357,19 @@ TEST_P(PRQueryExecutorModeTest, ALongStatementIsPreparedInTheBodyOrRunsWithItsVa
     }
 }
 
+TEST_P(PRQueryExecutorModeTest, DescribedColumnsTakeTheirSizesFromTheTypeText)
+{
+    Connection connection(m_server, {});
+    AutoPtr<Velmo::DSI::IQueryExecutor> executor = connection.Prepare(
+        "SELECT CAST(? AS decimal(12,2)) AS d, CAST(? AS timestamp(6)) AS t, CAST(? AS char(3)) AS c");
+    ASSERT_EQ((std::vector<std::string>{"d:decimal(12,2)", "t:timestamp(6)", "c:char(3)"}), ColumnsOf(*executor));
+    Velmo::DSI::IColumns* columns = executor->GetPrepareMetadata();
+    EXPECT_EQ(12, columns->GetColumn(0)->GetTypeMetadata()->GetPrecision());
+    EXPECT_EQ(2, columns->GetColumn(0)->GetTypeMetadata()->GetScale());
+    EXPECT_EQ(6, columns->GetColumn(1)->GetTypeMetadata()->GetPrecision());
+    EXPECT_EQ(3u, columns->GetColumn(2)->GetColumnSize());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PRQueryExecutorModeTest,
                          ::testing::Values(std::vector<std::string>{"--strict-body"},
                                            std::vector<std::string>{"--version", "0.213-e"}));

@@ -220,6 +220,33 @@ TEST_P(TrinoParameterDMTest, APreparedSelectIsDescribedBeforeSQLExecute)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 
+// A server that refuses PREPARE: with PrepareSupported given, the first statement that needs it probes the
+// server once, and statements then run with their values written in.
+TEST_P(TrinoParameterDMTest, AServerWithoutPrepareIsProbedOnceAndStatementsRunWithTheirValues)
+{
+    const std::string config = m_environment.GetFolder() + "/faults.json";
+    std::ofstream(config)
+        << R"J({"faults": [{"target":"post","sql":"prepare ","times":1000,"error":{"message":"no prepare here",)J"
+           R"J("errorCode":13,"errorName":"NOT_SUPPORTED","errorType":"USER_ERROR"}}]})J";
+    std::vector<std::string> arguments = GetParam();
+    arguments.insert(arguments.end(), {"--config", config});
+    Start(arguments, {"PrepareSupported=0"});
+    const ProcessResult python =
+        Python("cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
+               "print([row[0] for row in cursor.fetchall()])\n"
+               "cursor.execute('SELECT count(*) FROM tpch.tiny.nation WHERE regionkey = ? AND name <> ?', 1, "
+               "'BRAZIL')\n"
+               "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("['ARGENTINA', 'BRAZIL', 'CANADA', 'PERU', 'UNITED STATES']\n4\n", python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE stmt0 FROM ")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE prepare_test_stmt FROM SELECT 1\"")) << requests;
+    EXPECT_EQ(2u, CountOf(requests, "\"body\": \"PREPARE ")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TrinoParameterDMTest,
                          ::testing::Values(std::vector<std::string>{"--strict-body"},
                                            std::vector<std::string>{"--version", "0.213-e"}));

@@ -484,7 +484,8 @@ void PRConnection::RetrieveServerVersion()
                                      ? result->GetSelectColumns()
                                      : nullptr;
         if ((nullptr != columns) && (1 == columns->GetColumnCount()) &&
-            columns->GetColumn(0)->GetTypeMetadata()->IsAnyCharacterType() && result->Move(DSI::DSI_DIR_NEXT, 0))
+            columns->GetColumn(0)->GetTypeMetadata()->IsAnyCharacterType() &&
+            result->Move(DSI::DSI_DIR_NEXT, 0))
         {
             AutoPtr<Support::SqlTypeMetadata> metadata =
                 GetTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARCHAR);

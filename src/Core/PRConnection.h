@@ -39,7 +39,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
     // The ODBC escapes and TOP clause of a SELECT in Trino form; a text that can't be rewritten is logged and
     // passed on unchanged, so that the server reports what is wrong with it.
-    void ToNativeSQL(const Support::velmo_wstring& in_sqlText, Support::velmo_wstring& out_nativeSqlText) override;
+    void ToNativeSQL(const Support::velmo_wstring& in_sqlText,
+                     Support::velmo_wstring& out_nativeSqlText) override;
 
     // The connection's own log, made on first use and named from the product and a per-load number; its
     // level and folder come from the connect's settings.

@@ -75,7 +75,8 @@ void PRServerCapabilities::UpdateFromServerVersion(std::uint32_t in_major, std::
 }
 
 void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::ILogger* in_log,
-                                                PRConnection& io_connection, PRConnectionSettings& io_settings)
+                                                PRConnection& io_connection,
+                                                PRConnectionSettings& io_settings)
 {
     ENTRANCE_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport");
     std::lock_guard<std::mutex> lock(*m_capabilitiesLock);
@@ -86,7 +87,8 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
     PRJsonDocument document;
     std::string message;
     std::string code;
-    if (!RunStatementToEnd(io_client, "PREPARE " + name + " FROM " + statement, io_settings, in_log, document))
+    if (!RunStatementToEnd(io_client, "PREPARE " + name + " FROM " + statement, io_settings, in_log,
+                           document))
     {
         m_isPrepareSupported = false;
         m_isDescribeInputOutputSupported = false;
@@ -99,10 +101,11 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
         m_isPrepareSupported = false;
         m_isDescribeInputOutputSupported = false;
         ReadProbeError(document, in_log, message, code);
-        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
-                 "Error returned from server while executing prepare test query.                     \n\tError "
-                 "message: %s.                     \n\tError code: %s",
-                 message.c_str(), code.c_str());
+        INFO_LOG(
+            in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
+            "Error returned from server while executing prepare test query.                     \n\tError "
+            "message: %s.                     \n\tError code: %s",
+            message.c_str(), code.c_str());
     }
     else
     {
@@ -123,7 +126,8 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
             m_isDescribeInputOutputSupported = false;
             ReadProbeError(document, in_log, message, code);
             INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
-                     "Error returned from server while executing DESCRIBE OUTPUT test query.                         "
+                     "Error returned from server while executing DESCRIBE OUTPUT test query.                 "
+                     "        "
                      "\n\tError message: %s.                         \n\tError code: %s",
                      message.c_str(), code.c_str());
         }

@@ -326,8 +326,8 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
             velmo_wstring::FromUTF8(in_type.c_str(), static_cast<std::int32_t>(in_type.size()));
         DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(in_number);
         parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
-        if ((0 == in_type.rfind("row", 0)) || (0 == in_type.rfind("map", 0)) || (0 == in_type.rfind("json", 0)) ||
-            (0 == in_type.rfind("array", 0)))
+        if ((0 == in_type.rfind("row", 0)) || (0 == in_type.rfind("map", 0)) ||
+            (0 == in_type.rfind("json", 0)) || (0 == in_type.rfind("array", 0)))
             parameter->SetLength(settings.m_maxComplexTypeColumnLength);
         else if ((0 == in_type.rfind("varchar", 0)) || ("unknown" == in_type))
             parameter->SetLength(settings.m_maxDefaultVarCharLength);
@@ -375,8 +375,8 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute");
     m_results.Reset();
     const PRConnectionSettings& settings = m_statement->GetSettings();
-    const bool hasValues = (nullptr != in_inputs) && (m_numParams > 0) &&
-                           (!m_statementName.empty() || m_isPrepareSkipped);
+    const bool hasValues =
+        (nullptr != in_inputs) && (m_numParams > 0) && (!m_statementName.empty() || m_isPrepareSkipped);
     const std::uint32_t setCount = hasValues ? in_inputs->GetNumParameterSets() : 1;
     std::vector<std::string> literals;
     // One text per parameter set: an EXECUTE with that set's literals, the text with the set's values written
@@ -458,8 +458,9 @@ void PRQueryExecutor::ClearCancel()
     if (nullptr != m_resultSet)
         m_resultSet->ClearCancel();
 }
-bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text, const PRConnectionSettings& in_settings,
-                       Support::ILogger* in_log, PRJsonDocument& out_document)
+bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
+                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
+                       PRJsonDocument& out_document)
 {
     INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "RunStatementToEnd", "Query : %s", in_text.c_str());
     std::string body;
@@ -468,8 +469,9 @@ bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text, const P
     {
         if (200 != status)
         {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                                 std::vector<velmo_wstring>{W(std::to_string(status)), W(body.substr(0, 512))});
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(body.substr(0, 512))});
         }
         if (PRUtils::ParseServerResponse(body, out_document, in_settings, in_log, nullptr))
             return false;
@@ -484,7 +486,8 @@ bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text, const P
 }
 
 PRPreparedStmtAutoDeallocate::PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client,
-                                                           Support::ILogger* in_log, PRConnection& io_connection,
+                                                           Support::ILogger* in_log,
+                                                           PRConnection& io_connection,
                                                            const PRConnectionSettings& in_settings)
     : m_name(std::move(in_name)), m_client(io_client), m_log(in_log), m_connection(io_connection),
       m_settings(in_settings)
@@ -499,7 +502,8 @@ PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
     try
     {
         PRJsonDocument document;
-        const bool isParsed = RunStatementToEnd(m_client, "DEALLOCATE PREPARE " + m_name, m_settings, m_log, document);
+        const bool isParsed =
+            RunStatementToEnd(m_client, "DEALLOCATE PREPARE " + m_name, m_settings, m_log, document);
         m_connection.RemovePreparedStatement(W(m_name));
         if (!isParsed)
         {

@@ -35,8 +35,9 @@ struct PRConnectionSettings;
 // Runs a statement text through the client to its last page, stopping at a page with "error", without
 // applying its updateType; that page, or the last one, is left in the document. False when an answer is not
 // JSON (the document then holds the parse error). A status other than 200 throws "PRHttpErr".
-bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text, const PRConnectionSettings& in_settings,
-                       Support::ILogger* in_log, PRJsonDocument& out_document);
+bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
+                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
+                       PRJsonDocument& out_document);
 
 // Deallocates a statement prepared on the server when it goes out of scope, and removes it from the
 // connection's registry; failures are logged, never thrown.

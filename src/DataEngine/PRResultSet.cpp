@@ -262,8 +262,8 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
     }
 }
 
-void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_type, const PRJsonValue* in_element,
-                            const std::array<std::string, 3>* in_source)
+void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_type,
+                            const PRJsonValue* in_element, const std::array<std::string, 3>* in_source)
 {
     const PRConnectionSettings& settings = m_statement->GetSettings();
     Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();

@@ -323,8 +323,9 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
     }
     catch (...)
     {
-        // A server that can't prepare or describe fails the first statement that needs it: the probe (once per
-        // connection, while prepare support is not known) tells, and the statement is tried once more without.
+        // A server that can't prepare or describe fails the first statement that needs it: the probe (once
+        // per connection, while prepare support is not known) tells, and the statement is tried once more
+        // without.
         const std::exception_ptr failure = std::current_exception();
         capabilities.DetectPrepareSupport(m_prStatement->GetClient(), m_statement->GetLog(),
                                           m_prStatement->GetConnection(), settings);

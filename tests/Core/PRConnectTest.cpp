@@ -450,8 +450,9 @@ TEST(PRConnectTest, AnOidcConnectionLearnsTheVersionThroughAStatementWhenTheTest
 {
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start({"--version", "0.213-e.7"}));
-    const std::map<std::string, std::string> oidc = {
-        {"AuthenticationType", "OIDC Authentication"}, {"cacheAccessToken", "0"}, {"AccessToken", "token-abc"}};
+    const std::map<std::string, std::string> oidc = {{"AuthenticationType", "OIDC Authentication"},
+                                                     {"cacheAccessToken", "0"},
+                                                     {"AccessToken", "token-abc"}};
     const char* fault =
         R"J({"target":"post","sql":"version()","times":%d,"error":{"message":"not now","errorCode":1,"errorName":"GENERIC_USER_ERROR","errorType":"USER_ERROR"}})J";
     for (const int failures : {1, 2})

@@ -46,12 +46,14 @@ using VelmoTest::ReadLog;
 // A Trino connection of the driver's factory, connected to the server with the extra keys.
 struct Connection
 {
-    Connection(const VelmoTest::TrinoTestServer& in_server, const std::map<std::string, std::string>& in_extra)
+    Connection(const VelmoTest::TrinoTestServer& in_server,
+               const std::map<std::string, std::string>& in_extra)
     {
         // What the ODBC layer tells the environment before statements exist.
-        m_environment->SetProperty(Velmo::DSI::DSI_ENV_CLIENT_INTERFACE,
-                                   AutoPtr<Velmo::Support::AttributeData>(
-                                       Velmo::Support::AttributeData::MakeNewUInt16AttrData(Velmo::DSI::DSI_CLIENT_ODBC)));
+        m_environment->SetProperty(
+            Velmo::DSI::DSI_ENV_CLIENT_INTERFACE,
+            AutoPtr<Velmo::Support::AttributeData>(
+                Velmo::Support::AttributeData::MakeNewUInt16AttrData(Velmo::DSI::DSI_CLIENT_ODBC)));
         std::map<std::string, std::string> values = {{"Host", "127.0.0.1"},
                                                      {"Port", std::to_string(in_server.GetPort())},
                                                      {"UID", "alice"},
@@ -191,7 +193,10 @@ class DescribedParameters : public Velmo::DSI::IParameterManager
   private:
     struct Described : Velmo::Ravori::Testing::FakeParameter
     {
-        Described() : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(), AutoPtr<Velmo::Support::SqlData>()) {}
+        Described()
+            : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(), AutoPtr<Velmo::Support::SqlData>())
+        {
+        }
         void SetSQLType(std::int16_t in_type) override { m_type = in_type; }
         void SetLength(std::uint64_t in_length) override { m_length = in_length; }
         std::int16_t m_type = 0;
@@ -258,10 +263,13 @@ TEST_P(PRQueryExecutorModeTest, APreparedSelectIsDescribedBeforeItRunsAndRunsAsO
         }
     }
     const std::vector<std::string> texts = PostedTexts(m_server);
-    const std::vector<std::string> expected = {
-        std::string("PREPARE stmt0 FROM ") + NATIONS, "DESCRIBE INPUT stmt0", "DESCRIBE OUTPUT stmt0",
-        "DESCRIBE INPUT stmt0", "EXECUTE stmt0 USING 1, 'BRAZIL'", "EXECUTE stmt0 USING 1, 'BRAZIL'",
-        "DEALLOCATE PREPARE stmt0"};
+    const std::vector<std::string> expected = {std::string("PREPARE stmt0 FROM ") + NATIONS,
+                                               "DESCRIBE INPUT stmt0",
+                                               "DESCRIBE OUTPUT stmt0",
+                                               "DESCRIBE INPUT stmt0",
+                                               "EXECUTE stmt0 USING 1, 'BRAZIL'",
+                                               "EXECUTE stmt0 USING 1, 'BRAZIL'",
+                                               "DEALLOCATE PREPARE stmt0"};
     EXPECT_EQ(expected.size(), texts.size()) << Joined(texts);
     for (std::size_t index = 0; index < std::min(expected.size(), texts.size()); ++index)
     {
@@ -318,19 +326,22 @@ TEST_P(PRQueryExecutorModeTest, ALongStatementIsPreparedInTheBodyOrRunsWithItsVa
     Connection connection(m_server, {});
     for (const std::size_t padding : {3000u, 7100u})
     {
-        const std::string text = "SELECT CAST(? AS varchar) AS v, '" + std::string(padding, 'x') + "?' AS pad";
+        const std::string text =
+            "SELECT CAST(? AS varchar) AS v, '" + std::string(padding, 'x') + "?' AS pad";
         ASSERT_TRUE(m_server.ClearLog());
         {
             AutoPtr<Velmo::DSI::IQueryExecutor> executor = connection.Prepare(text);
             EXPECT_EQ(1, executor->GetNumParams());
-            EXPECT_EQ((std::vector<std::string>{"v:varchar", "pad:varchar(" + std::to_string(padding + 1) + ")"}),
-                      ColumnsOf(*executor));
+            EXPECT_EQ(
+                (std::vector<std::string>{"v:varchar", "pad:varchar(" + std::to_string(padding + 1) + ")"}),
+                ColumnsOf(*executor));
             for (int round = 0; round < 2; ++round)
             {
                 FakeParameterSets values;
                 SetBytes(values.Add(SQL_VARCHAR).Data(), "it's", 4);
                 executor->Execute(nullptr, &values, nullptr, nullptr);
-                EXPECT_EQ(std::vector<std::string>{"it's|" + std::string(padding, 'x') + "?"}, RowsOf(*executor));
+                EXPECT_EQ(std::vector<std::string>{"it's|" + std::string(padding, 'x') + "?"},
+                          RowsOf(*executor));
             }
         }
         const std::vector<std::string> texts = PostedTexts(m_server);
@@ -342,7 +353,8 @@ TEST_P(PRQueryExecutorModeTest, ALongStatementIsPreparedInTheBodyOrRunsWithItsVa
             const std::string run =
                 "SELECT CAST('it''s' AS varchar) AS v, '" + std::string(padding, 'x') + "?' AS pad";
             EXPECT_EQ(2u, CountStarting(texts, run)) << Joined(texts);
-            EXPECT_EQ(1u, CountStarting(texts, "SELECT * FROM (SELECT CAST(NULL AS varchar)")) << Joined(texts);
+            EXPECT_EQ(1u, CountStarting(texts, "SELECT * FROM (SELECT CAST(NULL AS varchar)"))
+                << Joined(texts);
         }
         if (!IsInBody() && isPrepared)
         {
@@ -350,7 +362,8 @@ TEST_P(PRQueryExecutorModeTest, ALongStatementIsPreparedInTheBodyOrRunsWithItsVa
             for (const LoggedRequest& request : ReadLog(m_server))
             {
                 for (const std::string& value : request.Values("X-Trino-Prepared-Statement"))
-                    isCompressed = isCompressed || (0 == value.rfind("stmt", 0) && std::string::npos != value.find("=%24zstd%3A"));
+                    isCompressed = isCompressed || (0 == value.rfind("stmt", 0) &&
+                                                    std::string::npos != value.find("=%24zstd%3A"));
             }
             EXPECT_TRUE(isCompressed);
         }
@@ -362,7 +375,8 @@ TEST_P(PRQueryExecutorModeTest, DescribedColumnsTakeTheirSizesFromTheTypeText)
     Connection connection(m_server, {});
     AutoPtr<Velmo::DSI::IQueryExecutor> executor = connection.Prepare(
         "SELECT CAST(? AS decimal(12,2)) AS d, CAST(? AS timestamp(6)) AS t, CAST(? AS char(3)) AS c");
-    ASSERT_EQ((std::vector<std::string>{"d:decimal(12,2)", "t:timestamp(6)", "c:char(3)"}), ColumnsOf(*executor));
+    ASSERT_EQ((std::vector<std::string>{"d:decimal(12,2)", "t:timestamp(6)", "c:char(3)"}),
+              ColumnsOf(*executor));
     Velmo::DSI::IColumns* columns = executor->GetPrepareMetadata();
     EXPECT_EQ(12, columns->GetColumn(0)->GetTypeMetadata()->GetPrecision());
     EXPECT_EQ(2, columns->GetColumn(0)->GetTypeMetadata()->GetScale());
@@ -398,11 +412,12 @@ TEST(PRQueryExecutorTest, WithForceNoPrepareEachExecutionRunsTheTextWithItsValue
     const std::string run = "SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation WHERE "
                             "regionkey = TINYINT '1' AND name <> 'BRAZIL' ORDER BY name";
     const std::vector<std::string> texts = PostedTexts(server);
-    EXPECT_EQ((std::vector<std::string>{"SELECT * FROM (SELECT name, CAST(regionkey AS varchar) AS region FROM "
-                                        "tpch.tiny.nation WHERE regionkey = NULL AND name <> NULL ORDER BY name) "
-                                        "T LIMIT 0",
-                                        run, run}),
-              texts);
+    EXPECT_EQ(
+        (std::vector<std::string>{"SELECT * FROM (SELECT name, CAST(regionkey AS varchar) AS region FROM "
+                                  "tpch.tiny.nation WHERE regionkey = NULL AND name <> NULL ORDER BY name) "
+                                  "T LIMIT 0",
+                                  run, run}),
+        texts);
 }
 
 TEST(PRQueryExecutorTest, AServerWithoutPrepareIsProbedOnceAndTheStatementRunsWithItsValuesWrittenIn)
@@ -433,8 +448,9 @@ TEST(PRQueryExecutorTest, AServerWithoutPrepareIsProbedOnceAndTheStatementRunsWi
     EXPECT_EQ(1u, CountStarting(texts, "PREPARE stmt0 FROM ")) << Joined(texts);
     EXPECT_EQ(1u, CountStarting(texts, "PREPARE prepare_test_stmt FROM SELECT 1")) << Joined(texts);
     EXPECT_EQ(2u, texts.size() - CountStarting(texts, "SELECT ")) << Joined(texts);
-    EXPECT_EQ(2u, CountStarting(texts, "SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation "
-                                       "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'"))
+    EXPECT_EQ(2u,
+              CountStarting(texts, "SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation "
+                                   "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'"))
         << Joined(texts);
 }
 
@@ -452,7 +468,8 @@ TEST(PRQueryExecutorTest, AServerWithoutDescribeStillPreparesStatementsWithoutOu
             R"J({"target":"post","sql":"describe ","times":1000,"error":{"message":"no describe here","errorCode":13,"errorName":"NOT_SUPPORTED","errorType":"USER_ERROR"}})J"));
         ASSERT_TRUE(server.ClearLog());
         {
-            AutoPtr<Velmo::DSI::IQueryExecutor> insert = connection.Prepare("INSERT INTO memory.default.qe_probe VALUES (?, ?)");
+            AutoPtr<Velmo::DSI::IQueryExecutor> insert =
+                connection.Prepare("INSERT INTO memory.default.qe_probe VALUES (?, ?)");
             EXPECT_EQ(2, insert->GetNumParams());
             RegionAndName values(3, "y", 2);
             insert->Execute(nullptr, &values.m_sets, nullptr, nullptr);
@@ -470,17 +487,18 @@ TEST(PRQueryExecutorTest, AServerWithoutDescribeStillPreparesStatementsWithoutOu
         const std::vector<std::string> texts = PostedTexts(server);
         // stmt0 fails at its DESCRIBE INPUT and is deallocated; the probe's statement is described (with its
         // text sent along) and deallocated; stmt1 runs twice; the SELECT is not prepared.
-        EXPECT_EQ((std::vector<std::string>{"PREPARE stmt0 FROM INSERT INTO memory.default.qe_probe VALUES (?, ?)",
-                                            "DESCRIBE INPUT stmt0", "DEALLOCATE PREPARE stmt0",
-                                            "PREPARE prepare_test_stmt FROM SELECT 1",
-                                            "DESCRIBE OUTPUT prepare_test_stmt",
-                                            "DEALLOCATE PREPARE prepare_test_stmt",
-                                            "PREPARE stmt1 FROM INSERT INTO memory.default.qe_probe VALUES (?, ?)"}),
-                  std::vector<std::string>(texts.begin(), texts.begin() + std::min<std::size_t>(7, texts.size())));
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "PREPARE stmt0 FROM INSERT INTO memory.default.qe_probe VALUES (?, ?)",
+                "DESCRIBE INPUT stmt0", "DEALLOCATE PREPARE stmt0", "PREPARE prepare_test_stmt FROM SELECT 1",
+                "DESCRIBE OUTPUT prepare_test_stmt", "DEALLOCATE PREPARE prepare_test_stmt",
+                "PREPARE stmt1 FROM INSERT INTO memory.default.qe_probe VALUES (?, ?)"}),
+            std::vector<std::string>(texts.begin(), texts.begin() + std::min<std::size_t>(7, texts.size())));
         EXPECT_EQ(2u, CountStarting(texts, "EXECUTE stmt1 USING ")) << Joined(texts);
         EXPECT_EQ(1u, CountStarting(texts, "DEALLOCATE PREPARE stmt1")) << Joined(texts);
-        EXPECT_EQ(1u, CountStarting(texts, "SELECT CAST(a AS varchar), b FROM memory.default.qe_probe WHERE a = "
-                                           "TINYINT '3' AND b = 'y'"))
+        EXPECT_EQ(1u,
+                  CountStarting(texts, "SELECT CAST(a AS varchar), b FROM memory.default.qe_probe WHERE a = "
+                                       "TINYINT '3' AND b = 'y'"))
             << Joined(texts);
         for (const LoggedRequest& request : ReadLog(server))
         {

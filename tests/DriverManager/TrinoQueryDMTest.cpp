@@ -325,10 +325,10 @@ TEST_F(TrinoQueryDMTest, AServerErrorIsHY000WithItsText)
 TEST_F(TrinoQueryDMTest, SkippedPreparesRunTheirTextWithTheValuesAtEveryExecution)
 {
     Start({"--strict-body"}, {"ForceNoPrepare=1"});
-    const ProcessResult python =
-        Python("for round in range(2):\n"
-               "    cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
-               "    print([row[0] for row in cursor.fetchall()])\n");
+    const ProcessResult python = Python(
+        "for round in range(2):\n"
+        "    cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
+        "    print([row[0] for row in cursor.fetchall()])\n");
     ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
     const std::string rows = "['ARGENTINA', 'BRAZIL', 'CANADA', 'PERU', 'UNITED STATES']\n";
     EXPECT_EQ(rows + rows, python.m_stdout);
@@ -341,13 +341,14 @@ TEST_F(TrinoQueryDMTest, SkippedPreparesRunTheirTextWithTheValuesAtEveryExecutio
 TEST_F(TrinoQueryDMTest, ATextTooLongForTheHeaderRunsWithItsValuesWrittenIn)
 {
     Start({"--strict-body"}, {"MaxPreparedQuerySize=200"});
-    const ProcessResult python = Python("pad = 'x' * 300\n"
-                                        "for value in ('a', \"it's\"):\n"
-                                        "    cursor.execute(\"SELECT ? AS v, '\" + pad + \"' AS pad\", value)\n"
-                                        "    row = cursor.fetchone()\n"
-                                        "    print(row[0], row[1] == pad)\n"
-                                        "cursor.execute('SELECT ? AS v', 'short')\n"
-                                        "print(cursor.fetchone()[0])\n");
+    const ProcessResult python =
+        Python("pad = 'x' * 300\n"
+               "for value in ('a', \"it's\"):\n"
+               "    cursor.execute(\"SELECT ? AS v, '\" + pad + \"' AS pad\", value)\n"
+               "    row = cursor.fetchone()\n"
+               "    print(row[0], row[1] == pad)\n"
+               "cursor.execute('SELECT ? AS v', 'short')\n"
+               "print(cursor.fetchone()[0])\n");
     ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
     EXPECT_EQ("a True\nit's True\nshort\n", python.m_stdout);
     const std::string requests = ReadRequests();

@@ -9,6 +9,10 @@
 #include "Core/PRUtils.h"
 #include "DataEngine/PRNativeSql.h"
 #include "DataEngine/PRStatement.h"
+#include "DSI/Client/IColumn.h"
+#include "DSI/Client/IDataEngine.h"
+#include "DSI/Client/IQueryExecutor.h"
+#include "DSI/Client/IResult.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
@@ -22,6 +26,11 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
 
 namespace Velmo::Ravori
 {
@@ -460,6 +469,13 @@ void PRConnection::RunConnectionTest()
     }
     catch (const ErrorException& error)
     {
+        // A signed-in OIDC connection learns the version through a statement instead.
+        if ((PR_AUTH_OIDC == m_settings.m_authType) && !m_settings.m_accessToken.empty())
+        {
+            m_settings.m_useKerberos = wasUsingKerberos;
+            RetrieveServerVersion();
+            return;
+        }
         if (m_settings.m_useGSSAPI && Support::DIAG_INVALID_AUTHORIZATION == error.GetDiagState())
         {
             {
@@ -467,11 +483,66 @@ void PRConnection::RunConnectionTest()
                 m_settings.m_useKerberos = wasUsingKerberos;
                 m_settings.m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT;
             }
-            client.RetrieveServerInfo();
+            if (!client.RetrieveServerInfo())
+                RetrieveServerVersion();
             return;
         }
         m_settings.m_useKerberos = wasUsingKerberos;
         throw;
+    }
+}
+
+void PRConnection::RetrieveServerVersion()
+{
+    Support::ILogger* log = GetLog();
+    ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerVersion");
+    try
+    {
+        AutoPtr<DSI::IStatement> statement = CreateStatement();
+        AutoPtr<DSI::IDataEngine> engine = statement->CreateDataEngine();
+        engine->SetDirectExecute();
+        AutoPtr<DSI::IQueryExecutor> executor = engine->Prepare(velmo_wstring(u"SELECT version()"));
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        DSI::IResults* results = executor->GetResults();
+        DSI::IResult* result = (nullptr == results) ? nullptr : results->GetCurrentResult();
+        DSI::IColumns* columns = ((nullptr != result) && (DSI::RESULT_SET == result->GetResultType()))
+                                     ? result->GetSelectColumns()
+                                     : nullptr;
+        if ((nullptr != columns) && (1 == columns->GetColumnCount()) &&
+            columns->GetColumn(0)->GetTypeMetadata()->IsAnyCharacterType() &&
+            result->Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            AutoPtr<Support::SqlTypeMetadata> metadata =
+                GetTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARCHAR);
+            metadata->SetLengthOrIntervalPrecision(2048);
+            AutoPtr<Support::SqlData> value = GetDataFactory()->CreateNewSqlData(metadata.Get());
+            result->RetrieveData(0, value.Get(), 0, -1);
+            if (!value->IsNull())
+            {
+                const std::string version(static_cast<const char*>(value->GetBuffer()), value->GetLength());
+                m_settings.m_dbmsVersion = version;
+                INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerVersion",
+                         "Server version retrieved from server: %s", version.c_str());
+                if (!PRUtils::ParseServerVersion(version, m_settings.m_serverMajorVersion,
+                                                 m_settings.m_serverMinorVersion, m_settings.m_serverEdition,
+                                                 m_settings.m_serverVersionSuffix, log))
+                {
+                    DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerVersion",
+                              "Unable to parse the server version string: %s", version.c_str());
+                }
+                return;
+            }
+        }
+        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerVersion", "%s",
+                  "Unable to retrieve server version from server.");
+    }
+    catch (const ErrorException& error)
+    {
+        if (velmo_wstring(u"PRQueryError") != error.GetMessageKeyOrText())
+            throw;
+        DEBUG_LOG(log, LOG_NAMESPACE, LOG_CLASS, "RetrieveServerVersion",
+                  "Error occurred while executing version detection query. %s",
+                  PRUtils::GetErrorMessageText(error).c_str());
     }
 }
 

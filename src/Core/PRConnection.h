@@ -97,6 +97,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // transaction and session headers the answer carried. A failed query throws the server's error.
     void ExecuteDirect(const std::string& in_text);
 
+    // Learns the server's version through an ordinary statement, "SELECT version()" run at once, and parses
+    // it into the settings. A query the server fails is logged, not thrown.
+    void RetrieveServerVersion();
+
     // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
     CURLSH* GetShare() noexcept { return m_share.get(); }
 

@@ -1,9 +1,39 @@
 #include "Core/PRServerCapabilities.h"
 
+#include "API/PRJsonValue.h"
+#include "Core/PRConnection.h"
+#include "Core/PRUtils.h"
+#include "DataEngine/PRQueryExecutor.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging.h"
 #include "Tools/Abort.h"
+
+#include <string>
 
 namespace Velmo::Ravori
 {
+namespace
+{
+const char LOG_NAMESPACE[] = "Velmo::Ravori";
+const char LOG_CLASS[] = "PRServerCapabilities";
+const char TEST_STATEMENT_NAME[] = "prepare_test_stmt";
+
+// The message and code of an answer's "error"; empty when the error object is malformed.
+void ReadProbeError(const PRJsonDocument& in_document, Support::ILogger* in_log, std::string& out_message,
+                    std::string& out_code)
+{
+    try
+    {
+        PRUtils::ParseAndLogError(in_document, in_log, out_message, out_code);
+    }
+    catch (const Support::ErrorException&)
+    {
+        out_message.clear();
+        out_code.clear();
+    }
+}
+} // namespace
+
 PRServerCapabilities::PRServerCapabilities(std::mutex* in_capabilitiesLock)
     : m_capabilitiesLock(in_capabilitiesLock)
 {
@@ -42,5 +72,70 @@ void PRServerCapabilities::UpdateFromServerVersion(std::uint32_t in_major, std::
     m_isRealSupported = isNewMajor || (in_minor >= 152);
     m_isTinyintSmallintSupported = isNewMajor || (in_minor >= 148);
     m_isCharCastSkipped = isNewMajor || (in_minor >= 206);
+}
+
+void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::ILogger* in_log,
+                                                PRConnection& io_connection,
+                                                PRConnectionSettings& io_settings)
+{
+    ENTRANCE_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport");
+    std::lock_guard<std::mutex> lock(*m_capabilitiesLock);
+    if (m_isPrepareSupportKnown)
+        return;
+    const std::string name = TEST_STATEMENT_NAME;
+    const std::string statement = "SELECT 1";
+    PRJsonDocument document;
+    std::string message;
+    std::string code;
+    if (!RunStatementToEnd(io_client, "PREPARE " + name + " FROM " + statement, io_settings, in_log,
+                           document))
+    {
+        m_isPrepareSupported = false;
+        m_isDescribeInputOutputSupported = false;
+        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
+                 "Error parsing server response for prepare test query. Error code: %d",
+                 static_cast<int>(document.GetParseErrorCode()));
+    }
+    else if (document.GetRoot().Member("error").IsPresent())
+    {
+        m_isPrepareSupported = false;
+        m_isDescribeInputOutputSupported = false;
+        ReadProbeError(document, in_log, message, code);
+        INFO_LOG(
+            in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
+            "Error returned from server while executing prepare test query.                     \n\tError "
+            "message: %s.                     \n\tError code: %s",
+            message.c_str(), code.c_str());
+    }
+    else
+    {
+        m_isPrepareSupported = true;
+        // The registry holds the statement itself, which the DESCRIBE OUTPUT sends along.
+        const Support::velmo_wstring wideName = Support::velmo_wstring::FromUTF8(name.c_str());
+        io_connection.AddPreparedStatement(wideName, Support::velmo_wstring::FromUTF8(statement.c_str()));
+        PRPreparedStmtAutoDeallocate deallocate(name, io_client, in_log, io_connection, io_settings);
+        if (!RunStatementToEnd(io_client, "DESCRIBE OUTPUT " + name, io_settings, in_log, document))
+        {
+            m_isDescribeInputOutputSupported = false;
+            INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
+                     "Error parsing server response for DESCRIBE OUTPUT test query. Error code: %d",
+                     static_cast<int>(document.GetParseErrorCode()));
+        }
+        else if (document.GetRoot().Member("error").IsPresent())
+        {
+            m_isDescribeInputOutputSupported = false;
+            ReadProbeError(document, in_log, message, code);
+            INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
+                     "Error returned from server while executing DESCRIBE OUTPUT test query.                 "
+                     "        "
+                     "\n\tError message: %s.                         \n\tError code: %s",
+                     message.c_str(), code.c_str());
+        }
+        else
+        {
+            m_isDescribeInputOutputSupported = true;
+        }
+    }
+    m_isPrepareSupportKnown = true;
 }
 } // namespace Velmo::Ravori

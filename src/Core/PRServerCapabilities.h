@@ -11,8 +11,17 @@
 #include <cstdint>
 #include <mutex>
 
+namespace Velmo::Support
+{
+class ILogger;
+}
+
 namespace Velmo::Ravori
 {
+class PRConnection;
+class ZeduzoDOV;
+struct PRConnectionSettings;
+
 // The server's edition as its version text shows it.
 enum ServerEdition : std::int32_t
 {
@@ -55,8 +64,12 @@ class PRServerCapabilities
     // Only whether the prepare flags are settled: whether prepared statements travel in the request body is
     // the version rule's alone (a stock server reads a body-mode EXECUTE as SQL text).
     void SetPrepareSupportKnown(bool in_value) noexcept { m_isPrepareSupportKnown = in_value; }
-    // The probe's results, under the capabilities lock held by the caller.
-    void SetPrepareSupported(bool in_value) noexcept { m_isPrepareSupported = in_value; }
+    // Learns once, while prepare support is not known, whether the server takes PREPARE and DESCRIBE OUTPUT:
+    // runs "PREPARE prepare_test_stmt FROM SELECT 1", then its DESCRIBE OUTPUT, and deallocates it. A server
+    // error or an answer that is not JSON clears the flags it concerns; failures of the client itself are
+    // thrown, and the next call probes again. Holds the capabilities lock throughout.
+    void DetectPrepareSupport(ZeduzoDOV& io_client, Support::ILogger* in_log, PRConnection& io_connection,
+                              PRConnectionSettings& io_settings);
 
     std::mutex* GetCapabilitiesLock() const noexcept { return m_capabilitiesLock; }
 

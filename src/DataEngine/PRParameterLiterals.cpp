@@ -319,6 +319,22 @@ void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_
     io_text += text;
 }
 
+bool FormatNextParameterSet(DSI::IParameterSetIter& in_parameterSets, const PRConnectionSettings& in_settings,
+                            std::vector<std::string>& out_literals)
+{
+    out_literals.clear();
+    if (!in_parameterSets.Next())
+        return false;
+    std::vector<DSI::IParameterSource*> parameters;
+    in_parameterSets.GetParameterSet()->GetParameters(parameters);
+    for (DSI::IParameterSource* parameter : parameters)
+    {
+        out_literals.emplace_back();
+        AppendValue(*parameter, in_settings, out_literals.back());
+    }
+    return true;
+}
+
 velmo_wstring FormatParameterLiterals(DSI::IParameterSetIter& in_parameterSets,
                                       const PRConnectionSettings& in_settings, bool in_isOneSet)
 {

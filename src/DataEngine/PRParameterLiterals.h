@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velmo::DSI
 {
@@ -21,6 +22,11 @@ struct PRConnectionSettings;
 // by ", "; empty when no set remains. A type without a literal form throws "PRInvalidSqlType".
 Support::velmo_wstring FormatParameterLiterals(DSI::IParameterSetIter& in_parameterSets,
                                                const PRConnectionSettings& in_settings, bool in_isOneSet);
+
+// The literals of the iterator's next parameter set, one for each parameter in order; false (the list
+// emptied) when no set remains. A type without a literal form throws "PRInvalidSqlType".
+bool FormatNextParameterSet(DSI::IParameterSetIter& in_parameterSets, const PRConnectionSettings& in_settings,
+                            std::vector<std::string>& out_literals);
 
 // Appends an integer literal: TINYINT or SMALLINT typed when the server has those types and the value fits,
 // else plain digits.

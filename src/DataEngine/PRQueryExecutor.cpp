@@ -3,6 +3,7 @@
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/Client/IParameterSource.h"
 #include "DSI/DSIException.h"
@@ -10,20 +11,29 @@
 #include "DataEngine/PRResultSet.h"
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <vector>
 
 namespace Velmo::Ravori
 {
 using Support::AutoPtr;
+using Support::ErrorException;
 using Support::velmo_wstring;
 
 namespace
 {
 const char LOG_NAMESPACE[] = "Velmo::Ravori";
 const char LOG_CLASS[] = "PRQueryExecutor";
+
+velmo_wstring W(const std::string& in_text)
+{
+    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
+}
 
 std::string Trim(const std::string& in_text)
 {
@@ -82,40 +92,183 @@ bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
     return false;
 }
 
+std::vector<std::size_t> PRQueryExecutor::FindParameterMarkers(const std::string& in_text)
+{
+    std::vector<std::size_t> markers;
+    std::size_t index = 0;
+    // Skips a quoted run that began at index with the quote; a doubled quote stays inside it.
+    auto skipQuoted = [&](char in_quote)
+    {
+        ++index;
+        while (index < in_text.size())
+        {
+            if (in_quote == in_text[index])
+            {
+                if ((index + 1 < in_text.size()) && (in_quote == in_text[index + 1]))
+                {
+                    index += 2;
+                    continue;
+                }
+                ++index;
+                return;
+            }
+            ++index;
+        }
+    };
+    while (index < in_text.size())
+    {
+        const char c = in_text[index];
+        if (('\'' == c) || ('"' == c) || ('`' == c))
+        {
+            skipQuoted(c);
+        }
+        else if (('-' == c) && (index + 1 < in_text.size()) && ('-' == in_text[index + 1]))
+        {
+            const std::size_t end = in_text.find('\n', index);
+            index = (std::string::npos == end) ? in_text.size() : end + 1;
+        }
+        else if (('/' == c) && (index + 1 < in_text.size()) && ('*' == in_text[index + 1]))
+        {
+            const std::size_t end = in_text.find("*/", index + 2);
+            index = (std::string::npos == end) ? in_text.size() : end + 2;
+        }
+        else
+        {
+            if ('?' == c)
+                markers.push_back(index);
+            ++index;
+        }
+    }
+    return markers;
+}
+
+std::string PRQueryExecutor::ReplaceParameterMarkers(const std::string& in_text,
+                                                     const std::vector<std::size_t>& in_markers,
+                                                     const std::vector<std::string>& in_literals)
+{
+    std::string text;
+    text.reserve(in_text.size() + 16 * in_literals.size());
+    std::size_t copied = 0;
+    for (std::size_t number = 0; (number < in_markers.size()) && (number < in_literals.size()); ++number)
+    {
+        const std::size_t marker = in_markers[number];
+        text.append(in_text, copied, marker - copied);
+        copied = marker + 1;
+        const char before = (0 == marker) ? ' ' : in_text[marker - 1];
+        const char after = (copied < in_text.size()) ? in_text[copied] : ' ';
+        const bool isBeforeApart = std::isspace(static_cast<unsigned char>(before)) || ('(' == before) ||
+                                   (',' == before) || ('=' == before);
+        const bool isAfterApart =
+            std::isspace(static_cast<unsigned char>(after)) || (')' == after) || (',' == after);
+        if (!isBeforeApart)
+            text += ' ';
+        text += in_literals[number];
+        if (!isAfterApart)
+            text += ' ';
+    }
+    text.append(in_text, copied, std::string::npos);
+    return text;
+}
+
 PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& in_text, bool in_isDirect)
     : m_statement(in_statement), m_text(Trim(in_text))
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRQueryExecutor");
     m_isRowCount = IsRowCountText(m_text);
     PRConnectionSettings& settings = m_statement->GetSettings();
-    const bool isExecute = BeginsWithWords(m_text, "EXECUTE");
-    // Only a text with parameter markers is prepared on the server: Trino takes the values as literals of an
-    // EXECUTE. A skipped prepare runs the text itself at every execution.
-    if ((std::string::npos != m_text.find('?')) && !isExecute && !BeginsWithWords(m_text, "PREPARE") &&
-        settings.m_serverCapabilities.IsPrepareSupported() && !settings.m_forceNoPrepare)
+    const PRServerCapabilities& capabilities = settings.m_serverCapabilities;
+    // The markers of a PREPARE text belong to the statement it prepares.
+    if (!BeginsWithWords(m_text, "PREPARE"))
+        m_markers = FindParameterMarkers(m_text);
+    if (!m_markers.empty())
     {
-        const std::string number = std::to_string(m_statement->GetNextStatementId());
-        const bool isTooLong = !settings.m_serverCapabilities.IsPreparedStatementInBody() &&
-                               (m_text.size() + number.size() > settings.m_maxPreparedQuerySize);
-        if (!isTooLong)
+        // Only a text with parameter markers is prepared on the server: Trino takes the values as literals of
+        // an EXECUTE. A statement with a result is prepared only when the server can describe it.
+        if (!BeginsWithWords(m_text, "EXECUTE") && capabilities.IsPrepareSupported() &&
+            (m_isRowCount || capabilities.IsDescribeInputOutputSupported()))
         {
-            m_statementName = "stmt" + number;
-            RunRowCount("PREPARE " + m_statementName + " FROM " + m_text, m_statement->GetWarningListener());
-            PopulateParameters(nullptr);
+            const std::string number = std::to_string(m_statement->GetNextStatementId());
+            const bool isTooLong = !capabilities.IsPreparedStatementInBody() &&
+                                   (m_text.size() + number.size() > settings.m_maxPreparedQuerySize);
+            if (!settings.m_forceNoPrepare && !isTooLong)
+                m_statementName = "stmt" + number;
         }
+        m_isPrepareSkipped = m_statementName.empty();
+        m_numParams = static_cast<std::uint16_t>(std::min<std::size_t>(m_markers.size(), UINT16_MAX));
     }
     if (!m_isRowCount)
     {
         AutoPtr<PRResultSet> resultSet(new PRResultSet(m_statement));
         m_resultSet = resultSet.Get();
-        // A prepared statement describes its columns now; a direct execution runs at once in Execute.
-        if (!in_isDirect && m_statementName.empty() && BeginsWithWords(m_text, "SELECT"))
-            m_resultSet->Describe(m_text);
         m_results.AddResult(AutoPtr<DSI::IResult>(resultSet.Detach()));
+    }
+    if (!m_statementName.empty())
+        RunRowCount("PREPARE " + m_statementName + " FROM " + m_text, m_statement->GetWarningListener());
+    try
+    {
+        Describe(in_isDirect);
+    }
+    catch (...)
+    {
+        Deallocate();
+        throw;
+    }
+}
+
+void PRQueryExecutor::Describe(bool in_isDirect)
+{
+    const bool canDescribe = m_statement->GetSettings().m_serverCapabilities.IsDescribeInputOutputSupported();
+    if (!m_statementName.empty())
+    {
+        if (!canDescribe)
+            return;
+        PopulateParameters(nullptr);
+        // A direct execution runs at once: its columns come with its answer.
+        if ((nullptr != m_resultSet) && !in_isDirect)
+            m_resultSet->DescribePrepared(m_statementName);
+        return;
+    }
+    if ((nullptr == m_resultSet) || in_isDirect || !BeginsWithWords(m_text, "SELECT"))
+        return;
+    if (m_markers.empty())
+    {
+        m_resultSet->Describe(m_text);
+        return;
+    }
+    // The values are not known yet: NULL stands for each. Types that depend on a value may differ from those
+    // of the execution, which brings its own columns; a text that fails so is left without columns.
+    try
+    {
+        m_resultSet->Describe(
+            ReplaceParameterMarkers(m_text, m_markers, std::vector<std::string>(m_markers.size(), "NULL")));
+    }
+    catch (const ErrorException& error)
+    {
+        m_resultSet->ClearColumns();
+        INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Describe",
+                 "The columns stay unknown until the statement runs: %s",
+                 PRUtils::GetErrorMessageText(error).c_str());
     }
 }
 
 PRQueryExecutor::~PRQueryExecutor()
+{
+    // The result's pages, if any are still pending, go first: the DEALLOCATE uses the same client.
+    if (nullptr != m_resultSet)
+    {
+        try
+        {
+            m_resultSet->CloseCursor();
+        }
+        catch (...)
+        {
+            // Abandoning the rest of a result is best effort.
+        }
+    }
+    Deallocate();
+}
+
+void PRQueryExecutor::Deallocate() noexcept
 {
     if (m_statementName.empty())
         return;
@@ -124,10 +277,16 @@ PRQueryExecutor::~PRQueryExecutor()
         m_isCanceled.store(false);
         RunRowCount("DEALLOCATE PREPARE " + m_statementName, nullptr);
     }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Deallocate",
+                  "Error occurred while deallocating prepared statement. %s",
+                  PRUtils::GetErrorMessageText(error).c_str());
+    }
     catch (...)
     {
-        ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "~PRQueryExecutor", "%s",
-                  "Error occurred while deallocating prepared statement.");
+        ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Deallocate", "%s",
+                  "Unknown error occurred while deallocating prepared statement.");
     }
 }
 
@@ -158,12 +317,34 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
 
 void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
 {
-    if (m_statementName.empty())
+    ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "PopulateParameters");
+    const PRConnectionSettings& settings = m_statement->GetSettings();
+    // One parameter of the type name; complex and varchar types get the configured lengths.
+    auto registerParameter = [&](std::uint16_t in_number, const std::string& in_type)
+    {
+        const velmo_wstring typeName =
+            velmo_wstring::FromUTF8(in_type.c_str(), static_cast<std::int32_t>(in_type.size()));
+        DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(in_number);
+        parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
+        if ((0 == in_type.rfind("row", 0)) || (0 == in_type.rfind("map", 0)) ||
+            (0 == in_type.rfind("json", 0)) || (0 == in_type.rfind("array", 0)))
+            parameter->SetLength(settings.m_maxComplexTypeColumnLength);
+        else if ((0 == in_type.rfind("varchar", 0)) || ("unknown" == in_type))
+            parameter->SetLength(settings.m_maxDefaultVarCharLength);
+    };
+    if (m_statementName.empty() || !settings.m_serverCapabilities.IsDescribeInputOutputSupported())
+    {
+        // Markers the server does not describe: their type is unknown until the values come.
+        if (nullptr != in_parameterManager)
+        {
+            for (std::uint16_t number = 1; number <= m_numParams; ++number)
+                registerParameter(number, "unknown");
+        }
         return;
+    }
     PRResultSet describe(m_statement);
     describe.Execute("DESCRIBE INPUT " + m_statementName);
     m_numParams = 0;
-    const PRConnectionSettings& settings = m_statement->GetSettings();
     while (describe.Move(DSI::DSI_DIR_NEXT, 0))
     {
         // The second column is the parameter's type name.
@@ -171,17 +352,8 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
         if (!type)
             continue;
         ++m_numParams;
-        if (nullptr == in_parameterManager)
-            continue;
-        const velmo_wstring typeName =
-            velmo_wstring::FromUTF8(type->c_str(), static_cast<std::int32_t>(type->size()));
-        DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(m_numParams);
-        parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
-        if ((0 == type->rfind("row", 0)) || (0 == type->rfind("map", 0)) || (0 == type->rfind("json", 0)) ||
-            (0 == type->rfind("array", 0)))
-            parameter->SetLength(settings.m_maxComplexTypeColumnLength);
-        else if (0 == type->rfind("varchar", 0))
-            parameter->SetLength(settings.m_maxDefaultVarCharLength);
+        if (nullptr != in_parameterManager)
+            registerParameter(m_numParams, *type);
     }
 }
 
@@ -202,19 +374,26 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute");
     m_results.Reset();
-    const std::uint32_t setCount = ((nullptr != in_inputs) && !m_statementName.empty() && (m_numParams > 0))
-                                       ? in_inputs->GetNumParameterSets()
-                                       : 1;
-    // One text per parameter set: an EXECUTE with that set's literals, or the text itself.
+    const PRConnectionSettings& settings = m_statement->GetSettings();
+    const bool hasValues =
+        (nullptr != in_inputs) && (m_numParams > 0) && (!m_statementName.empty() || m_isPrepareSkipped);
+    const std::uint32_t setCount = hasValues ? in_inputs->GetNumParameterSets() : 1;
+    std::vector<std::string> literals;
+    // One text per parameter set: an EXECUTE with that set's literals, the text with the set's values written
+    // in, or the text itself.
     auto nextText = [&]()
     {
-        if (m_statementName.empty())
+        if (!m_statementName.empty())
+        {
+            std::string text = "EXECUTE " + m_statementName;
+            if (hasValues)
+                text += " USING " + FormatParameterLiterals(*in_inputs, settings, true).GetAsUTF8();
+            return text;
+        }
+        if (!hasValues)
             return m_text;
-        std::string text = "EXECUTE " + m_statementName;
-        if ((nullptr != in_inputs) && (m_numParams > 0))
-            text +=
-                " USING " + FormatParameterLiterals(*in_inputs, m_statement->GetSettings(), true).GetAsUTF8();
-        return text;
+        FormatNextParameterSet(*in_inputs, settings, literals);
+        return ReplaceParameterMarkers(m_text, m_markers, literals);
     };
     if (m_isRowCount)
     {
@@ -278,5 +457,81 @@ void PRQueryExecutor::ClearCancel()
     m_isCanceled.store(false);
     if (nullptr != m_resultSet)
         m_resultSet->ClearCancel();
+}
+bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
+                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
+                       PRJsonDocument& out_document)
+{
+    INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "RunStatementToEnd", "Query : %s", in_text.c_str());
+    std::string body;
+    std::int32_t status = io_client.Execute(in_text, body, nullptr);
+    while (true)
+    {
+        if (200 != status)
+        {
+            throw ErrorException(
+                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
+                std::vector<velmo_wstring>{W(std::to_string(status)), W(body.substr(0, 512))});
+        }
+        if (PRUtils::ParseServerResponse(body, out_document, in_settings, in_log, nullptr))
+            return false;
+        const PRJsonValue root = out_document.GetRoot();
+        if (root.Member("error").IsPresent())
+            return true;
+        const std::optional<std::string> nextUri = root.Member("nextUri").GetString();
+        if (!nextUri)
+            return true;
+        status = io_client.GetNext(*nextUri, body, nullptr);
+    }
+}
+
+PRPreparedStmtAutoDeallocate::PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client,
+                                                           Support::ILogger* in_log,
+                                                           PRConnection& io_connection,
+                                                           const PRConnectionSettings& in_settings)
+    : m_name(std::move(in_name)), m_client(io_client), m_log(in_log), m_connection(io_connection),
+      m_settings(in_settings)
+{
+}
+
+PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
+{
+    ENTRANCE_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate");
+    INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
+             "Deallocating prepared statement: %s", m_name.c_str());
+    try
+    {
+        PRJsonDocument document;
+        const bool isParsed =
+            RunStatementToEnd(m_client, "DEALLOCATE PREPARE " + m_name, m_settings, m_log, document);
+        m_connection.RemovePreparedStatement(W(m_name));
+        if (!isParsed)
+        {
+            INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
+                     "Error parsing server response for DEALLOCATE PREPARE request. Error code: %d",
+                     static_cast<int>(document.GetParseErrorCode()));
+        }
+        else if (document.GetRoot().Member("error").IsPresent())
+        {
+            std::string message;
+            std::string code;
+            PRUtils::ParseAndLogError(document, m_log, message, code);
+            INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
+                     "Error occurred while deallocating prepared statement.                     \n\tError "
+                     "message: %s.                     \n\tError code: %s",
+                     message.c_str(), code.c_str());
+        }
+    }
+    catch (const ErrorException& error)
+    {
+        INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
+                 "Error occurred while deallocating prepared statement. %s",
+                 PRUtils::GetErrorMessageText(error).c_str());
+    }
+    catch (...)
+    {
+        INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate", "%s",
+                 "Unknown error occurred while deallocating prepared statement.");
+    }
 }
 } // namespace Velmo::Ravori

@@ -1,7 +1,13 @@
 #pragma once
 // The query executor of one SQL text: decides whether the text is prepared on the server, which texts go for
-// prepare, execute and deallocate, how parameter values travel (as SQL literals after " USING "), and whether
-// the outcome is a result set or a row count. Each parameter set runs as one EXECUTE.
+// prepare, describe, execute and deallocate, how parameter values travel (as SQL literals after " USING ", or
+// in place of the markers when the text is not prepared on the server), and whether the outcome is a result
+// set or a row count. Each parameter set runs as one EXECUTE.
+//
+// Only a text with parameter markers is prepared on the server. Its parameters come from DESCRIBE INPUT and,
+// before it runs, its columns from DESCRIBE OUTPUT. A prepare is skipped (ForceNoPrepare, a text too long for
+// the request header, a server without PREPARE): the columns of a SELECT then come from the text run with
+// LIMIT 0, and every execution runs the text with the values written in.
 
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/IQueryExecutor.h"
@@ -10,11 +16,47 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
+
+namespace Velmo::Support
+{
+class ILogger;
+}
 
 namespace Velmo::Ravori
 {
+class PRConnection;
+class PRJsonDocument;
 class PRResultSet;
 class PRStatement;
+class ZeduzoDOV;
+struct PRConnectionSettings;
+
+// Runs a statement text through the client to its last page, stopping at a page with "error", without
+// applying its updateType; that page, or the last one, is left in the document. False when an answer is not
+// JSON (the document then holds the parse error). A status other than 200 throws "PRHttpErr".
+bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
+                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
+                       PRJsonDocument& out_document);
+
+// Deallocates a statement prepared on the server when it goes out of scope, and removes it from the
+// connection's registry; failures are logged, never thrown.
+class PRPreparedStmtAutoDeallocate
+{
+  public:
+    PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client, Support::ILogger* in_log,
+                                 PRConnection& io_connection, const PRConnectionSettings& in_settings);
+    ~PRPreparedStmtAutoDeallocate();
+    PRPreparedStmtAutoDeallocate(const PRPreparedStmtAutoDeallocate&) = delete;
+    PRPreparedStmtAutoDeallocate& operator=(const PRPreparedStmtAutoDeallocate&) = delete;
+
+  private:
+    std::string m_name;
+    ZeduzoDOV& m_client;
+    Support::ILogger* m_log;
+    PRConnection& m_connection;
+    const PRConnectionSettings& m_settings;
+};
 
 class PRQueryExecutor : public DSI::IQueryExecutor
 {
@@ -37,7 +79,22 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     // Whether a text (leading blanks skipped) is a statement without output, answered by a row count.
     static bool IsRowCountText(const std::string& in_text);
 
+    // The offsets of the text's parameter markers: each "?" outside string literals, quoted identifiers and
+    // comments.
+    static std::vector<std::size_t> FindParameterMarkers(const std::string& in_text);
+    // The text with the markers at the offsets replaced by the literals, in order; a marker without a literal
+    // stays. A blank separates a literal from a neighbour it could join with ("-" and "-5" would begin a
+    // comment).
+    static std::string ReplaceParameterMarkers(const std::string& in_text,
+                                               const std::vector<std::size_t>& in_markers,
+                                               const std::vector<std::string>& in_literals);
+
   private:
+    // Describes the prepared statement's parameters and columns, or the columns of a SELECT that is not
+    // prepared on the server.
+    void Describe(bool in_isDirect);
+    // DEALLOCATE of the server's statement; failures are logged.
+    void Deallocate() noexcept;
     // Runs a text without output to its last page; its row count (-1 unknown).
     std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener);
     void ThrowIfCanceled() const;
@@ -51,6 +108,10 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
     bool m_isRowCount = false;
+    // The offsets of the parameter markers in m_text.
+    std::vector<std::size_t> m_markers;
+    // The text has markers but is not prepared on the server: the values are written into it.
+    bool m_isPrepareSkipped = false;
     std::uint16_t m_numParams = 0;
 };
 } // namespace Velmo::Ravori

@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -50,6 +51,92 @@ std::string Lower(std::string in_text)
 bool StartsWith(const std::string& in_text, const char* in_prefix)
 {
     return 0 == in_text.compare(0, std::char_traits<char>::length(in_prefix), in_prefix);
+}
+
+// The first number of the text from the position, up to the first non-digit; nullopt without a digit.
+std::optional<std::int16_t> NumberAt(const std::string& in_text, std::size_t in_position)
+{
+    std::int32_t value = 0;
+    std::size_t index = in_position;
+    while ((index < in_text.size()) && std::isdigit(static_cast<unsigned char>(in_text[index])) &&
+           (value <= INT16_MAX))
+        value = value * 10 + (in_text[index++] - '0');
+    if ((index == in_position) || (value > INT16_MAX))
+        return std::nullopt;
+    return static_cast<std::int16_t>(value);
+}
+
+// Sets the size of a column of the type: precision and scale on the metadata; the length, which the caller
+// sets, is returned (0 for none). The element of "columns" gives the exact numeric sizes when there is one,
+// else the type text's "(p,s)" does.
+std::uint64_t SizeColumn(Support::SqlTypeMetadata& io_metadata, const velmo_wstring& in_typeName,
+                         const PRConnectionSettings& in_settings, const PRJsonValue* in_element)
+{
+    const std::string type = in_typeName.GetAsUTF8();
+    std::uint64_t length = 0;
+    if (io_metadata.IsAnyCharacterType())
+    {
+        std::int32_t parsed = 0;
+        const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
+                             (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
+        if (StartsWith(type, "row") || StartsWith(type, "map") || StartsWith(type, "json") ||
+            StartsWith(type, "array"))
+            length = in_settings.m_maxComplexTypeColumnLength;
+        else if (StartsWith(type, "varchar"))
+            length = ParseNonNegativeTypeLength(in_typeName, parsed)
+                         ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
+                                                   in_settings.m_maxDefaultVarCharLength)
+                         : in_settings.m_maxDefaultVarCharLength;
+        else if ((std::string::npos == type.find("with time zone")) &&
+                 ParseNonNegativeTypeLength(in_typeName, parsed) && (parsed > 0))
+            length = static_cast<std::uint32_t>(parsed);
+        else
+            length = isFixed ? 255 : 2048;
+        if (io_metadata.IsCharacterType())
+            io_metadata.SetEncoding(Support::ENC_UTF8);
+    }
+    else if (io_metadata.IsBinaryType())
+    {
+        length = 2048;
+    }
+    else if (io_metadata.IsExactNumericType())
+    {
+        if (nullptr != in_element)
+        {
+            const PRJsonValue arguments = in_element->Member("typeSignature").Member("arguments");
+            if (arguments.Size() >= 2)
+            {
+                const std::optional<std::int32_t> precision = arguments.At(0).Member("value").GetInt32();
+                const std::optional<std::int32_t> scale = arguments.At(1).Member("value").GetInt32();
+                if (precision && scale)
+                {
+                    io_metadata.SetPrecision(static_cast<std::int16_t>(*precision));
+                    io_metadata.SetScale(static_cast<std::int16_t>(*scale));
+                }
+            }
+        }
+        else if (const std::size_t open = type.find('('); std::string::npos != open)
+        {
+            const std::size_t comma = type.find(',', open);
+            const std::optional<std::int16_t> precision = NumberAt(type, open + 1);
+            const std::optional<std::int16_t> scale =
+                (std::string::npos == comma) ? std::nullopt : NumberAt(type, comma + 1);
+            if (precision && scale)
+            {
+                io_metadata.SetPrecision(*precision);
+                io_metadata.SetScale(*scale);
+            }
+        }
+    }
+    else if (io_metadata.IsDateTimeType())
+    {
+        io_metadata.SetPrecision(GetDateTimePrecision(in_typeName));
+    }
+    else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == io_metadata.GetTDWType())
+    {
+        io_metadata.SetPrecision(3);
+    }
+    return length;
 }
 } // namespace
 
@@ -164,8 +251,6 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
 {
     if (!in_columns.IsArray())
         ThrowParseError("columns is no array");
-    const PRConnectionSettings& settings = m_statement->GetSettings();
-    Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();
     for (std::size_t index = 0; index < in_columns.Size(); ++index)
     {
         const PRJsonValue element = in_columns.At(index);
@@ -173,74 +258,65 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
         const std::optional<std::string> rawType = element.Member("type").GetString();
         if (!name || !rawType)
             ThrowParseError("name or type member not found.");
-        velmo_wstring typeName = W(Lower(*rawType));
-        if (settings.m_removeTypeNameParameters)
-            typeName = StripTypeParameters(typeName);
-        const std::string type = typeName.GetAsUTF8();
-        const std::int16_t sqlType = MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes);
-        AutoPtr<Support::SqlTypeMetadata> metadata = factory->CreateNewSqlTypeMetadata(sqlType);
-        metadata->SetTypeName(typeName);
-        metadata->SetLocalTypeName(typeName);
-        AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
-        columnMetadata->m_name = W(*name);
-        columnMetadata->m_label = columnMetadata->m_name;
-        columnMetadata->m_unnamed = name->empty();
-        columnMetadata->m_nullable = DSI::DSI_NULLABLE;
-        std::uint64_t length = 0;
-        if (metadata->IsAnyCharacterType())
-        {
-            std::int32_t parsed = 0;
-            const bool isFixed = (Support::TDW_SQL_CHAR == metadata->GetTDWType()) ||
-                                 (Support::TDW_SQL_WCHAR == metadata->GetTDWType());
-            if (StartsWith(type, "row") || StartsWith(type, "map") || StartsWith(type, "json") ||
-                StartsWith(type, "array"))
-                length = settings.m_maxComplexTypeColumnLength;
-            else if (StartsWith(type, "varchar"))
-                length = ParseNonNegativeTypeLength(typeName, parsed)
-                             ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
-                                                       settings.m_maxDefaultVarCharLength)
-                             : settings.m_maxDefaultVarCharLength;
-            else if ((std::string::npos == type.find("with time zone")) &&
-                     ParseNonNegativeTypeLength(typeName, parsed) && (parsed > 0))
-                length = static_cast<std::uint32_t>(parsed);
-            else
-                length = isFixed ? 255 : 2048;
-            if (metadata->IsCharacterType())
-                metadata->SetEncoding(Support::ENC_UTF8);
-        }
-        else if (metadata->IsBinaryType())
-        {
-            length = 2048;
-        }
-        else if (metadata->IsExactNumericType())
-        {
-            const PRJsonValue arguments = element.Member("typeSignature").Member("arguments");
-            if (arguments.Size() >= 2)
-            {
-                const std::optional<std::int32_t> precision = arguments.At(0).Member("value").GetInt32();
-                const std::optional<std::int32_t> scale = arguments.At(1).Member("value").GetInt32();
-                if (precision && scale)
-                {
-                    metadata->SetPrecision(static_cast<std::int16_t>(*precision));
-                    metadata->SetScale(static_cast<std::int16_t>(*scale));
-                }
-            }
-        }
-        else if (metadata->IsDateTimeType())
-        {
-            metadata->SetPrecision(GetDateTimePrecision(typeName));
-        }
-        else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == metadata->GetTDWType())
-        {
-            metadata->SetPrecision(3);
-        }
-        if (0 != length)
-        {
-            metadata->SetLengthOrIntervalPrecision(static_cast<std::uint32_t>(length));
-            columnMetadata->m_columnLength = length;
-        }
-        m_columns.AddColumn(
-            AutoPtr<DSI::IColumn>(new DSI::DSISimpleColumn(std::move(metadata), std::move(columnMetadata))));
+        AddColumn(*name, *rawType, &element, nullptr);
+    }
+}
+
+void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_type,
+                            const PRJsonValue* in_element, const std::array<std::string, 3>* in_source)
+{
+    const PRConnectionSettings& settings = m_statement->GetSettings();
+    Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();
+    velmo_wstring typeName = W(Lower(in_type));
+    if (settings.m_removeTypeNameParameters)
+        typeName = StripTypeParameters(typeName);
+    const std::int16_t sqlType = MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes);
+    AutoPtr<Support::SqlTypeMetadata> metadata = factory->CreateNewSqlTypeMetadata(sqlType);
+    metadata->SetTypeName(typeName);
+    metadata->SetLocalTypeName(typeName);
+    AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
+    columnMetadata->m_name = W(in_name);
+    columnMetadata->m_label = columnMetadata->m_name;
+    columnMetadata->m_unnamed = in_name.empty();
+    columnMetadata->m_nullable = DSI::DSI_NULLABLE;
+    if (nullptr != in_source)
+    {
+        columnMetadata->m_catalogName = W((*in_source)[0]);
+        columnMetadata->m_schemaName = W((*in_source)[1]);
+        columnMetadata->m_tableName = W((*in_source)[2]);
+    }
+    const std::uint64_t length = SizeColumn(*metadata, typeName, settings, in_element);
+    if (0 != length)
+    {
+        metadata->SetLengthOrIntervalPrecision(static_cast<std::uint32_t>(length));
+        columnMetadata->m_columnLength = length;
+    }
+    m_columns.AddColumn(
+        AutoPtr<DSI::IColumn>(new DSI::DSISimpleColumn(std::move(metadata), std::move(columnMetadata))));
+}
+
+void PRResultSet::DescribePrepared(const std::string& in_name)
+{
+    StopFetch();
+    m_columns.Clear();
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
+    m_rowIndex = 0;
+    PRResultSet describe(m_statement);
+    describe.Execute("DESCRIBE OUTPUT " + in_name);
+    // A statement that answers a row count is described by one last row: "rows" of type bigint, or, in the
+    // layout of older servers, a row whose eighth column is true.
+    const bool isRowsLayout = m_statement->GetSettings().m_serverCapabilities.IsUpdateDescribedAsRows();
+    while (describe.Move(DSI::DSI_DIR_NEXT, 0))
+    {
+        const std::string name = describe.GetCurrentString(0).value_or(std::string());
+        const std::string type = describe.GetCurrentString(4).value_or(std::string());
+        if (isRowsLayout ? (("rows" == name) && ("bigint" == type)) : describe.IsCurrentTrue(7))
+            break;
+        const std::array<std::string, 3> source = {describe.GetCurrentString(1).value_or(std::string()),
+                                                   describe.GetCurrentString(2).value_or(std::string()),
+                                                   describe.GetCurrentString(3).value_or(std::string())};
+        AddColumn(name, type, nullptr, &source);
     }
 }
 
@@ -305,6 +381,12 @@ bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_dat
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
 {
     return m_row.At(in_column).GetString();
+}
+
+bool PRResultSet::IsCurrentTrue(std::uint16_t in_column) const
+{
+    const rapidjson::Value* value = m_row.At(in_column).GetRaw();
+    return (nullptr != value) && value->IsTrue();
 }
 
 DSI::IColumns* PRResultSet::GetSelectColumns()

@@ -9,6 +9,7 @@
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DataEngine/FetchWorker.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -28,8 +29,13 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Posts the text and reads its pages until one has rows or the last page is read. Throws the server's
     // error, "PRJSONParseError", or "OperationCanceledError" after Cancel.
     void Execute(const std::string& in_text);
-    // Sets the columns of the text's answer without reading rows: the describe of a prepared statement.
+    // Sets the columns of the text's answer without reading rows: the describe of a statement that is not
+    // prepared on the server.
     void Describe(const std::string& in_text);
+    // Forgets the columns described so far.
+    void ClearColumns() { m_columns.Clear(); }
+    // Sets the columns of the server's prepared statement from its DESCRIBE OUTPUT, without running it.
+    void DescribePrepared(const std::string& in_name);
 
     // From any thread: the query ends on the server and the reader gets "OperationCanceledError".
     void Cancel();
@@ -37,6 +43,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
 
     // The current row's value of the column as text: empty for NULL or a value that is no string.
     std::optional<std::string> GetCurrentString(std::uint16_t in_column) const;
+    // Whether the current row's value of the column is JSON true.
+    bool IsCurrentTrue(std::uint16_t in_column) const;
 
     DSI::IColumns* GetSelectColumns() override;
     bool HasRowCount() override;
@@ -56,6 +64,10 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Reads the page in m_document: error, id, columns, data. True when it has rows.
     bool TakePage();
     void InitializeColumns(const PRJsonValue& in_columns);
+    // Appends a column of the name and Trino type; the "columns" element, when given, sizes exact numerics,
+    // else the type text does; the source is the catalog, schema and table the column comes from.
+    void AddColumn(const std::string& in_name, const std::string& in_type, const PRJsonValue* in_element,
+                   const std::array<std::string, 3>* in_source);
     void ThrowIfCanceled() const;
     // Ends the background fetch and abandons the page the server still holds, once.
     void StopFetch();

@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 #include <cctype>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -312,6 +313,27 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, "PRDataEngine", "Prepare");
     const std::string text = RewriteShowSchemas(in_sqlQuery.GetAsUTF8());
+    PRConnectionSettings& settings = m_prStatement->GetSettings();
+    PRServerCapabilities& capabilities = settings.m_serverCapabilities;
+    const bool wasPrepareSupported = capabilities.IsPrepareSupported();
+    const bool wasDescribeSupported = capabilities.IsDescribeInputOutputSupported();
+    try
+    {
+        return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
+    }
+    catch (...)
+    {
+        // A server that can't prepare or describe fails the first statement that needs it: the probe (once
+        // per connection, while prepare support is not known) tells, and the statement is tried once more
+        // without.
+        const std::exception_ptr failure = std::current_exception();
+        capabilities.DetectPrepareSupport(m_prStatement->GetClient(), m_statement->GetLog(),
+                                          m_prStatement->GetConnection(), settings);
+        const bool isPrepareLost = wasPrepareSupported && !capabilities.IsPrepareSupported();
+        const bool isDescribeLost = wasDescribeSupported && !capabilities.IsDescribeInputOutputSupported();
+        if (!isPrepareLost && !isDescribeLost)
+            std::rethrow_exception(failure);
+    }
     return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
 }
 

@@ -441,3 +441,49 @@ TEST(PRConnectTest, TheConnectionLogsIntoItsOwnFile)
     std::filesystem::remove_all(root);
 }
 } // namespace
+
+namespace
+{
+// A signed-in OIDC connection whose connection test fails learns the version through a statement; a query
+// error there is only logged.
+TEST(PRConnectTest, AnOidcConnectionLearnsTheVersionThroughAStatementWhenTheTestFails)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start({"--version", "0.213-e.7"}));
+    const std::map<std::string, std::string> oidc = {{"AuthenticationType", "OIDC Authentication"},
+                                                     {"cacheAccessToken", "0"},
+                                                     {"AccessToken", "token-abc"}};
+    const char* fault =
+        R"J({"target":"post","sql":"version()","times":%d,"error":{"message":"not now","errorCode":1,"errorName":"GENERIC_USER_ERROR","errorType":"USER_ERROR"}})J";
+    for (const int failures : {1, 2})
+    {
+        SCOPED_TRACE(failures);
+        char rule[512];
+        std::snprintf(rule, sizeof(rule), fault, failures);
+        ASSERT_TRUE(server.AddFault(rule));
+        ASSERT_TRUE(server.ClearLog());
+        Connection connection;
+        // What the ODBC layer tells the environment before statements exist.
+        connection.m_environment->SetProperty(
+            Velmo::DSI::DSI_ENV_CLIENT_INTERFACE,
+            AutoPtr<Velmo::Support::AttributeData>(
+                Velmo::Support::AttributeData::MakeNewUInt16AttrData(Velmo::DSI::DSI_CLIENT_ODBC)));
+        connection.Connect(server, oidc);
+        const std::vector<std::string> bodies = PostedBodies(ReadLog(server));
+        EXPECT_EQ((std::vector<std::string>{"SELECT version()", "SELECT version()"}), bodies);
+        if (1 == failures)
+        {
+            EXPECT_EQ("0.213-e.7", connection.m_trino.GetSettings().m_dbmsVersion);
+            EXPECT_EQ("0.213-e.7", connection.Text(Velmo::DSI::DSI_CONN_DBMS_VER));
+            EXPECT_EQ(213u, connection.m_trino.GetSettings().m_serverMinorVersion);
+            EXPECT_TRUE(connection.m_trino.GetSettings().m_serverCapabilities.IsPreparedStatementInBody());
+        }
+        else
+        {
+            EXPECT_TRUE(connection.m_trino.GetSettings().m_dbmsVersion.empty());
+        }
+        for (const LoggedRequest& request : ReadLog(server))
+            EXPECT_EQ(std::vector<std::string>{"Bearer token-abc"}, request.Values("Authorization"));
+    }
+}
+} // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 using Velmo::Ravori::PRDataEngine;
@@ -63,5 +66,61 @@ TEST(PRStatementTextTest, StatementsWithoutOutputAreKnownByTheirFirstWords)
     };
     for (const auto& row : cases)
         EXPECT_EQ(row.m_isRowCount, PRQueryExecutor::IsRowCountText(row.m_text)) << row.m_text;
+}
+} // namespace
+
+namespace
+{
+TEST(PRStatementTextTest, MarkersAreTheQuestionMarksOutsideLiteralsIdentifiersAndComments)
+{
+    const struct
+    {
+        const char* m_text;
+        std::vector<std::size_t> m_markers;
+    } cases[] = {
+        {"SELECT ?", {7}},
+        {"SELECT ?, ??", {7, 10, 11}},
+        {"SELECT '?', ?", {12}},
+        {"SELECT 'it''s ?', ?", {18}},
+        {"SELECT \"a?\"\"b\", ?", {16}},
+        {"SELECT `?`, ?", {12}},
+        {"SELECT 1 -- ?\n, ?", {16}},
+        {"SELECT 1 -- ?", {}},
+        {"SELECT /* ? */ ?", {15}},
+        {"SELECT /* ? ", {}},
+        {"SELECT 'open ?", {}},
+        {"SELECT a-?", {9}},
+        {"", {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(row.m_markers, PRQueryExecutor::FindParameterMarkers(row.m_text)) << row.m_text;
+}
+
+TEST(PRStatementTextTest, ValuesReplaceTheMarkersAndNeverJoinTheirNeighbours)
+{
+    const struct
+    {
+        const char* m_text;
+        std::vector<std::string> m_literals;
+        const char* m_expected;
+    } cases[] = {
+        {"SELECT a FROM t WHERE a = ? AND b <> ?", {"1", "'x'"}, "SELECT a FROM t WHERE a = 1 AND b <> 'x'"},
+        {"INSERT INTO t VALUES (?, ?)", {"TINYINT '1'", "null"}, "INSERT INTO t VALUES (TINYINT '1', null)"},
+        // "-" and "-5" would begin a comment; a word after a literal would join it.
+        {"SELECT a-?", {"-5"}, "SELECT a- -5"},
+        {"SELECT ?FROM t", {"1"}, "SELECT 1 FROM t"},
+        {"SELECT a=?", {"-5"}, "SELECT a=-5"},
+        {"SELECT '?', ?", {"'it''s'"}, "SELECT '?', 'it''s'"},
+        // A marker without a value stays, for the server to report.
+        {"SELECT ?, ?", {"1"}, "SELECT 1, ?"},
+        {"SELECT 1", {}, "SELECT 1"},
+    };
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ(row.m_expected,
+                  PRQueryExecutor::ReplaceParameterMarkers(
+                      row.m_text, PRQueryExecutor::FindParameterMarkers(row.m_text), row.m_literals))
+            << row.m_text;
+    }
 }
 } // namespace

@@ -165,6 +165,88 @@ TEST_P(TrinoParameterDMTest, ParametersTravelAsLiteralsOfOneExecutePerSet)
     }
 }
 
+// An ODBC client in ctypes on the DSN "trino": SQLPrepare of a SELECT with two markers, what
+// SQLNumResultCols, SQLDescribeCol and SQLNumParams tell before SQLExecute, then two executions.
+const char DESCRIBE_BEFORE_EXECUTE[] = R"(
+import ctypes
+odbc = ctypes.CDLL('libodbc.so.2')
+env = ctypes.c_void_p(); dbc = ctypes.c_void_p(); stmt = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0) == 0
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+assert odbc.SQLDriverConnect(dbc, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+sql = b"SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation WHERE regionkey = ? AND name <> ? ORDER BY name"
+assert odbc.SQLPrepare(stmt, sql, len(sql)) == 0
+count = ctypes.c_short()
+assert odbc.SQLNumResultCols(stmt, ctypes.byref(count)) == 0
+print('columns', count.value)
+for number in range(1, count.value + 1):
+    name = ctypes.create_string_buffer(64); length = ctypes.c_short(); kind = ctypes.c_short()
+    size = ctypes.c_size_t(); digits = ctypes.c_short(); nullable = ctypes.c_short()
+    assert odbc.SQLDescribeCol(stmt, number, name, 64, ctypes.byref(length), ctypes.byref(kind),
+                               ctypes.byref(size), ctypes.byref(digits), ctypes.byref(nullable)) == 0
+    print('column', name.value.decode(), kind.value in (12, -9), size.value if number == 1 else '')
+params = ctypes.c_short()
+assert odbc.SQLNumParams(stmt, ctypes.byref(params)) == 0
+print('params', params.value)
+region = ctypes.c_int(1); text = ctypes.create_string_buffer(b'BRAZIL'); indicator = ctypes.c_ssize_t(-3)
+assert odbc.SQLBindParameter(stmt, 1, 1, 4, 4, ctypes.c_size_t(0), 0, ctypes.byref(region), ctypes.c_ssize_t(0), None) == 0
+assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, ctypes.c_size_t(25), 0, text, ctypes.c_ssize_t(7), ctypes.byref(indicator)) == 0
+for round in range(2):
+    assert odbc.SQLExecute(stmt) == 0
+    rows = []
+    value = ctypes.create_string_buffer(64); length = ctypes.c_ssize_t()
+    while odbc.SQLFetch(stmt) == 0:
+        assert odbc.SQLGetData(stmt, 1, 1, value, 64, ctypes.byref(length)) == 0
+        rows.append(value.value.decode())
+    assert odbc.SQLCloseCursor(stmt) == 0
+    print('rows', ','.join(rows))
+assert odbc.SQLFreeHandle(3, stmt) == 0
+assert odbc.SQLDisconnect(dbc) == 0
+)";
+
+TEST_P(TrinoParameterDMTest, APreparedSelectIsDescribedBeforeSQLExecute)
+{
+    Start(GetParam());
+    const ProcessResult python = m_environment.RunPython(DESCRIBE_BEFORE_EXECUTE);
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stdout << python.m_stderr;
+    EXPECT_EQ("columns 2\ncolumn name True 25\ncolumn region True \nparams 2\n"
+              "rows ARGENTINA,CANADA,PERU,UNITED STATES\nrows ARGENTINA,CANADA,PERU,UNITED STATES\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(1u, CountOf(requests, "DESCRIBE OUTPUT stmt0")) << requests;
+    EXPECT_EQ(2u, CountOf(requests, "EXECUTE stmt0 USING ")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+// A server that refuses PREPARE: with PrepareSupported given, the first statement that needs it probes the
+// server once, and statements then run with their values written in.
+TEST_P(TrinoParameterDMTest, AServerWithoutPrepareIsProbedOnceAndStatementsRunWithTheirValues)
+{
+    const std::string config = m_environment.GetFolder() + "/faults.json";
+    std::ofstream(config)
+        << R"J({"faults": [{"target":"post","sql":"prepare ","times":1000,"error":{"message":"no prepare here",)J"
+           R"J("errorCode":13,"errorName":"NOT_SUPPORTED","errorType":"USER_ERROR"}}]})J";
+    std::vector<std::string> arguments = GetParam();
+    arguments.insert(arguments.end(), {"--config", config});
+    Start(arguments, {"PrepareSupported=0"});
+    const ProcessResult python =
+        Python("cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
+               "print([row[0] for row in cursor.fetchall()])\n"
+               "cursor.execute('SELECT count(*) FROM tpch.tiny.nation WHERE regionkey = ? AND name <> ?', 1, "
+               "'BRAZIL')\n"
+               "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("['ARGENTINA', 'BRAZIL', 'CANADA', 'PERU', 'UNITED STATES']\n4\n", python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE stmt0 FROM ")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE prepare_test_stmt FROM SELECT 1\"")) << requests;
+    EXPECT_EQ(2u, CountOf(requests, "\"body\": \"PREPARE ")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TrinoParameterDMTest,
                          ::testing::Values(std::vector<std::string>{"--strict-body"},
                                            std::vector<std::string>{"--version", "0.213-e"}));
@@ -236,5 +318,44 @@ TEST_F(TrinoQueryDMTest, AServerErrorIsHY000WithItsText)
                                         "    print(error.args[0], 'no_such_table' in error.args[1])\n");
     ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
     EXPECT_EQ("HY000 True\n", python.m_stdout);
+}
+
+// A prepare the driver skips (ForceNoPrepare, or a text longer than MaxPreparedQuerySize while prepared
+// statements travel in a header) runs the text with the values written in, at every execution.
+TEST_F(TrinoQueryDMTest, SkippedPreparesRunTheirTextWithTheValuesAtEveryExecution)
+{
+    Start({"--strict-body"}, {"ForceNoPrepare=1"});
+    const ProcessResult python = Python(
+        "for round in range(2):\n"
+        "    cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
+        "    print([row[0] for row in cursor.fetchall()])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    const std::string rows = "['ARGENTINA', 'BRAZIL', 'CANADA', 'PERU', 'UNITED STATES']\n";
+    EXPECT_EQ(rows + rows, python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(0u, CountOf(requests, "PREPARE")) << requests;
+    EXPECT_EQ(2u, CountOf(requests, "WHERE regionkey = TINYINT '1' ORDER BY name")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoQueryDMTest, ATextTooLongForTheHeaderRunsWithItsValuesWrittenIn)
+{
+    Start({"--strict-body"}, {"MaxPreparedQuerySize=200"});
+    const ProcessResult python =
+        Python("pad = 'x' * 300\n"
+               "for value in ('a', \"it's\"):\n"
+               "    cursor.execute(\"SELECT ? AS v, '\" + pad + \"' AS pad\", value)\n"
+               "    row = cursor.fetchone()\n"
+               "    print(row[0], row[1] == pad)\n"
+               "cursor.execute('SELECT ? AS v', 'short')\n"
+               "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("a True\nit's True\nshort\n", python.m_stdout);
+    const std::string requests = ReadRequests();
+    // Only the short text is prepared on the server.
+    EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE stmt")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, " FROM SELECT ? AS v\"")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "SELECT 'it''s' AS v, 'xxx")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 } // namespace

@@ -149,6 +149,11 @@ class FunctionTest(ServerTest):
         cols, rows = self.query("SELECT * FROM (SELECT n, name AS label FROM numbers) T LIMIT 0")
         self.assertEqual([c["name"] for c in cols], ["n", "label"])
         self.assertEqual(rows, [])
+        # expressions keep their types although no row comes back
+        cols, _ = self.query("SELECT * FROM (SELECT CAST(NULL AS varchar) AS v, 'abc' AS pad, n + 1 AS m "
+                             "FROM numbers WHERE n = NULL) T LIMIT 0")
+        self.assertEqual([(c["name"], c["type"]) for c in cols],
+                         [("v", "varchar"), ("pad", "varchar(3)"), ("m", "integer")])
 
     def test_aggregates_keep_column_types(self):
         cols, rows = self.query("SELECT max(c_date), min(c_decimal_10_2), count(c_date), sum(c_integer) "

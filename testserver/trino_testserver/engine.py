@@ -1183,6 +1183,19 @@ class Database:
             else:
                 name = "_col%d" % k
             items.append(SelectItem(name, self._expr_type(expr), aliased=alias is not None))
+        if len(items) == 1 and items[0].star and i + 1 < len(s) and s[i].is_kw("FROM") and s[i + 1].is_op("("):
+            # SELECT * FROM (subquery) [alias] ...: the subquery's items, typed even when no row comes back
+            end = match_paren(s, i + 1)
+            k = end + 1
+            if k < len(s) and s[k].is_kw("AS"):
+                k += 1
+            if k < len(s) and s[k].kind in ("id", "qid") and not s[k].is_kw("WHERE", "LIMIT", "ORDER", "OFFSET",
+                                                                              "FETCH"):
+                k += 1
+            if k == len(s) or s[k].is_kw("WHERE", "LIMIT", "ORDER", "OFFSET", "FETCH"):
+                inner = self.select_items(s[i + 2:end])
+                if inner and not any(it.star for it in inner):
+                    return inner
         return items
 
     def _expr_type(self, expr):

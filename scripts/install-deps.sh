@@ -11,6 +11,7 @@ packages=("$@")
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyodbc tinyproxy locales libzstd1
   libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
+  libdbd-odbc-perl
 )
 # Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

@@ -153,9 +153,7 @@ $dbh->disconnect;
 
 // iusql binds no parameters: its parameterized INSERT is the server's PREPARE and EXECUTE ... USING, whose
 // prepared statement the driver keeps for the connection.
-// Disabled: an EXECUTE whose answer carries an update type ("INSERT", updateCount 2) gives neither a result
-// nor a row count (SQLRowCount -1): a result set that meets an update type drains it and drops the count.
-TEST_F(TrinoIsqlDMTest, DISABLED_IusqlRunsAParameterizedInsertWithItsCountThroughTheWideEntryPoints)
+TEST_F(TrinoIsqlDMTest, IusqlRunsAParameterizedInsertWithItsCountThroughTheWideEntryPoints)
 {
     Start();
     const ProcessResult iusql =

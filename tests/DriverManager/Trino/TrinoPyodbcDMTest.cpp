@@ -148,9 +148,17 @@ cursor.execute(long_statement, 5)
 print('long', tuple(cursor.fetchone()))
 cursor.execute(long_statement, 6)
 print('long', tuple(cursor.fetchone()))
+# The application's own PREPARE and EXECUTE: an EXECUTE of an INSERT gives its count, one of a SELECT its rows.
+cursor.execute('PREPARE ins FROM INSERT INTO memory.default.many_1 VALUES (?, ?, 0.5, NULL), (?, NULL, 1, NULL)')
+cursor.execute("EXECUTE ins USING 100, 'x', 101")
+print('execute insert', cursor.rowcount, cursor.description)
+cursor.execute('PREPARE sel FROM SELECT a, b FROM memory.default.many_1 WHERE a >= ? ORDER BY a')
+print('execute select', [tuple(r) for r in cursor.execute('EXECUTE sel USING 100').fetchall()])
 )");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_EQ("slow True 40\nfast True 40\nlong (5, 3000)\nlong (6, 3000)\n", python.m_stdout);
+    EXPECT_EQ("slow True 40\nfast True 40\nlong (5, 3000)\nlong (6, 3000)\nexecute insert 2 None\n"
+              "execute select [(100, 'x'), (101, None)]\n",
+              python.m_stdout);
     const std::string requests = ReadRequests();
     if (isBody)
     {

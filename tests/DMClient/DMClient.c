@@ -726,7 +726,8 @@ static long long CentsOf(const SQLCHAR* text)
 
 static long long FoldVolumeRow(const struct VolumeRow* row)
 {
-    long long sum = row->id + row->intCol + (long long)(row->dbl * 4) + CentsOf(row->amount) + row->nameLength;
+    long long sum =
+        row->id + row->intCol + (long long)(row->dbl * 4) + CentsOf(row->amount) + row->nameLength;
     sum += row->day.year * 10000LL + row->day.month * 100 + row->day.day;
     sum += ((row->ts.hour * 60 + row->ts.minute) * 60 + row->ts.second) * 1000LL + row->ts.fraction / 1000000;
     sum += row->flag;
@@ -739,12 +740,18 @@ static void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, 
     struct VolumeRow* rows = calloc(rowSetSize, sizeof(struct VolumeRow));
     /* Column-wise: one array per value and per length. */
     unsigned char* columns[VOLUME_COLUMNS * 2];
-    static const SQLSMALLINT C_TYPES[VOLUME_COLUMNS] = {SQL_C_SBIGINT, SQL_C_SLONG,          SQL_C_DOUBLE,
-                                                        SQL_C_CHAR,    SQL_C_CHAR,           SQL_C_TYPE_DATE,
-                                                        SQL_C_TYPE_TIMESTAMP, SQL_C_BIT,     SQL_C_CHAR};
-    static const SQLLEN SIZES[VOLUME_COLUMNS] = {sizeof(SQLBIGINT), sizeof(SQLINTEGER), sizeof(SQLDOUBLE),
-                                                 24, VOLUME_TEXT, sizeof(SQL_DATE_STRUCT),
-                                                 sizeof(SQL_TIMESTAMP_STRUCT), 1, VOLUME_TEXT};
+    static const SQLSMALLINT C_TYPES[VOLUME_COLUMNS] = {SQL_C_SBIGINT,        SQL_C_SLONG, SQL_C_DOUBLE,
+                                                        SQL_C_CHAR,           SQL_C_CHAR,  SQL_C_TYPE_DATE,
+                                                        SQL_C_TYPE_TIMESTAMP, SQL_C_BIT,   SQL_C_CHAR};
+    static const SQLLEN SIZES[VOLUME_COLUMNS] = {sizeof(SQLBIGINT),
+                                                 sizeof(SQLINTEGER),
+                                                 sizeof(SQLDOUBLE),
+                                                 24,
+                                                 VOLUME_TEXT,
+                                                 sizeof(SQL_DATE_STRUCT),
+                                                 sizeof(SQL_TIMESTAMP_STRUCT),
+                                                 1,
+                                                 VOLUME_TEXT};
     const size_t OFFSETS[VOLUME_COLUMNS * 2] = {
         offsetof(struct VolumeRow, id),     offsetof(struct VolumeRow, idLength),
         offsetof(struct VolumeRow, intCol), offsetof(struct VolumeRow, intLength),
@@ -844,8 +851,8 @@ static void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
             first = indicator;
         ++chunks;
         /* A full chunk holds chunk - 1 characters and the terminator. */
-        const size_t piece = ((SQL_NO_TOTAL == indicator) || (indicator >= chunk)) ? (size_t)chunk - 1
-                                                                                    : (size_t)indicator;
+        const size_t piece =
+            ((SQL_NO_TOTAL == indicator) || (indicator >= chunk)) ? (size_t)chunk - 1 : (size_t)indicator;
         if (total + piece <= length)
             memcpy(back + total, buffer, piece);
         total += piece;
@@ -997,7 +1004,8 @@ static int Script(const char* connectionString)
         {
             SQLCHAR text[4096] = {0};
             SQLINTEGER length = 0;
-            const SQLRETURN rc = SQLNativeSql(connection, (SQLCHAR*)rest, SQL_NTS, text, sizeof text, &length);
+            const SQLRETURN rc =
+                SQLNativeSql(connection, (SQLCHAR*)rest, SQL_NTS, text, sizeof text, &length);
             printf("native rc=%d length=%d %s\n", (int)rc, (int)length, (const char*)text);
         }
         else if (0 == strcmp(line, "dbmsver"))

@@ -1,7 +1,7 @@
 // Authentication end to end through the Driver Manager: no authentication, Basic over TLS, bearer tokens,
 // Negotiate against the KDC fixture (through libcurl with the credential cache, and through the driver's
-// GSSAPI with kinit by keytab and by password), TLS refusals (a foreign CA, a name that doesn't match) and the
-// TLS fixture's Basic-auth proxies; a trace-level driver log of it all holds no secret.
+// GSSAPI with kinit by keytab and by password), TLS refusals (a foreign CA, a name that doesn't match) and
+// the TLS fixture's Basic-auth proxies; a trace-level driver log of it all holds no secret.
 
 #include "TrinoDMSupport.h"
 
@@ -88,7 +88,8 @@ class TrinoAuthenticationDMTest : public ::testing::Test
             m_environment.Run({"/usr/bin/python3", "-c", CONNECT_SCRIPT, in_connectionString});
         EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
         EXPECT_FALSE(Velmo::TestUtils::HasSanitizerReport(python.m_stderr)) << python.m_stderr;
-        return python.m_stdout.empty() ? python.m_stderr : python.m_stdout.substr(0, python.m_stdout.size() - 1);
+        return python.m_stdout.empty() ? python.m_stderr
+                                       : python.m_stdout.substr(0, python.m_stdout.size() - 1);
     }
 
     // Every log file the driver wrote into the test's folder.
@@ -114,9 +115,11 @@ TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsRepo
         std::vector<std::string> m_arguments;
         VelmoTest::TrinoTestServer m_process;
     };
-    Server tlsBasic{{"--auth", "basic", "--user", std::string("alice:") + PASSWORD, "--tls-cert", Tls("good.pem"),
-                     "--tls-key", Tls("good.key")}, {}};
-    Server otherName{{"--host", "127.0.0.2", "--tls-cert", Tls("good.pem"), "--tls-key", Tls("good.key")}, {}};
+    Server tlsBasic{{"--auth", "basic", "--user", std::string("alice:") + PASSWORD, "--tls-cert",
+                     Tls("good.pem"), "--tls-key", Tls("good.key")},
+                    {}};
+    Server otherName{{"--host", "127.0.0.2", "--tls-cert", Tls("good.pem"), "--tls-key", Tls("good.key")},
+                     {}};
     Server bearer{{"--auth", "bearer", "--token", TOKEN}, {}};
     Server negotiate{{"--auth", "negotiate", "--keytab", Kdc("service.keytab")}, {}};
     Server plain{{}, {}};
@@ -162,21 +165,26 @@ TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsRepo
         {"a foreign CA",
          at(tlsBasic, "localhost") + tlsKeys + Tls("foreign-root.pem") +
              ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD,
-         "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: SSL certificate "
+         "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: SSL "
+         "certificate "
          "problem: unable to get local issuer certificate"},
-        {"a name the certificate does not hold", at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";UID=bob",
+        {"a name the certificate does not hold",
+         at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";UID=bob",
          "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: SSL: no "
          "alternative certificate subject name matches target host name '127.0.0.2'"},
         {"a name mismatch allowed",
-         at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";AllowHostNameCNMismatch=1;UID=bob", "ok bob"},
+         at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";AllowHostNameCNMismatch=1;UID=bob",
+         "ok bob"},
         {"bearer", at(bearer, "127.0.0.1") + ";AuthenticationType=JWT Authentication;AccessToken=" + TOKEN,
          "ok None"},
-        {"bearer, another token", at(bearer, "127.0.0.1") + ";AuthenticationType=JWT Authentication;AccessToken=x",
+        {"bearer, another token",
+         at(bearer, "127.0.0.1") + ";AuthenticationType=JWT Authentication;AccessToken=x",
          "28000 [28000] [Quintaris][Trino] (10123) The access token is not valid."},
-        {"negotiate through libcurl", at(negotiate, "localhost") + kerberos + ";UseGSSAPI=0", "ok alice@TEST.LOCAL"},
+        {"negotiate through libcurl", at(negotiate, "localhost") + kerberos + ";UseGSSAPI=0",
+         "ok alice@TEST.LOCAL"},
         {"negotiate through GSSAPI, kinit by keytab",
-         at(negotiate, "localhost") + kerberos + ";UseGSSAPI=1;KinitType=Kinit with Keytab;KerberosKeytab=" +
-             Kdc("alice.keytab"),
+         at(negotiate, "localhost") + kerberos +
+             ";UseGSSAPI=1;KinitType=Kinit with Keytab;KerberosKeytab=" + Kdc("alice.keytab"),
          "ok alice@TEST.LOCAL"},
         {"negotiate through GSSAPI, kinit by password",
          at(negotiate, "localhost") + kerberos +
@@ -191,7 +199,8 @@ TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsRepo
         {"a Basic-auth proxy, a wrong password",
          at(tlsBasic, "localhost") + tlsKeys + Tls("root.pem") +
              ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD +
-             ";ProxyHost=127.0.0.1;ProxyPort=" + ReadText(Tls("authproxy.port")) + ";ProxyUID=alice;ProxyPWD=wrong",
+             ";ProxyHost=127.0.0.1;ProxyPort=" + ReadText(Tls("authproxy.port")) +
+             ";ProxyUID=alice;ProxyPWD=wrong",
          "HY000 [HY000] [Quintaris][Trino] (10119) The request to the server failed: CONNECT tunnel failed, "
          "response 407"},
     };
@@ -211,8 +220,8 @@ TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsRepo
     const std::string logs = ReadDriverLogs();
     EXPECT_TRUE(Contains(logs, "TRACE")) << logs.substr(0, 2000);
     for (const std::string& secret :
-         {std::string(PASSWORD), std::string(TOKEN), ReadText(Kdc("alice.password")), ReadText(Tls("proxy.password")),
-          ReadText(Tls("authproxy.password"))})
+         {std::string(PASSWORD), std::string(TOKEN), ReadText(Kdc("alice.password")),
+          ReadText(Tls("proxy.password")), ReadText(Tls("authproxy.password"))})
         EXPECT_FALSE(Contains(logs, secret)) << secret;
 }
 } // namespace

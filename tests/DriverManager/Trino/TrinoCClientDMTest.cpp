@@ -24,11 +24,13 @@ class TrinoCClientDMTest : public Velmo::TrinoDM::TrinoDMTest
     {
         const ProcessResult python = m_environment->RunPython(
             "import sys\nsys.path.insert(0, '" +
-            std::filesystem::path(VelmoTest::TrinoTestServer::ServerScript()).parent_path().string() + "')\nfrom trino_testserver import seed\n" + R"PY(
+            std::filesystem::path(VelmoTest::TrinoTestServer::ServerScript()).parent_path().string() +
+            "')\nfrom trino_testserver import seed\n" + R"PY(
 def cents(text):
     return int(text.replace('.', ''))
 total = 0
-N = )PY" + std::to_string(in_rows) + R"PY(
+N = )PY" + std::to_string(in_rows) +
+            R"PY(
 for i in range(N):
     r = seed.volume_row(i)
     y, m, d = (int(p) for p in r[5].split('-'))
@@ -51,11 +53,12 @@ TEST_F(TrinoCClientDMTest, ArraysOfRowsByRowAndByColumnGiveTheServersChecksum)
     const std::string expected = VolumeChecksum(5000);
     ASSERT_FALSE(expected.empty());
     // Row sets of 1 and of 1000 rows over pages of 700 rows: row sets straddle pages.
-    const ProcessResult client = Client({"script", ConnectionString()}, "arrays rows 1 SELECT * FROM tpch.gen.rows_5000\n"
-                                                                        "arrays columns 1 SELECT * FROM tpch.gen.rows_5000\n"
-                                                                        "arrays rows 1000 SELECT * FROM tpch.gen.rows_5000\n"
-                                                                        "arrays columns 1000 SELECT * FROM tpch.gen.rows_5000\n"
-                                                                        "arrays columns 1000 SELECT * FROM tpch.gen.rows_0\n");
+    const ProcessResult client =
+        Client({"script", ConnectionString()}, "arrays rows 1 SELECT * FROM tpch.gen.rows_5000\n"
+                                               "arrays columns 1 SELECT * FROM tpch.gen.rows_5000\n"
+                                               "arrays rows 1000 SELECT * FROM tpch.gen.rows_5000\n"
+                                               "arrays columns 1000 SELECT * FROM tpch.gen.rows_5000\n"
+                                               "arrays columns 1000 SELECT * FROM tpch.gen.rows_0\n");
     EXPECT_CLEAN_RUN(client);
     EXPECT_EQ("SQLDriverConnect rc=0\narrays " + expected + " rowsets=5000\narrays " + expected +
                   " rowsets=5000\narrays " + expected + " rowsets=5\narrays " + expected +
@@ -90,35 +93,36 @@ rows
     EXPECT_CLEAN_RUN(client);
     // 70000 characters in chunks of 4096 bytes (4095 characters and the terminator): 18 chunks, the first
     // telling no total (the driver does not transcode ahead to count).
-    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0",
-                                        "longtext chunks=18 length=70000 first=-4 same=1 end=100",
-                                        "longtext chunks=2 length=65537 first=-4 same=1 end=100",
-                                        "exec rc=0",
-                                        "rowcount -1 rc=0",
-                                        "paramarray rc=0 processed=3",
-                                        "set 1",
-                                        "more rc=0",
-                                        "set 1",
-                                        "more rc=0",
-                                        "set 1",
-                                        "more rc=100",
-                                        "exec rc=0",
-                                        "rowcount -1 rc=0",
-                                        "row 1000|set 0",
-                                        "row 2000|set 1",
-                                        "row 3000|set 2",
-                                        "fetch rc=100",
-                                        "more rc=100",
-                                        "exec rc=0",
-                                        "rowcount 2 rc=0",
-                                        "more rc=100",
-                                        "native rc=0 length=43 SELECT UPPER('a'), DATE '2024-01-31' FROM t",
-                                        "dbmsver rc=0 413",
-                                        "async first=2 cancel=0 end=-1",
-                                        "diag HY008 10135 [Quintaris][Trino] (10135) The operation was canceled.",
-                                        "exec rc=0",
-                                        "row 10",
-                                        "fetch rc=100"}),
-              Velmo::TestUtils::SplitLines(client.m_stdout));
+    EXPECT_EQ(
+        (std::vector<std::string>{"SQLDriverConnect rc=0",
+                                  "longtext chunks=18 length=70000 first=-4 same=1 end=100",
+                                  "longtext chunks=2 length=65537 first=-4 same=1 end=100",
+                                  "exec rc=0",
+                                  "rowcount -1 rc=0",
+                                  "paramarray rc=0 processed=3",
+                                  "set 1",
+                                  "more rc=0",
+                                  "set 1",
+                                  "more rc=0",
+                                  "set 1",
+                                  "more rc=100",
+                                  "exec rc=0",
+                                  "rowcount -1 rc=0",
+                                  "row 1000|set 0",
+                                  "row 2000|set 1",
+                                  "row 3000|set 2",
+                                  "fetch rc=100",
+                                  "more rc=100",
+                                  "exec rc=0",
+                                  "rowcount 2 rc=0",
+                                  "more rc=100",
+                                  "native rc=0 length=43 SELECT UPPER('a'), DATE '2024-01-31' FROM t",
+                                  "dbmsver rc=0 413",
+                                  "async first=2 cancel=0 end=-1",
+                                  "diag HY008 10135 [Quintaris][Trino] (10135) The operation was canceled.",
+                                  "exec rc=0",
+                                  "row 10",
+                                  "fetch rc=100"}),
+        Velmo::TestUtils::SplitLines(client.m_stdout));
 }
 } // namespace

@@ -22,6 +22,7 @@ using TestUtils::ProcessResult;
 
 // The rows of memory.default.all_types as isql shows them through SQL_C_CHAR (NaN, infinities, decimals and
 // intervals as the driver's text forms; binary as hexadecimal; NULL as an empty cell), ordered by id.
+// clang-format off
 inline const std::vector<std::vector<std::string>> ALL_TYPES_TEXT = {
     {"1", "1", "127", "32767", "2147483647", "9223372036854775807", "1.5", "3.14159265358979", "12345678.90",
      "12345678901234567890123456789012345678", "1234567890123456789012345678.1234567890", "hello",
@@ -55,11 +56,12 @@ inline const std::vector<std::string> ALL_TYPES_NAMES = {
     "c_time_9",     "c_time_tz",     "c_timestamp_0",   "c_timestamp_3",  "c_timestamp_6",
     "c_timestamp_9", "c_timestamp_tz_3", "c_timestamp_tz_6", "c_interval_ym", "c_interval_ds",
     "c_array",      "c_map",         "c_row",           "c_uuid",         "c_ipaddress"};
+// clang-format on
 
 // The cells of a delimited isql output (-x0x1e): every row has in_columns cells, so a line break inside a
 // value is kept in it. Lines before the first row that has the delimiter are skipped.
-inline std::vector<std::vector<std::string>> DelimitedRows(const std::string& in_output, std::size_t in_columns,
-                                                           char in_delimiter = '\x1e')
+inline std::vector<std::vector<std::string>> DelimitedRows(const std::string& in_output,
+                                                           std::size_t in_columns, char in_delimiter = '\x1e')
 {
     std::vector<std::vector<std::string>> rows;
     std::size_t at = in_output.find(in_delimiter);
@@ -93,7 +95,8 @@ class TrinoDMTest : public ::testing::Test
   protected:
     // Starts the server with the arguments (and a request log), then writes the DSN "trino" (user alice)
     // with the keys; in_driverSettings go into the product settings file.
-    void Start(std::vector<std::string> in_serverArguments = {}, const std::vector<std::string>& in_dsnKeys = {},
+    void Start(std::vector<std::string> in_serverArguments = {},
+               const std::vector<std::string>& in_dsnKeys = {},
                const std::vector<std::string>& in_driverSettings = {})
     {
         m_environment = std::make_unique<OdbcTestEnvironment>(TestUtils::ShippedDriver{}, in_driverSettings);
@@ -146,7 +149,8 @@ class TrinoDMTest : public ::testing::Test
     }
 
     // DMClient with a script on its standard input, checking leaks.
-    ProcessResult Client(const std::vector<std::string>& in_arguments, const std::string& in_script = {}) const
+    ProcessResult Client(const std::vector<std::string>& in_arguments,
+                         const std::string& in_script = {}) const
     {
         std::vector<std::string> arguments{VELMO_DM_CLIENT};
         arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
@@ -162,7 +166,7 @@ class TrinoDMTest : public ::testing::Test
 #define EXPECT_CLEAN_RUN(result)                                                                             \
     do                                                                                                       \
     {                                                                                                        \
-        EXPECT_EQ(0, (result).m_exitCode) << (result).m_stdout << (result).m_stderr;                       \
+        EXPECT_EQ(0, (result).m_exitCode) << (result).m_stdout << (result).m_stderr;                         \
         EXPECT_FALSE(::Velmo::TestUtils::HasSanitizerReport((result).m_stderr)) << (result).m_stderr;        \
     } while (false)
 } // namespace Velmo::TrinoDM

@@ -26,8 +26,8 @@ constexpr const char ALL_TYPES_QUERY[] = "SELECT * FROM memory.default.all_types
 TEST_F(TrinoIsqlDMTest, EveryClientShowsEveryTypeOfAllTypesExactly)
 {
     Start();
-    // iusql copies its input lines over themselves (strncpy with overlapping ranges): the sanitizer's check of
-    // that is iusql's own fault, so it is off for iusql, whose calls into the driver stay checked.
+    // iusql copies its input lines over themselves (strncpy with overlapping ranges): the sanitizer's check
+    // of that is iusql's own fault, so it is off for iusql, whose calls into the driver stay checked.
     struct Case
     {
         const char* m_description;
@@ -39,8 +39,10 @@ TEST_F(TrinoIsqlDMTest, EveryClientShowsEveryTypeOfAllTypesExactly)
         {"isql -v -3 with the DSN", {"isql", "-v", "-3", "trino", "-b", "-x0x1e", "-c"}, true, false},
         {"isql -v -3 -k", {"isql", "-v", "-3", "-k", ConnectionString(), "-b", "-x0x1e", "-c"}, true, false},
         {"plain isql (ODBC 2)", {"isql", "-v", "trino", "-b", "-x0x1e"}, false, false},
-        {"iusql", {"env", "ASAN_OPTIONS=detect_leaks=0:replace_str=0", "iusql", "-v", "trino", "-b", "-x0x1e"},
-         false, true},
+        {"iusql",
+         {"env", "ASAN_OPTIONS=detect_leaks=0:replace_str=0", "iusql", "-v", "trino", "-b", "-x0x1e"},
+         false,
+         true},
     };
     for (const Case& row : cases)
     {
@@ -50,7 +52,9 @@ TEST_F(TrinoIsqlDMTest, EveryClientShowsEveryTypeOfAllTypesExactly)
         std::vector<std::vector<std::string>> expected = ALL_TYPES_TEXT;
         // iusql's delimited output writes each UTF-16 unit it read as its low byte.
         if (row.m_isNarrowed)
-            expected[2][11] = "\xfcn\xef" "c\xf8" "d\xe9 \x13";
+            expected[2][11] = "\xfcn\xef"
+                              "c\xf8"
+                              "d\xe9 \x13";
         if (row.m_hasHeader)
             expected.insert(expected.begin(), ALL_TYPES_NAMES);
         EXPECT_EQ(expected, DelimitedRows(client.m_stdout, ALL_TYPES_NAMES.size())) << client.m_stdout;
@@ -111,14 +115,17 @@ TEST_F(TrinoIsqlDMTest, DmlShowsItsRowCountsAndErrorsTheirStatesAndTheDriversTex
     const ProcessResult noServer =
         Run({"isql", "-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=1;UID=alice"});
     EXPECT_EQ(1, noServer.m_exitCode);
-    EXPECT_TRUE(Contains(noServer.m_stdout, "[HY000][Quintaris][Trino] (10119) The request to the server failed: "
-                                            "Failed to connect to 127.0.0.1 port 1"))
+    EXPECT_TRUE(Contains(noServer.m_stdout,
+                         "[HY000][Quintaris][Trino] (10119) The request to the server failed: "
+                         "Failed to connect to 127.0.0.1 port 1"))
         << noServer.m_stdout;
-    const ProcessResult badPort = Run({"isql", "-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=99999"});
+    const ProcessResult badPort =
+        Run({"isql", "-v", "-3", "-k", "DRIVER=Quintaris;Host=127.0.0.1;Port=99999"});
     EXPECT_EQ(1, badPort.m_exitCode);
-    EXPECT_TRUE(Contains(badPort.m_stdout,
-                         "[HY000][Quintaris][DriverSupport] (11016) The value of Port is not a port number from 0 "
-                         "to 65535."))
+    EXPECT_TRUE(
+        Contains(badPort.m_stdout,
+                 "[HY000][Quintaris][DriverSupport] (11016) The value of Port is not a port number from 0 "
+                 "to 65535."))
         << badPort.m_stdout;
 }
 
@@ -142,11 +149,13 @@ $dbh->disconnect;
     EXPECT_CLEAN_RUN(perl);
     // DBD::ODBC reads varbinary as its bytes.
     std::vector<std::vector<std::string>> expected = ALL_TYPES_TEXT;
-    expected[0][14] = std::string("\x00\x01" "binary\xff", 9);
+    expected[0][14] = std::string("\x00\x01"
+                                  "binary\xff",
+                                  9);
     expected[3][14] = "abc";
     const std::vector<std::vector<std::string>> rows = DelimitedRows(perl.m_stdout, ALL_TYPES_NAMES.size());
-    EXPECT_EQ(expected, std::vector<std::vector<std::string>>(rows.begin(), rows.begin() + std::min<std::size_t>(
-                                                                                             4, rows.size())));
+    EXPECT_EQ(expected, std::vector<std::vector<std::string>>(
+                            rows.begin(), rows.begin() + std::min<std::size_t>(4, rows.size())));
     EXPECT_TRUE(Contains(perl.m_stdout, "count 1\ncount 1\n7|O'Brien|8|NULL\n")) << perl.m_stdout;
     EXPECT_TRUE(Contains(ReadRequests(), "EXECUTE stmt")) << ReadRequests();
 }

@@ -47,10 +47,10 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
     {
         SCOPED_TRACE(row.m_description);
         const std::string keys = ConnectionString().substr(ConnectionString().find(';'));
-        const ProcessResult cycles = Client({"querycycles", std::string("DRIVER=") + row.m_driver + keys,
-                                             std::to_string(row.m_cycles), "SELECT * FROM memory.default.numbers",
-                                             m_environment->GetLibraryPath(), VELMO_ICU_LIBRARY, I18nLibrary(),
-                                             VELMO_ODBCINST_LIBRARY});
+        const ProcessResult cycles =
+            Client({"querycycles", std::string("DRIVER=") + row.m_driver + keys, std::to_string(row.m_cycles),
+                    "SELECT * FROM memory.default.numbers", m_environment->GetLibraryPath(),
+                    VELMO_ICU_LIBRARY, I18nLibrary(), VELMO_ODBCINST_LIBRARY});
         EXPECT_CLEAN_RUN(cycles);
         int threads = 0;
         int mapped = -1;
@@ -61,8 +61,8 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
         EXPECT_EQ(1, threads);
         EXPECT_EQ(row.m_mapped, mapped);
         // Kept loaded, what the driver holds once (its settings, its message files) is in place after the
-        // first cycle: later cycles may grow the heap by little. Unloaded, each load leaves the sanitizer's exit
-        // entries and the installer library's cache, as in the driver's load cycles.
+        // first cycle: later cycles may grow the heap by little. Unloaded, each load leaves the sanitizer's
+        // exit entries and the installer library's cache, as in the driver's load cycles.
         EXPECT_GT((1 == row.m_mapped) ? 64L * 1024 : 2048L * row.m_cycles, grown);
     }
     EXPECT_EQ(210u, CountOf(ReadRequests(), "\"body\": \"SELECT * FROM memory.default.numbers\""));

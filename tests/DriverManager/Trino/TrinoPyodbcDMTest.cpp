@@ -1,6 +1,6 @@
 // The shipped driver through pyodbc: every Trino type as its Python object, parameters of every Python type,
-// executemany with and without parameter arrays, transactions, sessions, roles and USE, prepared statements in
-// header and body mode (with a "$zstd:" statement), and a million rows over many pages.
+// executemany with and without parameter arrays, transactions, sessions, roles and USE, prepared statements
+// in header and body mode (with a "$zstd:" statement), and a million rows over many pages.
 
 #include "TrinoDMSupport.h"
 
@@ -201,9 +201,10 @@ cursor.execute('SELECT 1').fetchall()
     EXPECT_EQ("insert 2\nafter rollback 0\nafter commit 1\nsession ['2h']\nuse True\n", python.m_stdout);
     // The last statement carries the session, the role and the catalog and schema of USE.
     const std::string requests = ReadRequests();
-    const std::string last = requests.substr(requests.rfind("\"body\": \"SELECT 1\"") == std::string::npos
-                                                 ? 0
-                                                 : requests.rfind("{", requests.rfind("\"body\": \"SELECT 1\"")));
+    const std::string last =
+        requests.substr(requests.rfind("\"body\": \"SELECT 1\"") == std::string::npos
+                            ? 0
+                            : requests.rfind("{", requests.rfind("\"body\": \"SELECT 1\"")));
     EXPECT_TRUE(Contains(last, "[\"X-Trino-Role\", \"memory=ROLE%7Badmin%7D\"]")) << last;
     EXPECT_TRUE(Contains(last, "[\"X-Trino-Catalog\", \"memory\"]")) << last;
     EXPECT_TRUE(Contains(last, "[\"X-Trino-Schema\", \"sales\"]")) << last;
@@ -218,7 +219,8 @@ TEST_F(TrinoPyodbcDMTest, CancelFromAThreadEndsAHeldSelectAndAHeldInsert)
     const ProcessResult python = Python(R"(
 import json, threading, time, urllib.request
 def configure(settings):
-    request = urllib.request.Request('http://)" + m_server.GetHostAndPort() + R"(/_test/config',
+    request = urllib.request.Request('http://)" +
+                                        m_server.GetHostAndPort() + R"(/_test/config',
                                      data=json.dumps(settings).encode(), method='POST')
     urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).close()
 configure({'queued_pages': 1, 'hold': 20})
@@ -239,7 +241,8 @@ print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fet
 )");
     EXPECT_CLEAN_RUN(python);
     EXPECT_EQ("HY008 True\nHY008 True\nafter True\n", python.m_stdout);
-    EXPECT_LE(2u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/")) << ReadRequests();
+    EXPECT_LE(2u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
+        << ReadRequests();
 }
 
 // A million rows over a thousand pages: pyodbc reads every cell through SQLGetData (nine million calls into
@@ -250,7 +253,8 @@ TEST_F(TrinoPyodbcDMTest, AMillionRowsOverManyPagesGiveTheServersChecksum)
     Start({"--preencoded"});
     const ProcessResult python = Python(R"(
 import sys
-sys.path.insert(0, ')" + std::string(VELMO_TEST_DATA_DIR) + R"(/../../testserver')
+sys.path.insert(0, ')" + std::string(VELMO_TEST_DATA_DIR) +
+                                        R"(/../../testserver')
 from trino_testserver import seed
 N = 1000000
 def fold(r):

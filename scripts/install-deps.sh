@@ -12,6 +12,7 @@ packages=("$@")
   python3 python3-pyodbc tinyproxy locales libzstd1
   libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
   xdg-utils
+  libdbd-odbc-perl
 )
 # Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

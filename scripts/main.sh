@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project in Release and runs the main job: the project's test server
 # is started locally, the built driver is registered with unixODBC in a temporary ODBCSYSINI/ODBCINI, a real
-# query runs through isql and shows its rows, then the benchmarks run (the fetch benchmark against the same
-# server, then the Google Benchmark programs).
+# query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
+# benchmarks run (the fetch benchmark against the same server, then the Google Benchmark programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -43,6 +43,11 @@ export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 echo "== a query through isql"
 echo "SELECT n.name, r.name AS region FROM tpch.tiny.nation n JOIN tpch.tiny.region r ON n.regionkey = r.regionkey ORDER BY n.name" \
   | isql -v -b trino
+
+echo "== a row of every type of memory.default.all_types, through isql (column, value)"
+echo "SELECT * FROM memory.default.all_types WHERE id = 1" | isql -b -c -x0x1f trino \
+  | awk -F $'\x1f' 'NR == 1 { for (i = 1; i <= NF; i++) name[i] = $i; next }
+                     NR == 2 { for (i = 1; i <= NF; i++) printf "%-18s %s\n", name[i], $i }'
 
 echo "== bench_fetch_rows"
 build/release/benchmarks/bench_fetch_rows "DSN=trino" "http://127.0.0.1:$port" \

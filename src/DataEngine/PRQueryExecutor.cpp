@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -395,12 +396,35 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
         FormatNextParameterSet(*in_inputs, settings, literals);
         return ReplaceParameterMarkers(m_text, m_markers, literals);
     };
+    try
+    {
+        RunSets(setCount, nextText, in_warningListener, in_statuses);
+    }
+    catch (const DSI::OperationCanceledException&)
+    {
+        throw;
+    }
+    catch (const Support::ErrorException&)
+    {
+        // A cancel ends the transfer in progress, which then fails as a request error: the statement
+        // reports the cancel itself.
+        if (m_isCanceled.load())
+            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+        throw;
+    }
+    m_results.Reset();
+}
+
+void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std::string()>& in_nextText,
+                              Support::IWarningListener* in_warningListener,
+                              DSI::IParameterSetStatusSet* in_statuses)
+{
     if (m_isRowCount)
     {
         m_results.Clear();
-        for (std::uint32_t set = 0; set < setCount; ++set)
+        for (std::uint32_t set = 0; set < in_setCount; ++set)
         {
-            const std::int64_t count = RunRowCount(nextText(), in_warningListener);
+            const std::int64_t count = RunRowCount(in_nextText(), in_warningListener);
             AutoPtr<DSI::DSISimpleRowCountResult> result(new DSI::DSISimpleRowCountResult(0));
             if (count >= 0)
                 result->SetRowCount(static_cast<std::uint64_t>(count), true);
@@ -413,14 +437,13 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
     }
     else
     {
-        m_resultSet->Execute(nextText());
+        m_resultSet->Execute(in_nextText());
         if (nullptr != in_statuses)
         {
-            for (std::uint32_t set = 0; set < setCount; ++set)
+            for (std::uint32_t set = 0; set < in_setCount; ++set)
                 in_statuses->SetStatus(set + 1, DSI::DSI_PARAM_SET_SUCCESS);
         }
     }
-    m_results.Reset();
 }
 
 DSI::IResults* PRQueryExecutor::GetResults()

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void Deallocate() noexcept;
     // Runs a text without output to its last page; its row count (-1 unknown).
     std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener);
+    // Runs the texts of the parameter sets (nextText gives each in turn) into the results.
+    void RunSets(std::uint32_t in_setCount, const std::function<std::string()>& in_nextText,
+                 Support::IWarningListener* in_warningListener, DSI::IParameterSetStatusSet* in_statuses);
     void ThrowIfCanceled() const;
 
     PRStatement* m_statement;

@@ -176,6 +176,7 @@ void PRResultSet::Execute(const std::string& in_text)
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
+    m_updateCount.reset();
     ThrowIfCanceled();
     ZeduzoDOV& client = m_statement->GetClient();
     std::int32_t status = client.Execute(in_text, m_body, &m_isCanceled);
@@ -203,8 +204,8 @@ void PRResultSet::Execute(const std::string& in_text)
         {
             // A statement without output: run to its last page here, never abandoned.
             m_isEnded = true;
-            m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
-                                     nullptr);
+            m_updateCount = m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(),
+                                                     &m_isCanceled, nullptr);
             return;
         }
         if (TakePage() || m_nextUri.empty())
@@ -394,9 +395,19 @@ DSI::IColumns* PRResultSet::GetSelectColumns()
     return &m_columns;
 }
 
+DSI::DSIResultType PRResultSet::GetResultType()
+{
+    return m_updateCount ? DSI::ROW_COUNT : DSI::DSISimpleResultSet::GetResultType();
+}
+
 bool PRResultSet::HasRowCount()
 {
-    return false;
+    return m_updateCount.has_value();
+}
+
+std::intptr_t PRResultSet::GetRowCount()
+{
+    return m_updateCount ? static_cast<std::intptr_t>(*m_updateCount) : -1;
 }
 
 void PRResultSet::StopFetch()

@@ -47,7 +47,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool IsCurrentTrue(std::uint16_t in_column) const;
 
     DSI::IColumns* GetSelectColumns() override;
+    // A text whose answer carried an update type (an EXECUTE of an INSERT) is a row count, not rows.
+    DSI::DSIResultType GetResultType() override;
     bool HasRowCount() override;
+    using DSI::DSISimpleResultSet::GetRowCount;
+    std::intptr_t GetRowCount() override;
     using DSI::DSISimpleResultSet::RetrieveData;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                       std::intptr_t in_maxSize) override;
@@ -87,5 +91,7 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::unique_ptr<FetchWorker> m_worker;
     std::unique_ptr<FetchBuffer> m_page;
     bool m_isEnded = true;
+    // Set when the answer carried an update type: its count, -1 when it told none.
+    std::optional<std::int64_t> m_updateCount;
 };
 } // namespace Velmo::Ravori

@@ -13,6 +13,8 @@
  *                                        the most threads seen after a cycle, whether the library was still
  *                                        mapped after the last one, and how much more heap was in use after
  *                                        the last cycle than after the first.
+ *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
+ *                                        as cycles, each connection running the query and fetching it whole.
  *   direct <library path> [<library kept loaded>...]
  *                                        loads the driver library without the Driver Manager and calls it
  *                                        before, during and after the life of an environment.
@@ -42,6 +44,7 @@
  *                                        (counted round its list) and fetches the query's result as "arrays"
  *                                        does, for every n up to the longest list ("set <n>" before each);
  *                                        a column with an empty list stays unbound.
+ *   script <connection string>           runs the commands of standard input on one connection (see Script).
  *   steps <connection string> <step>...
  *                                        connects and runs the steps in order: "sql:<text>" runs the text and
  *                                        fetches its rows, "catalog:<name>" sets SQL_ATTR_CURRENT_CATALOG,
@@ -57,6 +60,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -115,6 +119,23 @@ static size_t HeapInUse(void)
     return mallinfo2().uordblks;
 }
 
+/* The query each cycle runs and fetches whole after connecting, or none. */
+static const char* s_cycleQuery = NULL;
+
+static int RunCycleQuery(SQLHDBC connection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+        return 1;
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)s_cycleQuery, SQL_NTS);
+    while (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(statement);
+    if (SQL_NO_DATA != rc)
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return (SQL_NO_DATA == rc) ? 0 : 1;
+}
+
 /* One environment and one connection attempt; prints the results when verbose. */
 static int ConnectOnce(const char* connectionString, int verbose)
 {
@@ -132,6 +153,14 @@ static int ConnectOnce(const char* connectionString, int verbose)
         printf("SQLDriverConnect rc=%d\n", (int)rc);
         PrintDiagnostics(SQL_HANDLE_DBC, connection);
     }
+    int failed = 0;
+    if (SQL_SUCCEEDED(rc) && (NULL != s_cycleQuery))
+        failed = RunCycleQuery(connection);
+    else if (!SQL_SUCCEEDED(rc) && (NULL != s_cycleQuery))
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        failed = 1;
+    }
     if (SQL_SUCCEEDED(rc))
         SQLDisconnect(connection);
     rc = SQLFreeHandle(SQL_HANDLE_DBC, connection);
@@ -140,7 +169,7 @@ static int ConnectOnce(const char* connectionString, int verbose)
     rc = SQLFreeHandle(SQL_HANDLE_ENV, environment);
     if (verbose)
         printf("SQLFreeHandle(ENV) rc=%d\n", (int)rc);
-    return SQL_SUCCEEDED(rc) ? 0 : 1;
+    return (SQL_SUCCEEDED(rc) && !failed) ? 0 : 1;
 }
 
 static int KeepLoaded(int count, char** paths)
@@ -656,6 +685,374 @@ static int TypeSets(const char* connectionString, const char* query, int isRowWi
     return failed;
 }
 
+/* The checksum of the rows of a generated volume table (tpch.gen.rows_N: id bigint, int_col integer, dbl
+ * double, amount decimal(12,2), name varchar, day date, ts timestamp(3), flag boolean, note varchar), read
+ * into arrays of rowSetSize rows bound by rows or by columns: integers as they are, the double times 4, the
+ * decimal in cents, text by its length, the date as yyyymmdd, the timestamp as milliseconds of its day, true
+ * as 1 and a NULL as 1. Prints "arrays rows=<count> checksum=<sum> rowsets=<count>". */
+enum
+{
+    VOLUME_COLUMNS = 9,
+    VOLUME_TEXT = 48
+};
+struct VolumeRow
+{
+    SQLBIGINT id;
+    SQLLEN idLength;
+    SQLINTEGER intCol;
+    SQLLEN intLength;
+    SQLDOUBLE dbl;
+    SQLLEN dblLength;
+    SQLCHAR amount[24];
+    SQLLEN amountLength;
+    SQLCHAR name[VOLUME_TEXT];
+    SQLLEN nameLength;
+    SQL_DATE_STRUCT day;
+    SQLLEN dayLength;
+    SQL_TIMESTAMP_STRUCT ts;
+    SQLLEN tsLength;
+    SQLCHAR flag;
+    SQLLEN flagLength;
+    SQLCHAR note[VOLUME_TEXT];
+    SQLLEN noteLength;
+};
+
+static long long CentsOf(const SQLCHAR* text)
+{
+    long long cents = 0;
+    int negative = 0;
+    for (; '\0' != *text; ++text)
+    {
+        if ('-' == *text)
+            negative = 1;
+        else if ((*text >= '0') && (*text <= '9'))
+            cents = cents * 10 + (*text - '0');
+    }
+    return negative ? -cents : cents;
+}
+
+static long long FoldVolumeRow(const struct VolumeRow* row)
+{
+    long long sum =
+        row->id + row->intCol + (long long)(row->dbl * 4) + CentsOf(row->amount) + row->nameLength;
+    sum += row->day.year * 10000LL + row->day.month * 100 + row->day.day;
+    sum += ((row->ts.hour * 60 + row->ts.minute) * 60 + row->ts.second) * 1000LL + row->ts.fraction / 1000000;
+    sum += row->flag;
+    sum += (SQL_NULL_DATA == row->noteLength) ? 1 : row->noteLength;
+    return sum;
+}
+
+static void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query)
+{
+    struct VolumeRow* rows = calloc(rowSetSize, sizeof(struct VolumeRow));
+    /* Column-wise: one array per value and per length. */
+    unsigned char* columns[VOLUME_COLUMNS * 2];
+    static const SQLSMALLINT C_TYPES[VOLUME_COLUMNS] = {SQL_C_SBIGINT,        SQL_C_SLONG, SQL_C_DOUBLE,
+                                                        SQL_C_CHAR,           SQL_C_CHAR,  SQL_C_TYPE_DATE,
+                                                        SQL_C_TYPE_TIMESTAMP, SQL_C_BIT,   SQL_C_CHAR};
+    static const SQLLEN SIZES[VOLUME_COLUMNS] = {sizeof(SQLBIGINT),
+                                                 sizeof(SQLINTEGER),
+                                                 sizeof(SQLDOUBLE),
+                                                 24,
+                                                 VOLUME_TEXT,
+                                                 sizeof(SQL_DATE_STRUCT),
+                                                 sizeof(SQL_TIMESTAMP_STRUCT),
+                                                 1,
+                                                 VOLUME_TEXT};
+    const size_t OFFSETS[VOLUME_COLUMNS * 2] = {
+        offsetof(struct VolumeRow, id),     offsetof(struct VolumeRow, idLength),
+        offsetof(struct VolumeRow, intCol), offsetof(struct VolumeRow, intLength),
+        offsetof(struct VolumeRow, dbl),    offsetof(struct VolumeRow, dblLength),
+        offsetof(struct VolumeRow, amount), offsetof(struct VolumeRow, amountLength),
+        offsetof(struct VolumeRow, name),   offsetof(struct VolumeRow, nameLength),
+        offsetof(struct VolumeRow, day),    offsetof(struct VolumeRow, dayLength),
+        offsetof(struct VolumeRow, ts),     offsetof(struct VolumeRow, tsLength),
+        offsetof(struct VolumeRow, flag),   offsetof(struct VolumeRow, flagLength),
+        offsetof(struct VolumeRow, note),   offsetof(struct VolumeRow, noteLength)};
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowSetSize, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
+                   isRowWise ? (SQLPOINTER)sizeof(struct VolumeRow) : (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    for (int column = 0; column < VOLUME_COLUMNS; ++column)
+    {
+        columns[2 * column] = isRowWise ? NULL : calloc(rowSetSize, (size_t)SIZES[column]);
+        columns[2 * column + 1] = isRowWise ? NULL : calloc(rowSetSize, sizeof(SQLLEN));
+        SQLPOINTER value = isRowWise ? (SQLPOINTER)((unsigned char*)rows + OFFSETS[2 * column])
+                                     : (SQLPOINTER)columns[2 * column];
+        SQLLEN* length = isRowWise ? (SQLLEN*)((unsigned char*)rows + OFFSETS[2 * column + 1])
+                                   : (SQLLEN*)columns[2 * column + 1];
+        SQLBindCol(statement, (SQLUSMALLINT)(column + 1), C_TYPES[column], value, SIZES[column], length);
+    }
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        printf("arrays exec rc=%d\n", (int)rc);
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    }
+    long long count = 0;
+    long long sum = 0;
+    long rowSets = 0;
+    while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(rc = SQLFetch(statement)))
+    {
+        ++rowSets;
+        for (SQLULEN i = 0; i < fetched; ++i)
+        {
+            struct VolumeRow row;
+            if (isRowWise)
+                row = rows[i];
+            else
+            {
+                for (int column = 0; column < VOLUME_COLUMNS; ++column)
+                {
+                    memcpy((unsigned char*)&row + OFFSETS[2 * column],
+                           columns[2 * column] + (size_t)SIZES[column] * i, (size_t)SIZES[column]);
+                    memcpy((unsigned char*)&row + OFFSETS[2 * column + 1],
+                           columns[2 * column + 1] + sizeof(SQLLEN) * i, sizeof(SQLLEN));
+                }
+            }
+            ++count;
+            sum += FoldVolumeRow(&row);
+        }
+    }
+    if (SQL_NO_DATA != rc)
+    {
+        printf("arrays fetch rc=%d\n", (int)rc);
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    }
+    printf("arrays rows=%lld checksum=%lld rowsets=%ld\n", count, sum, rowSets);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+    for (int column = 0; column < VOLUME_COLUMNS * 2; ++column)
+        free(columns[column]);
+    free(rows);
+}
+
+/* SELECT of a text of the given length (letters in a pattern), read back by SQLGetData in chunks. */
+static void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
+{
+    char* text = malloc(length + 1);
+    char* query = malloc(length + 32);
+    char* back = malloc(length + (size_t)chunk + 1);
+    char* buffer = malloc((size_t)chunk);
+    for (size_t i = 0; i < length; ++i)
+        text[i] = (char)('a' + (i * 7 + i / 26) % 26);
+    text[length] = '\0';
+    snprintf(query, length + 32, "SELECT '%s'", text);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(statement);
+    size_t total = 0;
+    int chunks = 0;
+    SQLLEN first = 0;
+    while (SQL_SUCCEEDED(rc))
+    {
+        SQLLEN indicator = 0;
+        rc = SQLGetData(statement, 1, SQL_C_CHAR, buffer, chunk, &indicator);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        if (0 == chunks)
+            first = indicator;
+        ++chunks;
+        /* A full chunk holds chunk - 1 characters and the terminator. */
+        const size_t piece =
+            ((SQL_NO_TOTAL == indicator) || (indicator >= chunk)) ? (size_t)chunk - 1 : (size_t)indicator;
+        if (total + piece <= length)
+            memcpy(back + total, buffer, piece);
+        total += piece;
+    }
+    printf("longtext chunks=%d length=%zu first=%ld same=%d end=%d\n", chunks, total, (long)first,
+           (total == length) && (0 == memcmp(back, text, length)), (int)rc);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    free(buffer);
+    free(back);
+    free(query);
+    free(text);
+}
+
+/* An INSERT of count parameter sets bound as arrays: the return code, then each set's row count from
+ * SQLRowCount and SQLMoreResults ("set <count>", "more rc=<SQLRETURN>"). */
+static void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query)
+{
+    SQLBIGINT* numbers = calloc(count, sizeof(SQLBIGINT));
+    SQLCHAR(*texts)[16] = calloc(count, 16);
+    SQLLEN* lengths = calloc(count, sizeof(SQLLEN));
+    SQLUSMALLINT* statuses = calloc(count, sizeof(SQLUSMALLINT));
+    SQLULEN processed = 0;
+    for (SQLULEN i = 0; i < count; ++i)
+    {
+        numbers[i] = (SQLBIGINT)(i + 1) * 1000;
+        lengths[i] = snprintf((char*)texts[i], 16, "set %lu", (unsigned long)i);
+    }
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)count, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, numbers, 0, NULL);
+    SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 15, 0, texts, 16, lengths);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("paramarray rc=%d processed=%lu\n", (int)rc, (unsigned long)processed);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    while (SQL_SUCCEEDED(rc))
+    {
+        SQLLEN rows = 0;
+        SQLRowCount(statement, &rows);
+        printf("set %ld\n", (long)rows);
+        rc = SQLMoreResults(statement);
+        printf("more rc=%d\n", (int)rc);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, NULL, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, NULL, 0);
+    free(statuses);
+    free(lengths);
+    free(texts);
+    free(numbers);
+}
+
+/* Asynchronous execution cancelled while the server holds its answer: the first return code, SQLCancel's,
+ * and the one the execution ends with, with its diagnostics. */
+static void AsyncCancel(SQLHSTMT statement, const char* query)
+{
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    const SQLRETURN first = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    usleep(300 * 1000);
+    const SQLRETURN cancel = SQLCancel(statement);
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    int polls = 0;
+    while ((SQL_STILL_EXECUTING == rc) && (polls < 10000))
+    {
+        rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+        ++polls;
+        if (SQL_STILL_EXECUTING == rc)
+            usleep(1000);
+    }
+    printf("async first=%d cancel=%d end=%d\n", (int)first, (int)cancel, (int)rc);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_OFF, 0);
+}
+
+/* Every row of the statement's result, each column read as text ("row a|b|NULL"). */
+static void PrintRows(SQLHSTMT statement)
+{
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(statement, &columns);
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(statement)))
+    {
+        printf("row ");
+        for (SQLSMALLINT column = 1; column <= columns; ++column)
+        {
+            char text[512] = {0};
+            SQLLEN length = 0;
+            SQLGetData(statement, (SQLUSMALLINT)column, SQL_C_CHAR, text, sizeof text, &length);
+            printf("%s%s", (1 == column) ? "" : "|", (SQL_NULL_DATA == length) ? "NULL" : text);
+        }
+        printf("\n");
+    }
+    printf("fetch rc=%d\n", (int)rc);
+}
+
+/* Runs the commands of standard input, one a line, on one connection:
+ *   exec <sql>            SQLExecDirect: "exec rc=<SQLRETURN>" and the diagnostics
+ *   rows                  the rows of the result (PrintRows)
+ *   rowcount              "rowcount <SQLRowCount>"
+ *   more                  "more rc=<SQLMoreResults>"
+ *   close                 SQLFreeStmt(SQL_CLOSE)
+ *   native <sql>          "native <SQLNativeSql's text>"
+ *   dbmsver               "dbmsver <SQLGetInfo(SQL_DBMS_VER)>"
+ *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
+ *   longtext <length> <chunk>                      LongText
+ *   paramarray <count> <sql>                       ParameterArray
+ *   asynccancel <sql>                              AsyncCancel */
+static int Script(const char* connectionString)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    static char line[1 << 16];
+    while (NULL != fgets(line, sizeof line, stdin))
+    {
+        line[strcspn(line, "\n")] = '\0';
+        char* rest = strchr(line, ' ');
+        if (NULL != rest)
+            *rest++ = '\0';
+        else
+            rest = line + strlen(line);
+        if (0 == strcmp(line, "exec"))
+        {
+            const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)rest, SQL_NTS);
+            printf("exec rc=%d\n", (int)rc);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "rows"))
+            PrintRows(statement);
+        else if (0 == strcmp(line, "rowcount"))
+        {
+            SQLLEN rows = 0;
+            const SQLRETURN rc = SQLRowCount(statement, &rows);
+            printf("rowcount %ld rc=%d\n", (long)rows, (int)rc);
+        }
+        else if (0 == strcmp(line, "more"))
+            printf("more rc=%d\n", (int)SQLMoreResults(statement));
+        else if (0 == strcmp(line, "close"))
+            SQLFreeStmt(statement, SQL_CLOSE);
+        else if (0 == strcmp(line, "native"))
+        {
+            SQLCHAR text[4096] = {0};
+            SQLINTEGER length = 0;
+            const SQLRETURN rc =
+                SQLNativeSql(connection, (SQLCHAR*)rest, SQL_NTS, text, sizeof text, &length);
+            printf("native rc=%d length=%d %s\n", (int)rc, (int)length, (const char*)text);
+        }
+        else if (0 == strcmp(line, "dbmsver"))
+        {
+            SQLCHAR text[128] = {0};
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = SQLGetInfo(connection, SQL_DBMS_VER, text, sizeof text, &length);
+            printf("dbmsver rc=%d %s\n", (int)rc, (const char*)text);
+        }
+        else if (0 == strcmp(line, "arrays"))
+        {
+            char kind[16] = {0};
+            unsigned long size = 0;
+            int used = 0;
+            if (2 == sscanf(rest, "%15s %lu %n", kind, &size, &used))
+                VolumeArrays(statement, 0 == strcmp(kind, "rows"), (SQLULEN)size, rest + used);
+        }
+        else if (0 == strcmp(line, "longtext"))
+        {
+            unsigned long length = 0;
+            long chunk = 0;
+            if (2 == sscanf(rest, "%lu %ld", &length, &chunk))
+                LongText(statement, (size_t)length, (SQLLEN)chunk);
+        }
+        else if (0 == strcmp(line, "paramarray"))
+        {
+            unsigned long count = 0;
+            int used = 0;
+            if (1 == sscanf(rest, "%lu %n", &count, &used))
+                ParameterArray(statement, (SQLULEN)count, rest + used);
+        }
+        else if (0 == strcmp(line, "asynccancel"))
+            AsyncCancel(statement, rest);
+        else if ('\0' != line[0])
+            printf("unknown %s\n", line);
+    }
+    Disconnect(environment, connection, statement);
+    return 0;
+}
+
 /* The connection's attributes and SQLGetInfo answers that follow its state, one line each. */
 static void PrintAnswers(SQLHDBC connection)
 {
@@ -815,6 +1212,7 @@ static int Steps(const char* connectionString, int count, char** steps)
     return failed;
 }
 
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -822,6 +1220,11 @@ int main(int argc, char** argv)
         return ConnectOnce(argv[2], 1);
     if ((5 <= argc) && (0 == strcmp(argv[1], "cycles")))
         return KeepLoaded(argc - 5, argv + 5) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
+    if ((6 <= argc) && (0 == strcmp(argv[1], "querycycles")))
+    {
+        s_cycleQuery = argv[4];
+        return KeepLoaded(argc - 6, argv + 6) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[5]);
+    }
     if ((3 <= argc) && (0 == strcmp(argv[1], "direct")))
         return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
     if ((5 <= argc) && (0 == strcmp(argv[1], "arguments")))
@@ -833,6 +1236,8 @@ int main(int argc, char** argv)
                       (6 == argc) && (0 == strcmp(argv[5], "numbers")));
     if ((6 == argc) && (0 == strcmp(argv[1], "typesets")))
         return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
+    if ((3 == argc) && (0 == strcmp(argv[1], "script")))
+        return Script(argv[2]);
     if ((3 <= argc) && (0 == strcmp(argv[1], "steps")))
         return Steps(argv[2], argc - 3, argv + 3);
     fprintf(stderr,
@@ -840,7 +1245,7 @@ int main(int argc, char** argv)
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
             " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
             "<rows|columns> [numbers]"
-            " | typesets <connection string> <query> <rows|columns> <targets>"
+            " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
             " | steps <connection string> <step>...\n",
             argv[0]);
     return 2;

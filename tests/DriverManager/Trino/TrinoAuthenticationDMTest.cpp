@@ -1,0 +1,227 @@
+// Authentication end to end through the Driver Manager: no authentication, Basic over TLS, bearer tokens,
+// Negotiate against the KDC fixture (through libcurl with the credential cache, and through the driver's
+// GSSAPI with kinit by keytab and by password), TLS refusals (a foreign CA, a name that doesn't match) and
+// the TLS fixture's Basic-auth proxies; a trace-level driver log of it all holds no secret.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::OdbcTestEnvironment;
+using Velmo::TestUtils::ProcessResult;
+
+std::string FixtureFile(const char* in_variable, const std::string& in_name)
+{
+    const char* folder = std::getenv(in_variable);
+    return std::string((nullptr == folder) ? "" : folder) + "/" + in_name;
+}
+
+// A file's text without the line break its writer may have ended it with.
+std::string ReadText(const std::string& in_path)
+{
+    std::ifstream file(in_path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string value = text.str();
+    while (!value.empty() && ('\n' == value.back()))
+        value.pop_back();
+    return value;
+}
+
+std::string Tls(const std::string& in_name)
+{
+    return FixtureFile("VELMO_TLS_DIR", in_name);
+}
+
+std::string Kdc(const std::string& in_name)
+{
+    return FixtureFile("VELMO_KDC_DIR", in_name);
+}
+
+constexpr const char PASSWORD[] = "Basic-Secret-7";
+constexpr const char TOKEN[] = "eyJhbGciOiJIUzI1NiJ9.dGVzdA.c2lnbmF0dXJl";
+
+// One connect per case: "ok <SELECT current_user>" or "<SQLSTATE> <message>".
+constexpr const char CONNECT_SCRIPT[] = R"PY(
+import sys, pyodbc
+try:
+    c = pyodbc.connect(sys.argv[1], autocommit=True)
+    print('ok', c.cursor().execute('SELECT current_user').fetchone()[0])
+    c.close()
+except pyodbc.Error as error:
+    print(error.args[0], error.args[1])
+)PY";
+
+class TrinoAuthenticationDMTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(Tls("root.pem"))) << "the TLS fixture is not running";
+        ASSERT_TRUE(std::filesystem::exists(Kdc("kdc.pid"))) << "the KDC fixture is not running";
+        // The clients find the KDC, and keep their credential cache in the test's folder.
+        ::setenv("KRB5_CONFIG", Kdc("krb5.conf").c_str(), 1);
+        ::setenv("KRB5CCNAME", ("FILE:" + m_environment.GetFolder() + "/ccache").c_str(), 1);
+        ::setenv("KRB5RCACHEDIR", m_environment.GetFolder().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("KRB5_CONFIG");
+        ::unsetenv("KRB5CCNAME");
+        ::unsetenv("KRB5RCACHEDIR");
+    }
+
+    std::string Connect(const std::string& in_connectionString) const
+    {
+        const ProcessResult python =
+            m_environment.Run({"/usr/bin/python3", "-c", CONNECT_SCRIPT, in_connectionString});
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        EXPECT_FALSE(Velmo::TestUtils::HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+        return python.m_stdout.empty() ? python.m_stderr
+                                       : python.m_stdout.substr(0, python.m_stdout.size() - 1);
+    }
+
+    // Every log file the driver wrote into the test's folder.
+    std::string ReadDriverLogs() const
+    {
+        std::string logs;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_environment.GetFolder()))
+        {
+            if (entry.is_regular_file() && (".log" == entry.path().extension()))
+                logs += ReadText(entry.path().string());
+        }
+        return logs;
+    }
+
+    OdbcTestEnvironment m_environment{Velmo::TestUtils::ShippedDriver{}, {"LogLevel=6"}};
+};
+
+TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsReported)
+{
+    const std::string tlsKeys = ";SSL=1;CheckCertRevocation=0;UseSystemTrustStore=0;TrustedCerts=";
+    struct Server
+    {
+        std::vector<std::string> m_arguments;
+        VelmoTest::TrinoTestServer m_process;
+    };
+    Server tlsBasic{{"--auth", "basic", "--user", std::string("alice:") + PASSWORD, "--tls-cert",
+                     Tls("good.pem"), "--tls-key", Tls("good.key")},
+                    {}};
+    Server otherName{{"--host", "127.0.0.2", "--tls-cert", Tls("good.pem"), "--tls-key", Tls("good.key")},
+                     {}};
+    Server bearer{{"--auth", "bearer", "--token", TOKEN}, {}};
+    Server negotiate{{"--auth", "negotiate", "--keytab", Kdc("service.keytab")}, {}};
+    Server plain{{}, {}};
+    for (Server* server : {&tlsBasic, &otherName, &bearer, &negotiate, &plain})
+        ASSERT_TRUE(server->m_process.Start(server->m_arguments));
+    auto at = [](const Server& in_server, const std::string& in_host)
+    {
+        return std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_DRIVER + ";Host=" + in_host +
+               ";Port=" + std::to_string(in_server.m_process.GetPort());
+    };
+    // With "UseProxy" in the connection string the shipped driver takes the proxy from its driver-wide
+    // settings; without it, from the connection string.
+    const std::string tinyproxy = "\nProxyHost=127.0.0.1\nProxyPort=" + ReadText(Tls("proxy.port")) +
+                                  "\nProxyUID=" + ReadText(Tls("proxy.user")) +
+                                  "\nProxyPWD=" + ReadText(Tls("proxy.password")) + "\n";
+    const std::string authproxy = ";ProxyHost=127.0.0.1;ProxyPort=" + ReadText(Tls("authproxy.port")) +
+                                  ";ProxyUID=" + ReadText(Tls("authproxy.user")) + ";ProxyPWD={" +
+                                  ReadText(Tls("authproxy.password")) + "}";
+    const std::string kerberos = ";AuthenticationType=Kerberos Authentication;KerberosUsername=alice";
+
+    // kinit by keytab, for the libcurl path that uses the credential cache as it is.
+    const ProcessResult kinit = m_environment.Run({"kinit", "-k", "-t", Kdc("alice.keytab"), "alice"});
+    ASSERT_EQ(0, kinit.m_exitCode) << kinit.m_stderr;
+
+    struct Case
+    {
+        const char* m_description;
+        std::string m_connectionString;
+        const char* m_expected;
+        // Lines added to the driver-wide settings for this case.
+        std::string m_driverWide = {};
+    };
+    const Case cases[] = {
+        {"no authentication", at(plain, "127.0.0.1") + ";UID=bob", "ok bob"},
+        {"basic over TLS",
+         at(tlsBasic, "localhost") + tlsKeys + Tls("root.pem") +
+             ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD,
+         "ok alice"},
+        {"basic over TLS, a wrong password",
+         at(tlsBasic, "localhost") + tlsKeys + Tls("root.pem") +
+             ";AuthenticationType=LDAP Authentication;UID=alice;PWD=wrong",
+         "28000 [28000] [Quintaris][Trino] (10124) Authentication failed."},
+        {"a foreign CA",
+         at(tlsBasic, "localhost") + tlsKeys + Tls("foreign-root.pem") +
+             ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD,
+         "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: SSL "
+         "certificate "
+         "problem: unable to get local issuer certificate"},
+        {"a name the certificate does not hold",
+         at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";UID=bob",
+         "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: SSL: no "
+         "alternative certificate subject name matches target host name '127.0.0.2'"},
+        {"a name mismatch allowed",
+         at(otherName, "127.0.0.2") + tlsKeys + Tls("root.pem") + ";AllowHostNameCNMismatch=1;UID=bob",
+         "ok bob"},
+        {"bearer", at(bearer, "127.0.0.1") + ";AuthenticationType=JWT Authentication;AccessToken=" + TOKEN,
+         "ok None"},
+        {"bearer, another token",
+         at(bearer, "127.0.0.1") + ";AuthenticationType=JWT Authentication;AccessToken=x",
+         "28000 [28000] [Quintaris][Trino] (10123) The access token is not valid."},
+        {"negotiate through libcurl", at(negotiate, "localhost") + kerberos + ";UseGSSAPI=0",
+         "ok alice@TEST.LOCAL"},
+        {"negotiate through GSSAPI, kinit by keytab",
+         at(negotiate, "localhost") + kerberos +
+             ";UseGSSAPI=1;KinitType=Kinit with Keytab;KerberosKeytab=" + Kdc("alice.keytab"),
+         "ok alice@TEST.LOCAL"},
+        {"negotiate through GSSAPI, kinit by password",
+         at(negotiate, "localhost") + kerberos +
+             ";UseGSSAPI=1;KinitType=Kinit with Password;KerberosPassword=" + ReadText(Kdc("alice.password")),
+         "ok alice@TEST.LOCAL"},
+        {"tinyproxy with Basic auth", at(plain, "127.0.0.1") + ";UID=bob;UseProxy=1", "ok bob", tinyproxy},
+        // The Basic-auth proxy tunnels (CONNECT) to the TLS server.
+        {"a Basic-auth proxy, a password of any characters",
+         at(tlsBasic, "localhost") + tlsKeys + Tls("root.pem") +
+             ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD + authproxy,
+         "ok alice"},
+        {"a Basic-auth proxy, a wrong password",
+         at(tlsBasic, "localhost") + tlsKeys + Tls("root.pem") +
+             ";AuthenticationType=LDAP Authentication;UID=alice;PWD=" + PASSWORD +
+             ";ProxyHost=127.0.0.1;ProxyPort=" + ReadText(Tls("authproxy.port")) +
+             ";ProxyUID=alice;ProxyPWD=wrong",
+         "HY000 [HY000] [Quintaris][Trino] (10119) The request to the server failed: CONNECT tunnel failed, "
+         "response 407"},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_description);
+        const std::string settingsPath =
+            m_environment.GetFolder() + "/lib/" + OdbcTestEnvironment::SHIPPED_SETTINGS_FILE;
+        const std::string settings = ReadText(settingsPath) + "\n";
+        std::ofstream(settingsPath) << settings << row.m_driverWide;
+        const std::string outcome = Connect(row.m_connectionString);
+        std::ofstream(settingsPath) << settings;
+        EXPECT_EQ(0u, outcome.rfind(row.m_expected, 0)) << outcome;
+    }
+
+    // The trace-level log holds none of the secrets.
+    const std::string logs = ReadDriverLogs();
+    EXPECT_TRUE(Contains(logs, "TRACE")) << logs.substr(0, 2000);
+    for (const std::string& secret :
+         {std::string(PASSWORD), std::string(TOKEN), ReadText(Kdc("alice.password")),
+          ReadText(Tls("proxy.password")), ReadText(Tls("authproxy.password"))})
+        EXPECT_FALSE(Contains(logs, secret)) << secret;
+}
+} // namespace

@@ -1,0 +1,68 @@
+// Faults of the server in the middle of a result, through pyodbc: a burst of 503 answers is ridden out, a
+// connection dropped on a page and a malformed page end the fetch with an error (never a hang), and the
+// connection goes on working.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::ProcessResult;
+
+class TrinoFaultsDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+};
+
+TEST_F(TrinoFaultsDMTest, FaultsOnAPageInTheMiddleOfAResult)
+{
+    struct Case
+    {
+        const char* m_description;
+        const char* m_fault;
+        // What the fetch ends with: "rows <count> <whether the sum is the server's>", or the SQLSTATE and
+        // the start of the message.
+        const char* m_expected;
+    };
+    const Case cases[] = {
+        {"a burst of 503 answers", R"({"target": "page", "status": 503, "times": 3, "skip": 6})",
+         "rows 60175 True"},
+        // A page whose connection drops is asked for once more; dropped again, the fetch fails.
+        {"a dropped connection", R"({"target": "page", "drop": true, "times": 2, "skip": 6})",
+         "HY000 [HY000] [Quintaris][DriverSupport] (11015) No response was received from the server."},
+        {"a malformed page", R"({"target": "page", "malformed": true, "times": 1, "skip": 6})",
+         "HY000 [HY000] [Quintaris][Trino] (10104) The server's answer could not be read: "},
+    };
+    Start({"--rows-per-page", "1000"});
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_description);
+        ASSERT_TRUE(m_server.ClearFaults());
+        ASSERT_TRUE(m_server.AddFault(row.m_fault));
+        const ProcessResult python = Python(R"(
+import time
+start = time.monotonic()
+try:
+    cursor.execute('SELECT orderkey, linenumber FROM tpch.tiny.lineitem')
+    count = total = 0
+    for r in cursor:
+        count += 1; total += r[0] * 10 + r[1]
+    server = cursor.execute('SELECT sum(orderkey * 10 + linenumber) FROM tpch.tiny.lineitem').fetchone()[0]
+    print('rows', count, total == server)
+except pyodbc.Error as error:
+    print(error.args[0], error.args[1])
+print('seconds', time.monotonic() - start < 30)
+print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fetchone()[0])
+)");
+        EXPECT_CLEAN_RUN(python);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+        ASSERT_EQ(3u, lines.size()) << python.m_stdout;
+        EXPECT_EQ(0u, lines[0].rfind(row.m_expected, 0)) << lines[0];
+        EXPECT_EQ("seconds True", lines[1]);
+        EXPECT_EQ("after 10", lines[2]);
+    }
+}
+} // namespace

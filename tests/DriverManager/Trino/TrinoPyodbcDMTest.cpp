@@ -1,0 +1,284 @@
+// The shipped driver through pyodbc: every Trino type as its Python object, parameters of every Python type,
+// executemany with and without parameter arrays, transactions, sessions, roles and USE, prepared statements
+// in header and body mode (with a "$zstd:" statement), and a million rows over many pages.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
+using Velmo::TestUtils::ProcessResult;
+
+class TrinoPyodbcDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+};
+
+// pyodbc can't fetch intervals itself (HY106): an output converter takes them as C BINARY, the driver's
+// SQL_INTERVAL_STRUCT (day, hour, minute, second, fraction in the column's seconds precision, sign; year,
+// month, sign).
+constexpr const char INTERVAL_CONVERTERS[] = R"(
+import struct
+def day_to_second(data):
+    day, hour, minute, second, fraction, negative = struct.unpack('<5I?3x', data)
+    return '%s%d %02d:%02d:%02d.%03d' % ('-' if negative else '', day, hour, minute, second, fraction)
+def year_to_month(data):
+    year, month, negative = struct.unpack('<2I?3x', data)
+    return '%s%d-%d' % ('-' if negative else '', year, month)
+c.add_output_converter(pyodbc.SQL_INTERVAL_DAY_TO_SECOND, lambda v: None if v is None else day_to_second(v))
+c.add_output_converter(pyodbc.SQL_INTERVAL_YEAR_TO_MONTH, lambda v: None if v is None else year_to_month(v))
+)";
+
+TEST_F(TrinoPyodbcDMTest, EveryTypeArrivesAsItsPythonObject)
+{
+    Start();
+    // The oracle is the seed data written as Python values; a value must have the expected type and value
+    // (NaN by isnan; decimals by value, as pyodbc reads them from text). pyodbc keeps microseconds of
+    // time(9)/timestamp(9).
+    const ProcessResult python = Python(std::string(INTERVAL_CONVERTERS) + R"(
+import datetime, math
+from decimal import Decimal as D
+d, t, dt = datetime.date, datetime.time, datetime.datetime
+expected = [
+  (1, True, 127, 32767, 2147483647, 9223372036854775807, 1.5, 3.141592653589793, D('12345678.90'),
+   D('12345678901234567890123456789012345678'), D('1234567890123456789012345678.1234567890'), 'hello',
+   'variable text', 'abc       ', b'\x00\x01binary\xff', '{"a":1,"b":[true,null]}', d(2024, 1, 31), t(10, 11, 12),
+   t(10, 11, 12, 123000), t(10, 11, 12, 123456), t(10, 11, 12, 123456), '10:11:12.123+01:00',
+   dt(2024, 1, 31, 10, 11, 12), dt(2024, 1, 31, 10, 11, 12, 123000), dt(2024, 1, 31, 10, 11, 12, 123456),
+   dt(2024, 1, 31, 10, 11, 12, 123456), '2024-01-31 10:11:12.123 UTC', '2024-01-31 10:11:12.123456 Europe/Berlin',
+   '1-2', '3 04:05:06.789', '[1,2,3]', '{"k1":1,"k2":null}', '[7,"seven"]', '12151fd2-7586-11e9-8f9e-2a86e4085a59',
+   '192.168.0.1'),
+  (2,) + (None,) * 34,
+  (3, False, -128, -32768, -2147483648, -9223372036854775808, -0.25, 1e300, D('-0.01'),
+   D('-99999999999999999999999999999999999999'), D('-0.0000000001'), '\u00fcn\u00efc\u00f8d\u00e9 \u2713', '',
+   'x         ', b'', '[]', d(1970, 1, 1), t(0, 0), t(23, 59, 59, 999000), t(0, 0, 0, 1), t(23, 59, 59, 999999),
+   '00:00:00.000-05:30', dt(1970, 1, 1), dt(1999, 12, 31, 23, 59, 59, 999000), dt(2000, 2, 29, 12, 0, 0, 1),
+   dt(1900, 1, 1), '2000-01-01 00:00:00.000 America/New_York', '2038-01-19 03:14:07.000000 +02:00', '-0-11',
+   '-1 00:00:00.001', '[]', '{}', '[null,null]', '00000000-0000-0000-0000-000000000000', '2001:db8::1'),
+  (4, True, 0, 0, 0, 0, float('nan'), float('-inf'), D('0.00'), D('0'), D('0E-10'), "it's", 'tab\tnew\nline',
+   'padded    ', b'abc', '"string"', d(9999, 12, 31), t(12, 0), t(12, 0, 0, 500000), t(12, 0, 0, 500000),
+   t(12, 0, 0, 500000), '12:00:00.500+00:00', dt(9999, 12, 31, 23, 59, 59), dt(9999, 12, 31, 23, 59, 59, 999000),
+   dt(9999, 12, 31, 23, 59, 59, 999999), dt(9999, 12, 31, 23, 59, 59, 999999), '9999-12-31 23:59:59.999 UTC',
+   '9999-12-31 23:59:59.999999 UTC', '100-0', '0 00:00:00.000', '[null]', '{"a":0}', '[0,""]',
+   'ffffffff-ffff-ffff-ffff-ffffffffffff', '::1')]
+cursor.execute('SELECT * FROM memory.default.all_types ORDER BY id')
+names = [column[0] for column in cursor.description]
+rows = cursor.fetchall()
+print('rows', len(rows))
+for want, got in zip(expected, rows):
+    for name, w, g in zip(names, want, got):
+        same = (type(w) is type(g)) and ((isinstance(w, float) and math.isnan(w) and math.isnan(g)) or w == g)
+        if not (same or (w is None and g is None)):
+            print('row', want[0], name, repr(w), repr(g))
+print('done')
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("rows 4\ndone\n", python.m_stdout);
+}
+
+TEST_F(TrinoPyodbcDMTest, ParametersOfEveryPythonTypeComeBackAsTheirValues)
+{
+    Start();
+    // Each value as "SELECT ?" and as an INSERT into a column of its type. pyodbc binds a time as
+    // SQL_TYPE_TIME (no fraction) and a datetime with the precision of the driver's TIMESTAMP type
+    // information (milliseconds).
+    const ProcessResult python = Python(R"(
+import datetime, math
+from decimal import Decimal as D
+cases = [
+  ('bigint', 42, 42), ('bigint', 2**40, 2**40), ('bigint', -2**63, -2**63), ('double', 1.5, 1.5),
+  ('double', float('nan'), float('nan')), ('double', float('inf'), float('inf')),
+  ('double', float('-inf'), float('-inf')), ('decimal(8,3)', D('-12345.678'), D('-12345.678')),
+  ('decimal(29,9)', D('12345678901234567890.123456789'), D('12345678901234567890.123456789')),
+  ('varchar', 'Gr\u00fc\u00dfe \u20ac \U0001F600', 'Gr\u00fc\u00dfe \u20ac \U0001F600'), ('varchar', '', ''),
+  ('varchar', "O'Brien", "O'Brien"), ('varbinary', b'\x00\xffAB', b'\x00\xffAB'),
+  ('date', datetime.date(2024, 2, 29), datetime.date(2024, 2, 29)),
+  ('time(0)', datetime.time(13, 45, 30, 123456), datetime.time(13, 45, 30)),
+  ('timestamp(3)', datetime.datetime(2024, 2, 29, 13, 45, 30, 123456), datetime.datetime(2024, 2, 29, 13, 45, 30, 123000)),
+  ('boolean', True, True), ('boolean', False, False), ('varchar', None, None), ('bigint', None, None)]
+def same(w, g):
+    return (type(w) is type(g) and ((isinstance(w, float) and math.isnan(w) and math.isnan(g)) or w == g)) or \
+        (w is None and g is None)
+for number, (sqltype, value, back) in enumerate(cases):
+    cursor.execute('SELECT ?', value)
+    got = cursor.fetchone()[0]
+    if not same(back, got):
+        print('select', number, repr(value), repr(got))
+    cursor.execute('CREATE TABLE memory.default.p%d (v %s)' % (number, sqltype))
+    cursor.execute('INSERT INTO memory.default.p%d VALUES (?)' % number, value)
+    count = cursor.rowcount
+    got = cursor.execute('SELECT v FROM memory.default.p%d' % number).fetchone()[0]
+    if count != 1 or not same(back, got):
+        print('insert', number, repr(value), count, repr(got))
+    cursor.execute('DROP TABLE memory.default.p%d' % number)
+print('done', len(cases))
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("done 20\n", python.m_stdout);
+}
+
+// The server's two ways of carrying prepared statements: names and texts in headers (a current server) or
+// in the request body (--version 0.213-e).
+class TrinoPreparedModesDMTest : public TrinoPyodbcDMTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(TrinoPreparedModesDMTest, ExecutemanyWithAndWithoutParameterArraysAndALongCompressedStatement)
+{
+    const bool isBody = std::string("body") == GetParam();
+    Start(isBody ? std::vector<std::string>{"--version", "0.213-e"} : std::vector<std::string>{});
+    const ProcessResult python = Python(R"(
+import datetime
+rows = [(i, None if i % 3 == 0 else 'r%d' % i, i / 4, datetime.date(2024, 1, 1 + i % 28)) for i in range(40)]
+for fast in (False, True):
+    table = 'memory.default.many_%d' % fast
+    cursor.execute('CREATE TABLE %s (a bigint, b varchar, c double, d date)' % table)
+    cursor.fast_executemany = fast
+    cursor.executemany('INSERT INTO %s VALUES (?, ?, ?, ?)' % table, rows)
+    got = [tuple(r) for r in cursor.execute('SELECT * FROM %s ORDER BY a' % table).fetchall()]
+    print('fast' if fast else 'slow', got == rows, len(got))
+# A statement of over 2048 characters: a header-mode server names it compressed ("$zstd:").
+long_statement = 'SELECT ?, length(%s)' % repr('x' * 3000)
+cursor.execute(long_statement, 5)
+print('long', tuple(cursor.fetchone()))
+cursor.execute(long_statement, 6)
+print('long', tuple(cursor.fetchone()))
+# The application's own PREPARE and EXECUTE: an EXECUTE of an INSERT gives its count, one of a SELECT its rows.
+cursor.execute('PREPARE ins FROM INSERT INTO memory.default.many_1 VALUES (?, ?, 0.5, NULL), (?, NULL, 1, NULL)')
+cursor.execute("EXECUTE ins USING 100, 'x', 101")
+print('execute insert', cursor.rowcount, cursor.description)
+cursor.execute('PREPARE sel FROM SELECT a, b FROM memory.default.many_1 WHERE a >= ? ORDER BY a')
+print('execute select', [tuple(r) for r in cursor.execute('EXECUTE sel USING 100').fetchall()])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("slow True 40\nfast True 40\nlong (5, 3000)\nlong (6, 3000)\nexecute insert 2 None\n"
+              "execute select [(100, 'x'), (101, None)]\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    if (isBody)
+    {
+        EXPECT_LE(1u, CountOf(requests, "\\\"preparedStatements\\\"")) << requests.substr(0, 4000);
+        EXPECT_EQ(0u, CountOf(requests, "%24zstd%3A"));
+    }
+    else
+    {
+        // The compressed text came back from the server and went out again, byte for byte.
+        EXPECT_LE(2u, CountOf(requests, "%24zstd%3A")) << requests.substr(0, 4000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TrinoPreparedModesDMTest, ::testing::Values("header", "body"));
+
+TEST_F(TrinoPyodbcDMTest, TransactionsSessionsRolesAndUse)
+{
+    Start();
+    const ProcessResult python = Python(R"(
+cursor.execute('CREATE TABLE memory.default.tx (a bigint)')
+c.autocommit = False
+cursor.execute('INSERT INTO memory.default.tx VALUES (1), (2)')
+print('insert', cursor.rowcount)
+c.rollback()
+print('after rollback', cursor.execute('SELECT count(*) FROM memory.default.tx').fetchone()[0])
+c.commit()
+cursor.execute('INSERT INTO memory.default.tx VALUES (3)')
+c.commit()
+print('after commit', cursor.execute('SELECT count(*) FROM memory.default.tx').fetchone()[0])
+c.commit()
+c.autocommit = True
+cursor.execute("SET SESSION query_max_run_time = '2h'")
+print('session', [r[1] for r in cursor.execute('SHOW SESSION').fetchall() if r[0] == 'query_max_run_time'])
+cursor.execute('SET ROLE admin IN memory')
+cursor.execute('USE memory.sales')
+print('use', cursor.execute('SELECT count(*) > 0 FROM customers').fetchone()[0])
+cursor.execute('SELECT 1').fetchall()
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("insert 2\nafter rollback 0\nafter commit 1\nsession ['2h']\nuse True\n", python.m_stdout);
+    // The last statement carries the session, the role and the catalog and schema of USE.
+    const std::string requests = ReadRequests();
+    const std::string last =
+        requests.substr(requests.rfind("\"body\": \"SELECT 1\"") == std::string::npos
+                            ? 0
+                            : requests.rfind("{", requests.rfind("\"body\": \"SELECT 1\"")));
+    EXPECT_TRUE(Contains(last, "[\"X-Trino-Role\", \"memory=ROLE%7Badmin%7D\"]")) << last;
+    EXPECT_TRUE(Contains(last, "[\"X-Trino-Catalog\", \"memory\"]")) << last;
+    EXPECT_TRUE(Contains(last, "[\"X-Trino-Schema\", \"sales\"]")) << last;
+    EXPECT_TRUE(Contains(last, "query_max_run_time=2h")) << last;
+}
+
+TEST_F(TrinoPyodbcDMTest, CancelFromAThreadEndsAHeldSelectAndAHeldInsert)
+{
+    Start();
+    // Once connected, every QUEUED page is held 20 s by the server; the cancel must end the wait at once and
+    // report HY008.
+    const ProcessResult python = Python(R"(
+import json, threading, time, urllib.request
+def configure(settings):
+    request = urllib.request.Request('http://)" +
+                                        m_server.GetHostAndPort() + R"(/_test/config',
+                                     data=json.dumps(settings).encode(), method='POST')
+    urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).close()
+configure({'queued_pages': 1, 'hold': 20})
+for statement in ('SELECT * FROM memory.default.numbers', 'INSERT INTO memory.default.numbers VALUES (10, null)'):
+    timer = threading.Timer(1.0, cursor.cancel)
+    timer.start()
+    start = time.monotonic()
+    try:
+        cursor.execute(statement)
+        cursor.fetchall()
+        print('no cancel')
+    except pyodbc.Error as error:
+        print(error.args[0], time.monotonic() - start < 6)
+    timer.join()
+configure({'queued_pages': 0, 'hold': 0})
+# The server ran the INSERT when it was posted, before the cancel; the connection goes on working.
+print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fetchone()[0] in (10, 11))
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("HY008 True\nHY008 True\nafter True\n", python.m_stdout);
+    EXPECT_LE(2u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
+        << ReadRequests();
+}
+
+// A million rows over a thousand pages: pyodbc reads every cell through SQLGetData (nine million calls into
+// the sanitized driver), which makes this the longest test of the set. The checksum of the rows read equals
+// the one folded from the server's own row generator.
+TEST_F(TrinoPyodbcDMTest, AMillionRowsOverManyPagesGiveTheServersChecksum)
+{
+    Start({"--preencoded"});
+    const ProcessResult python = Python(R"(
+import sys
+sys.path.insert(0, ')" + std::string(VELMO_TEST_DATA_DIR) +
+                                        R"(/../../testserver')
+from trino_testserver import seed
+N = 1000000
+def fold(r):
+    return r[0] + r[1] + int(r[2] * 4) + len(r[4]) + (1 if r[8] is None else len(r[8])) + r[7]
+cursor.execute('SELECT * FROM tpch.gen.rows_%d' % N)
+count = total = days = 0
+while True:
+    rows = cursor.fetchmany(20000)
+    if not rows:
+        break
+    for r in rows:
+        count += 1
+        total += fold(r) + int(str(r[3]).replace('.', '')) + r[5].day + r[6].second
+print(count, total)
+total = 0
+for i in range(N):
+    r = seed.volume_row(i)
+    total += fold(r) + int(r[3].replace('.', '')) + int(r[5][8:10]) + int(r[6][17:19])
+print(N, total)
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(2u, lines.size()) << python.m_stdout;
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(0u, lines[0].rfind("1000000 ", 0));
+}
+} // namespace

@@ -206,4 +206,44 @@ TEST_F(TrinoCatalogDMTest, OneCatalogOnlyNeedsTheConnectionsCatalogAndTheSystemC
     EXPECT_TRUE(Contains(requests, "\"body\": \"SHOW SCHEMAS FROM \\\"memory\\\"\"")) << requests;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
+// An ODBC 2 application (through ctypes, with SQL_OV_ODBC2): SQLColumns gives the ODBC 2 date and time
+// codes, SQLTables and SQLGetTypeInfo their rows.
+TEST_F(TrinoCatalogDMTest, AnOdbc2ApplicationGetsTheOdbc2Codes)
+{
+    Start();
+    const ProcessResult python = m_environment.RunPython(R"PY(
+import ctypes
+odbc = ctypes.CDLL('libodbc.so.2')
+env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(2), 0) == 0
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+assert odbc.SQLDriverConnect(dbc, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+def rows(call, columns):
+    stmt = ctypes.c_void_p()
+    assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+    assert call(stmt) == 0
+    out = []
+    buffer = ctypes.create_string_buffer(256); length = ctypes.c_long()
+    while odbc.SQLFetch(stmt) == 0:
+        row = []
+        for column in columns:
+            odbc.SQLGetData(stmt, column, 1, buffer, 256, ctypes.byref(length))
+            row.append(None if length.value == -1 else buffer.value.decode())
+        out.append(tuple(row))
+    odbc.SQLFreeHandle(3, stmt)
+    return out
+types = rows(lambda s: odbc.SQLGetTypeInfo(s, 0), [1, 2])
+print(sorted(t[0] for t in types if t[0] in ('date', 'time', 'timestamp')))
+columns = rows(lambda s: odbc.SQLColumns(s, None, 0, b'default', 7, b'all_types', 9, b'c_%', 3), [4, 5])
+print([c for c in columns if c[0] in ('c_date', 'c_time_3', 'c_timestamp_3', 'c_bigint')])
+print(rows(lambda s: odbc.SQLTables(s, None, 0, b'sales', 5, None, 0, b'VIEW', 4), [3, 4]))
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("['date', 'time', 'timestamp']\n"
+              "[('c_bigint', '-5'), ('c_date', '9'), ('c_time_3', '10'), ('c_timestamp_3', '11')]\n"
+              "[('big_orders', 'VIEW')]\n",
+              python.m_stdout);
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
 } // namespace

@@ -49,7 +49,20 @@ PRSchemaOnlyMetadataSource::PRSchemaOnlyMetadataSource(PRStatement* in_statement
         std::vector<velmo_wstring> catalogs;
         CollectFirstColumn(velmo_wstring(u"SHOW CATALOGS"), catalogs);
         for (const velmo_wstring& catalog : catalogs)
-            CollectFirstColumn(ShowSchemasText(catalog), m_schemaNames);
+        {
+            try
+            {
+                CollectFirstColumn(ShowSchemasText(catalog), m_schemaNames);
+            }
+            catch (...)
+            {
+                // As for the table lists, a catalog that fails to answer is left out when asked to.
+                if (!m_settings->m_ignoreBrokenCatalog)
+                    throw;
+                EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement->GetLog(), LOG_NAMESPACE,
+                                                 "PRSchemaOnlyMetadataSource", "PRSchemaOnlyMetadataSource");
+            }
+        }
     }
     else if (!m_settings->m_catalog.empty())
     {

@@ -23,8 +23,9 @@ class PRCatalogOnlyMetadataSource : public PRQueryMetadataSource
 class PRSchemaOnlyMetadataSource : public PRQueryMetadataSource
 {
   public:
-    // With several catalogs allowed, the schemas of every listed catalog in catalog order; otherwise those of
-    // the connection's catalog (the session's when it has none).
+    // With several catalogs allowed, the schemas of every listed catalog in catalog order (without those that
+    // fail under IgnoreBrokenCatalog); otherwise those of the connection's catalog (the session's when it has
+    // none).
     PRSchemaOnlyMetadataSource(PRStatement* in_statement, const DSI::DSIMetadataRestrictions& in_restrictions,
                                bool in_allowMultipleCatalogs);
 

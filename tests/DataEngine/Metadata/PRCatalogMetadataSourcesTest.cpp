@@ -530,12 +530,16 @@ TEST_F(PRCatalogSourcesServerTest, ABrokenCatalogFailsTheCallUnlessIgnored)
     Connect();
     ASSERT_TRUE(m_server.Configure(R"({"broken_catalogs": ["broken"]})"));
     EXPECT_THROW(Source(Velmo::DSI::DSI_TABLES_METADATA, {{1, "sales"}}), ErrorException);
+    EXPECT_THROW(Source(Velmo::DSI::DSI_SCHEMAONLY_METADATA, {}), ErrorException);
 }
 
 TEST_F(PRCatalogSourcesServerTest, IgnoreBrokenCatalogSkipsTheBrokenOne)
 {
     Connect({{"IgnoreBrokenCatalog", "1"}});
     ASSERT_TRUE(m_server.Configure(R"({"broken_catalogs": ["broken"]})"));
+    m_server.ClearLog();
+    auto schemas = Source(Velmo::DSI::DSI_SCHEMAONLY_METADATA, {});
+    EXPECT_EQ(9u, ReadRows(*schemas, {1}).size());
     m_server.ClearLog();
     auto source = Source(Velmo::DSI::DSI_TABLES_METADATA, {{1, "o'sales"}});
     EXPECT_TRUE(ReadRows(*source, {2}).empty());

@@ -525,6 +525,26 @@ TEST_F(PRCatalogSourcesServerTest, ACatalogTheServerDoesNotHaveGivesNoRowsAndNoE
     EXPECT_TRUE(Posted().empty());
 }
 
+TEST_F(PRCatalogSourcesServerTest, AServerThatListsNoCatalogsGivesNoRowsAndNoFurtherQuery)
+{
+    Connect();
+    // "SHOW CATALOGS" answered by one finished page without rows.
+    const std::string fault =
+        R"({"target": "post", "sql": "SHOW CATALOGS", "times": 3, "status": 200, "content_type": "application/json", )"
+        R"("body": "{\"id\": \"q1\", \"infoUri\": \"http://127.0.0.1/ui/q1\", \"columns\": [{\"name\": )"
+        R"(\"Catalog\", \"type\": \"varchar(6)\", \"typeSignature\": {\"rawType\": \"varchar\", )"
+        R"(\"arguments\": [{\"kind\": \"LONG\", \"value\": 6}]}}], \"stats\": {\"state\": \"FINISHED\"}}"})";
+    ASSERT_TRUE(m_server.AddFault(fault));
+    m_server.ClearLog();
+    auto tables = Source(Velmo::DSI::DSI_TABLES_METADATA, {{1, "sales"}});
+    EXPECT_TRUE(ReadRows(*tables, {2}).empty());
+    auto columns = Source(Velmo::DSI::DSI_COLUMNS_METADATA, {{1, "sales"}});
+    EXPECT_TRUE(ReadRows(*columns, {10}).empty());
+    auto schemas = Source(Velmo::DSI::DSI_SCHEMAONLY_METADATA, {});
+    EXPECT_TRUE(ReadRows(*schemas, {1}).empty());
+    EXPECT_EQ((std::vector<std::string>{"SHOW CATALOGS", "SHOW CATALOGS", "SHOW CATALOGS"}), Posted());
+}
+
 TEST_F(PRCatalogSourcesServerTest, ABrokenCatalogFailsTheCallUnlessIgnored)
 {
     Connect();

@@ -49,8 +49,8 @@ bool Holds(std::u16string_view in_text, std::u16string_view in_part)
     return !in_part.empty() && (std::u16string_view::npos != in_text.find(in_part));
 }
 
-const DSI::DSIMetadataRestrictions::const_iterator Find(const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                        std::int32_t in_tag)
+DSI::DSIMetadataRestrictions::const_iterator Find(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                  std::int32_t in_tag)
 {
     return in_restrictions.find(static_cast<std::uint16_t>(in_tag));
 }

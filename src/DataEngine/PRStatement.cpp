@@ -8,6 +8,8 @@
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
+#include "DataEngine/Metadata/PRColumnsMetadataSource.h"
+#include "DataEngine/Metadata/PRTablesMetadataSource.h"
 #include "DataEngine/Metadata/PRTypeInfoMetadataSource.h"
 #include "DataEngine/PRQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -337,18 +339,36 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
     return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
 }
 
-AutoPtr<DSI::DSIMetadataSource>
-PRDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
-                                   const DSI::DSIMetadataRestrictions& in_restrictions,
-                                   const velmo_wstring& in_escapeChar,
-                                   const velmo_wstring& in_identifierQuoteChar, bool in_filterAsIdentifier)
+AutoPtr<DSI::DSIMetadataSource> PRDataEngine::MakeNewMetadataTable(
+    DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+    const velmo_wstring& in_escapeChar, const velmo_wstring& /*in_identifierQuoteChar*/,
+    bool in_filterAsIdentifier)
 {
-    if (DSI::DSI_TYPE_INFO_METADATA == in_tableId)
+    const PRConnectionSettings& settings = m_prStatement->GetSettings();
+    const bool allowMultipleCatalogs = settings.m_allowMetadataFromMultipleCatalogs;
+    switch (in_tableId)
     {
-        return AutoPtr<DSI::DSIMetadataSource>(new PRTypeInfoMetadataSource(
-            in_restrictions, m_statement->GetLog(), IsODBC3(), &m_prStatement->GetSettings()));
+    case DSI::DSI_TABLES_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(
+            new PRTablesMetadataSource(m_prStatement, in_restrictions, in_escapeChar, allowMultipleCatalogs,
+                                       in_filterAsIdentifier, settings.m_isMSQuery, IsODBC3()));
+    case DSI::DSI_CATALOGONLY_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(
+            new PRCatalogOnlyMetadataSource(m_prStatement, in_restrictions));
+    case DSI::DSI_SCHEMAONLY_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(
+            new PRSchemaOnlyMetadataSource(m_prStatement, in_restrictions, allowMultipleCatalogs));
+    case DSI::DSI_TABLETYPEONLY_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSITableTypeOnlyMetadataSource(in_restrictions));
+    case DSI::DSI_COLUMNS_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(
+            new PRColumnsMetadataSource(m_prStatement, in_restrictions, in_escapeChar, allowMultipleCatalogs,
+                                        in_filterAsIdentifier, settings.m_isMSQuery, IsODBC3()));
+    case DSI::DSI_TYPE_INFO_METADATA:
+        return AutoPtr<DSI::DSIMetadataSource>(
+            new PRTypeInfoMetadataSource(in_restrictions, m_statement->GetLog(), IsODBC3(), &settings));
+    default:
+        return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSIEmptyMetadataSource(in_restrictions));
     }
-    return DSI::DSIDataEngine::MakeNewMetadataTable(in_tableId, in_restrictions, in_escapeChar,
-                                                    in_identifierQuoteChar, in_filterAsIdentifier);
 }
 } // namespace Velmo::Ravori

@@ -81,7 +81,7 @@ class NodeClientTest(unittest.TestCase):
         self.assertEqual(results[0]["rows"], [["memory"], ["system"], ["tpch"]])
         self.assertEqual(results[0]["columns"], [{"name": "Catalog", "type": "varchar(6)"}])
         self.assertEqual(results[1]["rows"], [["default"], ["information_schema"], ["sales"]])
-        self.assertEqual(results[2]["rows"], [["customers"], ["orders"]])
+        self.assertEqual(results[2]["rows"], [["big_orders"], ["customers"], ["orders"]])
         self.assertEqual(results[3]["rows"][2][:2], ["amount", "decimal(12,2)"])
         self.assertEqual([r[0] for r in results[4]["rows"]], ["query_max_run_time"])
 

@@ -39,7 +39,7 @@ class MetadataTest(ServerTest):
         self.assertEqual(len(self.query(esc)[1]), 1)
         multi = ('select * from "memory"."information_schema"."tables" WHERE TABLE_SCHEMA=\'sales\' AND '
                  "table_catalog LIKE 'mem%'")
-        self.assertEqual(len(self.query(multi)[1]), 2)
+        self.assertEqual(len(self.query(multi)[1]), 3)
         # values are not quote-escaped by the client: a quote in a value is a syntax error, as on a real server
         self.assertEqual(self.error_of('select * from "memory"."information_schema"."tables" WHERE '
                                        "TABLE_NAME='o'brien'")["errorName"], "SYNTAX_ERROR")
@@ -59,7 +59,8 @@ class MetadataTest(ServerTest):
     def test_system_jdbc_as_sent(self):
         cols, rows = self.query("select TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE FROM system.jdbc.tables "
                                 "WHERE TABLE_CAT='memory' AND TABLE_SCHEM='sales'")
-        self.assertEqual(rows, [["memory", "sales", "customers", "TABLE"], ["memory", "sales", "orders", "TABLE"]])
+        self.assertEqual(rows, [["memory", "sales", "customers", "TABLE"], ["memory", "sales", "orders", "TABLE"],
+                                ["memory", "sales", "big_orders", "VIEW"]])
         self.assertEqual([c["type"] for c in cols], ["varchar"] * 4)
         sql = ("SELECT TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_DEF, IS_NULLABLE, "
                "TYPE_NAME, REMARKS, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH, DECIMAL_DIGITS, "
@@ -70,6 +71,19 @@ class MetadataTest(ServerTest):
         self.assertEqual(rows[2][:8], ["memory", "sales", "orders", "amount", 3, None, "YES", "decimal(12,2)"])
         self.assertEqual(rows[2][9], 3)
         self.assertEqual(rows[2][13], 2)
+
+    def test_a_view_is_listed_as_view_and_reads_its_table(self):
+        _, rows = self.query('select * from "memory"."information_schema"."tables" WHERE TABLE_SCHEMA=\'sales\'')
+        self.assertIn(["memory", "sales", "big_orders", "VIEW"], rows)
+        self.assertIn(["memory", "sales", "orders", "BASE TABLE"], rows)
+        _, rows = self.query("select TABLE_TYPE FROM system.jdbc.tables WHERE TABLE_NAME='big_orders'")
+        self.assertEqual(rows, [["VIEW"]])
+        self.assertIn(["VIEW"], self.query("select * from system.jdbc.table_types")[1])
+        cols, rows = self.query("SELECT order_id, amount FROM memory.sales.big_orders ORDER BY order_id")
+        self.assertEqual([c["type"] for c in cols], ["bigint", "decimal(12,2)"])
+        self.assertEqual(rows, [[100, "250.00"], [102, "1234.50"]])
+        _, rows = self.query('select * from "memory"."information_schema"."columns" WHERE TABLE_NAME=\'big_orders\'')
+        self.assertEqual([r[3] for r in rows], ["order_id", "customer_id", "amount"])
 
     def test_bare_select_from_fails_like_a_server(self):
         self.assertEqual(self.error_of("select * from ")["errorName"], "SYNTAX_ERROR")
@@ -322,6 +336,23 @@ class DdlTest(ServerTest):
         self.assertEqual(err["errorCode"], 46)
         self.assertEqual(err["errorType"], "USER_ERROR")
         self.assertIn("stack", err["failureInfo"])
+
+
+class QuotedNamesAndExtraCatalogsTest(ServerTest):
+    """Names holding quotes, and empty catalogs added by the setting extra_catalogs (a server of its own)."""
+
+    def test_names_with_quotes_and_extra_catalogs(self):
+        self.update('CREATE SCHEMA memory."o\'brien"')
+        self.update('CREATE TABLE memory."o\'brien"."t""q" (a integer)')
+        _, rows = self.query('select * from "memory"."information_schema"."tables" WHERE TABLE_SCHEMA=\'o\'\'brien\'')
+        self.assertEqual(rows, [["memory", "o'brien", 't"q', "BASE TABLE"]])
+        self.assertEqual(self.query('SELECT count(*) FROM memory."o\'brien"."t""q"')[1], [[0]])
+        self.update('DROP TABLE memory."o\'brien"."t""q"')
+        self.server.configure(extra_catalogs=["my-cat", "it's"])
+        self.assertEqual(self.query("SHOW CATALOGS")[1], [["it's"], ["memory"], ["my-cat"], ["system"], ["tpch"]])
+        self.assertEqual(self.query('SHOW SCHEMAS FROM "it\'s"')[1], [["information_schema"]])
+        _, rows = self.query('select * from "my-cat"."information_schema"."tables"')
+        self.assertEqual({r[0] for r in rows}, {"my-cat"})
 
 
 if __name__ == "__main__":

@@ -241,6 +241,11 @@ class SelectItem:
         self.aliased = aliased
 
 
+def sqlite_name(cat, schema, table):
+    """The quoted SQLite name of a Trino table ('"' doubled)."""
+    return '"%s"' % ("%s.%s.%s" % (cat, schema, table)).replace('"', '""')
+
+
 class Database:
     """One server instance's data: catalogs, schemas, tables and transactions."""
 
@@ -276,13 +281,14 @@ class Database:
         q = self.conn.execute
         self.conn.execute('INSERT INTO "__catalogs" VALUES (?)', (cat,))
         self.add_schema(cat, "information_schema")
-        q('CREATE VIEW "%s.information_schema.tables" AS SELECT table_catalog, table_schema, table_name, '
-          'table_type FROM "__tables" WHERE table_catalog = \'%s\'' % (cat, cat))
-        q('CREATE VIEW "%s.information_schema.columns" AS SELECT table_catalog, table_schema, table_name, '
+        lit = "'%s'" % cat.replace("'", "''")
+        q('CREATE VIEW %s AS SELECT table_catalog, table_schema, table_name, '
+          'table_type FROM "__tables" WHERE table_catalog = %s' % (sqlite_name(cat, "information_schema", "tables"), lit))
+        q('CREATE VIEW %s AS SELECT table_catalog, table_schema, table_name, '
           'column_name, ordinal_position, column_default, is_nullable, data_type, comment, extra_info '
-          'FROM "__columns" WHERE table_catalog = \'%s\'' % (cat, cat))
-        q('CREATE VIEW "%s.information_schema.schemata" AS SELECT catalog_name, schema_name FROM "__schemata" '
-          'WHERE catalog_name = \'%s\'' % (cat, cat))
+          'FROM "__columns" WHERE table_catalog = %s' % (sqlite_name(cat, "information_schema", "columns"), lit))
+        q('CREATE VIEW %s AS SELECT catalog_name, schema_name FROM "__schemata" '
+          'WHERE catalog_name = %s' % (sqlite_name(cat, "information_schema", "schemata"), lit))
         self._meta_only(cat, "information_schema", "tables",
                         [("table_catalog", VARCHAR), ("table_schema", VARCHAR), ("table_name", VARCHAR),
                          ("table_type", VARCHAR)])
@@ -293,6 +299,15 @@ class Database:
                          ("extra_info", VARCHAR)])
         self._meta_only(cat, "information_schema", "schemata",
                         [("catalog_name", VARCHAR), ("schema_name", VARCHAR)])
+
+    def add_catalog(self, cat):
+        """Adds an empty catalog (only its information_schema) unless it exists."""
+        cat = cat.lower()
+        with self.lock:
+            if cat in self.catalogs:
+                return
+            self.catalogs.append(cat)
+            self.add_catalog_views(cat)
 
     def add_schema(self, cat, schema):
         self.conn.execute('INSERT INTO "__schemata" VALUES (?, ?)', (cat, schema))
@@ -319,8 +334,13 @@ class Database:
         for name, t, *rest in cols:
             nn = "" if (not rest or rest[0]) else " NOT NULL"
             defs.append('"%s" %s%s' % (name.replace('"', '""'), type_token(t), nn))
-        self.conn.execute('CREATE TABLE "%s.%s.%s" (%s)' % (cat, schema, table, ", ".join(defs)))
+        self.conn.execute('CREATE TABLE %s (%s)' % (sqlite_name(cat, schema, table), ", ".join(defs)))
         self._meta_only(cat, schema, table, cols, table_type)
+
+    def create_view(self, cat, schema, table, cols, select):
+        """Creates a SQLite view for Trino columns [(name, TType[, nullable])] over a SQLite SELECT."""
+        self.conn.execute('CREATE VIEW %s AS %s' % (sqlite_name(cat, schema, table), select))
+        self._meta_only(cat, schema, table, cols, "VIEW")
 
     def drop_table_meta(self, cat, schema, table):
         for t in ("__tables", "__columns"):
@@ -764,7 +784,7 @@ class Database:
                     i = j
                     continue
                 cat, schema, table = self.resolve_table(parts, session, at=t)
-                out.append(Tok("qid", '"%s.%s.%s"' % (cat, schema, table)))
+                out.append(Tok("qid", sqlite_name(cat, schema, table)))
                 has_alias = nxt < n and (toks[nxt].kind == "qid" or (
                     toks[nxt].kind == "id" and toks[nxt].text.upper() not in _FOLLOWERS_NOT_ALIAS) or toks[
                         nxt].is_kw("AS"))
@@ -1881,7 +1901,7 @@ class Database:
             n = 0
             if with_data and res.rows:
                 ph = ", ".join("?" * len(cols))
-                self.conn.executemany('INSERT INTO "%s.%s.%s" VALUES (%s)' % (cat, schema, table, ph),
+                self.conn.executemany('INSERT INTO %s VALUES (%s)' % (sqlite_name(cat, schema, table), ph),
                                       [tuple(_storable(v) for v in r) for r in res.rows])
                 n = len(res.rows)
             return Result.count("CREATE TABLE", n)
@@ -1940,14 +1960,14 @@ class Database:
             if if_exists:
                 return Result.done("DROP TABLE")
             raise TrinoError("TABLE_NOT_FOUND", "Table '%s.%s.%s' does not exist" % (cat, schema, table), at=s[0])
-        self._run('DROP TABLE "%s.%s.%s"' % (cat, schema, table))
+        self._run('DROP TABLE %s' % sqlite_name(cat, schema, table))
         self.drop_table_meta(cat, schema, table)
         return Result.done("DROP TABLE")
 
     def alter_table(self, toks, s, session):
         (cat, schema, table), k = self._target(s, 2, session)
         self._check_write(session, cat)
-        full = '"%s.%s.%s"' % (cat, schema, table)
+        full = sqlite_name(cat, schema, table)
         if k + 1 < len(s) and s[k].is_kw("ADD") and s[k + 1].is_kw("COLUMN"):
             start = toks.index(s[k + 2])
             name, t, nullable = self._split_column_defs(toks[start:])
@@ -1959,7 +1979,7 @@ class Database:
         if k + 1 < len(s) and s[k].is_kw("RENAME") and s[k + 1].is_kw("TO"):
             (c2, s2, t2), _ = self._target(s, k + 2, session, must_exist=False)
             cols = self.table_columns(cat, schema, table)
-            self._run('ALTER TABLE %s RENAME TO "%s.%s.%s"' % (full, c2, s2, t2))
+            self._run('ALTER TABLE %s RENAME TO %s' % (full, sqlite_name(c2, s2, t2)))
             self.drop_table_meta(cat, schema, table)
             self._meta_only(c2, s2, t2, cols)
             return Result.done("RENAME TABLE")

@@ -153,6 +153,11 @@ def create(db):
         (102, 2, 1234.50, "2024-02-01", "F", None), (103, 3, 5.00, "2024-02-29", "P", "rush"),
         (104, 4, 99.95, "2024-03-10", "O", None)])
 
+    # a view over orders, listed with the table type VIEW
+    db.create_view("memory", "sales", "big_orders", [
+        ("order_id", T("bigint"), False), ("customer_id", T("bigint")), ("amount", T("decimal(12,2)"))],
+        'SELECT order_id, customer_id, amount FROM "memory.sales.orders" WHERE amount >= 100')
+
     for name, cols in TPCH_TABLES.items():
         db.create_table("tpch", "tiny", name, cols)
     c.execute("COMMIT")

@@ -50,6 +50,7 @@ DEFAULTS = {
     "preencoded": False,        # serve SELECT * FROM tpch.gen.rows_N from pre-encoded pages
     "set_cookie": None,         # a Set-Cookie value sent with every POST answer
     "broken_catalogs": [],      # listed by SHOW CATALOGS, every use fails
+    "extra_catalogs": [],       # empty catalogs (only their information_schema) added to the seed ones
     "warnings": [],             # warnings sent with every query answer page
     "max_queries": 500,
     "strict_literals": True,    # INTERVAL texts must match their qualifier, as on a real server
@@ -194,6 +195,8 @@ class TrinoServer(_Listener):
             self.configure(**config)
         self.db = Database(self.config["version"])
         self.db.broken_catalogs = set(self.config["broken_catalogs"])
+        for cat in self.config["extra_catalogs"]:
+            self.db.add_catalog(cat)
         self.db.strict_literals = bool(self.config["strict_literals"])
         self.started = time.time()
         self.start_stamp = time.strftime("%Y%m%d_%H%M%S", time.gmtime(self.started))
@@ -243,6 +246,8 @@ class TrinoServer(_Listener):
             if db is not None:
                 db.version = self.config["version"]
                 db.broken_catalogs = set(self.config["broken_catalogs"])
+                for cat in self.config["extra_catalogs"]:
+                    db.add_catalog(cat)
                 db.strict_literals = bool(self.config["strict_literals"])
 
     def _fault(self, rule):

@@ -1,0 +1,249 @@
+// The catalog functions of the shipped driver against the project's test server, through unixODBC: isql's
+// help (ODBC 2 and 3), pyodbc's tables(), columns() and getTypeInfo(), the SQLTables enumerations, search
+// patterns and names holding quotes, with the request log showing the catalog queries sent.
+
+#include "TestUtils/OdbcTestEnvironment.h"
+#include "TestUtils/TextSearch.h"
+#include "TestUtils/TrinoTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::Contains;
+using Velmo::TestUtils::CountOf;
+using Velmo::TestUtils::HasSanitizerReport;
+using Velmo::TestUtils::OdbcTestEnvironment;
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::ShippedDriver;
+
+// A test server (statement bodies as raw SQL) with a request log, and a DSN "trino" on it.
+class TrinoCatalogDMTest : public ::testing::Test
+{
+  protected:
+    // in_config: settings of the server as a JSON object.
+    void Start(std::vector<std::string> in_dsnKeys = {}, const std::string& in_config = "{}")
+    {
+        m_logPath = m_environment.GetFolder() + "/requests.jsonl";
+        const std::string configPath = m_environment.GetFolder() + "/server.json";
+        std::ofstream(configPath) << in_config;
+        ASSERT_TRUE(m_server.Start({"--strict-body", "--log-file", m_logPath, "--config", configPath}));
+        std::vector<std::string> keys = {"Host=127.0.0.1", "Port=" + std::to_string(m_server.GetPort()),
+                                         "UID=alice"};
+        keys.insert(keys.end(), in_dsnKeys.begin(), in_dsnKeys.end());
+        m_environment.AddDsn("trino", keys, OdbcTestEnvironment::SHIPPED_DRIVER);
+    }
+
+    std::string ReadRequests() const
+    {
+        std::ifstream file(m_logPath);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // A pyodbc script: "cursor" on the DSN; show(rows) prints each row as a tuple of its first n columns.
+    ProcessResult Python(const std::string& in_body) const
+    {
+        return m_environment.RunPython("import pyodbc\n"
+                                       "connection = pyodbc.connect('DSN=trino', autocommit=True)\n"
+                                       "cursor = connection.cursor()\n"
+                                       "def show(rows, n=4):\n"
+                                       "    for row in rows:\n"
+                                       "        print(tuple(row)[:n])\n" +
+                                       in_body);
+    }
+
+    VelmoTest::TrinoTestServer m_server;
+    OdbcTestEnvironment m_environment{ShippedDriver{}};
+    std::string m_logPath;
+};
+
+TEST_F(TrinoCatalogDMTest, IsqlHelpListsTablesAndColumnsInOdbc3AndOdbc2)
+{
+    Start();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-v", "-3", "trino"}, std::vector<std::string>{"-v", "trino"}})
+    {
+        const ProcessResult isql =
+            m_environment.RunIsql(arguments, "help\nhelp all_types\nhelp big_orders\n");
+        EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout;
+        for (const char* expected :
+             {"| memory", "| sales", "| big_orders", "| VIEW", "| customers", "| TABLE", "| SYSTEM TABLE",
+              "| c_decimal_38_10", "| decimal(38,10)", "| c_timestamp_tz_3", "| timestamp(3) with time zone",
+              "| c_interval_ds", "| customer_id"})
+        {
+            EXPECT_TRUE(Contains(isql.m_stdout, expected)) << arguments.size() << " " << expected << "\n"
+                                                           << isql.m_stdout;
+        }
+        EXPECT_FALSE(Contains(isql.m_stdout, "[ISQL]ERROR")) << isql.m_stdout;
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+    }
+}
+
+TEST_F(TrinoCatalogDMTest, PyodbcTablesColumnsAndTypeInfo)
+{
+    Start();
+    const ProcessResult python = Python(
+        "show(sorted(tuple(r) for r in cursor.tables(schema='sales')))\n"
+        "print('views')\n"
+        "show(cursor.tables(tableType='VIEW').fetchall())\n"
+        "print('columns')\n"
+        "show([(r.column_name, r.data_type, r.type_name, r.column_size, r.buffer_length, r.decimal_digits, "
+        "r.num_prec_radix, r.nullable, r.char_octet_length, r.ordinal_position, r.is_nullable) "
+        "for r in cursor.columns(table='orders', schema='sales')], 11)\n"
+        "print('types')\n"
+        "show([(r.type_name, r.data_type) for r in cursor.getTypeInfo()], 2)\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    const std::string& out = python.m_stdout;
+    EXPECT_TRUE(Contains(out, "('memory', 'sales', 'big_orders', 'VIEW')\n"
+                              "('memory', 'sales', 'customers', 'TABLE')\n"
+                              "('memory', 'sales', 'orders', 'TABLE')\nviews\n"
+                              "('memory', 'sales', 'big_orders', 'VIEW')\ncolumns\n"))
+        << out;
+    EXPECT_TRUE(Contains(out, "('order_id', -5, 'bigint', 19, 20, 0, 10, 0, None, 1, 'NO')\n")) << out;
+    EXPECT_TRUE(Contains(out, "('amount', 3, 'decimal(12,2)', 12, 14, 2, 10, 1, None, 3, 'YES')\n")) << out;
+    EXPECT_TRUE(Contains(out, "('order_date', 91, 'date', 10, 6, None, None, 1, None, 4, 'YES')\n")) << out;
+    EXPECT_TRUE(Contains(out, "('status', -8, 'char(1)', 1, 1, None, None, 1, 1, 5, 'YES')\n")) << out;
+    EXPECT_TRUE(Contains(out, "('note', -9, 'varchar', 2048, 2048, None, None, 1, 2048, 6, 'YES')\n")) << out;
+    EXPECT_TRUE(Contains(out, "types\n")) << out;
+    EXPECT_TRUE(Contains(out, "('boolean', -7)\n")) << out;
+    EXPECT_TRUE(Contains(out, "('bigint', -5)\n")) << out;
+    EXPECT_TRUE(Contains(out, "('varchar', -9)\n")) << out;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoCatalogDMTest, TheEnumerationsOfSQLTables)
+{
+    Start({}, R"({"extra_catalogs": ["my-cat", "it's"]})");
+    const ProcessResult python =
+        Python("show(cursor.tables(catalog='%', schema='', table='').fetchall(), 1)\n"
+               "print('schemas')\n"
+               "show(cursor.tables(catalog='', schema='%', table='').fetchall(), 2)\n"
+               "print('types')\n"
+               "show(cursor.tables(catalog='', schema='', table='', tableType='%'), 4)\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("(\"it's\",)\n('memory',)\n('my-cat',)\n('system',)\n('tpch',)\n"
+              "schemas\n"
+              "(None, 'information_schema')\n"
+              "(None, 'default')\n(None, 'information_schema')\n(None, 'sales')\n"
+              "(None, 'information_schema')\n"
+              "(None, 'information_schema')\n(None, 'jdbc')\n(None, 'runtime')\n"
+              "(None, 'gen')\n(None, 'information_schema')\n(None, 'tiny')\n"
+              "types\n"
+              "(None, None, None, 'TABLE')\n(None, None, None, 'SYSTEM TABLE')\n(None, None, None, 'VIEW')\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_TRUE(Contains(requests, "\"body\": \"SHOW SCHEMAS FROM \\\"it's\\\"\"")) << requests;
+    EXPECT_TRUE(Contains(requests, "\"body\": \"SHOW SCHEMAS FROM \\\"my-cat\\\"\"")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoCatalogDMTest, PatternsEscapesAndNamesWithQuotes)
+{
+    Start({}, R"({"extra_catalogs": ["it's"]})");
+    const ProcessResult python = Python(R"PY(
+cursor.execute("""CREATE SCHEMA memory."o'brien" """)
+cursor.execute("""CREATE TABLE memory."o'brien"."t""q" (a integer)""")
+cursor.execute("""CREATE TABLE memory."o'brien"."txq" (b integer)""")
+print('underscore')
+show(cursor.tables(table='big_orde_s').fetchall())
+print('percent')
+show(sorted(tuple(r) for r in cursor.tables(schema='sal%', table='%orders')))
+print('escaped')
+show(cursor.tables(table='big\\_orders').fetchall())
+show(cursor.tables(table='big\\_order\\%').fetchall())
+print('quotes')
+show(sorted(tuple(r) for r in cursor.tables(schema="o'brien")))
+show(cursor.columns(schema="o'brien", table='t"q').fetchall())
+show(cursor.tables(table="x' OR '1'='1").fetchall())
+print('catalog')
+show(sorted(tuple(r) for r in cursor.tables(catalog="it's")))
+show(cursor.columns(catalog='nocat').fetchall())
+show(cursor.tables(catalog='nocat').fetchall())
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("underscore\n('memory', 'sales', 'big_orders', 'VIEW')\n"
+              "percent\n('memory', 'sales', 'big_orders', 'VIEW')\n('memory', 'sales', 'orders', 'TABLE')\n"
+              "escaped\n('memory', 'sales', 'big_orders', 'VIEW')\n"
+              "quotes\n('memory', \"o'brien\", 't\"q', 'TABLE')\n('memory', \"o'brien\", 'txq', 'TABLE')\n"
+              "('memory', \"o'brien\", 't\"q', 'a')\n"
+              "catalog\n"
+              "(\"it's\", 'information_schema', 'columns', 'SYSTEM TABLE')\n"
+              "(\"it's\", 'information_schema', 'schemata', 'SYSTEM TABLE')\n"
+              "(\"it's\", 'information_schema', 'tables', 'SYSTEM TABLE')\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_TRUE(Contains(requests, "WHERE TABLE_SCHEMA='o''brien'")) << requests;
+    EXPECT_TRUE(Contains(requests, "TABLE_NAME='t\\\"q'")) << requests;
+    EXPECT_TRUE(Contains(requests, "TABLE_NAME='x'' OR ''1''=''1'")) << requests;
+    EXPECT_TRUE(Contains(requests, "select * from \\\"it's\\\".\\\"information_schema\\\".\\\"tables\\\""))
+        << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+TEST_F(TrinoCatalogDMTest, OneCatalogOnlyNeedsTheConnectionsCatalogAndTheSystemCatalogAnswersToo)
+{
+    Start({"AllowMetadataFromMultipleCatalogs=0", "Catalog=memory", "UseSystemCatalogForMetadata=1"});
+    const ProcessResult python =
+        Python("show(cursor.tables(schema='sales').fetchall())\n"
+               "print('schemas')\n"
+               "show(cursor.tables(catalog='', schema='%', table='').fetchall(), 2)\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("('memory', 'sales', 'customers', 'TABLE')\n('memory', 'sales', 'orders', 'TABLE')\n"
+              "('memory', 'sales', 'big_orders', 'VIEW')\n"
+              "schemas\n(None, 'default')\n(None, 'information_schema')\n(None, 'sales')\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_TRUE(
+        Contains(requests, "FROM system.jdbc.tables WHERE TABLE_CAT='memory' AND TABLE_SCHEM='sales'"))
+        << requests;
+    EXPECT_TRUE(Contains(requests, "\"body\": \"SHOW SCHEMAS FROM \\\"memory\\\"\"")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+// An ODBC 2 application (through ctypes, with SQL_OV_ODBC2): SQLColumns gives the ODBC 2 date and time
+// codes, SQLTables and SQLGetTypeInfo their rows.
+TEST_F(TrinoCatalogDMTest, AnOdbc2ApplicationGetsTheOdbc2Codes)
+{
+    Start();
+    const ProcessResult python = m_environment.RunPython(R"PY(
+import ctypes
+odbc = ctypes.CDLL('libodbc.so.2')
+env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(2), 0) == 0
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+assert odbc.SQLDriverConnect(dbc, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+def rows(call, columns):
+    stmt = ctypes.c_void_p()
+    assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+    assert call(stmt) == 0
+    out = []
+    buffer = ctypes.create_string_buffer(256); length = ctypes.c_long()
+    while odbc.SQLFetch(stmt) == 0:
+        row = []
+        for column in columns:
+            odbc.SQLGetData(stmt, column, 1, buffer, 256, ctypes.byref(length))
+            row.append(None if length.value == -1 else buffer.value.decode())
+        out.append(tuple(row))
+    odbc.SQLFreeHandle(3, stmt)
+    return out
+types = rows(lambda s: odbc.SQLGetTypeInfo(s, 0), [1, 2])
+print(sorted(t[0] for t in types if t[0] in ('date', 'time', 'timestamp')))
+columns = rows(lambda s: odbc.SQLColumns(s, None, 0, b'default', 7, b'all_types', 9, b'c_%', 3), [4, 5])
+print([c for c in columns if c[0] in ('c_date', 'c_time_3', 'c_timestamp_3', 'c_bigint')])
+print(rows(lambda s: odbc.SQLTables(s, None, 0, b'sales', 5, None, 0, b'VIEW', 4), [3, 4]))
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("['date', 'time', 'timestamp']\n"
+              "[('c_bigint', '-5'), ('c_date', '9'), ('c_time_3', '10'), ('c_timestamp_3', '11')]\n"
+              "[('big_orders', 'VIEW')]\n",
+              python.m_stdout);
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+} // namespace

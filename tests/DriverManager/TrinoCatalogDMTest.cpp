@@ -207,7 +207,7 @@ TEST_F(TrinoCatalogDMTest, OneCatalogOnlyNeedsTheConnectionsCatalogAndTheSystemC
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 // An ODBC 2 application (through ctypes, with SQL_OV_ODBC2): SQLColumns gives the ODBC 2 date and time
-// codes, SQLTables and SQLGetTypeInfo their rows.
+// codes, as do SQLGetTypeInfo's date-time rows; SQLTables gives its rows.
 TEST_F(TrinoCatalogDMTest, AnOdbc2ApplicationGetsTheOdbc2Codes)
 {
     Start();
@@ -234,13 +234,13 @@ def rows(call, columns):
     odbc.SQLFreeHandle(3, stmt)
     return out
 types = rows(lambda s: odbc.SQLGetTypeInfo(s, 0), [1, 2])
-print(sorted(t[0] for t in types if t[0] in ('date', 'time', 'timestamp')))
+print(sorted(t for t in types if t[0] in ('date', 'time', 'timestamp')))
 columns = rows(lambda s: odbc.SQLColumns(s, None, 0, b'default', 7, b'all_types', 9, b'c_%', 3), [4, 5])
 print([c for c in columns if c[0] in ('c_date', 'c_time_3', 'c_timestamp_3', 'c_bigint')])
 print(rows(lambda s: odbc.SQLTables(s, None, 0, b'sales', 5, None, 0, b'VIEW', 4), [3, 4]))
 )PY");
     ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
-    EXPECT_EQ("['date', 'time', 'timestamp']\n"
+    EXPECT_EQ("[('date', '9'), ('time', '10'), ('timestamp', '11')]\n"
               "[('c_bigint', '-5'), ('c_date', '9'), ('c_time_3', '10'), ('c_timestamp_3', '11')]\n"
               "[('big_orders', 'VIEW')]\n",
               python.m_stdout);

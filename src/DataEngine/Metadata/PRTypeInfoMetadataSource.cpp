@@ -94,9 +94,10 @@ void TypeInfoRow::Reset()
 }
 
 PRTypeInfoMetadataSource::PRTypeInfoMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                   Support::ILogger* in_logger, bool /*in_isODBC3Behavior*/,
+                                                   Support::ILogger* in_logger, bool in_isODBC3Behavior,
                                                    const PRConnectionSettings* in_settings)
-    : DSIMetadataSource(in_restrictions), m_logger(in_logger), m_settings(in_settings)
+    : DSIMetadataSource(in_restrictions), m_logger(in_logger), m_settings(in_settings),
+      m_isODBC3Behavior(in_isODBC3Behavior)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "PRTypeInfoMetadataSource");
     InitializeData();
@@ -167,7 +168,8 @@ void PRTypeInfoMetadataSource::InitializeData()
         TypeInfoRow row;
         row.Reset();
         row.m_typeName = velmo_wstring(typeName);
-        row.m_dataType = dataType;
+        // An ODBC 2 application knows the date-time types by their ODBC 2 codes only.
+        row.m_dataType = m_isODBC3Behavior ? dataType : static_cast<std::int16_t>(odbc2Type);
         switch (spec.m_sizeSource)
         {
         case S::Fixed:

@@ -93,7 +93,7 @@ class PRTypeInfoMetadataSource : public DSI::DSIMetadataSource
 {
   public:
     // Builds the rows at once from the DATA_TYPE restriction (tag 15; all types without it), the server's
-    // capabilities and the settings. A restriction that is no number throws the number conversion's error.
+    // capabilities and the settings; under ODBC 2 behaviour the date-time rows carry codes 9, 10 and 11. A restriction that is no number throws the number conversion's error.
     PRTypeInfoMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions, Support::ILogger* in_logger,
                              bool in_isODBC3Behavior, const PRConnectionSettings* in_settings);
     ~PRTypeInfoMetadataSource() override;
@@ -115,5 +115,6 @@ class PRTypeInfoMetadataSource : public DSI::DSIMetadataSource
     bool m_isStarted = false;
     const PRConnectionSettings* m_settings;
     Support::SqlDataTypeUtilities m_typeUtilities;
+    bool m_isODBC3Behavior;
 };
 } // namespace Velmo::Ravori

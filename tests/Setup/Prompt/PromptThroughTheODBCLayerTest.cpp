@@ -67,8 +67,8 @@ class PromptThroughTheODBCLayerTest : public SetupFixture
         SQLWCHAR output[1024] = {0};
         SQLSMALLINT length = 0;
         const SQLRETURN result =
-            SQLDriverConnectW(m_connection, in_window, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, output,
-                              1024, &length, in_completion);
+            SQLDriverConnectW(m_connection, in_window, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                              output, 1024, &length, in_completion);
         m_output = Utf8(output, static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)));
         return result;
     }
@@ -83,8 +83,8 @@ class PromptThroughTheODBCLayerTest : public SetupFixture
             SQLINTEGER native = 0;
             SQLWCHAR message[1024] = {0};
             SQLSMALLINT length = 0;
-            if (SQL_SUCCESS != SQLGetDiagRecW(SQL_HANDLE_DBC, m_connection, record, state, &native, message,
-                                              1024, &length))
+            if (SQL_SUCCESS !=
+                SQLGetDiagRecW(SQL_HANDLE_DBC, m_connection, record, state, &native, message, 1024, &length))
                 break;
             records.push_back(Utf8(state, 5) + " " + Utf8(message, static_cast<std::size_t>(length)));
         }
@@ -103,8 +103,8 @@ class PromptThroughTheODBCLayerTest : public SetupFixture
 TEST_F(PromptThroughTheODBCLayerTest, TheDialogCompletesTheSettingsWhileASetupConnectionOpens)
 {
     ASSERT_NE(nullptr, PRSetupConnection::GetOdbcFunctions());
-    // What the Catalog list does first, while the prompting connect runs: a set-up connection of its own (a new
-    // environment and connection through the ODBC layer's bodies), connected to the server and closed.
+    // What the Catalog list does first, while the prompting connect runs: a set-up connection of its own (a
+    // new environment and connection through the ODBC layer's bodies), connected to the server and closed.
     std::string setupConnection = "not run";
     const TestUtils::DialogAction openSetupConnection =
         [&](TestUtils::MemoryDialogView&, DriverSupport::IDSDialogPresenter&)
@@ -152,7 +152,8 @@ TEST_F(PromptThroughTheODBCLayerTest, TheDialogCompletesTheSettingsWhileASetupCo
 
 TEST_F(PromptThroughTheODBCLayerTest, CancelIsNoDataAndTheConnectionStaysUsable)
 {
-    m_host.Script(Dialog::DIALOG_ID, {Type(Dialog::ID_HOST, "127.0.0.1"), Click(DriverSupport::DS_DIALOG_ID_CANCEL)});
+    m_host.Script(Dialog::DIALOG_ID,
+                  {Type(Dialog::ID_HOST, "127.0.0.1"), Click(DriverSupport::DS_DIALOG_ID_CANCEL)});
     EXPECT_EQ(SQL_NO_DATA, Connect(WINDOW, "DRIVER={Quintaris};UID=alice", SQL_DRIVER_PROMPT));
     // Still allocated and unconnected: a connect without a prompt succeeds.
     EXPECT_TRUE(SQL_SUCCEEDED(

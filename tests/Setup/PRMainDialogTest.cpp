@@ -160,9 +160,13 @@ TEST_F(PRMainDialogTest, RequiredFieldsDecideOkTestAndCatalogForEveryRequestType
         }
     }
 
-    // Typing the missing field enables OK at once.
-    MemoryDialogView& view = Open(1, {"Host=h", "Port=8080"}, {Type(Dialog::ID_DSN, "S")});
+    // Typing the missing field enables OK at once; the name and description keep to their limits.
+    MemoryDialogView& view = Open(1, {"Host=h", "Port=8080"},
+                                  {Type(Dialog::ID_DSN, std::string(40, 'n')),
+                                   Type(Dialog::ID_DESCRIPTION, std::string(300, 'd'))});
     EXPECT_TRUE(view.IsEnabled(DriverSupport::DS_DIALOG_ID_OK));
+    EXPECT_EQ(std::string(32, 'n'), view.GetText(Dialog::ID_DSN).GetAsUTF8());
+    EXPECT_EQ(std::string(260, 'd'), view.GetText(Dialog::ID_DESCRIPTION).GetAsUTF8());
 }
 
 TEST_F(PRMainDialogTest, AuthenticationTypeDecidesTheCredentialControls)

@@ -58,7 +58,7 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& io_response) override;
 
-    // No dialog completes a connect's settings yet: false.
+    // Whether a dialog can complete a connect's settings: with a window and a set-up that can show one now.
     bool CanPromptDialog(const DSI::DSIConnSettingRequestMap& in_settings) override;
     // Shows the prompt over the request's settings (ShowPromptDialog); false when it was cancelled, the
     // settings then unchanged.
@@ -105,10 +105,9 @@ class PRConnection : public DriverSupport::DSCommonConnection
     CURLSH* GetShare() noexcept { return m_share.get(); }
 
   protected:
-    // The prompt itself: shows the main set-up dialog over the request's settings (all of them, or only the
-    // required ones missing), as a modal child of the parent window, and writes what the user confirmed back
-    // through the request's SetSetting and RemoveSetting. Answers whether the user confirmed. Not built yet:
-    // false, nothing changed.
+    // The prompt itself: shows the main set-up dialog over the request's settings, as a modal child of the
+    // parent window, and writes what the user confirmed back through the request's SetSetting and
+    // RemoveSetting (PRConnectionPrompt). Answers whether the user confirmed.
     virtual bool ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
                                   bool in_isRequiredOnly);
 

@@ -23,6 +23,8 @@ inline constexpr std::int32_t DS_DIALOG_ID_CAPTION = 0;
 inline constexpr std::int32_t DS_NOTIFY_CLICKED = 0;
 inline constexpr std::int32_t DS_NOTIFY_SELECTION_CHANGE = 1;
 inline constexpr std::int32_t DS_NOTIFY_EDIT_CHANGE = 0x0300;
+// An editable combo's list is about to open (sent before it shows, so that its entries can be filled).
+inline constexpr std::int32_t DS_NOTIFY_DROPDOWN = 7;
 
 // The controls of one shown dialog, by control id.
 class IDSDialogView
@@ -38,7 +40,8 @@ class IDSDialogView
     // Hides or shows a control.
     virtual void SetVisible(std::int32_t in_controlId, bool in_isVisible) = 0;
 
-    // Lists (drop-down lists): GetText gives the selected entry's text, the empty text when none is.
+    // Lists (drop-down lists): GetText gives the selected entry's text, the empty text when none is. Editable
+    // combos: GetText and SetText are the edit field's text, which choosing an entry replaces.
     virtual void ResetList(std::int32_t in_controlId) = 0;
     virtual void AddListItem(std::int32_t in_controlId, const Support::velmo_wstring& in_text) = 0;
     // The selected entry's index; -1 when none is selected.

@@ -26,7 +26,11 @@ extern "C"
         VELMO_CONTROL_DEFAULT_BUTTON = 6,
         VELMO_CONTROL_LIST = 7,
         VELMO_CONTROL_GROUP = 8,
-        VELMO_CONTROL_MULTILINE = 9
+        VELMO_CONTROL_MULTILINE = 9,
+        /* An editable drop-down combo whose entries are kept sorted: get_text/set_text work on its edit field
+         * (choosing an entry puts the entry's text there); it sends notification 7 just before its list opens
+         * and 0x0300 when its text changes. */
+        VELMO_CONTROL_COMBO = 10
     };
 
     /* Control styles. */

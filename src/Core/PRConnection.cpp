@@ -650,26 +650,6 @@ void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingReque
 bool PRConnection::CanPromptDialog(const DSI::DSIConnSettingRequestMap&)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog");
-    // No dialog completes a connect's settings yet.
-    return false;
-}
-
-bool PRConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::ConnectionSettingsRequest& io_request,
-                                std::intptr_t in_parentWindow, bool in_isRequiredOnly)
-{
-    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PromptDialog");
-    return ShowPromptDialog(io_request, in_parentWindow, in_isRequiredOnly);
-}
-
-bool PRConnection::ShowPromptDialog(DSI::ConnectionSettingsRequest&, std::intptr_t, bool)
-{
-    // Not reached while CanPromptDialog answers false: as if the user had cancelled, the settings unchanged.
-    return false;
-}
-
-bool PRConnection::CanPromptDialog(const DSI::DSIConnSettingRequestMap&)
-{
-    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog");
     return PRConnectionPrompt::CanPrompt(GetConnectCallFlag(), GetConnectCallValue(), GetLog());
 }
 

@@ -630,8 +630,14 @@ void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingReque
 
     const AutoPtr<DriverSupport::DSConnSettingProperties> properties =
         DSConnectionSettingProperties(in_settings);
+    // With UseProxy given the connect reads the proxy's host and port from the driver-wide settings, so the
+    // prompt asks for them only when those lack them too.
+    DriverSupport::DSConnSettingProperties proxyProperties = *properties;
+    if ((velmo_wstring(u"Quintaris") == DriverSupport::DSProductHelper::GetVendorName()) &&
+        (nullptr != FindSetting(velmo_wstring(u"UseProxy"), in_settings)))
+        proxyProperties.m_forceDriverWideConfigurations = true;
     DriverSupport::DSConnectionUtils::UpdateHttpProxyConnectionSettings(
-        in_settings, io_response, log, PRConstants::GetProxyKeys(), *properties);
+        in_settings, io_response, log, PRConstants::GetProxyKeys(), proxyProperties);
     DriverSupport::DSConnectionUtils::UpdateSslConnectionSettings(in_settings, io_response, log,
                                                                   PRConstants::GetSslKeys(), *properties);
 

@@ -242,14 +242,15 @@ TEST(PRConnectionPropertiesTest, ThePromptRequestFollowsTheAuthenticationType)
 }
 
 // No dialog yet: the connection says it cannot prompt, and a prompt leaves the settings as they were.
-TEST(PRConnectionPropertiesTest, ThePromptIsNotOfferedAndLeavesTheSettings)
+TEST(PRConnectionPropertiesTest, WithoutAWindowThePromptIsNotOfferedAndLeavesTheSettings)
 {
     PropertiesFixture connection;
     Velmo::DSI::DSIConnSettingRequestMap settings = MakeSettingsMap({{"Host", "h"}});
     EXPECT_FALSE(connection.m_trino.CanPromptDialog(settings));
     Velmo::DSI::ConnectionSettingsRequest request(settings);
     Velmo::DSI::DSIConnSettingResponseMap response;
-    EXPECT_FALSE(connection.m_trino.PromptDialog(response, request, 0, false));
+    // Without a set-up able to show the dialog the prompt is an error, never a silent "cancelled".
+    EXPECT_THROW(connection.m_trino.PromptDialog(response, request, 0, false), std::exception);
     EXPECT_EQ(1u, settings.size());
     EXPECT_EQ("h", settings.begin()->second.GetWStringValue().GetAsUTF8());
 }

@@ -89,11 +89,13 @@ void PRResultSet::Execute(const std::string& in_text)
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
+    m_headers = RESTResponseHeaders();
+    m_postedWarnings.clear();
+    m_updateType.clear();
     ThrowIfCanceled();
     ZeduzoDOV& client = m_statement->GetClient();
     std::int32_t status = client.Execute(in_text, m_body, &m_isCanceled);
     m_isEnded = false;
-    RESTResponseHeaders gathered;
     while (true)
     {
         ThrowIfCanceled();
@@ -104,27 +106,58 @@ void PRResultSet::Execute(const std::string& in_text)
                 Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
                 std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
         }
-        PRStatement::MergeHeaders(client.GetResponseHeaders(), gathered);
         if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(),
-                                         m_statement->GetLog(), m_statement->GetWarningListener()))
+                                         m_statement->GetLog(), nullptr))
         {
             m_isEnded = true;
             ThrowParseError(std::to_string(m_document.GetParseErrorCode()));
         }
-        const std::optional<std::string> updateType = m_document.GetRoot().Member("updateType").GetString();
-        if (updateType)
+        if (m_document.GetRoot().Member("updateType").IsPresent())
         {
-            // A statement without output: run to its last page here, never abandoned.
+            // A statement without output: run to its last page here (this page's headers and warnings
+            // included), never abandoned.
             m_isEnded = true;
-            m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
-                                     nullptr);
+            m_nextUri.clear();
+            m_statement->DrainAnswer(
+                status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
+                [this](const std::string& in_id) { SetQueryId(in_id); }, &m_headers, &m_postedWarnings);
             return;
         }
+        TakeHeadersAndWarnings(client.GetResponseHeaders());
         if (TakePage() || m_nextUri.empty())
             break;
         status = client.GetNext(m_nextUri, m_body, &m_isCanceled);
     }
     m_isEnded = m_nextUri.empty();
+    if (m_isEnded)
+        ApplyUpdateType();
+}
+
+void PRResultSet::SetQueryId(const std::string& in_id)
+{
+    std::lock_guard<std::mutex> lock(m_queryIdLock);
+    m_queryId = in_id;
+}
+
+void PRResultSet::TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers)
+{
+    PRStatement::MergeHeaders(in_headers, m_headers);
+    PRUtils::PostServerWarnings(m_document, m_statement->GetSettings(), m_statement->GetLog(),
+                                m_statement->GetWarningListener(), &m_postedWarnings);
+    if (m_updateType.empty())
+    {
+        if (const std::optional<std::string> updateType = m_document.GetRoot().Member("updateType").GetString())
+            m_updateType = *updateType;
+    }
+}
+
+void PRResultSet::ApplyUpdateType()
+{
+    if (m_updateType.empty())
+        return;
+    const std::string updateType = std::move(m_updateType);
+    m_updateType.clear();
+    m_statement->HandleUpdateType(updateType, m_document, m_headers);
 }
 
 bool PRResultSet::TakePage()
@@ -135,14 +168,12 @@ bool PRResultSet::TakePage()
     {
         m_nextUri.clear();
         m_isEnded = true;
+        m_updateType.clear();
         PRUtils::ThrowServerError(m_document, m_statement->GetLog(),
                                   m_statement->GetSettings().m_truncateErrorMessage);
     }
     if (const std::optional<std::string> id = root.Member("id").GetString())
-    {
-        std::lock_guard<std::mutex> lock(m_queryIdLock);
-        m_queryId = *id;
-    }
+        SetQueryId(*id);
     if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
         InitializeColumns(root.Member("columns"));
     m_rowIndex = 0;
@@ -244,10 +275,12 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
     }
 }
 
-void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
-                            PRResponseHeaders& /*out_headers*/, const std::atomic<bool>& in_abort)
+void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
+                            const std::atomic<bool>& in_abort)
 {
-    const std::int32_t status = m_statement->GetClient().GetNext(in_uri, out_body, &in_abort);
+    ZeduzoDOV& client = m_statement->GetClient();
+    const std::int32_t status = client.GetNext(in_uri, out_body, &in_abort);
+    out_headers = client.GetResponseHeaders();
     if ((200 != status) && !in_abort.load())
     {
         throw ErrorException(
@@ -284,10 +317,14 @@ bool PRResultSet::MoveToNextRow()
         if (m_page)
             m_worker->PushFree(std::move(m_page));
         m_page = std::move(page);
+        TakeHeadersAndWarnings(m_page->m_headers);
         TakePage();
         m_nextUri = m_page->m_nextUri;
         if (m_nextUri.empty())
+        {
             m_isEnded = true;
+            ApplyUpdateType();
+        }
     }
     m_row = m_data.At(m_rowIndex);
     ++m_rowIndex;

@@ -162,6 +162,10 @@ void PRResultSet::ApplyUpdateType()
 
 bool PRResultSet::TakePage()
 {
+    // Nothing of the page before stays readable, also when this page fails.
+    m_rowIndex = 0;
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
     const PRJsonValue root = m_document.GetRoot();
     m_nextUri = root.Member("nextUri").GetString().value_or(std::string());
     if (root.Member("error").IsPresent())
@@ -176,16 +180,15 @@ bool PRResultSet::TakePage()
         SetQueryId(*id);
     if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
         InitializeColumns(root.Member("columns"));
-    m_rowIndex = 0;
     const PRJsonValue data = root.Member("data");
     if (!data.IsPresent())
-    {
-        m_data = PRJsonValue();
-        m_rowsInPage = 0;
         return false;
-    }
     if (!data.IsArray())
+    {
+        // An unreadable page ends the reading; the query is abandoned when the result closes.
+        m_nextUri.clear();
         ThrowParseError("data is no array");
+    }
     m_data = data;
     m_rowsInPage = data.Size();
     return m_rowsInPage > 0;

@@ -93,8 +93,8 @@ void PRResultSet::Execute(const std::string& in_text)
     m_postedWarnings.clear();
     m_updateType.clear();
     ThrowIfCanceled();
-    ZeduzoDOV& client = m_statement->GetClient();
-    std::int32_t status = client.Execute(in_text, m_body, &m_isCanceled);
+    RESTResponseHeaders headers;
+    std::int32_t status = Submit(in_text, m_body, headers);
     m_isEnded = false;
     while (true)
     {
@@ -123,14 +123,38 @@ void PRResultSet::Execute(const std::string& in_text)
                 [this](const std::string& in_id) { SetQueryId(in_id); }, &m_headers, &m_postedWarnings);
             return;
         }
-        TakeHeadersAndWarnings(client.GetResponseHeaders());
+        TakeHeadersAndWarnings(headers);
         if (TakePage() || m_nextUri.empty())
             break;
-        status = client.GetNext(m_nextUri, m_body, &m_isCanceled);
+        // Pages without rows yet (queued, running) are followed here, through the same source as the
+        // background fetch; a failure there ends the query as the server's answer does.
+        try
+        {
+            FetchPage(m_nextUri, m_body, headers, m_isCanceled);
+        }
+        catch (...)
+        {
+            m_isEnded = true;
+            throw;
+        }
     }
     m_isEnded = m_nextUri.empty();
     if (m_isEnded)
         ApplyUpdateType();
+}
+
+std::int32_t PRResultSet::Submit(const std::string& in_text, std::string& out_body,
+                                 RESTResponseHeaders& out_headers)
+{
+    ZeduzoDOV& client = m_statement->GetClient();
+    const std::int32_t status = client.Execute(in_text, out_body, &m_isCanceled);
+    out_headers = client.GetResponseHeaders();
+    return status;
+}
+
+void PRResultSet::Abandon(const std::string& in_uri)
+{
+    m_statement->GetClient().ClearPendingQuery(in_uri);
 }
 
 void PRResultSet::SetQueryId(const std::string& in_id)
@@ -374,7 +398,7 @@ void PRResultSet::StopFetch()
     m_isEnded = true;
     m_nextUri.clear();
     if (isUnfinished && !pending.empty())
-        m_statement->GetClient().ClearPendingQuery(pending);
+        Abandon(pending);
 }
 
 void PRResultSet::DoCloseCursor()

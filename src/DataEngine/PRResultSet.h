@@ -51,7 +51,13 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void DoCloseCursor() override;
     bool MoveToNextRow() override;
 
-    // The worker's page source: GETs a page through the statement's client.
+    // The result's requests to the server, through the statement's client: the POST of a text (gives the
+    // status; the answer and its headers out) and the DELETE that abandons the page the server still holds.
+    virtual std::int32_t Submit(const std::string& in_text, std::string& out_body,
+                                RESTResponseHeaders& out_headers);
+    virtual void Abandon(const std::string& in_uri);
+    // The source of every page after the first, in the foreground and in the background: GETs a page through
+    // the statement's client.
     void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
                    const std::atomic<bool>& in_abort) override;
 

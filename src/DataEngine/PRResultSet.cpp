@@ -127,7 +127,7 @@ void PRResultSet::Execute(const std::string& in_text)
         if (TakePage() || m_nextUri.empty())
             break;
         // Pages without rows yet (queued, running) are followed here, through the same source as the
-        // background fetch; a failure there ends the query as the server's answer does.
+        // background fetch; a page that can't be had ends the result without abandoning it.
         try
         {
             FetchPage(m_nextUri, m_body, headers, m_isCanceled);
@@ -139,8 +139,6 @@ void PRResultSet::Execute(const std::string& in_text)
         }
     }
     m_isEnded = m_nextUri.empty();
-    if (m_isEnded)
-        ApplyUpdateType();
 }
 
 std::int32_t PRResultSet::Submit(const std::string& in_text, std::string& out_body,

@@ -184,10 +184,15 @@ TEST(PRResultSetTest, AllTypesEqualTheSeedThroughTheResultSetsColumns)
 }
 
 // Seven rows a page with an empty page between every two (as a server sends while no data is ready), read
-// 200 times: the count and sums equal the server's own aggregate each time. The first round fetches every page
-// from the server and keeps them; the later rounds post the query and take the pages after the first from
-// memory, so that the background fetch and the reader are what is exercised.
-TEST(PRResultSetTest, TwoHundredRoundsOfSmallPagesWithEmptyPagesBetween)
+// 200 times in four shards of 50 (each about two seconds a round with the sanitizers, so that CTest can run
+// them side by side): the count and sums equal the server's own aggregate each time. A shard's first round
+// fetches every page from the server and keeps them; its later rounds post the query and take the pages
+// after that from memory, so that the background fetch and the reader are what is exercised.
+class PRResultSetRoundsTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PRResultSetRoundsTest, FiftyRoundsOfSmallPagesWithEmptyPagesBetween)
 {
     class KeptPages : public PRResultSet
     {
@@ -227,7 +232,7 @@ TEST(PRResultSetTest, TwoHundredRoundsOfSmallPagesWithEmptyPagesBetween)
 
     KeptPages result(session.Statement());
     SqlDataFactory factory;
-    for (int round = 0; round < 200; ++round)
+    for (int round = 0; round < 50; ++round)
     {
         result.Execute("SELECT orderkey, linenumber FROM tpch.tiny.lineitem");
         AutoPtr<SqlData> orderKey =
@@ -247,7 +252,7 @@ TEST(PRResultSetTest, TwoHundredRoundsOfSmallPagesWithEmptyPagesBetween)
         }
         ASSERT_EQ(oracle[0], (std::vector<std::string>{std::to_string(count), std::to_string(keys),
                                                         std::to_string(lines)}))
-            << "round " << round;
+            << "shard " << GetParam() << " round " << round;
         if (0 == round)
         {
             // Data and empty pages alternate after the first data page.
@@ -256,6 +261,8 @@ TEST(PRResultSetTest, TwoHundredRoundsOfSmallPagesWithEmptyPagesBetween)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, PRResultSetRoundsTest, ::testing::Range(0, 4));
 
 // A warning that a page after the first brings reaches the statement when the reader takes that page; a
 // server repeats a query's warnings on every later page, and each is posted once.

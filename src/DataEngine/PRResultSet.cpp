@@ -168,7 +168,8 @@ void PRResultSet::TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers)
                                 m_statement->GetWarningListener(), &m_postedWarnings);
     if (m_updateType.empty())
     {
-        if (const std::optional<std::string> updateType = m_document.GetRoot().Member("updateType").GetString())
+        if (const std::optional<std::string> updateType =
+                m_document.GetRoot().Member("updateType").GetString())
             m_updateType = *updateType;
     }
 }
@@ -300,8 +301,8 @@ void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
     }
 }
 
-void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
-                            const std::atomic<bool>& in_abort)
+void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
+                            RESTResponseHeaders& out_headers, const std::atomic<bool>& in_abort)
 {
     ZeduzoDOV& client = m_statement->GetClient();
     const std::int32_t status = client.GetNext(in_uri, out_body, &in_abort);

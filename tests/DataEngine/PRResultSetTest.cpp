@@ -61,11 +61,11 @@ struct ServerSession
     explicit ServerSession(const VelmoTest::TrinoTestServer& in_server)
     {
         Velmo::DSI::DSIConnSettingRequestMap settings;
-        for (const auto& [key, value] : std::map<std::string, std::string>{
-                 {"Host", "127.0.0.1"},
-                 {"Port", std::to_string(in_server.GetPort())},
-                 {"UID", "alice"},
-                 {"TimeZoneID", "UTC"}})
+        for (const auto& [key, value] :
+             std::map<std::string, std::string>{{"Host", "127.0.0.1"},
+                                                {"Port", std::to_string(in_server.GetPort())},
+                                                {"UID", "alice"},
+                                                {"TimeZoneID", "UTC"}})
             settings[velmo_wstring::FromUTF8(key.c_str())] = Velmo::Support::Variant(value);
         m_trino.HandleConnect(settings);
         m_statement = m_connection->CreateStatement();
@@ -169,7 +169,10 @@ TEST(PRResultSetTest, AllTypesEqualTheSeedThroughTheResultSetsColumns)
         for (std::size_t column = 0; column < rows[row].size(); ++column)
         {
             EXPECT_EQ(seed.At(column).GetString().value_or("?"), rows[row][column])
-                << result.GetSelectColumns()->GetColumn(static_cast<std::uint16_t>(column))->GetName().GetAsUTF8()
+                << result.GetSelectColumns()
+                       ->GetColumn(static_cast<std::uint16_t>(column))
+                       ->GetName()
+                       .GetAsUTF8()
                 << " row " << row;
         }
     }
@@ -251,7 +254,7 @@ TEST_P(PRResultSetRoundsTest, FiftyRoundsOfSmallPagesWithEmptyPagesBetween)
             lines += Held<std::int32_t>(*lineNumber);
         }
         ASSERT_EQ(oracle[0], (std::vector<std::string>{std::to_string(count), std::to_string(keys),
-                                                        std::to_string(lines)}))
+                                                       std::to_string(lines)}))
             << "shard " << GetParam() << " round " << round;
         if (0 == round)
         {
@@ -270,14 +273,17 @@ TEST(PRResultSetTest, WarningsOfLaterPagesArePostedOnceWhenTheirPageIsTaken)
 {
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start({"--rows-per-page", "5"}));
-    ASSERT_TRUE(server.AddFault(R"([{"target":"post","sql":"tpch.tiny.nation","warnings":["from the start"]},)"
-                                R"({"target":"page","sql":"tpch.tiny.nation","warnings":["from page 4"],"skip":3}])"));
+    ASSERT_TRUE(server.AddFault(
+        R"([{"target":"post","sql":"tpch.tiny.nation","warnings":["from the start"]},)"
+        R"({"target":"page","sql":"tpch.tiny.nation","warnings":["from page 4"],"skip":3}])"));
     ServerSession session(server);
     PRResultSet result(session.Statement());
     // Pages: the queued page, then five pages of five rows; the fourth GET brings the second warning.
     result.Execute("SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey");
-    const std::string first = "[Warning Code]: 1 [Warning Code Name]: TEST_WARNING [Warning Message]: from the start";
-    const std::string later = "[Warning Code]: 1 [Warning Code Name]: TEST_WARNING [Warning Message]: from page 4";
+    const std::string first =
+        "[Warning Code]: 1 [Warning Code Name]: TEST_WARNING [Warning Message]: from the start";
+    const std::string later =
+        "[Warning Code]: 1 [Warning Code Name]: TEST_WARNING [Warning Message]: from page 4";
     EXPECT_EQ(std::vector<std::string>{first}, session.ServerWarnings());
     int rows = 0;
     while (result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
@@ -286,8 +292,7 @@ TEST(PRResultSetTest, WarningsOfLaterPagesArePostedOnceWhenTheirPageIsTaken)
         // Rows 1 to 10 come from the data pages of GETs 2 and 3; the rows of GET 4 bring the warning.
         const std::vector<std::string> expected =
             (rows <= 10) ? std::vector<std::string>{first} : std::vector<std::string>{first, later};
-        EXPECT_EQ(expected, session.ServerWarnings())
-            << "row " << rows;
+        EXPECT_EQ(expected, session.ServerWarnings()) << "row " << rows;
     }
     EXPECT_EQ(25, rows);
     EXPECT_EQ((std::vector<std::string>{first, later}), session.ServerWarnings());
@@ -360,11 +365,13 @@ TEST(PRResultSetTest, BrokenAnswersAreGeneralErrors)
         {"row that is no array", replaced + JsonText(TwoBigintsPage(R"(,"data":[[1,2],7])")) + "}"},
         {"data that is no array", replaced + JsonText(TwoBigintsPage(R"(,"data":{"a":1})")) + "}"},
         {"background error without errorCode",
-         replaced + JsonText(R"({"id":"q","error":{"message":"boom","errorName":"X","errorType":"USER_ERROR"}})") +
+         replaced +
+             JsonText(R"({"id":"q","error":{"message":"boom","errorName":"X","errorType":"USER_ERROR"}})") +
              "}"},
         {"first-page error without errorCode",
          R"({"target":"post","sql":"tpch.tiny.nation","status":200,"content_type":"application/json","body":)" +
-             JsonText(R"({"id":"q","error":{"message":"boom","errorName":"X","errorType":"USER_ERROR"}})") + "}"},
+             JsonText(R"({"id":"q","error":{"message":"boom","errorName":"X","errorType":"USER_ERROR"}})") +
+             "}"},
         {"error that is no object", replaced + JsonText(R"({"id":"q","error":"boom"})") + "}"},
     };
     VelmoTest::TrinoTestServer server;
@@ -386,7 +393,8 @@ TEST(PRResultSetTest, BrokenAnswersAreGeneralErrors)
             }
             catch (const ErrorException& error)
             {
-                EXPECT_STREQ("HY000", Velmo::Support::SQLState(error.GetDiagState()).GetState()) << test.m_name;
+                EXPECT_STREQ("HY000", Velmo::Support::SQLState(error.GetDiagState()).GetState())
+                    << test.m_name;
             }
         }
     }

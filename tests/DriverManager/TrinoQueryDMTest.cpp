@@ -239,7 +239,6 @@ TEST_F(TrinoQueryDMTest, AServerErrorIsHY000WithItsText)
 }
 } // namespace
 
-
 namespace
 {
 // A malformed page, a short row and an error without errorCode, each on a page that the background fetch
@@ -255,13 +254,15 @@ TEST_F(TrinoQueryDMTest, BrokenPagesAreGeneralErrors)
         "            'content_type': 'application/json', 'body': json.dumps(body)}\n"
         "faults = [{'target': 'page', 'sql': 'tpch.tiny.nation', 'skip': 3, 'malformed': True},\n"
         "          page({'id': 'q', 'columns': columns, 'data': [[2, 'ASIA'], [3]]}, 'tpch.tiny.region'),\n"
-        "          page({'id': 'q', 'error': {'message': 'boom', 'errorName': 'X', 'errorType': 'USER_ERROR'}},\n"
+        "          page({'id': 'q', 'error': {'message': 'boom', 'errorName': 'X', 'errorType': "
+        "'USER_ERROR'}},\n"
         "               'tpch.tiny.customer')]\n"
         "opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))\n"
         "opener.open(urllib.request.Request('http://127.0.0.1:" +
         std::to_string(m_server.GetPort()) +
         "/_test/faults', data=json.dumps(faults).encode(), method='POST')).close()\n"
-        "for sql in ['SELECT nationkey FROM tpch.tiny.nation', 'SELECT regionkey, name FROM tpch.tiny.region',\n"
+        "for sql in ['SELECT nationkey FROM tpch.tiny.nation', 'SELECT regionkey, name FROM "
+        "tpch.tiny.region',\n"
         "            'SELECT custkey FROM tpch.tiny.customer']:\n"
         "    try:\n"
         "        cursor.execute(sql)\n"

@@ -45,6 +45,10 @@ std::string PRJsonValue::ToJsonText() const
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
     constexpr unsigned FLAGS = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
+    // page would hold every page. The old value goes first, then its pool.
+    m_document.SetNull();
+    m_document.GetAllocator().Clear();
     // An empty view may have no data pointer; RapidJSON is given a valid one either way.
     m_document.Parse<FLAGS>(in_text.empty() ? "" : in_text.data(), in_text.size());
     m_errorCode = m_document.GetParseError();

@@ -64,6 +64,8 @@ class PRJsonDocument
     std::size_t GetErrorOffset() const noexcept { return m_errorOffset; }
 
     PRJsonValue GetRoot() const { return HasParseError() ? PRJsonValue() : PRJsonValue(&m_document); }
+    // The bytes of the memory pool that holds the parsed value.
+    std::size_t GetHeldBytes() { return m_document.GetAllocator().Size(); }
 
   private:
     rapidjson::Document m_document;

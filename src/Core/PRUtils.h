@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Velmo::Support
@@ -82,6 +83,12 @@ class PRUtils
     static bool ParseServerResponse(std::string_view in_answer, PRJsonDocument& out_document,
                                     const PRConnectionSettings& in_settings, Support::ILogger* in_logger,
                                     Support::IWarningListener* in_warningListener);
+    // Posts the warnings of a parsed answer as ParseServerResponse does. With a set, a warning whose text is
+    // in it is not posted again (a server repeats a query's warnings on every later page), and each posted
+    // text is added to it.
+    static void PostServerWarnings(const PRJsonDocument& in_document, const PRConnectionSettings& in_settings,
+                                   Support::ILogger* in_logger, Support::IWarningListener* in_warningListener,
+                                   std::unordered_set<std::string>* io_posted = nullptr);
     // Logs the answer's "error" object and gives its message and code: true for an error without
     // "failureInfo" (the message then holds the message, name and type), false with it. A missing or
     // mistyped mandatory member throws "PRJSONParseError".

@@ -128,9 +128,17 @@ bool PRUtils::ParseServerResponse(std::string_view in_answer, PRJsonDocument& ou
 {
     if (!out_document.Parse(in_answer))
         return true;
+    PostServerWarnings(out_document, in_settings, in_logger, in_warningListener);
+    return false;
+}
+
+void PRUtils::PostServerWarnings(const PRJsonDocument& in_document, const PRConnectionSettings& in_settings,
+                                 Support::ILogger* in_logger, Support::IWarningListener* in_warningListener,
+                                 std::unordered_set<std::string>* io_posted)
+{
     if (!in_settings.m_enableServerWarnings || (nullptr == in_warningListener))
-        return false;
-    const PRJsonValue warnings = out_document.GetRoot().Member("warnings");
+        return;
+    const PRJsonValue warnings = in_document.GetRoot().Member("warnings");
     for (std::size_t i = 0; i < warnings.Size(); ++i)
     {
         const PRJsonValue warning = warnings.At(i);
@@ -164,11 +172,12 @@ bool PRUtils::ParseServerResponse(std::string_view in_answer, PRJsonDocument& ou
                 ERROR_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseServerResponse", "%s",
                           "Unknown error occurred while retrieving warning message.");
         }
+        if ((nullptr != io_posted) && !io_posted->insert(text).second)
+            continue;
         in_warningListener->PostWarning(
             Support::DIAG_GENERAL_WARNING, PR_ERROR, velmo_wstring(u"PRServerResponseWarning"),
             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(text.c_str())}, -1, -1);
     }
-    return false;
 }
 
 bool PRUtils::ParseAndLogError(const PRJsonDocument& in_document, Support::ILogger* in_logger,

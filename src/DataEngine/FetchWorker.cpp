@@ -123,7 +123,7 @@ void FetchWorker::Run()
                 uri = m_nextUri;
             }
             buffer->m_body.clear();
-            buffer->m_headers.clear();
+            buffer->m_headers = RESTResponseHeaders();
             buffer->m_nextUri.clear();
             m_source.FetchPage(uri, buffer->m_body, buffer->m_headers, m_abort);
             if (m_isCancelled.load())

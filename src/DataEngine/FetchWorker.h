@@ -5,6 +5,7 @@
 // buffer) ends the data, so empty pages in the middle of a result are handed over like any other.
 
 #include "API/PRJsonValue.h"
+#include "API/RESTAction.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,21 +16,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace Velmo::Ravori
 {
-using PRResponseHeaders = std::vector<std::pair<std::string, std::string>>;
-
-// One page: the answer text, its parsed document, its "nextUri" (empty on the last page) and the response
-// headers that came with it.
+// One page: the answer text, its parsed document, its "nextUri" (empty on the last page) and the session and
+// statement headers that came with it.
 struct FetchBuffer
 {
     std::string m_body;
     PRJsonDocument m_document;
     std::string m_nextUri;
-    PRResponseHeaders m_headers;
+    RESTResponseHeaders m_headers;
 };
 
 // Where the worker gets its pages: the statement's REST client. FetchPage runs on the worker thread; it
@@ -38,7 +35,7 @@ class IPRPageSource
 {
   public:
     virtual ~IPRPageSource() = default;
-    virtual void FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& out_headers,
+    virtual void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
                            const std::atomic<bool>& in_abort) = 0;
 };
 

@@ -177,11 +177,13 @@ void PRResultSet::Execute(const std::string& in_text)
     m_rowsInPage = 0;
     m_rowIndex = 0;
     m_updateCount.reset();
+    m_headers = RESTResponseHeaders();
+    m_postedWarnings.clear();
+    m_updateType.clear();
     ThrowIfCanceled();
-    ZeduzoDOV& client = m_statement->GetClient();
-    std::int32_t status = client.Execute(in_text, m_body, &m_isCanceled);
+    RESTResponseHeaders headers;
+    std::int32_t status = Submit(in_text, m_body, headers);
     m_isEnded = false;
-    RESTResponseHeaders gathered;
     while (true)
     {
         ThrowIfCanceled();
@@ -192,57 +194,112 @@ void PRResultSet::Execute(const std::string& in_text)
                 Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
                 std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
         }
-        PRStatement::MergeHeaders(client.GetResponseHeaders(), gathered);
         if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(),
-                                         m_statement->GetLog(), m_statement->GetWarningListener()))
+                                         m_statement->GetLog(), nullptr))
         {
             m_isEnded = true;
             ThrowParseError(std::to_string(m_document.GetParseErrorCode()));
         }
-        const std::optional<std::string> updateType = m_document.GetRoot().Member("updateType").GetString();
-        if (updateType)
+        if (m_document.GetRoot().Member("updateType").IsPresent())
         {
-            // A statement without output: run to its last page here, never abandoned.
+            // A statement without output: run to its last page here (this page's headers and warnings
+            // included), never abandoned.
             m_isEnded = true;
-            m_updateCount = m_statement->DrainAnswer(status, m_body, m_statement->GetWarningListener(),
-                                                     &m_isCanceled, nullptr);
+            m_nextUri.clear();
+            m_updateCount = m_statement->DrainAnswer(
+                status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
+                [this](const std::string& in_id) { SetQueryId(in_id); }, &m_headers, &m_postedWarnings);
             return;
         }
+        TakeHeadersAndWarnings(headers);
         if (TakePage() || m_nextUri.empty())
             break;
-        status = client.GetNext(m_nextUri, m_body, &m_isCanceled);
+        // Pages without rows yet (queued, running) are followed here, through the same source as the
+        // background fetch; a page that can't be had ends the result without abandoning it.
+        try
+        {
+            FetchPage(m_nextUri, m_body, headers, m_isCanceled);
+        }
+        catch (...)
+        {
+            m_isEnded = true;
+            throw;
+        }
     }
     m_isEnded = m_nextUri.empty();
 }
 
+std::int32_t PRResultSet::Submit(const std::string& in_text, std::string& out_body,
+                                 RESTResponseHeaders& out_headers)
+{
+    ZeduzoDOV& client = m_statement->GetClient();
+    const std::int32_t status = client.Execute(in_text, out_body, &m_isCanceled);
+    out_headers = client.GetResponseHeaders();
+    return status;
+}
+
+void PRResultSet::Abandon(const std::string& in_uri)
+{
+    m_statement->GetClient().ClearPendingQuery(in_uri);
+}
+
+void PRResultSet::SetQueryId(const std::string& in_id)
+{
+    std::lock_guard<std::mutex> lock(m_queryIdLock);
+    m_queryId = in_id;
+}
+
+void PRResultSet::TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers)
+{
+    PRStatement::MergeHeaders(in_headers, m_headers);
+    PRUtils::PostServerWarnings(m_document, m_statement->GetSettings(), m_statement->GetLog(),
+                                m_statement->GetWarningListener(), &m_postedWarnings);
+    if (m_updateType.empty())
+    {
+        if (const std::optional<std::string> updateType =
+                m_document.GetRoot().Member("updateType").GetString())
+            m_updateType = *updateType;
+    }
+}
+
+void PRResultSet::ApplyUpdateType()
+{
+    if (m_updateType.empty())
+        return;
+    const std::string updateType = std::move(m_updateType);
+    m_updateType.clear();
+    m_statement->HandleUpdateType(updateType, m_document, m_headers);
+}
+
 bool PRResultSet::TakePage()
 {
+    // Nothing of the page before stays readable, also when this page fails.
+    m_rowIndex = 0;
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
     const PRJsonValue root = m_document.GetRoot();
     m_nextUri = root.Member("nextUri").GetString().value_or(std::string());
     if (root.Member("error").IsPresent())
     {
         m_nextUri.clear();
         m_isEnded = true;
+        m_updateType.clear();
         PRUtils::ThrowServerError(m_document, m_statement->GetLog(),
                                   m_statement->GetSettings().m_truncateErrorMessage);
     }
     if (const std::optional<std::string> id = root.Member("id").GetString())
-    {
-        std::lock_guard<std::mutex> lock(m_queryIdLock);
-        m_queryId = *id;
-    }
+        SetQueryId(*id);
     if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
         InitializeColumns(root.Member("columns"));
-    m_rowIndex = 0;
     const PRJsonValue data = root.Member("data");
     if (!data.IsPresent())
-    {
-        m_data = PRJsonValue();
-        m_rowsInPage = 0;
         return false;
-    }
     if (!data.IsArray())
+    {
+        // An unreadable page ends the reading; the query is abandoned when the result closes.
+        m_nextUri.clear();
         ThrowParseError("data is no array");
+    }
     m_data = data;
     m_rowsInPage = data.Size();
     return m_rowsInPage > 0;
@@ -322,9 +379,11 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
 }
 
 void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
-                            PRResponseHeaders& /*out_headers*/, const std::atomic<bool>& in_abort)
+                            RESTResponseHeaders& out_headers, const std::atomic<bool>& in_abort)
 {
-    const std::int32_t status = m_statement->GetClient().GetNext(in_uri, out_body, &in_abort);
+    ZeduzoDOV& client = m_statement->GetClient();
+    const std::int32_t status = client.GetNext(in_uri, out_body, &in_abort);
+    out_headers = client.GetResponseHeaders();
     if ((200 != status) && !in_abort.load())
     {
         throw ErrorException(
@@ -361,10 +420,14 @@ bool PRResultSet::MoveToNextRow()
         if (m_page)
             m_worker->PushFree(std::move(m_page));
         m_page = std::move(page);
+        TakeHeadersAndWarnings(m_page->m_headers);
         TakePage();
         m_nextUri = m_page->m_nextUri;
         if (m_nextUri.empty())
+        {
             m_isEnded = true;
+            ApplyUpdateType();
+        }
     }
     m_row = m_data.At(m_rowIndex);
     ++m_rowIndex;
@@ -427,7 +490,7 @@ void PRResultSet::StopFetch()
     m_isEnded = true;
     m_nextUri.clear();
     if (isUnfinished && !pending.empty())
-        m_statement->GetClient().ClearPendingQuery(pending);
+        Abandon(pending);
 }
 
 void PRResultSet::DoCloseCursor()

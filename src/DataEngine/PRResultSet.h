@@ -2,7 +2,9 @@
 // One statement's result: posts the text, follows "nextUri" page by page (the pages after the first through
 // the background fetch), turns "columns" into DSI columns and each JSON value of a row into its column's
 // SqlData. A page that reports an "updateType" belongs to a statement without output: it is run to its last
-// page in the foreground and never abandoned.
+// page in the foreground and never abandoned. Each page's warnings reach the statement when the reader takes
+// the page (a warning the server repeats on later pages once), and each page's session and statement headers
+// are gathered for an updateType that a later page reports.
 
 #include "API/PRJsonValue.h"
 #include "DSI/Client/DSIResultSetColumns.h"
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace Velmo::Ravori
 {
@@ -60,13 +63,25 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void DoCloseCursor() override;
     bool MoveToNextRow() override;
 
-    // The worker's page source: GETs a page through the statement's client.
-    void FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& out_headers,
+    // The result's requests to the server, through the statement's client: the POST of a text (gives the
+    // status; the answer and its headers out) and the DELETE that abandons the page the server still holds.
+    virtual std::int32_t Submit(const std::string& in_text, std::string& out_body,
+                                RESTResponseHeaders& out_headers);
+    virtual void Abandon(const std::string& in_uri);
+    // The source of every page after the first, in the foreground and in the background: GETs a page through
+    // the statement's client.
+    void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
                    const std::atomic<bool>& in_abort) override;
 
   private:
     // Reads the page in m_document: error, id, columns, data. True when it has rows.
     bool TakePage();
+    // The page in m_document has come with these headers: they are gathered, its new warnings posted and its
+    // updateType noted.
+    void TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers);
+    // After the last page: applies a noted updateType once, with the headers of every page.
+    void ApplyUpdateType();
+    void SetQueryId(const std::string& in_id);
     void InitializeColumns(const PRJsonValue& in_columns);
     // Appends a column of the name and Trino type; the "columns" element, when given, sizes exact numerics,
     // else the type text does; the source is the catalog, schema and table the column comes from.
@@ -93,5 +108,10 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.
     std::optional<std::int64_t> m_updateCount;
+    // Of the current execution: the headers of the pages taken so far, the warning texts posted and an
+    // updateType reported by a page that came after the rows began.
+    RESTResponseHeaders m_headers;
+    std::unordered_set<std::string> m_postedWarnings;
+    std::string m_updateType;
 };
 } // namespace Velmo::Ravori

@@ -224,10 +224,16 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
 std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_body,
                                       Support::IWarningListener* in_listener,
                                       const std::atomic<bool>* in_cancel,
-                                      const std::function<void(const std::string&)>& in_onQueryId)
+                                      const std::function<void(const std::string&)>& in_onQueryId,
+                                      RESTResponseHeaders* io_headers,
+                                      std::unordered_set<std::string>* io_postedWarnings)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, "PRStatement", "DrainAnswer");
-    RESTResponseHeaders gathered;
+    RESTResponseHeaders ownHeaders;
+    RESTResponseHeaders& gathered = (nullptr != io_headers) ? *io_headers : ownHeaders;
+    std::unordered_set<std::string> ownWarnings;
+    std::unordered_set<std::string>& postedWarnings =
+        (nullptr != io_postedWarnings) ? *io_postedWarnings : ownWarnings;
     std::string updateType;
     std::int64_t rowCount = -1;
     PRJsonDocument document;
@@ -241,11 +247,12 @@ std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_bo
                 std::vector<velmo_wstring>{W(std::to_string(status)), W(io_body.substr(0, 512))});
         }
         MergeHeaders(m_client->GetResponseHeaders(), gathered);
-        if (PRUtils::ParseServerResponse(io_body, document, *m_settings, GetLog(), in_listener))
+        if (PRUtils::ParseServerResponse(io_body, document, *m_settings, GetLog(), nullptr))
         {
             throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
                                  std::vector<velmo_wstring>{W(std::to_string(document.GetParseErrorCode()))});
         }
+        PRUtils::PostServerWarnings(document, *m_settings, GetLog(), in_listener, &postedWarnings);
         const PRJsonValue root = document.GetRoot();
         if (root.Member("error").IsPresent())
             PRUtils::ThrowServerError(document, GetLog(), m_settings->m_truncateErrorMessage);

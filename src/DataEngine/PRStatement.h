@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace Velmo::Support
 {
@@ -44,10 +45,13 @@ class PRStatement : public DSI::DSIStatement
     // foreground, checking each page for the server's error, and applies its updateType once at the end. The
     // query id ("id") goes to out_queryId as soon as it is known. Gives the affected-row count of the page
     // that carries it: data[0][0] when it is an integer, else the page's "updateCount"; -1 when none tells
-    // it.
+    // it. A caller that read earlier pages of the answer passes the headers gathered from them and the
+    // warnings it posted, so that the updateType sees every page's headers and no warning is posted twice.
     std::int64_t DrainAnswer(std::int32_t in_status, std::string& io_body,
                              Support::IWarningListener* in_listener, const std::atomic<bool>* in_cancel,
-                             const std::function<void(const std::string&)>& in_onQueryId);
+                             const std::function<void(const std::string&)>& in_onQueryId,
+                             RESTResponseHeaders* io_headers = nullptr,
+                             std::unordered_set<std::string>* io_postedWarnings = nullptr);
 
     // The response headers to keep from one page: a header a later page repeats wins.
     static void MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseHeaders& io_gathered);

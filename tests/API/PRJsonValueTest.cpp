@@ -62,3 +62,29 @@ TEST(PRJsonValueTest, ADocumentThatDidNotParseHasNoRoot)
     EXPECT_EQ(0, document.GetParseErrorCode());
 }
 } // namespace
+
+namespace
+{
+// A document reused page after page holds only the last page: each parse gives back what the one before
+// held.
+TEST(PRJsonValueTest, AReusedDocumentHoldsOnlyTheLastText)
+{
+    std::string large = "[";
+    for (int i = 0; i < 2000; ++i)
+        large += "[\"abcdefghijklmnopqrstuvwxyz\"," + std::to_string(i) + "],";
+    large += "null]";
+    PRJsonDocument document;
+    ASSERT_TRUE(document.Parse(large));
+    const std::size_t once = document.GetHeldBytes();
+    ASSERT_LT(0u, once);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(document.Parse(large));
+    EXPECT_EQ(once, document.GetHeldBytes());
+    EXPECT_EQ(2001u, document.GetRoot().Size());
+    ASSERT_TRUE(document.Parse("[1]"));
+    EXPECT_GT(once, document.GetHeldBytes());
+    EXPECT_FALSE(document.Parse("[1"));
+    ASSERT_TRUE(document.Parse(large));
+    EXPECT_EQ(once, document.GetHeldBytes());
+}
+} // namespace

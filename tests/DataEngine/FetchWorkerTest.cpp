@@ -44,13 +44,13 @@ int CountThreads()
 using Pages = std::vector<std::vector<int>>;
 
 // Pages "p1" ... "pN": page i carries the rows the script gives it and a nextUri to page i+1, the last none.
-// Each page's response has a header "X-Page: i". A hook may replace a page's behaviour.
+// Each page's response has a header "X-Trino-Set-Session: page=i". A hook may replace a page's behaviour.
 class ScriptedSource : public IPRPageSource
 {
   public:
     explicit ScriptedSource(std::vector<std::vector<int>> in_pages) : m_pages(std::move(in_pages)) {}
 
-    void FetchPage(const std::string& in_uri, std::string& out_body, PRResponseHeaders& out_headers,
+    void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
                    const std::atomic<bool>& in_abort) override
     {
         ++m_fetches;
@@ -71,7 +71,7 @@ class ScriptedSource : public IPRPageSource
             out_body += "]";
         }
         out_body += "}";
-        out_headers.emplace_back("X-Page", std::to_string(page));
+        out_headers.m_setSession = "page=" + std::to_string(page);
     }
 
     std::vector<std::vector<int>> m_pages;
@@ -104,13 +104,13 @@ std::vector<int> ReadAll(FetchWorker& io_worker, std::size_t in_pageCount)
         std::swap(currentBody, buffer->m_body);
         std::swap(current, buffer->m_document);
         const std::string nextUri = buffer->m_nextUri;
-        const PRResponseHeaders headers = buffer->m_headers;
+        const std::string headers = buffer->m_headers.m_setSession;
         io_worker.PushFree(std::move(buffer));
         EXPECT_EQ((static_cast<std::size_t>(expectedPage) < in_pageCount)
                       ? "p" + std::to_string(expectedPage + 1)
                       : "",
                   nextUri);
-        EXPECT_EQ((PRResponseHeaders{{"X-Page", std::to_string(expectedPage)}}), headers);
+        EXPECT_EQ("page=" + std::to_string(expectedPage), headers);
         const PRJsonValue data = current.GetRoot().Member("data");
         for (std::size_t i = 0; i < data.Size(); ++i)
             rows.push_back(data.At(i).At(0).GetInt32().value_or(-1));

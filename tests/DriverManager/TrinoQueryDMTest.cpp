@@ -359,3 +359,41 @@ TEST_F(TrinoQueryDMTest, ATextTooLongForTheHeaderRunsWithItsValuesWrittenIn)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 } // namespace
+
+namespace
+{
+// A malformed page, a short row and an error without errorCode, each on a page that the background fetch
+// takes: the application gets HY000 (no hang, no crash), and the connection goes on working.
+TEST_F(TrinoQueryDMTest, BrokenPagesAreGeneralErrors)
+{
+    Start({"--rows-per-page", "2"});
+    const ProcessResult python = Python(
+        "import json, urllib.request\n"
+        "columns = [{'name': 'regionkey', 'type': 'bigint'}, {'name': 'name', 'type': 'varchar(25)'}]\n"
+        "def page(body, sql):\n"
+        "    return {'target': 'page', 'sql': sql, 'skip': 2, 'status': 200,\n"
+        "            'content_type': 'application/json', 'body': json.dumps(body)}\n"
+        "faults = [{'target': 'page', 'sql': 'tpch.tiny.nation', 'skip': 3, 'malformed': True},\n"
+        "          page({'id': 'q', 'columns': columns, 'data': [[2, 'ASIA'], [3]]}, 'tpch.tiny.region'),\n"
+        "          page({'id': 'q', 'error': {'message': 'boom', 'errorName': 'X', 'errorType': "
+        "'USER_ERROR'}},\n"
+        "               'tpch.tiny.customer')]\n"
+        "opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))\n"
+        "opener.open(urllib.request.Request('http://127.0.0.1:" +
+        std::to_string(m_server.GetPort()) +
+        "/_test/faults', data=json.dumps(faults).encode(), method='POST')).close()\n"
+        "for sql in ['SELECT nationkey FROM tpch.tiny.nation', 'SELECT regionkey, name FROM "
+        "tpch.tiny.region',\n"
+        "            'SELECT custkey FROM tpch.tiny.customer']:\n"
+        "    try:\n"
+        "        cursor.execute(sql)\n"
+        "        print('no error', len(cursor.fetchall()))\n"
+        "    except pyodbc.Error as error:\n"
+        "        print(error.args[0])\n"
+        "cursor.execute('SELECT count(*) FROM tpch.tiny.nation')\n"
+        "print(cursor.fetchone()[0])\n");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("HY000\nHY000\nHY000\n25\n", python.m_stdout) << python.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+} // namespace

@@ -1,0 +1,119 @@
+// Fuzz target of the reading of a server's result page: any text is the answer to a statement (columns, data,
+// stats, error, warnings, nextUri); the result set takes it as its first page, builds its columns and reads
+// every cell of every row into a holder of its column's type. A nextUri is followed to a last page without
+// rows (never to the network), through the background fetch once the rows are used up. Only ErrorExceptions
+// may come out, never a crash, a read past an array or another exception. Answers with an "updateType" belong
+// to statements without output, which the statement drains; they are not read as rows here.
+
+#include "DataEngine/PRResultSet.h"
+#include "DataEngine/PRStatement.h"
+
+#include "API/PRJsonValue.h"
+#include "DSI/DSIEnvironment.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
+#include "DSI/IStatement.h"
+#include "DSI/SharedSingletonManager.h"
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/Conversions/FakeWarningListener.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace
+{
+using Velmo::Ravori::PRResultSet;
+using Velmo::Support::AutoPtr;
+
+// A result whose first page is the input and whose later pages end the query.
+class InputPageResult : public PRResultSet
+{
+  public:
+    InputPageResult(Velmo::Ravori::PRStatement* in_statement, std::string_view in_page)
+        : PRResultSet(in_statement), m_page(in_page)
+    {
+    }
+    ~InputPageResult() override { CloseCursor(); }
+
+  protected:
+    std::int32_t Submit(const std::string& /*in_text*/, std::string& out_body,
+                        Velmo::Ravori::RESTResponseHeaders& out_headers) override
+    {
+        out_body.assign(m_page);
+        out_headers = Velmo::Ravori::RESTResponseHeaders();
+        return 200;
+    }
+    void Abandon(const std::string& /*in_uri*/) override {}
+    void FetchPage(const std::string& /*in_uri*/, std::string& out_body,
+                   Velmo::Ravori::RESTResponseHeaders& /*out_headers*/,
+                   const std::atomic<bool>& /*in_abort*/) override
+    {
+        out_body = "{\"id\":\"end\"}";
+    }
+
+  private:
+    std::string_view m_page;
+};
+
+// One driver, connection (never connected) and statement for the whole run, as the driver's start-up makes
+// them.
+struct Driver
+{
+    Velmo::Support::Platform* m_platform = Velmo::Support::Platform::InitializePlatform(false, 0);
+    Velmo::Support::ModuleHandle m_handle = nullptr;
+    AutoPtr<Velmo::DSI::IDriver> m_driver = Velmo::DSI::CreateDSIDriver(m_handle);
+    AutoPtr<Velmo::DSI::DSIEnvironment> m_environment = m_driver->CreateEnvironment();
+    AutoPtr<Velmo::DSI::IConnection> m_connection = m_environment->CreateConnection();
+    AutoPtr<Velmo::DSI::IStatement> m_statement = m_connection->CreateStatement();
+    VelmoTest::FakeWarningListener m_warnings;
+
+    Driver() { m_statement->SetWarningListener(&m_warnings); }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
+{
+    static Driver driver;
+    driver.m_warnings.Clear();
+    const std::string_view page(reinterpret_cast<const char*>(in_data), in_size);
+    {
+        Velmo::Ravori::PRJsonDocument document;
+        if (document.Parse(page) && document.GetRoot().Member("updateType").IsPresent())
+            return 0;
+    }
+    auto& statement = dynamic_cast<Velmo::Ravori::PRStatement&>(*driver.m_statement);
+    Velmo::Support::SqlDataFactory factory;
+    try
+    {
+        InputPageResult result(&statement, page);
+        try
+        {
+            result.Execute("SELECT 1");
+            Velmo::DSI::IColumns* columns = result.GetSelectColumns();
+            while (result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
+            {
+                for (std::uint16_t column = 0; column < columns->GetColumnCount(); ++column)
+                {
+                    AutoPtr<Velmo::Support::SqlData> data =
+                        factory.CreateNewSqlData(columns->GetColumn(column)->GetTypeMetadata());
+                    result.RetrieveData(column, data.Get(), 0, -1);
+                }
+            }
+        }
+        catch (const Velmo::Support::ErrorException&)
+        {
+            // A refused page or value; the result must still close cleanly.
+        }
+    }
+    catch (...)
+    {
+        std::abort();
+    }
+    return 0;
+}

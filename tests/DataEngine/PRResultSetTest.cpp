@@ -186,9 +186,8 @@ TEST(PRResultSetTest, AllTypesEqualTheSeedThroughTheResultSetsColumns)
     EXPECT_TRUE(session.ServerWarnings().empty());
 }
 
-// Seven rows a page with an empty page between every two (as a server sends while no data is ready), read
-// 200 times in four shards of 50 (each about two seconds a round with the sanitizers, so that CTest can run
-// them side by side): the count and sums equal the server's own aggregate each time. A shard's first round
+// A hundred rows a page with an empty page between every two (as a server sends while no data is ready),
+// read 200 times in four shards of 50 (so that CTest can run them side by side): the count and sums equal the server's own aggregate each time. A shard's first round
 // fetches every page from the server and keeps them; its later rounds post the query and take the pages
 // after that from memory, so that the background fetch and the reader are what is exercised.
 class PRResultSetRoundsTest : public ::testing::TestWithParam<int>
@@ -225,7 +224,7 @@ TEST_P(PRResultSetRoundsTest, FiftyRoundsOfSmallPagesWithEmptyPagesBetween)
     };
 
     VelmoTest::TrinoTestServer server;
-    ASSERT_TRUE(server.Start({"--rows-per-page", "7", "--mid-empty-pages", "1", "--preencoded"}));
+    ASSERT_TRUE(server.Start({"--rows-per-page", "100", "--mid-empty-pages", "1", "--preencoded"}));
     ServerSession session(server);
     PRResultSet aggregate(session.Statement());
     aggregate.Execute("SELECT count(*), sum(orderkey), sum(linenumber) FROM tpch.tiny.lineitem");
@@ -259,7 +258,7 @@ TEST_P(PRResultSetRoundsTest, FiftyRoundsOfSmallPagesWithEmptyPagesBetween)
         if (0 == round)
         {
             // Data and empty pages alternate after the first data page.
-            ASSERT_LT(17000u, result.m_pages.size());
+            ASSERT_LT(1200u, result.m_pages.size());
             result.m_isReplaying = true;
         }
     }

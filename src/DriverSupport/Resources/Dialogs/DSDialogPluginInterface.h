@@ -12,7 +12,7 @@ extern "C"
 {
 #endif
 
-#define VELMO_DIALOG_PLUGIN_VERSION 1u
+#define VELMO_DIALOG_PLUGIN_VERSION 2u
 #define VELMO_DIALOG_PLUGIN_ENTRY "velmo_dialog_plugin_api"
 
     /* Control kinds. */
@@ -26,7 +26,10 @@ extern "C"
         VELMO_CONTROL_DEFAULT_BUTTON = 6,
         VELMO_CONTROL_LIST = 7,
         VELMO_CONTROL_GROUP = 8,
-        VELMO_CONTROL_MULTILINE = 9
+        VELMO_CONTROL_MULTILINE = 9,
+        /* An editable drop-down combo: a text field whose list is filled when the user opens it (the
+         * drop-down notification comes first, then the list shows what the driver put in it). */
+        VELMO_CONTROL_COMBO = 10
     };
 
     /* Control styles. */
@@ -36,7 +39,9 @@ extern "C"
         VELMO_STYLE_PASSWORD = 2,
         VELMO_STYLE_READ_ONLY = 4,
         /* A radio button that starts a group. */
-        VELMO_STYLE_GROUP_START = 8
+        VELMO_STYLE_GROUP_START = 8,
+        /* A combo whose list keeps its entries sorted. */
+        VELMO_STYLE_SORTED = 16
     };
 
     /* One control: its id, kind, text ('&' marks the mnemonic) and styles. */
@@ -74,6 +79,8 @@ extern "C"
         int32_t (*get_selected_index)(VelmoDialogView* view, int32_t id);
         void (*select_index)(VelmoDialogView* view, int32_t id, int32_t index);
         void (*end_dialog)(VelmoDialogView* view, int32_t result);
+        /* The dialog's window icon: one of the plug-in's icons by resource id (unknown ids are ignored). */
+        void (*set_icon)(VelmoDialogView* view, int32_t icon_id);
     } VelmoDialogViewOps;
 
     /* The driver's side of a dialog: filled once shown, then told of each command (never of changes it made).

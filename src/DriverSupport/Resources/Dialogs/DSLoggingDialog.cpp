@@ -118,6 +118,7 @@ bool DSLoggingDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlI
 void DSLoggingDialog::DoInitialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
+    SetDialogIcons(io_view);
     static constexpr std::pair<std::int32_t, std::uint32_t> TEXTS[] = {
         {DS_DIALOG_ID_CAPTION, DS_STRING_LOGGING_OPTIONS}, {ID_LOG_LEVEL_LABEL, DS_STRING_LOG_LEVEL},
         {ID_LOG_PATH_LABEL, DS_STRING_LOG_PATH},           {ID_BROWSE, DS_STRING_BROWSE},

@@ -4,6 +4,7 @@
 // refusals of the plug-in's host.
 
 #include "DSI/SharedSingletonManager.h"
+#include "DriverSupport/Resources/Dialogs/DSDialogHelpers.h"
 #include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
 #include "DriverSupport/Resources/Dialogs/DSPluginDialogHost.h"
 #include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
@@ -13,6 +14,9 @@
 #include "Setup/PRSSLDialog.h"
 #include "Setup/SetupTestFixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -196,12 +200,42 @@ void CollectNamed(GtkWidget* in_widget, std::map<std::string, GtkWidget*>& io_na
     }
 }
 
-GtkWidget* Control(GtkWidget* in_dialog, std::int32_t in_id)
+GtkWidget* Control(GtkWidget* in_dialog, std::int32_t in_id, const std::string& in_part = std::string())
 {
     std::map<std::string, GtkWidget*> named;
     CollectNamed(in_dialog, named);
-    const auto found = named.find("control-" + std::to_string(in_id));
+    const auto found = named.find("control-" + std::to_string(in_id) + in_part);
     return (named.end() == found) ? nullptr : found->second;
+}
+
+// An editable combo's list (in its popover, outside the dialog's widget tree).
+GtkWidget* ComboList(GtkWidget* in_dialog, std::int32_t in_id)
+{
+    auto* popover =
+        static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(Control(in_dialog, in_id)), "velmo-popover"));
+    std::map<std::string, GtkWidget*> named;
+    CollectNamed(popover, named);
+    return named["control-" + std::to_string(in_id) + "-list"];
+}
+
+std::vector<std::string> RowTexts(GtkWidget* in_list)
+{
+    std::vector<std::string> texts;
+    for (int index = 0; GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(in_list), index);
+         ++index)
+        texts.push_back(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(row)))));
+    return texts;
+}
+
+// Runs the main loop until the condition holds (at most 2 s).
+void WaitFor(const std::function<bool()>& in_condition)
+{
+    for (int round = 0; (round < 100) && !in_condition(); ++round)
+    {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(20000);
+    }
 }
 
 // The dialog being run: the newest visible, mapped GtkDialog.
@@ -388,6 +422,14 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
             case VELMO_CONTROL_MULTILINE:
                 ASSERT_TRUE(GTK_IS_TEXT_VIEW(widget)) << label;
                 break;
+            case VELMO_CONTROL_COMBO:
+            {
+                GtkWidget* entry = Control(in_dialog, control.id, "-entry");
+                ASSERT_TRUE((nullptr != entry) && GTK_IS_ENTRY(entry)) << label;
+                ASSERT_TRUE(GTK_IS_BUTTON(Control(in_dialog, control.id, "-button"))) << label;
+                EXPECT_EQ(expected, gtk_entry_get_text(GTK_ENTRY(entry))) << label;
+                break;
+            }
             default:
                 ADD_FAILURE() << label;
             }
@@ -566,6 +608,250 @@ TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
     EXPECT_EQ(1, result);
     EXPECT_EQ("user1", Stored("KerberosUsername"));
     EXPECT_EQ("Kinit with Password", Stored("KinitType"));
+}
+
+// A small dialog of its own: an editable, sorted combo whose list the presenter fills when it opens, and a
+// button whose work runs under the wait cursor. It records every notification it gets.
+class ComboPresenter : public DriverSupport::IDSDialogPresenter
+{
+  public:
+    static constexpr std::int32_t ID_COMBO = 10;
+    static constexpr std::int32_t ID_WORK = 11;
+
+    std::int32_t GetDialogId() const override { return 7001; }
+    const VelmoDialogTemplate* GetTemplate() const override { return &TEMPLATE; }
+    void Initialize(DriverSupport::IDSDialogView& io_view) override
+    {
+        io_view.SetText(ID_COMBO, W("typed"));
+        DriverSupport::SetDialogIcons(io_view);
+    }
+    bool OnCommand(DriverSupport::IDSDialogView& io_view, std::int32_t in_id,
+                   std::int32_t in_notification) override
+    {
+        m_notifications.emplace_back(in_id, in_notification);
+        if ((ID_COMBO == in_id) && (DriverSupport::DS_NOTIFY_DROPDOWN == in_notification))
+        {
+            // Asked when the list opens; the presenter's own changes send nothing back.
+            ++m_queries;
+            io_view.ResetList(ID_COMBO);
+            for (const char* name : {"tpch", "Memory", "system", "a b"})
+                io_view.AddListItem(ID_COMBO, W(name));
+        }
+        if (ID_COMBO == in_id)
+        {
+            m_text = io_view.GetText(ID_COMBO).GetAsUTF8();
+            m_selected = io_view.GetSelectedIndex(ID_COMBO);
+        }
+        if ((ID_WORK == in_id) && m_work)
+        {
+            DriverSupport::DSDialogHost::Get().SetBusyCursor(true);
+            m_work(true);
+            DriverSupport::DSDialogHost::Get().SetBusyCursor(false);
+            m_work(false);
+        }
+        if (DriverSupport::DS_DIALOG_ID_OK == in_id)
+            io_view.EndDialog(1);
+        if (DriverSupport::DS_DIALOG_ID_CANCEL == in_id)
+            io_view.EndDialog(0);
+        return true;
+    }
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_notifications;
+    int m_queries = 0;
+    std::string m_text;
+    std::int32_t m_selected = -2;
+    // The blocking work, told whether the wait cursor is on.
+    std::function<void(bool)> m_work;
+
+  private:
+    static constexpr VelmoDialogControl CONTROLS[] = {
+        {9, VELMO_CONTROL_LABEL, "&Catalog:", 0},
+        {ID_COMBO, VELMO_CONTROL_COMBO, nullptr, VELMO_STYLE_SORTED},
+        {ID_WORK, VELMO_CONTROL_BUTTON, "&Work", 0},
+        {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+        {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+    };
+    static constexpr VelmoDialogTemplate TEMPLATE = {7001, "Combo", CONTROLS,
+                                                     static_cast<std::int32_t>(std::size(CONTROLS))};
+};
+
+TEST_F(GtkDialogsTest, EditableComboFillsItsListWhenOpened)
+{
+    using Notes = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    constexpr std::int32_t COMBO = ComboPresenter::ID_COMBO;
+    ComboPresenter presenter;
+    GtkWidget* list = nullptr;
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("combo-first"),
+         [&](GtkWidget* in_dialog)
+         {
+             // The presenter's own text sent nothing.
+             EXPECT_EQ(Notes{}, presenter.m_notifications);
+             EXPECT_STREQ("typed", gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             list = ComboList(in_dialog, COMBO);
+             ASSERT_NE(nullptr, list);
+             EXPECT_EQ(0U, RowTexts(list).size());
+             gtk_button_clicked(GTK_BUTTON(Control(in_dialog, COMBO, "-button")));
+         },
+         [&](GtkWidget*)
+         {
+             // Filled before it showed, sorted without regard to case; the typed text kept.
+             EXPECT_EQ(1, presenter.m_queries);
+             EXPECT_EQ((Notes{{COMBO, DriverSupport::DS_NOTIFY_DROPDOWN}}), presenter.m_notifications);
+             EXPECT_EQ((std::vector<std::string>{"a b", "Memory", "system", "tpch"}), RowTexts(list));
+             EXPECT_TRUE(gtk_widget_get_mapped(list));
+             EXPECT_EQ("typed", presenter.m_text);
+             gtk_widget_activate(GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 2)));
+         },
+         [&](GtkWidget* in_dialog)
+         {
+             EXPECT_STREQ("system", gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             EXPECT_EQ(COMBO, presenter.m_notifications.back().first);
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_SELECTION_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ("system", presenter.m_text);
+             EXPECT_EQ(2, presenter.m_selected);
+             WaitFor([&] { return !gtk_widget_get_mapped(list); });
+             EXPECT_FALSE(gtk_widget_get_mapped(list));
+             // Typing: an edit change, no entry chosen.
+             gtk_entry_set_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry")), "tp");
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_EDIT_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ("tp", presenter.m_text);
+             EXPECT_EQ(-1, presenter.m_selected);
+             // By real keys: Alt+Down opens the list from the field, Down and Return choose.
+             gtk_window_present(GTK_WINDOW(in_dialog));
+             gtk_widget_grab_focus(Control(in_dialog, COMBO, "-entry"));
+         },
+         [](GtkWidget*) { EXPECT_EQ(0, std::system("xdotool key --delay 30 alt+Down")); },
+         [&](GtkWidget*)
+         {
+             WaitFor([&] { return gtk_widget_get_mapped(list); });
+             EXPECT_EQ(2, presenter.m_queries);
+             EXPECT_EQ(0, std::system("xdotool key --delay 30 Down Down Return"));
+         },
+         [&](GtkWidget* in_dialog)
+         {
+             WaitFor([&] { return "Memory" != presenter.m_text && "tp" != presenter.m_text; });
+             WaitFor([&] { return 0 <= presenter.m_selected; });
+             EXPECT_EQ(presenter.m_text, gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_SELECTION_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ(RowTexts(list).at(static_cast<std::size_t>(presenter.m_selected)), presenter.m_text);
+         },
+         Picture("combo-chosen"), Press(1)});
+    EXPECT_EQ(1, result);
+}
+
+// The X server's cursor over the dialog, asked on a connection of its own (so it shows only what GDK has
+// flushed).
+unsigned long ServerCursorSerial()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (nullptr == display)
+        return 0;
+    unsigned long serial = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XFixesQueryExtension(display, &eventBase, &errorBase))
+    {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display))
+        {
+            serial = image->cursor_serial;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(display);
+    return serial;
+}
+
+TEST_F(GtkDialogsTest, WaitCursorShowsDuringTheBlockingWork)
+{
+    DriverSupport::DSDialogHost::Set(&m_gtk);
+    ComboPresenter presenter;
+    unsigned long before = 0;
+    unsigned long during = 0;
+    unsigned long after = 0;
+    bool isWaitCursorSet = false;
+    bool isCursorCleared = false;
+    GtkWidget* shown = nullptr;
+    presenter.m_work = [&](bool in_isBusy)
+    {
+        // Nothing of the main loop runs here: the work blocks it.
+        GdkWindow* window = gtk_widget_get_window(shown);
+        GdkCursor* wait = gdk_cursor_new_from_name(gdk_window_get_display(window), "wait");
+        if (in_isBusy)
+        {
+            isWaitCursorSet = (wait == gdk_window_get_cursor(window));
+            during = ServerCursorSerial();
+        }
+        else
+        {
+            isCursorCleared = (nullptr == gdk_window_get_cursor(window));
+            after = ServerCursorSerial();
+        }
+        g_object_unref(wait);
+    };
+    const std::int32_t result =
+        RunWithSteps(m_gtk, presenter,
+                     {[&](GtkWidget* in_dialog)
+                      {
+                          shown = in_dialog;
+                          // The pointer on the dialog's margin, where no child sets a cursor of its own.
+                          gint x = 0;
+                          gint y = 0;
+                          gdk_window_get_origin(gtk_widget_get_window(in_dialog), &x, &y);
+                          const std::string move =
+                              "xdotool mousemove " + std::to_string(x + 4) + " " + std::to_string(y + 4);
+                          EXPECT_EQ(0, std::system(move.c_str()));
+                      },
+                      [&](GtkWidget*)
+                      {
+                          WaitFor([] { return false; });
+                          before = ServerCursorSerial();
+                      },
+                      Press(ComboPresenter::ID_WORK), Press(1)});
+    EXPECT_EQ(1, result);
+    EXPECT_TRUE(isWaitCursorSet);
+    EXPECT_TRUE(isCursorCleared);
+    ASSERT_NE(0UL, before);
+    EXPECT_NE(before, during);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(GtkDialogsTest, DialogIconWhenTheVendorIsVelmo)
+{
+    for (const char* vendor : {"Velmo", "Other"})
+    {
+        // The product registered again, before the driver's singletons and the model.
+        m_model.reset();
+        DSI::SharedSingletonManager::Uninitialize();
+        RegisterProduct(vendor);
+        DSI::SharedSingletonManager::Initialize(DSI::SharedSingletonManager::DRIVER_TYPE_DRIVER);
+        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN,
+                                                       true);
+        ComboPresenter presenter;
+        PRAdvancedOptionsDialog advanced(*m_model);
+        for (DriverSupport::IDSDialogPresenter* dialog :
+             std::vector<DriverSupport::IDSDialogPresenter*>{&presenter, &advanced})
+        {
+            RunWithSteps(m_gtk, *dialog,
+                         {[&](GtkWidget* in_dialog)
+                          {
+                              GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(in_dialog));
+                              if (std::string("Velmo") == vendor)
+                              {
+                                  ASSERT_NE(nullptr, icon);
+                                  EXPECT_EQ(128, gdk_pixbuf_get_width(icon));
+                                  EXPECT_EQ(128, gdk_pixbuf_get_height(icon));
+                                  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+                              }
+                              else
+                              {
+                                  EXPECT_EQ(nullptr, icon) << vendor;
+                              }
+                          },
+                          Close()});
+        }
+    }
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

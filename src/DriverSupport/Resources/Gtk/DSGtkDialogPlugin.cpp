@@ -158,8 +158,9 @@ void RebuildComboList(VelmoCombo& io_combo)
         gtk_container_add(GTK_CONTAINER(io_combo.m_list), label);
     }
     if (0 <= io_combo.m_selected)
-        gtk_list_box_select_row(GTK_LIST_BOX(io_combo.m_list),
-                                gtk_list_box_get_row_at_index(GTK_LIST_BOX(io_combo.m_list), io_combo.m_selected));
+        gtk_list_box_select_row(
+            GTK_LIST_BOX(io_combo.m_list),
+            gtk_list_box_get_row_at_index(GTK_LIST_BOX(io_combo.m_list), io_combo.m_selected));
     gtk_widget_show_all(io_combo.m_list);
 }
 
@@ -215,7 +216,8 @@ void OnComboRowActivated(GtkListBox* in_list, GtkListBoxRow* in_row, gpointer in
         return;
     {
         Quiet quiet(view);
-        gtk_entry_set_text(GTK_ENTRY(combo->m_entry), combo->m_items[static_cast<std::size_t>(index)].c_str());
+        gtk_entry_set_text(GTK_ENTRY(combo->m_entry),
+                           combo->m_items[static_cast<std::size_t>(index)].c_str());
         combo->m_selected = index;
     }
     gtk_popover_popdown(GTK_POPOVER(combo->m_popover));
@@ -461,7 +463,8 @@ void SelectIndex(VelmoDialogView* in_view, int32_t in_id, int32_t in_index)
     {
         if ((0 <= in_index) && (static_cast<std::size_t>(in_index) < combo->m_items.size()))
         {
-            gtk_entry_set_text(GTK_ENTRY(combo->m_entry), combo->m_items[static_cast<std::size_t>(in_index)].c_str());
+            gtk_entry_set_text(GTK_ENTRY(combo->m_entry),
+                               combo->m_items[static_cast<std::size_t>(in_index)].c_str());
             combo->m_selected = in_index;
         }
         else
@@ -625,7 +628,8 @@ bool IsDialogButton(const VelmoDialogControl& in_control)
 bool StartsButtonBar(const VelmoDialogTemplate& in_template, int32_t in_index)
 {
     return (in_index + 1 < in_template.controlCount) && IsPushButton(in_template.controls[in_index]) &&
-           !IsDialogButton(in_template.controls[in_index]) && IsPushButton(in_template.controls[in_index + 1]) &&
+           !IsDialogButton(in_template.controls[in_index]) &&
+           IsPushButton(in_template.controls[in_index + 1]) &&
            !IsDialogButton(in_template.controls[in_index + 1]);
 }
 
@@ -691,8 +695,8 @@ void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, Gt
         if (isField && pendingLabel)
         {
             const auto combo = in_view->m_combos.find(control.id);
-            gtk_label_set_mnemonic_widget(GTK_LABEL(pendingLabel),
-                                          (in_view->m_combos.end() == combo) ? widget : combo->second.m_entry);
+            gtk_label_set_mnemonic_widget(
+                GTK_LABEL(pendingLabel), (in_view->m_combos.end() == combo) ? widget : combo->second.m_entry);
             target->Pair(pendingLabel, widget);
             pendingLabel = nullptr;
             continue;

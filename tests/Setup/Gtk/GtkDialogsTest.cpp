@@ -610,8 +610,8 @@ TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
     EXPECT_EQ("Kinit with Password", Stored("KinitType"));
 }
 
-// A small dialog of its own: an editable, sorted combo whose list the presenter fills when it opens, and a
-// button whose work runs under the wait cursor. It records every notification it gets.
+// A small dialog of its own: an editable combo (its entries sorted) whose list the presenter fills when it
+// opens, and a button whose work runs under the wait cursor. It records every notification it gets.
 class ComboPresenter : public DriverSupport::IDSDialogPresenter
 {
   public:
@@ -665,10 +665,8 @@ class ComboPresenter : public DriverSupport::IDSDialogPresenter
 
   private:
     static constexpr VelmoDialogControl CONTROLS[] = {
-        {9, VELMO_CONTROL_LABEL, "&Catalog:", 0},
-        {ID_COMBO, VELMO_CONTROL_COMBO, nullptr, VELMO_STYLE_SORTED},
-        {ID_WORK, VELMO_CONTROL_BUTTON, "&Work", 0},
-        {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+        {9, VELMO_CONTROL_LABEL, "&Catalog:", 0},    {ID_COMBO, VELMO_CONTROL_COMBO, nullptr, 0},
+        {ID_WORK, VELMO_CONTROL_BUTTON, "&Work", 0}, {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
         {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
     };
     static constexpr VelmoDialogTemplate TEMPLATE = {7001, "Combo", CONTROLS,

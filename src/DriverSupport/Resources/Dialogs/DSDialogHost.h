@@ -23,7 +23,7 @@ inline constexpr std::int32_t DS_DIALOG_ID_CAPTION = 0;
 inline constexpr std::int32_t DS_NOTIFY_CLICKED = 0;
 inline constexpr std::int32_t DS_NOTIFY_SELECTION_CHANGE = 1;
 inline constexpr std::int32_t DS_NOTIFY_EDIT_CHANGE = 0x0300;
-// An editable combo's list is about to open: the presenter fills it now (CBN_DROPDOWN).
+// An editable combo's list is about to open (sent before it shows, so that its entries can be filled).
 inline constexpr std::int32_t DS_NOTIFY_DROPDOWN = 7;
 
 // The icon of the driver's dialogs.
@@ -43,7 +43,8 @@ class IDSDialogView
     // Hides or shows a control.
     virtual void SetVisible(std::int32_t in_controlId, bool in_isVisible) = 0;
 
-    // Lists (drop-down lists): GetText gives the selected entry's text, the empty text when none is.
+    // Lists (drop-down lists): GetText gives the selected entry's text, the empty text when none is. Editable
+    // combos: GetText and SetText are the edit field's text, which choosing an entry replaces.
     virtual void ResetList(std::int32_t in_controlId) = 0;
     virtual void AddListItem(std::int32_t in_controlId, const Support::velmo_wstring& in_text) = 0;
     // The selected entry's index; -1 when none is selected.

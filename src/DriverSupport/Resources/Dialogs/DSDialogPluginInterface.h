@@ -27,8 +27,9 @@ extern "C"
         VELMO_CONTROL_LIST = 7,
         VELMO_CONTROL_GROUP = 8,
         VELMO_CONTROL_MULTILINE = 9,
-        /* An editable drop-down combo: a text field whose list is filled when the user opens it (the
-         * drop-down notification comes first, then the list shows what the driver put in it). */
+        /* An editable drop-down combo whose entries are kept sorted: get_text/set_text work on its edit field
+         * (choosing an entry puts the entry's text there); it sends notification 7 just before its list opens
+         * and 0x0300 when its text changes. */
         VELMO_CONTROL_COMBO = 10
     };
 
@@ -39,9 +40,7 @@ extern "C"
         VELMO_STYLE_PASSWORD = 2,
         VELMO_STYLE_READ_ONLY = 4,
         /* A radio button that starts a group. */
-        VELMO_STYLE_GROUP_START = 8,
-        /* A combo whose list keeps its entries sorted. */
-        VELMO_STYLE_SORTED = 16
+        VELMO_STYLE_GROUP_START = 8
     };
 
     /* One control: its id, kind, text ('&' marks the mnemonic) and styles. */

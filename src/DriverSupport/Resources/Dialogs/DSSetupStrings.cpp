@@ -20,7 +20,19 @@ struct StringEntry
 };
 
 // Sorted by id. The driver is a 64-bit library: both bitness texts say so.
-constexpr std::array<StringEntry, 33> STRING_TABLE = {{
+constexpr std::array<StringEntry, 45> STRING_TABLE = {{
+    {DS_STRING_HOST, "Host:"},
+    {DS_STRING_PORT, "Port:"},
+    {DS_STRING_USER, "User:"},
+    {DS_STRING_CATALOG, "Catalog:"},
+    {DS_STRING_DSN_SETUP, "DSN Setup"},
+    {DS_STRING_DATA_SOURCE_NAME, "&Data source name:"},
+    {DS_STRING_DESCRIPTION, "Descr&iption:"},
+    {DS_STRING_BITNESS_SUFFIX, " (64 bit)"},
+    {DS_STRING_TEST, "&Test..."},
+    {DS_STRING_CONNECTION_DIALOG, "Connection Dialog"},
+    {DS_STRING_SCHEMA, "Schema:"},
+    {DS_STRING_SERVICE_NAME, "Service Name:"},
     {DS_STRING_DRIVER_INFO_ODBC_VERSION, "\r\n\r\nODBC Version: "},
     {DS_STRING_DRIVER_INFO_DRIVER_VERSION, "\r\nDriver Version: "},
     {DS_STRING_DRIVER_INFO_BITNESS, "\r\nBitness: 64-bit"},

@@ -24,7 +24,6 @@ struct VelmoCombo
     GtkWidget* m_list = nullptr;
     std::vector<std::string> m_items;
     int32_t m_selected = -1;
-    bool m_isSorted = false;
 };
 
 struct VelmoDialogView
@@ -229,7 +228,6 @@ GtkWidget* MakeCombo(VelmoDialogView* in_view, const VelmoDialogControl& in_cont
 {
     VelmoCombo& combo = in_view->m_combos[in_control.id];
     combo.m_id = in_control.id;
-    combo.m_isSorted = 0 != (in_control.style & VELMO_STYLE_SORTED);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(box), GTK_STYLE_CLASS_LINKED);
     gtk_widget_set_hexpand(box, TRUE);
@@ -421,21 +419,17 @@ void AddListItem(VelmoDialogView* in_view, int32_t in_id, const char* in_text)
     if (VelmoCombo* combo = Combo(in_view, in_id))
     {
         const std::string item = in_text ? in_text : "";
-        auto position = combo->m_items.end();
-        if (combo->m_isSorted)
-        {
-            // Sorted without regard to case, in the user's collation.
-            gchar* key = g_utf8_casefold(item.c_str(), -1);
-            position = std::find_if(combo->m_items.begin(), combo->m_items.end(),
-                                    [&](const std::string& in_other)
-                                    {
-                                        gchar* otherKey = g_utf8_casefold(in_other.c_str(), -1);
-                                        const bool isAfter = 0 < g_utf8_collate(otherKey, key);
-                                        g_free(otherKey);
-                                        return isAfter;
-                                    });
-            g_free(key);
-        }
+        // Kept sorted without regard to case, in the user's collation.
+        gchar* key = g_utf8_casefold(item.c_str(), -1);
+        const auto position = std::find_if(combo->m_items.begin(), combo->m_items.end(),
+                                           [&](const std::string& in_other)
+                                           {
+                                               gchar* otherKey = g_utf8_casefold(in_other.c_str(), -1);
+                                               const bool isAfter = 0 < g_utf8_collate(otherKey, key);
+                                               g_free(otherKey);
+                                               return isAfter;
+                                           });
+        g_free(key);
         if ((0 <= combo->m_selected) && (position - combo->m_items.begin() <= combo->m_selected))
             ++combo->m_selected;
         combo->m_items.insert(position, item);

@@ -11,6 +11,8 @@
 #include "Setup/PRAdvancedOptionsDialog.h"
 #include "Setup/PRDSNConfiguration.h"
 #include "Setup/PRKinitOptionsDialog.h"
+#include "Setup/PRMainDialog.h"
+#include "Setup/PRSetupConnection.h"
 #include "Setup/PRSSLDialog.h"
 #include "Setup/SetupTestFixture.h"
 
@@ -25,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -439,6 +442,32 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
     };
 }
 
+// The server's names for the main dialog's lists, and what it was asked.
+class FakeSetupConnection : public IPRSetupConnection
+{
+  public:
+    void Connect(const Support::velmo_wstring& in_connectionString) override
+    {
+        m_connectionStrings.push_back(in_connectionString.GetAsUTF8());
+    }
+    std::vector<Support::velmo_wstring> GetCatalogs() override { return Texts(m_catalogs); }
+    std::vector<Support::velmo_wstring> GetSchemas() override { return Texts(m_schemas); }
+    void Close() override {}
+
+    std::vector<std::string> m_catalogs = {"tpch", "memory", "system"};
+    std::vector<std::string> m_schemas = {"tiny", "sf1", "information_schema"};
+    std::vector<std::string> m_connectionStrings;
+
+  private:
+    static std::vector<Support::velmo_wstring> Texts(const std::vector<std::string>& in_names)
+    {
+        std::vector<Support::velmo_wstring> texts;
+        for (const std::string& name : in_names)
+            texts.push_back(W(name));
+        return texts;
+    }
+};
+
 class GtkDialogsTest : public SetupFixture
 {
   protected:
@@ -479,6 +508,14 @@ TEST_F(GtkDialogsTest, EveryTemplateRendersItsControlsInThePresentersState)
         std::make_unique<PRAccessTokenOptionsDialog>(m_model->GetUidAccessTokenConfiguration()));
     presenters.push_back(
         std::make_unique<PRProxyConfigurationDialog>(nullptr, m_model->GetProxyConfiguration()));
+    // The main dialog as set-up (LDAP, Kerberos state shown) and as a connection's prompt (Test and Logging
+    // hidden).
+    FakeSetupConnection connection;
+    m_model->Set(W("AuthenticationType"), W("ldap authentication"));
+    presenters.push_back(std::make_unique<PRMainDialog>(nullptr, *m_model, connection));
+    PRDSNConfiguration prompt(W("Trino"), nullptr, DriverSupport::DS_REQUEST_CONNECTION_DIALOG, true);
+    prompt.Load(AttributeText({"Host=h", "Catalog=c1", "Schema=s1"}));
+    presenters.push_back(std::make_unique<PRMainDialog>(nullptr, prompt, connection));
     for (auto& presenter : presenters)
     {
         TestUtils::MemoryDialogView initial;
@@ -850,6 +887,92 @@ TEST_F(GtkDialogsTest, DialogIconWhenTheVendorIsVelmo)
                           Close()});
         }
     }
+}
+
+// Opens an editable combo's list and chooses the entry with the text.
+Step PickFromList(std::int32_t in_id, const std::string& in_text)
+{
+    return [=](GtkWidget* in_dialog)
+    {
+        gtk_button_clicked(GTK_BUTTON(Control(in_dialog, in_id, "-button")));
+        GtkWidget* list = ComboList(in_dialog, in_id);
+        const std::vector<std::string> rows = RowTexts(list);
+        const auto found = std::find(rows.begin(), rows.end(), in_text);
+        ASSERT_NE(rows.end(), found) << in_text;
+        EXPECT_TRUE(gtk_widget_get_mapped(list));
+        gtk_widget_activate(GTK_WIDGET(
+            gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), static_cast<int>(found - rows.begin()))));
+    };
+}
+
+TEST_F(GtkDialogsTest, MainDialogDrivenThroughItsWidgets)
+{
+    FakeSetupConnection connection;
+    PRMainDialog presenter(nullptr, *m_model, connection);
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("main-first"), SetEntry(PRMainDialog::ID_DSN, "Sales"),
+         SetEntry(PRMainDialog::ID_DESCRIPTION, "The sales server"),
+         SetEntry(PRMainDialog::ID_HOST, "127.0.0.1"), SetEntry(PRMainDialog::ID_PORT, "8x080"),
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 2),
+         [](GtkWidget* in_dialog)
+         {
+             // LDAP: the password field and its options open; Kerberos' controls stay shut.
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_PASSWORD)));
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_PASSWORD_OPTIONS)));
+             EXPECT_FALSE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_USE_GSSAPI)));
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_CATALOG)));
+         },
+         SetEntry(PRMainDialog::ID_USER, "ann"), SetEntry(PRMainDialog::ID_PASSWORD, "s3cret"),
+         PickFromList(PRMainDialog::ID_CATALOG, "tpch"),
+         // Opened again with nothing changed: the list is not asked for again.
+         PickFromList(PRMainDialog::ID_CATALOG, "tpch"), PickFromList(PRMainDialog::ID_SCHEMA, "tiny"),
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 4),
+         [](GtkWidget* in_dialog)
+         {
+             EXPECT_STREQ("Access Token: ",
+                          gtk_label_get_text(GTK_LABEL(Control(in_dialog, PRMainDialog::ID_PASSWORD_LABEL))));
+             EXPECT_EQ("Token Options...", WithoutMnemonics(gtk_button_get_label(GTK_BUTTON(
+                                               Control(in_dialog, PRMainDialog::ID_PASSWORD_OPTIONS)))));
+         },
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 2), SetEntry(PRMainDialog::ID_PASSWORD, "s3cret"),
+         Picture("main-filled"), Press(1)});
+    EXPECT_EQ(1, result);
+    // Catalogs once, schemas once.
+    EXPECT_EQ(2U, connection.m_connectionStrings.size());
+    EXPECT_EQ("Sales", m_model->GetDSN().GetAsUTF8());
+    EXPECT_EQ("The sales server", Stored("DESCRIPTION"));
+    EXPECT_EQ("127.0.0.1", Stored("Host"));
+    EXPECT_EQ("8080", Stored("Port"));
+    EXPECT_EQ("LDAP Authentication", Stored("AuthenticationType"));
+    EXPECT_EQ("ann", m_model->GetUidPwdConfiguration().GetUid().GetAsUTF8());
+    EXPECT_EQ("s3cret", m_model->GetUidPwdConfiguration().GetPwd().GetAsUTF8());
+    EXPECT_EQ("tpch", Stored("Catalog"));
+    EXPECT_EQ("tiny", Stored("Schema"));
+}
+
+TEST_F(GtkDialogsTest, ParentHandlesAreNeverDereferenced)
+{
+    // One of the process's windows by address, an X id that names no window, and a pointer into nothing:
+    // each opens the dialog (transient for the first only).
+    GtkWidget* opener = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(opener);
+    for (void* parent : {static_cast<void*>(opener), reinterpret_cast<void*>(0x1234),
+                         reinterpret_cast<void*>(0x7fff00001230)})
+    {
+        ComboPresenter presenter;
+        StepRunner runner{{[&](GtkWidget* in_dialog)
+                           {
+                               EXPECT_EQ((parent == opener) ? GTK_WINDOW(opener) : nullptr,
+                                         gtk_window_get_transient_for(GTK_WINDOW(in_dialog)));
+                           },
+                           Press(1)}};
+        const guint source = g_timeout_add(20, &StepRunner::Tick, &runner);
+        EXPECT_EQ(1, m_gtk.RunModal(parent, presenter));
+        if (!runner.m_isRemoved)
+            g_source_remove(source);
+    }
+    gtk_widget_destroy(opener);
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

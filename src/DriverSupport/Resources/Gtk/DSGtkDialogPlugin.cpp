@@ -5,6 +5,9 @@
 #include "DriverSupport/Resources/Dialogs/DSDialogPluginInterface.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -510,11 +513,36 @@ const VelmoDialogViewOps& Ops()
 }
 
 // ---- Rendering
+// The opener's handle is the application's value and is never dereferenced: it names one of this process's
+// GTK windows (compared by address), or an X window by its id; anything else gives no parent.
 GtkWindow* ParentWindow(void* in_parent)
 {
-    if ((nullptr != in_parent) && GTK_IS_WINDOW(in_parent))
-        return GTK_WINDOW(in_parent);
-    return s_shown.empty() ? nullptr : GTK_WINDOW(s_shown.back()->m_dialog);
+    GtkWindow* parent = nullptr;
+    if (nullptr != in_parent)
+    {
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* item = toplevels; item && (nullptr == parent); item = item->next)
+        {
+            if (item->data == in_parent)
+                parent = GTK_WINDOW(item->data);
+        }
+        g_list_free(toplevels);
+    }
+    if ((nullptr == parent) && !s_shown.empty())
+        parent = GTK_WINDOW(s_shown.back()->m_dialog);
+    return parent;
+}
+
+// The opener as another program's X window; null when the handle is no existing X window.
+GdkWindow* ForeignParent(void* in_parent)
+{
+#ifdef GDK_WINDOWING_X11
+    const auto value = reinterpret_cast<uintptr_t>(in_parent);
+    GdkDisplay* display = gdk_display_get_default();
+    if ((0 != value) && (value <= 0x1FFFFFFFU) && GDK_IS_X11_DISPLAY(display))
+        return gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(value));
+#endif
+    return nullptr;
 }
 
 GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_control, GSList** io_radioGroup)
@@ -630,15 +658,16 @@ bool StartsButtonBar(const VelmoDialogTemplate& in_template, int32_t in_index)
 // Controls in the template's order, top to bottom: a label stands left of the edit, list or combo that
 // follows it; a group box frames what follows it up to the next group box, a button bar or OK and Cancel;
 // a button bar is one row; OK and Cancel end the dialog on the right.
-void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, GtkWindow* in_parent)
+void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, void* in_opener)
 {
+    GtkWindow* parent = ParentWindow(in_opener);
     GtkWidget* dialog = gtk_dialog_new();
     in_view->m_dialog = dialog;
     gtk_window_set_title(GTK_WINDOW(dialog), in_template.caption ? in_template.caption : "");
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (nullptr != in_parent)
+    if (nullptr != parent)
     {
-        gtk_window_set_transient_for(GTK_WINDOW(dialog), in_parent);
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     }
     else
@@ -736,6 +765,13 @@ void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, Gt
         gtk_widget_set_can_default(defaultButton, TRUE);
         gtk_window_set_default(GTK_WINDOW(dialog), defaultButton);
     }
+    GdkWindow* foreign = (nullptr == parent) ? ForeignParent(in_opener) : nullptr;
+    if (nullptr != foreign)
+    {
+        gtk_widget_realize(dialog);
+        gdk_window_set_transient_for(gtk_widget_get_window(dialog), foreign);
+        g_object_unref(foreign);
+    }
     gtk_widget_show_all(dialog);
 }
 
@@ -764,7 +800,7 @@ int32_t RunModal(void* in_parent, const VelmoDialogTemplate* in_template,
     g_main_context_acquire(g_main_context_default());
     VelmoDialogView view;
     view.m_callbacks = in_callbacks;
-    Render(&view, *in_template, ParentWindow(in_parent));
+    Render(&view, *in_template, in_parent);
     s_shown.push_back(&view);
     in_callbacks->initialize(in_callbacks->context, &view, &Ops());
     while (!view.m_isEnded)

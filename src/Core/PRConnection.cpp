@@ -1,4 +1,5 @@
 #include "Core/PRConnection.h"
+#include "Core/PRConnectionPrompt.h"
 
 #include "API/PRJsonValue.h"
 #include "API/ZeduzoDOV.h"
@@ -469,6 +470,24 @@ void PRConnection::HandleUpdateConnectionSettings(const DSI::DSIConnSettingReque
 {
 }
 
+bool PRConnection::CanPromptDialog(const DSI::DSIConnSettingRequestMap&)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog");
+    return PRConnectionPrompt::CanPrompt(GetConnectCallFlag(), GetConnectCallValue(), GetLog());
+}
+
+bool PRConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::ConnectionSettingsRequest& io_request,
+                                std::intptr_t in_parentWindow, bool in_isRequiredOnly)
+{
+    ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PromptDialog");
+    return ShowPromptDialog(io_request, in_parentWindow, in_isRequiredOnly);
+}
+
+bool PRConnection::ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow, bool)
+{
+    return PRConnectionPrompt::Prompt(io_request, in_parentWindow, GetLog());
+}
+
 // ---- Registries
 
 void PRConnection::AddPreparedStatement(const velmo_wstring& in_name, const velmo_wstring& in_text)
@@ -705,4 +724,5 @@ void PRConnection::ExecuteDirect(const std::string& in_text)
     if (isEnded)
         NotifyEndTransaction("COMMIT" == updateType);
 }
+
 } // namespace Velmo::Ravori

@@ -51,6 +51,14 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void HandleUpdateConnectionSettings(const DSI::DSIConnSettingRequestMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& io_response) override;
 
+    // Whether a dialog can complete a connect's settings: with a window and a set-up that can show one now.
+    bool CanPromptDialog(const DSI::DSIConnSettingRequestMap& in_settings) override;
+    // Shows the prompt over the request's settings (ShowPromptDialog); false when it was cancelled, the
+    // settings then unchanged.
+    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_response, DSI::ConnectionSettingsRequest& io_request,
+                      std::intptr_t in_parentWindow, bool in_isRequiredOnly) override;
+    using DSI::DSIConnection::PromptDialog;
+
     // A Trino connection keeps its transactions: IgnoreTransactions is neither read nor offered, only logged.
     void ReadIgnoreTransactions(const DSI::DSIConnSettingRequestMap& in_settings,
                                 const DriverSupport::DSConnSettingProperties& in_properties) override;
@@ -84,6 +92,13 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
     CURLSH* GetShare() noexcept { return m_share.get(); }
+
+  protected:
+    // The prompt itself: shows the main set-up dialog over the request's settings, as a modal child of the
+    // parent window, and writes what the user confirmed back through the request's SetSetting and
+    // RemoveSetting (PRConnectionPrompt). Answers whether the user confirmed.
+    virtual bool ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
+                                  bool in_isRequiredOnly);
 
   private:
     struct ShareLocks

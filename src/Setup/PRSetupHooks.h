@@ -1,6 +1,6 @@
 #pragma once
-// The Trino driver's hooks of the set-up entry: the model of a request is a PRDSNConfiguration. The main
-// dialog is not part of the driver yet, so a request with a window fails cleanly.
+// The Trino driver's hooks of the set-up entry: the model of a request is a PRDSNConfiguration, its dialog
+// the main DSN dialog (PRMainDialog).
 
 #include "DriverSupport/Resources/ConfigDSN.h"
 

@@ -97,10 +97,13 @@ TEST_F(ConfigDSNTest, RequestTypesAndNamesThatAreRefused)
 
 TEST_F(ConfigDSNTest, AWindowWithoutADialogFailsCleanly)
 {
+    DriverSupport::DSNullDialogHost noDialogs;
+    DriverSupport::DSDialogHost::Set(&noDialogs);
     EXPECT_EQ(0, Request(ODBC_ADD_DSN, {"DSN=Sales", "Host=h"}, WINDOW));
+    DriverSupport::DSDialogHost::Set(nullptr);
     ASSERT_EQ(1u, m_installer.m_errors.size());
     EXPECT_EQ(ODBC_ERROR_REQUEST_FAILED, m_installer.m_errors[0].m_code);
-    EXPECT_NE(std::string::npos, m_installer.m_errors[0].m_message.find("dialog")) << Errors();
+    EXPECT_NE(std::string::npos, m_installer.m_errors[0].m_message.find("without a window")) << Errors();
     EXPECT_FALSE(m_installer.HasSection("Sales"));
 }
 
@@ -147,6 +150,37 @@ TEST_F(ConfigDSNTest, TheMainDialogDecidesWhatIsSaved)
     EXPECT_EQ("h", m_installer.Value("Marketing", "Host"));
     EXPECT_FALSE(m_installer.HasSection("Other"));
     EXPECT_EQ("", Errors());
+}
+
+TEST_F(ConfigDSNTest, TheTrinoMainDialogEditsWhatIsSaved)
+{
+    TestUtils::ScriptedDialogHost host;
+    host.Script(101, {TestUtils::Type(1001, "Sales"), TestUtils::Type(1012, "trino.example"),
+                      TestUtils::Type(1013, "8443"), TestUtils::Select(1018, 2), TestUtils::Type(1005, "ann"),
+                      TestUtils::Type(1075, "secret"), TestUtils::Click(1)});
+    EXPECT_EQ(1, Request(ODBC_ADD_DSN, {}, WINDOW));
+    EXPECT_EQ("", Errors());
+    EXPECT_EQ("trino.example", m_installer.Value("Sales", "Host"));
+    EXPECT_EQ("8443", m_installer.Value("Sales", "Port"));
+    EXPECT_EQ("LDAP Authentication", m_installer.Value("Sales", "AuthenticationType"));
+    EXPECT_EQ("ann", m_installer.Value("Sales", "UID"));
+    EXPECT_EQ("<absent>", m_installer.Value("Sales", "PWD"));
+    EXPECT_EQ("secret", Decrypted(m_installer.Value("Sales", "EncryptedPWD")).first);
+
+    // Cancel writes nothing.
+    host.Script(101, {TestUtils::Type(1012, "changed"), TestUtils::Click(2)});
+    EXPECT_EQ(1, Request(ODBC_CONFIG_DSN, {"DSN=Sales"}, WINDOW));
+    EXPECT_EQ("trino.example", m_installer.Value("Sales", "Host"));
+
+    // A dialog the host could not make is an error: FALSE, installer error 11, nothing written.
+    host.m_isRunModalFailing = true;
+    EXPECT_EQ(0, Request(ODBC_ADD_DSN, {"DSN=Other", "Host=h"}, WINDOW));
+    ASSERT_EQ(1u, m_installer.m_errors.size());
+    EXPECT_EQ(ODBC_ERROR_REQUEST_FAILED, m_installer.m_errors[0].m_code);
+    EXPECT_NE(std::string::npos, m_installer.m_errors[0].m_message.find("could not be created")) << Errors();
+    EXPECT_FALSE(m_installer.HasSection("Other"));
+    EXPECT_EQ(0, Request(ODBC_CONFIG_DSN, {"DSN=Sales", "Host=h3"}, WINDOW)) << Errors();
+    EXPECT_EQ("trino.example", m_installer.Value("Sales", "Host"));
 }
 
 TEST_F(ConfigDSNTest, UndecryptableSecretsDoNotBlockConfigureOrRemove)

@@ -3,6 +3,7 @@
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 #include "Support/NumberConverter.h"
+#include "TestDSIDriver/TestDSIDriverControl.h"
 #include "TestDSIDriver/TestStatement.h"
 #include "TestUtils/VectorMetadataSource.h"
 
@@ -405,6 +406,24 @@ std::vector<Row> TypeInfoRows(bool in_isODBC3)
     }
     return rows;
 }
+// The rows with one more row per name of the driver switch (names separated by '|'; "\\N" is a NULL).
+std::vector<Row> WithExtraRows(std::vector<Row> in_rows, const char* in_switch)
+{
+    const std::string names = TestDSIDriverControl::GetDriverSwitch(in_switch);
+    std::size_t start = 0;
+    while (!names.empty() && (start <= names.size()))
+    {
+        std::size_t end = names.find('|', start);
+        if (std::string::npos == end)
+            end = names.size();
+        const std::string name = names.substr(start, end - start);
+        in_rows.push_back(Row{("\\N" == name) ? velmo_wstring()
+                                                : velmo_wstring::FromUTF8(name.data(),
+                                                                          static_cast<std::int32_t>(name.size()))});
+        start = end + 1;
+    }
+    return in_rows;
+}
 } // namespace
 
 AutoPtr<DSI::DSIMetadataSource> MakeTestMetadataSource(DSI::DSIMetadataTableID in_tableId,
@@ -421,9 +440,9 @@ AutoPtr<DSI::DSIMetadataSource> MakeTestMetadataSource(DSI::DSIMetadataTableID i
     case DSI::DSI_TABLES_METADATA:
         return source(TableRows());
     case DSI::DSI_CATALOGONLY_METADATA:
-        return source({MakeRow({CATALOG})});
+        return source(WithExtraRows({MakeRow({CATALOG})}, "ExtraCatalogs"));
     case DSI::DSI_SCHEMAONLY_METADATA:
-        return source(SchemaRows());
+        return source(WithExtraRows(SchemaRows(), "ExtraSchemas"));
     case DSI::DSI_TABLETYPEONLY_METADATA:
         return AutoPtr<DSI::DSIMetadataSource>(new DSI::DSITableTypeOnlyMetadataSource(in_restrictions));
     case DSI::DSI_TABLE_PRIVILEGES_METADATA:

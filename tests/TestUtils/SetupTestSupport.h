@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,7 +185,7 @@ class MemoryDialogView : public DriverSupport::IDSDialogView
     velmo_wstring GetText(std::int32_t in_id) override
     {
         const auto list = m_lists.find(in_id);
-        if (m_lists.end() != list)
+        if ((m_lists.end() != list) && (0 == m_editable.count(in_id)))
         {
             const std::int32_t index = GetSelectedIndex(in_id);
             return (0 <= index) ? list->second.at(static_cast<std::size_t>(index)) : velmo_wstring("");
@@ -214,6 +215,9 @@ class MemoryDialogView : public DriverSupport::IDSDialogView
     {
         const std::int32_t count = static_cast<std::int32_t>(m_lists[in_id].size());
         m_selected[in_id] = ((0 <= in_index) && (in_index < count)) ? in_index : -1;
+        // An editable combo's field takes the chosen entry.
+        if (m_editable.count(in_id) && (0 <= m_selected[in_id]))
+            m_texts[in_id] = m_lists[in_id][static_cast<std::size_t>(in_index)];
     }
     void EndDialog(std::int32_t in_result) override
     {
@@ -237,6 +241,8 @@ class MemoryDialogView : public DriverSupport::IDSDialogView
     std::map<std::int32_t, bool> m_hidden;
     std::map<std::int32_t, std::vector<velmo_wstring>> m_lists;
     std::map<std::int32_t, std::int32_t> m_selected;
+    // Editable combos (VELMO_CONTROL_COMBO): GetText is the field's text.
+    std::set<std::int32_t> m_editable;
     bool m_isEnded = false;
     std::int32_t m_result = 0;
 };
@@ -288,6 +294,16 @@ inline DialogAction Select(std::int32_t in_id, std::int32_t in_index)
     };
 }
 
+// An editable combo's list about to open (its drop-down notification); a disabled combo can't open.
+inline DialogAction DropDown(std::int32_t in_id)
+{
+    return [=](MemoryDialogView& io_view, DriverSupport::IDSDialogPresenter& io_presenter)
+    {
+        if (io_view.IsEnabled(in_id))
+            io_presenter.OnCommand(io_view, in_id, DriverSupport::DS_NOTIFY_DROPDOWN);
+    };
+}
+
 class ScriptedDialogHost : public DriverSupport::IDSDialogHost
 {
   public:
@@ -313,8 +329,18 @@ class ScriptedDialogHost : public DriverSupport::IDSDialogHost
                           DriverSupport::IDSDialogPresenter& io_presenter) override
     {
         m_shown.push_back(io_presenter.GetDialogId());
+        if (m_isRunModalFailing)
+            return -1;
         m_views.emplace_back();
         MemoryDialogView& view = m_views.back();
+        if (const VelmoDialogTemplate* dialog = io_presenter.GetTemplate())
+        {
+            for (std::int32_t index = 0; index < dialog->controlCount; ++index)
+            {
+                if (VELMO_CONTROL_COMBO == dialog->controls[index].kind)
+                    view.m_editable.insert(dialog->controls[index].id);
+            }
+        }
         io_presenter.Initialize(view);
         m_initial.push_back(view);
         if (m_scripts.empty() || (m_scripts.front().first != io_presenter.GetDialogId()))
@@ -379,5 +405,7 @@ class ScriptedDialogHost : public DriverSupport::IDSDialogHost
     std::deque<MemoryDialogView> m_views;
     std::vector<MemoryDialogView> m_initial;
     std::vector<std::string> m_warnings;
+    // Every dialog fails to show (-1), as when the toolkit can't make it though it said it could.
+    bool m_isRunModalFailing = false;
 };
 } // namespace Velmo::TestUtils

@@ -576,7 +576,6 @@ GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_con
         widget = gtk_text_view_new();
         gtk_text_view_set_editable(GTK_TEXT_VIEW(widget), 0 == (in_control.style & VELMO_STYLE_READ_ONLY));
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(widget), GTK_WRAP_WORD_CHAR);
-        gtk_widget_set_size_request(widget, 360, 180);
         break;
     case VELMO_CONTROL_CHECK_BOX:
         widget = gtk_check_button_new_with_mnemonic(text.c_str());
@@ -748,6 +747,8 @@ void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, vo
         else if (VELMO_CONTROL_MULTILINE == control.kind)
         {
             GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(scrolled), 360);
+            gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scrolled), 180);
             gtk_container_add(GTK_CONTAINER(scrolled), widget);
             gtk_widget_set_vexpand(scrolled, TRUE);
             gtk_widget_set_hexpand(scrolled, TRUE);

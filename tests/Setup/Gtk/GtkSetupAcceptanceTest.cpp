@@ -7,8 +7,12 @@
 
 #include "DriverSupport/Core/DSEncryptionUtils.h"
 #include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
+#include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
+#include "Setup/PRKinitOptionsDialog.h"
 #include "Setup/PRMainDialog.h"
 #include "Setup/PRProxyConfiguration.h"
+#include "Setup/PRSSLDialog.h"
+#include "Setup/PRUidAccessTokenConfiguration.h"
 #include "Support/PlatformAbstraction/Registry/Registry.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
@@ -439,6 +443,69 @@ TEST_F(GtkSetupAcceptanceTest, OptionDialogsFromTheMainDialog)
     EXPECT_EQ("1", keys["UseProxy"]);
     EXPECT_EQ("proxy.local", keys["ProxyHost"]);
     EXPECT_EQ("3128", keys["ProxyPort"]);
+}
+
+TEST_F(GtkSetupAcceptanceTest, KerberosSslAndLoggingFromTheMainDialog)
+{
+    using Velmo::DriverSupport::DSLoggingDialog;
+    using Velmo::Ravori::PRKinitOptionsDialog;
+    using Velmo::Ravori::PRSSLDialog;
+    std::string error;
+    std::string caption;
+    const BOOL result =
+        WithSteps({Type(ID_DSN, "Kerb"), Type(ID_HOST, "127.0.0.1"), Type(ID_PORT, Port()),
+                   Choose(ID_AUTHENTICATION_TYPE, 1), Press(PRMainDialog::ID_USE_GSSAPI),
+                   // Kinit with a password.
+                   Press(PRMainDialog::ID_KINIT_OPTIONS), Choose(PRKinitOptionsDialog::ID_KINIT_TYPE, 1),
+                   Type(PRKinitOptionsDialog::ID_USERNAME, "kuser"),
+                   Type(PRKinitOptionsDialog::ID_PASSWORD, "kpw-1"), Picture("more-01-kinit"), Press(ID_OK),
+                   // Two-way SSL, TLS 1.2 at least, a client key with its password.
+                   Press(PRMainDialog::ID_SSL_OPTIONS), Press(PRSSLDialog::ID_TWO_WAY),
+                   Type(PRSSLDialog::ID_CLIENT_CERT, "/certs/client.pem"),
+                   Type(PRSSLDialog::ID_CLIENT_KEY, "/certs/client.key"),
+                   Type(PRSSLDialog::ID_CLIENT_KEY_PASSWORD, "keypw-1"), Choose(PRSSLDialog::ID_MIN_TLS, 2),
+                   Picture("more-02-ssl"), Press(ID_OK),
+                   // Logging: 4,096 MB files.
+                   Press(PRMainDialog::ID_LOGGING_OPTIONS), Type(DSLoggingDialog::ID_FILE_SIZE, "4096"),
+                   Picture("more-03-logging"), Press(ID_OK), Picture("more-04-main"), Press(ID_OK)},
+                  caption, [&] { return Configure(ODBC_ADD_DSN, "", error); });
+    EXPECT_TRUE(result) << error;
+    std::map<std::string, std::string> keys = Keys("Kerb");
+    EXPECT_EQ("Kerberos Authentication", keys["AuthenticationType"]);
+    EXPECT_EQ("1", keys["UseGSSAPI"]);
+    EXPECT_EQ("kuser", keys["KerberosUsername"]);
+    EXPECT_EQ("Kinit with Password", keys["KinitType"]);
+    EXPECT_EQ("kpw-1", Decrypt(keys["EncryptedKerberosPassword"])) << OdbcIni();
+    EXPECT_EQ("1", keys["TwoWaySSL"]);
+    EXPECT_EQ("1.2", keys["Min_TLS"]);
+    EXPECT_EQ("/certs/client.key", keys["ClientPrivateKey"]);
+    EXPECT_EQ("keypw-1", Decrypt(keys["EncryptedClientPrivateKeyPWD"])) << OdbcIni();
+    // No secret in clear.
+    EXPECT_FALSE(Contains(OdbcIni(), "kpw-1"));
+    EXPECT_FALSE(Contains(OdbcIni(), "keypw-1"));
+    // The largest size the hive holds.
+    EXPECT_TRUE(
+        Contains(Velmo::TestUtils::ReadWholeFile(s_environment->GetMachineHiveFolder() + "/registry.ini"),
+                 "LogFileSize=4294967295"));
+}
+
+TEST_F(GtkSetupAcceptanceTest, JwtTokenForAllUsersFromTheMainDialog)
+{
+    std::string error;
+    std::string caption;
+    const BOOL result =
+        WithSteps({Type(ID_DSN, "Jwt"), Type(ID_HOST, "127.0.0.1"), Type(ID_PORT, Port()),
+                   Choose(ID_AUTHENTICATION_TYPE, 4), Type(ID_PASSWORD, "tok-1"),
+                   Press(PRMainDialog::ID_PASSWORD_OPTIONS),
+                   Press(Velmo::Ravori::PRAccessTokenOptionsDialog::ID_ALL_USERS),
+                   Picture("jwt-01-token-options"), Press(ID_OK), Picture("jwt-02-main"), Press(ID_OK)},
+                  caption, [&] { return Configure(ODBC_ADD_DSN, "", error); });
+    EXPECT_TRUE(result) << error;
+    std::map<std::string, std::string> keys = Keys("Jwt");
+    EXPECT_EQ("JWT Authentication", keys["AuthenticationType"]);
+    EXPECT_EQ(0U, keys.count("AccessToken"));
+    EXPECT_EQ("tok-1", Decrypt(keys["EncryptedAccessToken"])) << OdbcIni();
+    EXPECT_FALSE(Contains(OdbcIni(), "tok-1"));
 }
 
 TEST_F(GtkSetupAcceptanceTest, CancelWritesNothing)

@@ -483,7 +483,8 @@ bool PRConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::Connection
     return ShowPromptDialog(io_request, in_parentWindow, in_isRequiredOnly);
 }
 
-bool PRConnection::ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow, bool)
+bool PRConnection::ShowPromptDialog(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
+                                    bool)
 {
     return PRConnectionPrompt::Prompt(io_request, in_parentWindow, GetLog());
 }

@@ -44,13 +44,15 @@ bool CanPrompt(bool in_isPromptAllowed, std::intptr_t in_parentWindow, Support::
 {
     if (!in_isPromptAllowed || (0 == in_parentWindow))
     {
-        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog", "No dialog: the connect gave no window.");
+        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog",
+                 "No dialog: the connect gave no window.");
         return false;
     }
     const DriverSupport::DSSetupHooks hooks = DriverSupport::DSSetupHooks::GetRegistered();
     if (!hooks.m_createConfiguration || !hooks.m_showMainDialog)
     {
-        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog", "No dialog: the set-up is not available.");
+        INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "CanPromptDialog",
+                 "No dialog: the set-up is not available.");
         return false;
     }
     velmo_wstring reason;
@@ -63,7 +65,8 @@ bool CanPrompt(bool in_isPromptAllowed, std::intptr_t in_parentWindow, Support::
     return true;
 }
 
-bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow, Support::ILogger* in_log)
+bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
+            Support::ILogger* in_log)
 {
     const DriverSupport::DSSetupHooks hooks = DriverSupport::DSSetupHooks::GetRegistered();
     if (!hooks.m_createConfiguration || !hooks.m_showMainDialog)
@@ -97,7 +100,8 @@ bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentW
     std::vector<velmo_wstring> removed;
     for (const auto& [key, value] : loaded)
     {
-        if (!IsKeptFromPrompt(key) && (edited.end() == edited.find(key)) && (settings.end() != settings.find(key)))
+        if (!IsKeptFromPrompt(key) && (edited.end() == edited.find(key)) &&
+            (settings.end() != settings.find(key)))
             removed.push_back(key);
     }
     for (const velmo_wstring& key : removed)
@@ -111,8 +115,8 @@ bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentW
             continue;
         const velmo_wstring text = value.GetWStringValue();
         const auto before = loaded.find(key);
-        const bool isChanged = (loaded.end() == before) ? !(text.IsNull() || text.IsEmpty())
-                                                        : (before->second != text);
+        const bool isChanged =
+            (loaded.end() == before) ? !(text.IsNull() || text.IsEmpty()) : (before->second != text);
         if ((settings.end() != settings.find(key)) || isChanged)
             io_request.SetSetting(key, value);
     }

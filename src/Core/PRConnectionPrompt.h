@@ -18,5 +18,6 @@ bool CanPrompt(bool in_isPromptAllowed, std::intptr_t in_parentWindow, Support::
 // the request with SetSetting (marked as the user's, so it reaches the output connection string) and what it
 // cleared is removed with RemoveSetting; the request's data source, driver and logging keys are left alone.
 // False, the request unchanged, when the user cancelled; a dialog that could not be shown throws IM008.
-bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow, Support::ILogger* in_log);
+bool Prompt(DSI::ConnectionSettingsRequest& io_request, std::intptr_t in_parentWindow,
+            Support::ILogger* in_log);
 } // namespace Velmo::Ravori::PRConnectionPrompt

@@ -72,6 +72,17 @@ velmo_wstring OneOrZero(bool in_value)
     return velmo_wstring(in_value ? "1" : "0");
 }
 
+// A field's text cut to its limit of characters (UTF-16 code units, as the installer counts them).
+void LimitLength(IDSDialogView& io_view, std::int32_t in_id, std::int32_t in_limit)
+{
+    const velmo_wstring text = io_view.GetText(in_id);
+    if (text.IsNull())
+        return;
+    const std::u16string units = text.GetAsU16String();
+    if (units.size() > static_cast<std::size_t>(in_limit))
+        io_view.SetText(in_id, velmo_wstring(units.substr(0, static_cast<std::size_t>(in_limit))));
+}
+
 // Clears a flag on every way out of a scope.
 class FlagScope
 {
@@ -259,7 +270,10 @@ bool PRMainDialog::ActionProc(IDSDialogView& io_view, std::int32_t in_controlId,
         break;
     // The name and description decide only which buttons are usable.
     case ID_DSN:
+        LimitLength(io_view, ID_DSN, MAX_DSN_LENGTH);
+        break;
     case ID_DESCRIPTION:
+        LimitLength(io_view, ID_DESCRIPTION, MAX_DESCRIPTION_LENGTH);
         break;
     case ID_LOGGING_OPTIONS:
         ENTRANCE_LOG(m_model.GetLog(), LOG_NAMESPACE, LOG_CLASS, "DoLoggingDialogAction");

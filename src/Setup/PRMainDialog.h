@@ -64,6 +64,7 @@ class PRMainDialog : public DriverSupport::IDSDialogPresenter
     static constexpr std::int32_t ID_VERSION = 1011;
     static constexpr std::int32_t ID_TEST = 1015;
 
+    // The name and description fields take at most this many characters.
     static constexpr std::int32_t MAX_DSN_LENGTH = 32;
     static constexpr std::int32_t MAX_DESCRIPTION_LENGTH = 260;
 

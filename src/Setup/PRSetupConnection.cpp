@@ -64,16 +64,18 @@ void PRSetupConnection::Connect(const velmo_wstring& in_connectionString)
     {
         if (!Succeeded(m_functions->m_allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment)) ||
             !Succeeded(m_functions->m_setEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
-                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_INTEGER)) ||
+                                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                                                 SQL_IS_INTEGER)) ||
             !Succeeded(m_functions->m_allocHandle(SQL_HANDLE_DBC, m_environment, &m_connection)))
             throw SetupError(u"PRConnectionErrorGen");
 
         // The wide body takes the text as it is: no round trip through a narrow encoding.
-        std::u16string text = in_connectionString.IsNull() ? std::u16string() : in_connectionString.GetAsU16String();
+        std::u16string text =
+            in_connectionString.IsNull() ? std::u16string() : in_connectionString.GetAsU16String();
         SQLSMALLINT outLength = 0;
-        const SQLRETURN result = m_functions->m_driverConnectW(
-            m_connection, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, nullptr, 512, &outLength,
-            SQL_DRIVER_NOPROMPT);
+        const SQLRETURN result =
+            m_functions->m_driverConnectW(m_connection, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                          SQL_NTS, nullptr, 512, &outLength, SQL_DRIVER_NOPROMPT);
         if (!Succeeded(result))
             throw SetupError(u"PRConnectionError", {GetDiagnosticMessage(SQL_HANDLE_DBC, m_connection)});
         m_isConnected = true;
@@ -158,8 +160,8 @@ std::vector<velmo_wstring> PRSetupConnection::GetNames(bool in_isCatalogs, const
             }
             if ((SQL_NO_TOTAL != indicator) && (0 > indicator))
                 throw fail();
-            const bool isTruncated = (SQL_NO_TOTAL == indicator) ||
-                                     (static_cast<std::size_t>(indicator) > sizeof(buffer) - sizeof(SQLWCHAR));
+            const bool isTruncated = (SQL_NO_TOTAL == indicator) || (static_cast<std::size_t>(indicator) >
+                                                                     sizeof(buffer) - sizeof(SQLWCHAR));
             const std::size_t length =
                 isTruncated ? BUFFER_CHARS - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
             name.append(reinterpret_cast<const char16_t*>(buffer), length);
@@ -198,8 +200,9 @@ velmo_wstring PRSetupConnection::GetDiagnosticMessage(SQLSMALLINT in_handleType,
     SQLINTEGER nativeError = 0;
     SQLWCHAR message[BUFFER_CHARS] = {0};
     SQLSMALLINT length = 0;
-    const SQLRETURN result = m_functions->m_getDiagRecW(in_handleType, in_handle, 1, state, &nativeError,
-                                                        message, static_cast<SQLSMALLINT>(BUFFER_CHARS), &length);
+    const SQLRETURN result =
+        m_functions->m_getDiagRecW(in_handleType, in_handle, 1, state, &nativeError, message,
+                                   static_cast<SQLSMALLINT>(BUFFER_CHARS), &length);
     // A message longer than the buffer is kept as far as it was written.
     if (!Succeeded(result))
         return velmo_wstring("Unknown");

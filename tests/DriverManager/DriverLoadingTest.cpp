@@ -47,6 +47,36 @@ TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinks
     EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
 }
 
+TEST(DriverLoadingTest, TheLibrariesCallNoneOfTheirOwnODBCFunctionsThroughThePLT)
+{
+    // A call through a PLT slot of one of its own names could bind to the Driver Manager's function of that
+    // name (the set-up connection of a prompt runs while the application's libodbc is loaded).
+    OdbcTestEnvironment environment;
+    std::set<std::string> own;
+    for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
+        own.insert(function.m_name);
+    for (const char* library : {VELMO_TEST_DRIVER_LIBRARY, VELMO_SHIPPED_DRIVER_LIBRARY})
+    {
+        const ProcessResult relocations = environment.Run({"readelf", "-rW", library});
+        ASSERT_EQ(0, relocations.m_exitCode) << relocations.m_stderr;
+        std::size_t slots = 0;
+        for (const std::string& line : SplitLines(relocations.m_stdout))
+        {
+            if (!Contains(line, "JUMP_SLOT"))
+                continue;
+            ++slots;
+            // "offset info type value name + addend": the name is the field before "+".
+            const std::size_t plus = line.rfind(" + ");
+            const std::string head = line.substr(0, plus);
+            std::string name = head.substr(head.rfind(' ') + 1);
+            name = name.substr(0, name.find('@'));
+            EXPECT_EQ(0u, own.count(name)) << library << ": " << line;
+        }
+        // The installer's functions are called through the PLT: the check sees the slots.
+        EXPECT_LT(0u, slots) << library;
+    }
+}
+
 TEST(DriverLoadingTest, OdbcinstListsTheDriverAndIsqlAndPyodbcLoadIt)
 {
     OdbcTestEnvironment environment;

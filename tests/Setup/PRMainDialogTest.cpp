@@ -160,9 +160,13 @@ TEST_F(PRMainDialogTest, RequiredFieldsDecideOkTestAndCatalogForEveryRequestType
         }
     }
 
-    // Typing the missing field enables OK at once.
-    MemoryDialogView& view = Open(1, {"Host=h", "Port=8080"}, {Type(Dialog::ID_DSN, "S")});
+    // Typing the missing field enables OK at once; the name and description keep to their limits.
+    MemoryDialogView& view = Open(1, {"Host=h", "Port=8080"},
+                                  {Type(Dialog::ID_DSN, std::string(40, 'n')),
+                                   Type(Dialog::ID_DESCRIPTION, std::string(300, 'd'))});
     EXPECT_TRUE(view.IsEnabled(DriverSupport::DS_DIALOG_ID_OK));
+    EXPECT_EQ(std::string(32, 'n'), view.GetText(Dialog::ID_DSN).GetAsUTF8());
+    EXPECT_EQ(std::string(260, 'd'), view.GetText(Dialog::ID_DESCRIPTION).GetAsUTF8());
 }
 
 TEST_F(PRMainDialogTest, AuthenticationTypeDecidesTheCredentialControls)
@@ -181,8 +185,8 @@ TEST_F(PRMainDialogTest, AuthenticationTypeDecidesTheCredentialControls)
                     Open(request, {"DSN=S", "Host=h", std::string("AuthenticationType=") + types[typeIndex],
                                    std::string("UseGSSAPI=") + (isGssapi ? "1" : "0"),
                                    std::string("UseExistingKrbCreds=") + (isExisting ? "1" : "0")});
-                const std::string label = std::to_string(request) + " " + types[typeIndex] + " " +
-                                          std::to_string(boxes);
+                const std::string label =
+                    std::to_string(request) + " " + types[typeIndex] + " " + std::to_string(boxes);
                 const bool isKerberos = 1 == typeIndex;
                 const bool isLdap = 2 == typeIndex;
                 const bool isJwt = 4 == typeIndex;
@@ -261,8 +265,8 @@ TEST_F(PRMainDialogTest, FillControlsReadsTheModel)
 
     // OK copies the controls back: the token types into the access-token part.
     Open(1, {"DSN=S", "Host=h", "AuthenticationType=JWT Authentication"},
-         {Type(Dialog::ID_USER, "jo"), Type(Dialog::ID_PASSWORD, "jwt-1"), SetCheck(Dialog::ID_USE_GSSAPI, true),
-          Click(DriverSupport::DS_DIALOG_ID_OK)});
+         {Type(Dialog::ID_USER, "jo"), Type(Dialog::ID_PASSWORD, "jwt-1"),
+          SetCheck(Dialog::ID_USE_GSSAPI, true), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_EQ(DriverSupport::DS_DIALOG_ID_OK, m_result);
     EXPECT_EQ("jo", Stored("UID"));
     EXPECT_EQ("jwt-1", Stored("AccessToken"));
@@ -286,9 +290,8 @@ TEST_F(PRMainDialogTest, TheUsersTlsChoiceSurvivesTypeSwitches)
 TEST_F(PRMainDialogTest, CatalogAndSchemaListsAskTheServerOnlyWhenSomethingChanged)
 {
     MakeModel(1, {"DSN=S", "Host=h", "Catalog=kept", "Schema=mine"});
-    MemoryDialogView& view =
-        Run({DropDown(Dialog::ID_CATALOG), DropDown(Dialog::ID_CATALOG), DropDown(Dialog::ID_SCHEMA),
-             DropDown(Dialog::ID_SCHEMA)});
+    MemoryDialogView& view = Run({DropDown(Dialog::ID_CATALOG), DropDown(Dialog::ID_CATALOG),
+                                  DropDown(Dialog::ID_SCHEMA), DropDown(Dialog::ID_SCHEMA)});
     // Opened twice: one query; the schema list asked once after it.
     EXPECT_EQ(1, m_connection.m_catalogQueries);
     EXPECT_EQ(1, m_connection.m_schemaQueries);
@@ -296,7 +299,8 @@ TEST_F(PRMainDialogTest, CatalogAndSchemaListsAskTheServerOnlyWhenSomethingChang
     EXPECT_EQ(std::vector<std::string>({"default", "sales"}), view.ListItems(Dialog::ID_SCHEMA));
     // The catalog list's connection carries empty catalog and schema; the schema list's the catalog.
     ASSERT_EQ(2u, m_connection.m_connectionStrings.size());
-    EXPECT_NE(std::string::npos, m_connection.m_connectionStrings[0].find("Catalog={};")) << m_connection.m_connectionStrings[0];
+    EXPECT_NE(std::string::npos, m_connection.m_connectionStrings[0].find("Catalog={};"))
+        << m_connection.m_connectionStrings[0];
     EXPECT_NE(std::string::npos, m_connection.m_connectionStrings[0].find("Host={h}"));
     EXPECT_NE(std::string::npos, m_connection.m_connectionStrings[1].find("Catalog={kept}"));
     EXPECT_NE(std::string::npos, m_connection.m_connectionStrings[1].find("Schema={};"));
@@ -317,8 +321,8 @@ TEST_F(PRMainDialogTest, CatalogAndSchemaListsAskTheServerOnlyWhenSomethingChang
     EXPECT_NE(std::string::npos, m_connection.m_connectionStrings.at(3).find("Host={h2}"));
 
     // Choosing an entry puts it in the field.
-    MemoryDialogView& chosen = Run({DropDown(Dialog::ID_CATALOG), Select(Dialog::ID_CATALOG, 1),
-                                    Click(DriverSupport::DS_DIALOG_ID_OK)});
+    MemoryDialogView& chosen = Run(
+        {DropDown(Dialog::ID_CATALOG), Select(Dialog::ID_CATALOG, 1), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_EQ("system", chosen.GetText(Dialog::ID_CATALOG).GetAsUTF8());
     EXPECT_EQ("system", Stored("Catalog"));
 }
@@ -336,7 +340,8 @@ TEST_F(PRMainDialogTest, ARefusedConnectionWarnsAndKeepsListAndFlags)
     MemoryDialogView& refused =
         Run({DropDown(Dialog::ID_CATALOG), DropDown(Dialog::ID_SCHEMA), DropDown(Dialog::ID_CATALOG)});
     EXPECT_EQ(3u, m_host.m_warnings.size());
-    EXPECT_NE(std::string::npos, m_host.m_warnings.at(0).find("DSN Configuration Error: ")) << m_host.m_warnings[0];
+    EXPECT_NE(std::string::npos, m_host.m_warnings.at(0).find("DSN Configuration Error: "))
+        << m_host.m_warnings[0];
     EXPECT_NE(std::string::npos, m_host.m_warnings.at(0).find("refused by the fake")) << m_host.m_warnings[0];
     EXPECT_TRUE(refused.ListItems(Dialog::ID_CATALOG).empty());
     EXPECT_TRUE(m_presenter->IsSettingsChanged());
@@ -362,8 +367,8 @@ TEST_F(PRMainDialogTest, APortBeyondSixteenBitsKeepsTheDialogOpen)
     EXPECT_NE(std::string::npos, m_host.m_warnings[0].find("70000")) << m_host.m_warnings[0];
 
     Open(1, {"DSN=S", "Host=h"},
-         {Type(Dialog::ID_PORT, "70000"), Click(DriverSupport::DS_DIALOG_ID_OK), Type(Dialog::ID_PORT, "8443"),
-          Click(DriverSupport::DS_DIALOG_ID_OK)});
+         {Type(Dialog::ID_PORT, "70000"), Click(DriverSupport::DS_DIALOG_ID_OK),
+          Type(Dialog::ID_PORT, "8443"), Click(DriverSupport::DS_DIALOG_ID_OK)});
     EXPECT_EQ(DriverSupport::DS_DIALOG_ID_OK, m_result);
     EXPECT_EQ("8443", Stored("Port"));
 

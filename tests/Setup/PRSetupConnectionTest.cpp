@@ -73,8 +73,9 @@ SQLRETURN TablesW(SQLHSTMT, SQLWCHAR* in_catalog, SQLSMALLINT, SQLWCHAR* in_sche
                   SQLSMALLINT, SQLWCHAR* in_types, SQLSMALLINT)
 {
     EXPECT_EQ(nullptr, in_types);
-    s_odbc->m_calls.push_back("tables " + velmo_wstring(std::u16string(reinterpret_cast<char16_t*>(in_catalog))).GetAsUTF8() +
-                              "/" + velmo_wstring(std::u16string(reinterpret_cast<char16_t*>(in_schema))).GetAsUTF8());
+    s_odbc->m_calls.push_back(
+        "tables " + velmo_wstring(std::u16string(reinterpret_cast<char16_t*>(in_catalog))).GetAsUTF8() + "/" +
+        velmo_wstring(std::u16string(reinterpret_cast<char16_t*>(in_schema))).GetAsUTF8());
     s_odbc->m_row = 0;
     s_odbc->m_isStarted = false;
     return SQL_SUCCESS;
@@ -111,7 +112,8 @@ SQLRETURN GetData(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT in_type, SQLPOINTER out_va
     rest.copy(buffer, count);
     buffer[count] = u'\0';
     const bool isTruncated = count < rest.size();
-    *out_indicator = (isTruncated && s_odbc->m_isNoTotal) ? SQL_NO_TOTAL : static_cast<SQLLEN>(rest.size() * 2);
+    *out_indicator =
+        (isTruncated && s_odbc->m_isNoTotal) ? SQL_NO_TOTAL : static_cast<SQLLEN>(rest.size() * 2);
     s_odbc->m_offset += count;
     s_odbc->m_isColumnDone = !isTruncated;
     return isTruncated ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
@@ -121,7 +123,8 @@ SQLRETURN GetDiagRecW(SQLSMALLINT in_type, SQLHANDLE, SQLSMALLINT in_record, SQL
 {
     EXPECT_EQ(1, in_record);
     EXPECT_EQ(512, in_bufferLength);
-    const std::u16string text = (SQL_HANDLE_DBC == in_type) ? u"[Velmo] no such host" : u"[Velmo] fetch failed";
+    const std::u16string text =
+        (SQL_HANDLE_DBC == in_type) ? u"[Velmo] no such host" : u"[Velmo] fetch failed";
     std::u16string(u"HY000").copy(reinterpret_cast<char16_t*>(out_state), 5);
     out_state[5] = 0;
     text.copy(reinterpret_cast<char16_t*>(out_message), text.size());
@@ -141,8 +144,8 @@ SQLRETURN FreeHandle(SQLSMALLINT in_type, SQLHANDLE)
     return SQL_SUCCESS;
 }
 
-constexpr PRSetupOdbcFunctions SCRIPTED = {&AllocHandle, &SetEnvAttr, &DriverConnectW, &TablesW, &Fetch,
-                                           &GetData,     &GetDiagRecW, &Disconnect,    &FreeHandle};
+constexpr PRSetupOdbcFunctions SCRIPTED = {&AllocHandle, &SetEnvAttr,  &DriverConnectW, &TablesW,   &Fetch,
+                                           &GetData,     &GetDiagRecW, &Disconnect,     &FreeHandle};
 
 class PRSetupConnectionTest : public ::testing::Test
 {
@@ -188,8 +191,8 @@ TEST_F(PRSetupConnectionTest, NamesLongerThanTheBufferComeWholeAndNullsAreLeftOu
         for (SQLLEN length : m_odbc.m_bufferLengths)
             EXPECT_EQ(1024, length);
         EXPECT_EQ(0, m_odbc.m_open);
-        EXPECT_EQ(std::vector<std::string>({"alloc 1", "alloc 2", "alloc 3", "tables %/", "free 3", "disconnect",
-                                            "free 2", "free 1"}),
+        EXPECT_EQ(std::vector<std::string>({"alloc 1", "alloc 2", "alloc 3", "tables %/", "free 3",
+                                            "disconnect", "free 2", "free 1"}),
                   m_odbc.m_calls);
     }
 
@@ -263,13 +266,15 @@ TEST_F(PRSetupConnectionTest, TheOdbcLayersOwnBodiesGiveWholeNames)
     ASSERT_NE(nullptr, PRSetupConnection::GetOdbcFunctions());
     const std::string long600(600, 'n');
     TestDSIDriver::TestDSIDriverControl::Reset();
-    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("ExtraCatalogs",
-                                                         long600 + "|\\N|gr\xC3\xBC\xC3\x9F" "e");
+    TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("ExtraCatalogs", long600 + "|\\N|gr\xC3\xBC\xC3\x9F"
+                                                                                    "e");
     TestDSIDriver::TestDSIDriverControl::SetDriverSwitch("ExtraSchemas", "\\N|" + long600);
     {
         PRSetupConnection connection;
         connection.Connect(W("Driver={Velmo};UID=u"));
-        EXPECT_EQ(std::vector<std::string>({"cat", long600, "gr\xC3\xBC\xC3\x9F" "e"}),
+        EXPECT_EQ(std::vector<std::string>({"cat", long600,
+                                            "gr\xC3\xBC\xC3\x9F"
+                                            "e"}),
                   Utf8(connection.GetCatalogs()));
         const std::vector<std::string> schemas = Utf8(connection.GetSchemas());
         EXPECT_NE(schemas.end(), std::find(schemas.begin(), schemas.end(), long600));

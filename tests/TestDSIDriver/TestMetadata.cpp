@@ -406,7 +406,7 @@ std::vector<Row> TypeInfoRows(bool in_isODBC3)
     }
     return rows;
 }
-// The rows with one more row per name of the driver switch (names separated by '|'; "\\N" is a NULL).
+// The rows with one more row per name of the driver switch (names separated by '|'; \N is a NULL).
 std::vector<Row> WithExtraRows(std::vector<Row> in_rows, const char* in_switch)
 {
     const std::string names = TestDSIDriverControl::GetDriverSwitch(in_switch);
@@ -417,9 +417,9 @@ std::vector<Row> WithExtraRows(std::vector<Row> in_rows, const char* in_switch)
         if (std::string::npos == end)
             end = names.size();
         const std::string name = names.substr(start, end - start);
-        in_rows.push_back(Row{("\\N" == name) ? velmo_wstring()
-                                                : velmo_wstring::FromUTF8(name.data(),
-                                                                          static_cast<std::int32_t>(name.size()))});
+        in_rows.push_back(Row{
+            ("\\N" == name) ? velmo_wstring()
+                            : velmo_wstring::FromUTF8(name.data(), static_cast<std::int32_t>(name.size()))});
         start = end + 1;
     }
     return in_rows;

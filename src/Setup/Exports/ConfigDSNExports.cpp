@@ -28,12 +28,13 @@ SQLRETURN SetupAllocHandle(SQLSMALLINT in_type, SQLHANDLE in_input, SQLHANDLE* o
 SQLRETURN SetupSetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER in_value,
                           SQLINTEGER in_length)
 {
-    return RunGuarded([&] { return CInterface::SQLSetEnvAttr(in_environment, in_attribute, in_value, in_length); });
+    return RunGuarded(
+        [&] { return CInterface::SQLSetEnvAttr(in_environment, in_attribute, in_value, in_length); });
 }
 
-SQLRETURN SetupDriverConnectW(SQLHDBC in_connection, SQLHWND in_window, SQLWCHAR* in_text, SQLSMALLINT in_length,
-                              SQLWCHAR* out_text, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
-                              SQLUSMALLINT in_completion)
+SQLRETURN SetupDriverConnectW(SQLHDBC in_connection, SQLHWND in_window, SQLWCHAR* in_text,
+                              SQLSMALLINT in_length, SQLWCHAR* out_text, SQLSMALLINT in_bufferLength,
+                              SQLSMALLINT* out_length, SQLUSMALLINT in_completion)
 {
     return RunGuarded(
         [&]
@@ -50,8 +51,9 @@ SQLRETURN SetupTablesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT 
     return RunGuarded(
         [&]
         {
-            return CInterface::SQLTablesW(in_statement, in_catalog, in_catalogLength, in_schema, in_schemaLength,
-                                          in_table, in_tableLength, in_types, in_typesLength);
+            return CInterface::SQLTablesW(in_statement, in_catalog, in_catalogLength, in_schema,
+                                          in_schemaLength, in_table, in_tableLength, in_types,
+                                          in_typesLength);
         });
 }
 
@@ -60,23 +62,26 @@ SQLRETURN SetupFetch(SQLHSTMT in_statement)
     return RunGuarded([&] { return CInterface::SQLFetch(in_statement); });
 }
 
-SQLRETURN SetupGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_type, SQLPOINTER out_value,
-                       SQLLEN in_bufferLength, SQLLEN* out_indicator)
-{
-    return RunGuarded(
-        [&]
-        { return CInterface::SQLGetData(in_statement, in_column, in_type, out_value, in_bufferLength, out_indicator); });
-}
-
-SQLRETURN SetupGetDiagRecW(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLSMALLINT in_record, SQLWCHAR* out_state,
-                           SQLINTEGER* out_native, SQLWCHAR* out_message, SQLSMALLINT in_bufferLength,
-                           SQLSMALLINT* out_length)
+SQLRETURN SetupGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_type,
+                       SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_indicator)
 {
     return RunGuarded(
         [&]
         {
-            return CInterface::SQLGetDiagRecW(in_type, in_handle, in_record, out_state, out_native, out_message,
-                                              in_bufferLength, out_length);
+            return CInterface::SQLGetData(in_statement, in_column, in_type, out_value, in_bufferLength,
+                                          out_indicator);
+        });
+}
+
+SQLRETURN SetupGetDiagRecW(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLSMALLINT in_record,
+                           SQLWCHAR* out_state, SQLINTEGER* out_native, SQLWCHAR* out_message,
+                           SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length)
+{
+    return RunGuarded(
+        [&]
+        {
+            return CInterface::SQLGetDiagRecW(in_type, in_handle, in_record, out_state, out_native,
+                                              out_message, in_bufferLength, out_length);
         });
 }
 
@@ -91,8 +96,8 @@ SQLRETURN SetupFreeHandle(SQLSMALLINT in_type, SQLHANDLE in_handle)
 }
 
 constexpr Velmo::Ravori::PRSetupOdbcFunctions SETUP_ODBC_FUNCTIONS = {
-    &SetupAllocHandle, &SetupSetEnvAttr, &SetupDriverConnectW, &SetupTablesW,   &SetupFetch,
-    &SetupGetData,     &SetupGetDiagRecW, &SetupDisconnect,    &SetupFreeHandle};
+    &SetupAllocHandle, &SetupSetEnvAttr,  &SetupDriverConnectW, &SetupTablesW,   &SetupFetch,
+    &SetupGetData,     &SetupGetDiagRecW, &SetupDisconnect,     &SetupFreeHandle};
 
 void RegisterSetupHooks()
 {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,12 +118,18 @@ TEST_F(ConfigDSNDMTest, RefusedRequestsPostTheirErrors)
     EXPECT_EQ("SQLConfigDataSource rc=0\ninstaller 8 Invalid keyword-value pairs.\n",
               Configure("A", 1, {"dsn=bad;name"}));
 
-    // A window: no dialog can be shown; the reason is readable and nothing is written.
+    // A window but no display: no dialog can be shown; the reason is readable, nothing is written and the
+    // client goes on.
+    std::string display;
+    if (const char* value = std::getenv("DISPLAY"))
+        display = value;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     const std::string window = Configure("AH", 2, {"DSN=Kept", "Host=changed"});
+    if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_TRUE(Contains(window, "SQLConfigDataSource rc=0\ninstaller 11 ")) << window;
-    EXPECT_TRUE(
-        Contains(window, "The set-up dialog cannot be shown: the driver's set-up dialog is not available"))
-        << window;
+    EXPECT_TRUE(Contains(window, "The set-up dialog cannot be shown: there is no display")) << window;
     EXPECT_EQ(before, OdbcIni());
 }
 

@@ -7,6 +7,7 @@
 
 #include "DriverSupport/Core/DSEncryptionUtils.h"
 #include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
+#include "DriverSupport/Resources/Dialogs/DSEncryptedConfiguration.h"
 #include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
 #include "Setup/PRKinitOptionsDialog.h"
 #include "Setup/PRMainDialog.h"
@@ -235,6 +236,31 @@ Step Choose(int in_id, int in_index)
     { gtk_combo_box_set_active(GTK_COMBO_BOX(Control(in_dialog, in_id)), in_index); };
 }
 
+// The file chooser answered with a path to save to.
+Step SaveAs(const std::string& in_path)
+{
+    return [=](GtkWidget* in_dialog)
+    {
+        ASSERT_TRUE(GTK_IS_FILE_CHOOSER(in_dialog));
+        EXPECT_EQ(GTK_FILE_CHOOSER_ACTION_SAVE, gtk_file_chooser_get_action(GTK_FILE_CHOOSER(in_dialog)));
+        const std::filesystem::path path(in_path);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(in_dialog), path.parent_path().c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(in_dialog), path.filename().c_str());
+        // The chooser checks the name before it answers (its first answer is held back until then).
+        bool isAnswered = false;
+        const gulong handler = g_signal_connect_after(
+            in_dialog, "response", G_CALLBACK(+[](GtkDialog*, gint in_response, gpointer io_isAnswered) {
+                *static_cast<bool*>(io_isAnswered) = (GTK_RESPONSE_ACCEPT == in_response);
+            }),
+            &isAnswered);
+        gtk_button_clicked(
+            GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(in_dialog), GTK_RESPONSE_ACCEPT)));
+        WaitFor([&] { return isAnswered; });
+        g_signal_handler_disconnect(in_dialog, handler);
+        EXPECT_TRUE(isAnswered);
+    };
+}
+
 // A picture of the dialog, kept: present, of a plausible size, not one colour.
 Step Picture(const std::string& in_name)
 {
@@ -300,6 +326,7 @@ class GtkSetupAcceptanceTest : public ::testing::Test
     void SetUp() override { ASSERT_TRUE(s_isServerStarted); }
 
     static std::string Port() { return std::to_string(s_server->GetPort()); }
+    static std::string ExportPath() { return s_environment->GetFolder() + "/exported.sdc"; }
 
     static std::string OdbcIni()
     {
@@ -405,7 +432,14 @@ TEST_F(GtkSetupAcceptanceTest, AddADataSourceWithTheMainDialog)
          Picture("setup-04-test"), Press(ID_OK),
          // LDAP (which turns SSL on, for the server the data source will meet) with its user and password.
          Choose(ID_AUTHENTICATION_TYPE, LDAP_INDEX), Type(ID_USER, "ann"), Type(ID_PASSWORD, "pw-1"),
-         Picture("setup-05-before-ok"), Press(ID_OK)},
+         // The password protected for every user of the machine (this test runs as root).
+         Press(PRMainDialog::ID_PASSWORD_OPTIONS),
+         Press(Velmo::DriverSupport::DSPasswordOptionsDialog::ID_ALL_USERS),
+         Picture("setup-05-password-options"), Press(ID_OK),
+         // An export of the configuration through the save chooser.
+         Press(PRMainDialog::ID_LOGGING_OPTIONS), Press(Velmo::DriverSupport::DSLoggingDialog::ID_EXPORT),
+         Picture("setup-06-save-chooser"), SaveAs(ExportPath()), Press(ID_OK), Picture("setup-07-before-ok"),
+         Press(ID_OK)},
         caption, [&] { return Configure(ODBC_ADD_DSN, "", error); });
     EXPECT_TRUE(result) << error;
     EXPECT_TRUE(Contains(testResult, "SUCCESS!")) << testResult;
@@ -419,8 +453,12 @@ TEST_F(GtkSetupAcceptanceTest, AddADataSourceWithTheMainDialog)
     EXPECT_EQ("tiny", keys["Schema"]);
     EXPECT_EQ(0U, keys.count("PWD"));
     ASSERT_EQ(1U, keys.count("EncryptedPWD")) << OdbcIni();
-    EXPECT_EQ("pw-1", Decrypt(keys["EncryptedPWD"]));
+    EXPECT_EQ("pw-1", Decrypt(keys["EncryptedPWD"])) << OdbcIni();
     EXPECT_FALSE(Contains(OdbcIni(), "pw-1"));
+    // The export holds the data source's keys and no secret in clear.
+    const std::string exported = Velmo::TestUtils::ReadWholeFile(ExportPath());
+    EXPECT_TRUE(Contains(exported, "Host=127.0.0.1")) << exported;
+    EXPECT_FALSE(Contains(exported, "pw-1")) << exported;
 }
 
 TEST_F(GtkSetupAcceptanceTest, OptionDialogsFromTheMainDialog)

@@ -247,9 +247,20 @@ void DSLoggingDialog::DoExportAction()
     if (!DSDialogHost::Get().BrowseForSaveFile(m_parent, LoadResourceString(DS_STRING_CHOOSE_EXPORT_FILE),
                                                velmo_wstring(EXPORT_FILTER), path))
         return;
-    // The before-save hook runs: secrets to protect are present in their encrypted form only.
+    // The before-save hook runs: secrets to protect are present in their encrypted form only. It works on the
+    // model, which keeps its plain secrets for the dialogs still open: it gets its values back afterwards.
     Support::ConnectionSettingMap settings;
-    m_configuration.UpdateConnectionSettings(settings);
+    const DSSettingsMap kept = m_configuration.GetSettings();
+    try
+    {
+        m_configuration.UpdateConnectionSettings(settings);
+    }
+    catch (...)
+    {
+        m_configuration.GetSettings() = kept;
+        throw;
+    }
+    m_configuration.GetSettings() = kept;
     Support::TextFile file(path, Support::OPENMODE_WRITE_NEW, m_configuration.GetLog(), true, true);
     for (const auto& [key, value] : settings)
     {

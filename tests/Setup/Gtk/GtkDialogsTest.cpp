@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -953,11 +954,17 @@ TEST_F(GtkDialogsTest, MainDialogDrivenThroughItsWidgets)
 
 TEST_F(GtkDialogsTest, ParentHandlesAreNeverDereferenced)
 {
-    // One of the process's windows by address, an X id that names no window, and a pointer into nothing:
-    // each opens the dialog (transient for the first only).
+    // One of the process's windows by address, another program's X window by its id, an X id that names no
+    // window, and a pointer into nothing: each opens the dialog, transient for the first two only.
     GtkWidget* opener = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_show(opener);
-    for (void* parent : {static_cast<void*>(opener), reinterpret_cast<void*>(0x1234),
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(other, foreign);
+    XSync(other, False);
+    const auto foreignHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(foreign));
+    for (void* parent : {static_cast<void*>(opener), foreignHandle, reinterpret_cast<void*>(0x1234),
                          reinterpret_cast<void*>(0x7fff00001230)})
     {
         ComboPresenter presenter;
@@ -965,6 +972,16 @@ TEST_F(GtkDialogsTest, ParentHandlesAreNeverDereferenced)
                            {
                                EXPECT_EQ((parent == opener) ? GTK_WINDOW(opener) : nullptr,
                                          gtk_window_get_transient_for(GTK_WINDOW(in_dialog)));
+                               // The X server's view: WM_TRANSIENT_FOR names the opener's window.
+                               Window transientFor = 0;
+                               const Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(in_dialog));
+                               const Window expected = (parent == opener)
+                                                           ? GDK_WINDOW_XID(gtk_widget_get_window(opener))
+                                                       : (parent == foreignHandle) ? foreign
+                                                                                   : 0;
+                               if (!XGetTransientForHint(other, dialog, &transientFor))
+                                   transientFor = 0;
+                               EXPECT_EQ(expected, transientFor);
                            },
                            Press(1)}};
         const guint source = g_timeout_add(20, &StepRunner::Tick, &runner);
@@ -972,6 +989,8 @@ TEST_F(GtkDialogsTest, ParentHandlesAreNeverDereferenced)
         if (!runner.m_isRemoved)
             g_source_remove(source);
     }
+    XDestroyWindow(other, foreign);
+    XCloseDisplay(other);
     gtk_widget_destroy(opener);
 }
 } // namespace

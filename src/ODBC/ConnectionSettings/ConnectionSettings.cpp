@@ -77,6 +77,27 @@ bool IsAllowedValue(const DSIConnectionSetting& in_setting, const Variant& in_va
     }
     return false;
 }
+
+// A value as a connection string carries it: braced (with "}" doubled) when it holds ";", "{" or "}", or
+// begins or ends with white space, which the parser would cut or skip; as it is otherwise.
+velmo_wstring AsWritten(const velmo_wstring& in_value)
+{
+    const std::u16string text = in_value.IsNull() ? std::u16string() : in_value.GetAsU16String();
+    const bool isBraced = (std::u16string::npos != text.find_first_of(u";{}")) ||
+                          (!text.empty() && ((u' ' == text.front()) || (u' ' == text.back()) ||
+                                             (u'\t' == text.front()) || (u'\t' == text.back())));
+    if (!isBraced)
+        return velmo_wstring(text);
+    std::u16string braced = u"{";
+    for (char16_t unit : text)
+    {
+        braced.push_back(unit);
+        if (u'}' == unit)
+            braced.push_back(u'}');
+    }
+    braced.push_back(u'}');
+    return velmo_wstring(braced);
+}
 } // namespace
 
 ConnectionSettings::ConnectionSettings(const velmo_wstring& in_dsn, const velmo_wstring& in_uid,
@@ -328,6 +349,8 @@ SQLRETURN ConnectionSettings::UpdateSettingsWithDialog(Connection* in_connection
     const bool isRequiredOnly = (SQL_DRIVER_COMPLETE_REQUIRED == in_driverCompletion);
     LogSettings("UpdateSettingsWithDialog", "masterSettingsMap setting: \"%s\" = \"%s\"");
     AutoPtr<DSI::ConnectionSettingsRequest> request = GetConnectionSettingsRequest();
+    // The settings before the dialog: what it changed or removed must reach the output connection string.
+    const DSIConnSettingRequestMap before = request->GetSettings();
 
     // Prompt until the data source needs nothing more.
     for (;;)
@@ -346,10 +369,24 @@ SQLRETURN ConnectionSettings::UpdateSettingsWithDialog(Connection* in_connection
             break;
     }
 
-    for (const auto& [name, value] : request->GetSettings())
+    // The output connection string follows the dialog: a value it changed replaces the one the application
+    // wrote (else a client reusing the string would connect with the old one), a setting it removed leaves,
+    // and a value it added joins; values the dialog left alone keep the application's spelling.
+    const DSIConnSettingRequestMap& after = request->GetSettings();
+    for (const auto& [name, value] : before)
     {
-        if (request->IsUserSpecified(name))
-            m_userInputSettings.try_emplace(name, value);
+        if (after.end() == after.find(name))
+            m_userInputSettings.erase(name);
+    }
+    for (const auto& [name, value] : after)
+    {
+        if (!request->IsUserSpecified(name))
+            continue;
+        const auto earlier = before.find(name);
+        const bool isChanged =
+            (before.end() == earlier) || (earlier->second.GetWStringValue() != value.GetWStringValue());
+        if (isChanged || (m_userInputSettings.end() == m_userInputSettings.find(name)))
+            m_userInputSettings.insert_or_assign(name, Variant(AsWritten(value.GetWStringValue())));
     }
     MergeMapContents(response);
     LogSettings("UpdateSettingsWithDialog", "masterSettingsMap setting: \"%s\" = \"%s\"");

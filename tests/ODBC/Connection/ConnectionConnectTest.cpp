@@ -182,6 +182,19 @@ TEST(ConnectionConnectTest, TheDialogAsksForWhatIsMissingAndItsSettingsReachTheO
     EXPECT_NE(std::string::npos, scope.m_output.find("Role=admin;")) << scope.m_output;
 }
 
+TEST(ConnectionConnectTest, AValueTheDialogChangedReplacesTheApplicationsInTheOutputString)
+{
+    ConnectionScope scope;
+    ASSERT_EQ(SQL_SUCCESS, scope.DriverConnect("DRIVER=x;UID=ann;Role={a b};CanPrompt=1;"
+                                               "PromptAnswer={UID=bob}",
+                                               SQL_DRIVER_PROMPT));
+    EXPECT_NE(std::string::npos, scope.m_output.find("UID=bob;")) << scope.m_output;
+    EXPECT_EQ(std::string::npos, scope.m_output.find("ann")) << scope.m_output;
+    // What the dialog left alone keeps the application's spelling; what it removed leaves.
+    EXPECT_NE(std::string::npos, scope.m_output.find("Role={a b};")) << scope.m_output;
+    EXPECT_EQ(std::string::npos, scope.m_output.find("PromptAnswer")) << scope.m_output;
+}
+
 TEST(ConnectionConnectTest, ACutOutputStringConnectsWithAWarning)
 {
     ConnectionScope scope;

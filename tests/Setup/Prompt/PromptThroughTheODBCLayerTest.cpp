@@ -122,8 +122,11 @@ TEST_F(PromptThroughTheODBCLayerTest, TheDialogCompletesTheSettingsWhileASetupCo
         }
     };
     m_host.Script(Dialog::DIALOG_ID, {Type(Dialog::ID_HOST, "127.0.0.1"), Type(Dialog::ID_PORT, Port()),
-                                      openSetupConnection, Click(DriverSupport::DS_DIALOG_ID_OK)});
-    const SQLRETURN result = Connect(WINDOW, "DRIVER={Quintaris};UID=alice", SQL_DRIVER_PROMPT);
+                                      Type(Dialog::ID_SCHEMA, "a;b"), openSetupConnection,
+                                      Click(DriverSupport::DS_DIALOG_ID_OK)});
+    const SQLRETURN result =
+        Connect(WINDOW, "DRIVER={Quintaris};UID=alice;ExtraCredentials=k:v;Host=old.example;TimeZoneID={UTC}",
+                SQL_DRIVER_PROMPT);
     ASSERT_TRUE(SQL_SUCCEEDED(result)) << ::testing::PrintToString(Diagnostics());
     ASSERT_EQ(std::vector<std::int32_t>{Dialog::DIALOG_ID}, m_host.m_shown);
     EXPECT_EQ("connected", setupConnection);
@@ -136,11 +139,24 @@ TEST_F(PromptThroughTheODBCLayerTest, TheDialogCompletesTheSettingsWhileASetupCo
     EXPECT_FALSE(initial.IsVisible(Dialog::ID_TEST));
     EXPECT_FALSE(initial.IsVisible(Dialog::ID_LOGGING_OPTIONS));
     EXPECT_EQ("alice", initial.GetText(Dialog::ID_USER).GetAsUTF8());
-    // The output connection string holds what the dialog set, and not the defaults it did not touch.
+    // The output connection string holds what the dialog set (a changed value replacing the application's),
+    // keeps the spelling of what it left alone, and not the defaults it did not touch.
+    EXPECT_EQ(std::string::npos, m_output.find("old.example")) << m_output;
+    EXPECT_NE(std::string::npos, m_output.find("TimeZoneID={UTC}")) << m_output;
     EXPECT_NE(std::string::npos, m_output.find("Host=127.0.0.1")) << m_output;
     EXPECT_NE(std::string::npos, m_output.find("Port=" + Port())) << m_output;
     EXPECT_NE(std::string::npos, m_output.find("UID=alice")) << m_output;
+    EXPECT_NE(std::string::npos, m_output.find("Schema={a;b};")) << m_output;
     EXPECT_EQ(std::string::npos, m_output.find("MaxDefaultVarCharLength")) << m_output;
+    // A further secret leaves the dialog protected: removed in clear, present encrypted.
+    EXPECT_EQ(std::string::npos, m_output.find("k:v")) << m_output;
+    const std::size_t encrypted = m_output.find("EncryptedExtraCredentials=");
+    ASSERT_NE(std::string::npos, encrypted) << m_output;
+    std::string value = m_output.substr(encrypted + 26);
+    value = value.substr(0, value.find(';'));
+    if (!value.empty() && ('{' == value.front()))
+        value = value.substr(1, value.size() - 2);
+    EXPECT_EQ("k:v", Decrypted(value).first);
 
     // The connection works.
     SQLHSTMT statement = SQL_NULL_HSTMT;

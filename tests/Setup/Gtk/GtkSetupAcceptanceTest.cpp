@@ -632,6 +632,8 @@ ConnectOutcome Connect(void* in_window, SQLUSMALLINT in_completion, const std::s
 TEST_F(GtkSetupAcceptanceTest, PromptingAtDriverConnect)
 {
     s_environment->AddDsn("NoHost", {"UID=ann"}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    // SQL_DRIVER_COMPLETE and SQL_DRIVER_COMPLETE_REQUIRED join this table once the Trino connection reports
+    // a missing Host as a required setting (today the connect fails with 28000 before any prompt).
     const struct
     {
         const char* m_name;

@@ -1,6 +1,7 @@
 #include "Setup/PRAdvancedOptionsDialog.h"
 
 #include "DriverSupport/Product/DSProductHelper.h"
+#include "DriverSupport/Resources/Dialogs/DSDialogHelpers.h"
 #include "Setup/PRDSNConfiguration.h"
 #include "Support/Logging.h"
 
@@ -113,6 +114,7 @@ bool PRAdvancedOptionsDialog::Show(DriverSupport::DSWindowHandle in_parent, PRDS
 void PRAdvancedOptionsDialog::Initialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_model.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
+    DriverSupport::SetDialogIcons(io_view);
     if (DSProductHelper::GetDisableMaxPreparedStmt())
     {
         for (std::int32_t id : {ID_MAX_PREPARED_LABEL, ID_MAX_PREPARED})

@@ -342,6 +342,7 @@ bool PRMainDialog::ActionProc(IDSDialogView& io_view, std::int32_t in_controlId,
 void PRMainDialog::DoInitialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_model.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
+    DriverSupport::SetDialogIcons(io_view);
     const std::int32_t requestType = m_model.GetRequestType();
     InitializeLabels(io_view, DriverSupport::DS_REQUEST_CONNECTION_DIALOG == requestType);
     FillControls(io_view);

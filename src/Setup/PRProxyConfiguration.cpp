@@ -1,6 +1,7 @@
 #include "Setup/PRProxyConfiguration.h"
 
 #include "DriverSupport/Product/DSProductHelper.h"
+#include "DriverSupport/Resources/Dialogs/DSDialogHelpers.h"
 #include "Setup/PRSetupDriverValues.h"
 #include "Support/Logging.h"
 
@@ -132,6 +133,7 @@ bool PRProxyConfigurationDialog::Show(DriverSupport::DSWindowHandle in_parent, P
 void PRProxyConfigurationDialog::Initialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_part.GetLog(), LOG_NAMESPACE, LOG_CLASS_DIALOG, "Initialize");
+    DriverSupport::SetDialogIcons(io_view);
     m_part.InitializeAfterLoad();
     io_view.SetChecked(ID_USE_PROXY, velmo_wstring("1") == m_part.GetUseProxy());
     io_view.SetText(ID_PROXY_HOST, m_part.GetProxyHost());

@@ -113,6 +113,10 @@ TEST_F(DSLoggingDialogTest, ExportThenImport)
     EXPECT_FALSE(Dialog::Show(nullptr, *source, true));
     EXPECT_EQ("save|Choose Export Target File|DSN Definition|*.sdc|" + m_dir.Path() + "/backup.sdc",
               m_host.m_pickerRequests.at(0));
+    // The model keeps its plain secrets for the dialogs still open (a main dialog fills its fields from it).
+    EXPECT_EQ("secret-pass", source->GetUidPwdConfiguration().GetPwd().GetAsUTF8());
+    EXPECT_EQ("k:v", source->Get(W("ExtraCredentials")).GetAsUTF8());
+    EXPECT_EQ("", source->Get(W("EncryptedExtraCredentials")).GetAsUTF8());
 
     // CR LF lines in key order; no plain secret, no name, driver or logging key.
     const std::string text = ReadFile(file);

@@ -4,15 +4,21 @@
 // refusals of the plug-in's host.
 
 #include "DSI/SharedSingletonManager.h"
+#include "DriverSupport/Resources/Dialogs/DSDialogHelpers.h"
 #include "DriverSupport/Resources/Dialogs/DSLoggingDialog.h"
 #include "DriverSupport/Resources/Dialogs/DSPluginDialogHost.h"
 #include "DriverSupport/Resources/Dialogs/DSTestResultDialog.h"
 #include "Setup/PRAdvancedOptionsDialog.h"
 #include "Setup/PRDSNConfiguration.h"
 #include "Setup/PRKinitOptionsDialog.h"
+#include "Setup/PRMainDialog.h"
+#include "Setup/PRSetupConnection.h"
 #include "Setup/PRSSLDialog.h"
 #include "Setup/SetupTestFixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -21,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,12 +204,42 @@ void CollectNamed(GtkWidget* in_widget, std::map<std::string, GtkWidget*>& io_na
     }
 }
 
-GtkWidget* Control(GtkWidget* in_dialog, std::int32_t in_id)
+GtkWidget* Control(GtkWidget* in_dialog, std::int32_t in_id, const std::string& in_part = std::string())
 {
     std::map<std::string, GtkWidget*> named;
     CollectNamed(in_dialog, named);
-    const auto found = named.find("control-" + std::to_string(in_id));
+    const auto found = named.find("control-" + std::to_string(in_id) + in_part);
     return (named.end() == found) ? nullptr : found->second;
+}
+
+// An editable combo's list (in its popover, outside the dialog's widget tree).
+GtkWidget* ComboList(GtkWidget* in_dialog, std::int32_t in_id)
+{
+    auto* popover =
+        static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(Control(in_dialog, in_id)), "velmo-popover"));
+    std::map<std::string, GtkWidget*> named;
+    CollectNamed(popover, named);
+    return named["control-" + std::to_string(in_id) + "-list"];
+}
+
+std::vector<std::string> RowTexts(GtkWidget* in_list)
+{
+    std::vector<std::string> texts;
+    for (int index = 0; GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(in_list), index);
+         ++index)
+        texts.push_back(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(row)))));
+    return texts;
+}
+
+// Runs the main loop until the condition holds (at most 2 s).
+void WaitFor(const std::function<bool()>& in_condition)
+{
+    for (int round = 0; (round < 100) && !in_condition(); ++round)
+    {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(20000);
+    }
 }
 
 // The dialog being run: the newest visible, mapped GtkDialog.
@@ -388,6 +426,14 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
             case VELMO_CONTROL_MULTILINE:
                 ASSERT_TRUE(GTK_IS_TEXT_VIEW(widget)) << label;
                 break;
+            case VELMO_CONTROL_COMBO:
+            {
+                GtkWidget* entry = Control(in_dialog, control.id, "-entry");
+                ASSERT_TRUE((nullptr != entry) && GTK_IS_ENTRY(entry)) << label;
+                ASSERT_TRUE(GTK_IS_BUTTON(Control(in_dialog, control.id, "-button"))) << label;
+                EXPECT_EQ(expected, gtk_entry_get_text(GTK_ENTRY(entry))) << label;
+                break;
+            }
             default:
                 ADD_FAILURE() << label;
             }
@@ -396,6 +442,32 @@ Step Inspect(const VelmoDialogTemplate* in_template, TestUtils::MemoryDialogView
         }
     };
 }
+
+// The server's names for the main dialog's lists, and what it was asked.
+class FakeSetupConnection : public IPRSetupConnection
+{
+  public:
+    void Connect(const Support::velmo_wstring& in_connectionString) override
+    {
+        m_connectionStrings.push_back(in_connectionString.GetAsUTF8());
+    }
+    std::vector<Support::velmo_wstring> GetCatalogs() override { return Texts(m_catalogs); }
+    std::vector<Support::velmo_wstring> GetSchemas() override { return Texts(m_schemas); }
+    void Close() override {}
+
+    std::vector<std::string> m_catalogs = {"tpch", "memory", "system"};
+    std::vector<std::string> m_schemas = {"tiny", "sf1", "information_schema"};
+    std::vector<std::string> m_connectionStrings;
+
+  private:
+    static std::vector<Support::velmo_wstring> Texts(const std::vector<std::string>& in_names)
+    {
+        std::vector<Support::velmo_wstring> texts;
+        for (const std::string& name : in_names)
+            texts.push_back(W(name));
+        return texts;
+    }
+};
 
 class GtkDialogsTest : public SetupFixture
 {
@@ -437,6 +509,14 @@ TEST_F(GtkDialogsTest, EveryTemplateRendersItsControlsInThePresentersState)
         std::make_unique<PRAccessTokenOptionsDialog>(m_model->GetUidAccessTokenConfiguration()));
     presenters.push_back(
         std::make_unique<PRProxyConfigurationDialog>(nullptr, m_model->GetProxyConfiguration()));
+    // The main dialog as set-up (LDAP, Kerberos state shown) and as a connection's prompt (Test and Logging
+    // hidden).
+    FakeSetupConnection connection;
+    m_model->Set(W("AuthenticationType"), W("ldap authentication"));
+    presenters.push_back(std::make_unique<PRMainDialog>(nullptr, *m_model, connection));
+    PRDSNConfiguration prompt(W("Trino"), nullptr, DriverSupport::DS_REQUEST_CONNECTION_DIALOG, true);
+    prompt.Load(AttributeText({"Host=h", "Catalog=c1", "Schema=s1"}));
+    presenters.push_back(std::make_unique<PRMainDialog>(nullptr, prompt, connection));
     for (auto& presenter : presenters)
     {
         TestUtils::MemoryDialogView initial;
@@ -566,6 +646,352 @@ TEST_F(GtkDialogsTest, KinitDialogByRealKeystrokes)
     EXPECT_EQ(1, result);
     EXPECT_EQ("user1", Stored("KerberosUsername"));
     EXPECT_EQ("Kinit with Password", Stored("KinitType"));
+}
+
+// A small dialog of its own: an editable combo (its entries sorted) whose list the presenter fills when it
+// opens, and a button whose work runs under the wait cursor. It records every notification it gets.
+class ComboPresenter : public DriverSupport::IDSDialogPresenter
+{
+  public:
+    static constexpr std::int32_t ID_COMBO = 10;
+    static constexpr std::int32_t ID_WORK = 11;
+
+    std::int32_t GetDialogId() const override { return 7001; }
+    const VelmoDialogTemplate* GetTemplate() const override { return &TEMPLATE; }
+    void Initialize(DriverSupport::IDSDialogView& io_view) override
+    {
+        io_view.SetText(ID_COMBO, W("typed"));
+        DriverSupport::SetDialogIcons(io_view);
+    }
+    bool OnCommand(DriverSupport::IDSDialogView& io_view, std::int32_t in_id,
+                   std::int32_t in_notification) override
+    {
+        m_notifications.emplace_back(in_id, in_notification);
+        if ((ID_COMBO == in_id) && (DriverSupport::DS_NOTIFY_DROPDOWN == in_notification))
+        {
+            // Asked when the list opens; the presenter's own changes send nothing back.
+            ++m_queries;
+            io_view.ResetList(ID_COMBO);
+            for (const char* name : {"tpch", "Memory", "system", "a b"})
+                io_view.AddListItem(ID_COMBO, W(name));
+        }
+        if (ID_COMBO == in_id)
+        {
+            m_text = io_view.GetText(ID_COMBO).GetAsUTF8();
+            m_selected = io_view.GetSelectedIndex(ID_COMBO);
+        }
+        if ((ID_WORK == in_id) && m_work)
+        {
+            DriverSupport::DSDialogHost::Get().SetBusyCursor(true);
+            m_work(true);
+            DriverSupport::DSDialogHost::Get().SetBusyCursor(false);
+            m_work(false);
+        }
+        if (DriverSupport::DS_DIALOG_ID_OK == in_id)
+            io_view.EndDialog(1);
+        if (DriverSupport::DS_DIALOG_ID_CANCEL == in_id)
+            io_view.EndDialog(0);
+        return true;
+    }
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_notifications;
+    int m_queries = 0;
+    std::string m_text;
+    std::int32_t m_selected = -2;
+    // The blocking work, told whether the wait cursor is on.
+    std::function<void(bool)> m_work;
+
+  private:
+    static constexpr VelmoDialogControl CONTROLS[] = {
+        {9, VELMO_CONTROL_LABEL, "&Catalog:", 0},    {ID_COMBO, VELMO_CONTROL_COMBO, nullptr, 0},
+        {ID_WORK, VELMO_CONTROL_BUTTON, "&Work", 0}, {1, VELMO_CONTROL_DEFAULT_BUTTON, "OK", 0},
+        {2, VELMO_CONTROL_BUTTON, "Cancel", 0},
+    };
+    static constexpr VelmoDialogTemplate TEMPLATE = {7001, "Combo", CONTROLS,
+                                                     static_cast<std::int32_t>(std::size(CONTROLS))};
+};
+
+TEST_F(GtkDialogsTest, EditableComboFillsItsListWhenOpened)
+{
+    using Notes = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    constexpr std::int32_t COMBO = ComboPresenter::ID_COMBO;
+    ComboPresenter presenter;
+    GtkWidget* list = nullptr;
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("combo-first"),
+         [&](GtkWidget* in_dialog)
+         {
+             // The presenter's own text sent nothing.
+             EXPECT_EQ(Notes{}, presenter.m_notifications);
+             EXPECT_STREQ("typed", gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             list = ComboList(in_dialog, COMBO);
+             ASSERT_NE(nullptr, list);
+             EXPECT_EQ(0U, RowTexts(list).size());
+             gtk_button_clicked(GTK_BUTTON(Control(in_dialog, COMBO, "-button")));
+         },
+         [&](GtkWidget*)
+         {
+             // Filled before it showed, sorted without regard to case; the typed text kept.
+             EXPECT_EQ(1, presenter.m_queries);
+             EXPECT_EQ((Notes{{COMBO, DriverSupport::DS_NOTIFY_DROPDOWN}}), presenter.m_notifications);
+             EXPECT_EQ((std::vector<std::string>{"a b", "Memory", "system", "tpch"}), RowTexts(list));
+             EXPECT_TRUE(gtk_widget_get_mapped(list));
+             EXPECT_EQ("typed", presenter.m_text);
+             gtk_widget_activate(GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 2)));
+         },
+         [&](GtkWidget* in_dialog)
+         {
+             EXPECT_STREQ("system", gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             EXPECT_EQ(COMBO, presenter.m_notifications.back().first);
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_SELECTION_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ("system", presenter.m_text);
+             EXPECT_EQ(2, presenter.m_selected);
+             WaitFor([&] { return !gtk_widget_get_mapped(list); });
+             EXPECT_FALSE(gtk_widget_get_mapped(list));
+             // Typing: an edit change, no entry chosen.
+             gtk_entry_set_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry")), "tp");
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_EDIT_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ("tp", presenter.m_text);
+             EXPECT_EQ(-1, presenter.m_selected);
+             // By real keys: Alt+Down opens the list from the field, Down and Return choose.
+             gtk_window_present(GTK_WINDOW(in_dialog));
+             gtk_widget_grab_focus(Control(in_dialog, COMBO, "-entry"));
+         },
+         [](GtkWidget*) { EXPECT_EQ(0, std::system("xdotool key --delay 30 alt+Down")); },
+         [&](GtkWidget*)
+         {
+             WaitFor([&] { return gtk_widget_get_mapped(list); });
+             EXPECT_EQ(2, presenter.m_queries);
+             EXPECT_EQ(0, std::system("xdotool key --delay 30 Down Down Return"));
+         },
+         [&](GtkWidget* in_dialog)
+         {
+             WaitFor([&] { return "Memory" != presenter.m_text && "tp" != presenter.m_text; });
+             WaitFor([&] { return 0 <= presenter.m_selected; });
+             EXPECT_EQ(presenter.m_text, gtk_entry_get_text(GTK_ENTRY(Control(in_dialog, COMBO, "-entry"))));
+             EXPECT_EQ(DriverSupport::DS_NOTIFY_SELECTION_CHANGE, presenter.m_notifications.back().second);
+             EXPECT_EQ(RowTexts(list).at(static_cast<std::size_t>(presenter.m_selected)), presenter.m_text);
+         },
+         Picture("combo-chosen"), Press(1)});
+    EXPECT_EQ(1, result);
+}
+
+// The X server's cursor over the dialog, asked on a connection of its own (so it shows only what GDK has
+// flushed).
+unsigned long ServerCursorSerial()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (nullptr == display)
+        return 0;
+    unsigned long serial = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XFixesQueryExtension(display, &eventBase, &errorBase))
+    {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display))
+        {
+            serial = image->cursor_serial;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(display);
+    return serial;
+}
+
+TEST_F(GtkDialogsTest, WaitCursorShowsDuringTheBlockingWork)
+{
+    DriverSupport::DSDialogHost::Set(&m_gtk);
+    ComboPresenter presenter;
+    unsigned long before = 0;
+    unsigned long during = 0;
+    unsigned long after = 0;
+    bool isWaitCursorSet = false;
+    bool isCursorCleared = false;
+    GtkWidget* shown = nullptr;
+    presenter.m_work = [&](bool in_isBusy)
+    {
+        // Nothing of the main loop runs here: the work blocks it.
+        GdkWindow* window = gtk_widget_get_window(shown);
+        GdkCursor* wait = gdk_cursor_new_from_name(gdk_window_get_display(window), "wait");
+        if (in_isBusy)
+        {
+            isWaitCursorSet = (wait == gdk_window_get_cursor(window));
+            during = ServerCursorSerial();
+        }
+        else
+        {
+            isCursorCleared = (nullptr == gdk_window_get_cursor(window));
+            after = ServerCursorSerial();
+        }
+        g_object_unref(wait);
+    };
+    const std::int32_t result =
+        RunWithSteps(m_gtk, presenter,
+                     {[&](GtkWidget* in_dialog)
+                      {
+                          shown = in_dialog;
+                          // The pointer on the dialog's margin, where no child sets a cursor of its own.
+                          gint x = 0;
+                          gint y = 0;
+                          gdk_window_get_origin(gtk_widget_get_window(in_dialog), &x, &y);
+                          const std::string move =
+                              "xdotool mousemove " + std::to_string(x + 4) + " " + std::to_string(y + 4);
+                          EXPECT_EQ(0, std::system(move.c_str()));
+                      },
+                      [&](GtkWidget*)
+                      {
+                          WaitFor([] { return false; });
+                          before = ServerCursorSerial();
+                      },
+                      Press(ComboPresenter::ID_WORK), Press(1)});
+    EXPECT_EQ(1, result);
+    EXPECT_TRUE(isWaitCursorSet);
+    EXPECT_TRUE(isCursorCleared);
+    ASSERT_NE(0UL, before);
+    EXPECT_NE(before, during);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(GtkDialogsTest, DialogIconWhenTheVendorIsVelmo)
+{
+    for (const char* vendor : {"Velmo", "Other"})
+    {
+        // The product registered again, before the driver's singletons and the model.
+        m_model.reset();
+        DSI::SharedSingletonManager::Uninitialize();
+        RegisterProduct(vendor);
+        DSI::SharedSingletonManager::Initialize(DSI::SharedSingletonManager::DRIVER_TYPE_DRIVER);
+        m_model = std::make_unique<PRDSNConfiguration>(W("Trino"), nullptr, DriverSupport::DS_REQUEST_ADD_DSN,
+                                                       true);
+        ComboPresenter presenter;
+        PRAdvancedOptionsDialog advanced(*m_model);
+        for (DriverSupport::IDSDialogPresenter* dialog :
+             std::vector<DriverSupport::IDSDialogPresenter*>{&presenter, &advanced})
+        {
+            RunWithSteps(m_gtk, *dialog,
+                         {[&](GtkWidget* in_dialog)
+                          {
+                              GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(in_dialog));
+                              if (std::string("Velmo") == vendor)
+                              {
+                                  ASSERT_NE(nullptr, icon);
+                                  EXPECT_EQ(128, gdk_pixbuf_get_width(icon));
+                                  EXPECT_EQ(128, gdk_pixbuf_get_height(icon));
+                                  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+                              }
+                              else
+                              {
+                                  EXPECT_EQ(nullptr, icon) << vendor;
+                              }
+                          },
+                          Close()});
+        }
+    }
+}
+
+// Opens an editable combo's list and chooses the entry with the text.
+Step PickFromList(std::int32_t in_id, const std::string& in_text)
+{
+    return [=](GtkWidget* in_dialog)
+    {
+        gtk_button_clicked(GTK_BUTTON(Control(in_dialog, in_id, "-button")));
+        GtkWidget* list = ComboList(in_dialog, in_id);
+        const std::vector<std::string> rows = RowTexts(list);
+        const auto found = std::find(rows.begin(), rows.end(), in_text);
+        ASSERT_NE(rows.end(), found) << in_text;
+        EXPECT_TRUE(gtk_widget_get_mapped(list));
+        gtk_widget_activate(GTK_WIDGET(
+            gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), static_cast<int>(found - rows.begin()))));
+    };
+}
+
+TEST_F(GtkDialogsTest, MainDialogDrivenThroughItsWidgets)
+{
+    FakeSetupConnection connection;
+    PRMainDialog presenter(nullptr, *m_model, connection);
+    const std::int32_t result = RunWithSteps(
+        m_gtk, presenter,
+        {Picture("main-first"), SetEntry(PRMainDialog::ID_DSN, "Sales"),
+         SetEntry(PRMainDialog::ID_DESCRIPTION, "The sales server"),
+         SetEntry(PRMainDialog::ID_HOST, "127.0.0.1"), SetEntry(PRMainDialog::ID_PORT, "8x080"),
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 2),
+         [](GtkWidget* in_dialog)
+         {
+             // LDAP: the password field and its options open; Kerberos' controls stay shut.
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_PASSWORD)));
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_PASSWORD_OPTIONS)));
+             EXPECT_FALSE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_USE_GSSAPI)));
+             EXPECT_TRUE(gtk_widget_get_sensitive(Control(in_dialog, PRMainDialog::ID_CATALOG)));
+         },
+         SetEntry(PRMainDialog::ID_USER, "ann"), SetEntry(PRMainDialog::ID_PASSWORD, "s3cret"),
+         PickFromList(PRMainDialog::ID_CATALOG, "tpch"),
+         // Opened again with nothing changed: the list is not asked for again.
+         PickFromList(PRMainDialog::ID_CATALOG, "tpch"), PickFromList(PRMainDialog::ID_SCHEMA, "tiny"),
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 4),
+         [](GtkWidget* in_dialog)
+         {
+             EXPECT_STREQ("Access Token: ",
+                          gtk_label_get_text(GTK_LABEL(Control(in_dialog, PRMainDialog::ID_PASSWORD_LABEL))));
+             EXPECT_EQ("Token Options...", WithoutMnemonics(gtk_button_get_label(GTK_BUTTON(
+                                               Control(in_dialog, PRMainDialog::ID_PASSWORD_OPTIONS)))));
+         },
+         Choose(PRMainDialog::ID_AUTHENTICATION_TYPE, 2), SetEntry(PRMainDialog::ID_PASSWORD, "s3cret"),
+         Picture("main-filled"), Press(1)});
+    EXPECT_EQ(1, result);
+    // Catalogs once, schemas once.
+    EXPECT_EQ(2U, connection.m_connectionStrings.size());
+    EXPECT_EQ("Sales", m_model->GetDSN().GetAsUTF8());
+    EXPECT_EQ("The sales server", Stored("DESCRIPTION"));
+    EXPECT_EQ("127.0.0.1", Stored("Host"));
+    EXPECT_EQ("8080", Stored("Port"));
+    EXPECT_EQ("LDAP Authentication", Stored("AuthenticationType"));
+    EXPECT_EQ("ann", m_model->GetUidPwdConfiguration().GetUid().GetAsUTF8());
+    EXPECT_EQ("s3cret", m_model->GetUidPwdConfiguration().GetPwd().GetAsUTF8());
+    EXPECT_EQ("tpch", Stored("Catalog"));
+    EXPECT_EQ("tiny", Stored("Schema"));
+}
+
+TEST_F(GtkDialogsTest, ParentHandlesAreNeverDereferenced)
+{
+    // One of the process's windows by address, another program's X window by its id, an X id that names no
+    // window, and a pointer into nothing: each opens the dialog, transient for the first two only.
+    GtkWidget* opener = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(opener);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(other, foreign);
+    XSync(other, False);
+    const auto foreignHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(foreign));
+    for (void* parent : {static_cast<void*>(opener), foreignHandle, reinterpret_cast<void*>(0x1234),
+                         reinterpret_cast<void*>(0x7fff00001230)})
+    {
+        ComboPresenter presenter;
+        StepRunner runner{{[&](GtkWidget* in_dialog)
+                           {
+                               EXPECT_EQ((parent == opener) ? GTK_WINDOW(opener) : nullptr,
+                                         gtk_window_get_transient_for(GTK_WINDOW(in_dialog)));
+                               // The X server's view: WM_TRANSIENT_FOR names the opener's window.
+                               Window transientFor = 0;
+                               const Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(in_dialog));
+                               const Window expected = (parent == opener)
+                                                           ? GDK_WINDOW_XID(gtk_widget_get_window(opener))
+                                                       : (parent == foreignHandle) ? foreign
+                                                                                   : 0;
+                               if (!XGetTransientForHint(other, dialog, &transientFor))
+                                   transientFor = 0;
+                               EXPECT_EQ(expected, transientFor);
+                           },
+                           Press(1)}};
+        const guint source = g_timeout_add(20, &StepRunner::Tick, &runner);
+        EXPECT_EQ(1, m_gtk.RunModal(parent, presenter));
+        if (!runner.m_isRemoved)
+            g_source_remove(source);
+    }
+    XDestroyWindow(other, foreign);
+    XCloseDisplay(other);
+    gtk_widget_destroy(opener);
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

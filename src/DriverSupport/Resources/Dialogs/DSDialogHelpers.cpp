@@ -4,6 +4,7 @@
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IDriver.h"
 #include "DriverSupport/Core/DSErrors.h"
+#include "DriverSupport/Product/DSProductHelper.h"
 #include "DriverSupport/Resources/Dialogs/DSSetupStrings.h"
 #include "Support/SharedPtr.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
@@ -52,6 +53,12 @@ void ShowWarningMessage(DSWindowHandle in_parent, const velmo_wstring& in_text)
 {
     DSDialogHost::Get().ShowWarning(in_parent, LoadResourceString(DS_STRING_DSN_CONFIGURATION_ERROR),
                                     in_text);
+}
+
+void SetDialogIcons(IDSDialogView& io_view)
+{
+    if (velmo_wstring("Velmo") == DSProductHelper::GetVendorName())
+        io_view.SetIcon(DS_DIALOG_ICON_ID);
 }
 
 void ShowErrorMessage(DSWindowHandle in_parent, const Support::ErrorException& in_exception)

@@ -13,6 +13,9 @@ Support::velmo_wstring GetExceptionMessage(const Support::ErrorException& in_exc
 // A warning box with the caption "DSN Configuration Error".
 void ShowWarningMessage(DSWindowHandle in_parent, const Support::velmo_wstring& in_text);
 
+// The dialog's icon (DS_DIALOG_ICON_ID) when the vendor name is exactly "Velmo".
+void SetDialogIcons(IDSDialogView& io_view);
+
 // ShowWarningMessage with the exception's text.
 void ShowErrorMessage(DSWindowHandle in_parent, const Support::ErrorException& in_exception);
 } // namespace Velmo::DriverSupport

@@ -26,6 +26,9 @@ inline constexpr std::int32_t DS_NOTIFY_EDIT_CHANGE = 0x0300;
 // An editable combo's list is about to open (sent before it shows, so that its entries can be filled).
 inline constexpr std::int32_t DS_NOTIFY_DROPDOWN = 7;
 
+// The icon of the driver's dialogs.
+inline constexpr std::int32_t DS_DIALOG_ICON_ID = 9129;
+
 // The controls of one shown dialog, by control id.
 class IDSDialogView
 {
@@ -51,6 +54,9 @@ class IDSDialogView
 
     // Ends the modal run with the result.
     virtual void EndDialog(std::int32_t in_result) = 0;
+
+    // Sets the dialog's window icon by icon id; a view without icons ignores it.
+    virtual void SetIcon(std::int32_t in_iconId) { (void)in_iconId; }
 };
 
 // A dialog's logic.

@@ -12,7 +12,7 @@ extern "C"
 {
 #endif
 
-#define VELMO_DIALOG_PLUGIN_VERSION 1u
+#define VELMO_DIALOG_PLUGIN_VERSION 2u
 #define VELMO_DIALOG_PLUGIN_ENTRY "velmo_dialog_plugin_api"
 
     /* Control kinds. */
@@ -78,6 +78,8 @@ extern "C"
         int32_t (*get_selected_index)(VelmoDialogView* view, int32_t id);
         void (*select_index)(VelmoDialogView* view, int32_t id, int32_t index);
         void (*end_dialog)(VelmoDialogView* view, int32_t result);
+        /* The dialog's window icon: one of the plug-in's icons by resource id (unknown ids are ignored). */
+        void (*set_icon)(VelmoDialogView* view, int32_t icon_id);
     } VelmoDialogViewOps;
 
     /* The driver's side of a dialog: filled once shown, then told of each command (never of changes it made).

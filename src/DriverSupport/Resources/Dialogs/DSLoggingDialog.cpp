@@ -118,6 +118,7 @@ bool DSLoggingDialog::OnCommand(IDSDialogView& io_view, std::int32_t in_controlI
 void DSLoggingDialog::DoInitialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
+    SetDialogIcons(io_view);
     static constexpr std::pair<std::int32_t, std::uint32_t> TEXTS[] = {
         {DS_DIALOG_ID_CAPTION, DS_STRING_LOGGING_OPTIONS}, {ID_LOG_LEVEL_LABEL, DS_STRING_LOG_LEVEL},
         {ID_LOG_PATH_LABEL, DS_STRING_LOG_PATH},           {ID_BROWSE, DS_STRING_BROWSE},
@@ -246,9 +247,20 @@ void DSLoggingDialog::DoExportAction()
     if (!DSDialogHost::Get().BrowseForSaveFile(m_parent, LoadResourceString(DS_STRING_CHOOSE_EXPORT_FILE),
                                                velmo_wstring(EXPORT_FILTER), path))
         return;
-    // The before-save hook runs: secrets to protect are present in their encrypted form only.
+    // The before-save hook runs: secrets to protect are present in their encrypted form only. It works on the
+    // model, which keeps its plain secrets for the dialogs still open: it gets its values back afterwards.
     Support::ConnectionSettingMap settings;
-    m_configuration.UpdateConnectionSettings(settings);
+    const DSSettingsMap kept = m_configuration.GetSettings();
+    try
+    {
+        m_configuration.UpdateConnectionSettings(settings);
+    }
+    catch (...)
+    {
+        m_configuration.GetSettings() = kept;
+        throw;
+    }
+    m_configuration.GetSettings() = kept;
     Support::TextFile file(path, Support::OPENMODE_WRITE_NEW, m_configuration.GetLog(), true, true);
     for (const auto& [key, value] : settings)
     {

@@ -77,6 +77,7 @@ class PluginView : public IDSDialogView
         m_ops->select_index(m_view, in_id, in_index);
     }
     void EndDialog(std::int32_t in_result) override { m_ops->end_dialog(m_view, in_result); }
+    void SetIcon(std::int32_t in_iconId) override { m_ops->set_icon(m_view, in_iconId); }
 
   private:
     VelmoDialogView* m_view;

@@ -119,6 +119,7 @@ velmo_wstring DSTestResultDialog::RunTest(Support::ConnectionSettingMap& io_sett
 void DSTestResultDialog::Initialize(IDSDialogView& io_view)
 {
     ENTRANCE_LOG(m_configuration.GetLog(), LOG_NAMESPACE, LOG_CLASS, "Initialize");
+    SetDialogIcons(io_view);
     io_view.SetText(DS_DIALOG_ID_CAPTION, LoadResourceString(DS_STRING_TEST_RESULTS));
     io_view.SetText(DS_DIALOG_ID_OK, LoadResourceString(DS_STRING_OK));
     velmo_wstring result;

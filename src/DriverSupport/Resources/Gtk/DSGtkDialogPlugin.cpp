@@ -5,11 +5,29 @@
 #include "DriverSupport/Resources/Dialogs/DSDialogPluginInterface.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+// An editable drop-down combo: an entry, a button and a popover list. The list is built from the items each
+// time it opens, after the driver has had the drop-down notification (a GtkComboBox filled while it pops up
+// shows an empty menu).
+struct VelmoCombo
+{
+    int32_t m_id = 0;
+    GtkWidget* m_entry = nullptr;
+    GtkWidget* m_button = nullptr;
+    GtkWidget* m_popover = nullptr;
+    GtkWidget* m_list = nullptr;
+    std::vector<std::string> m_items;
+    int32_t m_selected = -1;
+};
 
 struct VelmoDialogView
 {
@@ -17,6 +35,7 @@ struct VelmoDialogView
     const VelmoDialogCallbacks* m_callbacks = nullptr;
     std::map<int32_t, GtkWidget*> m_widgets;
     std::map<int32_t, const VelmoDialogControl*> m_controls;
+    std::map<int32_t, VelmoCombo> m_combos;
     std::string m_textBuffer;
     // Changes made by the driver send no notification.
     int m_quiet = 0;
@@ -29,6 +48,13 @@ namespace
 constexpr int32_t NOTIFY_CLICKED = 0;
 constexpr int32_t NOTIFY_SELECTION_CHANGE = 1;
 constexpr int32_t NOTIFY_EDIT_CHANGE = 0x0300;
+constexpr int32_t NOTIFY_DROPDOWN = 7;
+constexpr int32_t ICON_ID = 9129;
+
+// Icon 9129 as PNG bytes.
+constexpr unsigned char ICON_PNG[] = {
+#include "DialogIcon9129.inc"
+};
 constexpr int32_t ID_CANCEL = 2;
 constexpr int32_t ID_CAPTION = 0;
 
@@ -60,6 +86,12 @@ GtkWidget* Widget(VelmoDialogView* in_view, int32_t in_id)
 {
     const auto found = in_view->m_widgets.find(in_id);
     return (in_view->m_widgets.end() == found) ? nullptr : found->second;
+}
+
+VelmoCombo* Combo(VelmoDialogView* in_view, int32_t in_id)
+{
+    const auto found = in_view->m_combos.find(in_id);
+    return (in_view->m_combos.end() == found) ? nullptr : &found->second;
 }
 
 struct Quiet
@@ -107,6 +139,137 @@ void OnListChanged(GtkComboBox* in_combo, gpointer in_data)
                                    NOTIFY_SELECTION_CHANGE);
 }
 
+void Notify(VelmoDialogView* in_view, int32_t in_id, int32_t in_notification)
+{
+    if ((0 == in_view->m_quiet) && !in_view->m_isEnded)
+        in_view->m_callbacks->command(in_view->m_callbacks->context, in_view, &Ops(), in_id, in_notification);
+}
+
+// The popover's rows, made again from the items.
+void RebuildComboList(VelmoCombo& io_combo)
+{
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(io_combo.m_list));
+    for (GList* row = rows; row; row = row->next)
+        gtk_widget_destroy(GTK_WIDGET(row->data));
+    g_list_free(rows);
+    for (const std::string& item : io_combo.m_items)
+    {
+        GtkWidget* label = gtk_label_new(item.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_container_add(GTK_CONTAINER(io_combo.m_list), label);
+    }
+    if (0 <= io_combo.m_selected)
+        gtk_list_box_select_row(
+            GTK_LIST_BOX(io_combo.m_list),
+            gtk_list_box_get_row_at_index(GTK_LIST_BOX(io_combo.m_list), io_combo.m_selected));
+    gtk_widget_show_all(io_combo.m_list);
+}
+
+void OnComboEntryChanged(GtkEditable* in_editable, gpointer in_data)
+{
+    VelmoDialogView* view = ViewOf(in_data);
+    const int32_t id = IdOf(GTK_WIDGET(in_editable));
+    if (0 != view->m_quiet)
+        return;
+    // Typed text is no entry of the list.
+    if (VelmoCombo* combo = Combo(view, id))
+        combo->m_selected = -1;
+    Notify(view, id, NOTIFY_EDIT_CHANGE);
+}
+
+// Opening: the driver fills the list first, then it shows.
+void OpenComboList(VelmoDialogView* in_view, int32_t in_id)
+{
+    Notify(in_view, in_id, NOTIFY_DROPDOWN);
+    VelmoCombo* combo = Combo(in_view, in_id);
+    if (in_view->m_isEnded || (nullptr == combo) || !gtk_widget_is_sensitive(combo->m_button))
+        return;
+    RebuildComboList(*combo);
+    gtk_popover_popup(GTK_POPOVER(combo->m_popover));
+    if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(combo->m_list),
+                                                           std::max<int32_t>(combo->m_selected, 0)))
+        gtk_widget_grab_focus(GTK_WIDGET(row));
+}
+
+void OnComboButtonClicked(GtkWidget* in_button, gpointer in_data)
+{
+    OpenComboList(ViewOf(in_data), IdOf(in_button));
+}
+
+// Alt+Down and F4 open the list from the entry, as on other systems.
+gboolean OnComboEntryKey(GtkWidget* in_entry, GdkEventKey* in_event, gpointer in_data)
+{
+    const bool isAltDown = ((GDK_KEY_Down == in_event->keyval) || (GDK_KEY_KP_Down == in_event->keyval)) &&
+                           (0 != (in_event->state & GDK_MOD1_MASK));
+    if (!isAltDown && (GDK_KEY_F4 != in_event->keyval))
+        return FALSE;
+    OpenComboList(ViewOf(in_data), IdOf(in_entry));
+    return TRUE;
+}
+
+void OnComboRowActivated(GtkListBox* in_list, GtkListBoxRow* in_row, gpointer in_data)
+{
+    VelmoDialogView* view = ViewOf(in_data);
+    const int32_t id = IdOf(GTK_WIDGET(in_list));
+    VelmoCombo* combo = Combo(view, id);
+    const int index = gtk_list_box_row_get_index(in_row);
+    if ((nullptr == combo) || (index < 0) || (static_cast<std::size_t>(index) >= combo->m_items.size()))
+        return;
+    {
+        Quiet quiet(view);
+        gtk_entry_set_text(GTK_ENTRY(combo->m_entry),
+                           combo->m_items[static_cast<std::size_t>(index)].c_str());
+        combo->m_selected = index;
+    }
+    gtk_popover_popdown(GTK_POPOVER(combo->m_popover));
+    gtk_widget_grab_focus(combo->m_entry);
+    Notify(view, id, NOTIFY_SELECTION_CHANGE);
+}
+
+GtkWidget* MakeCombo(VelmoDialogView* in_view, const VelmoDialogControl& in_control)
+{
+    VelmoCombo& combo = in_view->m_combos[in_control.id];
+    combo.m_id = in_control.id;
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(box), GTK_STYLE_CLASS_LINKED);
+    gtk_widget_set_hexpand(box, TRUE);
+    combo.m_entry = gtk_entry_new();
+    gtk_widget_set_hexpand(combo.m_entry, TRUE);
+    gtk_entry_set_activates_default(GTK_ENTRY(combo.m_entry), TRUE);
+    combo.m_button = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(combo.m_button, "Show the list");
+    gtk_container_add(GTK_CONTAINER(box), combo.m_entry);
+    gtk_container_add(GTK_CONTAINER(box), combo.m_button);
+    combo.m_popover = gtk_popover_new(box);
+    gtk_popover_set_position(GTK_POPOVER(combo.m_popover), GTK_POS_BOTTOM);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 240);
+    gtk_widget_set_size_request(scrolled, 240, -1);
+    combo.m_list = gtk_list_box_new();
+    gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(combo.m_list), TRUE);
+    gtk_container_add(GTK_CONTAINER(scrolled), combo.m_list);
+    gtk_container_add(GTK_CONTAINER(combo.m_popover), scrolled);
+    gtk_widget_show_all(scrolled);
+
+    const std::string name = "control-" + std::to_string(in_control.id);
+    const std::pair<GtkWidget*, const char*> parts[] = {
+        {combo.m_entry, "-entry"}, {combo.m_button, "-button"}, {combo.m_list, "-list"}};
+    for (const auto& [part, suffix] : parts)
+    {
+        gtk_widget_set_name(part, (name + suffix).c_str());
+        g_object_set_data(G_OBJECT(part), "velmo-id", GINT_TO_POINTER(in_control.id));
+    }
+    g_object_set_data(G_OBJECT(box), "velmo-popover", combo.m_popover);
+    g_signal_connect(combo.m_entry, "changed", G_CALLBACK(&OnComboEntryChanged), in_view);
+    g_signal_connect(combo.m_entry, "key-press-event", G_CALLBACK(&OnComboEntryKey), in_view);
+    g_signal_connect(combo.m_button, "clicked", G_CALLBACK(&OnComboButtonClicked), in_view);
+    g_signal_connect(combo.m_list, "row-activated", G_CALLBACK(&OnComboRowActivated), in_view);
+    return box;
+}
+
 // Digits only: any other character typed or pasted is dropped.
 void OnInsertDigits(GtkEditable* in_editable, const gchar* in_text, gint in_length, gint* io_position,
                     gpointer)
@@ -137,7 +300,9 @@ const char* GetText(VelmoDialogView* in_view, int32_t in_id)
     in_view->m_textBuffer.clear();
     if (nullptr == widget)
         return in_view->m_textBuffer.c_str();
-    if (GTK_IS_ENTRY(widget))
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+        in_view->m_textBuffer = gtk_entry_get_text(GTK_ENTRY(combo->m_entry));
+    else if (GTK_IS_ENTRY(widget))
         in_view->m_textBuffer = gtk_entry_get_text(GTK_ENTRY(widget));
     else if (GTK_IS_COMBO_BOX_TEXT(widget))
     {
@@ -177,7 +342,12 @@ void SetText(VelmoDialogView* in_view, int32_t in_id, const char* in_text)
     GtkWidget* widget = Widget(in_view, in_id);
     if (nullptr == widget)
         return;
-    if (GTK_IS_ENTRY(widget))
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+    {
+        gtk_entry_set_text(GTK_ENTRY(combo->m_entry), text);
+        combo->m_selected = -1;
+    }
+    else if (GTK_IS_ENTRY(widget))
         gtk_entry_set_text(GTK_ENTRY(widget), text);
     else if (GTK_IS_TEXT_VIEW(widget))
     {
@@ -232,6 +402,15 @@ void SetVisible(VelmoDialogView* in_view, int32_t in_id, int in_visible)
 void ResetList(VelmoDialogView* in_view, int32_t in_id)
 {
     Quiet quiet(in_view);
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+    {
+        // The edit field keeps its text.
+        combo->m_items.clear();
+        combo->m_selected = -1;
+        if (gtk_widget_get_visible(combo->m_popover))
+            RebuildComboList(*combo);
+        return;
+    }
     GtkWidget* widget = Widget(in_view, in_id);
     if (widget && GTK_IS_COMBO_BOX_TEXT(widget))
         gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
@@ -240,6 +419,27 @@ void ResetList(VelmoDialogView* in_view, int32_t in_id)
 void AddListItem(VelmoDialogView* in_view, int32_t in_id, const char* in_text)
 {
     Quiet quiet(in_view);
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+    {
+        const std::string item = in_text ? in_text : "";
+        // Kept sorted without regard to case, in the user's collation.
+        gchar* key = g_utf8_casefold(item.c_str(), -1);
+        const auto position = std::find_if(combo->m_items.begin(), combo->m_items.end(),
+                                           [&](const std::string& in_other)
+                                           {
+                                               gchar* otherKey = g_utf8_casefold(in_other.c_str(), -1);
+                                               const bool isAfter = 0 < g_utf8_collate(otherKey, key);
+                                               g_free(otherKey);
+                                               return isAfter;
+                                           });
+        g_free(key);
+        if ((0 <= combo->m_selected) && (position - combo->m_items.begin() <= combo->m_selected))
+            ++combo->m_selected;
+        combo->m_items.insert(position, item);
+        if (gtk_widget_get_visible(combo->m_popover))
+            RebuildComboList(*combo);
+        return;
+    }
     GtkWidget* widget = Widget(in_view, in_id);
     if (widget && GTK_IS_COMBO_BOX_TEXT(widget))
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), in_text ? in_text : "");
@@ -247,6 +447,8 @@ void AddListItem(VelmoDialogView* in_view, int32_t in_id, const char* in_text)
 
 int32_t GetSelectedIndex(VelmoDialogView* in_view, int32_t in_id)
 {
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+        return combo->m_selected;
     GtkWidget* widget = Widget(in_view, in_id);
     return (widget && GTK_IS_COMBO_BOX(widget)) ? gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) : -1;
 }
@@ -254,6 +456,20 @@ int32_t GetSelectedIndex(VelmoDialogView* in_view, int32_t in_id)
 void SelectIndex(VelmoDialogView* in_view, int32_t in_id, int32_t in_index)
 {
     Quiet quiet(in_view);
+    if (VelmoCombo* combo = Combo(in_view, in_id))
+    {
+        if ((0 <= in_index) && (static_cast<std::size_t>(in_index) < combo->m_items.size()))
+        {
+            gtk_entry_set_text(GTK_ENTRY(combo->m_entry),
+                               combo->m_items[static_cast<std::size_t>(in_index)].c_str());
+            combo->m_selected = in_index;
+        }
+        else
+        {
+            combo->m_selected = -1;
+        }
+        return;
+    }
     GtkWidget* widget = Widget(in_view, in_id);
     if (widget && GTK_IS_COMBO_BOX(widget))
         gtk_combo_box_set_active(GTK_COMBO_BOX(widget), in_index);
@@ -268,20 +484,65 @@ void EndDialog(VelmoDialogView* in_view, int32_t in_result)
     gtk_dialog_response(GTK_DIALOG(in_view->m_dialog), GTK_RESPONSE_NONE);
 }
 
+// The icon as a picture; null when the bytes can't be read.
+GdkPixbuf* LoadIcon()
+{
+    GInputStream* stream = g_memory_input_stream_new_from_data(ICON_PNG, sizeof(ICON_PNG), nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+    g_object_unref(stream);
+    return icon;
+}
+
+void SetIcon(VelmoDialogView* in_view, int32_t in_iconId)
+{
+    if (ICON_ID != in_iconId)
+        return;
+    if (GdkPixbuf* icon = LoadIcon())
+    {
+        gtk_window_set_icon(GTK_WINDOW(in_view->m_dialog), icon);
+        g_object_unref(icon);
+    }
+}
+
 const VelmoDialogViewOps& Ops()
 {
     static const VelmoDialogViewOps ops = {&GetText,          &SetText,     &IsChecked, &SetChecked,
                                            &Enable,           &SetVisible,  &ResetList, &AddListItem,
-                                           &GetSelectedIndex, &SelectIndex, &EndDialog};
+                                           &GetSelectedIndex, &SelectIndex, &EndDialog, &SetIcon};
     return ops;
 }
 
 // ---- Rendering
+// The opener's handle is the application's value and is never dereferenced: it names one of this process's
+// GTK windows (compared by address), or an X window by its id; anything else gives no parent.
 GtkWindow* ParentWindow(void* in_parent)
 {
-    if ((nullptr != in_parent) && GTK_IS_WINDOW(in_parent))
-        return GTK_WINDOW(in_parent);
-    return s_shown.empty() ? nullptr : GTK_WINDOW(s_shown.back()->m_dialog);
+    GtkWindow* parent = nullptr;
+    if (nullptr != in_parent)
+    {
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* item = toplevels; item && (nullptr == parent); item = item->next)
+        {
+            if (item->data == in_parent)
+                parent = GTK_WINDOW(item->data);
+        }
+        g_list_free(toplevels);
+    }
+    if ((nullptr == parent) && !s_shown.empty())
+        parent = GTK_WINDOW(s_shown.back()->m_dialog);
+    return parent;
+}
+
+// The opener as another program's X window; null when the handle is no existing X window.
+GdkWindow* ForeignParent(void* in_parent)
+{
+#ifdef GDK_WINDOWING_X11
+    const auto value = reinterpret_cast<uintptr_t>(in_parent);
+    GdkDisplay* display = gdk_display_get_default();
+    if ((0 != value) && (value <= 0x1FFFFFFFU) && GDK_IS_X11_DISPLAY(display))
+        return gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(value));
+#endif
+    return nullptr;
 }
 
 GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_control, GSList** io_radioGroup)
@@ -315,7 +576,6 @@ GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_con
         widget = gtk_text_view_new();
         gtk_text_view_set_editable(GTK_TEXT_VIEW(widget), 0 == (in_control.style & VELMO_STYLE_READ_ONLY));
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(widget), GTK_WRAP_WORD_CHAR);
-        gtk_widget_set_size_request(widget, 360, 180);
         break;
     case VELMO_CONTROL_CHECK_BOX:
         widget = gtk_check_button_new_with_mnemonic(text.c_str());
@@ -338,6 +598,9 @@ GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_con
         gtk_widget_set_hexpand(widget, TRUE);
         g_signal_connect(widget, "changed", G_CALLBACK(&OnListChanged), in_view);
         break;
+    case VELMO_CONTROL_COMBO:
+        widget = MakeCombo(in_view, in_control);
+        break;
     case VELMO_CONTROL_GROUP:
     default:
         widget = gtk_frame_new(in_control.text);
@@ -349,87 +612,166 @@ GtkWidget* MakeWidget(VelmoDialogView* in_view, const VelmoDialogControl& in_con
     return widget;
 }
 
-void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, GtkWindow* in_parent)
+// Where the next controls go: the dialog's grid, or the grid inside a group box's frame.
+struct Layout
 {
+    GtkWidget* m_grid = nullptr;
+    int m_row = 0;
+
+    void Row(GtkWidget* in_widget) { gtk_grid_attach(GTK_GRID(m_grid), in_widget, 0, m_row++, 2, 1); }
+    void Pair(GtkWidget* in_label, GtkWidget* in_field)
+    {
+        gtk_grid_attach(GTK_GRID(m_grid), in_label, 0, m_row, 1, 1);
+        gtk_grid_attach(GTK_GRID(m_grid), in_field, 1, m_row++, 1, 1);
+    }
+};
+
+GtkWidget* NewGrid()
+{
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    gtk_container_set_border_width(GTK_CONTAINER(grid), 8);
+    return grid;
+}
+
+bool IsPushButton(const VelmoDialogControl& in_control)
+{
+    return (VELMO_CONTROL_BUTTON == in_control.kind) || (VELMO_CONTROL_DEFAULT_BUTTON == in_control.kind);
+}
+
+bool IsDialogButton(const VelmoDialogControl& in_control)
+{
+    return IsPushButton(in_control) && ((1 == in_control.id) || (ID_CANCEL == in_control.id));
+}
+
+// Two or more push buttons in a row (OK and Cancel aside) make a button bar.
+bool StartsButtonBar(const VelmoDialogTemplate& in_template, int32_t in_index)
+{
+    return (in_index + 1 < in_template.controlCount) && IsPushButton(in_template.controls[in_index]) &&
+           !IsDialogButton(in_template.controls[in_index]) &&
+           IsPushButton(in_template.controls[in_index + 1]) &&
+           !IsDialogButton(in_template.controls[in_index + 1]);
+}
+
+// Controls in the template's order, top to bottom: a label stands left of the edit, list or combo that
+// follows it; a group box frames what follows it up to the next group box, a button bar or OK and Cancel;
+// a button bar is one row; OK and Cancel end the dialog on the right.
+void Render(VelmoDialogView* in_view, const VelmoDialogTemplate& in_template, void* in_opener)
+{
+    GtkWindow* parent = ParentWindow(in_opener);
     GtkWidget* dialog = gtk_dialog_new();
     in_view->m_dialog = dialog;
     gtk_window_set_title(GTK_WINDOW(dialog), in_template.caption ? in_template.caption : "");
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (nullptr != in_parent)
+    if (nullptr != parent)
     {
-        gtk_window_set_transient_for(GTK_WINDOW(dialog), in_parent);
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     }
     else
     {
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     }
-    GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-    gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid, TRUE, TRUE, 0);
+    Layout outer{NewGrid(), 0};
+    gtk_container_set_border_width(GTK_CONTAINER(outer.m_grid), 10);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), outer.m_grid, TRUE, TRUE, 0);
+    Layout group;
+    Layout* target = &outer;
     GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 6);
+    GtkWidget* bar = nullptr;
 
     GSList* radioGroup = nullptr;
-    int row = 0;
     GtkWidget* pendingLabel = nullptr;
     GtkWidget* defaultButton = nullptr;
+    const auto flushLabel = [&]
+    {
+        if (pendingLabel)
+            target->Row(pendingLabel);
+        pendingLabel = nullptr;
+    };
     for (int32_t index = 0; index < in_template.controlCount; ++index)
     {
         const VelmoDialogControl& control = in_template.controls[index];
         GtkWidget* widget = MakeWidget(in_view, control, &radioGroup);
         in_view->m_widgets[control.id] = widget;
         in_view->m_controls[control.id] = &control;
-        const bool isField = (VELMO_CONTROL_EDIT == control.kind) || (VELMO_CONTROL_LIST == control.kind);
+        if (VELMO_CONTROL_DEFAULT_BUTTON == control.kind)
+            defaultButton = widget;
+        if ((nullptr != bar) && IsPushButton(control) && !IsDialogButton(control))
+        {
+            gtk_container_add(GTK_CONTAINER(bar), widget);
+            continue;
+        }
+        bar = nullptr;
+        const bool isField = (VELMO_CONTROL_EDIT == control.kind) || (VELMO_CONTROL_LIST == control.kind) ||
+                             (VELMO_CONTROL_COMBO == control.kind);
         if (VELMO_CONTROL_LABEL == control.kind)
         {
-            if (pendingLabel)
-                gtk_grid_attach(GTK_GRID(grid), pendingLabel, 0, row++, 2, 1);
+            flushLabel();
             pendingLabel = widget;
             continue;
         }
         if (isField && pendingLabel)
         {
-            gtk_grid_attach(GTK_GRID(grid), pendingLabel, 0, row, 1, 1);
-            gtk_label_set_mnemonic_widget(GTK_LABEL(pendingLabel), widget);
-            gtk_grid_attach(GTK_GRID(grid), widget, 1, row++, 1, 1);
+            const auto combo = in_view->m_combos.find(control.id);
+            gtk_label_set_mnemonic_widget(
+                GTK_LABEL(pendingLabel), (in_view->m_combos.end() == combo) ? widget : combo->second.m_entry);
+            target->Pair(pendingLabel, widget);
             pendingLabel = nullptr;
             continue;
         }
-        if (pendingLabel)
+        flushLabel();
+        if (VELMO_CONTROL_GROUP == control.kind)
         {
-            gtk_grid_attach(GTK_GRID(grid), pendingLabel, 0, row++, 2, 1);
-            pendingLabel = nullptr;
+            outer.Row(widget);
+            group = Layout{NewGrid(), 0};
+            gtk_container_add(GTK_CONTAINER(widget), group.m_grid);
+            target = &group;
         }
-        if (((1 == control.id) || (ID_CANCEL == control.id)) &&
-            ((VELMO_CONTROL_BUTTON == control.kind) || (VELMO_CONTROL_DEFAULT_BUTTON == control.kind)))
+        else if (IsDialogButton(control))
         {
+            target = &outer;
             gtk_container_add(GTK_CONTAINER(buttons), widget);
+        }
+        else if (StartsButtonBar(in_template, index))
+        {
+            target = &outer;
+            bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+            gtk_box_set_homogeneous(GTK_BOX(bar), TRUE);
+            gtk_container_add(GTK_CONTAINER(bar), widget);
+            outer.Row(bar);
         }
         else if (VELMO_CONTROL_MULTILINE == control.kind)
         {
             GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(scrolled), 360);
+            gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scrolled), 180);
             gtk_container_add(GTK_CONTAINER(scrolled), widget);
             gtk_widget_set_vexpand(scrolled, TRUE);
-            gtk_grid_attach(GTK_GRID(grid), scrolled, 0, row++, 2, 1);
+            gtk_widget_set_hexpand(scrolled, TRUE);
+            target->Row(scrolled);
         }
         else
         {
-            gtk_grid_attach(GTK_GRID(grid), widget, 0, row++, 2, 1);
+            target->Row(widget);
         }
-        if (VELMO_CONTROL_DEFAULT_BUTTON == control.kind)
-            defaultButton = widget;
     }
-    if (pendingLabel)
-        gtk_grid_attach(GTK_GRID(grid), pendingLabel, 0, row++, 2, 1);
-    gtk_grid_attach(GTK_GRID(grid), buttons, 0, row, 2, 1);
+    flushLabel();
+    outer.Row(buttons);
     if (nullptr != defaultButton)
     {
         gtk_widget_set_can_default(defaultButton, TRUE);
         gtk_window_set_default(GTK_WINDOW(dialog), defaultButton);
+    }
+    GdkWindow* foreign = (nullptr == parent) ? ForeignParent(in_opener) : nullptr;
+    if (nullptr != foreign)
+    {
+        gtk_widget_realize(dialog);
+        gdk_window_set_transient_for(gtk_widget_get_window(dialog), foreign);
+        g_object_unref(foreign);
     }
     gtk_widget_show_all(dialog);
 }
@@ -459,7 +801,7 @@ int32_t RunModal(void* in_parent, const VelmoDialogTemplate* in_template,
     g_main_context_acquire(g_main_context_default());
     VelmoDialogView view;
     view.m_callbacks = in_callbacks;
-    Render(&view, *in_template, ParentWindow(in_parent));
+    Render(&view, *in_template, in_parent);
     s_shown.push_back(&view);
     in_callbacks->initialize(in_callbacks->context, &view, &Ops());
     while (!view.m_isEnded)

@@ -395,6 +395,8 @@ ConnectOutcome Connect(void* in_window, SQLUSMALLINT in_completion, const std::s
 
 // Set in a run of the test whose Driver Manager traces: the trace file's path.
 constexpr char TRACE_VARIABLE[] = "VELMO_ACCEPTANCE_DM_TRACE";
+// Set in a run of the test that loads GTK 2.
+constexpr char GTK2_VARIABLE[] = "VELMO_ACCEPTANCE_GTK2";
 
 // ---- The application's world: a test folder for the installer and the Driver Manager, the test server, and
 // the application's own window.
@@ -438,6 +440,18 @@ class GtkSetupAcceptanceTest : public ::testing::Test
     void SetUp() override { ASSERT_TRUE(s_isServerStarted); }
 
     static std::string Port() { return std::to_string(s_server->GetPort()); }
+
+    // The test run again in a process of its own with the variable assignment given: it must pass.
+    static void RunAgain(const std::string& in_test, const std::string& in_assignment)
+    {
+        const std::string output = s_environment->GetFolder() + "/" + in_test + ".txt";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string command = in_assignment + " '" + self + "' --gtest_filter=GtkSetupAcceptanceTest." +
+                                    in_test + " > '" + output + "' 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << Velmo::TestUtils::ReadWholeFile(output);
+        EXPECT_TRUE(Contains(Velmo::TestUtils::ReadWholeFile(output), "[  PASSED  ] 1 test"))
+            << Velmo::TestUtils::ReadWholeFile(output);
+    }
     static std::string ExportPath() { return s_environment->GetFolder() + "/exported.sdc"; }
 
     static std::string OdbcIni()
@@ -537,6 +551,34 @@ TEST_F(GtkSetupAcceptanceTest, PromptWithoutThePlugin)
     ASSERT_EQ(0, std::rename(aside.c_str(), plugin.c_str()));
     EXPECT_EQ(SQL_ERROR, outcome.m_result);
     EXPECT_EQ((std::vector<std::string>{"08001", "IM008"}), Sorted(outcome.m_states)) << outcome.m_messages;
+    EXPECT_EQ(SQL_SUCCESS, outcome.m_freeResult);
+}
+
+// SQL_DRIVER_COMPLETE in a process that has loaded GTK 2, which can't share it with the plug-in's GTK 3: the
+// connect's own error, then IM008, and no crash. Run in a process of its own, whose plug-in is not loaded
+// yet.
+TEST_F(GtkSetupAcceptanceTest, PromptWithGtk2Loaded)
+{
+    if (nullptr == std::getenv(GTK2_VARIABLE))
+    {
+        RunAgain("PromptWithGtk2Loaded", std::string(GTK2_VARIABLE) + "=1");
+        return;
+    }
+    void* gtk2 = ::dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(nullptr, gtk2) << ::dlerror();
+    s_environment->AddDsn("Gtk2", {}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    std::string caption;
+    const ConnectOutcome outcome = Connect(s_window, SQL_DRIVER_COMPLETE, "DSN=Gtk2", {}, caption);
+    EXPECT_EQ(SQL_ERROR, outcome.m_result);
+    EXPECT_EQ((std::vector<std::string>{"08001", "IM008"}), Sorted(outcome.m_states)) << outcome.m_messages;
+    // The connection's log tells why.
+    std::string logs;
+    for (const auto& entry : std::filesystem::directory_iterator(s_environment->GetFolder()))
+    {
+        if (".log" == entry.path().extension())
+            logs += Velmo::TestUtils::ReadWholeFile(entry.path().string());
+    }
+    EXPECT_TRUE(Contains(logs, "No dialog: the process has loaded libgtk-x11-2.0.so.0")) << logs;
     EXPECT_EQ(SQL_SUCCESS, outcome.m_freeResult);
 }
 
@@ -759,16 +801,8 @@ TEST_F(GtkSetupAcceptanceTest, PromptSetupConnectionLeavesNoTraceLine)
     const char* tracePath = std::getenv(TRACE_VARIABLE);
     if (nullptr == tracePath)
     {
-        const std::string trace = s_environment->GetFolder() + "/dm-trace.log";
-        const std::string output = s_environment->GetFolder() + "/traced-run.txt";
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const std::string command =
-            std::string(TRACE_VARIABLE) + "='" + trace + "' '" + self + "' " +
-            "--gtest_filter=GtkSetupAcceptanceTest.PromptSetupConnectionLeavesNoTraceLine > '" + output +
-            "' 2>&1";
-        EXPECT_EQ(0, std::system(command.c_str())) << Velmo::TestUtils::ReadWholeFile(output);
-        EXPECT_TRUE(Contains(Velmo::TestUtils::ReadWholeFile(output), "[  PASSED  ] 1 test"))
-            << Velmo::TestUtils::ReadWholeFile(output);
+        RunAgain("PromptSetupConnectionLeavesNoTraceLine",
+                 std::string(TRACE_VARIABLE) + "='" + s_environment->GetFolder() + "/dm-trace.log'");
         return;
     }
     s_environment->AddDsn("Traced", {}, OdbcTestEnvironment::SHIPPED_DRIVER);

@@ -13,6 +13,7 @@ packages=("$@")
   libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
   xdg-utils
   libdbd-odbc-perl
+  libgtk2.0-0
 )
 # Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

@@ -25,7 +25,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,13 +72,13 @@ void CollectNamed(GtkWidget* in_widget, std::map<std::string, GtkWidget*>& io_na
     const char* name = gtk_widget_get_name(in_widget);
     if ((nullptr != name) && (0 == std::string(name).rfind("control-", 0)))
         io_named[name] = in_widget;
+    // With the internal children: a combo's list lives in a popover, which its window holds as one.
     if (GTK_IS_CONTAINER(in_widget))
-    {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(in_widget));
-        for (GList* child = children; child; child = child->next)
-            CollectNamed(GTK_WIDGET(child->data), io_named);
-        g_list_free(children);
-    }
+        gtk_container_forall(
+            GTK_CONTAINER(in_widget),
+            +[](GtkWidget* in_child, gpointer io_map)
+            { CollectNamed(in_child, *static_cast<std::map<std::string, GtkWidget*>*>(io_map)); },
+            &io_named);
 }
 
 GtkWidget* Control(GtkWidget* in_root, int in_id, const std::string& in_part = std::string())
@@ -230,6 +233,42 @@ Step Press(int in_id)
     };
 }
 
+// The list of an editable combo opened with its button (the driver asks the server, then the list shows),
+// and the entry named picked from it; the opening must finish within the step.
+Step Pick(int in_id, const std::string& in_name)
+{
+    return [=](GtkWidget* in_dialog)
+    {
+        GtkWidget* button = Control(in_dialog, in_id, "-button");
+        GtkWidget* list = Control(in_dialog, in_id, "-list");
+        ASSERT_NE(nullptr, button) << in_id;
+        ASSERT_NE(nullptr, list) << in_id;
+        ASSERT_TRUE(gtk_widget_is_sensitive(button)) << in_id;
+        const gint64 start = g_get_monotonic_time();
+        gtk_button_clicked(GTK_BUTTON(button));
+        EXPECT_LT(g_get_monotonic_time() - start, G_GINT64_CONSTANT(20000000)) << "opening list " << in_id;
+        GtkListBoxRow* picked = nullptr;
+        WaitFor(
+            [&]
+            {
+                GList* rows = gtk_container_get_children(GTK_CONTAINER(list));
+                for (GList* row = rows; row && !picked; row = row->next)
+                {
+                    GtkWidget* label = gtk_bin_get_child(GTK_BIN(row->data));
+                    if (GTK_IS_LABEL(label) && (in_name == gtk_label_get_text(GTK_LABEL(label))))
+                        picked = GTK_LIST_BOX_ROW(row->data);
+                }
+                g_list_free(rows);
+                return nullptr != picked;
+            });
+        ASSERT_NE(nullptr, picked) << in_id << " has no " << in_name;
+        g_signal_emit_by_name(list, "row-activated", picked);
+        GtkWidget* entry = Control(in_dialog, in_id, "-entry");
+        ASSERT_NE(nullptr, entry) << in_id;
+        EXPECT_EQ(in_name, gtk_entry_get_text(GTK_ENTRY(entry))) << in_id;
+    };
+}
+
 Step Choose(int in_id, int in_index)
 {
     return [=](GtkWidget* in_dialog)
@@ -294,6 +333,71 @@ Step Picture(const std::string& in_name)
     };
 }
 
+// ---- Prompting at SQLDriverConnect
+struct ConnectOutcome
+{
+    SQLRETURN m_result = SQL_ERROR;
+    std::string m_output;
+    std::vector<std::string> m_states;
+    std::string m_messages;
+    SQLRETURN m_freeResult = SQL_ERROR;
+};
+
+// The states of a connection's records, in order of name: the driver posts the connect's own error before
+// IM008, and unixODBC hands the driver's records back last first.
+std::vector<std::string> Sorted(std::vector<std::string> in_states)
+{
+    std::sort(in_states.begin(), in_states.end());
+    return in_states;
+}
+
+// SQLDriverConnect through the Driver Manager with the window and completion, the steps played meanwhile.
+ConnectOutcome Connect(void* in_window, SQLUSMALLINT in_completion, const std::string& in_connectionString,
+                       std::vector<Step> in_steps, std::string& out_caption)
+{
+    ConnectOutcome outcome;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
+    EXPECT_EQ(SQL_SUCCESS, SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+    EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection));
+    SQLCHAR output[1024] = {0};
+    SQLSMALLINT outputLength = 0;
+    std::string input = in_connectionString;
+    outcome.m_result =
+        WithSteps(std::move(in_steps), out_caption,
+                  [&]
+                  {
+                      return SQLDriverConnect(connection, static_cast<SQLHWND>(in_window),
+                                              reinterpret_cast<SQLCHAR*>(input.data()), SQL_NTS, output,
+                                              sizeof(output), &outputLength, in_completion);
+                  });
+    outcome.m_output = reinterpret_cast<const char*>(output);
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {0};
+    SQLSMALLINT messageLength = 0;
+    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRec(
+             SQL_HANDLE_DBC, connection, record, state, &native, message, sizeof(message), &messageLength));
+         ++record)
+    {
+        outcome.m_states.push_back(reinterpret_cast<const char*>(state));
+        outcome.m_messages += std::string(reinterpret_cast<const char*>(message)) + "\n";
+    }
+    if (SQL_SUCCEEDED(outcome.m_result))
+        SQLDisconnect(connection);
+    // The connection is still allocated after a cancelled prompt.
+    outcome.m_freeResult = SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return outcome;
+}
+
+// Set in a run of the test whose Driver Manager traces: the trace file's path.
+constexpr char TRACE_VARIABLE[] = "VELMO_ACCEPTANCE_DM_TRACE";
+// Set in a run of the test that loads GTK 2.
+constexpr char GTK2_VARIABLE[] = "VELMO_ACCEPTANCE_GTK2";
+
 // ---- The application's world: a test folder for the installer and the Driver Manager, the test server, and
 // the application's own window.
 class GtkSetupAcceptanceTest : public ::testing::Test
@@ -303,6 +407,16 @@ class GtkSetupAcceptanceTest : public ::testing::Test
     {
         s_environment = new OdbcTestEnvironment(ShippedDriver{});
         const std::string folder = s_environment->GetFolder();
+        // The Driver Manager's trace, on from the start where asked.
+        if (const char* trace = std::getenv(TRACE_VARIABLE))
+        {
+            const std::string odbcinst = folder + "/odbcinst.ini";
+            const std::string kept = Velmo::TestUtils::ReadWholeFile(odbcinst);
+            FILE* file = std::fopen(odbcinst.c_str(), "w");
+            ASSERT_NE(nullptr, file);
+            std::fputs(("[ODBC]\nTrace=Yes\nTraceFile=" + std::string(trace) + "\n\n" + kept).c_str(), file);
+            std::fclose(file);
+        }
         // This process is the client: the installer and the driver read these.
         ::setenv("ODBCSYSINI", folder.c_str(), 1);
         ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
@@ -326,6 +440,18 @@ class GtkSetupAcceptanceTest : public ::testing::Test
     void SetUp() override { ASSERT_TRUE(s_isServerStarted); }
 
     static std::string Port() { return std::to_string(s_server->GetPort()); }
+
+    // The test run again in a process of its own with the variable assignment given: it must pass.
+    static void RunAgain(const std::string& in_test, const std::string& in_assignment)
+    {
+        const std::string output = s_environment->GetFolder() + "/" + in_test + ".txt";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string command = in_assignment + " '" + self + "' --gtest_filter=GtkSetupAcceptanceTest." +
+                                    in_test + " > '" + output + "' 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << Velmo::TestUtils::ReadWholeFile(output);
+        EXPECT_TRUE(Contains(Velmo::TestUtils::ReadWholeFile(output), "[  PASSED  ] 1 test"))
+            << Velmo::TestUtils::ReadWholeFile(output);
+    }
     static std::string ExportPath() { return s_environment->GetFolder() + "/exported.sdc"; }
 
     static std::string OdbcIni()
@@ -406,6 +532,56 @@ VelmoTest::TrinoTestServer* GtkSetupAcceptanceTest::s_server = nullptr;
 bool GtkSetupAcceptanceTest::s_isServerStarted = false;
 GtkWidget* GtkSetupAcceptanceTest::s_window = nullptr;
 
+// SQL_DRIVER_COMPLETE with a window and a display but no plug-in beside the driver: the connect's own error,
+// then IM008, no hang. Runs before the tests that load the plug-in (once loaded it stays for the process).
+TEST_F(GtkSetupAcceptanceTest, PromptWithoutThePlugin)
+{
+    const std::string plugin = s_environment->GetFolder() + "/lib/libvelmodialogs.so";
+    void* loaded = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (nullptr != loaded)
+    {
+        ::dlclose(loaded);
+        GTEST_SKIP() << "the plug-in is loaded in this process already";
+    }
+    s_environment->AddDsn("NoPlugin", {}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    const std::string aside = plugin + ".aside";
+    ASSERT_EQ(0, std::rename(plugin.c_str(), aside.c_str()));
+    std::string caption;
+    const ConnectOutcome outcome = Connect(s_window, SQL_DRIVER_COMPLETE, "DSN=NoPlugin", {}, caption);
+    ASSERT_EQ(0, std::rename(aside.c_str(), plugin.c_str()));
+    EXPECT_EQ(SQL_ERROR, outcome.m_result);
+    EXPECT_EQ((std::vector<std::string>{"08001", "IM008"}), Sorted(outcome.m_states)) << outcome.m_messages;
+    EXPECT_EQ(SQL_SUCCESS, outcome.m_freeResult);
+}
+
+// SQL_DRIVER_COMPLETE in a process that has loaded GTK 2, which can't share it with the plug-in's GTK 3: the
+// connect's own error, then IM008, and no crash. Run in a process of its own, whose plug-in is not loaded
+// yet.
+TEST_F(GtkSetupAcceptanceTest, PromptWithGtk2Loaded)
+{
+    if (nullptr == std::getenv(GTK2_VARIABLE))
+    {
+        RunAgain("PromptWithGtk2Loaded", std::string(GTK2_VARIABLE) + "=1");
+        return;
+    }
+    void* gtk2 = ::dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(nullptr, gtk2) << ::dlerror();
+    s_environment->AddDsn("Gtk2", {}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    std::string caption;
+    const ConnectOutcome outcome = Connect(s_window, SQL_DRIVER_COMPLETE, "DSN=Gtk2", {}, caption);
+    EXPECT_EQ(SQL_ERROR, outcome.m_result);
+    EXPECT_EQ((std::vector<std::string>{"08001", "IM008"}), Sorted(outcome.m_states)) << outcome.m_messages;
+    // The connection's log tells why.
+    std::string logs;
+    for (const auto& entry : std::filesystem::directory_iterator(s_environment->GetFolder()))
+    {
+        if (".log" == entry.path().extension())
+            logs += Velmo::TestUtils::ReadWholeFile(entry.path().string());
+    }
+    EXPECT_TRUE(Contains(logs, "No dialog: the process has loaded libgtk-x11-2.0.so.0")) << logs;
+    EXPECT_EQ(SQL_SUCCESS, outcome.m_freeResult);
+}
+
 TEST_F(GtkSetupAcceptanceTest, AddADataSourceWithTheMainDialog)
 {
     std::string error;
@@ -414,8 +590,8 @@ TEST_F(GtkSetupAcceptanceTest, AddADataSourceWithTheMainDialog)
     const BOOL result = WithSteps(
         {Picture("setup-01-first"), Type(ID_DSN, "Sales"), Type(ID_DESCRIPTION, "The sales server"),
          Type(ID_HOST, "127.0.0.1"), Type(ID_PORT, Port()), Picture("setup-02-typed"),
-         // Typed into the editable combos: the driver can't list the server's catalogs yet.
-         Type(ID_CATALOG, "tpch"), Type(ID_SCHEMA, "tiny"), Picture("setup-03-catalog"),
+         // Picked from the lists the server gave.
+         Pick(ID_CATALOG, "tpch"), Pick(ID_SCHEMA, "tiny"), Picture("setup-03-catalog"),
          // Test: the result dialog opens over the main dialog.
          Press(ID_TEST),
          [&](GtkWidget* in_dialog)
@@ -577,89 +753,73 @@ TEST_F(GtkSetupAcceptanceTest, ConfigDSNWithAWindowAndNoDisplay)
     EXPECT_EQ(display, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
 }
 
-// ---- Prompting at SQLDriverConnect
-struct ConnectOutcome
-{
-    SQLRETURN m_result = SQL_ERROR;
-    std::string m_output;
-    std::vector<std::string> m_states;
-    std::string m_messages;
-    SQLRETURN m_freeResult = SQL_ERROR;
-};
-
-// SQLDriverConnect through the Driver Manager with the window and completion, the steps played meanwhile.
-ConnectOutcome Connect(void* in_window, SQLUSMALLINT in_completion, const std::string& in_connectionString,
-                       std::vector<Step> in_steps, std::string& out_caption)
-{
-    ConnectOutcome outcome;
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment));
-    EXPECT_EQ(SQL_SUCCESS, SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
-                                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-    EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection));
-    SQLCHAR output[1024] = {0};
-    SQLSMALLINT outputLength = 0;
-    std::string input = in_connectionString;
-    outcome.m_result =
-        WithSteps(std::move(in_steps), out_caption,
-                  [&]
-                  {
-                      return SQLDriverConnect(connection, static_cast<SQLHWND>(in_window),
-                                              reinterpret_cast<SQLCHAR*>(input.data()), SQL_NTS, output,
-                                              sizeof(output), &outputLength, in_completion);
-                  });
-    outcome.m_output = reinterpret_cast<const char*>(output);
-    SQLCHAR state[6] = {0};
-    SQLINTEGER native = 0;
-    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {0};
-    SQLSMALLINT messageLength = 0;
-    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRec(
-             SQL_HANDLE_DBC, connection, record, state, &native, message, sizeof(message), &messageLength));
-         ++record)
-    {
-        outcome.m_states.push_back(reinterpret_cast<const char*>(state));
-        outcome.m_messages += std::string(reinterpret_cast<const char*>(message)) + "\n";
-    }
-    if (SQL_SUCCEEDED(outcome.m_result))
-        SQLDisconnect(connection);
-    // The connection is still allocated after a cancelled prompt.
-    outcome.m_freeResult = SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return outcome;
-}
-
 TEST_F(GtkSetupAcceptanceTest, PromptingAtDriverConnect)
 {
     s_environment->AddDsn("NoHost", {"UID=ann"}, OdbcTestEnvironment::SHIPPED_DRIVER);
-    // SQL_DRIVER_COMPLETE and SQL_DRIVER_COMPLETE_REQUIRED join this table once the Trino connection reports
-    // a missing Host as a required setting (today the connect fails with 28000 before any prompt).
+    // Without Host the connection reports it as a required setting: the completions that prompt for what
+    // is missing open the dialog as the one that always prompts does.
     const struct
     {
         const char* m_name;
         SQLUSMALLINT m_completion;
-    } completions[] = {{"prompt", SQL_DRIVER_PROMPT}};
+    } completions[] = {{"prompt", SQL_DRIVER_PROMPT},
+                       {"complete", SQL_DRIVER_COMPLETE},
+                       {"complete-required", SQL_DRIVER_COMPLETE_REQUIRED}};
     for (const auto& entry : completions)
     {
         std::string caption;
+        // The Catalog list opened during the prompt: its set-up connection is made while the prompting
+        // connect is in progress, and finishes.
         const ConnectOutcome connected =
             Connect(s_window, entry.m_completion, "DSN=NoHost",
                     {Picture(std::string("prompt-") + entry.m_name + "-first"), Type(ID_HOST, "127.0.0.1"),
-                     Type(ID_PORT, Port()), Type(ID_CATALOG, "system"),
+                     Type(ID_PORT, Port()), Pick(ID_CATALOG, "system"),
                      Picture(std::string("prompt-") + entry.m_name + "-filled"), Press(ID_OK)},
                     caption);
         EXPECT_TRUE(Contains(caption, "Connection Dialog")) << entry.m_name << ": " << caption;
         EXPECT_TRUE(SQL_SUCCEEDED(connected.m_result)) << entry.m_name << ": " << connected.m_messages;
         EXPECT_TRUE(Contains(connected.m_output, "Host=127.0.0.1")) << connected.m_output;
         EXPECT_TRUE(Contains(connected.m_output, "Port=" + Port())) << connected.m_output;
+        EXPECT_TRUE(Contains(connected.m_output, "Catalog=system")) << connected.m_output;
         EXPECT_EQ(SQL_SUCCESS, connected.m_freeResult);
 
         const ConnectOutcome cancelled =
             Connect(s_window, entry.m_completion, "DSN=NoHost",
                     {Picture(std::string("prompt-") + entry.m_name + "-cancel"), Press(2)}, caption);
+        EXPECT_TRUE(Contains(caption, "Connection Dialog")) << entry.m_name << ": " << caption;
         EXPECT_EQ(SQL_NO_DATA, cancelled.m_result) << entry.m_name;
         EXPECT_EQ(SQL_SUCCESS, cancelled.m_freeResult) << entry.m_name;
     }
+}
+
+// With the Driver Manager's trace on, a prompt's set-up connection (the Catalog and Schema lists) calls the
+// driver's own functions, not the Driver Manager's: the trace holds the application's calls only. unixODBC
+// reads its trace switch once per process for a while, so the test runs again in a process whose
+// odbcinst.ini turns the trace on from the start.
+TEST_F(GtkSetupAcceptanceTest, PromptSetupConnectionLeavesNoTraceLine)
+{
+    const char* tracePath = std::getenv(TRACE_VARIABLE);
+    if (nullptr == tracePath)
+    {
+        RunAgain("PromptSetupConnectionLeavesNoTraceLine",
+                 std::string(TRACE_VARIABLE) + "='" + s_environment->GetFolder() + "/dm-trace.log'");
+        return;
+    }
+    s_environment->AddDsn("Traced", {}, OdbcTestEnvironment::SHIPPED_DRIVER);
+    std::string caption;
+    const ConnectOutcome connected =
+        Connect(s_window, SQL_DRIVER_PROMPT, "DSN=Traced",
+                {Type(ID_HOST, "127.0.0.1"), Type(ID_PORT, Port()), Pick(ID_CATALOG, "tpch"),
+                 Pick(ID_SCHEMA, "tiny"), Press(ID_OK)},
+                caption);
+    EXPECT_TRUE(SQL_SUCCEEDED(connected.m_result)) << connected.m_messages;
+    EXPECT_TRUE(Contains(connected.m_output, "Schema=tiny")) << connected.m_output;
+    const std::string trace = Velmo::TestUtils::ReadWholeFile(tracePath);
+    // The trace is on: the application's connect is in it.
+    EXPECT_TRUE(Contains(trace, "SQLDriverConnect")) << trace;
+    // The set-up connection's connect and catalog queries are not.
+    for (const char* name : {"SQLDriverConnectW", "SQLTables", "SQLGetData", "SQLFetch", "SQLExecDirect"})
+        EXPECT_FALSE(Contains(trace, name)) << name << "\n" << trace;
 }
 
 // A prompt that can't show a dialog: an error, no hang.
@@ -678,5 +838,17 @@ TEST_F(GtkSetupAcceptanceTest, PromptWithoutAWindowOrADisplay)
     ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(SQL_ERROR, noDisplay.m_result);
     EXPECT_EQ(std::vector<std::string>{"IM008"}, noDisplay.m_states) << noDisplay.m_messages;
+
+    // SQL_DRIVER_COMPLETE without a way to prompt: the connect's own error (no Host), then IM008.
+    const std::vector<std::string> expected{"08001", "IM008"};
+    const ConnectOutcome completeNoWindow = Connect(nullptr, SQL_DRIVER_COMPLETE, "DSN=NoHost2", {}, caption);
+    EXPECT_EQ(SQL_ERROR, completeNoWindow.m_result);
+    EXPECT_EQ(expected, Sorted(completeNoWindow.m_states)) << completeNoWindow.m_messages;
+    ::unsetenv("DISPLAY");
+    const ConnectOutcome completeNoDisplay =
+        Connect(s_window, SQL_DRIVER_COMPLETE, "DSN=NoHost2", {}, caption);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(SQL_ERROR, completeNoDisplay.m_result);
+    EXPECT_EQ(expected, Sorted(completeNoDisplay.m_states)) << completeNoDisplay.m_messages;
 }
 } // namespace

@@ -14,8 +14,11 @@
 #include "Tools/Memory.h"
 #include "Tools/Trace.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace Velmo::DSI
@@ -275,5 +278,28 @@ bool DSITypeUtilities::OutputConvertedStringData(const void* in_bytes, std::uint
         return false;
     }
     return ConvertPiece(in_bytes, in_length, in_sourceEncoding, target, io_data, offset, in_maxSize);
+}
+bool DSITypeUtilities::OutputIntegerData(std::int64_t in_value, Support::SqlData* io_data)
+{
+    io_data->SetNull(false);
+    const auto put = [io_data](auto in_narrowed)
+    { std::memcpy(io_data->GetBuffer(), &in_narrowed, sizeof(in_narrowed)); };
+    switch (io_data->GetMetadata()->GetSqlType())
+    {
+    case SQL_BIT:
+    case SQL_TINYINT:
+        put(static_cast<std::int8_t>(in_value));
+        break;
+    case SQL_SMALLINT:
+        put(static_cast<std::int16_t>(in_value));
+        break;
+    case SQL_INTEGER:
+        put(static_cast<std::int32_t>(in_value));
+        break;
+    default:
+        put(in_value);
+        break;
+    }
+    return false;
 }
 } // namespace Velmo::DSI

@@ -45,5 +45,9 @@ class DSITypeUtilities
     static bool OutputConvertedStringData(const void* in_bytes, std::uint32_t in_length,
                                           Support::EncodingType in_sourceEncoding, Support::SqlData* io_data,
                                           std::intptr_t in_offset, std::intptr_t in_maxSize);
+
+    // An integer in the width of the data's SQL type: BIT and TINYINT 8 bits, SMALLINT 16, INTEGER 32, any
+    // other 64. False: nothing more to read.
+    static bool OutputIntegerData(std::int64_t in_value, Support::SqlData* io_data);
 };
 } // namespace Velmo::DSI

@@ -7,6 +7,7 @@
 #include "DSI/Client/IQueryExecutor.h"
 #include "DSI/Client/IResult.h"
 #include "DSI/Client/IResults.h"
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "DataEngine/PRStatement.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -379,33 +380,7 @@ void PRQueryMetadataSource::CloseCursor()
 
 bool PRQueryMetadataSource::PutInteger(std::int64_t in_value, Support::SqlData* io_data)
 {
-    io_data->SetNull(false);
-    switch (io_data->GetMetadata()->GetSqlType())
-    {
-    case SQL_BIT:
-    case SQL_TINYINT:
-    {
-        const auto value = static_cast<std::int8_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    case SQL_SMALLINT:
-    {
-        const auto value = static_cast<std::int16_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    case SQL_INTEGER:
-    {
-        const auto value = static_cast<std::int32_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    default:
-        std::memcpy(io_data->GetBuffer(), &in_value, sizeof(in_value));
-        break;
-    }
-    return false;
+    return DSI::DSITypeUtilities::OutputIntegerData(in_value, io_data);
 }
 
 bool PRQueryMetadataSource::PutNull(Support::SqlData* io_data)

@@ -217,33 +217,7 @@ namespace
 // An integer into a holder of the output column's integer type.
 bool WriteInteger(std::int32_t in_value, Support::SqlData* io_data)
 {
-    io_data->SetNull(false);
-    switch (io_data->GetMetadata()->GetSqlType())
-    {
-    case SQL_BIT:
-    case SQL_TINYINT:
-    {
-        const auto value = static_cast<std::int8_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    case SQL_SMALLINT:
-    {
-        const auto value = static_cast<std::int16_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    case SQL_BIGINT:
-    {
-        const auto value = static_cast<std::int64_t>(in_value);
-        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
-        break;
-    }
-    default:
-        std::memcpy(io_data->GetBuffer(), &in_value, sizeof(in_value));
-        break;
-    }
-    return false;
+    return DSI::DSITypeUtilities::OutputIntegerData(in_value, io_data);
 }
 
 bool WriteNull(Support::SqlData* io_data)

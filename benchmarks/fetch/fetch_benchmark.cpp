@@ -306,16 +306,31 @@ int main(int argc, char** argv)
     Outcome floor;
     Outcome driver;
     Outcome node;
-    // The floor twice: the first run also warms the server's result cache.
+    // A warm-up run of each (it also fills the server's result cache), then the floor and the driver in turn,
+    // each figure the best of its runs: one run takes a fraction of a second, where the machine's other work
+    // weighs on a single figure.
+    constexpr int RUNS = 7;
     Outcome warmUp;
-    bool ok =
-        RunFloor(argv[2], sql, warmUp) && RunFloor(argv[2], sql, floor) && RunDriver(argv[1], sql, driver);
+    bool ok = RunFloor(argv[2], sql, warmUp) && RunDriver(argv[1], sql, warmUp);
+    for (int run = 0; ok && (run < RUNS); ++run)
+    {
+        Outcome floorRun;
+        Outcome driverRun;
+        ok = RunFloor(argv[2], sql, floorRun) && RunDriver(argv[1], sql, driverRun);
+        if (ok && ((0 == run) || (floorRun.m_seconds < floor.m_seconds)))
+            floor = floorRun;
+        if (ok && ((0 == run) || (driverRun.m_seconds < driver.m_seconds)))
+            driver = driverRun;
+        // Every run must give the checksum of the runs before it.
+        ok = ok && (floorRun.m_checksum == floor.m_checksum) && (driverRun.m_checksum == driver.m_checksum);
+    }
     const bool hasNode = ok && (argc > 4);
     if (hasNode)
         ok = RunNode(argv[4], argv[2], sql, node);
     // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded.
     if (!ok)
         return 1;
+    std::printf("floor and driver: the best of %d runs each, taken in turn\n", RUNS);
     Print("floor", floor, floor);
     Print("driver", driver, floor);
     if (hasNode)

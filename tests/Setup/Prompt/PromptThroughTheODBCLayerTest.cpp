@@ -1,8 +1,8 @@
 // A driver connect that prompts, in process: the ODBC layer over the Trino driver and its set-up (as in the
 // driver library), a scripted dialog host, and the test server. The connection dialog completes the settings
 // and its Catalog list opens its own set-up connection while the prompting connect runs; Cancel is
-// SQL_NO_DATA; no window, or a dialog the host could not make, is IM008. (The lists themselves wait for the
-// Trino driver's catalog functions; their reading is tested over the test driver in PRSetupConnectionTest.)
+// SQL_NO_DATA; no window, or a dialog the host could not make, is IM008. The set-up connection's lists come
+// from the server whole (NULLs are tested over the test driver in PRSetupConnectionTest).
 
 #include "Setup/PRMainDialog.h"
 #include "Setup/PRSetupConnection.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,21 @@ TEST_F(PromptThroughTheODBCLayerTest, NoWindowOrADialogThatCantBeMadeIsIM008)
     ASSERT_FALSE(records.empty());
     EXPECT_EQ("IM008", records.back().substr(0, 5)) << ::testing::PrintToString(records);
     EXPECT_NE(std::string::npos, records.back().find("could not be created")) << records.back();
+}
+// The set-up connection over the Trino driver: a catalog name of 600 characters, longer than the list's read
+// buffer, comes whole, beside the seed's catalogs.
+TEST_F(PromptThroughTheODBCLayerTest, TheSetupConnectionListsLongCatalogNamesWhole)
+{
+    const std::string long600(600, 'n');
+    ASSERT_TRUE(m_server.Configure("{\"extra_catalogs\": [\"" + long600 + "\"]}"));
+    PRSetupConnection connection;
+    connection.Connect(W(("DRIVER={Quintaris};UID=alice;Host=127.0.0.1;Port=" + Port()).c_str()));
+    std::vector<std::string> catalogs;
+    for (const velmo_wstring& name : connection.GetCatalogs())
+        catalogs.push_back(name.GetAsUTF8());
+    connection.Close();
+    EXPECT_NE(catalogs.end(), std::find(catalogs.begin(), catalogs.end(), long600));
+    EXPECT_NE(catalogs.end(), std::find(catalogs.begin(), catalogs.end(), "tpch"));
 }
 } // namespace
 } // namespace Velmo::Ravori::SetupTest

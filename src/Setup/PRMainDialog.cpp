@@ -570,40 +570,41 @@ void PRMainDialog::DoTestAction(IDSDialogView& io_view)
     m_model.RestorePlainCredentials();
 }
 
+std::vector<velmo_wstring> PRMainDialog::QueryNames(bool in_isCatalogList)
+{
+    // The catalog list connects without a catalog, both lists without a schema, so that the connection is not
+    // refused for one the server lacks; the kept values go back on every way out.
+    struct KeptValues
+    {
+        PRDSNConfiguration& m_model;
+        const velmo_wstring m_catalog = m_model.GetCatalog();
+        const velmo_wstring m_schema = m_model.GetSchema();
+        ~KeptValues()
+        {
+            m_model.SetCatalog(m_catalog);
+            m_model.SetSchema(m_schema);
+        }
+    } kept{m_model};
+    ConnectionScope scope(m_connection);
+    if (in_isCatalogList)
+        m_model.SetCatalog(velmo_wstring(""));
+    m_model.SetSchema(velmo_wstring(""));
+    m_connection.Connect(m_model.GetConnectionString());
+    return in_isCatalogList ? m_connection.GetCatalogs() : m_connection.GetSchemas();
+}
+
 void PRMainDialog::FillCatalogList(IDSDialogView& io_view)
 {
     if (!m_isSettingsChanged)
         return;
     BusyCursor cursor;
     SaveSettings(io_view);
-    const velmo_wstring catalog = m_model.GetCatalog();
-    const velmo_wstring schema = m_model.GetSchema();
-    std::vector<velmo_wstring> names;
-    {
-        ConnectionScope scope(m_connection);
-        // Empty values, so that the connection is not refused for a catalog or schema the server lacks; the
-        // kept ones go back on every way out.
-        m_model.SetCatalog(velmo_wstring(""));
-        m_model.SetSchema(velmo_wstring(""));
-        try
-        {
-            m_connection.Connect(m_model.GetConnectionString());
-            names = m_connection.GetCatalogs();
-        }
-        catch (...)
-        {
-            m_model.SetCatalog(catalog);
-            m_model.SetSchema(schema);
-            throw;
-        }
-        m_model.SetCatalog(catalog);
-        m_model.SetSchema(schema);
-    }
+    const std::vector<velmo_wstring> names = QueryNames(true);
     io_view.ResetList(ID_CATALOG);
     for (const velmo_wstring& name : names)
         io_view.AddListItem(ID_CATALOG, name);
     // The field keeps what the user typed.
-    io_view.SetText(ID_CATALOG, catalog);
+    io_view.SetText(ID_CATALOG, m_model.GetCatalog());
     m_isSettingsChanged = false;
 }
 
@@ -613,27 +614,11 @@ void PRMainDialog::FillSchemaList(IDSDialogView& io_view)
         return;
     BusyCursor cursor;
     SaveSettings(io_view);
-    const velmo_wstring schema = m_model.GetSchema();
-    std::vector<velmo_wstring> names;
-    {
-        ConnectionScope scope(m_connection);
-        m_model.SetSchema(velmo_wstring(""));
-        try
-        {
-            m_connection.Connect(m_model.GetConnectionString());
-            names = m_connection.GetSchemas();
-        }
-        catch (...)
-        {
-            m_model.SetSchema(schema);
-            throw;
-        }
-        m_model.SetSchema(schema);
-    }
+    const std::vector<velmo_wstring> names = QueryNames(false);
     io_view.ResetList(ID_SCHEMA);
     for (const velmo_wstring& name : names)
         io_view.AddListItem(ID_SCHEMA, name);
-    io_view.SetText(ID_SCHEMA, schema);
+    io_view.SetText(ID_SCHEMA, m_model.GetSchema());
     m_isCatalogChanged = false;
 }
 

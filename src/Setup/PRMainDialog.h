@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Velmo::DriverSupport
 {
@@ -100,6 +101,8 @@ class PRMainDialog : public DriverSupport::IDSDialogPresenter
     void SaveSettings(DriverSupport::IDSDialogView& io_view);
     void DoOkAction(DriverSupport::IDSDialogView& io_view);
     void DoTestAction(DriverSupport::IDSDialogView& io_view);
+    // Connects with the model's settings and reads the catalogs, or the schemas of the model's catalog.
+    std::vector<Support::velmo_wstring> QueryNames(bool in_isCatalogList);
     void FillCatalogList(DriverSupport::IDSDialogView& io_view);
     void FillSchemaList(DriverSupport::IDSDialogView& io_view);
     // The selected authentication type's name, trimmed; empty when none is selected.

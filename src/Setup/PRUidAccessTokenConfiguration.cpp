@@ -1,6 +1,5 @@
 #include "Setup/PRUidAccessTokenConfiguration.h"
 
-#include "DriverSupport/Core/DSEncryptionUtils.h"
 #include "DriverSupport/Resources/Dialogs/DSEncryptedConfiguration.h"
 #include "DriverSupport/Core/DSErrors.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -131,35 +130,17 @@ void PRUidAccessTokenConfiguration::FinalizeBeforeSave()
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FinalizeBeforeSave");
     if (!IsAddOrConfig(m_requestType))
         return;
-    const velmo_wstring plainKey = Key(m_settings.m_passwordKey);
-    const velmo_wstring encryptedKey = Key(m_settings.m_encryptedPasswordKey);
-    if (!m_isEncryptAccessToken)
-    {
-        m_configMap->erase(encryptedKey);
-        return;
-    }
-    const auto plain = m_configMap->find(plainKey);
-    if (m_configMap->end() == plain)
-        return;
-    std::string encrypted;
-    DriverSupport::DSEncryptionUtils::EncryptValue(encrypted, m_settings.m_encryptionOptions,
-                                                   plain->second.GetAsUTF8(), m_isDPAPIEncryptForAllUsers);
-    m_configMap->erase(plain);
-    (*m_configMap)[encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
+    DriverSupport::StoreEncryptedSecret(*m_configMap, Key(m_settings.m_passwordKey),
+                                        Key(m_settings.m_encryptedPasswordKey), m_settings.m_encryptionOptions,
+                                        m_isEncryptAccessToken, m_isDPAPIEncryptForAllUsers);
 }
 
 velmo_wstring PRUidAccessTokenConfiguration::GetAccessTokenNotSavedMessage() const
 {
     if (m_isEncryptAccessToken || !IsAddOrConfig(m_requestType))
         return velmo_wstring("");
-    const std::string key = Key(m_settings.m_passwordKey).GetAsUTF8();
-    return velmo_wstring::FromUTF8(
-        ("The value of the " + key +
-         " configuration is not being saved. To save an encrypted version of the " + key +
-         " configuration value, you must select one of the encryption options." +
-         " You can access the encryption options by going to the " + m_parentDlgName.GetAsUTF8() +
-         " and selecting the " + m_encryptionOptionsButtonName.GetAsUTF8() + ".")
-            .c_str());
+    return DriverSupport::SecretNotSavedMessage(Key(m_settings.m_passwordKey), m_parentDlgName,
+                                                m_encryptionOptionsButtonName);
 }
 
 void PRUidAccessTokenConfiguration::ShowAccessTokenNotSavedInfoMsg(DriverSupport::DSWindowHandle in_parent)

@@ -15,6 +15,7 @@
 #include "Setup/PRSetupConnection.h"
 #include "Setup/PRSSLDialog.h"
 #include "Setup/SetupTestFixture.h"
+#include "Setup/Gtk/GtkPicture.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -323,34 +324,7 @@ Step Picture(const std::string& in_name)
                 gtk_main_iteration_do(FALSE);
             g_usleep(10000);
         }
-        const int width = gtk_widget_get_allocated_width(in_dialog);
-        const int height = gtk_widget_get_allocated_height(in_dialog);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(in_dialog, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        std::filesystem::create_directories(VELMO_GTK_ARTEFACTS);
-        const std::string path = std::string(VELMO_GTK_ARTEFACTS) + "/" + in_name + ".png";
-        EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(surface, path.c_str()));
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        bool isOneColour = true;
-        for (int y = 0; (y < height) && isOneColour; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                if (0 != std::memcmp(data + y * stride + x * 4, data, 4))
-                {
-                    isOneColour = false;
-                    break;
-                }
-            }
-        }
-        cairo_surface_destroy(surface);
-        EXPECT_GT(width, 100) << in_name;
-        EXPECT_GT(height, 60) << in_name;
-        EXPECT_FALSE(isOneColour) << in_name;
+        const std::string path = VelmoTest::KeepDialogPicture(in_dialog, in_name);
         EXPECT_GT(std::filesystem::file_size(path), 1000U) << in_name;
     };
 }

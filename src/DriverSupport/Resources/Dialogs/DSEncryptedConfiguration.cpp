@@ -115,6 +115,36 @@ DSLoadedSecret LoadEncryptedSecret(DSSettingsMap& io_map, const velmo_wstring& i
     return loaded;
 }
 
+void StoreEncryptedSecret(DSSettingsMap& io_map, const velmo_wstring& in_plainKey,
+                          const velmo_wstring& in_encryptedKey, const DSEncryptionOptions& in_options,
+                          bool in_isEncrypted, bool in_isForAllUsers)
+{
+    if (!in_isEncrypted)
+    {
+        io_map.erase(in_encryptedKey);
+        return;
+    }
+    const auto plain = io_map.find(in_plainKey);
+    if (io_map.end() == plain)
+        return;
+    std::string encrypted;
+    DSEncryptionUtils::EncryptValue(encrypted, in_options, plain->second.GetAsUTF8(), in_isForAllUsers);
+    io_map.erase(plain);
+    io_map[in_encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
+}
+
+velmo_wstring SecretNotSavedMessage(const velmo_wstring& in_key, const velmo_wstring& in_parentDialogName,
+                                    const velmo_wstring& in_optionsButtonName)
+{
+    const std::string key = in_key.GetAsUTF8();
+    return velmo_wstring::FromUTF8(
+        ("The value of the " + key + " configuration is not being saved. To save an encrypted version of the " +
+         key + " configuration value, you must select one of the encryption options." +
+         " You can access the encryption options by going to the " + in_parentDialogName.GetAsUTF8() +
+         " and selecting the " + in_optionsButtonName.GetAsUTF8() + ".")
+            .c_str());
+}
+
 void DSEncryptedConfiguration::InitializeAfterLoad()
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "InitializeAfterLoad");
@@ -135,19 +165,8 @@ void DSEncryptedConfiguration::FinalizeBeforeSave()
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FinalizeBeforeSave");
     if (!IsAddOrConfig(m_configType))
         return;
-    if (m_isEncryptConfigVal)
-    {
-        const auto plain = m_configMap->find(m_plainKey);
-        if (m_configMap->end() == plain)
-            return;
-        std::string encrypted;
-        DSEncryptionUtils::EncryptValue(encrypted, m_options, plain->second.GetAsUTF8(),
-                                        m_isDPAPIEncryptForAllUsers);
-        m_configMap->erase(plain);
-        (*m_configMap)[m_encryptedKey] = velmo_wstring::FromUTF8(encrypted.c_str());
-        return;
-    }
-    m_configMap->erase(m_encryptedKey);
+    StoreEncryptedSecret(*m_configMap, m_plainKey, m_encryptedKey, m_options, m_isEncryptConfigVal,
+                         m_isDPAPIEncryptForAllUsers);
 }
 
 const velmo_wstring& DSEncryptedConfiguration::GetConfigVal() const
@@ -177,14 +196,7 @@ velmo_wstring DSEncryptedConfiguration::GetConfigNotSavedMessage() const
         return velmo_wstring("");
     if (m_isConfigOptional && GetConfigVal().IsEmpty())
         return velmo_wstring("");
-    const std::string key = m_plainKey.GetAsUTF8();
-    return velmo_wstring::FromUTF8(
-        ("The value of the " + key +
-         " configuration is not being saved. To save an encrypted version of the " + key +
-         " configuration value, you must select one of the encryption options." +
-         " You can access the encryption options by going to the " + m_parentDlgName.GetAsUTF8() +
-         " and selecting the " + m_encryptionOptionsButtonName.GetAsUTF8() + ".")
-            .c_str());
+    return SecretNotSavedMessage(m_plainKey, m_parentDlgName, m_encryptionOptionsButtonName);
 }
 
 void DSEncryptedConfiguration::ShowConfigNotSavedInfoMsg(DSWindowHandle in_parent)

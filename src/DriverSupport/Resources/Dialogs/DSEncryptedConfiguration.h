@@ -31,6 +31,17 @@ DSLoadedSecret LoadEncryptedSecret(DSSettingsMap& io_map, const Support::velmo_w
                                    const DSEncryptionOptions& in_options, Support::ILogger* in_log,
                                    const char* in_logClass, const char* in_what);
 
+// The save step of such a secret: with in_isEncrypted the plain key's value (when given) is encrypted into the
+// encrypted key and the plain key leaves the map; without it the encrypted key leaves the map.
+void StoreEncryptedSecret(DSSettingsMap& io_map, const Support::velmo_wstring& in_plainKey,
+                          const Support::velmo_wstring& in_encryptedKey, const DSEncryptionOptions& in_options,
+                          bool in_isEncrypted, bool in_isForAllUsers);
+
+// The warning text of a secret that is not saved because no encryption option is chosen.
+Support::velmo_wstring SecretNotSavedMessage(const Support::velmo_wstring& in_key,
+                                             const Support::velmo_wstring& in_parentDialogName,
+                                             const Support::velmo_wstring& in_optionsButtonName);
+
 class DSEncryptedConfiguration
 {
   public:

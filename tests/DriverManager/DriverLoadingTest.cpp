@@ -4,6 +4,7 @@
 #include "ODBC/CInterface/ExportedFunctions.h"
 #include "Setup/Exports/SetupExportNames.h"
 #include "TestDSIDriver/TestStatement.h"
+#include "DriverManager/DriverLibraryExports.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
 
@@ -26,25 +27,7 @@ using Velmo::TestUtils::SplitLines;
 TEST(DriverLoadingTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
 {
     OdbcTestEnvironment environment;
-    const ProcessResult symbols =
-        environment.Run({"nm", "-D", "--defined-only", environment.GetLibraryPath()});
-    ASSERT_EQ(0, symbols.m_exitCode) << symbols.m_stderr;
-    std::set<std::string> exported;
-    for (const std::string& line : SplitLines(symbols.m_stdout))
-        exported.insert(line.substr(line.rfind(' ') + 1));
-    std::set<std::string> expected;
-    for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
-        expected.insert(function.m_name);
-    EXPECT_EQ(90u, expected.size());
-    for (std::string_view name : Velmo::Ravori::SETUP_EXPORTED_FUNCTIONS)
-        expected.insert(std::string(name));
-    EXPECT_EQ(92u, expected.size());
-    EXPECT_EQ(expected, exported);
-
-    const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});
-    ASSERT_EQ(0, dynamic.m_exitCode) << dynamic.m_stderr;
-    EXPECT_TRUE(Contains(dynamic.m_stdout, "[libodbcinst.so")) << dynamic.m_stdout;
-    EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
+    VelmoTest::ExpectODBCAndSetupExportsAndInstallerOnly(environment);
 }
 
 TEST(DriverLoadingTest, TheLibrariesCallNoneOfTheirOwnODBCFunctionsThroughThePLT)

@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/ExportedFunctions.h"
 #include "Setup/Exports/SetupExportNames.h"
+#include "DriverManager/DriverLibraryExports.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
 #include "TestUtils/TrinoTestServer.h"
@@ -30,26 +31,7 @@ using Velmo::TestUtils::SplitLines;
 TEST(ShippedDriverDMTest, TheLibraryExportsExactlyTheODBCAndSetupFunctionsAndLinksTheInstallerOnly)
 {
     OdbcTestEnvironment environment{ShippedDriver{}};
-    const ProcessResult symbols =
-        environment.Run({"nm", "-D", "--defined-only", environment.GetLibraryPath()});
-    ASSERT_EQ(0, symbols.m_exitCode) << symbols.m_stderr;
-    std::set<std::string> exported;
-    for (const std::string& line : SplitLines(symbols.m_stdout))
-        exported.insert(line.substr(line.rfind(' ') + 1));
-    std::set<std::string> expected;
-    for (const Velmo::ODBC::ExportedFunction& function : Velmo::ODBC::EXPORTED_FUNCTIONS)
-        expected.insert(function.m_name);
-    // SQLGetFunctions reports the 90 ODBC functions; ConfigDSN and ConfigDSNW are the installer's.
-    EXPECT_EQ(90u, expected.size());
-    for (std::string_view name : Velmo::Ravori::SETUP_EXPORTED_FUNCTIONS)
-        expected.insert(std::string(name));
-    EXPECT_EQ(92u, exported.size());
-    EXPECT_EQ(expected, exported);
-
-    const ProcessResult dynamic = environment.Run({"readelf", "-d", environment.GetLibraryPath()});
-    ASSERT_EQ(0, dynamic.m_exitCode) << dynamic.m_stderr;
-    EXPECT_TRUE(Contains(dynamic.m_stdout, "[libodbcinst.so")) << dynamic.m_stdout;
-    EXPECT_FALSE(Contains(dynamic.m_stdout, "[libodbc.so")) << dynamic.m_stdout;
+    VelmoTest::ExpectODBCAndSetupExportsAndInstallerOnly(environment);
 }
 
 TEST(ShippedDriverDMTest, ClientsConnectToTheTestServerAndDisconnect)

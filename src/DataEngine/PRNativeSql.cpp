@@ -149,15 +149,16 @@ Text TrimSql(std::u16string_view in_text)
     return Text(in_text.substr(begin, end - begin));
 }
 
-// Appends a piece, with a blank between when the junction would start a comment or join two quoted tokens.
+// Appends a piece, with a blank between when the junction would join two words, start a comment or join two
+// quoted tokens.
 void AppendSql(Text& io_text, std::u16string_view in_piece)
 {
     if (!io_text.empty() && !in_piece.empty())
     {
         const char16_t last = io_text.back();
         const char16_t first = in_piece.front();
-        if (((u'-' == last) && (u'-' == first)) || ((u'/' == last) && (u'*' == first)) ||
-            (((u'\'' == last) || (u'"' == last)) && (first == last)))
+        if ((IsWordChar(last) && IsWordChar(first)) || ((u'-' == last) && (u'-' == first)) ||
+            ((u'/' == last) && (u'*' == first)) || (((u'\'' == last) || (u'"' == last)) && (first == last)))
         {
             io_text += u' ';
         }
@@ -193,83 +194,6 @@ void CheckGrowth(const Text& in_text, std::size_t in_limit)
 {
     if (in_text.size() > in_limit)
         ThrowMalformed();
-}
-
-enum class EscapeKind
-{
-    None,
-    Date,
-    Time,
-    Timestamp,
-    Function
-};
-
-// The escape that opens at in_pos (a code "{"): "{", optional blanks, the keyword and a blank. out_inner
-// is the position after the keyword.
-EscapeKind EscapeAt(const Text& in_text, const Lexed& in_lexed, std::size_t in_pos, std::size_t& out_inner)
-{
-    if ((u'{' != in_text[in_pos]) || !in_lexed.IsCode(in_pos))
-        return EscapeKind::None;
-    std::size_t j = in_pos + 1;
-    while ((j < in_text.size()) && in_lexed.IsCode(j) && IsBlank(in_text[j]))
-        ++j;
-    struct Keyword
-    {
-        std::u16string_view text;
-        EscapeKind kind;
-    };
-    static constexpr std::array<Keyword, 4> KEYWORDS = {{{u"ts", EscapeKind::Timestamp},
-                                                         {u"t", EscapeKind::Time},
-                                                         {u"d", EscapeKind::Date},
-                                                         {u"fn", EscapeKind::Function}}};
-    const std::u16string_view rest = std::u16string_view(in_text).substr(j);
-    for (const Keyword& keyword : KEYWORDS)
-    {
-        const std::size_t end = j + keyword.text.size();
-        if ((rest.substr(0, keyword.text.size()) == keyword.text) && (end < in_text.size()) &&
-            in_lexed.IsCode(end) && IsBlank(in_text[end]))
-        {
-            out_inner = end;
-            return keyword.kind;
-        }
-    }
-    return EscapeKind::None;
-}
-
-// Steps for date, timestamp and time literals: R = Trim(R[0, f)) + " DATE " + Trim(inside) + R[g + 1, end).
-void ConvertLiteralEscapes(Text& io_text, EscapeKind in_kind, std::u16string_view in_keyword,
-                           std::size_t in_limit, std::int32_t& io_passes)
-{
-    std::size_t from = 0;
-    for (;;)
-    {
-        const Lexed lexed = Lex(io_text);
-        std::size_t open = NPOS;
-        std::size_t inner = 0;
-        for (std::size_t i = FindCode(io_text, lexed, u'{', from); NPOS != i;
-             i = FindCode(io_text, lexed, u'{', i + 1))
-        {
-            if (in_kind == EscapeAt(io_text, lexed, i, inner))
-            {
-                open = i;
-                break;
-            }
-        }
-        if (NPOS == open)
-            return;
-        const std::size_t close = FindCode(io_text, lexed, u'}', inner);
-        if (NPOS == close)
-            return; // unclosed: the text from the marker on stays as written
-        const std::u16string_view view(io_text);
-        Text result = TrimSql(view.substr(0, open));
-        from = result.size();
-        result += in_keyword;
-        AppendSql(result, TrimSql(view.substr(inner, close - inner)));
-        AppendSql(result, view.substr(close + 1));
-        io_text = std::move(result);
-        ++io_passes;
-        CheckGrowth(io_text, in_limit);
-    }
 }
 
 // The name of a call text: Trim(text up to its first code "("), all of it without one.
@@ -349,91 +273,419 @@ std::vector<CommaSplit> ArgumentCommas(const Text& in_call)
     return commas;
 }
 
-// TOP n right after SELECT [DISTINCT|ALL]: in_at is the blank before "top".
-bool IsTopKeyword(const Text& in_text, const Lexed& in_lexed, std::size_t in_at)
+// The top-level arguments of a call text "name(a, b, ...)", trimmed; false when it has no "(" or does not end
+// with its closing parenthesis.
+bool SplitArguments(const Text& in_function, std::vector<Text>& out_arguments)
 {
-    if ((in_at + 5) > in_text.size())
-        return false;
-    for (std::size_t i = in_at; i < (in_at + 5); ++i)
-    {
-        if (!in_lexed.IsCode(i))
-            return false;
-    }
-    if ((u' ' != in_text[in_at]) || (u' ' != in_text[in_at + 4]) ||
-        !EqualsNoCase(std::u16string_view(in_text).substr(in_at + 1, 3), u"top"))
+    out_arguments.clear();
+    const Lexed lexed = Lex(in_function);
+    std::size_t paren = NPOS;
+    FunctionName(in_function, lexed, paren);
+    if ((NPOS == paren) || in_function.empty() || (u')' != in_function.back()) ||
+        !lexed.IsCode(in_function.size() - 1))
     {
         return false;
     }
-    // The word before, skipping blanks; DISTINCT or ALL must follow SELECT in turn.
-    auto wordBefore = [&](std::size_t in_end, std::size_t& out_start)
+    const Text call = in_function.substr(paren);
+    const std::u16string_view view(call);
+    std::size_t start = 1;
+    for (const CommaSplit& comma : ArgumentCommas(call))
     {
-        std::size_t end = in_end;
-        while ((end > 0) && in_lexed.IsCode(end - 1) && IsBlank(in_text[end - 1]))
-            --end;
-        std::size_t start = end;
-        while ((start > 0) && in_lexed.IsCode(start - 1) && IsWordChar(in_text[start - 1]))
-            --start;
-        out_start = start;
-        return std::u16string_view(in_text).substr(start, end - start);
-    };
-    std::size_t start = 0;
-    const std::u16string_view word = wordBefore(in_at, start);
-    if (EqualsNoCase(word, u"select"))
-        return true;
-    if (EqualsNoCase(word, u"distinct") || EqualsNoCase(word, u"all"))
-        return EqualsNoCase(wordBefore(start, start), u"select");
-    return false;
+        if (!comma.isTopLevel)
+            continue;
+        out_arguments.push_back(TrimSql(view.substr(start, comma.position - start)));
+        start = comma.position + 1;
+    }
+    out_arguments.push_back(TrimSql(view.substr(start, call.size() - 1 - start)));
+    return true;
 }
 
-// R[0, g) + (" * " or " ") + the rest with " LIMIT n" at the end of the query or of its subquery.
-Text ConvertTopToLimit(const Text& in_text, const Lexed& in_lexed, std::u16string_view in_count,
-                       std::size_t in_at, std::size_t in_rest)
+enum class EscapeKind
 {
-    const std::u16string_view view(in_text);
-    Text result(view.substr(0, in_at));
-    const Text rest = TrimSql(view.substr(in_rest));
-    const bool hasNoSelectList =
-        (rest.size() >= 5) && EqualsNoCase(std::u16string_view(rest).substr(0, 5), u"from ");
-    result += hasNoSelectList ? u" * " : u" ";
+    None,
+    Date,
+    Time,
+    Timestamp,
+    Function,
+    OuterJoin,
+    LikeEscape,
+    Interval,
+    Guid
+};
 
-    // The innermost "(" still open at the TOP: the TOP sits in that subquery, which ends at its ")".
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < in_at; ++i)
+// The escape that opens at in_pos (a code "{"): "{", optional blanks, the keyword in any case, then a blank
+// (or, for the kinds whose inside starts with a literal, its quote). out_inner is the position after the
+// keyword.
+EscapeKind EscapeAt(const Text& in_text, const Lexed& in_lexed, std::size_t in_pos, std::size_t& out_inner)
+{
+    if ((u'{' != in_text[in_pos]) || !in_lexed.IsCode(in_pos))
+        return EscapeKind::None;
+    std::size_t j = in_pos + 1;
+    while ((j < in_text.size()) && in_lexed.IsCode(j) && IsBlank(in_text[j]))
+        ++j;
+    struct Keyword
     {
-        if (!in_lexed.IsCode(i))
+        std::u16string_view text;
+        EscapeKind kind;
+        bool mayTouchLiteral;
+    };
+    static constexpr std::array<Keyword, 8> KEYWORDS = {{{u"ts", EscapeKind::Timestamp, true},
+                                                         {u"t", EscapeKind::Time, true},
+                                                         {u"d", EscapeKind::Date, true},
+                                                         {u"fn", EscapeKind::Function, false},
+                                                         {u"oj", EscapeKind::OuterJoin, false},
+                                                         {u"escape", EscapeKind::LikeEscape, true},
+                                                         {u"interval", EscapeKind::Interval, true},
+                                                         {u"guid", EscapeKind::Guid, true}}};
+    const std::u16string_view rest = std::u16string_view(in_text).substr(j);
+    for (const Keyword& keyword : KEYWORDS)
+    {
+        const std::size_t end = j + keyword.text.size();
+        if ((end >= in_text.size()) || !EqualsNoCase(rest.substr(0, keyword.text.size()), keyword.text))
             continue;
-        if (u'(' == in_text[i])
-            open.push_back(i);
-        else if ((u')' == in_text[i]) && !open.empty())
-            open.pop_back();
-    }
-    if (!open.empty())
-    {
-        std::int64_t depth = 1;
-        for (std::size_t m = in_rest; m < in_text.size(); ++m)
+        const bool isBlankAfter = in_lexed.IsCode(end) && IsBlank(in_text[end]);
+        if (isBlankAfter || (keyword.mayTouchLiteral && (u'\'' == in_text[end])))
         {
-            if (!in_lexed.IsCode(m))
-                continue;
-            depth += (u'(' == in_text[m]) ? 1 : ((u')' == in_text[m]) ? -1 : 0);
-            if (0 == depth)
+            out_inner = end;
+            return keyword.kind;
+        }
+    }
+    return EscapeKind::None;
+}
+
+// An ODBC interval literal's inside in Trino form: the leading precisions of its fields ("DAY(3)",
+// "SECOND(2, 4)"), which Trino's qualifiers do not take, are dropped.
+Text ConvertIntervalEscape(const Text& in_inside)
+{
+    const Lexed lexed = Lex(in_inside);
+    Text result;
+    std::size_t i = 0;
+    while (i < in_inside.size())
+    {
+        if ((u'(' == in_inside[i]) && lexed.IsCode(i))
+        {
+            const std::size_t close = FindCode(in_inside, lexed, u')', i);
+            std::size_t word = result.size();
+            while ((word > 0) && IsWordChar(result[word - 1]))
+                --word;
+            static constexpr std::array<std::u16string_view, 6> FIELDS = {
+                {u"year", u"month", u"day", u"hour", u"minute", u"second"}};
+            const std::u16string_view before = std::u16string_view(result).substr(word);
+            const bool isField =
+                std::any_of(FIELDS.begin(), FIELDS.end(),
+                            [&](std::u16string_view in_field) { return EqualsNoCase(before, in_field); });
+            if (isField && (NPOS != close))
             {
-                AppendSql(result, view.substr(in_rest, m - in_rest));
-                result += u" LIMIT ";
-                result += in_count;
-                result += view.substr(m);
-                return result;
+                i = close + 1;
+                continue;
             }
         }
-        ThrowMalformed();
+        result += in_inside[i];
+        ++i;
     }
-    AppendSql(result, view.substr(in_rest));
-    if (LexState::LineComment == in_lexed.endState)
-        result += u'\n';
-    result += u" LIMIT ";
-    result += in_count;
     return result;
 }
 
+// The Trino text of one escape, given its inside with the escapes nested in it already rewritten.
+Text ConvertEscape(EscapeKind in_kind, const Text& in_inside)
+{
+    const Text inside = TrimSql(in_inside);
+    switch (in_kind)
+    {
+    case EscapeKind::Date:
+        return Concat({u"DATE ", inside});
+    case EscapeKind::Time:
+        return Concat({u"TIME ", inside});
+    case EscapeKind::Timestamp:
+        return Concat({u"TIMESTAMP ", inside});
+    case EscapeKind::Guid:
+        return Concat({u"UUID ", inside});
+    case EscapeKind::LikeEscape:
+        return Concat({u"ESCAPE ", inside});
+    case EscapeKind::Interval:
+        return Concat({u"INTERVAL ", ConvertIntervalEscape(inside)});
+    case EscapeKind::OuterJoin:
+        return inside;
+    case EscapeKind::Function:
+        return PRNativeSql::MapScalarFunction(inside);
+    case EscapeKind::None:
+        break;
+    }
+    return inside;
+}
+
+// One open escape while the text is read: where its marker starts and ends in the input, and its inside
+// as rewritten so far.
+struct EscapeFrame
+{
+    EscapeKind kind;
+    std::size_t open;
+    std::size_t inner;
+    Text inside;
+    bool isSeparatorChecked = true; // false right after a rewritten escape was appended to inside
+};
+
+// Appends one character of the input, with a blank first when it would join the escape just rewritten
+// into one token with it.
+void AppendInput(EscapeFrame& io_frame, char16_t in_c)
+{
+    if (!io_frame.isSeparatorChecked)
+    {
+        io_frame.isSeparatorChecked = true;
+        AppendSql(io_frame.inside, std::u16string_view(&in_c, 1));
+        return;
+    }
+    io_frame.inside += in_c;
+}
+
+// Rewrites every closed escape of the text in one reading, nested ones from the inside out. A rewritten
+// escape is never read again, so every rewrite uses up one "{" of the input; an escape without its "}"
+// stays as written from its marker on (with the escapes inside it rewritten).
+Text ConvertEscapes(const Text& in_text, std::size_t in_limit, std::int32_t& io_passes)
+{
+    const Lexed lexed = Lex(in_text);
+    std::vector<EscapeFrame> frames;
+    frames.push_back({EscapeKind::None, 0, 0, Text()});
+    std::size_t i = 0;
+    while (i < in_text.size())
+    {
+        const char16_t c = in_text[i];
+        std::size_t inner = 0;
+        if ((u'{' == c) && lexed.IsCode(i))
+        {
+            const EscapeKind kind = EscapeAt(in_text, lexed, i, inner);
+            if (EscapeKind::None != kind)
+            {
+                frames.push_back({kind, i, inner, Text()});
+                i = inner;
+                continue;
+            }
+        }
+        else if ((u'}' == c) && lexed.IsCode(i) && (frames.size() > 1))
+        {
+            EscapeFrame closed = std::move(frames.back());
+            frames.pop_back();
+            Text& outer = frames.back().inside;
+            const Text replacement = ConvertEscape(closed.kind, closed.inside);
+            if ((EscapeKind::Date == closed.kind) || (EscapeKind::Time == closed.kind) ||
+                (EscapeKind::Timestamp == closed.kind))
+            {
+                // The blanks before a literal escape collapse into one (a line break that ends a comment
+                // stays).
+                while (!outer.empty() && IsBlank(outer.back()) && (u'\n' != outer.back()))
+                    outer.pop_back();
+                outer += u' ';
+            }
+            else if (!outer.empty() && (u',' == outer.back()))
+            {
+                outer += u' ';
+            }
+            AppendSql(outer, replacement);
+            frames.back().isSeparatorChecked = false;
+            ++io_passes;
+            CheckGrowth(outer, in_limit);
+            ++i;
+            continue;
+        }
+        AppendInput(frames.back(), c);
+        ++i;
+    }
+    // Unclosed escapes, innermost first: marker and inside as they stand.
+    while (frames.size() > 1)
+    {
+        EscapeFrame open = std::move(frames.back());
+        frames.pop_back();
+        Text& outer = frames.back().inside;
+        outer += std::u16string_view(in_text).substr(open.open, open.inner - open.open);
+        outer += open.inside;
+    }
+    CheckGrowth(frames.back().inside, in_limit);
+    return std::move(frames.back().inside);
+}
+
+// The word that ends at in_end (blanks before in_end skipped), all of it code; out_start is where it starts.
+std::u16string_view WordBefore(const Text& in_text, const Lexed& in_lexed, std::size_t in_end,
+                               std::size_t& out_start)
+{
+    std::size_t end = in_end;
+    while ((end > 0) && in_lexed.IsCode(end - 1) && IsBlank(in_text[end - 1]))
+        --end;
+    std::size_t start = end;
+    while ((start > 0) && in_lexed.IsCode(start - 1) && IsWordChar(in_text[start - 1]))
+        --start;
+    out_start = start;
+    return std::u16string_view(in_text).substr(start, end - start);
+}
+
+// The code word that starts at in_pos (empty when none does).
+std::u16string_view WordAt(const Text& in_text, const Lexed& in_lexed, std::size_t in_pos)
+{
+    if ((in_pos > 0) && in_lexed.IsCode(in_pos - 1) && IsWordChar(in_text[in_pos - 1]))
+        return {};
+    std::size_t end = in_pos;
+    while ((end < in_text.size()) && in_lexed.IsCode(end) && IsWordChar(in_text[end]))
+        ++end;
+    return std::u16string_view(in_text).substr(in_pos, end - in_pos);
+}
+
+std::size_t SkipBlanks(const Text& in_text, const Lexed& in_lexed, std::size_t in_pos)
+{
+    while ((in_pos < in_text.size()) && in_lexed.IsCode(in_pos) && IsBlank(in_text[in_pos]))
+        ++in_pos;
+    return in_pos;
+}
+
+// A TOP clause the rewriting can turn into a LIMIT: "TOP n" or "TOP (n)" right after SELECT [DISTINCT|ALL].
+struct TopClause
+{
+    std::size_t select; // start of the SELECT keyword: the query block starts there
+    std::size_t at;     // start of the TOP keyword
+    std::size_t end;    // after the count (and its ")")
+    Text count;
+    bool isRewritable; // false for PERCENT and WITH TIES, which a LIMIT does not express
+};
+
+bool ReadTopClause(const Text& in_text, const Lexed& in_lexed, std::size_t in_at, TopClause& out_clause)
+{
+    if (!EqualsNoCase(WordAt(in_text, in_lexed, in_at), u"top"))
+        return false;
+    std::size_t start = 0;
+    std::u16string_view before = WordBefore(in_text, in_lexed, in_at, start);
+    if ((0 == in_at) || !IsBlank(in_text[in_at - 1]))
+        return false;
+    if (EqualsNoCase(before, u"distinct") || EqualsNoCase(before, u"all"))
+        before = WordBefore(in_text, in_lexed, start, start);
+    if (!EqualsNoCase(before, u"select"))
+        return false;
+    out_clause.select = start;
+    out_clause.at = in_at;
+
+    std::size_t i = SkipBlanks(in_text, in_lexed, in_at + 3);
+    const bool isParenthesised = (i < in_text.size()) && (u'(' == in_text[i]) && in_lexed.IsCode(i);
+    if (isParenthesised)
+        i = SkipBlanks(in_text, in_lexed, i + 1);
+    else if (i == (in_at + 3))
+        return false;
+    const std::size_t digits = i;
+    while ((i < in_text.size()) && in_lexed.IsCode(i) && (0 != u_isdigit(in_text[i])))
+        ++i;
+    if (i == digits)
+        return false;
+    out_clause.count = in_text.substr(digits, i - digits);
+    if (isParenthesised)
+    {
+        i = SkipBlanks(in_text, in_lexed, i);
+        if ((i >= in_text.size()) || (u')' != in_text[i]) || !in_lexed.IsCode(i))
+            return false;
+        ++i;
+    }
+    else if ((i >= in_text.size()) || !in_lexed.IsCode(i) || !IsBlank(in_text[i]))
+    {
+        return false;
+    }
+    out_clause.end = i;
+    const std::size_t next = SkipBlanks(in_text, in_lexed, i);
+    const std::u16string_view word = WordAt(in_text, in_lexed, next);
+    out_clause.isRewritable = !EqualsNoCase(word, u"percent") && !EqualsNoCase(word, u"with");
+    return true;
+}
+
+bool IsSetOperator(std::u16string_view in_word)
+{
+    return EqualsNoCase(in_word, u"union") || EqualsNoCase(in_word, u"intersect") ||
+           EqualsNoCase(in_word, u"except");
+}
+
+// The query block of the clause without its TOP, ending in " LIMIT n": where the block is one branch of a
+// set operation it is parenthesised, so that the limit is that branch's. The block ends at the ")" or "}"
+// that closes what holds it, at a UNION, INTERSECT or EXCEPT beside it, or at the end of the text.
+Text ConvertTopToLimit(const Text& in_text, const Lexed& in_lexed, const TopClause& in_clause)
+{
+    // What holds the block: the innermost "(" or "{" still open at the SELECT.
+    std::int64_t openBefore = 0;
+    for (std::size_t i = 0; i < in_clause.select; ++i)
+    {
+        if (!in_lexed.IsCode(i))
+            continue;
+        if ((u'(' == in_text[i]) || (u'{' == in_text[i]))
+            ++openBefore;
+        else if (((u')' == in_text[i]) || (u'}' == in_text[i])) && (openBefore > 0))
+            --openBefore;
+    }
+    std::size_t blockEnd = in_text.size();
+    bool isBranch = false;
+    bool isClosed = false;
+    std::int64_t depth = 0;
+    for (std::size_t i = in_clause.end; i < in_text.size(); ++i)
+    {
+        if (!in_lexed.IsCode(i))
+            continue;
+        const char16_t c = in_text[i];
+        if ((u'(' == c) || (u'{' == c))
+        {
+            ++depth;
+        }
+        else if ((u')' == c) || (u'}' == c))
+        {
+            if (0 == depth)
+            {
+                blockEnd = i;
+                isClosed = true;
+                break;
+            }
+            --depth;
+        }
+        else if ((0 == depth) && IsSetOperator(WordAt(in_text, in_lexed, i)))
+        {
+            blockEnd = i;
+            isBranch = true;
+            break;
+        }
+    }
+    // A block that runs to the end of the text inside a "(" never closed.
+    if ((openBefore > 0) && !isClosed && !isBranch)
+        ThrowMalformed();
+    if (!isBranch)
+    {
+        // A block after UNION [ALL|DISTINCT], INTERSECT or EXCEPT.
+        std::size_t start = 0;
+        const std::u16string_view before = WordBefore(in_text, in_lexed, in_clause.select, start);
+        isBranch =
+            IsSetOperator(before) || ((EqualsNoCase(before, u"all") || EqualsNoCase(before, u"distinct")) &&
+                                      IsSetOperator(WordBefore(in_text, in_lexed, start, start)));
+    }
+
+    const std::u16string_view view(in_text);
+    Text result(view.substr(0, in_clause.select));
+    if (isBranch)
+        result += u'(';
+    std::size_t keep = in_clause.at;
+    while ((keep > in_clause.select) && IsBlank(in_text[keep - 1]))
+        --keep;
+    result += view.substr(in_clause.select, keep - in_clause.select);
+    const std::size_t rest = SkipBlanks(in_text, in_lexed, in_clause.end);
+    const Text restText = TrimSql(view.substr(rest, blockEnd - rest));
+    const bool hasNoSelectList =
+        (restText.size() >= 5) && EqualsNoCase(std::u16string_view(restText).substr(0, 5), u"from ");
+    result += hasNoSelectList ? u" * " : u" ";
+    std::u16string_view body = view.substr(rest, blockEnd - rest);
+    if (isBranch)
+    {
+        while (!body.empty() && IsBlank(body.back()) && in_lexed.IsCode(rest + body.size() - 1))
+            body.remove_suffix(1);
+    }
+    AppendSql(result, body);
+    if ((blockEnd == in_text.size()) && (LexState::LineComment == in_lexed.endState))
+        result += u'\n';
+    result += u" LIMIT ";
+    result += in_clause.count;
+    if (isBranch)
+        result += isClosed || (blockEnd == in_text.size()) ? u")" : u") ";
+    result += view.substr(blockEnd);
+    return result;
+}
+
+// Rewrites each TOP clause in turn; a clause a LIMIT can't express stays as written.
 void ConvertTop(Text& io_text, std::size_t in_limit, std::int32_t& io_passes)
 {
     std::size_t from = 0;
@@ -443,31 +695,21 @@ void ConvertTop(Text& io_text, std::size_t in_limit, std::int32_t& io_passes)
         // Nothing can be appended to a text that ends inside a literal or block comment.
         if (LexState::Other == lexed.endState)
             return;
-        std::size_t at = NPOS;
-        std::size_t countEnd = NPOS;
-        for (std::size_t g = FindCode(io_text, lexed, u' ', from); NPOS != g;
-             g = FindCode(io_text, lexed, u' ', g + 1))
+        TopClause clause;
+        bool isFound = false;
+        for (std::size_t i = from; i < io_text.size(); ++i)
         {
-            if (!IsTopKeyword(io_text, lexed, g))
-                continue;
-            const std::size_t o = FindCode(io_text, lexed, u' ', g + 5);
-            if (NPOS == o)
-                continue;
-            const Text count = TrimSql(std::u16string_view(io_text).substr(g + 5, o - (g + 5)));
-            const bool isNumber =
-                !count.empty() &&
-                std::all_of(count.begin(), count.end(), [](char16_t in_c) { return 0 != u_isdigit(in_c); });
-            if (!isNumber)
-                continue;
-            at = g;
-            countEnd = o;
-            break;
+            if (((u't' == io_text[i]) || (u'T' == io_text[i])) && lexed.IsCode(i) &&
+                ReadTopClause(io_text, lexed, i, clause) && clause.isRewritable)
+            {
+                isFound = true;
+                break;
+            }
         }
-        if (NPOS == at)
+        if (!isFound)
             return;
-        const Text count = TrimSql(std::u16string_view(io_text).substr(at + 5, countEnd - (at + 5)));
-        io_text = ConvertTopToLimit(io_text, lexed, count, at, countEnd + 1);
-        from = at;
+        io_text = ConvertTopToLimit(io_text, lexed, clause);
+        from = clause.select;
         ++io_passes;
         CheckGrowth(io_text, in_limit);
     }
@@ -500,7 +742,7 @@ void RemoveBrackets(Text& io_text)
 } // namespace
 
 velmo_wstring PRNativeSql::ConvertToNativeSql(const velmo_wstring& in_sql,
-                                              const velmo_wstring& in_applicationName,
+                                              const velmo_wstring& in_applicationName, bool in_isTopConverted,
                                               std::int32_t* out_passes)
 {
     std::int32_t passes = 0;
@@ -519,18 +761,11 @@ velmo_wstring PRNativeSql::ConvertToNativeSql(const velmo_wstring& in_sql,
             RemoveBrackets(text);
     }
 
-    ConvertLiteralEscapes(text, EscapeKind::Date, u" DATE ", limit, passes);
-    ConvertLiteralEscapes(text, EscapeKind::Timestamp, u" TIMESTAMP ", limit, passes);
-    ConvertLiteralEscapes(text, EscapeKind::Time, u" TIME ", limit, passes);
-
-    std::size_t escapeLimit = text.size();
-    while (ConvertFunctionEscape(text, escapeLimit))
-    {
-        ++passes;
-        CheckGrowth(text, limit);
-    }
-
-    ConvertTop(text, limit, passes);
+    // TOP first, on the text as written: a clause that an escape's rewrite repeats (IFNULL, DAYOFWEEK) is
+    // then rewritten once, and no rewritten escape can make a TOP of its neighbours.
+    if (in_isTopConverted)
+        ConvertTop(text, limit, passes);
+    text = ConvertEscapes(text, limit, passes);
     if (nullptr != out_passes)
         *out_passes = passes;
     return velmo_wstring(text);
@@ -566,52 +801,7 @@ velmo_wstring PRNativeSql::ToNativeSqlText(const velmo_wstring& in_sql,
     const velmo_wstring kept(wide.substr(0, cut));
     const std::string_view head = std::string_view(narrow).substr(position);
     const bool isSelect = (head.size() >= 6) && EqualsNoCase(Text(head.begin(), head.begin() + 6), u"select");
-    if (!isSelect)
-        return kept;
-    return ConvertToNativeSql(kept, in_callingAppName);
-}
-
-bool PRNativeSql::ConvertFunctionEscape(Text& io_text, std::size_t& io_limit)
-{
-    const Lexed lexed = Lex(io_text);
-    std::size_t limit = std::min(io_limit, io_text.size());
-    while (limit > 0)
-    {
-        // The last function escape before the limit.
-        std::size_t open = NPOS;
-        std::size_t inner = 0;
-        for (std::size_t i = limit; i > 0; --i)
-        {
-            if (EscapeKind::Function == EscapeAt(io_text, lexed, i - 1, inner))
-            {
-                open = i - 1;
-                break;
-            }
-        }
-        if (NPOS == open)
-        {
-            io_limit = 0;
-            return false;
-        }
-        const std::size_t close = FindCode(io_text, lexed, u'}', inner);
-        if (NPOS == close)
-        {
-            limit = open; // unclosed: it and everything after it stay as written
-            continue;
-        }
-        const std::u16string_view view(io_text);
-        Text result(view.substr(0, open));
-        if ((open > 0) && (u',' == io_text[open - 1]))
-            result += u' ';
-        AppendSql(result, MapScalarFunction(TrimSql(view.substr(inner, close - inner))));
-        AppendSql(result, view.substr(close + 1));
-        // The limit moves with the text after the rewritten escape.
-        io_limit = (limit + result.size()) - io_text.size();
-        io_text = std::move(result);
-        return true;
-    }
-    io_limit = 0;
-    return false;
+    return ConvertToNativeSql(kept, in_callingAppName, isSelect);
 }
 
 Text PRNativeSql::MapScalarFunction(const Text& in_function)
@@ -628,7 +818,11 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
         std::u16string_view trino;
         bool keepsArguments;
     };
-    static constexpr std::array<Renamed, 13> RENAMED = {{{u"CHAR", u"CHR", true},
+    // USER, DATABASE and RAND lose their arguments: Trino's rand(n) is an integer below n, not a seed.
+    static constexpr std::array<Renamed, 17> RENAMED = {{{u"CHAR", u"CHR", true},
+                                                         {u"USER", u"CURRENT_USER", false},
+                                                         {u"DATABASE", u"CURRENT_CATALOG", false},
+                                                         {u"RAND", u"RAND()", false},
                                                          {u"LCASE", u"LOWER", true},
                                                          {u"SUBSTRING", u"SUBSTR", true},
                                                          {u"UCASE", u"UPPER", true},
@@ -640,7 +834,8 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
                                                          {u"CURRENT_TIMESTAMP", u"CURRENT_TIMESTAMP", false},
                                                          {u"DAYOFMONTH", u"DAY_OF_MONTH", true},
                                                          {u"DAYOFYEAR", u"DAY_OF_YEAR", true},
-                                                         {u"DAYOFWEEK", u"DAY_OF_WEEK", true}}};
+                                                         {u"DAYOFWEEK", u"DAY_OF_WEEK", true},
+                                                         {u"LENGTH", u"LENGTH", true}}};
     struct Converted
     {
         std::u16string_view odbc;
@@ -661,6 +856,11 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
             continue;
         if (!row.keepsArguments)
             return Text(row.trino);
+        if (EqualsNoCase(name, u"LENGTH"))
+        {
+            // ODBC's LENGTH leaves out trailing blanks.
+            return Concat({u"LENGTH(RTRIM", args, u")"});
+        }
         if (EqualsNoCase(name, u"DAYOFWEEK"))
         {
             // Trino numbers the days Monday 1 to Sunday 7, ODBC Sunday 1 to Saturday 7.
@@ -706,16 +906,18 @@ Text PRNativeSql::ConvertRight(const Text& in_function)
 
 Text PRNativeSql::ConvertLocate(const Text& in_function)
 {
-    const Lexed lexed = Lex(in_function);
-    std::size_t paren = NPOS;
-    FunctionName(in_function, lexed, paren);
-    if ((NPOS == paren) || (2 != CountArguments(in_function.substr(paren))))
+    std::vector<Text> arguments;
+    if (!SplitArguments(in_function, arguments) || (arguments.size() < 2) || (arguments.size() > 3))
         return in_function;
-    Text needle;
-    Text haystack;
-    if (!SplitTwoArguments(in_function, needle, haystack))
-        return in_function;
-    return Concat({u"STRPOS(", haystack, u", ", needle, u")"});
+    const Text& needle = arguments[0];
+    const Text& haystack = arguments[1];
+    if (2 == arguments.size())
+        return Concat({u"STRPOS(", haystack, u", ", needle, u")"});
+    // From a start position: the search in the rest of the text, its position counted from the text's start
+    // (0 still when it is not found, NULL when an argument is).
+    const Text& start = arguments[2];
+    const Text found = Concat({u"STRPOS(SUBSTR(", haystack, u", ", start, u"), ", needle, u")"});
+    return Concat({u"CASE WHEN ", found, u" = 0 THEN 0 ELSE ", found, u" + (", start, u") - 1 END"});
 }
 
 Text PRNativeSql::ConvertConvertFunction(const Text& in_function)
@@ -757,8 +959,17 @@ Text ConvertTimestampFunction(const Text& in_function, std::u16string_view in_tr
     const std::size_t comma = FindCode(in_function, lexed, u',', paren);
     if (NPOS == comma)
         return in_function;
-    const Text unit = PRNativeSql::MapTimestampInterval(
-        TrimSql(std::u16string_view(in_function).substr(paren + 1, comma - paren - 1)));
+    const Text keyword = TrimSql(std::u16string_view(in_function).substr(paren + 1, comma - paren - 1));
+    std::vector<Text> arguments;
+    if (EqualsNoCase(keyword, u"SQL_TSI_FRAC_SECOND") && SplitArguments(in_function, arguments) &&
+        (3 == arguments.size()))
+    {
+        // ODBC counts fractions in billionths of a second; Trino's smallest unit is the millisecond.
+        if (u"DATE_ADD(" == in_trinoName)
+            return Concat({u"DATE_ADD('millisecond', (", arguments[1], u") / 1000000, ", arguments[2], u")"});
+        return Concat({u"(DATE_DIFF('millisecond', ", arguments[1], u", ", arguments[2], u") * 1000000)"});
+    }
+    const Text unit = PRNativeSql::MapTimestampInterval(keyword);
     if (unit.empty() || !std::all_of(unit.begin(), unit.end(),
                                      [](char16_t in_c)
                                      { return (u'_' == in_c) || ((in_c < 0x80) && (0 != u_isalnum(in_c))); }))
@@ -786,7 +997,8 @@ Text PRNativeSql::ConvertTimestampDiff(const Text& in_function)
 
 Text PRNativeSql::MapConvertType(const Text& in_keyword)
 {
-    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 21> TYPES = {{
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 22> TYPES = {{
+        {u"SQL_REAL", u"real"},
         {u"SQL_BIT", u"boolean"},
         {u"SQL_BIGINT", u"bigint"},
         {u"SQL_INTEGER", u"integer"},

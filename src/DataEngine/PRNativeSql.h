@@ -1,12 +1,14 @@
 #pragma once
-// Rewriting of ODBC SQL into Trino SQL: date, time and timestamp escapes, scalar-function escapes and the
-// TOP row limit, by text surgery over a small lexer. Text inside '...' literals, "..." identifiers and
-// -- or /* */ comments is never rewritten, an escape is "{", optional blanks, d, t, ts or fn and a blank,
-// and TOP counts only right after SELECT [DISTINCT|ALL].
+// Rewriting of ODBC SQL into Trino SQL: the ODBC escapes (date, time, timestamp, interval and GUID literals,
+// scalar functions, outer joins, LIKE escape characters) and the TOP row limit, by text surgery over a small
+// lexer. Text inside '...' literals, "..." identifiers and -- or /* */ comments is never rewritten; an escape
+// is "{", optional blanks, its keyword in any case and a blank; TOP counts only right after
+// SELECT [DISTINCT|ALL].
 //
-// Every rewrite removes one code "{" or one TOP keyword, so the rewriting ends after a bounded number of
-// passes; an escape without its closing "}" is left as written from its marker on. A rewrite whose result
-// would grow past GetOutputLimit of the input throws "MalformedQueryErr" (nested DAYOFWEEK and IFNULL
+// TOP clauses are rewritten first, each removing one TOP keyword; then the escapes in one reading of the
+// text, each using up one "{" and never read again, so the number of rewrites is at most the braces and TOPs
+// of the input. An escape without its closing "}" is left as written from its marker on. A rewrite whose
+// result would grow past GetOutputLimit of the input throws "MalformedQueryErr" (nested DAYOFWEEK and IFNULL
 // repeat their argument), like an unbalanced TOP subquery: the caller then keeps the text unchanged.
 
 #include "Support/PlatformAbstraction/velmo_wstring.h"
@@ -21,20 +23,21 @@ class PRNativeSql
 {
   public:
     // The rewriting of a statement text, given the name of the calling application (the bracket removal
-    // applies to "PowerPivot" only). out_passes, when given, receives the number of rewrites made.
+    // applies to "PowerPivot" only); TOP clauses only with in_isTopConverted. out_passes, when given,
+    // receives the number of rewrites made.
     static Support::velmo_wstring ConvertToNativeSql(const Support::velmo_wstring& in_sql,
                                                      const Support::velmo_wstring& in_applicationName,
+                                                     bool in_isTopConverted = true,
                                                      std::int32_t* out_passes = nullptr);
 
     // What the connection's native-SQL operation gives for a text: one trailing ";" (with blanks after it)
-    // is cut, and the rest is rewritten when the text, from its first ASCII letter on, begins with SELECT
-    // (without case). Throws what ConvertToNativeSql throws; the caller keeps the input then.
+    // is cut, the escapes of the rest are rewritten, and its TOP clauses when the text, from its first ASCII
+    // letter on, begins with SELECT (without case). Throws what ConvertToNativeSql throws; the caller keeps
+    // the input then.
     static Support::velmo_wstring ToNativeSqlText(const Support::velmo_wstring& in_sql,
                                                   const Support::velmo_wstring& in_callingAppName);
 
     // ---- The pieces, over UTF-16 text; positions are code units.
-    // Rewrites the innermost (last) closed function escape before in_limit; false when there is none.
-    static bool ConvertFunctionEscape(std::u16string& io_text, std::size_t& io_limit);
     // One function call text (the inside of an escape after "fn") in Trino form.
     static std::u16string MapScalarFunction(const std::u16string& in_function);
     static std::u16string ConvertIfNull(const std::u16string& in_function);

@@ -18,11 +18,12 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <string>
 #include <vector>
 
 namespace Velmo::Ravori
@@ -52,6 +53,13 @@ void AppendFormat(std::string& io_text, const char* in_format, auto... in_values
         io_text.append(buffer, std::min(static_cast<std::size_t>(length), sizeof(buffer) - 1));
 }
 
+[[noreturn]] void ThrowParameterError(Support::DiagState in_state, const char* in_key, std::size_t in_number)
+{
+    throw ErrorException(
+        in_state, PR_ERROR, velmo_wstring::FromUTF8(in_key),
+        std::vector<velmo_wstring>{velmo_wstring::FromUTF8(std::to_string(in_number).c_str())});
+}
+
 // Writes the text between single quotes with every quote doubled.
 void AppendQuoted(const velmo_wstring& in_text, std::string& io_text)
 {
@@ -78,10 +86,14 @@ velmo_wstring TextOf(SqlData& in_data)
                          in_data.GetMetadata()->GetEncoding());
 }
 
-void AppendCharacterLiteral(SqlData& in_data, const PRConnectionSettings& in_settings, std::string& io_text)
+void AppendCharacterLiteral(SqlData& in_data, std::size_t in_number, const PRConnectionSettings& in_settings,
+                            std::string& io_text)
 {
     const PRServerCapabilities& capabilities = in_settings.m_serverCapabilities;
     const velmo_wstring text = TextOf(in_data);
+    // A NUL can't stand in a query text: the server would refuse the whole statement.
+    if (std::u16string::npos != text.GetAsU16String().find(u'\0'))
+        ThrowParameterError(Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "PRParameterNulCharacter", in_number);
     // The CHAR length is the value's own: counting the doubled quotes too would pad the value with a blank
     // for every quote it holds.
     const std::int64_t units = text.GetLength();
@@ -107,46 +119,55 @@ template <class T> void AppendFloatingText(T in_value, int in_digits, std::strin
         AppendFormat(io_text, "%.*g", in_digits, static_cast<double>(in_value));
 }
 
-void AppendInteger(SqlData& in_data, const PRConnectionSettings& in_settings, std::string& io_text)
+// The value of an integer holder, signed or unsigned, as a 128-bit integer so that no value wraps.
+__int128 ReadInteger(SqlData& in_data)
 {
-    std::int64_t value = 0;
     switch (in_data.GetMetadata()->GetTDWType())
     {
     case Support::TDW_SQL_STINYINT:
-        value = ReadHolder<std::int8_t>(in_data);
-        break;
+        return ReadHolder<std::int8_t>(in_data);
     case Support::TDW_SQL_UTINYINT:
-        value = ReadHolder<std::uint8_t>(in_data);
-        break;
+        return ReadHolder<std::uint8_t>(in_data);
     case Support::TDW_SQL_SSMALLINT:
-        value = ReadHolder<std::int16_t>(in_data);
-        break;
+        return ReadHolder<std::int16_t>(in_data);
     case Support::TDW_SQL_USMALLINT:
-        value = ReadHolder<std::uint16_t>(in_data);
-        break;
+        return ReadHolder<std::uint16_t>(in_data);
     case Support::TDW_SQL_SINTEGER:
-        value = ReadHolder<std::int32_t>(in_data);
-        break;
+        return ReadHolder<std::int32_t>(in_data);
     case Support::TDW_SQL_UINTEGER:
-        value = ReadHolder<std::uint32_t>(in_data);
-        break;
+        return ReadHolder<std::uint32_t>(in_data);
     case Support::TDW_SQL_UBIGINT:
-    {
-        // An unsigned value above the signed range is written in full rather than wrapped negative.
-        const std::uint64_t unsignedValue = ReadHolder<std::uint64_t>(in_data);
-        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        {
-            AppendFormat(io_text, "%llu", static_cast<unsigned long long>(unsignedValue));
-            return;
-        }
-        value = static_cast<std::int64_t>(unsignedValue);
-        break;
-    }
+        return ReadHolder<std::uint64_t>(in_data);
     default:
-        value = ReadHolder<std::int64_t>(in_data);
+        return ReadHolder<std::int64_t>(in_data);
+    }
+}
+
+// The server's integer types are signed: a value outside the parameter type's range (an unsigned C value
+// above it, say) is refused before anything is sent rather than typed wider or wrapped.
+void AppendInteger(SqlData& in_data, std::int16_t in_sqlType, std::size_t in_number,
+                   const PRConnectionSettings& in_settings, std::string& io_text)
+{
+    int bits = 64;
+    switch (in_sqlType)
+    {
+    case SQL_TINYINT:
+        bits = 8;
+        break;
+    case SQL_SMALLINT:
+        bits = 16;
+        break;
+    case SQL_INTEGER:
+        bits = 32;
+        break;
+    default:
         break;
     }
-    FormatIntegerLiteral(value, in_settings, io_text);
+    const __int128 value = ReadInteger(in_data);
+    const __int128 limit = static_cast<__int128>(1) << (bits - 1);
+    if ((value < -limit) || (value >= limit))
+        ThrowParameterError(Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange", in_number);
+    FormatIntegerLiteral(static_cast<std::int64_t>(value), in_sqlType, in_settings, io_text);
 }
 
 // The number of milliseconds in a fraction of the given precision (0 to 9 digits after the point); with no
@@ -168,8 +189,9 @@ std::uint32_t FractionToMilliseconds(std::uint32_t in_fraction, std::int16_t in_
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 999));
 }
 
-void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings& in_settings,
-                 std::string& io_text)
+// The literal of one parameter; in_number (from 1) names it in an error.
+void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
+                 const PRConnectionSettings& in_settings, std::string& io_text)
 {
     if (in_parameter.IsNull())
     {
@@ -192,7 +214,7 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
     case SQL_WVARCHAR:
     case SQL_WLONGVARCHAR:
     case SQL_GUID:
-        AppendCharacterLiteral(*data, in_settings, io_text);
+        AppendCharacterLiteral(*data, in_number, in_settings, io_text);
         return;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
@@ -204,7 +226,7 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
     case SQL_SMALLINT:
     case SQL_TINYINT:
     case SQL_BIGINT:
-        AppendInteger(*data, in_settings, io_text);
+        AppendInteger(*data, sqlType, in_number, in_settings, io_text);
         return;
     case SQL_REAL:
         io_text += in_settings.m_serverCapabilities.IsRealSupported() ? "REAL '" : "FLOAT '";
@@ -295,28 +317,45 @@ void AppendValue(DSI::IParameterSource& in_parameter, const PRConnectionSettings
 }
 } // namespace
 
-void FormatIntegerLiteral(std::int64_t in_value, const PRConnectionSettings& in_settings,
-                          std::string& io_text)
+void FormatIntegerLiteral(std::int64_t in_value, std::int16_t in_sqlType,
+                          const PRConnectionSettings& in_settings, std::string& io_text)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof(digits), in_value);
     const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
-    if (in_settings.m_serverCapabilities.IsTinyintSmallintSupported())
+    const bool hasSmallTypes = in_settings.m_serverCapabilities.IsTinyintSmallintSupported();
+    const char* type = nullptr;
+    switch (in_sqlType)
     {
-        const char* type = nullptr;
-        if ((-128 <= in_value) && (in_value <= 127))
+    case SQL_TINYINT:
+        type = hasSmallTypes ? "TINYINT '" : nullptr;
+        break;
+    case SQL_SMALLINT:
+        type = hasSmallTypes ? "SMALLINT '" : nullptr;
+        break;
+    case SQL_INTEGER:
+        // Plain digits are an integer, but the minimum's digits alone are a bigint that is then negated.
+        type = "INTEGER '";
+        break;
+    case SQL_BIGINT:
+        type = "BIGINT '";
+        break;
+    default:
+        // A type that says nothing of the width: the narrowest type that holds the value.
+        if (hasSmallTypes && (-128 <= in_value) && (in_value <= 127))
             type = "TINYINT '";
-        else if ((-32768 <= in_value) && (in_value <= 32767))
+        else if (hasSmallTypes && (-32768 <= in_value) && (in_value <= 32767))
             type = "SMALLINT '";
-        if (nullptr != type)
-        {
-            io_text += type;
-            io_text += text;
-            io_text += '\'';
-            return;
-        }
+        break;
     }
+    if (nullptr == type)
+    {
+        io_text += text;
+        return;
+    }
+    io_text += type;
     io_text += text;
+    io_text += '\'';
 }
 
 bool FormatNextParameterSet(DSI::IParameterSetIter& in_parameterSets, const PRConnectionSettings& in_settings,
@@ -330,7 +369,7 @@ bool FormatNextParameterSet(DSI::IParameterSetIter& in_parameterSets, const PRCo
     for (DSI::IParameterSource* parameter : parameters)
     {
         out_literals.emplace_back();
-        AppendValue(*parameter, in_settings, out_literals.back());
+        AppendValue(*parameter, out_literals.size(), in_settings, out_literals.back());
     }
     return true;
 }
@@ -346,11 +385,11 @@ velmo_wstring FormatParameterLiterals(DSI::IParameterSetIter& in_parameterSets,
         // The same parameter objects serve every set; only their values move on.
         if (isFirstSet)
             in_parameterSets.GetParameterSet()->GetParameters(parameters);
-        for (DSI::IParameterSource* parameter : parameters)
+        for (std::size_t i = 0; i < parameters.size(); ++i)
         {
             if (!text.empty())
                 text += ", ";
-            AppendValue(*parameter, in_settings, text);
+            AppendValue(*parameters[i], i + 1, in_settings, text);
         }
         isFirstSet = false;
         if (in_isOneSet)

@@ -54,17 +54,24 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn UCASE({fn LEFT(name, 2)})} FROM t", u"SELECT UPPER(SUBSTR(name, 1, 2)) FROM t", u""},
         {u"SELECT {fn IFNULL(a, 0)}", u"SELECT IF(a IS NULL, 0, a)", u""},
         {u"SELECT {fn LOCATE('x', s)}", u"SELECT STRPOS(s, 'x')", u""},
-        {u"SELECT {fn LOCATE('x', s, 2)}", u"SELECT LOCATE('x', s, 2)", u""},
+        {u"SELECT {fn LOCATE('x', s, 2)}",
+         u"SELECT CASE WHEN STRPOS(SUBSTR(s, 2), 'x') = 0 THEN 0 ELSE STRPOS(SUBSTR(s, 2), 'x') + (2) - 1 "
+         u"END",
+         u""},
         {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT CASE DAY_OF_WEEK(d) WHEN 7 THEN 1 ELSE DAY_OF_WEEK(d) + 1 END",
          u""},
         {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTEGER)}", u"SELECT CAST(x AS integer )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTERVAL_DAY_TO_SECOND)}",
          u"SELECT CAST(x AS \"interval day to second\" )", u""},
-        {u"SELECT {fn CONVERT(x, SQL_REAL)}", u"SELECT CAST(x AS SQL_REAL )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_REAL)}", u"SELECT CAST(x AS real )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_GUID)}", u"SELECT CAST(x AS SQL_GUID )", u""},
         {u"SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, d)}", u"SELECT DATE_ADD('day', 1, d)", u""},
-        {u"SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, a, b)}", u"SELECT DATE_DIFF('millisecond', a, b)",
-         u""},
+        // Fractions of a second in billionths, at Trino's millisecond resolution.
+        {u"SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, a, b)}",
+         u"SELECT (DATE_DIFF('millisecond', a, b) * 1000000)", u""},
+        {u"SELECT {fn TIMESTAMPADD(sql_tsi_frac_second, 5000000, ts)}",
+         u"SELECT DATE_ADD('millisecond', (5000000) / 1000000, ts)", u""},
         {u"SELECT {fn TIMESTAMPADD(SQL_TSI_FORTNIGHT, 1, d)}", u"SELECT DATE_ADD('SQL_TSI_FORTNIGHT', 1, d)",
          u""},
         {u"SELECT {fn TIMESTAMPADD(a 'b' c, 1, d)}", u"SELECT TIMESTAMPADD(a 'b' c, 1, d)", u""},
@@ -78,7 +85,43 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT a,{fn UCASE(b)}", u"SELECT a, UPPER(b)", u""},
         {u"SELECT { fn UCASE(a) }", u"SELECT UPPER(a)", u""},
         {u"SELECT {fn DAYOFMONTH({d '2024-01-31'})}", u"SELECT DAY_OF_MONTH( DATE '2024-01-31')", u""},
+        // Escape keywords in any case; the other escape clauses.
+        {u"SELECT {D '2024-01-02'}, {Ts '2024-01-02 03:04:05'}, {T '03:04:05'}, {FN UCASE('x')}",
+         u"SELECT DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05', TIME '03:04:05', UPPER('x')", u""},
+        {u"SELECT * FROM {oj t1 LEFT OUTER JOIN t2 ON t1.a = {fn UCASE(t2.b)}} WHERE x",
+         u"SELECT * FROM t1 LEFT OUTER JOIN t2 ON t1.a = UPPER(t2.b) WHERE x", u""},
+        {u"SELECT a FROM t WHERE a LIKE 'A\\_%' {escape '\\'}",
+         u"SELECT a FROM t WHERE a LIKE 'A\\_%' ESCAPE '\\'", u""},
+        {u"SELECT {INTERVAL '3' DAY}, {interval -'163-11' YEAR(3) TO MONTH}, {INTERVAL '1:2.5' MINUTE(2) TO "
+         u"SECOND(1)}",
+         u"SELECT INTERVAL '3' DAY, INTERVAL -'163-11' YEAR TO MONTH, INTERVAL '1:2.5' MINUTE TO SECOND",
+         u""},
+        {u"SELECT {guid '12345678-1234-1234-1234-123456789abc'}",
+         u"SELECT UUID '12345678-1234-1234-1234-123456789abc'", u""},
+        // Functions whose Trino names or meaning differ.
+        {u"SELECT {fn USER()}, {fn DATABASE()}, {fn RAND(7)}",
+         u"SELECT CURRENT_USER, CURRENT_CATALOG, RAND()", u""},
+        {u"SELECT {fn LENGTH('abc  ')}", u"SELECT LENGTH(RTRIM('abc  '))", u""},
+        // A rewrite keeps its escape a token of its own.
+        {u"SELECT{fn UCASE('x')}", u"SELECT UPPER('x')", u""},
+        {u"SELECT {fn USER()}x, 'a'{fn 'b'}'c'", u"SELECT CURRENT_USER x, 'a' 'b' 'c'", u""},
+        // A rewritten escape is not read again, even where it now reads as one.
+        {u"SELECT {{fn fn (x)}}", u"SELECT {fn (x)}", u""},
         // TOP.
+        {u"SELECT TOP (2) a FROM t", u"SELECT a FROM t LIMIT 2", u""},
+        {u"SELECT TOP( 2 )a FROM t", u"SELECT a FROM t LIMIT 2", u""},
+        {u"SELECT TOP 2 PERCENT a FROM t", u"SELECT TOP 2 PERCENT a FROM t", u""},
+        {u"SELECT TOP (2) WITH TIES a FROM t ORDER BY a", u"SELECT TOP (2) WITH TIES a FROM t ORDER BY a",
+         u""},
+        {u"SELECT count(*) FROM (SELECT TOP 2 name FROM nation UNION ALL SELECT name FROM region) t",
+         u"SELECT count(*) FROM ((SELECT name FROM nation LIMIT 2) UNION ALL SELECT name FROM region) t",
+         u""},
+        {u"SELECT TOP 2 a FROM x UNION ALL SELECT TOP 3 b FROM y",
+         u"(SELECT a FROM x LIMIT 2) UNION ALL (SELECT b FROM y LIMIT 3)", u""},
+        {u"(SELECT a FROM x INTERSECT SELECT DISTINCT TOP 1 b FROM y ORDER BY 1)",
+         u"(SELECT a FROM x INTERSECT (SELECT DISTINCT b FROM y ORDER BY 1 LIMIT 1))", u""},
+        {u"SELECT {fn IFNULL((SELECT TOP 1 a FROM t), 0)}",
+         u"SELECT IF((SELECT a FROM t LIMIT 1) IS NULL, 0, (SELECT a FROM t LIMIT 1))", u""},
         {u"SELECT TOP 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
         {u"SELECT TOP 10 FROM t", u"SELECT * FROM t LIMIT 10", u""},
         {u"SELECT top 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
@@ -111,8 +154,7 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT 'a'{fn 'b'}", u"SELECT 'a' 'b'", u""},
         // Braces that are no escape.
         {u"SELECT {dx}, {d}, {fnx}", u"SELECT {dx}, {d}, {fnx}", u""},
-        {u"SELECT {oj t1 LEFT OUTER JOIN t2 ON x}, {fn UCASE(a)}",
-         u"SELECT {oj t1 LEFT OUTER JOIN t2 ON x}, UPPER(a)", u""},
+        {u"SELECT {fnx}, { x}, {ojx}", u"SELECT {fnx}, { x}, {ojx}", u""},
         {u"SELECT {fn UCASE(a)} , {x}", u"SELECT UPPER(a) , {x}", u""},
         // Unclosed escapes: the text from the unmatched marker on stays.
         {u"SELECT {d '2024-01-31'", u"SELECT {d '2024-01-31'", u""},
@@ -141,7 +183,7 @@ TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)
         {
             try
             {
-                PRNativeSql::ConvertToNativeSql(velmo_wstring(test.in), velmo_wstring(test.application),
+                PRNativeSql::ConvertToNativeSql(velmo_wstring(test.in), velmo_wstring(test.application), true,
                                                 &passes);
                 ADD_FAILURE() << "no error";
             }
@@ -151,16 +193,18 @@ TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)
             }
             continue;
         }
-        const velmo_wstring out =
-            PRNativeSql::ConvertToNativeSql(velmo_wstring(test.in), velmo_wstring(test.application), &passes);
+        velmo_wstring out;
+        EXPECT_NO_THROW(out = PRNativeSql::ConvertToNativeSql(
+                            velmo_wstring(test.in), velmo_wstring(test.application), true, &passes));
         EXPECT_EQ(std::u16string(test.out), out.GetAsU16String());
         EXPECT_GE(passes, 0);
         EXPECT_LE(passes, StepBudget(test.in));
     }
 }
 
-// What the connection's native-SQL operation gives: the trailing ";" cut, only SELECT texts rewritten.
-TEST(PRNativeSqlTest, StatementTextCutsOneSemicolonAndRewritesOnlySelect)
+// What the connection's native-SQL operation gives: the trailing ";" cut, escapes rewritten in every
+// statement, TOP only in a SELECT.
+TEST(PRNativeSqlTest, StatementTextCutsOneSemicolonAndRewritesTopOnlyInSelect)
 {
     struct Case
     {
@@ -172,10 +216,15 @@ TEST(PRNativeSqlTest, StatementTextCutsOneSemicolonAndRewritesOnlySelect)
         {u"SELECT 1;;", u"SELECT 1;"},
         {u"SELECT 1", u"SELECT 1"},
         {u";", u";"},
-        {u"UPDATE t SET a = {fn UCASE(b)};", u"UPDATE t SET a = {fn UCASE(b)}"},
+        {u"UPDATE t SET a = {fn UCASE(b)};", u"UPDATE t SET a = UPPER(b)"},
+        {u"INSERT INTO t VALUES ({d '2024-01-02'}, {fn UCASE('x')})",
+         u"INSERT INTO t VALUES ( DATE '2024-01-02', UPPER('x'))"},
+        {u"WITH w AS (SELECT {d '2024-01-02'} AS d) SELECT d FROM w",
+         u"WITH w AS (SELECT DATE '2024-01-02' AS d) SELECT d FROM w"},
+        {u"INSERT INTO t SELECT TOP 2 a FROM u", u"INSERT INTO t SELECT TOP 2 a FROM u"},
         {u"(SELECT {fn UCASE(a)} FROM t)", u"(SELECT UPPER(a) FROM t)"},
         {u"  select top 3 a from t ;", u"  select a from t  LIMIT 3"},
-        {u"INSERT INTO t SELECT {fn UCASE(a)} FROM u", u"INSERT INTO t SELECT {fn UCASE(a)} FROM u"},
+        {u"INSERT INTO t SELECT {fn UCASE(a)} FROM u", u"INSERT INTO t SELECT UPPER(a) FROM u"},
         {u"SELECTED {fn UCASE(a)}", u"SELECTED UPPER(a)"},
     };
     for (const Case& test : cases)

@@ -179,9 +179,17 @@ const ServerCase SERVER_CASES[] = {
      "varbinary\t[\"ACdBXP8=\"]"},
     {"empty binary", &CURRENT, [](auto& s) { SetBytes(s.Add(SQL_BINARY).Data(), "", 0); },
      "varbinary\t[\"\"]"},
-    {"tinyint", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -128); }, "tinyint\t[-128]"},
-    {"smallint", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -129); }, "smallint\t[-129]"},
-    {"integer", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 32768); }, "integer\t[32768]"},
+    // Integers take their parameter's SQL type, whatever the value.
+    {"tinyint", &CASTING, [](auto& s) { Value<std::int8_t>(s, SQL_TINYINT, -128); }, "tinyint\t[-128]"},
+    {"smallint", &CASTING, [](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 5); }, "smallint\t[5]"},
+    {"small integer", &CASTING, [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 20); }, "integer\t[20]"},
+    {"integer min", &CURRENT,
+     [](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, std::numeric_limits<std::int32_t>::min()); },
+     "integer\t[-2147483648]"},
+    {"small bigint", &CURRENT, [](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, 7); }, "bigint\t[7]"},
+    {"unsigned in range", &CURRENT,
+     [](auto& s) { Value<std::uint64_t>(s, SQL_BIGINT, 9223372036854775807u, true); },
+     "bigint\t[9223372036854775807]"},
     {"plain without small types", &OLD, [](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 5); },
      "integer\t[5]"},
     {"bigint max", &CASTING,
@@ -311,12 +319,12 @@ TEST(PRParameterLiteralsTest, SetsAreJoinedInOrder)
     EXPECT_EQ(2u, sets.GetSetsWalked());
     const std::vector<std::string> answers = AskServer({all});
     ASSERT_EQ(1u, answers.size());
-    EXPECT_EQ("varchar(6)|tinyint|varchar(6)|tinyint\t[\"a, 'b'\",7,\"a, 'b'\",7]", answers[0]);
+    EXPECT_EQ("varchar(6)|bigint|varchar(6)|bigint\t[\"a, 'b'\",7,\"a, 'b'\",7]", answers[0]);
 
     FakeParameterSets oneSet;
     Value<std::int64_t>(oneSet, SQL_BIGINT, 7);
     oneSet.SetSetCount(3);
-    EXPECT_EQ("TINYINT '7'", Format(oneSet, CURRENT, true));
+    EXPECT_EQ("BIGINT '7'", Format(oneSet, CURRENT, true));
     EXPECT_EQ(1u, oneSet.GetSetsWalked());
 
     FakeParameterSets noSet;
@@ -340,12 +348,10 @@ TEST(PRParameterLiteralsTest, ExactForms)
         {[](auto& s) { Value<float>(s, SQL_REAL, 0.1f); }, &CURRENT, "REAL '0.100000001'"},
         {[](auto& s) { Value<float>(s, SQL_REAL, 0.1f); }, &OLD, "FLOAT '0.100000001'"},
         {[](auto& s) { Value<double>(s, SQL_DOUBLE, 0.1); }, &CURRENT, "DOUBLE '0.10000000000000001'"},
-        {[](auto& s) { Value<std::uint64_t>(s, SQL_BIGINT, 18446744073709551615u, true); }, &CURRENT,
-         "18446744073709551615"},
-        {[](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 127); }, &CURRENT, "TINYINT '127'"},
-        {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 128); }, &CURRENT, "SMALLINT '128'"},
-        {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 32767); }, &CURRENT, "SMALLINT '32767'"},
-        {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, -32769); }, &CURRENT, "-32769"},
+        {[](auto& s) { Value<std::int16_t>(s, SQL_SMALLINT, 127); }, &CURRENT, "SMALLINT '127'"},
+        {[](auto& s) { Value<std::int8_t>(s, SQL_TINYINT, 1); }, &OLD, "1"},
+        {[](auto& s) { Value<std::int32_t>(s, SQL_INTEGER, 128); }, &CURRENT, "INTEGER '128'"},
+        {[](auto& s) { Value<std::int64_t>(s, SQL_BIGINT, -1); }, &OLD, "BIGINT '-1'"},
         {[](auto& s) {
              Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, true});
          },
@@ -378,4 +384,90 @@ TEST(PRParameterLiteralsTest, TypeWithoutLiteralIsRefused)
     FakeParameterSets nullSets;
     nullSets.Add(SQL_FLOAT).SetNullValue(true);
     EXPECT_EQ("null", Format(nullSets, CURRENT));
+}
+
+namespace
+{
+// The literal lists of two parameters joined by an operator, as "SELECT ? op ?" sends them.
+std::string Expression(const std::function<void(FakeParameterSets&)>& in_left, const char* in_operator,
+                       const std::function<void(FakeParameterSets&)>& in_right)
+{
+    FakeParameterSets left;
+    in_left(left);
+    FakeParameterSets right;
+    in_right(right);
+    return Format(left, CURRENT) + in_operator + Format(right, CURRENT);
+}
+} // namespace
+
+// Arithmetic between parameters has the range of their SQL type: 20 * 10 as SQL_INTEGER is an integer 200,
+// 100000 * 100000 as SQL_BIGINT a bigint; only a product past the type's own range overflows.
+TEST(PRParameterLiteralsTest, ArithmeticKeepsTheParameterType)
+{
+    const auto integer = [](std::int32_t in_value)
+    { return [=](auto& s) { Value(s, SQL_INTEGER, in_value); }; };
+    const auto bigint = [](std::int64_t in_value)
+    { return [=](auto& s) { Value(s, SQL_BIGINT, in_value); }; };
+    const auto smallint = [](std::int16_t in_value)
+    { return [=](auto& s) { Value(s, SQL_SMALLINT, in_value); }; };
+    const std::vector<std::string> answers = AskServer({
+        Expression(integer(20), " * ", integer(10)),
+        Expression(integer(100), " + ", integer(100)),
+        Expression(bigint(100000), " * ", bigint(100000)),
+        Expression(smallint(300), " * ", smallint(300)),
+    });
+    ASSERT_EQ(4u, answers.size());
+    EXPECT_EQ("integer\t[200]", answers[0]);
+    EXPECT_EQ("integer\t[200]", answers[1]);
+    EXPECT_EQ("bigint\t[10000000000]", answers[2]);
+    EXPECT_EQ(0u, answers[3].rfind("error\t", 0)) << answers[3];
+}
+
+// Values the server can't be given are refused before anything is sent, naming the parameter: an unsigned
+// value outside its signed SQL type (22003) and a text holding NUL (22018). The first parameter is fine.
+TEST(PRParameterLiteralsTest, ValuesThatCannotBeSentAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeParameterSets&)> setUp;
+        Velmo::Support::DiagState state;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"unsigned bigint max",
+         [](auto& s) { Value<std::uint64_t>(s, SQL_BIGINT, 18446744073709551615u, true); },
+         Velmo::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange"},
+        {"bigint max + 1", [](auto& s) { Value<std::uint64_t>(s, SQL_BIGINT, 9223372036854775808u, true); },
+         Velmo::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange"},
+        {"unsigned integer", [](auto& s) { Value<std::uint32_t>(s, SQL_INTEGER, 2147483648u, true); },
+         Velmo::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange"},
+        {"unsigned smallint", [](auto& s) { Value<std::uint16_t>(s, SQL_SMALLINT, 40000, true); },
+         Velmo::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange"},
+        {"unsigned tinyint", [](auto& s) { Value<std::uint8_t>(s, SQL_TINYINT, 200, true); },
+         Velmo::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, "PRParameterOutOfRange"},
+        {"NUL in text", [](auto& s) { Text(s, SQL_VARCHAR, std::string("a\0b", 3)); },
+         Velmo::Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "PRParameterNulCharacter"},
+        {"NUL in wide text", [](auto& s) { WideText(s, std::u16string(u"\0", 1)); },
+         Velmo::Support::DIAG_INVALID_CHAR_VAL_FOR_CAST, "PRParameterNulCharacter"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeParameterSets sets;
+        Value<std::int32_t>(sets, SQL_INTEGER, 1);
+        c.setUp(sets);
+        try
+        {
+            Format(sets, CURRENT);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velmo::Support::ErrorException& exception)
+        {
+            EXPECT_EQ(c.state, exception.GetDiagState());
+            EXPECT_EQ(c.key, exception.GetMessageKeyOrText().GetAsUTF8());
+            ASSERT_EQ(1u, exception.GetMessageParams().size());
+            EXPECT_EQ("2", exception.GetMessageParams()[0].GetAsUTF8());
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Fuzz target of the parameter-literal formatter: parameters of any supported SQL type holding any bytes.
 // Every value must come out as exactly one literal of its type's shape; a type without a literal form is
-// refused with "PRInvalidSqlType" and nothing else.
+// refused with "PRInvalidSqlType", a text holding NUL with "PRParameterNulCharacter", an unsigned value
+// outside its signed type with "PRParameterOutOfRange", and nothing else.
 // Input: records of [type selector][profile bits][length][length bytes of value], until the input ends.
 
 #include "DataEngine/FakeParameters.h"
@@ -117,9 +118,10 @@ bool Skeleton(const std::string& in_text, std::string& out_skeleton, std::vector
 
 const std::regex& LiteralShape()
 {
-    static const std::regex shape("null|true|false|-?[0-9]+|'Q'|X'Q'|CAST\\('Q' AS CHAR\\([0-9]+\\)\\)|"
-                                  "(DECIMAL|TINYINT|SMALLINT|REAL|FLOAT|DOUBLE|DATE|TIME|TIMESTAMP) 'Q'|"
-                                  "INTERVAL -?'Q' (YEAR TO MONTH|DAY TO SECOND)");
+    static const std::regex shape(
+        "null|true|false|-?[0-9]+|'Q'|X'Q'|CAST\\('Q' AS CHAR\\([0-9]+\\)\\)|"
+        "(DECIMAL|TINYINT|SMALLINT|INTEGER|BIGINT|REAL|FLOAT|DOUBLE|DATE|TIME|TIMESTAMP) 'Q'|"
+        "INTERVAL -?'Q' (YEAR TO MONTH|DAY TO SECOND)");
     return shape;
 }
 } // namespace
@@ -132,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     FakeParameterSets sets;
     std::size_t count = 0;
     bool hasRefusedType = false;
+    bool hasNul = false;
+    bool hasUnsigned = false;
     std::uint8_t profile = 0;
     std::size_t at = 0;
     while ((at + 3) <= in_size)
@@ -150,10 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         else if (IsVariableLength(type))
         {
             Velmo::Ravori::Testing::SetBytes(data, in_data + at, static_cast<std::uint32_t>(length));
+            hasNul = hasNul || (std::find(in_data + at, in_data + at + length, 0) != (in_data + at + length));
         }
         else
         {
             hasRefusedType = hasRefusedType || (SQL_FLOAT == type);
+            hasUnsigned =
+                hasUnsigned || ((0 != (profile & 8)) && ((SQL_INTEGER == type) || (SQL_SMALLINT == type) ||
+                                                         (SQL_TINYINT == type) || (SQL_BIGINT == type)));
             // Fixed holders take the bytes over their value, the rest zero; decimals take them as text.
             if ((SQL_NUMERIC == type) || (SQL_DECIMAL == type))
             {
@@ -205,7 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     }
     catch (const Velmo::Support::ErrorException& exception)
     {
-        if (!hasRefusedType || (exception.GetMessageKeyOrText().GetAsUTF8() != "PRInvalidSqlType"))
+        const std::string key = exception.GetMessageKeyOrText().GetAsUTF8();
+        if (!((hasRefusedType && ("PRInvalidSqlType" == key)) ||
+              (hasNul && ("PRParameterNulCharacter" == key)) ||
+              (hasUnsigned && ("PRParameterOutOfRange" == key))))
             std::abort();
         return 0;
     }

@@ -1,8 +1,8 @@
 // Fuzz target of the native-SQL rewriting. Input: one selector byte (bit 0: the calling application is
 // "PowerPivot"), then UTF-8 text. The rewriting either refuses the text with "MalformedQueryErr" or ends
-// within a bounded number of passes with a result at most GetOutputLimit of the input; a text without "{"
-// and "top" comes back unchanged; and every literal, quoted identifier and comment of the result is one of
-// the input's (or a quoted interval unit or type the rewriting writes itself).
+// with at most one rewrite per "{" and per "top" of the input and a result at most GetOutputLimit of the
+// input; a text without "{" and "top" comes back unchanged; and every literal, quoted identifier and comment
+// of the result is one of the input's (or a quoted interval unit or type the rewriting writes itself).
 
 #include "DataEngine/PRNativeSql.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     std::int32_t passes = 0;
     try
     {
-        output = PRNativeSql::ConvertToNativeSql(sql, application, &passes).GetAsU16String();
+        output = PRNativeSql::ConvertToNativeSql(sql, application, true, &passes).GetAsU16String();
     }
     catch (const Velmo::Support::ErrorException& e)
     {
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     for (const char16_t c : input)
         braces += (u'{' == c) ? 1 : 0;
     const std::size_t tops = CountTop(input);
-    if ((passes < 0) || (static_cast<std::size_t>(passes) > ((3 * braces) + tops + 1)))
+    if ((passes < 0) || (static_cast<std::size_t>(passes) > (braces + tops)))
         Fail("too many passes", output);
     if (output.size() > PRNativeSql::GetOutputLimit(input.size()))
         Fail("result too long", output);

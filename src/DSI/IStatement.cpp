@@ -7,6 +7,7 @@
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSIStmtProperties.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "DSI/InterceptingWarningListener.h"
@@ -141,6 +142,11 @@ IStatement::IStatement() = default;
 
 IStatement::~IStatement() = default;
 
+bool IStatement::IsEscapeScanOn()
+{
+    return 0 == GetProperty(DSI_STMT_NOSCAN)->GetUIntNativeValue();
+}
+
 AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<velmo_wstring>& in_queries)
 {
     AutoPtr<BatchResult> result(new BatchResult(in_queries.size()));
@@ -161,7 +167,7 @@ AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<velmo_wstring>&
         for (std::size_t index = 0; (index < in_queries.size()) && !isStopped; ++index)
         {
             velmo_wstring query = in_queries[index];
-            if (1 == translate)
+            if ((1 == translate) && IsEscapeScanOn())
             {
                 DEBUG_LOG(GetLog(), "Velmo::DSI", "IStatement", "ExecuteBatch",
                           "Query before IConnection::ToNativeSql: %s", query.GetAsAnsiString().c_str());

@@ -47,6 +47,10 @@ class IStatement : public IDSIObject
     // own listener. The result is owned by the caller.
     virtual AutoPtr<IBatchResult> ExecuteBatch(const std::vector<velmo_wstring>& in_queries);
 
+    // False while SQL_ATTR_NOSCAN is on: the statement's texts then go to the data store as the application
+    // wrote them, without the connection's native-SQL rewriting.
+    bool IsEscapeScanOn();
+
     // Driver-specific statement attributes.
     virtual bool IsCustomProperty(std::int32_t in_attribute) = 0;
     virtual AttributeData* GetCustomProperty(std::int32_t in_key) = 0;

@@ -896,7 +896,8 @@ AutoPtr<QueryManager> StatementState::InternalPrepare(const velmo_wstring& in_te
     }
     velmo_wstring text = in_text;
     const AttributeData* translate = dsiDriver->GetProperty(DSI::DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL);
-    if ((nullptr != translate) && (1 == translate->GetInt32Value()))
+    if ((nullptr != translate) && (1 == translate->GetInt32Value()) &&
+        m_statement.GetDSIStatement()->IsEscapeScanOn())
     {
         velmo_wstring native;
         m_statement.GetDSIStatement()->GetParentConnection()->ToNativeSQL(in_text, native);

@@ -253,7 +253,9 @@ class Database:
     def __init__(self, version="413", lineitem_rows=None):
         self.version = version
         self.lock = threading.RLock()
-        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None)
+        # No compiled statement is kept for reuse: SQLite 3.40 reads freed memory (and the process dies) when a
+        # kept EXPLAIN of an INSERT, UPDATE or DELETE runs again after its table was dropped.
+        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None, cached_statements=0)
         self.conn.execute("PRAGMA case_sensitive_like=ON")
         self.local = threading.local()
         self.catalogs = ["memory", "system", "tpch"]

@@ -900,8 +900,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = q.result.pages.get((start, end))
             if data is None:
                 data = dumps(q.result.rows[start:end]).encode("utf-8")
-                if q.result in self.server.result_cache.values():
-                    q.result.pages[(start, end)] = data
+                with self.server.lock:
+                    # (another request may be changing the cache)
+                    if q.result in self.server.result_cache.values():
+                        q.result.pages[(start, end)] = data
             return data
         srv = self.server
         key = (start, end)

@@ -1,13 +1,14 @@
 """Fault injection, errors and warnings."""
 
 import http.client
+import threading
 import time
 import unittest
 import xml.etree.ElementTree as ET
 
 from trino_testserver.testing import ProtocolClient
 
-from tests.base import SESSION, ServerTest
+from tests.base import SESSION, ServerTest, strict_body_variant
 
 
 class StatusFaultTest(ServerTest):
@@ -142,6 +143,66 @@ class WarningTest(ServerTest):
         _, _, pages = self.run_sql("SELECT 3")
         self.assertEqual(pages[0].json["warnings"], [])
         self.assertEqual(pages[-1].json["warnings"][0]["message"], "late")
+
+
+class HoldTest(ServerTest):
+    """Holds for timeout tests: a statement's POST, its later pages, /v1/info and catalog queries."""
+
+    config = {"rows_per_page": 3}
+
+    def timed(self, fn, *args):
+        t0 = time.monotonic()
+        result = fn(*args)
+        return result, time.monotonic() - t0
+
+    def test_statement_post_held(self):
+        self.server.add_fault(target="post", sql="FROM numbers", delay=0.5)
+        (_, rows, _), seconds = self.timed(self.run_sql, "SELECT n FROM numbers")
+        self.assertEqual((len(rows), seconds >= 0.5), (10, True))
+        # the hold is over, and other statements never waited
+        self.assertLess(self.timed(self.run_sql, "SELECT n FROM numbers")[1], 0.5)
+
+    def test_later_pages_held_until_the_query_is_deleted(self):
+        for ending in ("DELETE of the query", "DELETE of its next page"):
+            # the queued page and two data pages pass, the third data page is held
+            self.server.add_fault(target="page", sql="FROM numbers", skip=3, delay=30)
+            pages = [self.client.post("SELECT n FROM numbers", raw=self.raw_body)]
+            rows = []
+            for _ in range(3):
+                pages.append(self.client.request("GET", pages[-1].json["nextUri"]))
+                rows += pages[-1].json.get("data", [])
+            self.assertEqual(rows, [[0], [1], [2], [3], [4], [5]], ending)
+            held = {}
+
+            def fetch():
+                c = ProtocolClient(self.server.base_url, SESSION)
+                held["answer"], held["seconds"] = self.timed(c.request, "GET", pages[-1].json["nextUri"])
+                c.close()
+
+            t = threading.Thread(target=fetch)
+            t.start()
+            time.sleep(0.3)
+            other = ProtocolClient(self.server.base_url, SESSION)
+            target = "/v1/query/" + pages[0].json["id"] if ending.endswith("query") else pages[-1].json["nextUri"]
+            self.assertEqual(other.request("DELETE", target).status, 204, ending)
+            other.close()
+            t.join(10)
+            answer = held["answer"].json
+            self.assertEqual((answer["error"]["errorName"], answer["stats"]["state"]), ("USER_CANCELED", "FAILED"))
+            self.assertNotIn("nextUri", answer)
+            self.assertLess(held["seconds"], 5, ending)
+
+    def test_info_and_catalog_queries_held(self):
+        self.server.add_fault(target="info", delay=0.4)
+        info, seconds = self.timed(self.client.request, "GET", "/v1/info")
+        self.assertEqual((info.json["nodeVersion"], seconds >= 0.4), ({"version": "413"}, True))
+        self.server.add_fault(target="post", sql="information_schema", delay=0.4)
+        (_, rows, _), seconds = self.timed(
+            self.run_sql, "SELECT table_name FROM memory.information_schema.tables WHERE table_name = 'numbers'")
+        self.assertEqual((rows, seconds >= 0.4), ([["numbers"]], True))
+
+
+StrictBodyHoldTest = strict_body_variant(HoldTest)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import threading
 import time
 import unittest
 
-from trino_testserver.testing import ProtocolClient
+from trino_testserver.testing import ProtocolClient, header
 
 from tests.base import SESSION, ServerTest
 
@@ -142,10 +142,14 @@ class HeaderTest(ServerTest):
 
     def test_request_log_keeps_headers_in_order(self):
         self.server.clear_log()
-        self.client.post("SELECT 1", headers={"X-Trino-Session": "a=1"})
+        # every header is logged, those a proxy adds too
+        sent = {"X-Trino-Session": "a=1", "Via": "1.1 proxy.test (tinyproxy/1.11.1)", "X-Forwarded-For": "10.0.0.9"}
+        self.client.post("SELECT 1", headers=sent)
         e = self.server.requests()[0]
         names = [k for k, _ in e["headers"]]
         self.assertLess(names.index("X-Trino-Catalog"), names.index("X-Trino-Schema"))
+        for name, value in sent.items():
+            self.assertEqual(header(e, name), [value])
         self.assertEqual(e["method"], "POST")
         self.assertEqual(e["path"], "/v1/statement")
         self.assertEqual(e["status"], 200)

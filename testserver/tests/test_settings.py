@@ -166,6 +166,30 @@ class RedirectTest(unittest.TestCase):
         self.assertEqual([e["status"] for e in log], [307, 307])
         self.assertTrue(all(["Basic dTpw"] == [v for k, v in e["headers"] if k == "Authorization"] for e in log))
 
+    def test_redirects_that_carry_a_body(self):
+        second = self.server.second_port
+        page = "<html><body><h1>Moved</h1></body></html>"
+        self.server.add_fault(target="post", redirect="/v1/statement", origin="second", body=page)
+        a = self.follow(self.server.base_url)
+        self.assertEqual((a.status, a.body.decode(), a.header("Content-Type")), (307, page, ["text/html"]))
+        self.assertEqual(urllib.parse.urlsplit(a.header("Location")[0]).port, second)
+        # a page sent on to the other listener under its own path
+        self.server.add_fault(target="page", redirect="{path}", origin="second", status=308, body="moved",
+                              content_type="text/plain", skip=1)
+        c = ProtocolClient(self.server.base_url, SESSION)
+        self.addCleanup(c.close)
+        queued = c.request("GET", c.post("SELECT n FROM memory.default.numbers ORDER BY n").json["nextUri"])
+        moved = c.request("GET", queued.json["nextUri"])
+        self.assertEqual((moved.status, moved.body), (308, b"moved"))
+        loc = urllib.parse.urlsplit(moved.header("Location")[0])
+        self.assertEqual((loc.port, loc.path), (second, urllib.parse.urlsplit(queued.json["nextUri"]).path))
+        other = ProtocolClient("http://127.0.0.1:%d" % second, SESSION)
+        self.addCleanup(other.close)
+        self.assertEqual(other.request("GET", moved.header("Location")[0]).json["data"], [[n] for n in range(10)])
+        first = self.server.port
+        self.assertEqual([(e["port"], e["status"]) for e in self.server.requests()],
+                         [(first, 307), (first, 200), (first, 200), (first, 308), (second, 200)])
+
     def test_second_origin_needs_the_listener(self):
         with InProcessServer() as plain:
             with self.assertRaises(ValueError):

@@ -1,9 +1,13 @@
 """The SQL texts the driver sends, translated onto SQLite."""
 
+import concurrent.futures
 import datetime
 import unittest
 
-from tests.base import ServerTest
+from trino_testserver.testing import ProtocolClient, SubprocessServer
+from trino_testserver.wire import java_url_encode
+
+from tests.base import SESSION, ServerTest
 
 
 class MetadataTest(ServerTest):
@@ -353,6 +357,62 @@ class QuotedNamesAndExtraCatalogsTest(ServerTest):
         self.assertEqual(self.query('SHOW SCHEMAS FROM "it\'s"')[1], [["information_schema"]])
         _, rows = self.query('select * from "my-cat"."information_schema"."tables"')
         self.assertEqual({r[0] for r in rows}, {"my-cat"})
+
+
+class RecreatedTableTest(unittest.TestCase):
+    """A prepared INSERT, which fails on its second run, into a table dropped and created again each round:
+    the statement travels in every request's header, as the driver sends it."""
+
+    args = []
+
+    def setUp(self):
+        self.server = SubprocessServer(args=self.args)
+        self.addCleanup(self.server.stop)
+
+    def rounds(self, table, count):
+        """Runs the rounds on one connection; the outcome of each statement of each round."""
+        insert = "INSERT INTO %s VALUES (10 / CAST(? AS integer), ?)" % table
+        c = ProtocolClient(self.server.base_url, dict(SESSION, **{
+            "X-Trino-Prepared-Statement": "stmt1=" + java_url_encode(insert)}))
+        outcomes = []
+        try:
+            for _ in range(count):
+                for sql in ("DROP TABLE IF EXISTS %s" % table, "CREATE TABLE %s (id integer, s varchar)" % table,
+                            "EXECUTE stmt1 USING '1', 'a'", "EXECUTE stmt1 USING '0', 'c'", "SELECT * FROM %s" % table):
+                    _, rows, pages = c.run(sql, raw="--strict-body" in self.args)
+                    last = pages[-1].json
+                    outcomes.append((sql, last["error"]["message"] if "error" in last else last.get("updateCount"),
+                                     rows if sql.startswith("SELECT") else None))
+        finally:
+            c.close()
+        return outcomes
+
+    def expected(self, table, count):
+        return [("DROP TABLE IF EXISTS %s" % table, None, None),
+                ("CREATE TABLE %s (id integer, s varchar)" % table, None, None),
+                ("EXECUTE stmt1 USING '1', 'a'", 1, None), ("EXECUTE stmt1 USING '0', 'c'", "Division by zero", None),
+                ("SELECT * FROM %s" % table, None, [[10, "a"]])] * count
+
+    def still_answers(self):
+        c = ProtocolClient(self.server.base_url, SESSION)
+        self.assertEqual(c.run("SELECT count(*) FROM numbers", raw="--strict-body" in self.args)[1], [[10]])
+        c.close()
+        self.assertIsNone(self.server.proc.poll())
+
+    def test_fifty_rounds(self):
+        self.assertEqual(self.rounds("memory.default.t", 50), self.expected("memory.default.t", 50))
+        self.still_answers()
+
+    def test_four_clients_at_once(self):
+        tables = ["memory.default.t%d" % k for k in range(4)]
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            outcomes = list(pool.map(self.rounds, tables, [20] * 4))
+        self.assertEqual(outcomes, [self.expected(t, 20) for t in tables])
+        self.still_answers()
+
+
+class StrictBodyRecreatedTableTest(RecreatedTableTest):
+    args = ["--strict-body"]
 
 
 if __name__ == "__main__":

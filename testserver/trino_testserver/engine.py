@@ -11,11 +11,11 @@ import uuid
 
 import sqlite3
 
-from . import functions, seed
+from . import datetimes, functions, seed
 from .errors import TrinoError
 from .sqltext import (Tok, count_params, end_position, join, like_to_regex, match_paren, sig, split_top,
                       sql_string, tokenize, unquote_string)
-from .types import (INTERVALS, NUMERIC, TType, arithmetic_type, canonical_decimal, canonical_time,
+from .types import (DATETIMES, INTERVALS, NUMERIC, TType, arithmetic_type, canonical_decimal, canonical_time,
                     canonical_timestamp, column_size, common_super_type, decimal_type_of_literal, ds_millis,
                     encode_value, fixed_size, fmt_ds, fmt_ym, has_zone, infer_type, interval_arithmetic_type,
                     interval_literal, jdbc_type, literal_precision, parse_type, stored_datetime, ym_months)
@@ -47,11 +47,12 @@ FUNCTION_TYPES = {
     "current_schema": VARCHAR, "trino_current_date": TType("date"), "trino_current_time": TType("time with time zone", (3,)),
     "trino_current_timestamp": TType("timestamp with time zone", (3,)), "trino_localtimestamp": TType("timestamp", (3,)),
     "trino_localtime": TType("time", (3,)), "now": TType("timestamp with time zone", (3,)),
-    "length": BIGINT, "strpos": BIGINT, "lower": VARCHAR, "upper": VARCHAR, "substr": VARCHAR,
-    "substring": VARCHAR, "concat": VARCHAR, "chr": TType("varchar", (1,)), "replace": VARCHAR, "ltrim": VARCHAR,
-    "rtrim": VARCHAR, "trim": VARCHAR, "ln": TType("double"), "sqrt": TType("double"), "day_of_month": BIGINT,
-    "day_of_year": BIGINT, "day_of_week": BIGINT, "year": BIGINT, "month": BIGINT, "quarter": BIGINT,
-    "week": BIGINT, "hour": BIGINT, "minute": BIGINT, "second": BIGINT, "day": BIGINT, "date_diff": BIGINT,
+    "length": BIGINT, "strpos": BIGINT, "rpad": VARCHAR, "array_join": VARCHAR, "lower": VARCHAR, "upper": VARCHAR,
+    "substr": VARCHAR, "substring": VARCHAR, "concat": VARCHAR, "chr": TType("varchar", (1,)), "replace": VARCHAR,
+    "ltrim": VARCHAR, "rtrim": VARCHAR, "trim": VARCHAR, "ln": TType("double"), "sqrt": TType("double"),
+    "day_of_month": BIGINT, "day_of_year": BIGINT, "day_of_week": BIGINT, "year": BIGINT, "month": BIGINT,
+    "quarter": BIGINT, "week": BIGINT, "hour": BIGINT, "minute": BIGINT, "second": BIGINT, "day": BIGINT,
+    "date_diff": BIGINT,
     "typeof": VARCHAR, "uuid": TType("uuid"), "random": TType("double"), "rand": TType("double"),
     "nan": TType("double"), "infinity": TType("double"), "pi": TType("double"), "exp": TType("double"),
     "log10": TType("double"), "log2": TType("double"), "power": TType("double"), "pow": TType("double"),
@@ -252,7 +253,9 @@ class Database:
     def __init__(self, version="413", lineitem_rows=None):
         self.version = version
         self.lock = threading.RLock()
-        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None)
+        # No compiled statement is kept for reuse: SQLite 3.40 reads freed memory (and the process dies) when a
+        # kept EXPLAIN of an INSERT, UPDATE or DELETE runs again after its table was dropped.
+        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None, cached_statements=0)
         self.conn.execute("PRAGMA case_sensitive_like=ON")
         self.local = threading.local()
         self.catalogs = ["memory", "system", "tpch"]
@@ -478,7 +481,9 @@ class Database:
         relations the statement reads are collected in `self.local.scope` (name -> TType)."""
         self.local.scope = {}
         self.local.generated = 0
-        toks = self._rewrite_literals(list(toks))
+        toks = _special_forms(self._rewrite_literals(list(toks)))
+        first = next((t for t in toks if t.kind != "ws"), None)
+        toks = _query_blocks(toks, first is not None and (first.is_op("(") or first.is_kw(*_QUERY_WORDS)))
         toks = self._rewrite_values(toks)
         toks = self._rewrite_keywords(toks)
         toks = self._rewrite_tables(toks, session, alias_targets)
@@ -1019,6 +1024,17 @@ class Database:
             return [Tok("str", sql_string(types[0].text()), VARCHAR, name.pos)], VARCHAR
         lower = up.lower()
         ttype = name.ttype
+        if lower == "trino_extract" and len(parts) == 2:
+            field, source = unquote_string(parts[0][0].text), types[1]
+            if source is not None and source.base not in datetimes.EXTRACT_TYPES[field]:
+                raise TrinoError("TYPE_MISMATCH", "Cannot extract %s from %s" % (field, source.text()),
+                                 at=next((x for x in parts[1] if x.pos is not None), name))
+            args = args + [Tok("op", ","), Tok("str", sql_string(source.text() if source is not None else ""))]
+            ttype = BIGINT
+        elif lower == "repeat" and types and types[0] is not None:
+            ttype = TType("array", (), (types[0],))
+        elif lower == "date_add" and len(types) == 3:
+            ttype = types[2]
         if up == "MAP":
             name = Tok("id", "trino_map", None, name.pos)
             if not parts:
@@ -1120,8 +1136,12 @@ class Database:
             t = interval_arithmetic_type(op.text, ta, tb)
             if t is not None:
                 return ("x", _interval_call(op.text, a[1], b[1], ta, tb, t, op.pos), t)
+            if ta is not None and tb is not None and (ta.base in INTERVALS) != (tb.base in INTERVALS) and \
+                    (ta.base in DATETIMES or tb.base in DATETIMES):
+                raise TrinoError("TYPE_MISMATCH", "Cannot apply operator: %s %s %s" % (ta.text(), op.text, tb.text()),
+                                 at=next((x for x in a[1] if x.pos is not None), op))
             if any(x is not None and x.base not in NUMERIC and x.base != "unknown" for x in (ta, tb)):
-                # date and interval arithmetic stays SQLite's
+                # other arithmetic on non-numbers stays SQLite's
                 return ("x", a[1] + [Tok("ws", " "), op, Tok("ws", " ")] + b[1], None)
             t = arithmetic_type(op.text, ta, tb)
             call = ([Tok("id", "trino_arith", t, op.pos), Tok("op", "("), Tok("str", sql_string(op.text)),
@@ -1209,10 +1229,11 @@ class Database:
             k = end + 1
             if k < len(s) and s[k].is_kw("AS"):
                 k += 1
-            if k < len(s) and s[k].kind in ("id", "qid") and not s[k].is_kw("WHERE", "LIMIT", "ORDER", "OFFSET",
-                                                                              "FETCH"):
+            # (a bracketed query block is rewritten into this form, also as the first term of a set operation)
+            followers = ("WHERE", "LIMIT", "ORDER", "OFFSET", "FETCH") + _SET_OPERATORS
+            if k < len(s) and s[k].kind in ("id", "qid") and not s[k].is_kw(*followers):
                 k += 1
-            if k == len(s) or s[k].is_kw("WHERE", "LIMIT", "ORDER", "OFFSET", "FETCH"):
+            if k == len(s) or s[k].is_kw(*followers):
                 inner = self.select_items(s[i + 2:end])
                 if inner and not any(it.star for it in inner):
                     return inner
@@ -2015,6 +2036,101 @@ _STATEMENT_WORDS = {"ALTER", "ANALYZE", "CALL", "COMMENT", "COMMIT", "CREATE", "
                     "DESCRIBE", "DROP", "EXECUTE", "EXPLAIN", "GRANT", "INSERT", "MERGE", "PREPARE", "REFRESH",
                     "RESET", "REVOKE", "ROLLBACK", "SET", "SHOW", "START", "TRUNCATE", "UPDATE", "USE", "WITH",
                     "SELECT", "VALUES", "TABLE", "("}
+
+
+_QUERY_WORDS = ("SELECT", "WITH", "VALUES", "TABLE")
+_SET_OPERATORS = ("UNION", "EXCEPT", "INTERSECT")
+_AFTER_QUERY_TERM = _SET_OPERATORS + ("ORDER", "LIMIT", "OFFSET", "FETCH")
+
+
+def _special_forms(toks):
+    """EXTRACT(field FROM x) and POSITION(a IN b) as calls, trino_extract('FIELD', x) and strpos(b, a),
+    before their FROM and IN could be read as clauses."""
+    out = []
+    i, n = 0, len(toks)
+    while i < n:
+        t = toks[i]
+        j = _next_sig(toks, i + 1)
+        if not (t.is_kw("EXTRACT", "POSITION") and j < n and toks[j].is_op("(")) or Database._prev_is_dot(out):
+            out.append(t)
+            i += 1
+            continue
+        end = match_paren(toks, j)
+        inner = _special_forms(toks[j + 1:end])
+        isg = sig(inner)
+        word = "FROM" if t.is_kw("EXTRACT") else "IN"
+        depth, split = 0, None
+        for k in isg:
+            depth += inner[k].is_op("(", "[") - inner[k].is_op(")", "]")
+            if depth == 0 and inner[k].is_kw(word):
+                split = k
+                break
+        if t.is_kw("POSITION") and split is None:
+            out += toks[i:j + 1] + inner + [toks[end]]
+            i = end + 1
+            continue
+        if t.is_kw("EXTRACT"):
+            if len(isg) < 2 or split != isg[1] or inner[isg[0]].kind != "id":
+                at = inner[isg[1]] if len(isg) > 1 else toks[end]
+                raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'. Expecting: 'FROM'" % at.text, at=at)
+            field = inner[isg[0]]
+            if field.upper not in datetimes.EXTRACT_FIELDS:
+                raise TrinoError("SYNTAX_ERROR", "Invalid EXTRACT field: %s" % field.text, at=t)
+            out += [Tok("id", "trino_extract", None, t.pos), Tok("op", "("), Tok("str", sql_string(field.upper)),
+                    Tok("op", ",")] + inner[split + 1:] + [Tok("op", ")")]
+        else:
+            out += [Tok("id", "strpos", None, t.pos), Tok("op", "(")] + inner[split + 1:] + [Tok("op", ",")] + \
+                inner[:split] + [Tok("op", ")")]
+        i = end + 1
+    return out
+
+
+def _is_query(toks, bracketed=True):
+    """Whether tokens are a query: they start with SELECT, WITH, VALUES or TABLE, or with a bracketed
+    query that is the whole of them (when `bracketed`) or a term followed by a set operation or by
+    ORDER BY, LIMIT, OFFSET or FETCH."""
+    s = sig(toks)
+    if not s:
+        return False
+    if toks[s[0]].is_kw(*_QUERY_WORDS):
+        return True
+    if not toks[s[0]].is_op("("):
+        return False
+    end = match_paren(toks, s[0])
+    if not _is_query(toks[s[0] + 1:end]):
+        return False
+    after = _next_sig(toks, end + 1)
+    return (after >= len(toks) and bracketed) or (after < len(toks) and toks[after].is_kw(*_AFTER_QUERY_TERM))
+
+
+def _query_blocks(toks, query):
+    """A bracketed query block where a query term starts (the start of a query, or after a set
+    operator), which SQLite does not take, as SELECT * FROM (block): "(SELECT 'X')" and
+    "(SELECT ... LIMIT 2) UNION ALL SELECT ..."; `query` says whether `toks` are a query. Brackets inside
+    are treated alike."""
+    out = []
+    start = query
+    i, n = 0, len(toks)
+    while i < n:
+        t = toks[i]
+        if t.kind == "ws" or (start and t.is_kw("ALL", "DISTINCT")):
+            out.append(t)
+            i += 1
+            continue
+        if t.is_op("("):
+            end = match_paren(toks, i)
+            inner = toks[i + 1:end]
+            if start and _is_query(inner):
+                out += _made("SELECT * FROM ") + [t] + _query_blocks(inner, True) + [toks[end]]
+            else:
+                out += [t] + _query_blocks(inner, _is_query(inner, bracketed=False)) + [toks[end]]
+            i = end + 1
+            start = False
+            continue
+        start = query and t.is_kw(*_SET_OPERATORS)
+        out.append(t)
+        i += 1
+    return out
 
 
 def _interval_call(op, a, b, type_a, type_b, result_type, pos):

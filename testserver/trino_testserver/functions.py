@@ -1,7 +1,6 @@
 """Scalar functions that Trino has and SQLite lacks, registered on the engine's connection."""
 
 import base64
-import calendar
 import datetime
 import decimal
 import functools
@@ -12,9 +11,10 @@ import re
 import struct
 import uuid
 
+from . import datetimes
 from .errors import TrinoError
-from .types import (INTERVALS, canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value, fmt_ds,
-                    fmt_ym, java_double, parse_type, stored_datetime, to_bytes, ym_months)
+from .types import (INTERVALS, NUMERIC, canonical_decimal, canonical_time, canonical_timestamp, ds_millis, encode_value,
+                    fmt_ds, fmt_ym, java_double, parse_type, stored_datetime, to_bytes, ym_months)
 
 
 def _text(v):
@@ -44,17 +44,6 @@ def _tdelta(text):
     h, mi = int(parts[0]), int(parts[1])
     sec = decimal.Decimal(parts[2]) if len(parts) > 2 else decimal.Decimal(0)
     return datetime.timedelta(hours=h, minutes=mi, seconds=float(sec))
-
-
-def _add_months(dt, n):
-    y, m = divmod(dt.month - 1 + n, 12)
-    y += dt.year
-    d = min(dt.day, calendar.monthrange(y, m + 1)[1])
-    return dt.replace(year=y, month=m + 1, day=d)
-
-
-_UNITS_MS = {"millisecond": 1, "second": 1000, "minute": 60000, "hour": 3600000, "day": 86400000,
-             "week": 7 * 86400000}
 
 
 def register(db):
@@ -118,12 +107,14 @@ def register(db):
     reg("chr", 1, chr_)
     reg("codepoint", 1, lambda s: None if s is None else ord(_text(s)))
 
-    def strpos(h, n, *inst):
-        if h is None or n is None:
-            return None
-        return _text(h).find(_text(n)) + 1
-
-    reg("strpos", 2, strpos)
+    reg("strpos", 2, lambda h, n: None if h is None or n is None else strpos(_text(h), _text(n), 1))
+    reg("strpos", 3, lambda h, n, k: None if h is None or n is None or k is None else
+        strpos(_text(h), _text(n), int(k)))
+    reg("rpad", 3, lambda s, n, p: None if s is None or n is None or p is None else rpad(_text(s), int(n), _text(p)))
+    reg("repeat", 2, lambda v, n: None if n is None else repeat(v, int(n)))
+    reg("array_join", 2, lambda a, d: None if a is None or d is None else array_join(a, _text(d)))
+    reg("array_join", 3, lambda a, d, r: None if a is None or d is None or r is None else
+        array_join(a, _text(d), _text(r)))
     reg("lower", 1, lambda s: None if s is None else _text(s).lower())
     reg("upper", 1, lambda s: None if s is None else _text(s).upper())
     reg("reverse", 1, lambda s: None if s is None else _text(s)[::-1])
@@ -182,77 +173,24 @@ def register(db):
     reg("from_utf8", 1, lambda v: None if v is None else to_bytes(v).decode("utf-8", "replace"))
     reg("to_utf8", 1, lambda v: None if v is None else to_bytes(v))
 
-    def part(name, fn):
-        def f(v):
-            if v is None:
-                return None
-            return fn(_parse_dt(v)[0])
-        reg(name, 1, f)
+    def part(name, field):
+        reg(name, 1, lambda v: None if v is None else datetimes.extract(field, v))
 
-    part("day_of_month", lambda d: d.day)
-    part("day", lambda d: d.day)
-    part("day_of_year", lambda d: d.timetuple().tm_yday)
-    part("doy", lambda d: d.timetuple().tm_yday)
-    part("day_of_week", lambda d: d.isoweekday())
-    part("dow", lambda d: d.isoweekday())
-    part("year", lambda d: d.year)
-    part("month", lambda d: d.month)
-    part("quarter", lambda d: (d.month - 1) // 3 + 1)
-    part("week", lambda d: d.isocalendar()[1])
-    part("week_of_year", lambda d: d.isocalendar()[1])
-    part("hour", lambda d: d.hour)
-    part("minute", lambda d: d.minute)
-    part("second", lambda d: d.second)
-    part("millisecond", lambda d: d.microsecond // 1000)
+    for name in ("day_of_month", "day", "day_of_year", "doy", "day_of_week", "dow", "year", "month", "quarter",
+                 "week", "week_of_year", "hour", "minute", "second", "millisecond"):
+        part(name, name)
 
-    def date_diff(unit, a, b):
-        if unit is None or a is None or b is None:
+    def extract(field, v, type_text):
+        if v is None:
             return None
-        u = _text(unit).lower()
-        da, _ = _parse_dt(a)
-        dbb, _ = _parse_dt(b)
-        if u in _UNITS_MS:
-            delta = dbb - da
-            ms = (delta.days * 86400 + delta.seconds) * 1000 + delta.microseconds // 1000
-            return int(ms / _UNITS_MS[u])
-        if u in ("month", "quarter", "year"):
-            months = (dbb.year - da.year) * 12 + (dbb.month - da.month)
-            # a month counts only when it is complete
-            probe = _add_months(da, months)
-            if months > 0 and probe > dbb:
-                months -= 1
-            elif months < 0 and probe < dbb:
-                months += 1
-            return int(months / {"month": 1, "quarter": 3, "year": 12}[u])
-        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "'%s' is not a valid Timestamp field" % u)
+        base = _type(type_text).base if type_text else ""
+        return datetimes.extract(field, v, _INTERVAL_KINDS.get(base))
 
-    def date_add(unit, n, v):
-        if unit is None or n is None or v is None:
-            return None
-        u = _text(unit).lower()
-        text = _text(v).strip()
-        dt, is_date = _parse_dt(text)
-        n = int(n)
-        if u in _UNITS_MS:
-            if is_date and u not in ("day", "week"):
-                raise TrinoError("INVALID_FUNCTION_ARGUMENT", "'%s' is not a valid DATE field" % u)
-            dt = dt + datetime.timedelta(milliseconds=n * _UNITS_MS[u])
-        elif u in ("month", "quarter", "year"):
-            dt = _add_months(dt, n * {"month": 1, "quarter": 3, "year": 12}[u])
-        else:
-            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "'%s' is not a valid Timestamp field" % u)
-        if is_date:
-            return dt.strftime("%Y-%m-%d")
-        if re.match(r"^\d{1,2}:", text):
-            return stored_datetime(canonical_time(dt.strftime("%H:%M:%S.%f"), 6))
-        m = re.search(r":\d{2}\.(\d+)", text)
-        p = max(len(m.group(1)) if m else 0, 6)
-        zone = re.search(r"\s([A-Za-z][\w/+\-]*|[+-]\d{2}:\d{2})$", text)
-        out = canonical_timestamp(dt.strftime("%Y-%m-%d %H:%M:%S.%f"), p)
-        return stored_datetime(out + (" " + zone.group(1) if zone else ""))
-
-    reg("date_diff", 3, date_diff)
-    reg("date_add", 3, date_add)
+    reg("trino_extract", 3, extract)
+    reg("date_diff", 3, lambda unit, a, b: None if unit is None or a is None or b is None else
+        datetimes.date_diff(_text(unit), a, b))
+    reg("date_add", 3, lambda unit, n, v: None if unit is None or n is None or v is None else
+        datetimes.date_add(_text(unit), int(n), v))
 
     def cast(v, target, source="", try_=False):
         if v is None:
@@ -282,6 +220,52 @@ def register(db):
 @functools.lru_cache(maxsize=512)
 def _type(text):
     return parse_type(text)
+
+
+_INTERVAL_KINDS = {"interval year to month": "ym", "interval day to second": "ds"}
+
+
+def strpos(text, sub, instance):
+    """The (code point) position of the instance-th `sub` in `text`, counted from the end when negative;
+    0 when there is none."""
+    if instance == 0:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "'instance' must be a positive or negative number.")
+    if not sub:
+        return 1
+    at = len(text) if instance < 0 else -1
+    for _ in range(abs(instance)):
+        at = text.rfind(sub, 0, at + len(sub) - 1) if instance < 0 else text.find(sub, at + 1)
+        if at < 0:
+            return 0
+    return at + 1
+
+
+def rpad(text, size, pad):
+    if not 0 <= size <= 2147483647:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Target length must be in the range [0..2147483647]")
+    if not pad:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Padding string must not be empty")
+    if size <= len(text):
+        return text[:size]
+    fill = size - len(text)
+    return text + (pad * (fill // len(pad) + 1))[:fill]
+
+
+def repeat(element, count):
+    if count < 0:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT",
+                         "count argument of repeat function must be greater than or equal to 0")
+    if count > 10000:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT",
+                         "count argument of repeat function must be less than or equal to 10000")
+    return json.dumps([_element(element)] * count)
+
+
+def array_join(array, delimiter, null_text=None):
+    """The elements' texts joined; null elements left out, or written as `null_text`."""
+    items = json.loads(_text(array))
+    texts = [null_text if x is None else x if isinstance(x, str) else json.dumps(x) for x in items]
+    return delimiter.join(t for t in texts if t is not None)
 
 
 _INTEGRAL_BITS = {"tinyint": 8, "smallint": 16, "integer": 32, "bigint": 64}
@@ -354,13 +338,17 @@ def _interval_units(v, base):
 def interval_arithmetic(op, a, b, type_a, type_b):
     """a op b where one operand or both are intervals (see types.interval_arithmetic_type), as Trino computes
     it on months or milliseconds: exact for whole numbers, cut toward zero after a product with any other
-    number (which Trino takes as a double); the result in the interval's text form."""
+    number (which Trino takes as a double); the result in the interval's text form, or a date, time or
+    timestamp moved by the interval."""
     if a is None or b is None:
         return None
     ta, tb = _type(type_a), _type(type_b)
     if ta.base not in INTERVALS:
         a, b, ta, tb = b, a, tb, ta
     x = _interval_units(a, ta.base)
+    if tb.base not in INTERVALS and tb.base not in NUMERIC:
+        # a date, time or timestamp moved by the interval (the interval never comes first in a subtraction)
+        return datetimes.plus_interval(b, _INTERVAL_KINDS[ta.base], x, op == "-")
     if tb.base in INTERVALS:
         r = x + _interval_units(b, tb.base) if op == "+" else x - _interval_units(b, tb.base)
     elif tb.base in _INTEGRAL_BITS:

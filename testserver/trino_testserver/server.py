@@ -494,10 +494,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._drop()
             return True
         if rule.get("redirect"):
-            loc = rule["redirect"]
+            loc = rule["redirect"].replace("{path}", self.path)
             if loc.startswith("/"):
                 loc = self._origin(rule.get("origin")) + loc
-            self._send(int(rule.get("status", 307)), b"", None, [("Location", loc)])
+            # a redirect may carry a body, as gateways and proxies send one
+            body = rule.get("body", "")
+            self._send(int(rule.get("status", 307)), body, rule.get("content_type", "text/html") if body else None,
+                       [("Location", loc)] + [tuple(h) for h in rule.get("headers", [])])
             return True
         if rule.get("malformed"):
             self._send(200, rule.get("body", '{"id":"broken","nextUri":'), "application/json")
@@ -897,8 +900,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = q.result.pages.get((start, end))
             if data is None:
                 data = dumps(q.result.rows[start:end]).encode("utf-8")
-                if q.result in self.server.result_cache.values():
-                    q.result.pages[(start, end)] = data
+                with self.server.lock:
+                    # (another request may be changing the cache)
+                    if q.result in self.server.result_cache.values():
+                        q.result.pages[(start, end)] = data
             return data
         srv = self.server
         key = (start, end)

@@ -680,15 +680,24 @@ def arithmetic_type(op, a, b):
 
 
 INTERVALS = ("interval year to month", "interval day to second")
+DATETIMES = ("date", "time", "time with time zone", "timestamp", "timestamp with time zone")
+# (interval, date-time) pairs that Trino adds: a time moves only by a day-to-second interval
+_MOVABLE = {(i, d) for i in INTERVALS for d in DATETIMES if not (d.startswith("time ") or d == "time")} | {
+    ("interval day to second", "time"), ("interval day to second", "time with time zone")}
 
 
 def interval_arithmetic_type(op, a, b):
-    """The result type of `a op b` when Trino computes it as an interval: the sum or difference of two
-    intervals of one family, or an interval multiplied by a number (either way round); None otherwise."""
+    """The result type of `a op b` when Trino computes it with an interval: the sum or difference of two
+    intervals of one family, an interval multiplied by a number (either way round), or a date, time or
+    timestamp plus or minus an interval (of its own type); None otherwise."""
     if a is None or b is None:
         return None
     if op in "+-" and a.base in INTERVALS and a.base == b.base:
         return a
+    if op in "+-" and b.base in INTERVALS and a.base in DATETIMES and (b.base, a.base) in _MOVABLE:
+        return a
+    if op == "+" and a.base in INTERVALS and b.base in DATETIMES and (a.base, b.base) in _MOVABLE:
+        return b
     if op == "*":
         if a.base in INTERVALS and b.base in NUMERIC:
             return a

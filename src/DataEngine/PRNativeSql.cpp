@@ -917,7 +917,7 @@ Text PRNativeSql::ConvertLocate(const Text& in_function)
     // (0 still when it is not found, NULL when an argument is).
     const Text& start = arguments[2];
     const Text found = Concat({u"STRPOS(SUBSTR(", haystack, u", ", start, u"), ", needle, u")"});
-    return Concat({u"CASE WHEN ", found, u" = 0 THEN 0 ELSE ", found, u" + (", start, u") - 1 END"});
+    return Concat({u"IF(", found, u" = 0, 0, ", found, u" + (", start, u") - 1)"});
 }
 
 Text PRNativeSql::ConvertConvertFunction(const Text& in_function)

@@ -958,12 +958,80 @@ static void PrintRows(SQLHSTMT statement)
     printf("fetch rc=%d\n", (int)rc);
 }
 
+/* Parameter values bound by "bind": each parameter's bytes and length, kept until the next bind of it. */
+static struct
+{
+    union
+    {
+        SQLINTEGER integer;
+        SQLBIGINT bigint;
+        SQLUBIGINT ubigint;
+        char text[256];
+    } value;
+    SQLLEN length;
+} boundValues[8];
+
+/* "bind <n> <slong|sbigint|ubigint|char> <SQL type code> <value>": binds parameter n (1 to 8) to the value;
+ * a char value may hold \0 for a NUL. */
+static void BindValue(SQLHSTMT statement, const char* arguments)
+{
+    unsigned number = 0;
+    char kind[16] = {0};
+    int sqlType = 0;
+    int used = 0;
+    if ((3 != sscanf(arguments, "%u %15s %d %n", &number, kind, &sqlType, &used)) || (number < 1) ||
+        (number > 8))
+    {
+        printf("bind bad arguments\n");
+        return;
+    }
+    const char* text = arguments + used;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    memset(&boundValues[number - 1], 0, sizeof boundValues[0]);
+    SQLLEN* length = NULL;
+    if (0 == strcmp(kind, "slong"))
+    {
+        cType = SQL_C_SLONG;
+        boundValues[number - 1].value.integer = (SQLINTEGER)strtol(text, NULL, 10);
+    }
+    else if (0 == strcmp(kind, "sbigint"))
+    {
+        cType = SQL_C_SBIGINT;
+        boundValues[number - 1].value.bigint = strtoll(text, NULL, 10);
+    }
+    else if (0 == strcmp(kind, "ubigint"))
+    {
+        cType = SQL_C_UBIGINT;
+        boundValues[number - 1].value.ubigint = strtoull(text, NULL, 10);
+    }
+    else
+    {
+        size_t out = 0;
+        for (size_t i = 0; ('\0' != text[i]) && (out + 1 < sizeof boundValues[0].value.text); ++i)
+        {
+            const int isNul = ('\\' == text[i]) && ('0' == text[i + 1]);
+            boundValues[number - 1].value.text[out++] = isNul ? '\0' : text[i];
+            i += isNul ? 1 : 0;
+        }
+        boundValues[number - 1].length = (SQLLEN)out;
+        length = &boundValues[number - 1].length;
+    }
+    const SQLRETURN rc =
+        SQLBindParameter(statement, (SQLUSMALLINT)number, SQL_PARAM_INPUT, cType, (SQLSMALLINT)sqlType, 200, 0,
+                         &boundValues[number - 1].value, sizeof boundValues[0].value, length);
+    printf("bind rc=%d\n", (int)rc);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
 /* Runs the commands of standard input, one a line, on one connection:
  *   exec <sql>            SQLExecDirect: "exec rc=<SQLRETURN>" and the diagnostics
  *   rows                  the rows of the result (PrintRows)
  *   rowcount              "rowcount <SQLRowCount>"
  *   more                  "more rc=<SQLMoreResults>"
  *   close                 SQLFreeStmt(SQL_CLOSE)
+ *   bind <n> <kind> <SQL type> <value>     BindValue
+ *   unbind                SQLFreeStmt(SQL_RESET_PARAMS)
+ *   stmtattr <attribute> <number>         SQLSetStmtAttr with an integer value: "stmtattr rc=<SQLRETURN>"
  *   native <sql>          "native <SQLNativeSql's text>"
  *   dbmsver               "dbmsver <SQLGetInfo(SQL_DBMS_VER)>"
  *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
@@ -1007,6 +1075,21 @@ static int Script(const char* connectionString)
             printf("more rc=%d\n", (int)SQLMoreResults(statement));
         else if (0 == strcmp(line, "close"))
             SQLFreeStmt(statement, SQL_CLOSE);
+        else if (0 == strcmp(line, "bind"))
+            BindValue(statement, rest);
+        else if (0 == strcmp(line, "unbind"))
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        else if (0 == strcmp(line, "stmtattr"))
+        {
+            long attribute = 0;
+            long value = 0;
+            if (2 == sscanf(rest, "%ld %ld", &attribute, &value))
+            {
+                const SQLRETURN rc = SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0);
+                printf("stmtattr rc=%d\n", (int)rc);
+                PrintDiagnostics(SQL_HANDLE_STMT, statement);
+            }
+        }
         else if (0 == strcmp(line, "native"))
         {
             SQLCHAR text[4096] = {0};

@@ -55,9 +55,7 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn IFNULL(a, 0)}", u"SELECT IF(a IS NULL, 0, a)", u""},
         {u"SELECT {fn LOCATE('x', s)}", u"SELECT STRPOS(s, 'x')", u""},
         {u"SELECT {fn LOCATE('x', s, 2)}",
-         u"SELECT CASE WHEN STRPOS(SUBSTR(s, 2), 'x') = 0 THEN 0 ELSE STRPOS(SUBSTR(s, 2), 'x') + (2) - 1 "
-         u"END",
-         u""},
+         u"SELECT IF(STRPOS(SUBSTR(s, 2), 'x') = 0, 0, STRPOS(SUBSTR(s, 2), 'x') + (2) - 1)", u""},
         {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT CASE DAY_OF_WEEK(d) WHEN 7 THEN 1 ELSE DAY_OF_WEEK(d) + 1 END",
          u""},
         {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},

@@ -410,7 +410,7 @@ TEST(PRQueryExecutorTest, WithForceNoPrepareEachExecutionRunsTheTextWithItsValue
         }
     }
     const std::string run = "SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation WHERE "
-                            "regionkey = TINYINT '1' AND name <> 'BRAZIL' ORDER BY name";
+                            "regionkey = INTEGER '1' AND name <> 'BRAZIL' ORDER BY name";
     const std::vector<std::string> texts = PostedTexts(server);
     EXPECT_EQ(
         (std::vector<std::string>{"SELECT * FROM (SELECT name, CAST(regionkey AS varchar) AS region FROM "
@@ -450,7 +450,7 @@ TEST(PRQueryExecutorTest, AServerWithoutPrepareIsProbedOnceAndTheStatementRunsWi
     EXPECT_EQ(2u, texts.size() - CountStarting(texts, "SELECT ")) << Joined(texts);
     EXPECT_EQ(2u,
               CountStarting(texts, "SELECT name, CAST(regionkey AS varchar) AS region FROM tpch.tiny.nation "
-                                   "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'"))
+                                   "WHERE regionkey = INTEGER '1' AND name <> 'BRAZIL'"))
         << Joined(texts);
 }
 
@@ -498,7 +498,7 @@ TEST(PRQueryExecutorTest, AServerWithoutDescribeStillPreparesStatementsWithoutOu
         EXPECT_EQ(1u, CountStarting(texts, "DEALLOCATE PREPARE stmt1")) << Joined(texts);
         EXPECT_EQ(1u,
                   CountStarting(texts, "SELECT CAST(a AS varchar), b FROM memory.default.qe_probe WHERE a = "
-                                       "TINYINT '3' AND b = 'y'"))
+                                       "INTEGER '3' AND b = 'y'"))
             << Joined(texts);
         for (const LoggedRequest& request : ReadLog(server))
         {

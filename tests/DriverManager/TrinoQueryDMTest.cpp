@@ -155,10 +155,10 @@ TEST_P(TrinoParameterDMTest, ParametersTravelAsLiteralsOfOneExecutePerSet)
         ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
         EXPECT_EQ("one 1\n[(1, \"O'Brien\"), (2, 'a')]\n4\n", python.m_stdout);
         const std::string requests = ReadRequests();
-        EXPECT_LE(1u, CountOf(requests, "EXECUTE stmt0 USING TINYINT '1', 'O''Brien'")) << requests;
+        EXPECT_LE(1u, CountOf(requests, "EXECUTE stmt0 USING INTEGER '1', 'O''Brien'")) << requests;
         for (const char* set :
-             {"EXECUTE stmt0 USING TINYINT '2', 'a'", "EXECUTE stmt0 USING TINYINT '3', 'b'",
-              "EXECUTE stmt0 USING TINYINT '4', 'c'"})
+             {"EXECUTE stmt0 USING INTEGER '2', 'a'", "EXECUTE stmt0 USING INTEGER '3', 'b'",
+              "EXECUTE stmt0 USING INTEGER '4', 'c'"})
             EXPECT_EQ(1u, CountOf(requests, set)) << set << "\n" << requests;
         EXPECT_LE(1u, CountOf(requests, "DEALLOCATE PREPARE stmt0")) << requests;
         EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
@@ -243,7 +243,7 @@ TEST_P(TrinoParameterDMTest, AServerWithoutPrepareIsProbedOnceAndStatementsRunWi
     EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE stmt0 FROM ")) << requests;
     EXPECT_EQ(1u, CountOf(requests, "\"body\": \"PREPARE prepare_test_stmt FROM SELECT 1\"")) << requests;
     EXPECT_EQ(2u, CountOf(requests, "\"body\": \"PREPARE ")) << requests;
-    EXPECT_EQ(1u, CountOf(requests, "WHERE regionkey = TINYINT '1' AND name <> 'BRAZIL'")) << requests;
+    EXPECT_EQ(1u, CountOf(requests, "WHERE regionkey = INTEGER '1' AND name <> 'BRAZIL'")) << requests;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 
@@ -334,7 +334,7 @@ TEST_F(TrinoQueryDMTest, SkippedPreparesRunTheirTextWithTheValuesAtEveryExecutio
     EXPECT_EQ(rows + rows, python.m_stdout);
     const std::string requests = ReadRequests();
     EXPECT_EQ(0u, CountOf(requests, "PREPARE")) << requests;
-    EXPECT_EQ(2u, CountOf(requests, "WHERE regionkey = TINYINT '1' ORDER BY name")) << requests;
+    EXPECT_EQ(2u, CountOf(requests, "WHERE regionkey = INTEGER '1' ORDER BY name")) << requests;
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 

@@ -124,24 +124,29 @@ TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)
     Start();
     const ProcessResult client = Script("bind 1 slong 4 20\n"
                                         "bind 2 slong 4 10\n"
+                                        "bind 3 slong 4 20\n"
+                                        "bind 4 slong 4 10\n"
                                         "exec SELECT ? * ?, typeof(?), typeof(?)\n"
                                         "rows\n"
+                                        "close\n"
                                         "unbind\n"
                                         "bind 1 sbigint -5 100000\n"
                                         "bind 2 sbigint -5 100000\n"
                                         "exec SELECT ? * ?\n"
                                         "rows\n"
+                                        "close\n"
                                         "unbind\n"
                                         "bind 1 slong 5 300\n"
                                         "bind 2 slong -6 100\n"
                                         "exec SELECT typeof(?), typeof(?)\n"
                                         "rows\n");
     EXPECT_CLEAN_RUN(client);
-    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0", "bind rc=0", "bind rc=0", "exec rc=0",
-                                        "row 200|integer|integer", "fetch rc=100", "bind rc=0", "bind rc=0",
-                                        "exec rc=0", "row 10000000000", "fetch rc=100", "bind rc=0",
-                                        "bind rc=0", "exec rc=0", "row smallint|tinyint", "fetch rc=100"}),
-              Velmo::TestUtils::SplitLines(client.m_stdout));
+    EXPECT_EQ(
+        (std::vector<std::string>{"SQLDriverConnect rc=0", "bind rc=0", "bind rc=0", "bind rc=0", "bind rc=0",
+                                  "exec rc=0", "row 200|integer|integer", "fetch rc=100", "bind rc=0",
+                                  "bind rc=0", "exec rc=0", "row 10000000000", "fetch rc=100", "bind rc=0",
+                                  "bind rc=0", "exec rc=0", "row smallint|tinyint", "fetch rc=100"}),
+        Velmo::TestUtils::SplitLines(client.m_stdout));
     EXPECT_TRUE(Contains(ReadRequests(), "USING INTEGER '20', INTEGER '10', INTEGER '20', INTEGER '10'"));
 
     const ProcessResult python = Python("print(cursor.execute('SELECT ? + ?', 100, 100).fetchone()[0])\n"
@@ -158,10 +163,12 @@ TEST_F(TrinoNativeSqlDMTest, ValuesOutsideWhatTheServerTakesAreRefusedBeforeSend
     Start();
     const ProcessResult client = Script("bind 1 ubigint -5 18446744073709551615\n"
                                         "exec SELECT ? AS big\n"
+                                        "close\n"
                                         "unbind\n"
                                         "bind 1 slong 4 1\n"
                                         "bind 2 char 12 a\\0b\n"
                                         "exec SELECT ?, ? AS nul\n"
+                                        "close\n"
                                         "unbind\n"
                                         "bind 1 ubigint -5 9223372036854775807\n"
                                         "exec SELECT ? AS big\n"
@@ -201,7 +208,7 @@ TEST_F(TrinoNativeSqlDMTest, NoScanSendsTheTextAsWritten)
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ("stmtattr rc=0", lines[1]);
-    EXPECT_TRUE(Contains(client.m_stdout, "native rc=0 length=24 SELECT UPPER('x') AS v\n"))
+    EXPECT_TRUE(Contains(client.m_stdout, "native rc=0 length=22 SELECT UPPER('x') AS v\n"))
         << client.m_stdout;
     EXPECT_TRUE(Contains(client.m_stdout, "stmtattr rc=0\nexec rc=0\nrow X\nfetch rc=100\n"))
         << client.m_stdout;

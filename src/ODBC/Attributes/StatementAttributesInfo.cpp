@@ -2,8 +2,10 @@
 
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
+#include "Tools/Trace.h"
 
 #include <limits>
 
@@ -30,13 +32,25 @@ struct ValueRule
 {
     std::uint64_t m_supportedLow;
     std::uint64_t m_supportedHigh;
+    std::uint64_t m_definedLow;
     std::uint64_t m_definedHigh;
     LayerValueVerdict m_unsupported;
 };
 
 constexpr std::uint64_t ALL = std::numeric_limits<std::uint64_t>::max();
-constexpr ValueRule ANY_VALUE{0, ALL, ALL, LAYER_VALUE_ACCEPTED};
-constexpr ValueRule ZERO_OR_ONE{0, 1, 1, LAYER_VALUE_INVALID};
+constexpr ValueRule ANY_VALUE{0, ALL, 0, ALL, LAYER_VALUE_ACCEPTED};
+constexpr ValueRule ZERO_OR_ONE{0, 1, 0, 1, LAYER_VALUE_INVALID};
+
+struct StatementAttributeRow
+{
+    SQLINTEGER m_attribute;
+    AttributeType m_type;
+    unsigned m_flags;
+    ValueRule m_rule;
+    // The default of a layer or DSI attribute; -1 for none.
+    std::int32_t m_default;
+    DescHeaderTarget m_header;
+};
 
 constexpr DescHeaderTarget NO_HEADER{DESC_ARD, 0};
 
@@ -44,13 +58,13 @@ constexpr StatementAttributeRow STATEMENT_ATTRIBUTES[] = {
     {SQL_ATTR_CURSOR_SENSITIVITY,
      ATTR_UINT_NATIVE,
      LAYER | CURSOR_DEFINING,
-     {SQL_UNSPECIFIED, SQL_INSENSITIVE, SQL_SENSITIVE, LAYER_VALUE_NOT_CAPABLE},
+     {SQL_UNSPECIFIED, SQL_INSENSITIVE, SQL_UNSPECIFIED, SQL_SENSITIVE, LAYER_VALUE_NOT_CAPABLE},
      SQL_UNSPECIFIED,
      NO_HEADER},
     {SQL_ATTR_CURSOR_SCROLLABLE,
      ATTR_UINT_NATIVE,
      LAYER | CURSOR_DEFINING,
-     {SQL_NONSCROLLABLE, SQL_NONSCROLLABLE, SQL_SCROLLABLE, LAYER_VALUE_NOT_CAPABLE},
+     {SQL_NONSCROLLABLE, SQL_NONSCROLLABLE, SQL_NONSCROLLABLE, SQL_SCROLLABLE, LAYER_VALUE_NOT_CAPABLE},
      SQL_NONSCROLLABLE,
      NO_HEADER},
     {SQL_ATTR_QUERY_TIMEOUT, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ANY_VALUE, 0, NO_HEADER},
@@ -62,34 +76,34 @@ constexpr StatementAttributeRow STATEMENT_ATTRIBUTES[] = {
     {SQL_ATTR_CURSOR_TYPE,
      ATTR_UINT_NATIVE,
      LAYER | REPLACEABLE | CURSOR_DEFINING,
-     {SQL_CURSOR_FORWARD_ONLY, SQL_CURSOR_FORWARD_ONLY, ALL, LAYER_VALUE_SUBSTITUTED},
+     {SQL_CURSOR_FORWARD_ONLY, SQL_CURSOR_FORWARD_ONLY, 0, ALL, LAYER_VALUE_SUBSTITUTED},
      SQL_CURSOR_FORWARD_ONLY,
      NO_HEADER},
     {SQL_ATTR_CONCURRENCY,
      ATTR_UINT_NATIVE,
      LAYER | REPLACEABLE | CURSOR_DEFINING,
-     {SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_VALUES, LAYER_VALUE_SUBSTITUTED},
+     {SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_VALUES, LAYER_VALUE_SUBSTITUTED},
      SQL_CONCUR_READ_ONLY,
      NO_HEADER},
     {SQL_ROWSET_SIZE, ATTR_UINT_NATIVE, LAYER, ANY_VALUE, 1, NO_HEADER},
     {SQL_ATTR_KEYSET_SIZE,
      ATTR_UINT_NATIVE,
      LAYER,
-     {0, 0, ALL, LAYER_VALUE_SUBSTITUTED},
+     {0, 0, 0, ALL, LAYER_VALUE_SUBSTITUTED},
      0,
      NO_HEADER},
     // No positioned statement is simulated, so none can change more than one row.
     {SQL_ATTR_SIMULATE_CURSOR,
      ATTR_UINT_NATIVE,
      LAYER | CURSOR_DEFINING,
-     {SQL_SC_UNIQUE, SQL_SC_UNIQUE, SQL_SC_UNIQUE, LAYER_VALUE_SUBSTITUTED},
+     {SQL_SC_UNIQUE, SQL_SC_UNIQUE, SQL_SC_NON_UNIQUE, SQL_SC_UNIQUE, LAYER_VALUE_SUBSTITUTED},
      SQL_SC_UNIQUE,
      NO_HEADER},
     {SQL_ATTR_RETRIEVE_DATA, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ZERO_OR_ONE, 1, NO_HEADER},
     {SQL_ATTR_USE_BOOKMARKS,
      ATTR_UINT_NATIVE,
      LAYER | CURSOR_DEFINING,
-     {SQL_UB_OFF, SQL_UB_OFF, SQL_UB_VARIABLE, LAYER_VALUE_NOT_CAPABLE},
+     {SQL_UB_OFF, SQL_UB_OFF, SQL_UB_OFF, SQL_UB_VARIABLE, LAYER_VALUE_NOT_CAPABLE},
      SQL_UB_OFF,
      NO_HEADER},
     {SQL_ATTR_ROW_NUMBER, ATTR_UINT_NATIVE, LAYER | READ_ONLY, ANY_VALUE, 0, NO_HEADER},
@@ -228,7 +242,7 @@ LayerValueVerdict StatementAttributesInfo::CheckLayerValue(SQLINTEGER in_attribu
     const ValueRule rule = (nullptr == row) ? ANY_VALUE : row->m_rule;
     if ((rule.m_supportedLow <= in_value) && (in_value <= rule.m_supportedHigh))
         return LAYER_VALUE_ACCEPTED;
-    if (in_value <= rule.m_definedHigh)
+    if ((rule.m_definedLow <= in_value) && (in_value <= rule.m_definedHigh))
         return rule.m_unsupported;
     return LAYER_VALUE_INVALID;
 }

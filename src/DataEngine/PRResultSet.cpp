@@ -407,7 +407,8 @@ bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
         return true;
     std::size_t pageRows = 0;
     bool isLast = false;
-    return m_worker && m_worker->IsPageReady(pageRows, isLast) && (isLast || (rowsLeft + pageRows >= in_rows));
+    return m_worker && m_worker->IsPageReady(pageRows, isLast) &&
+           (isLast || (rowsLeft + pageRows >= in_rows));
 }
 
 void PRResultSet::AwaitNextMove()

@@ -66,7 +66,8 @@
 #include <string.h>
 #include <unistd.h>
 
-/* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError. */
+/* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError.
+ */
 static SQLINTEGER s_odbcVersion = SQL_OV_ODBC3;
 
 static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
@@ -77,8 +78,8 @@ static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLCHAR message[1024] = {0};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        while (SQL_SUCCEEDED(SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, handle, state, &native, message,
-                                      sizeof message, &length)))
+        while (SQL_SUCCEEDED(
+            SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, handle, state, &native, message, sizeof message, &length)))
             printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
         return;
     }
@@ -978,7 +979,8 @@ static void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cTyp
 }
 
 /* SQLFetch with the row status array and rows-fetched cell set, the bound column's buffer filled with 0xEE
- * first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status> ind=<indicator> hex=<buffer>". */
+ * first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status, "-" when the fetch failed>
+ * ind=<indicator> hex=<buffer>". */
 static void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
 {
     SQLUSMALLINT status[4] = {99, 99, 99, 99};
@@ -988,8 +990,12 @@ static void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
     memset(s_bound, 0xEE, sizeof s_bound);
     s_boundIndicator = -99;
     const SQLRETURN rc = SQLFetch(statement);
-    printf("fetchbound rc=%d fetched=%lu status=%u ind=%ld hex=", (int)rc, (unsigned long)fetched,
-           (unsigned)status[0], (long)s_boundIndicator);
+    printf("fetchbound rc=%d fetched=%lu status=", (int)rc, (unsigned long)fetched);
+    if (SQL_SUCCEEDED(rc))
+        printf("%u", (unsigned)status[0]);
+    else
+        printf("-");
+    printf(" ind=%ld hex=", (long)s_boundIndicator);
     PrintHex(s_bound, (size_t)((bufferLength < BOUND_CAPACITY) ? bufferLength : BOUND_CAPACITY));
     printf("\n");
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
@@ -1062,8 +1068,8 @@ static void AsyncFetch(SQLHDBC connection, const char* query)
     if (!SQL_SUCCEEDED(close))
         PrintDiagnostics(SQL_HANDLE_STMT, statement);
     const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    printf("asyncfetch exec=%d rows=%ld stills=%ld end=%d close=%d free=%d\n", (int)exec, rows, stills, (int)rc,
-           (int)close, (int)freed);
+    printf("asyncfetch exec=%d rows=%ld stills=%ld end=%d close=%d free=%d\n", (int)exec, rows, stills,
+           (int)rc, (int)close, (int)freed);
 }
 
 /* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then
@@ -1120,9 +1126,9 @@ static void PrintRows(SQLHSTMT statement)
  *   longtext <length> <chunk>                      LongText
  *   paramarray <count> <sql>                       ParameterArray
  *   asynccancel <sql>                              AsyncCancel
- *   setattr <attribute> <value>                    SQLSetStmtAttr of an integer: "setattr rc=" and diagnostics
- *   getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's integer>"
- *   setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
+ *   setattr <attribute> <value>                    SQLSetStmtAttr of an integer: "setattr rc=" and
+ * diagnostics getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's
+ * integer>" setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
  *   info <type>                                    "info rc=<SQLRETURN> value=<SQLGetInfo's 32-bit integer>"
  *   scrolloptions <concurrency> <keyset> <rows>    SQLSetScrollOptions: "scrolloptions rc=" and diagnostics
  *   extfetch <row set size>                        ExtendedFetch
@@ -1216,16 +1222,17 @@ static int Script(const char* connectionString)
             unsigned long value = 0;
             if (2 != sscanf(rest, "%ld %lu", &attribute, &value))
                 continue;
-            const SQLRETURN rc =
-                ('a' == line[3]) ? SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0)
-                                 : SQLSetStmtOption(statement, (SQLUSMALLINT)attribute, (SQLULEN)value);
+            const SQLRETURN rc = ('a' == line[3])
+                                     ? SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0)
+                                     : SQLSetStmtOption(statement, (SQLUSMALLINT)attribute, (SQLULEN)value);
             printf("%s rc=%d\n", line, (int)rc);
             PrintDiagnostics(SQL_HANDLE_STMT, statement);
         }
         else if (0 == strcmp(line, "getattr"))
         {
             SQLULEN value = 0;
-            const SQLRETURN rc = SQLGetStmtAttr(statement, (SQLINTEGER)strtol(rest, NULL, 10), &value, 0, NULL);
+            const SQLRETURN rc =
+                SQLGetStmtAttr(statement, (SQLINTEGER)strtol(rest, NULL, 10), &value, 0, NULL);
             printf("getattr rc=%d value=%lu\n", (int)rc, (unsigned long)value);
             PrintDiagnostics(SQL_HANDLE_STMT, statement);
         }
@@ -1350,7 +1357,8 @@ static void PrintAnswers(SQLHDBC connection)
     char text[512];
     SQLSMALLINT textLength = 0;
     SQLINTEGER attributeLength = 0;
-    SQLRETURN rc = SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &attributeLength);
+    SQLRETURN rc =
+        SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &attributeLength);
     if (SQL_SUCCEEDED(rc))
         printf("SQL_ATTR_CURRENT_CATALOG=%s\n", text);
     else
@@ -1407,8 +1415,8 @@ static int Steps(const char* connectionString, int count, char** steps)
             continue;
         }
         if (0 == strcmp(step, "reset"))
-            rc = SQLSetConnectAttr(connection, SQL_ATTR_RESET_CONNECTION, (SQLPOINTER)SQL_RESET_CONNECTION_YES,
-                                   SQL_IS_UINTEGER);
+            rc = SQLSetConnectAttr(connection, SQL_ATTR_RESET_CONNECTION,
+                                   (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
         else if (0 == strncmp(step, "catalog:", 8))
             rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)(step + 8), SQL_NTS);
         else if (0 == strncmp(step, "attr:", 5))
@@ -1416,7 +1424,8 @@ static int Steps(const char* connectionString, int count, char** steps)
             char* end = NULL;
             const long attribute = strtol(step + 5, &end, 10);
             const unsigned long value = strtoul(end + 1, NULL, 10);
-            rc = SQLSetConnectAttr(connection, (SQLINTEGER)attribute, (SQLPOINTER)(size_t)value, SQL_IS_UINTEGER);
+            rc = SQLSetConnectAttr(connection, (SQLINTEGER)attribute, (SQLPOINTER)(size_t)value,
+                                   SQL_IS_UINTEGER);
         }
         else if (0 == strncmp(step, "sql:", 4))
         {
@@ -1446,7 +1455,6 @@ static int Steps(const char* connectionString, int count, char** steps)
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return failed;
 }
-
 
 int main(int argc, char** argv)
 {

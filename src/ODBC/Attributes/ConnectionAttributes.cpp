@@ -165,7 +165,7 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
     if (isStatementAttribute)
     {
         if (!StatementAttributesInfo::ApplyLayerValueRule(in_attribute, GetValueBits(*value),
-                                                           *GetWarningListener()))
+                                                          *GetWarningListener()))
             return;
         StoreValue(in_attribute, std::move(value));
     }

@@ -213,7 +213,7 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
 bool StatementAttributes::StoreLayerValue(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
 {
     if (!StatementAttributesInfo::ApplyLayerValueRule(in_attribute, in_value->GetUIntNativeValue(),
-                                                       *GetWarningListener()))
+                                                      *GetWarningListener()))
         return false;
     if (SQL_ATTR_ASYNC_ENABLE != in_attribute)
     {

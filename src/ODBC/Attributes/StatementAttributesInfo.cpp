@@ -82,16 +82,12 @@ constexpr StatementAttributeRow STATEMENT_ATTRIBUTES[] = {
     {SQL_ATTR_CONCURRENCY,
      ATTR_UINT_NATIVE,
      LAYER | REPLACEABLE | CURSOR_DEFINING,
-     {SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_VALUES, LAYER_VALUE_SUBSTITUTED},
+     {SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_VALUES,
+      LAYER_VALUE_SUBSTITUTED},
      SQL_CONCUR_READ_ONLY,
      NO_HEADER},
     {SQL_ROWSET_SIZE, ATTR_UINT_NATIVE, LAYER, ANY_VALUE, 1, NO_HEADER},
-    {SQL_ATTR_KEYSET_SIZE,
-     ATTR_UINT_NATIVE,
-     LAYER,
-     {0, 0, 0, ALL, LAYER_VALUE_SUBSTITUTED},
-     0,
-     NO_HEADER},
+    {SQL_ATTR_KEYSET_SIZE, ATTR_UINT_NATIVE, LAYER, {0, 0, 0, ALL, LAYER_VALUE_SUBSTITUTED}, 0, NO_HEADER},
     // No positioned statement is simulated, so none can change more than one row.
     {SQL_ATTR_SIMULATE_CURSOR,
      ATTR_UINT_NATIVE,
@@ -265,7 +261,8 @@ bool StatementAttributesInfo::ApplyLayerValueRule(SQLINTEGER in_attribute, std::
                                 -1, -1);
         return false;
     case LAYER_VALUE_NOT_CAPABLE:
-        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, velmo_wstring(OdbcErrAttrValNotSupported),
+        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR,
+                                   velmo_wstring(OdbcErrAttrValNotSupported),
                                    {NumberConverter::ConvertInt32ToWString(in_attribute),
                                     NumberConverter::ConvertUInt64ToWString(in_value)}));
     case LAYER_VALUE_INVALID:

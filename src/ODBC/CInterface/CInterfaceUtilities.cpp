@@ -200,8 +200,8 @@ namespace
 {
 // The bytes of the longest run of whole characters at the start of in_narrow (in_text in in_encoding) that
 // fits in in_room bytes; in_narrow is longer than that.
-std::size_t WholeCharacterPrefix(const velmo_wstring& in_text, const std::string& in_narrow, std::size_t in_room,
-                                 EncodingType in_encoding)
+std::size_t WholeCharacterPrefix(const velmo_wstring& in_text, const std::string& in_narrow,
+                                 std::size_t in_room, EncodingType in_encoding)
 {
     if (1 == EncodingInfo::GetMaxBytesInCodePoint(in_encoding))
         return in_room;
@@ -218,10 +218,10 @@ std::size_t WholeCharacterPrefix(const velmo_wstring& in_text, const std::string
     const std::int32_t length = in_text.GetLength();
     for (std::int32_t index = 0; index < length;)
     {
-        const std::int32_t width =
-            ((index + 1 < length) && (0xD800 == (units[index] & 0xFC00)) && (0xDC00 == (units[index + 1] & 0xFC00)))
-                ? 2
-                : 1;
+        const std::int32_t width = ((index + 1 < length) && (0xD800 == (units[index] & 0xFC00)) &&
+                                    (0xDC00 == (units[index + 1] & 0xFC00)))
+                                       ? 2
+                                       : 1;
         const std::size_t bytes = in_text.Substr(index, width).GetAsAnsiString(in_encoding).size();
         if (count + bytes > in_room)
             break;

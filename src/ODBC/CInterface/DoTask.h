@@ -122,7 +122,8 @@ template <class Traits> constexpr bool RefusesUnderOtherTask()
 
 template <class Traits> constexpr bool HasReadyCheck()
 {
-    return requires(typename Traits::Handle* in_handle, typename Traits::Parameters& io_p) {
+    return requires(typename Traits::Handle * in_handle, typename Traits::Parameters & io_p)
+    {
         Traits::IsReadyAtOnce(in_handle, io_p);
     };
 }

@@ -197,7 +197,8 @@ struct SQLFetchScrollTask : TaskDescription<Statement, FetchScrollParameters, SQ
     static constexpr const char* NAME = "SQLFetchScrollTask";
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
     static bool IsReadyAtOnce(Statement* in_statement, Parameters& io_parameters);
-    template <class TOwned> static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
+    template <class TOwned>
+    static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
     {
         return RunInTask(in_statement, io_parameters);
     }
@@ -209,7 +210,8 @@ struct SQLFetchTask : TaskDescription<Statement, NoParameters, SQL_API_SQLFETCH,
     static constexpr const char* NAME = "SQLFetchTask";
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
     static bool IsReadyAtOnce(Statement* in_statement, Parameters& io_parameters);
-    template <class TOwned> static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
+    template <class TOwned>
+    static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
     {
         return RunInTask(in_statement, io_parameters);
     }

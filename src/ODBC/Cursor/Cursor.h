@@ -176,7 +176,8 @@ class Cursor
     // Which columns SQLGetData may read, from the highest bound column; with in_isReported the result is
     // told which columns it must deliver.
     void FillGettableColumns(bool in_isReported);
-    // The statement's SQL_ATTR_MAX_LENGTH: the most bytes of a character or binary value delivered; 0 for all.
+    // The statement's SQL_ATTR_MAX_LENGTH: the most bytes of a character or binary value delivered; 0 for
+    // all.
     std::uint64_t ReadMaxLength() const;
     // Converts one value for SQLGetData and applies the result.
     SQLRETURN FinishGetData(CellConversionResult in_result, std::uint16_t in_column);

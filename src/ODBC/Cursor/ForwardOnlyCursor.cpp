@@ -332,7 +332,8 @@ void ForwardOnlyCursor::PostHeldWarnings()
     std::vector<std::size_t> next(m_bulkWrappers.size(), 0);
     std::vector<bool> isTruncationHeld;
     for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
-        isTruncationHeld.push_back(IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
+        isTruncationHeld.push_back(
+            IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
     for (std::uint32_t row = 1; row <= m_rowsInRowset; ++row)
     {
         for (std::size_t column = 0; column < m_bulkWrappers.size(); ++column)

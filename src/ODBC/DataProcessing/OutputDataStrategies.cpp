@@ -94,8 +94,8 @@ CellConversionResult OutputDataStrategy::ConvertWithinMaxLength(SQLLEN* io_lengt
         return Convert(io_length, io_indicator);
     const std::int64_t unit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
     const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
-    const std::int64_t maxLength =
-        static_cast<std::int64_t>(std::min<std::uint64_t>(m_maxLength, std::numeric_limits<std::int32_t>::max()));
+    const std::int64_t maxLength = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(m_maxLength, std::numeric_limits<std::int32_t>::max()));
     const std::int64_t allowed = std::max<std::int64_t>(0, maxLength - m_delivered) / unit * unit;
     const std::int64_t octetLength = GetTargetLength();
     // A buffer that takes what is allowed of the value: the limit, not the buffer, ends the value.

@@ -378,7 +378,7 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
     {                                                                                                        \
         StateTransition transition = m_state->call;                                                          \
         TransitionState(std::move(transition.m_nextState));                                                  \
-        if ((in_isAwaitingNextMove) && SQL_SUCCEEDED(transition.m_result) && m_queryManager)                 \
+        if ((in_isAwaitingNextMove) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())       \
             m_queryManager->AwaitNextMove();                                                                 \
         return transition.m_result;                                                                          \
     }
@@ -400,7 +400,7 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_f
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)
 {
     CriticalSectionLock statementLock(m_criticalSection);
-    if (!m_state->HasCursor() || !m_queryManager)
+    if (!m_state->HasCursor() || m_queryManager.IsNull())
         return true;
     AppDescriptor* ard = GetARD();
     std::optional<CriticalSectionLock> ardLock;

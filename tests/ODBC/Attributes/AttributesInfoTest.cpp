@@ -168,8 +168,9 @@ TEST(StatementAttributesInfoTest, LayerValueRulesDefaultsAndHeaderFields)
             << zero;
     for (SQLINTEGER one : {7, 9, 11})
         EXPECT_EQ(1u, StatementAttributesInfo::GetNewODBCSpecDefaultValue(one)->GetUIntNativeValue()) << one;
-    EXPECT_EQ(static_cast<std::uint64_t>(SQL_SC_UNIQUE),
-              StatementAttributesInfo::GetNewODBCSpecDefaultValue(SQL_ATTR_SIMULATE_CURSOR)->GetUIntNativeValue());
+    EXPECT_EQ(
+        static_cast<std::uint64_t>(SQL_SC_UNIQUE),
+        StatementAttributesInfo::GetNewODBCSpecDefaultValue(SQL_ATTR_SIMULATE_CURSOR)->GetUIntNativeValue());
     EXPECT_EQ("ObtainDefaultStmtAttrValueFailed",
               TestUtils::Capture(
                   [] { StatementAttributesInfo::GetNewODBCSpecDefaultValue(SQL_ATTR_ROW_ARRAY_SIZE); })

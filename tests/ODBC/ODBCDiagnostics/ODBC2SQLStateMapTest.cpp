@@ -21,9 +21,9 @@ TEST(ODBC2SQLStateMapTest, EveryODBC3StateHasItsODBC2Form)
 {
     const std::vector<std::pair<std::vector<const char*>, const char*>> changed = {
         {{"01001", "01003", "01007", "01S06", "01S07", "01S08", "01S09"}, "01000"},
-        {{"07002", "07S01", "22002", "22007", "22015", "22019", "22025", "25S01", "25S02",
-          "25S03", "3D000", "3F000", "40003", "44000", "HY000", "HY007", "HY013", "HY014",
-          "HY016", "HY017", "HY018", "HY019", "HY020", "HY021"},
+        {{"07002", "07S01", "22002", "22007", "22015", "22019", "22025", "25S01",
+          "25S02", "25S03", "3D000", "3F000", "40003", "44000", "HY000", "HY007",
+          "HY013", "HY014", "HY016", "HY017", "HY018", "HY019", "HY020", "HY021"},
          "S1000"},
         // ODBC 2 reports an invalid attribute value as an invalid argument value.
         {{"HY024"}, "S1009"},

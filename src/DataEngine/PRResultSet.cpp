@@ -402,13 +402,14 @@ void PRResultSet::StartWorker()
 
 bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
 {
+    // The rows, and whether a row follows them: a move that ends on the last row of the page read waits for
+    // the next page (in the asynchronous fetch), so that the move after it need not.
     const std::uint64_t rowsLeft = m_rowsInPage - m_rowIndex;
-    if (m_isCanceled.load() || (rowsLeft >= in_rows) || m_nextUri.empty())
+    if (m_isCanceled.load() || (rowsLeft > in_rows) || m_nextUri.empty())
         return true;
     std::size_t pageRows = 0;
     bool isLast = false;
-    return m_worker && m_worker->IsPageReady(pageRows, isLast) &&
-           (isLast || (rowsLeft + pageRows >= in_rows));
+    return m_worker && m_worker->IsPageReady(pageRows, isLast) && (isLast || (rowsLeft + pageRows > in_rows));
 }
 
 void PRResultSet::AwaitNextMove()

@@ -55,8 +55,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool HasRowCount() override;
     using DSI::DSISimpleResultSet::GetRowCount;
     std::intptr_t GetRowCount() override;
-    // Ready when the page read holds the rows, the result ends with it, or the background fetch has the next
-    // page with the rest or the end.
+    // Ready when the page read holds the rows and one more, the result ends with it, or the background fetch
+    // has the next page with the rest and one more, or the end.
     bool IsMoveReady(std::uint64_t in_rows) override;
     // After the last row of the page read: waits for the background fetch's next page.
     void AwaitNextMove() override;

@@ -1044,8 +1044,8 @@ static void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
 }
 
 /* On a statement of its own: the query executed and fetched to its end asynchronously, then the statement
- * closed and freed: "asyncfetch exec=<SQLRETURN> rows=<rows> stills=<SQL_STILL_EXECUTING answers of the
- * fetches> end=<last fetch's SQLRETURN> close=<SQLFreeStmt's> free=<SQLFreeHandle's>". */
+ * closed and freed: "asyncfetch exec=<SQLRETURN> rows=<rows> waits=<fetches that first answered
+ * SQL_STILL_EXECUTING> end=<last fetch's SQLRETURN> close=<SQLFreeStmt's> free=<SQLFreeHandle's>". */
 static void AsyncFetch(SQLHDBC connection, const char* query)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -1054,12 +1054,15 @@ static void AsyncFetch(SQLHDBC connection, const char* query)
     SQLRETURN exec;
     POLL(exec, SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS));
     long rows = 0;
-    long stills = 0;
+    long waits = 0;
     SQLRETURN rc;
     for (;;)
     {
-        while (SQL_STILL_EXECUTING == (rc = SQLFetch(statement)))
-            ++stills;
+        rc = SQLFetch(statement);
+        if (SQL_STILL_EXECUTING == rc)
+            ++waits;
+        while (SQL_STILL_EXECUTING == rc)
+            rc = SQLFetch(statement);
         if (!SQL_SUCCEEDED(rc))
             break;
         ++rows;
@@ -1068,8 +1071,8 @@ static void AsyncFetch(SQLHDBC connection, const char* query)
     if (!SQL_SUCCEEDED(close))
         PrintDiagnostics(SQL_HANDLE_STMT, statement);
     const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    printf("asyncfetch exec=%d rows=%ld stills=%ld end=%d close=%d free=%d\n", (int)exec, rows, stills,
-           (int)rc, (int)close, (int)freed);
+    printf("asyncfetch exec=%d rows=%ld waits=%ld end=%d close=%d free=%d\n", (int)exec, rows, waits, (int)rc,
+           (int)close, (int)freed);
 }
 
 /* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then

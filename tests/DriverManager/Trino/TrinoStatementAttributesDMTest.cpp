@@ -221,16 +221,24 @@ TEST_F(TrinoStatementAttributesDMTest, AsynchronousFetchesAnswerAtOnceWithinTheR
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Lines(client);
     ASSERT_EQ(5u, lines.size()) << client.m_stdout;
-    // The end is SQL_NO_DATA, and the Driver Manager lets the statement be closed and freed.
-    EXPECT_EQ(0u, lines[1].rfind("asyncfetch exec=0 rows=15000 stills=", 0)) << lines[1];
-    EXPECT_NE(std::string::npos, lines[1].find(" end=100 close=0 free=0")) << lines[1];
-    // At most a task for each page the fetches waited for, not one for each row.
-    const long stills = std::stol(lines[1].substr(lines[1].find("stills=") + 7));
-    EXPECT_LE(stills, 15 * 4) << lines[1];
-    EXPECT_EQ(0u, lines[2].rfind("asyncfetch exec=0 rows=0 stills=", 0)) << lines[2];
-    EXPECT_NE(std::string::npos, lines[2].find(" end=100 close=0 free=0")) << lines[2];
-    EXPECT_EQ(0u, lines[3].rfind("asyncfetch exec=0 rows=1000 stills=", 0)) << lines[3];
-    EXPECT_NE(std::string::npos, lines[3].find(" end=100 close=0 free=0")) << lines[3];
+    struct Case
+    {
+        std::string m_line;
+        long m_rows;
+        // The most fetches that may wait: one for each page.
+        long m_pages;
+    };
+    const std::vector<Case> cases = {{lines[1], 15000, 15}, {lines[2], 0, 1}, {lines[3], 1000, 1}};
+    for (const Case& c : cases)
+    {
+        // Every row, the end in SQL_NO_DATA, and the Driver Manager lets the statement be closed and freed.
+        EXPECT_EQ(0u, c.m_line.rfind("asyncfetch exec=0 rows=" + std::to_string(c.m_rows) + " waits=", 0))
+            << c.m_line;
+        EXPECT_NE(std::string::npos, c.m_line.find(" end=100 close=0 free=0")) << c.m_line;
+        const std::size_t at = c.m_line.find("waits=");
+        ASSERT_NE(std::string::npos, at) << c.m_line;
+        EXPECT_LE(std::stol(c.m_line.substr(at + 6)), c.m_pages) << c.m_line;
+    }
     EXPECT_EQ("exec rc=0", lines[4]);
 }
 

@@ -155,13 +155,13 @@ TEST_F(StatementAttributesTest, SettingFollowsTheValueRulesAndWhereEachAttribute
     EXPECT_EQ(30u,
               m_statement->GetDSIStatement()->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue());
 
-    // Unknown and read-only attributes.
-    EXPECT_EQ(SQL_ERROR, Set(8, 1));
+    // Unknown and read-only attributes (SQL_ATTR_KEYSET_SIZE, 8, is an ODBC attribute the cursor answers).
+    EXPECT_EQ(SQL_ERROR, Set(16384, 1));
     EXPECT_EQ(std::vector<std::string>{"HY092"}, States());
     EXPECT_EQ(SQL_ERROR, Set(SQL_ATTR_IMP_PARAM_DESC, 0));
     EXPECT_EQ(std::vector<std::string>{"HY017"}, States());
     std::uint64_t value = 0;
-    EXPECT_EQ(SQL_ERROR, m_statement->SQLGetStmtAttrW(8, &value, 0, nullptr));
+    EXPECT_EQ(SQL_ERROR, m_statement->SQLGetStmtAttrW(16384, &value, 0, nullptr));
     EXPECT_EQ(std::vector<std::string>{"HY092"}, States());
 }
 

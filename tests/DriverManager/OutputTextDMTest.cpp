@@ -1,8 +1,9 @@
 // Text the driver writes into application buffers, through the unixODBC Driver Manager, at every buffer size
 // from none upwards. The oracles are ODBC's rules: an ANSI text output reports the whole length in bytes of
 // the encoded text whatever the buffer, is cut to the buffer at a character boundary with a terminator
-// (SQL_SUCCESS_WITH_INFO), and never writes past it; a value read with SQLGetData in parts arrives whole, each call moving on, and a
-// buffer too small for any progress is refused instead of answering the same nothing for ever.
+// (SQL_SUCCESS_WITH_INFO), and never writes past it; a value read with SQLGetData in parts arrives whole,
+// each call moving on, and a buffer too small for any progress is refused instead of answering the same
+// nothing for ever.
 
 #include "DMTestSupport.h"
 #include "TestDSIDriver/TestStatement.h"

@@ -40,7 +40,7 @@ void FetchWorker::Start()
 std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return !m_filled.empty() || m_isClosed || (State::Running != m_state); });
+    m_changed.wait(guard, [this] { return HasAnswer(); });
     if (!m_filled.empty() && !m_isClosed)
     {
         std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
@@ -51,6 +51,23 @@ std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
     if ((State::Failed == m_state) && !m_isClosed)
         std::rethrow_exception(m_error);
     return nullptr;
+}
+
+bool FetchWorker::IsPageReady(std::size_t& out_rows, bool& out_isLast) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!HasAnswer())
+        return false;
+    const bool hasPage = !m_filled.empty() && !m_isClosed;
+    out_rows = hasPage ? m_filled.front()->m_document.GetRoot().Member("data").Size() : 0;
+    out_isLast = !hasPage || m_filled.front()->m_nextUri.empty();
+    return true;
+}
+
+void FetchWorker::WaitUntilPageReady()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return HasAnswer(); });
 }
 
 void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)

@@ -59,6 +59,11 @@ class FetchWorker
     // taken or after StopAndDrain; a failure of the worker or a cancel is thrown, as a copy, once the pages
     // fetched before it have been taken. Every later call answers the same.
     std::unique_ptr<FetchBuffer> PopFilled();
+    // Whether PopFilled would answer without waiting; then out_rows is the number of rows of the page it
+    // would give (0 for none) and out_isLast whether the data ends with that page (also when it gives none).
+    bool IsPageReady(std::size_t& out_rows, bool& out_isLast) const;
+    // Waits until PopFilled would answer without waiting.
+    void WaitUntilPageReady();
     // Gives a taken buffer back for the worker to fill again. Each page must be given back before the next is
     // taken: with both buffers held the worker has nothing to fill.
     void PushFree(std::unique_ptr<FetchBuffer> in_buffer);
@@ -84,6 +89,8 @@ class FetchWorker
     void Run();
     // The worker's end: the state and, on failure, the exception for the reader.
     void Finish(State in_state, std::exception_ptr in_error);
+    // Under m_lock: whether PopFilled would answer without waiting.
+    bool HasAnswer() const { return !m_filled.empty() || m_isClosed || (State::Running != m_state); }
 
     IPRPageSource& m_source;
     mutable std::mutex m_lock;

@@ -392,6 +392,34 @@ void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
     }
 }
 
+void PRResultSet::StartWorker()
+{
+    if (m_worker)
+        return;
+    m_worker = std::make_unique<FetchWorker>(*this, m_nextUri);
+    m_worker->Start();
+}
+
+bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
+{
+    // The rows, and whether a row follows them: a move that ends on the last row of the page read waits for
+    // the next page (in the asynchronous fetch), so that the move after it need not.
+    const std::uint64_t rowsLeft = m_rowsInPage - m_rowIndex;
+    if (m_isCanceled.load() || (rowsLeft > in_rows) || m_nextUri.empty())
+        return true;
+    std::size_t pageRows = 0;
+    bool isLast = false;
+    return m_worker && m_worker->IsPageReady(pageRows, isLast) && (isLast || (rowsLeft + pageRows > in_rows));
+}
+
+void PRResultSet::AwaitNextMove()
+{
+    if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || m_nextUri.empty())
+        return;
+    StartWorker();
+    m_worker->WaitUntilPageReady();
+}
+
 bool PRResultSet::MoveToNextRow()
 {
     ThrowIfCanceled();
@@ -402,11 +430,7 @@ bool PRResultSet::MoveToNextRow()
             m_isEnded = true;
             return false;
         }
-        if (!m_worker)
-        {
-            m_worker = std::make_unique<FetchWorker>(*this, m_nextUri);
-            m_worker->Start();
-        }
+        StartWorker();
         std::unique_ptr<FetchBuffer> page = m_worker->PopFilled();
         if (!page)
         {

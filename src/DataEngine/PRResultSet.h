@@ -55,6 +55,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool HasRowCount() override;
     using DSI::DSISimpleResultSet::GetRowCount;
     std::intptr_t GetRowCount() override;
+    // Ready when the page read holds the rows and one more, the result ends with it, or the background fetch
+    // has the next page with the rest and one more, or the end.
+    bool IsMoveReady(std::uint64_t in_rows) override;
+    // After the last row of the page read: waits for the background fetch's next page.
+    void AwaitNextMove() override;
     using DSI::DSISimpleResultSet::RetrieveData;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                       std::intptr_t in_maxSize) override;
@@ -88,6 +93,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void AddColumn(const std::string& in_name, const std::string& in_type, const PRJsonValue* in_element,
                    const std::array<std::string, 3>* in_source);
     void ThrowIfCanceled() const;
+    // The background fetch of the pages after m_nextUri, started once.
+    void StartWorker();
     // Ends the background fetch and abandons the page the server still holds, once.
     void StopFetch();
 

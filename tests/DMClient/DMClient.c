@@ -66,8 +66,23 @@
 #include <string.h>
 #include <unistd.h>
 
+/* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError.
+ */
+static SQLINTEGER s_odbcVersion = SQL_OV_ODBC3;
+
 static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
+    if ((SQL_OV_ODBC2 == s_odbcVersion) && (SQL_HANDLE_STMT == handleType))
+    {
+        SQLCHAR state[6] = {0};
+        SQLCHAR message[1024] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        while (SQL_SUCCEEDED(
+            SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, handle, state, &native, message, sizeof message, &length)))
+            printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
+        return;
+    }
     for (SQLSMALLINT record = 1;; ++record)
     {
         SQLCHAR state[6] = {0};
@@ -529,7 +544,7 @@ static SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, 
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
         return SQL_NULL_HSTMT;
-    SQLSetEnvAttr(*out_environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    SQLSetEnvAttr(*out_environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)(SQLLEN)s_odbcVersion, 0);
     SQLAllocHandle(SQL_HANDLE_DBC, *out_environment, out_connection);
     SQLRETURN rc = SQLDriverConnect(*out_connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
                                     SQL_DRIVER_NOPROMPT);
@@ -937,6 +952,150 @@ static void AsyncCancel(SQLHSTMT statement, const char* query)
     SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_OFF, 0);
 }
 
+/* The first bytes of a buffer as hexadecimal text. */
+static void PrintHex(const unsigned char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        printf("%02x", bytes[i]);
+}
+
+/* The column bound by "bind", and the row set cells "fetchbound" sets. */
+#define BOUND_CAPACITY 64
+static unsigned char s_bound[BOUND_CAPACITY];
+static SQLLEN s_boundIndicator;
+
+/* SQLGetData of a column into a buffer of the length, filled with 0xEE first: "getdata rc=<SQLRETURN>
+ * ind=<indicator> hex=<the buffer's first bytes, up to 64>" and the diagnostics. */
+static void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength)
+{
+    unsigned char buffer[BOUND_CAPACITY];
+    memset(buffer, 0xEE, sizeof buffer);
+    SQLLEN indicator = -99;
+    const SQLRETURN rc = SQLGetData(statement, column, cType, buffer, bufferLength, &indicator);
+    printf("getdata rc=%d ind=%ld hex=", (int)rc, (long)indicator);
+    PrintHex(buffer, (size_t)((bufferLength < BOUND_CAPACITY) ? bufferLength : BOUND_CAPACITY));
+    printf("\n");
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* SQLFetch with the row status array and rows-fetched cell set, the bound column's buffer filled with 0xEE
+ * first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status, "-" when the fetch failed>
+ * ind=<indicator> hex=<buffer>". */
+static void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
+{
+    SQLUSMALLINT status[4] = {99, 99, 99, 99};
+    SQLULEN fetched = 99;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    memset(s_bound, 0xEE, sizeof s_bound);
+    s_boundIndicator = -99;
+    const SQLRETURN rc = SQLFetch(statement);
+    printf("fetchbound rc=%d fetched=%lu status=", (int)rc, (unsigned long)fetched);
+    if (SQL_SUCCEEDED(rc))
+        printf("%u", (unsigned)status[0]);
+    else
+        printf("-");
+    printf(" ind=%ld hex=", (long)s_boundIndicator);
+    PrintHex(s_bound, (size_t)((bufferLength < BOUND_CAPACITY) ? bufferLength : BOUND_CAPACITY));
+    printf("\n");
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, NULL, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+}
+
+/* SQLDescribeCol (ANSI) with a name buffer of the length: "describe rc=<SQLRETURN> length=<NameLength>
+ * hex=<the name as written, up to its terminator>" and the diagnostics. */
+static void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength)
+{
+    unsigned char name[BOUND_CAPACITY];
+    memset(name, 0xEE, sizeof name);
+    SQLSMALLINT length = -99;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    const SQLRETURN rc =
+        SQLDescribeCol(statement, column, name, bufferLength, &length, &type, &size, &digits, &nullable);
+    printf("describe rc=%d length=%d hex=", (int)rc, (int)length);
+    PrintHex(name, (0 == bufferLength) ? 0 : strnlen((const char*)name, (size_t)bufferLength));
+    printf("\n");
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* SQLExtendedFetch of a row set into column 1 bound as text: "extfetch rc=<SQLRETURN> rows=<count>
+ * values=<a|b|...>" and the diagnostics. */
+static void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
+{
+    char values[16][32];
+    SQLLEN indicators[16];
+    SQLUSMALLINT status[16];
+    SQLULEN rows = 0;
+    if (rowSetSize > 16)
+        rowSetSize = 16;
+    memset(values, 0, sizeof values);
+    SQLBindCol(statement, 1, SQL_C_CHAR, values, sizeof values[0], indicators);
+    const SQLRETURN rc = SQLExtendedFetch(statement, SQL_FETCH_NEXT, 0, &rows, status);
+    printf("extfetch rc=%d rows=%lu values=", (int)rc, (unsigned long)rows);
+    for (SQLULEN row = 0; (row < rows) && (row < rowSetSize); ++row)
+        printf("%s%s", (0 == row) ? "" : "|", values[row]);
+    printf("\n");
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLFreeStmt(statement, SQL_UNBIND);
+}
+
+/* On a statement of its own: the query executed and fetched to its end asynchronously, then the statement
+ * closed and freed: "asyncfetch exec=<SQLRETURN> rows=<rows> waits=<fetches that first answered
+ * SQL_STILL_EXECUTING> end=<last fetch's SQLRETURN> close=<SQLFreeStmt's> free=<SQLFreeHandle's>". */
+static void AsyncFetch(SQLHDBC connection, const char* query)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLRETURN exec;
+    POLL(exec, SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS));
+    long rows = 0;
+    long waits = 0;
+    SQLRETURN rc;
+    for (;;)
+    {
+        rc = SQLFetch(statement);
+        if (SQL_STILL_EXECUTING == rc)
+            ++waits;
+        while (SQL_STILL_EXECUTING == rc)
+            rc = SQLFetch(statement);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        ++rows;
+    }
+    const SQLRETURN close = SQLFreeStmt(statement, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(close))
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    printf("asyncfetch exec=%d rows=%ld waits=%ld end=%d close=%d free=%d\n", (int)exec, rows, waits, (int)rc,
+           (int)close, (int)freed);
+}
+
+/* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then
+ * the execution polled to its end: "disconnect rc=<SQLRETURN>" with the connection's diagnostics, then
+ * "execution rc=<SQLRETURN> records=<count>" with the statement's. */
+static void AsyncDisconnect(SQLHDBC connection, const char* query)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    const SQLRETURN disconnect = SQLDisconnect(connection);
+    printf("disconnect rc=%d\n", (int)disconnect);
+    PrintDiagnostics(SQL_HANDLE_DBC, connection);
+    while (SQL_STILL_EXECUTING == rc)
+        rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    SQLSMALLINT records = 0;
+    SQLGetDiagField(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_NUMBER, &records, 0, NULL);
+    printf("execution rc=%d records=%d\n", (int)rc, (int)records);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 /* Every row of the statement's result, each column read as text ("row a|b|NULL"). */
 static void PrintRows(SQLHSTMT statement)
 {
@@ -1037,7 +1196,21 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
  *   longtext <length> <chunk>                      LongText
  *   paramarray <count> <sql>                       ParameterArray
- *   asynccancel <sql>                              AsyncCancel */
+ *   asynccancel <sql>                              AsyncCancel
+ *   setattr <attribute> <value>                    SQLSetStmtAttr of an integer: "setattr rc=" and
+ * diagnostics getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's
+ * integer>" setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
+ *   info <type>                                    "info rc=<SQLRETURN> value=<SQLGetInfo's 32-bit integer>"
+ *   scrolloptions <concurrency> <keyset> <rows>    SQLSetScrollOptions: "scrolloptions rc=" and diagnostics
+ *   extfetch <row set size>                        ExtendedFetch
+ *   fetch                                          "fetch rc=<SQLFetch's SQLRETURN>" and diagnostics
+ *   getdata <column> <C type> <length>             GetDataHex
+ *   bind <column> <C type> <length>                SQLBindCol into the one bound buffer
+ *   fetchbound <length>                            FetchBound
+ *   describe <column> <length>                     DescribeHex
+ *   asyncfetch <sql>                               AsyncFetch
+ *   asyncdisconnect <sql>                          AsyncDisconnect
+ * With "script2" the application declares ODBC 2 and reads its statement errors with SQLError. */
 static int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -1129,6 +1302,78 @@ static int Script(const char* connectionString)
         }
         else if (0 == strcmp(line, "asynccancel"))
             AsyncCancel(statement, rest);
+        else if ((0 == strcmp(line, "setattr")) || (0 == strcmp(line, "setoption")))
+        {
+            long attribute = 0;
+            unsigned long value = 0;
+            if (2 != sscanf(rest, "%ld %lu", &attribute, &value))
+                continue;
+            const SQLRETURN rc = ('a' == line[3])
+                                     ? SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0)
+                                     : SQLSetStmtOption(statement, (SQLUSMALLINT)attribute, (SQLULEN)value);
+            printf("%s rc=%d\n", line, (int)rc);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "getattr"))
+        {
+            SQLULEN value = 0;
+            const SQLRETURN rc =
+                SQLGetStmtAttr(statement, (SQLINTEGER)strtol(rest, NULL, 10), &value, 0, NULL);
+            printf("getattr rc=%d value=%lu\n", (int)rc, (unsigned long)value);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "info"))
+        {
+            SQLUINTEGER value = 0;
+            const SQLRETURN rc =
+                SQLGetInfo(connection, (SQLUSMALLINT)strtol(rest, NULL, 10), &value, sizeof value, NULL);
+            printf("info rc=%d value=%lu\n", (int)rc, (unsigned long)value);
+        }
+        else if (0 == strcmp(line, "scrolloptions"))
+        {
+            unsigned concurrency = 0;
+            long keyset = 0;
+            unsigned rows = 0;
+            if (3 != sscanf(rest, "%u %ld %u", &concurrency, &keyset, &rows))
+                continue;
+            const SQLRETURN rc =
+                SQLSetScrollOptions(statement, (SQLUSMALLINT)concurrency, (SQLLEN)keyset, (SQLUSMALLINT)rows);
+            printf("scrolloptions rc=%d\n", (int)rc);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "extfetch"))
+            ExtendedFetch(statement, (SQLULEN)strtoul(rest, NULL, 10));
+        else if (0 == strcmp(line, "fetch"))
+        {
+            printf("fetch rc=%d\n", (int)SQLFetch(statement));
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if ((0 == strcmp(line, "getdata")) || (0 == strcmp(line, "bind")))
+        {
+            unsigned column = 0;
+            int cType = 0;
+            long length = 0;
+            if (3 != sscanf(rest, "%u %d %ld", &column, &cType, &length))
+                continue;
+            if ('g' == line[0])
+                GetDataHex(statement, (SQLUSMALLINT)column, (SQLSMALLINT)cType, (SQLLEN)length);
+            else
+                SQLBindCol(statement, (SQLUSMALLINT)column, (SQLSMALLINT)cType, s_bound, (SQLLEN)length,
+                           &s_boundIndicator);
+        }
+        else if (0 == strcmp(line, "fetchbound"))
+            FetchBound(statement, (SQLLEN)strtol(rest, NULL, 10));
+        else if (0 == strcmp(line, "describe"))
+        {
+            unsigned column = 0;
+            int length = 0;
+            if (2 == sscanf(rest, "%u %d", &column, &length))
+                DescribeHex(statement, (SQLUSMALLINT)column, (SQLSMALLINT)length);
+        }
+        else if (0 == strcmp(line, "asyncfetch"))
+            AsyncFetch(connection, rest);
+        else if (0 == strcmp(line, "asyncdisconnect"))
+            AsyncDisconnect(connection, rest);
         else if ('\0' != line[0])
             printf("unknown %s\n", line);
     }
@@ -1198,7 +1443,8 @@ static void PrintAnswers(SQLHDBC connection)
     char text[512];
     SQLSMALLINT textLength = 0;
     SQLINTEGER attributeLength = 0;
-    SQLRETURN rc = SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &attributeLength);
+    SQLRETURN rc =
+        SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &attributeLength);
     if (SQL_SUCCEEDED(rc))
         printf("SQL_ATTR_CURRENT_CATALOG=%s\n", text);
     else
@@ -1255,8 +1501,8 @@ static int Steps(const char* connectionString, int count, char** steps)
             continue;
         }
         if (0 == strcmp(step, "reset"))
-            rc = SQLSetConnectAttr(connection, SQL_ATTR_RESET_CONNECTION, (SQLPOINTER)SQL_RESET_CONNECTION_YES,
-                                   SQL_IS_UINTEGER);
+            rc = SQLSetConnectAttr(connection, SQL_ATTR_RESET_CONNECTION,
+                                   (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
         else if (0 == strncmp(step, "catalog:", 8))
             rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)(step + 8), SQL_NTS);
         else if (0 == strncmp(step, "attr:", 5))
@@ -1264,7 +1510,8 @@ static int Steps(const char* connectionString, int count, char** steps)
             char* end = NULL;
             const long attribute = strtol(step + 5, &end, 10);
             const unsigned long value = strtoul(end + 1, NULL, 10);
-            rc = SQLSetConnectAttr(connection, (SQLINTEGER)attribute, (SQLPOINTER)(size_t)value, SQL_IS_UINTEGER);
+            rc = SQLSetConnectAttr(connection, (SQLINTEGER)attribute, (SQLPOINTER)(size_t)value,
+                                   SQL_IS_UINTEGER);
         }
         else if (0 == strncmp(step, "sql:", 4))
         {
@@ -1295,7 +1542,6 @@ static int Steps(const char* connectionString, int count, char** steps)
     return failed;
 }
 
-
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -1321,6 +1567,11 @@ int main(int argc, char** argv)
         return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
     if ((3 == argc) && (0 == strcmp(argv[1], "script")))
         return Script(argv[2]);
+    if ((3 == argc) && (0 == strcmp(argv[1], "script2")))
+    {
+        s_odbcVersion = SQL_OV_ODBC2;
+        return Script(argv[2]);
+    }
     if ((3 <= argc) && (0 == strcmp(argv[1], "steps")))
         return Steps(argv[2], argc - 3, argv + 3);
     fprintf(stderr,
@@ -1329,6 +1580,7 @@ int main(int argc, char** argv)
             " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
             "<rows|columns> [numbers]"
             " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
+            " | script2 <connection string>"
             " | steps <connection string> <step>...\n",
             argv[0]);
     return 2;

@@ -342,3 +342,47 @@ TEST(FetchWorkerTest, StopEndsTheWorkerAtOnce)
     }
     EXPECT_EQ(threadsBefore, CountThreads());
 }
+
+// Whether the next page can be taken without waiting, its rows and whether it is the last: what lets an
+// asynchronous fetch answer at once.
+TEST(FetchWorkerTest, TellsWhetherTheNextPageIsReadyWithoutTakingIt)
+{
+    ScriptedSource source(Pages{{1}, {2, 3}, {4, 5, 6}});
+    std::atomic<bool> isPage3Released{false};
+    source.m_hook = [&](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    {
+        while ((3 == in_page) && !isPage3Released.load() && !in_abort.load())
+            std::this_thread::sleep_for(milliseconds(1));
+    };
+    FetchWorker worker(source, "p2");
+    std::size_t rows = 99;
+    bool isLast = true;
+    EXPECT_FALSE(worker.IsPageReady(rows, isLast));
+    worker.Start();
+    worker.WaitUntilPageReady();
+    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
+    EXPECT_EQ(2u, rows);
+    EXPECT_FALSE(isLast);
+    // Asking takes nothing: the page is still the next one.
+    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
+    std::unique_ptr<FetchBuffer> page = worker.PopFilled();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("p3", page->m_nextUri);
+    worker.PushFree(std::move(page));
+
+    // Page 3 is held by the server.
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_FALSE(worker.IsPageReady(rows, isLast));
+    isPage3Released.store(true);
+    worker.WaitUntilPageReady();
+    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
+    EXPECT_EQ(3u, rows);
+    EXPECT_TRUE(isLast);
+    worker.PushFree(worker.PopFilled());
+
+    // After the last page: the end is known at once.
+    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
+    EXPECT_EQ(0u, rows);
+    EXPECT_TRUE(isLast);
+    EXPECT_EQ(nullptr, worker.PopFilled());
+}

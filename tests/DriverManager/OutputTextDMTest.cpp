@@ -1,8 +1,9 @@
 // Text the driver writes into application buffers, through the unixODBC Driver Manager, at every buffer size
 // from none upwards. The oracles are ODBC's rules: an ANSI text output reports the whole length in bytes of
-// the encoded text whatever the buffer, is cut to the buffer with a terminator (SQL_SUCCESS_WITH_INFO), and
-// never writes past it; a value read with SQLGetData in parts arrives whole, each call moving on, and a
-// buffer too small for any progress is refused instead of answering the same nothing for ever.
+// the encoded text whatever the buffer, is cut to the buffer at a character boundary with a terminator
+// (SQL_SUCCESS_WITH_INFO), and never writes past it; a value read with SQLGetData in parts arrives whole,
+// each call moving on, and a buffer too small for any progress is refused instead of answering the same
+// nothing for ever.
 
 #include "DMTestSupport.h"
 #include "TestDSIDriver/TestStatement.h"
@@ -52,7 +53,15 @@ for name, text, call in (('SQLGetConnectAttr', catalog, get_catalog), ('SQLGetCu
         buffer = ctypes.create_string_buffer(b'\xff' * (room + 4), room + 4)
         rc, length = call(None if size is None else buffer, 0 if size is None else size)
         expected_rc = 0 if (size is None or size > len(text)) else 1
-        expected = b'' if not size else text[:size - 1] + b'\0'
+        # The whole characters that fit before the terminator: Python's decoder tells where one ends.
+        cut = text[:size - 1] if size else b''
+        while cut:
+            try:
+                cut.decode()
+                break
+            except UnicodeDecodeError:
+                cut = cut[:-1]
+        expected = b'' if not size else cut + b'\0'
         if (rc, length) != (expected_rc, len(text)) or buffer.raw[:room] != expected + b'\xff' * (room - len(expected)) \
                 or buffer.raw[room:] != b'\xff' * 4:
             faults.append((size, rc, length, buffer.raw))

@@ -56,6 +56,13 @@ bool IResult::SupportsBulkFetch(const std::vector<std::uint16_t>& /*in_boundColu
 
 void IResult::SetFetchRowsetSize(std::uintptr_t /*in_rowsetSize*/) {}
 
+bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
+{
+    return false;
+}
+
+void IResult::AwaitNextMove() {}
+
 const DSIStatementType& IResult::GetStatementType()
 {
     return DSI_STATEMENT_TYPE_UNKNOWN;

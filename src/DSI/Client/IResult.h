@@ -77,6 +77,12 @@ class IResult
     virtual void SetFetchRowsetSize(std::uintptr_t in_rowsetSize);
     // Moves the cursor; true when it stands on a row.
     virtual bool Move(DSIDirection in_direction, std::intptr_t in_offset) = 0;
+    // Whether moving over the next in_rows rows, or to the end of the result if it comes first, can be done
+    // without waiting for the data source; no.
+    virtual bool IsMoveReady(std::uint64_t in_rows);
+    // Waits until the move after the current row is ready in that sense (a wait that an asynchronous fetch
+    // takes on, so that the fetches after it need not); nothing.
+    virtual void AwaitNextMove();
     // The kind of SQL statement behind the result; the unknown statement unless a result knows better.
     virtual const DSIStatementType& GetStatementType();
 };

@@ -164,15 +164,9 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
     AutoPtr<AttributeData> value = MakeNewAttrData(in_value, type, in_stringLength);
     if (isStatementAttribute)
     {
-        if (!StatementAttributesInfo::IsValidLayerValue(in_attribute, GetValueBits(*value)))
-        {
-            if (SQL_ATTR_CURSOR_TYPE != in_attribute)
-                ThrowInvalidAttrVal();
-            // The only cursor is forward-only: another type is dropped with a warning.
-            GetWarningListener()->PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR,
-                                              velmo_wstring(OdbcErrOptAttrValChangedWarn), -1, -1);
+        if (!StatementAttributesInfo::ApplyLayerValueRule(in_attribute, GetValueBits(*value),
+                                                          *GetWarningListener()))
             return;
-        }
         StoreValue(in_attribute, std::move(value));
     }
     else if (isConnectionAttribute && ConnectionAttributesInfo::IsODBCLayerAttribute(in_attribute))

@@ -37,7 +37,8 @@ constexpr const char LOG_CLASS[] = "StatementAttributes";
 constexpr SQLINTEGER CONNECTION_LAYER_ATTRIBUTES[] = {
     SQL_ATTR_CURSOR_SENSITIVITY, SQL_ATTR_CURSOR_SCROLLABLE, SQL_ATTR_ASYNC_ENABLE,
     SQL_ATTR_CURSOR_TYPE,        SQL_ATTR_CONCURRENCY,       SQL_ROWSET_SIZE,
-    SQL_ATTR_USE_BOOKMARKS,      SQL_ATTR_ROW_NUMBER,        SQL_ATTR_METADATA_ID};
+    SQL_ATTR_KEYSET_SIZE,        SQL_ATTR_SIMULATE_CURSOR,   SQL_ATTR_USE_BOOKMARKS,
+    SQL_ATTR_ROW_NUMBER,         SQL_ATTR_METADATA_ID};
 
 // The DSI-held attributes the connection may hold, in the order a new statement offers them.
 constexpr SQLINTEGER CONNECTION_DSI_ATTRIBUTES[] = {
@@ -211,15 +212,9 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
 
 bool StatementAttributes::StoreLayerValue(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
 {
-    if (!StatementAttributesInfo::IsValidLayerValue(in_attribute, in_value->GetUIntNativeValue()))
-    {
-        if (SQL_ATTR_CURSOR_TYPE != in_attribute)
-            ThrowInvalidAttributeValue();
-        // Only forward-only cursors exist: the request is ignored with a warning.
-        GetWarningListener()->PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, OdbcErrOptAttrValChangedWarn, -1,
-                                          -1);
+    if (!StatementAttributesInfo::ApplyLayerValueRule(in_attribute, in_value->GetUIntNativeValue(),
+                                                      *GetWarningListener()))
         return false;
-    }
     if (SQL_ATTR_ASYNC_ENABLE != in_attribute)
     {
         StoreValue(in_attribute, std::move(in_value));

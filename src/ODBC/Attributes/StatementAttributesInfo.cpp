@@ -2,7 +2,12 @@
 
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
+#include "Tools/Trace.h"
+
+#include <limits>
 
 namespace Velmo::ODBC
 {
@@ -21,14 +26,20 @@ enum : unsigned
     CURSOR_DEFINING = 1u << 6
 };
 
-// The layer's value rules.
-enum ValueRule : unsigned
+// The values of an attribute, from what the layer keeps to what ODBC defines, and the answer to a value ODBC
+// defines that the only cursor (forward-only, read-only) cannot take.
+struct ValueRule
 {
-    ANY_VALUE,
-    ZERO_OR_ONE,
-    ONLY_ZERO,
-    ONLY_ONE
+    std::uint64_t m_supportedLow;
+    std::uint64_t m_supportedHigh;
+    std::uint64_t m_definedLow;
+    std::uint64_t m_definedHigh;
+    LayerValueVerdict m_unsupported;
 };
+
+constexpr std::uint64_t ALL = std::numeric_limits<std::uint64_t>::max();
+constexpr ValueRule ANY_VALUE{0, ALL, 0, ALL, LAYER_VALUE_ACCEPTED};
+constexpr ValueRule ZERO_OR_ONE{0, 1, 0, 1, LAYER_VALUE_INVALID};
 
 struct StatementAttributeRow
 {
@@ -44,20 +55,53 @@ struct StatementAttributeRow
 constexpr DescHeaderTarget NO_HEADER{DESC_ARD, 0};
 
 constexpr StatementAttributeRow STATEMENT_ATTRIBUTES[] = {
-    {SQL_ATTR_CURSOR_SENSITIVITY, ATTR_UINT_NATIVE, LAYER | CURSOR_DEFINING, ONLY_ONE, 0, NO_HEADER},
-    {SQL_ATTR_CURSOR_SCROLLABLE, ATTR_UINT_NATIVE, LAYER | CURSOR_DEFINING, ONLY_ZERO, 0, NO_HEADER},
+    {SQL_ATTR_CURSOR_SENSITIVITY,
+     ATTR_UINT_NATIVE,
+     LAYER | CURSOR_DEFINING,
+     {SQL_UNSPECIFIED, SQL_INSENSITIVE, SQL_UNSPECIFIED, SQL_SENSITIVE, LAYER_VALUE_NOT_CAPABLE},
+     SQL_UNSPECIFIED,
+     NO_HEADER},
+    {SQL_ATTR_CURSOR_SCROLLABLE,
+     ATTR_UINT_NATIVE,
+     LAYER | CURSOR_DEFINING,
+     {SQL_NONSCROLLABLE, SQL_NONSCROLLABLE, SQL_NONSCROLLABLE, SQL_SCROLLABLE, LAYER_VALUE_NOT_CAPABLE},
+     SQL_NONSCROLLABLE,
+     NO_HEADER},
     {SQL_ATTR_QUERY_TIMEOUT, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ANY_VALUE, 0, NO_HEADER},
     {SQL_ATTR_MAX_ROWS, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ANY_VALUE, 0, NO_HEADER},
     {SQL_ATTR_NOSCAN, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ZERO_OR_ONE, 0, NO_HEADER},
     {SQL_ATTR_MAX_LENGTH, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ANY_VALUE, 0, NO_HEADER},
     {SQL_ATTR_ASYNC_ENABLE, ATTR_UINT_NATIVE, LAYER, ZERO_OR_ONE, 0, NO_HEADER},
     {SQL_ATTR_ROW_BIND_TYPE, ATTR_UINT_NATIVE, DESC_HEADER, ANY_VALUE, -1, {DESC_ARD, SQL_DESC_BIND_TYPE}},
-    {SQL_ATTR_CURSOR_TYPE, ATTR_UINT_NATIVE, LAYER | REPLACEABLE | CURSOR_DEFINING, ONLY_ZERO, 0, NO_HEADER},
-    {SQL_ATTR_CONCURRENCY, ATTR_UINT_NATIVE, LAYER | REPLACEABLE | CURSOR_DEFINING, ONLY_ONE, 1, NO_HEADER},
+    {SQL_ATTR_CURSOR_TYPE,
+     ATTR_UINT_NATIVE,
+     LAYER | REPLACEABLE | CURSOR_DEFINING,
+     {SQL_CURSOR_FORWARD_ONLY, SQL_CURSOR_FORWARD_ONLY, 0, ALL, LAYER_VALUE_SUBSTITUTED},
+     SQL_CURSOR_FORWARD_ONLY,
+     NO_HEADER},
+    {SQL_ATTR_CONCURRENCY,
+     ATTR_UINT_NATIVE,
+     LAYER | REPLACEABLE | CURSOR_DEFINING,
+     {SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY, SQL_CONCUR_VALUES,
+      LAYER_VALUE_SUBSTITUTED},
+     SQL_CONCUR_READ_ONLY,
+     NO_HEADER},
     {SQL_ROWSET_SIZE, ATTR_UINT_NATIVE, LAYER, ANY_VALUE, 1, NO_HEADER},
-    {SQL_ATTR_SIMULATE_CURSOR, ATTR_UINT_NATIVE, CURSOR_DEFINING, ANY_VALUE, -1, NO_HEADER},
+    {SQL_ATTR_KEYSET_SIZE, ATTR_UINT_NATIVE, LAYER, {0, 0, 0, ALL, LAYER_VALUE_SUBSTITUTED}, 0, NO_HEADER},
+    // No positioned statement is simulated, so none can change more than one row.
+    {SQL_ATTR_SIMULATE_CURSOR,
+     ATTR_UINT_NATIVE,
+     LAYER | CURSOR_DEFINING,
+     {SQL_SC_UNIQUE, SQL_SC_UNIQUE, SQL_SC_NON_UNIQUE, SQL_SC_UNIQUE, LAYER_VALUE_SUBSTITUTED},
+     SQL_SC_UNIQUE,
+     NO_HEADER},
     {SQL_ATTR_RETRIEVE_DATA, ATTR_UINT_NATIVE, DSI | REPLACEABLE, ZERO_OR_ONE, 1, NO_HEADER},
-    {SQL_ATTR_USE_BOOKMARKS, ATTR_UINT_NATIVE, LAYER | CURSOR_DEFINING, ONLY_ZERO, 0, NO_HEADER},
+    {SQL_ATTR_USE_BOOKMARKS,
+     ATTR_UINT_NATIVE,
+     LAYER | CURSOR_DEFINING,
+     {SQL_UB_OFF, SQL_UB_OFF, SQL_UB_OFF, SQL_UB_VARIABLE, LAYER_VALUE_NOT_CAPABLE},
+     SQL_UB_OFF,
+     NO_HEADER},
     {SQL_ATTR_ROW_NUMBER, ATTR_UINT_NATIVE, LAYER | READ_ONLY, ANY_VALUE, 0, NO_HEADER},
     {SQL_ATTR_ENABLE_AUTO_IPD, ATTR_UINT_NATIVE, LAYER, ZERO_OR_ONE, 0, NO_HEADER},
     {SQL_ATTR_PARAM_BIND_OFFSET_PTR,
@@ -188,20 +232,42 @@ bool StatementAttributesInfo::IsCursorDefiningAttribute(SQLINTEGER in_attribute)
     return HasFlag(in_attribute, CURSOR_DEFINING);
 }
 
-bool StatementAttributesInfo::IsValidLayerValue(SQLINTEGER in_attribute, std::uint64_t in_value)
+LayerValueVerdict StatementAttributesInfo::CheckLayerValue(SQLINTEGER in_attribute, std::uint64_t in_value)
 {
     const StatementAttributeRow* row = Find(in_attribute);
-    switch ((nullptr == row) ? ANY_VALUE : row->m_rule)
+    const ValueRule rule = (nullptr == row) ? ANY_VALUE : row->m_rule;
+    if ((rule.m_supportedLow <= in_value) && (in_value <= rule.m_supportedHigh))
+        return LAYER_VALUE_ACCEPTED;
+    if ((rule.m_definedLow <= in_value) && (in_value <= rule.m_definedHigh))
+        return rule.m_unsupported;
+    return LAYER_VALUE_INVALID;
+}
+
+bool StatementAttributesInfo::IsValidLayerValue(SQLINTEGER in_attribute, std::uint64_t in_value)
+{
+    return LAYER_VALUE_ACCEPTED == CheckLayerValue(in_attribute, in_value);
+}
+
+bool StatementAttributesInfo::ApplyLayerValueRule(SQLINTEGER in_attribute, std::uint64_t in_value,
+                                                  IWarningListener& io_warnings)
+{
+    switch (CheckLayerValue(in_attribute, in_value))
     {
-    case ZERO_OR_ONE:
-        return in_value <= 1;
-    case ONLY_ZERO:
-        return 0 == in_value;
-    case ONLY_ONE:
-        return 1 == in_value;
-    case ANY_VALUE:
-    default:
+    case LAYER_VALUE_ACCEPTED:
         return true;
+    case LAYER_VALUE_SUBSTITUTED:
+        // The attribute keeps the value the cursor has.
+        io_warnings.PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, velmo_wstring(OdbcErrOptAttrValChangedWarn),
+                                -1, -1);
+        return false;
+    case LAYER_VALUE_NOT_CAPABLE:
+        VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR,
+                                   velmo_wstring(OdbcErrAttrValNotSupported),
+                                   {NumberConverter::ConvertInt32ToWString(in_attribute),
+                                    NumberConverter::ConvertUInt64ToWString(in_value)}));
+    case LAYER_VALUE_INVALID:
+    default:
+        VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, velmo_wstring(OdbcErrInvalidAttrVal)));
     }
 }
 

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace Velmo::Support
+{
+class IWarningListener;
+}
+
 namespace Velmo::ODBC
 {
 // The descriptors of a statement, as the header attributes name them.
@@ -27,6 +32,18 @@ struct DescHeaderTarget
     SQLSMALLINT m_field;
 };
 
+// What the layer's value rule makes of a value.
+enum LayerValueVerdict : std::int32_t
+{
+    LAYER_VALUE_ACCEPTED = 0,
+    // ODBC defines it, the cursor cannot take it, and a similar value stands in (01S02).
+    LAYER_VALUE_SUBSTITUTED = 1,
+    // ODBC defines it and the cursor cannot take it (HYC00).
+    LAYER_VALUE_NOT_CAPABLE = 2,
+    // ODBC does not define it (HY024).
+    LAYER_VALUE_INVALID = 3
+};
+
 class StatementAttributesInfo
 {
   public:
@@ -36,7 +53,7 @@ class StatementAttributesInfo
     // attribute throws HY000 "UnknownAttribute".
     static Support::AttributeType GetAttributeType(SQLINTEGER in_attribute);
 
-    // Kept in the ODBC layer's store: -2, -1, 4, 6, 7, 9, 12, 14, 15, 10014.
+    // Kept in the ODBC layer's store: -2, -1, 4, 6, 7, 8, 9, 10, 12, 14, 15, 10014.
     static bool IsODBCLayerAttribute(SQLINTEGER in_attribute);
     // Held by the DSI statement: 0, 1, 2, 3, 11.
     static bool IsDSIAttribute(SQLINTEGER in_attribute);
@@ -51,9 +68,18 @@ class StatementAttributesInfo
     // The attributes that define a cursor: -2, -1, 6, 7, 10, 12.
     static bool IsCursorDefiningAttribute(SQLINTEGER in_attribute);
 
-    // The layer's value rule: 2, 4, 11, 15 and 10014 take 0 or 1; 6, 12 and -1 only 0; 7 and -2 only 1; every
-    // other attribute any value.
+    // The layer's value rule: 2, 4, 11, 15 and 10014 take 0 or 1; the cursor attributes take what the
+    // forward-only, read-only cursor is (-2: unspecified or insensitive; -1, 6, 8, 12: 0; 7: read-only; 10:
+    // unique), answer the other values ODBC defines with a substitute (6, 7, 8, 10) or as not capable (-2,
+    // -1, 12), and refuse the rest as invalid (6 and 8 substitute any value); every other attribute takes
+    // any value.
+    static LayerValueVerdict CheckLayerValue(SQLINTEGER in_attribute, std::uint64_t in_value);
+    // Whether the rule accepts the value as it is.
     static bool IsValidLayerValue(SQLINTEGER in_attribute, std::uint64_t in_value);
+    // Applies the rule to a value being set: true when it is to be stored; false when the attribute keeps its
+    // value, with 01S02 "OptAttrValChangedWarn" posted; HYC00 or HY024 "InvalidAttrVal" thrown.
+    static bool ApplyLayerValueRule(SQLINTEGER in_attribute, std::uint64_t in_value,
+                                    Support::IWarningListener& io_warnings);
 
     // A new unsigned native default of a layer or DSI attribute; another throws HY000
     // "ObtainDefaultStmtAttrValueFailed".

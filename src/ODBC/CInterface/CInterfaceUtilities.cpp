@@ -196,6 +196,42 @@ SQLINTEGER CInterfaceUtilities::ConvertSQLCHARToSQLWCHAR(const SQLCHAR* in_text,
     return written;
 }
 
+namespace
+{
+// The bytes of the longest run of whole characters at the start of in_narrow (in_text in in_encoding) that
+// fits in in_room bytes; in_narrow is longer than that.
+std::size_t WholeCharacterPrefix(const velmo_wstring& in_text, const std::string& in_narrow,
+                                 std::size_t in_room, EncodingType in_encoding)
+{
+    if (1 == EncodingInfo::GetMaxBytesInCodePoint(in_encoding))
+        return in_room;
+    if (ENC_UTF8 == in_encoding)
+    {
+        // A character cut at the end leaves its continuation bytes (10xxxxxx) after the room.
+        std::size_t count = in_room;
+        while ((count > 0) && (0x80 == (static_cast<unsigned char>(in_narrow[count]) & 0xC0)))
+            --count;
+        return count;
+    }
+    std::size_t count = 0;
+    const char16_t* units = in_text.GetConstBuffer();
+    const std::int32_t length = in_text.GetLength();
+    for (std::int32_t index = 0; index < length;)
+    {
+        const std::int32_t width = ((index + 1 < length) && (0xD800 == (units[index] & 0xFC00)) &&
+                                    (0xDC00 == (units[index + 1] & 0xFC00)))
+                                       ? 2
+                                       : 1;
+        const std::size_t bytes = in_text.Substr(index, width).GetAsAnsiString(in_encoding).size();
+        if (count + bytes > in_room)
+            break;
+        count += bytes;
+        index += width;
+    }
+    return count;
+}
+} // namespace
+
 void CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(const SQLWCHAR* in_text, SQLINTEGER in_length,
                                                    SQLCHAR* out_target, SQLINTEGER in_targetLength,
                                                    SQLINTEGER* out_length, bool in_isLengthInBytes,
@@ -214,16 +250,18 @@ void CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(const SQLWCHAR* in_text, SQLI
     if (nullptr != out_length)
         *out_length = length;
 
-    // Room for the text and its terminator, or as much as fits with the terminator.
+    // Room for the text and its terminator, or as many whole characters as fit with the terminator.
     const std::int64_t needed = static_cast<std::int64_t>(length) + 1;
-    const std::int64_t count = std::min<std::int64_t>(needed, in_targetLength);
     if (nullptr != out_isTruncated)
         *out_isTruncated = (needed > in_targetLength);
-    if (0 != count)
-    {
-        std::memcpy(out_target, narrow.data(), static_cast<std::size_t>(count - 1));
-        out_target[count - 1] = 0;
-    }
+    if (0 == in_targetLength)
+        return;
+    const std::size_t count =
+        (needed <= in_targetLength)
+            ? narrow.size()
+            : WholeCharacterPrefix(text, narrow, static_cast<std::size_t>(in_targetLength - 1), in_encoding);
+    std::memcpy(out_target, narrow.data(), count);
+    out_target[count] = 0;
 }
 
 SQLSMALLINT CInterfaceUtilities::GetWideOutputBufferLength(SQLSMALLINT in_ansiBufferLength,

@@ -14,6 +14,8 @@
 //   RunAsTask(h, p, o)          names): made when the task is built, used when it runs;
 //   CopyBack(d, p, o, app, rc)  the task's outputs copied into the collecting call's arguments;
 //   NEVER_ASYNC                 the function always runs synchronously (SQLSetConnectAttr).
+//   IsReadyAtOnce(h, p)         in asynchronous mode, whether the call would answer without waiting for the
+//                               data source (a fetch within the rows at hand): it then runs synchronously.
 // TaskOf<Traits> is the task class.
 
 #include "ODBC/CInterface/CInterfaceReporting.h"
@@ -118,6 +120,60 @@ template <class Traits> constexpr bool RefusesUnderOtherTask()
         return false;
 }
 
+template <class Traits> constexpr bool HasReadyCheck()
+{
+    return requires(typename Traits::Handle * in_handle, typename Traits::Parameters & io_p)
+    {
+        Traits::IsReadyAtOnce(in_handle, io_p);
+    };
+}
+
+// Marks a synchronous call on the handle for its scope: other calls wait, and are woken at its end.
+template <class Handle> class SynchronousMark
+{
+  public:
+    explicit SynchronousMark(Handle& io_object) : m_object(io_object) {}
+    ~SynchronousMark()
+    {
+        if (!m_isArmed)
+            return;
+        Support::CriticalSectionLock relock(m_object.GetContainerLock());
+        m_object.SetExecutingSynchronously(false);
+        m_object.GetContainerLock().NotifyAll();
+    }
+    SynchronousMark(const SynchronousMark&) = delete;
+    SynchronousMark& operator=(const SynchronousMark&) = delete;
+
+    // The caller holds the container lock and ends the mark itself.
+    void Disarm() { m_isArmed = false; }
+
+  private:
+    Handle& m_object;
+    bool m_isArmed = true;
+};
+
+// Builds the task of the call, stores it in the handle (whose container lock the caller holds) and posts it.
+template <class Traits>
+SQLRETURN StartTask(typename Traits::Handle& io_object, typename Traits::Parameters& io_parameters)
+{
+    using Task = TaskOf<Traits>;
+    io_object.GetDiagManager().Clear();
+    Support::AutoPtr<Task> task(new Task(&io_object, io_parameters));
+    Support::ThreadPool* pool = Support::SingletonWrapperT<Support::ThreadPool>::GetInstance();
+    ODBCTaskBase* installed = io_object.SetTask(task.Detach());
+    try
+    {
+        pool->PostTask(installed);
+    }
+    catch (...)
+    {
+        // A task the pool refused never runs: it must not stay behind as one that never completes.
+        io_object.SetTask(nullptr);
+        throw;
+    }
+    return SQL_STILL_EXECUTING;
+}
+
 [[noreturn]] inline void ThrowFunctionSequenceError()
 {
     VELMO_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
@@ -132,76 +188,68 @@ SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Paramete
     Support::ConditionVariable& containerLock = io_object.GetContainerLock();
     OptionalCriticalSectionLock lock(containerLock, true);
 
-    if (ODBCTaskBase* held = io_object.GetTask())
+    // A task held (also one that a call this one waited for has started) answers or refuses the call.
+    for (;;)
     {
-        if (held->GetFunctionID() != Traits::FUNCTION_ID)
+        if (ODBCTaskBase* held = io_object.GetTask())
         {
-            if (RefusesUnderOtherTask<Traits>() && !held->IsCompleted())
-                ThrowFunctionSequenceError();
-            return SQL_ERROR;
+            if (held->GetFunctionID() != Traits::FUNCTION_ID)
+            {
+                if (RefusesUnderOtherTask<Traits>() && !held->IsCompleted())
+                    ThrowFunctionSequenceError();
+                return SQL_ERROR;
+            }
+            if (!held->IsCompleted())
+                return SQL_STILL_EXECUTING;
+            if (held->GetTextForm() != Traits::TEXT_FORM)
+            {
+                // Started through the other entry point (ANSI against wide): only that one collects it. The
+                // task's own records stay readable beside this one.
+                io_object.GetDiagManager().PostError(
+                    Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            Support::velmo_wstring(OdbcErrFuncSeqErr)));
+                return SQL_ERROR;
+            }
+            SQLRETURN result = held->GetResult();
+            if constexpr (Task::HAS_COPY_BACK)
+            {
+                if ((SQL_SUCCESS == result) || (SQL_SUCCESS_WITH_INFO == result) || (SQL_NEED_DATA == result))
+                    result =
+                        static_cast<Task*>(held)->CopyBack(io_object.GetDiagManager(), io_parameters, result);
+            }
+            io_object.SetTask(nullptr);
+            return result;
         }
-        if (!held->IsCompleted())
-            return SQL_STILL_EXECUTING;
-        if (held->GetTextForm() != Traits::TEXT_FORM)
-        {
-            // Started through the other entry point (ANSI against wide): only that one collects it. The
-            // task's own records stay readable beside this one.
-            io_object.GetDiagManager().PostError(
-                Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
-                                        Support::velmo_wstring(OdbcErrFuncSeqErr)));
-            return SQL_ERROR;
-        }
-        SQLRETURN result = held->GetResult();
-        if constexpr (Task::HAS_COPY_BACK)
-        {
-            if ((SQL_SUCCESS == result) || (SQL_SUCCESS_WITH_INFO == result) || (SQL_NEED_DATA == result))
-                result =
-                    static_cast<Task*>(held)->CopyBack(io_object.GetDiagManager(), io_parameters, result);
-        }
-        io_object.SetTask(nullptr);
-        return result;
-    }
-
-    while (io_object.IsExecutingSynchronously())
-    {
+        if (!io_object.IsExecutingSynchronously())
+            break;
         VELMO_TRACE(2, "Waiting for synchronous operation to finish...");
         containerLock.Wait();
     }
 
     Check<Traits>(&io_object, io_parameters);
 
-    if (!IsNeverAsync<Traits>() && AsyncConfig::IsAsyncAllowed(Traits::ASYNC_ID) &&
-        io_object.IsAsyncEnabled())
-    {
-        io_object.GetDiagManager().Clear();
-        Support::AutoPtr<Task> task(new Task(&io_object, io_parameters));
-        Support::ThreadPool* pool = Support::SingletonWrapperT<Support::ThreadPool>::GetInstance();
-        ODBCTaskBase* installed = io_object.SetTask(task.Detach());
-        try
-        {
-            pool->PostTask(installed);
-        }
-        catch (...)
-        {
-            // A task the pool refused never runs: it must not stay behind as one that never completes.
-            io_object.SetTask(nullptr);
-            throw;
-        }
-        return SQL_STILL_EXECUTING;
-    }
+    const bool isAsync = !IsNeverAsync<Traits>() && AsyncConfig::IsAsyncAllowed(Traits::ASYNC_ID) &&
+                         io_object.IsAsyncEnabled();
+    if (isAsync && !HasReadyCheck<Traits>())
+        return StartTask<Traits>(io_object, io_parameters);
 
     io_object.SetExecutingSynchronously(true);
     lock.Leave();
-    struct SynchronousMark
+    SynchronousMark<typename Traits::Handle> mark(io_object);
+    if constexpr (HasReadyCheck<Traits>())
     {
-        typename Traits::Handle& m_object;
-        ~SynchronousMark()
+        // Asked under the synchronous mark, so that no other call on the handle runs meanwhile; a call that
+        // would wait for the data source becomes a task after all.
+        if (isAsync && !Traits::IsReadyAtOnce(&io_object, io_parameters))
         {
-            Support::CriticalSectionLock relock(m_object.GetContainerLock());
-            m_object.SetExecutingSynchronously(false);
-            m_object.GetContainerLock().NotifyAll();
+            Support::CriticalSectionLock relock(containerLock);
+            io_object.SetExecutingSynchronously(false);
+            mark.Disarm();
+            // The calls that waited find the task.
+            containerLock.NotifyAll();
+            return StartTask<Traits>(io_object, io_parameters);
         }
-    } mark{io_object};
+    }
     return Traits::DoSynchronously(&io_object, io_parameters);
 }
 } // namespace TaskDispatch

@@ -222,6 +222,26 @@ SQLRETURN SQLFetchTask::DoSynchronously(Statement* in_statement, Parameters&)
     return in_statement->SQLFetch();
 }
 
+bool SQLFetchScrollTask::IsReadyAtOnce(Statement* in_statement, Parameters& io_parameters)
+{
+    return in_statement->IsFetchReady(io_parameters.m_fetchOrientation);
+}
+
+SQLRETURN SQLFetchScrollTask::RunInTask(Statement* in_statement, Parameters& io_parameters)
+{
+    return in_statement->SQLFetchScroll(io_parameters.m_fetchOrientation, io_parameters.m_fetchOffset, true);
+}
+
+bool SQLFetchTask::IsReadyAtOnce(Statement* in_statement, Parameters&)
+{
+    return in_statement->IsFetchReady(SQL_FETCH_NEXT);
+}
+
+SQLRETURN SQLFetchTask::RunInTask(Statement* in_statement, Parameters&)
+{
+    return in_statement->SQLFetch(true);
+}
+
 SQLRETURN SQLGetDataTask::DoSynchronously(Statement* in_statement, Parameters& io_parameters)
 {
     return in_statement->SQLGetData(io_parameters.m_columnNumber, io_parameters.m_targetType,

@@ -189,17 +189,33 @@ struct SQLExecuteTask
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 
+// A fetch within the rows at hand answers at once; one that waits for the data source runs as a task, which
+// also waits for the rows after it.
 struct SQLFetchScrollTask : TaskDescription<Statement, FetchScrollParameters, SQL_API_SQLFETCHSCROLL,
                                             ASYNC_FETCH_SCROLL, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLFetchScrollTask";
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
+    static bool IsReadyAtOnce(Statement* in_statement, Parameters& io_parameters);
+    template <class TOwned>
+    static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
+    {
+        return RunInTask(in_statement, io_parameters);
+    }
+    static SQLRETURN RunInTask(Statement* in_statement, Parameters& io_parameters);
 };
 
 struct SQLFetchTask : TaskDescription<Statement, NoParameters, SQL_API_SQLFETCH, ASYNC_FETCH, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLFetchTask";
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
+    static bool IsReadyAtOnce(Statement* in_statement, Parameters& io_parameters);
+    template <class TOwned>
+    static SQLRETURN RunAsTask(Statement* in_statement, Parameters& io_parameters, TOwned&)
+    {
+        return RunInTask(in_statement, io_parameters);
+    }
+    static SQLRETURN RunInTask(Statement* in_statement, Parameters& io_parameters);
 };
 
 // Used only when "SqlGetDataCanBeCancelledOrRunAsynchronously" is on.

@@ -207,7 +207,8 @@ void Connection::SetCancelableFlag(bool in_isCancelable)
     m_isCancelable = in_isCancelable;
 }
 
-template <class TBody> SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body)
+template <class TBody>
+SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement)
 {
     std::optional<CriticalSectionLock> connectionLock;
     if (!in_frame.m_isLockSkippable || !Driver::s_skipConnectionLock.load(std::memory_order_relaxed))
@@ -232,14 +233,17 @@ template <class TBody> SQLRETURN Connection::RunFrame(const Frame& in_frame, TBo
 
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
     bool hasReturned = false;
-    const SQLRETURN result = RunODBCOperation(
-        m_diagMgr, m_log, LOG_CLASS, in_frame.m_name, FRAME_CLEAR_DIAGNOSTICS | in_frame.m_flags,
-        [&]() -> SQLRETURN
-        {
-            const SQLRETURN stateResult = in_body();
-            hasReturned = true;
-            return in_frame.m_isWarningFlagResult ? SQL_SUCCESS : stateResult;
-        });
+    // A statement's call clears its own diagnostics in its own frame.
+    DiagManager& diagnostics = (nullptr != in_statement) ? in_statement->GetDiagManager() : m_diagMgr;
+    const std::uint32_t clearing = (nullptr != in_statement) ? FRAME_NONE : FRAME_CLEAR_DIAGNOSTICS;
+    const SQLRETURN result =
+        RunODBCOperation(diagnostics, m_log, LOG_CLASS, in_frame.m_name, clearing | in_frame.m_flags,
+                         [&]() -> SQLRETURN
+                         {
+                             const SQLRETURN stateResult = in_body();
+                             hasReturned = true;
+                             return in_frame.m_isWarningFlagResult ? SQL_SUCCESS : stateResult;
+                         });
 
     if (Section::FLAG_ONLY == in_frame.m_section)
         SetCancelableFlag(false);
@@ -419,12 +423,14 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_state
                                     false,
                                     false,
                                     FRAME_NONE};
-    return RunFrame(FRAME,
-                    [&]
-                    {
-                        return m_stateManager.GetCurrentState()->SQLExecDirectW(
-                            *this, in_statement, in_statementText, in_textLength);
-                    });
+    return RunFrame(
+        FRAME,
+        [&]
+        {
+            return m_stateManager.GetCurrentState()->SQLExecDirectW(*this, in_statement, in_statementText,
+                                                                    in_textLength);
+        },
+        in_statement);
 }
 
 SQLRETURN Connection::SQLExecute(Statement* in_statement)
@@ -437,7 +443,9 @@ SQLRETURN Connection::SQLExecute(Statement* in_statement)
                                     false,
                                     false,
                                     FRAME_NONE};
-    return RunFrame(FRAME, [&] { return m_stateManager.GetCurrentState()->SQLExecute(*this, in_statement); });
+    return RunFrame(
+        FRAME, [&] { return m_stateManager.GetCurrentState()->SQLExecute(*this, in_statement); },
+        in_statement);
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -560,21 +568,23 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, std::int32
                                     false,
                                     false,
                                     FRAME_NONE};
-    return RunFrame(FRAME,
-                    [&]
-                    {
-                        if (Impl::IsLogOrTr4ceEnabled(m_log, LOG_INFO))
-                        {
-                            INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "ExecuteCatalogFunction", "%s(%s)",
-                                     velmo_wstring(std::u16string(CatalogFunctionInfo::GetCatalogFunctionName(
-                                                       in_catalogFunctionId)))
-                                         .GetAsUTF8()
-                                         .c_str(),
-                                     FormatCatalogFunctionArguments(io_arguments).c_str());
-                        }
-                        return m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
-                            *this, in_statement, in_catalogFunctionId, io_arguments);
-                    });
+    return RunFrame(
+        FRAME,
+        [&]
+        {
+            if (Impl::IsLogOrTr4ceEnabled(m_log, LOG_INFO))
+            {
+                INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "ExecuteCatalogFunction", "%s(%s)",
+                         velmo_wstring(std::u16string(
+                                           CatalogFunctionInfo::GetCatalogFunctionName(in_catalogFunctionId)))
+                             .GetAsUTF8()
+                             .c_str(),
+                         FormatCatalogFunctionArguments(io_arguments).c_str());
+            }
+            return m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
+                *this, in_statement, in_catalogFunctionId, io_arguments);
+        },
+        in_statement);
 }
 
 void Connection::CompleteConnection(ConnectionSettings& io_settings)

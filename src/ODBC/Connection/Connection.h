@@ -195,7 +195,11 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         std::uint32_t m_flags;
     };
 
-    template <class TBody> SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body);
+    // With in_statement the call is the statement's (SQLExecDirect, SQLExecute, a catalog function): its
+    // failures and warnings are the statement's, and the connection's diagnostics are neither cleared nor
+    // read.
+    template <class TBody>
+    SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
     // After SQLBrowseConnectW, SQLConnectW and SQLDriverConnectW returned.
     void OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
     void UpdateLocale();

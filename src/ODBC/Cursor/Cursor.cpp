@@ -2,6 +2,7 @@
 
 #include "DSI/Client/IColumn.h"
 #include "DSI/Client/IResult.h"
+#include "DSI/DSIStmtProperties.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "DSI/ODBCSemantics.h"
@@ -14,6 +15,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
+#include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCDataPool.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -371,7 +373,8 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
         strategy.SetFullLength(false);
         try
         {
-            result = strategy.Convert(out_lengthOrIndicator, out_lengthOrIndicator);
+            strategy.SetMaxLength(ReadMaxLength());
+            result = strategy.ConvertWithinMaxLength(out_lengthOrIndicator, out_lengthOrIndicator);
         }
         catch (...)
         {
@@ -417,10 +420,28 @@ SQLRETURN Cursor::FinishGetData(CellConversionResult in_result, std::uint16_t in
 
 // ---- Row sets
 
+std::uint64_t Cursor::ReadMaxLength() const
+{
+    const Support::AttributeData* maxLength = m_statement->GetProperty(DSI::DSI_STMT_MAX_LENGTH);
+    return (nullptr == maxLength) ? 0 : maxLength->GetUIntNativeValue();
+}
+
+bool Cursor::IsFetchReady(std::int16_t /*in_orientation*/, SQLULEN /*in_rowsetSize*/)
+{
+    return false;
+}
+
+void Cursor::AwaitNextMove()
+{
+    if (ON_ROWSET == m_location)
+        m_result->AwaitNextMove();
+}
+
 SQLRETURN Cursor::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                               AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FetchScroll");
+    m_maxLength = ReadMaxLength();
     const SQLRETURN result =
         DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatus, out_rowsFetched);
     m_isReadingInParts = false;
@@ -590,7 +611,9 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
             {
                 state.m_variableWidthConverter->ResetForNewValue();
                 state.m_variableWidthConverter->SetRowNumber(row);
-                result = state.m_variableWidthConverter->GetStrategy()->Convert(length, indicator);
+                OutputDataStrategy* strategy = state.m_variableWidthConverter->GetStrategy();
+                strategy->SetMaxLength(m_maxLength);
+                result = strategy->ConvertWithinMaxLength(length, indicator);
             }
             else
                 result = state.m_fixedWidthConverter->ConvertFixedWidthType(length, indicator, row);

@@ -62,6 +62,13 @@ class Cursor
     SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                           AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
 
+    // Whether FetchScroll of a row set of up to in_rowsetSize rows in the orientation would answer without
+    // waiting for the data source; no, unless the cursor knows better.
+    virtual bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
+    // After a row set: waits until the result's move after it is ready (the wait an asynchronous fetch takes
+    // on for the fetches after it).
+    void AwaitNextMove();
+
     // The number (from 1) of the first row of the current row set; 24000 "InvalidCursorPos" when the cursor
     // is not on a row set.
     virtual std::uint64_t GetCursorRow() = 0;
@@ -123,6 +130,8 @@ class Cursor
     DiagManager& GetDiagManager() const noexcept { return m_diagMgr; }
     Support::ILogger* GetLog() const noexcept { return m_log; }
     std::uint16_t GetHighestBoundRecord() const noexcept { return m_highestBoundRecord; }
+    // SQL_ATTR_MAX_LENGTH for the row set being fetched; 0 for none.
+    std::uint64_t GetMaxLength() const noexcept { return m_maxLength; }
 
     Location m_location = BEFORE_RESULT_SET;
     // The last fetch delivered rows although it met the end of the result (m_location is AFTER_RESULT_SET).
@@ -167,6 +176,9 @@ class Cursor
     // Which columns SQLGetData may read, from the highest bound column; with in_isReported the result is
     // told which columns it must deliver.
     void FillGettableColumns(bool in_isReported);
+    // The statement's SQL_ATTR_MAX_LENGTH: the most bytes of a character or binary value delivered; 0 for
+    // all.
+    std::uint64_t ReadMaxLength() const;
     // Converts one value for SQLGetData and applies the result.
     SQLRETURN FinishGetData(CellConversionResult in_result, std::uint16_t in_column);
 
@@ -194,5 +206,7 @@ class Cursor
     bool m_isLastGetDataAccepted = true;
     bool m_isReadingInParts = false;
     bool m_areBindingsSynchronised = false;
+    // SQL_ATTR_MAX_LENGTH for the row set being fetched.
+    std::uint64_t m_maxLength = 0;
 };
 } // namespace Velmo::ODBC

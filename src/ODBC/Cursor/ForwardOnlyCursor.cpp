@@ -91,6 +91,23 @@ void ForwardOnlyCursor::CheckForGetDataErrors(std::uint16_t in_column)
     Cursor::CheckForGetDataErrors(in_column);
 }
 
+bool ForwardOnlyCursor::IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize)
+{
+    if (SQL_FETCH_NEXT != in_orientation)
+        return false;
+    if (AFTER_RESULT_SET == m_location)
+        return true;
+    std::uint64_t rows = in_rowsetSize;
+    if (0 != m_rowLimit)
+    {
+        const std::uint64_t lastDelivered = m_firstRowOfRowset + m_rowsInRowset - 1;
+        if (m_rowLimit <= lastDelivered)
+            return true;
+        rows = std::min<std::uint64_t>(rows, m_rowLimit - lastDelivered);
+    }
+    return GetResult()->IsMoveReady(rows);
+}
+
 void ForwardOnlyCursor::AddTruncatedCell(std::uint32_t in_row, std::uint16_t in_column)
 {
     if (TRUNCATED_CELL_CAPACITY == m_truncatedCount)
@@ -198,14 +215,20 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     const SQLINTEGER bindType = in_ard->GetBindType();
     AddressRow(bindType, bindOffset, 1);
 
+    // With SQL_RD_OFF a fetch only positions the cursor: the rows are moved over, nothing is converted.
+    const bool isRetrieving =
+        (SQL_RD_OFF != GetStatement()->GetProperty(DSI::DSI_STMT_RETRIEVE_DATA)->GetUIntNativeValue());
     SQLRETURN result = SQL_SUCCESS;
-    if (FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
+    // The column-wise converters deliver values whole: a statement with SQL_ATTR_MAX_LENGTH goes row by row.
+    if (isRetrieving && (0 == GetMaxLength()) && FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
         return result;
 
     // A change the column-wise path served still has to reach the row path's converters.
-    if (m_areRowBindingsDirty)
+    if (isRetrieving && m_areRowBindingsDirty)
+    {
         RebuildColumnConverters();
-    m_areRowBindingsDirty = false;
+        m_areRowBindingsDirty = false;
+    }
     SQLULEN errorCount = 0;
     SQLULEN noRowCount = 0;
     bool hasInfo = false;
@@ -226,8 +249,12 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
             noRowCount = rowCount - row + 1;
             break;
         }
-        AddressRow(bindType, bindOffset, row);
-        const SQLUSMALLINT status = FetchRow(row);
+        SQLUSMALLINT status = SQL_ROW_SUCCESS;
+        if (isRetrieving)
+        {
+            AddressRow(bindType, bindOffset, row);
+            status = FetchRow(row);
+        }
         switch (status)
         {
         case SQL_ROW_SUCCESS:
@@ -305,7 +332,8 @@ void ForwardOnlyCursor::PostHeldWarnings()
     std::vector<std::size_t> next(m_bulkWrappers.size(), 0);
     std::vector<bool> isTruncationHeld;
     for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
-        isTruncationHeld.push_back(IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
+        isTruncationHeld.push_back(
+            IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
     for (std::uint32_t row = 1; row <= m_rowsInRowset; ++row)
     {
         for (std::size_t column = 0; column < m_bulkWrappers.size(); ++column)

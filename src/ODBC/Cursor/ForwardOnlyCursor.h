@@ -31,6 +31,10 @@ class ForwardOnlyCursor : public Cursor
     // After a row set of two rows or more: HY109 "InvalidCursorPos".
     void CheckForGetDataErrors(std::uint16_t in_column) override;
 
+    // A next row set within the row limit, or past it, is ready when the result can move over its rows
+    // without waiting; other orientations are not.
+    bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize) override;
+
   protected:
     // Fetch orientations other than SQL_FETCH_NEXT: HY106 "FetchTypeNotSupported" when the driver refuses
     // them (it does by default); otherwise forward skips only.

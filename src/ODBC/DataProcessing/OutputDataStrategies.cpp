@@ -81,9 +81,58 @@ void OutputDataStrategy::Reset() {}
 void OutputDataStrategy::ResetForNewValue()
 {
     m_position = 0;
+    m_delivered = 0;
+    m_lastWritten = 0;
     m_hasMore = true;
     if (m_needsReset)
         Reset();
+}
+
+CellConversionResult OutputDataStrategy::ConvertWithinMaxLength(SQLLEN* io_length, SQLLEN* io_indicator)
+{
+    if (0 == m_maxLength)
+        return Convert(io_length, io_indicator);
+    const std::int64_t unit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
+    const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
+    const std::int64_t maxLength = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(m_maxLength, std::numeric_limits<std::int32_t>::max()));
+    const std::int64_t allowed = std::max<std::int64_t>(0, maxLength - m_delivered) / unit * unit;
+    const std::int64_t octetLength = GetTargetLength();
+    // A buffer that takes what is allowed of the value: the limit, not the buffer, ends the value.
+    const bool isLimited = octetLength >= allowed + terminator;
+    auto* metadata = m_target->GetMetadata();
+    const std::int32_t savedLength = metadata->GetOctetLength();
+    if (isLimited)
+        metadata->SetOctetLength(static_cast<std::int32_t>(allowed + terminator));
+    m_lastWritten = 0;
+    CellConversionResult result = CELL_CONVERTED;
+    try
+    {
+        result = Convert(io_length, io_indicator);
+    }
+    catch (...)
+    {
+        metadata->SetOctetLength(savedLength);
+        throw;
+    }
+    metadata->SetOctetLength(savedLength);
+    if (CELL_TRUNCATED != result)
+        return result;
+    m_delivered += m_lastWritten;
+    if (isLimited)
+    {
+        m_hasMore = false;
+        StoreCell(io_length, static_cast<SQLLEN>(m_lastWritten));
+        return CELL_CONVERTED;
+    }
+    // Cut by the buffer: the length is at most what the limit lets through.
+    if (nullptr != io_length)
+    {
+        const SQLLEN length = LoadCell(io_length);
+        if ((SQL_NO_TOTAL == length) || (length > allowed))
+            StoreCell(io_length, static_cast<SQLLEN>(allowed));
+    }
+    return result;
 }
 
 CellConversionResult OutputDataStrategy::OnNullValue(SQLLEN* io_indicator)
@@ -240,6 +289,7 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
         room -= count;
     }
     std::memset(target + copied, 0, N);
+    NoteWritten(copied);
     SetLengthAndIndicatorPointers(io_length, io_indicator, copied);
     return m_hasMore ? CELL_TRUNCATED : CELL_CONVERTED;
 }
@@ -394,6 +444,7 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
     if (!m_pending.empty())
     {
         delivered = DeliverPending(buffer, length);
+        NoteWritten(delivered);
         if (!m_pending.empty())
         {
             StoreCell(io_length, SQL_NO_TOTAL);
@@ -407,6 +458,7 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
     std::int32_t written = Fill(isFinal, isFull, isNull);
     if (isNull)
         return OnNullValue(io_indicator);
+    NoteWritten(delivered + std::max<std::int32_t>(written, 0));
     if (!isFull)
     {
         m_hasMore = false;
@@ -421,7 +473,7 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
         m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
         written = Fill(isFinal, isFull, isNull);
         m_pending.assign(scratch, scratch + std::max<std::int32_t>(written, 0));
-        DeliverPending(buffer, length);
+        NoteWritten(DeliverPending(buffer, length));
         StoreCell(io_length, SQL_NO_TOTAL);
         return CELL_TRUNCATED;
     }
@@ -553,6 +605,7 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
     if (m_hasMore && (0 == written) && (0 == wanted) && (octetLength > 0) && !m_isFullLength)
         ThrowBufferTooSmall();
     target.SetOutputLength(written);
+    NoteWritten(written);
     StoreCell(io_indicator, 0);
     if (!m_hasMore)
     {

@@ -58,6 +58,12 @@ class OutputDataStrategy
     // null, and both may be the same cell.
     virtual CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) = 0;
 
+    // Convert under the statement's SQL_ATTR_MAX_LENGTH (SetMaxLength): the value counts as ending after that
+    // many bytes of the target's data (whole code units and characters), with no truncation for the cut.
+    CellConversionResult ConvertWithinMaxLength(SQLLEN* io_length, SQLLEN* io_indicator);
+    // The most bytes of a value delivered; 0 for all of it.
+    void SetMaxLength(std::uint64_t in_maxLength) noexcept { m_maxLength = in_maxLength; }
+
     // Clears the strategy's own state of a value.
     virtual void Reset();
 
@@ -76,6 +82,9 @@ class OutputDataStrategy
   protected:
     OutputDataStrategy(VariableWidthCellConverter* in_converter, OutputDataAdaptor* in_adaptor,
                        std::int16_t in_cType, bool in_isFullLength);
+
+    // The bytes of data (no terminator) the last Convert wrote into the buffer.
+    void NoteWritten(std::int64_t in_written) noexcept { m_lastWritten = in_written; }
 
     // A NULL value: marks the target, and writes SQL_NULL_DATA to the indicator when there is one (then
     // nothing of the value remains).
@@ -105,6 +114,12 @@ class OutputDataStrategy
     bool m_hasMore = true;
     bool m_needsReset = true;
     bool m_isFullLength;
+
+  private:
+    std::uint64_t m_maxLength = 0;
+    // Bytes of the value delivered so far, and by the last Convert.
+    std::int64_t m_delivered = 0;
+    std::int64_t m_lastWritten = 0;
 };
 
 // Values already in the target's encoding, whose code units are N bytes (1, 2 or 4).

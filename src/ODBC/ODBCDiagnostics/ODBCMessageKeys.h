@@ -11,6 +11,7 @@ namespace Velmo::ODBC
     X(AttrCantBeSetNow)                                                                                      \
     X(AttrDataTypeNotRecog)                                                                                  \
     X(AttrTypeNotSupported)                                                                                  \
+    X(AttrValNotSupported)                                                                                   \
     X(AttrValNotFound)                                                                                       \
     X(AutoPopIpdNotSupported)                                                                                \
     X(BookmarkColumnNotSupported)                                                                            \

@@ -71,6 +71,20 @@ Cursor* QueryManager::InitializeCursor()
     return &*m_cursor;
 }
 
+bool QueryManager::IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize)
+{
+    if (m_cursor)
+        return m_cursor->IsFetchReady(in_orientation, in_rowsetSize);
+    DSI::IResult* result = GetCurrentResult();
+    return (nullptr == result) || ((SQL_FETCH_NEXT == in_orientation) && result->IsMoveReady(in_rowsetSize));
+}
+
+void QueryManager::AwaitNextMove()
+{
+    if (m_cursor)
+        m_cursor->AwaitNextMove();
+}
+
 SQLRETURN QueryManager::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                                     SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
 {

@@ -56,6 +56,10 @@ class QueryManager
 
     // The next row set into the statement's current ARD, building the cursor first when there is none; a
     // changed rowset size reaches the DSI statement once.
+    // Whether a fetch of in_rowsetSize rows in the orientation would answer without waiting for the data
+    // source, and the wait for the move after the current row set (Cursor).
+    bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
+    void AwaitNextMove();
     SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                           SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
 

@@ -372,15 +372,41 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
                                                                 out_rowCount, out_rowStatusArray)));
 }
 
-SQLRETURN Statement::SQLFetch()
+// A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
+#define VELMO_FETCH_TRANSITION(call, in_isAwaitingNextMove)                                                  \
+    [&]() -> SQLRETURN                                                                                       \
+    {                                                                                                        \
+        StateTransition transition = m_state->call;                                                          \
+        TransitionState(std::move(transition.m_nextState));                                                  \
+        if ((in_isAwaitingNextMove) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())       \
+            m_queryManager->AwaitNextMove();                                                                 \
+        return transition.m_result;                                                                          \
+    }
+
+SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
 {
-    return RunStateCall("SQLFetch", Section::CANCELABLE, false, VELMO_STATE_TRANSITION(SQLFetch()));
+    return RunStateCall("SQLFetch", Section::CANCELABLE, false,
+                        VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
 }
 
-SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset)
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
+                                    bool in_isAwaitingNextMove)
 {
-    return RunStateCall("SQLFetchScroll", Section::CANCELABLE, false,
-                        VELMO_STATE_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset)));
+    return RunStateCall(
+        "SQLFetchScroll", Section::CANCELABLE, false,
+        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
+}
+
+bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)
+{
+    CriticalSectionLock statementLock(m_criticalSection);
+    if (!m_state->HasCursor() || m_queryManager.IsNull())
+        return true;
+    AppDescriptor* ard = GetARD();
+    std::optional<CriticalSectionLock> ardLock;
+    if (ard->IsExplicit())
+        ardLock.emplace(ard->GetLock());
+    return m_queryManager->IsFetchReady(in_fetchOrientation, ard->GetArraySize());
 }
 
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)

@@ -70,8 +70,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     SQLRETURN SQLExecute();
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatusArray);
-    SQLRETURN SQLFetch();
-    SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset);
+    // With in_isAwaitingNextMove (an asynchronous task) a fetch that delivered rows also waits until the move
+    // after them is ready, so that the next fetch can answer at once.
+    SQLRETURN SQLFetch(bool in_isAwaitingNextMove = false);
+    SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
+                             bool in_isAwaitingNextMove = false);
+    // Whether a fetch of the next row set in that orientation would answer without waiting for the data
+    // source: also when it fails at once (no cursor).
+    bool IsFetchReady(SQLSMALLINT in_fetchOrientation);
     SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
     SQLRETURN SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_nameLength);

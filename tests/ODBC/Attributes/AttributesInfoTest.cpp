@@ -101,7 +101,9 @@ TEST(StatementAttributesInfoTest, EachStandardAttributeLivesInItsPlace)
     for (SQLINTEGER cursorDefining : {-2, -1, 6, 7, 10, 12})
         EXPECT_TRUE(StatementAttributesInfo::IsCursorDefiningAttribute(cursorDefining)) << cursorDefining;
     EXPECT_FALSE(StatementAttributesInfo::IsCursorDefiningAttribute(SQL_ATTR_QUERY_TIMEOUT));
-    EXPECT_FALSE(StatementAttributesInfo::IsKnownAttribute(SQL_ATTR_SIMULATE_CURSOR));
+    // Kept by the layer, so that they can be read: the cursor has one value of each.
+    for (SQLINTEGER readable : {SQL_ATTR_KEYSET_SIZE, SQL_ATTR_SIMULATE_CURSOR})
+        EXPECT_TRUE(StatementAttributesInfo::IsODBCLayerAttribute(readable)) << readable;
     EXPECT_EQ("UnknownAttribute",
               TestUtils::Capture([] { StatementAttributesInfo::GetAttributeType(16384); }).key);
 }
@@ -111,29 +113,64 @@ TEST(StatementAttributesInfoTest, LayerValueRulesDefaultsAndHeaderFields)
     struct Rule
     {
         SQLINTEGER m_attribute;
-        std::vector<std::uint64_t> m_valid;
-        std::vector<std::uint64_t> m_invalid;
+        std::uint64_t m_value;
+        LayerValueVerdict m_verdict;
     };
-    for (const Rule& r :
-         {Rule{SQL_ATTR_NOSCAN, {0, 1}, {2}}, Rule{SQL_ATTR_ASYNC_ENABLE, {0, 1}, {2}},
-          Rule{SQL_ATTR_METADATA_ID, {0, 1}, {5}}, Rule{SQL_ATTR_CURSOR_TYPE, {0}, {1, 3}},
-          Rule{SQL_ATTR_CONCURRENCY, {1}, {0, 2}}, Rule{SQL_ATTR_CURSOR_SENSITIVITY, {1}, {0}},
-          Rule{SQL_ATTR_USE_BOOKMARKS, {0}, {1}}, Rule{SQL_ATTR_CURSOR_SCROLLABLE, {0}, {1}},
-          Rule{SQL_ROWSET_SIZE, {0, 50, ~0ull}, {}}})
+    // The cursor is forward-only and read-only: a cursor value ODBC defines and the cursor is not is
+    // substituted (01S02) or not capable (HYC00); a value ODBC does not define is invalid (HY024).
+    for (const Rule& r : {
+             Rule{SQL_ATTR_NOSCAN, 0, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_NOSCAN, 1, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_NOSCAN, 2, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_ASYNC_ENABLE, 1, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_ASYNC_ENABLE, 2, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_METADATA_ID, 1, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_METADATA_ID, 5, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_CONCURRENCY, SQL_CONCUR_ROWVER, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_CONCURRENCY, 0, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_CONCURRENCY, 5, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_CURSOR_SENSITIVITY, SQL_UNSPECIFIED, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_CURSOR_SENSITIVITY, SQL_INSENSITIVE, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_CURSOR_SENSITIVITY, SQL_SENSITIVE, LAYER_VALUE_NOT_CAPABLE},
+             Rule{SQL_ATTR_CURSOR_SENSITIVITY, 3, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_USE_BOOKMARKS, SQL_UB_ON, LAYER_VALUE_NOT_CAPABLE},
+             Rule{SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE, LAYER_VALUE_NOT_CAPABLE},
+             Rule{SQL_ATTR_USE_BOOKMARKS, 3, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_CURSOR_SCROLLABLE, SQL_NONSCROLLABLE, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_CURSOR_SCROLLABLE, SQL_SCROLLABLE, LAYER_VALUE_NOT_CAPABLE},
+             Rule{SQL_ATTR_CURSOR_SCROLLABLE, 2, LAYER_VALUE_INVALID},
+             Rule{SQL_ATTR_KEYSET_SIZE, 0, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_KEYSET_SIZE, 100, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_SIMULATE_CURSOR, SQL_SC_UNIQUE, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ATTR_SIMULATE_CURSOR, SQL_SC_NON_UNIQUE, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_SIMULATE_CURSOR, SQL_SC_TRY_UNIQUE, LAYER_VALUE_SUBSTITUTED},
+             Rule{SQL_ATTR_SIMULATE_CURSOR, 3, LAYER_VALUE_INVALID},
+             Rule{SQL_ROWSET_SIZE, 0, LAYER_VALUE_ACCEPTED},
+             Rule{SQL_ROWSET_SIZE, ~0ull, LAYER_VALUE_ACCEPTED},
+         })
     {
-        for (std::uint64_t value : r.m_valid)
-            EXPECT_TRUE(StatementAttributesInfo::IsValidLayerValue(r.m_attribute, value))
-                << r.m_attribute << "=" << value;
-        for (std::uint64_t value : r.m_invalid)
-            EXPECT_FALSE(StatementAttributesInfo::IsValidLayerValue(r.m_attribute, value))
-                << r.m_attribute << "=" << value;
+        EXPECT_EQ(r.m_verdict, StatementAttributesInfo::CheckLayerValue(r.m_attribute, r.m_value))
+            << r.m_attribute << "=" << r.m_value;
+        EXPECT_EQ(LAYER_VALUE_ACCEPTED == r.m_verdict,
+                  StatementAttributesInfo::IsValidLayerValue(r.m_attribute, r.m_value))
+            << r.m_attribute << "=" << r.m_value;
     }
 
-    for (SQLINTEGER zero : {-2, -1, 0, 1, 2, 3, 4, 6, 12, 14, 15, 10014})
+    for (SQLINTEGER zero : {-2, -1, 0, 1, 2, 3, 4, 6, 8, 12, 14, 15, 10014})
         EXPECT_EQ(0u, StatementAttributesInfo::GetNewODBCSpecDefaultValue(zero)->GetUIntNativeValue())
             << zero;
     for (SQLINTEGER one : {7, 9, 11})
         EXPECT_EQ(1u, StatementAttributesInfo::GetNewODBCSpecDefaultValue(one)->GetUIntNativeValue()) << one;
+    EXPECT_EQ(
+        static_cast<std::uint64_t>(SQL_SC_UNIQUE),
+        StatementAttributesInfo::GetNewODBCSpecDefaultValue(SQL_ATTR_SIMULATE_CURSOR)->GetUIntNativeValue());
     EXPECT_EQ("ObtainDefaultStmtAttrValueFailed",
               TestUtils::Capture(
                   [] { StatementAttributesInfo::GetNewODBCSpecDefaultValue(SQL_ATTR_ROW_ARRAY_SIZE); })

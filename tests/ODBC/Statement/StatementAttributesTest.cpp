@@ -59,6 +59,8 @@ TEST_F(StatementAttributesTest, DefaultsAreReadInFullWidth)
         {SQL_ATTR_CURSOR_SENSITIVITY, 0},
         {SQL_ROWSET_SIZE, 1},
         {SQL_ATTR_USE_BOOKMARKS, SQL_UB_OFF},
+        {SQL_ATTR_KEYSET_SIZE, 0},
+        {SQL_ATTR_SIMULATE_CURSOR, SQL_SC_UNIQUE},
         {SQL_ATTR_METADATA_ID, SQL_FALSE},
         {SQL_ATTR_ASYNC_ENABLE, SQL_ASYNC_ENABLE_OFF},
         {SQL_ATTR_ROW_ARRAY_SIZE, 1},
@@ -94,8 +96,21 @@ TEST_F(StatementAttributesTest, SettingFollowsTheValueRulesAndWhereEachAttribute
     };
     const SetCase cases[] = {
         {"static cursor ignored", SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC, SQL_SUCCESS_WITH_INFO, "01S02", 0},
-        {"concurrency 2", SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK, SQL_ERROR, "HY024", SQL_CONCUR_READ_ONLY},
-        {"sensitivity 0", SQL_ATTR_CURSOR_SENSITIVITY, 0, SQL_ERROR, "HY024", 0},
+        {"locking concurrency", SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK, SQL_SUCCESS_WITH_INFO, "01S02",
+         SQL_CONCUR_READ_ONLY},
+        {"row-version concurrency", SQL_ATTR_CONCURRENCY, SQL_CONCUR_ROWVER, SQL_SUCCESS_WITH_INFO, "01S02",
+         SQL_CONCUR_READ_ONLY},
+        {"concurrency 0", SQL_ATTR_CONCURRENCY, 0, SQL_ERROR, "HY024", SQL_CONCUR_READ_ONLY},
+        {"sensitivity unspecified", SQL_ATTR_CURSOR_SENSITIVITY, SQL_UNSPECIFIED, SQL_SUCCESS, "",
+         SQL_UNSPECIFIED},
+        {"sensitive", SQL_ATTR_CURSOR_SENSITIVITY, SQL_SENSITIVE, SQL_ERROR, "HYC00", SQL_UNSPECIFIED},
+        {"insensitive", SQL_ATTR_CURSOR_SENSITIVITY, SQL_INSENSITIVE, SQL_SUCCESS, "", SQL_INSENSITIVE},
+        {"sensitivity 9", SQL_ATTR_CURSOR_SENSITIVITY, 9, SQL_ERROR, "HY024", SQL_INSENSITIVE},
+        {"scrollable", SQL_ATTR_CURSOR_SCROLLABLE, SQL_SCROLLABLE, SQL_ERROR, "HYC00", SQL_NONSCROLLABLE},
+        {"variable bookmarks", SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE, SQL_ERROR, "HYC00", SQL_UB_OFF},
+        {"keyset size", SQL_ATTR_KEYSET_SIZE, 100, SQL_SUCCESS_WITH_INFO, "01S02", 0},
+        {"simulated cursor", SQL_ATTR_SIMULATE_CURSOR, SQL_SC_NON_UNIQUE, SQL_SUCCESS_WITH_INFO, "01S02",
+         SQL_SC_UNIQUE},
         {"rowset size", SQL_ROWSET_SIZE, 50, SQL_SUCCESS, "", 50},
         {"metadata id", SQL_ATTR_METADATA_ID, SQL_TRUE, SQL_SUCCESS, "", SQL_TRUE},
         {"metadata id 2", SQL_ATTR_METADATA_ID, 2, SQL_ERROR, "HY024", SQL_TRUE},
@@ -140,13 +155,13 @@ TEST_F(StatementAttributesTest, SettingFollowsTheValueRulesAndWhereEachAttribute
     EXPECT_EQ(30u,
               m_statement->GetDSIStatement()->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue());
 
-    // Unknown and read-only attributes.
-    EXPECT_EQ(SQL_ERROR, Set(8, 1));
+    // Unknown and read-only attributes (SQL_ATTR_KEYSET_SIZE, 8, is an ODBC attribute the cursor answers).
+    EXPECT_EQ(SQL_ERROR, Set(16384, 1));
     EXPECT_EQ(std::vector<std::string>{"HY092"}, States());
     EXPECT_EQ(SQL_ERROR, Set(SQL_ATTR_IMP_PARAM_DESC, 0));
     EXPECT_EQ(std::vector<std::string>{"HY017"}, States());
     std::uint64_t value = 0;
-    EXPECT_EQ(SQL_ERROR, m_statement->SQLGetStmtAttrW(8, &value, 0, nullptr));
+    EXPECT_EQ(SQL_ERROR, m_statement->SQLGetStmtAttrW(16384, &value, 0, nullptr));
     EXPECT_EQ(std::vector<std::string>{"HY092"}, States());
 }
 

@@ -1,0 +1,255 @@
+// Statement attributes and the cursor through unixODBC against the test server, driven by DMClient's script:
+// SQL_ATTR_MAX_LENGTH and SQL_ATTR_RETRIEVE_DATA honoured, the cursor attributes ODBC lets a driver
+// substitute or refuse, the forward-only cursor's capabilities and an ODBC 2 application's scroll options,
+// ANSI names cut at a character, and asynchronous fetching that answers at once within the rows at hand. The
+// expected values are ODBC's: SQLSTATEs, return codes (0 success, 1 with info, -1 error, 100 no data, 2 still
+// executing), lengths and the bytes of the values (UTF-8 and UTF-16LE).
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::ProcessResult;
+
+// The hexadecimal bytes of a buffer of in_length bytes that begins with in_written, the rest as DMClient
+// filled it (0xEE).
+std::string Buffer(const std::string& in_written, std::size_t in_length)
+{
+    return in_written + std::string(2 * in_length - in_written.size(), 'e');
+}
+
+// The client's lines, each diagnostic as "diag <SQLSTATE>" alone.
+std::vector<std::string> Lines(const ProcessResult& in_result)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Velmo::TestUtils::SplitLines(in_result.m_stdout))
+        lines.push_back((0 == line.rfind("diag ", 0)) ? line.substr(0, 10) : line);
+    return lines;
+}
+
+class TrinoStatementAttributesDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+};
+
+TEST_F(TrinoStatementAttributesDMTest, MaxLengthCutsCharacterAndBinaryValuesWithoutAWarning)
+{
+    Start();
+    // Column 1 holds 12 characters, column 2 eight bytes, column 3 three characters. SQL_C_CHAR is 1,
+    // SQL_C_WCHAR -8, SQL_C_BINARY -2; SQL_ATTR_MAX_LENGTH is 3.
+    const std::string query = "exec SELECT 'hello world!' AS v, X'0102030405060708' AS b, 'abc' AS s\n";
+    const ProcessResult client = Client({"script", ConnectionString()}, query + R"(fetch
+getdata 1 1 20
+setattr 3 5
+getattr 3
+close
+)" + query + R"(fetch
+getdata 1 1 20
+getdata 1 1 20
+getdata 2 -2 20
+getdata 3 1 20
+close
+)" + query + R"(fetch
+getdata 1 -8 40
+close
+)" + query + R"(fetch
+getdata 1 1 3
+getdata 1 1 3
+getdata 1 1 3
+close
+)" + query + R"(bind 1 1 20
+fetchbound 20
+close
+bind 1 -2 20
+)" + "exec SELECT X'0102030405060708' AS b\n" + R"(fetchbound 20
+close
+)");
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ((std::vector<std::string>{
+                  "SQLDriverConnect rc=0", "exec rc=0", "fetch rc=0",
+                  // Before the attribute is set the whole value comes.
+                  "getdata rc=0 ind=12 hex=" + Buffer("68656c6c6f20776f726c642100", 20), "setattr rc=0",
+                  "getattr rc=0 value=5", "exec rc=0", "fetch rc=0",
+                  // Five bytes, no warning, the cut length; then the value has been read.
+                  "getdata rc=0 ind=5 hex=" + Buffer("68656c6c6f00", 20),
+                  "getdata rc=100 ind=-99 hex=" + Buffer("", 20),
+                  "getdata rc=0 ind=5 hex=" + Buffer("0102030405", 20),
+                  // A value within the limit is whole.
+                  "getdata rc=0 ind=3 hex=" + Buffer("61626300", 20), "exec rc=0", "fetch rc=0",
+                  // UTF-16: the whole code units within the five bytes.
+                  "getdata rc=0 ind=4 hex=" + Buffer("680065000000", 40), "exec rc=0", "fetch rc=0",
+                  // A buffer shorter than the limit cuts the cut value: 01004 with its length, in parts to
+                  // its end.
+                  "getdata rc=1 ind=5 hex=686500", "diag 01004", "getdata rc=1 ind=3 hex=6c6c00",
+                  "diag 01004", "getdata rc=0 ind=1 hex=6f00ee", "exec rc=0",
+                  // Bound columns as well.
+                  "fetchbound rc=0 fetched=1 status=0 ind=5 hex=" + Buffer("68656c6c6f00", 20), "exec rc=0",
+                  "fetchbound rc=0 fetched=1 status=0 ind=5 hex=" + Buffer("0102030405", 20)}),
+              Lines(client));
+}
+
+TEST_F(TrinoStatementAttributesDMTest, RetrieveDataOffPositionsTheCursorAndFillsNothing)
+{
+    Start();
+    // SQL_ATTR_RETRIEVE_DATA is 11; SQL_RD_OFF 0, SQL_RD_ON 1.
+    const ProcessResult client = Client({"script", ConnectionString()}, R"(setattr 11 0
+getattr 11
+exec SELECT x FROM (VALUES 'a', 'b', 'c') t(x) ORDER BY x
+bind 1 1 4
+fetchbound 4
+setattr 11 1
+fetchbound 4
+setattr 11 0
+fetchbound 4
+fetchbound 4
+)");
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ((std::vector<std::string>{
+                  "SQLDriverConnect rc=0", "setattr rc=0", "getattr rc=0 value=0", "exec rc=0",
+                  // Row status and rows fetched set, the buffer and indicator untouched.
+                  "fetchbound rc=0 fetched=1 status=0 ind=-99 hex=eeeeeeee", "setattr rc=0",
+                  "fetchbound rc=0 fetched=1 status=0 ind=1 hex=6200eeee", "setattr rc=0",
+                  "fetchbound rc=0 fetched=1 status=0 ind=-99 hex=eeeeeeee",
+                  "fetchbound rc=100 fetched=0 status=- ind=-99 hex=eeeeeeee"}),
+              Lines(client));
+}
+
+TEST_F(TrinoStatementAttributesDMTest, CursorAttributesAreSubstitutedOrRefusedAsODBCSays)
+{
+    Start();
+    struct Case
+    {
+        const char* m_name;
+        int m_attribute;
+        unsigned long m_value;
+        // The set's lines, then the value read back.
+        std::vector<std::string> m_lines;
+    };
+    // -2 SQL_ATTR_CURSOR_SENSITIVITY, -1 SQL_ATTR_CURSOR_SCROLLABLE, 7 SQL_ATTR_CONCURRENCY, 8
+    // SQL_ATTR_KEYSET_SIZE, 10 SQL_ATTR_SIMULATE_CURSOR, 12 SQL_ATTR_USE_BOOKMARKS.
+    const std::vector<Case> cases = {
+        {"the default sensitivity", -2, 0, {"setattr rc=0", "getattr rc=0 value=0"}},
+        {"insensitive", -2, 1, {"setattr rc=0", "getattr rc=0 value=1"}},
+        {"sensitive", -2, 2, {"setattr rc=-1", "diag HYC00", "getattr rc=0 value=1"}},
+        {"scrollable", -1, 1, {"setattr rc=-1", "diag HYC00", "getattr rc=0 value=0"}},
+        {"locking concurrency", 7, 2, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=1"}},
+        {"row-version concurrency", 7, 3, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=1"}},
+        {"values concurrency", 7, 4, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=1"}},
+        {"concurrency ODBC does not define", 7, 9, {"setattr rc=-1", "diag HY024", "getattr rc=0 value=1"}},
+        {"variable bookmarks", 12, 2, {"setattr rc=-1", "diag HYC00", "getattr rc=0 value=0"}},
+        {"keyset size", 8, 10, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=0"}},
+        {"the keyset size there is", 8, 0, {"setattr rc=0", "getattr rc=0 value=0"}},
+        {"simulated cursor", 10, 0, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=2"}},
+    };
+    std::string script;
+    std::vector<std::string> expected = {"SQLDriverConnect rc=0"};
+    for (const Case& c : cases)
+    {
+        script += "setattr " + std::to_string(c.m_attribute) + " " + std::to_string(c.m_value) +
+                  "\ngetattr " + std::to_string(c.m_attribute) + "\n";
+        expected.insert(expected.end(), c.m_lines.begin(), c.m_lines.end());
+    }
+    // A query runs with the attributes as they are.
+    script += "exec SELECT 1\nfetch\n";
+    expected.insert(expected.end(), {"exec rc=0", "fetch rc=0"});
+    const ProcessResult client = Client({"script", ConnectionString()}, script);
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ(expected, Lines(client));
+}
+
+TEST_F(TrinoStatementAttributesDMTest, AnODBC2ApplicationSetsForwardOnlyScrollOptionsAndReadsODBC2States)
+{
+    Start();
+    // SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1 (146): SQL_CA1_NEXT (1); ...2 (147): SQL_CA2_READ_ONLY_CONCURRENCY
+    // (1) | SQL_CA2_MAX_ROWS_SELECT (0x80) | SQL_CA2_MAX_ROWS_CATALOG (0x800).
+    const ProcessResult odbc3 = Client({"script", ConnectionString()}, "info 146\ninfo 147\n");
+    EXPECT_CLEAN_RUN(odbc3);
+    EXPECT_EQ(
+        (std::vector<std::string>{"SQLDriverConnect rc=0", "info rc=0 value=1", "info rc=0 value=2177"}),
+        Lines(odbc3));
+
+    // SQLSetScrollOptions(SQL_CONCUR_READ_ONLY, SQL_SCROLL_FORWARD_ONLY, 3), row sets of three rows; then
+    // SQL_CONCURRENCY through SQLSetStmtOption: a lock is substituted, a value ODBC does not define is S1009.
+    const ProcessResult odbc2 = Client({"script2", ConnectionString()}, R"(scrolloptions 1 0 3
+exec SELECT x FROM (VALUES 1, 2, 3, 4, 5) t(x) ORDER BY x
+extfetch 3
+extfetch 3
+extfetch 3
+close
+setoption 7 2
+setoption 7 9
+)");
+    EXPECT_CLEAN_RUN(odbc2);
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0", "scrolloptions rc=0", "exec rc=0",
+                                        "extfetch rc=0 rows=3 values=1|2|3",
+                                        "extfetch rc=0 rows=2 values=4|5", "extfetch rc=100 rows=0 values=",
+                                        "setoption rc=1", "diag 01S02", "setoption rc=-1", "diag S1009"}),
+              Lines(odbc2));
+}
+
+TEST_F(TrinoStatementAttributesDMTest, AnsiNamesAreCutAtACharacterAndKeepTheirWholeLength)
+{
+    Start();
+    // The name c😀ö in UTF-8: 63, f0 9f 98 80, c3 b6: seven bytes.
+    const ProcessResult client =
+        Client({"script", ConnectionString()}, "exec SELECT 1 AS \"c\xF0\x9F\x98\x80\xC3\xB6\"\n"
+                                               "describe 1 3\n"
+                                               "describe 1 6\n"
+                                               "describe 1 7\n"
+                                               "describe 1 8\n");
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0", "exec rc=0", "describe rc=1 length=7 hex=63",
+                                        "diag 01004", "describe rc=1 length=7 hex=63f09f9880", "diag 01004",
+                                        "describe rc=1 length=7 hex=63f09f9880", "diag 01004",
+                                        "describe rc=0 length=7 hex=63f09f9880c3b6"}),
+              Lines(client));
+}
+
+TEST_F(TrinoStatementAttributesDMTest, AsynchronousFetchesAnswerAtOnceWithinTheRowsAtHandAndEndCleanly)
+{
+    // Pages of 1000 rows, each held a little, so that the fetches that cross a page wait for it.
+    Start({"--preencoded", "--rows-per-page", "1000", "--page-delay", "0.02"});
+    const ProcessResult client =
+        Client({"script", ConnectionString()}, "asyncfetch SELECT * FROM tpch.gen.rows_15000\n"
+                                               "asyncfetch SELECT * FROM tpch.gen.rows_0\n"
+                                               "asyncfetch SELECT * FROM tpch.gen.rows_1000\n"
+                                               "exec SELECT 1\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Lines(client);
+    ASSERT_EQ(5u, lines.size()) << client.m_stdout;
+    struct Case
+    {
+        std::string m_line;
+        long m_rows;
+        // The most fetches that may wait: one for each page.
+        long m_pages;
+    };
+    const std::vector<Case> cases = {{lines[1], 15000, 15}, {lines[2], 0, 1}, {lines[3], 1000, 1}};
+    for (const Case& c : cases)
+    {
+        // Every row, the end in SQL_NO_DATA, and the Driver Manager lets the statement be closed and freed.
+        EXPECT_EQ(0u, c.m_line.rfind("asyncfetch exec=0 rows=" + std::to_string(c.m_rows) + " waits=", 0))
+            << c.m_line;
+        EXPECT_NE(std::string::npos, c.m_line.find(" end=100 close=0 free=0")) << c.m_line;
+        const std::size_t at = c.m_line.find("waits=");
+        ASSERT_NE(std::string::npos, at) << c.m_line;
+        EXPECT_LE(std::stol(c.m_line.substr(at + 6)), c.m_pages) << c.m_line;
+    }
+    EXPECT_EQ("exec rc=0", lines[4]);
+}
+
+TEST_F(TrinoStatementAttributesDMTest, ARefusedDisconnectLeavesTheRunningStatementItsOwnResult)
+{
+    Start({"--page-delay", "0.5"});
+    const ProcessResult client = Client({"script", ConnectionString()},
+                                        "asyncdisconnect SELECT x FROM (VALUES 1, 2) t(x)\nexec SELECT 1\n");
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0", "disconnect rc=-1", "diag HY010",
+                                        "execution rc=0 records=0", "exec rc=0"}),
+              Lines(client));
+}
+} // namespace

@@ -199,10 +199,15 @@ def date_diff(unit, a, b):
     """date_diff(unit, a, b): whole units from a to b (negative when b is earlier)."""
     a, b = Value.parse(a), Value.parse(b)
     unit = _check_unit(a, unit)
+
+    def millis(ps):
+        # as a server counts: on whole milliseconds of each value
+        return ps // PS_MILLI * PS_MILLI
+
     if unit in ("millisecond", "second", "minute", "hour"):
-        return _java_div(b.utc_ps() - a.utc_ps(), _UNIT_PS[unit])
+        return _java_div(millis(b.utc_ps()) - millis(a.utc_ps()), _UNIT_PS[unit])
     # calendar units compare local times, both seen in the first value's zone
-    start, end = a.ps, a.from_utc(b.utc_ps()).ps
+    start, end = millis(a.ps), millis(a.from_utc(b.utc_ps()).ps)
     if unit in ("day", "week"):
         return _java_div(end - start, _UNIT_PS[unit])
     (y1, m1, _), (y2, m2, _) = civil_from_days(start // PS_DAY), civil_from_days(end // PS_DAY)

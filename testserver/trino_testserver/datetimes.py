@@ -71,18 +71,25 @@ class Value:
     @classmethod
     def parse(cls, v):
         text = (v.decode("utf-8", "replace") if isinstance(v, bytes) else str(v)).strip()
+        bad = TrinoError("INVALID_FUNCTION_ARGUMENT", "Value cannot be cast to timestamp: %s" % text)
         for kind, rx in _FORMS:
             m = rx.match(text)
             if m:
                 break
         else:
-            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Value cannot be cast to timestamp: %s" % text)
+            raise bad
         y, mo, d, h, mi, s, frac, offset, region = m.groups()
         ps = 0
         if kind != "time":
-            ps = days_from_civil(int(y), int(mo), int(d)) * PS_DAY
+            y, mo, d = int(y), int(mo), int(d)
+            if not (1 <= mo <= 12 and 1 <= d <= days_in_month(y, mo)):
+                raise bad
+            ps = days_from_civil(y, mo, d) * PS_DAY
         if kind != "date":
-            ps += (int(h) * 3600 + int(mi) * 60 + int(s or 0)) * PS_SECOND + int((frac or "").ljust(12, "0"))
+            h, mi, s = int(h), int(mi), int(s or 0)
+            if h > 23 or mi > 59 or s > 59:
+                raise bad
+            ps += (h * 3600 + mi * 60 + s) * PS_SECOND + int((frac or "").ljust(12, "0"))
         return cls(kind, ps, offset or region or None)
 
     def text(self):
@@ -95,6 +102,10 @@ class Value:
         if self.kind == "time":
             return clock + (self.zone or "")
         return "%s %s%s" % (_date_text(days), clock, " " + self.zone if self.zone else "")
+
+    def day(self):
+        """The date of a date or timestamp, on its local calendar."""
+        return Value("date", self.ps // PS_DAY * PS_DAY)
 
     def civil(self):
         return civil_from_days(self.ps // PS_DAY)

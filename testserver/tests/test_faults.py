@@ -113,6 +113,44 @@ class QueryErrorTest(ServerTest):
         self.assertNotIn("failureInfo", err)
         self.assertIsInstance(err["errorCode"], int)
 
+    def test_error_on_a_later_page(self):
+        # three pages of rows, then the failure in place of the fourth; no later page, and asked again the
+        # failing page answers the same
+        self.server.add_fault(target="page", skip=4, sql="FROM tpch.tiny.lineitem",
+                              error={"message": "Division by zero", "errorName": "DIVISION_BY_ZERO"})
+        sql = "SELECT orderkey, linenumber, comment FROM tpch.tiny.lineitem WHERE orderkey < 3000"
+        cols, rows, pages = self.run_sql(sql)
+        self.assertEqual([len(p.json.get("data", [])) for p in pages], [0, 0, 1000, 1000, 1000, 0])
+        self.assertEqual(rows, self.query(sql)[1][:3000])
+        self.assert_failed_after_rows(pages, cols, "DIVISION_BY_ZERO", "Division by zero")
+
+    def test_query_failing_on_a_later_row(self):
+        # the row with orderkey 2049 divides by zero; 2023 rows come before it, of which the complete pages
+        # of 500 are served
+        self.server.configure(rows_per_page=500)
+        sql = "SELECT orderkey, 1 / (orderkey - 2049) FROM tpch.tiny.lineitem WHERE orderkey < 3000"
+        cols, rows, pages = self.run_sql(sql)
+        self.assertEqual([len(p.json.get("data", [])) for p in pages], [0, 0, 500, 500, 500, 500, 0])
+        before = self.query(sql.replace("< 3000", "< 2049"))[1]
+        self.assertEqual((len(before), rows), (2023, before[:2000]))
+        self.assert_failed_after_rows(pages, cols, "DIVISION_BY_ZERO", "Division by zero")
+        self.assertNotIn("errorLocation", pages[-1].json["error"])
+        # a failure before the first page is complete fails the query at once, as before
+        _, rows, pages = self.run_sql("SELECT 10 / (n - 5) FROM numbers")
+        self.assertEqual((rows, len(pages), pages[-1].json["error"]["errorName"]), ([], 3, "DIVISION_BY_ZERO"))
+
+    def assert_failed_after_rows(self, pages, cols, name, message):
+        last = pages[-1].json
+        self.assertEqual((last["error"]["errorName"], last["error"]["message"], last["stats"]["state"]),
+                         (name, message, "FAILED"))
+        self.assertNotIn("nextUri", last)
+        self.assertNotIn("data", last)
+        # once sent, the columns come with every answer
+        self.assertEqual(last["columns"], cols)
+        self.assertEqual(self.client.request("GET", pages[-2].json["nextUri"]).json["error"], last["error"])
+        info = self.client.request("GET", "/v1/query/" + last["id"]).json
+        self.assertEqual((info["state"], info["errorCode"]["name"]), ("FAILED", name))
+
     def test_failed_page_shape(self):
         _, _, pages = self.run_sql("SELECT * FROM nosuch")
         self.assertEqual(pages[0].json["stats"]["state"], "QUEUED")
@@ -202,6 +240,7 @@ class HoldTest(ServerTest):
         self.assertEqual((rows, seconds >= 0.4), ([["numbers"]], True))
 
 
+StrictBodyQueryErrorTest = strict_body_variant(QueryErrorTest)
 StrictBodyHoldTest = strict_body_variant(HoldTest)
 
 

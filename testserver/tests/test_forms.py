@@ -259,6 +259,9 @@ class DateFunctionTest(FormTest):
              "TIMESTAMP '2020-06-02 12:30:45.123456789')", "bigint", 86400123),
             ("date_diff('hour', TIMESTAMP '2024-01-01 00:00:00 UTC', TIMESTAMP '2024-01-01 00:00:00 +05:00')",
              "bigint", -5),
+            # counted on the whole milliseconds of each value
+            ("date_diff('millisecond', TIMESTAMP '2024-01-01 00:00:00.0009', TIMESTAMP '2024-01-01 00:00:00.0011')",
+             "bigint", 1),
         ])
 
     def test_units_a_value_does_not_take(self):

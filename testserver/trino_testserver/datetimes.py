@@ -71,18 +71,25 @@ class Value:
     @classmethod
     def parse(cls, v):
         text = (v.decode("utf-8", "replace") if isinstance(v, bytes) else str(v)).strip()
+        bad = TrinoError("INVALID_FUNCTION_ARGUMENT", "Value cannot be cast to timestamp: %s" % text)
         for kind, rx in _FORMS:
             m = rx.match(text)
             if m:
                 break
         else:
-            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Value cannot be cast to timestamp: %s" % text)
+            raise bad
         y, mo, d, h, mi, s, frac, offset, region = m.groups()
         ps = 0
         if kind != "time":
-            ps = days_from_civil(int(y), int(mo), int(d)) * PS_DAY
+            y, mo, d = int(y), int(mo), int(d)
+            if not (1 <= mo <= 12 and 1 <= d <= days_in_month(y, mo)):
+                raise bad
+            ps = days_from_civil(y, mo, d) * PS_DAY
         if kind != "date":
-            ps += (int(h) * 3600 + int(mi) * 60 + int(s or 0)) * PS_SECOND + int((frac or "").ljust(12, "0"))
+            h, mi, s = int(h), int(mi), int(s or 0)
+            if h > 23 or mi > 59 or s > 59:
+                raise bad
+            ps += (h * 3600 + mi * 60 + s) * PS_SECOND + int((frac or "").ljust(12, "0"))
         return cls(kind, ps, offset or region or None)
 
     def text(self):
@@ -95,6 +102,10 @@ class Value:
         if self.kind == "time":
             return clock + (self.zone or "")
         return "%s %s%s" % (_date_text(days), clock, " " + self.zone if self.zone else "")
+
+    def day(self):
+        """The date of a date or timestamp, on its local calendar."""
+        return Value("date", self.ps // PS_DAY * PS_DAY)
 
     def civil(self):
         return civil_from_days(self.ps // PS_DAY)
@@ -199,10 +210,15 @@ def date_diff(unit, a, b):
     """date_diff(unit, a, b): whole units from a to b (negative when b is earlier)."""
     a, b = Value.parse(a), Value.parse(b)
     unit = _check_unit(a, unit)
+
+    def millis(ps):
+        # as a server counts: on whole milliseconds of each value
+        return ps // PS_MILLI * PS_MILLI
+
     if unit in ("millisecond", "second", "minute", "hour"):
-        return _java_div(b.utc_ps() - a.utc_ps(), _UNIT_PS[unit])
+        return _java_div(millis(b.utc_ps()) - millis(a.utc_ps()), _UNIT_PS[unit])
     # calendar units compare local times, both seen in the first value's zone
-    start, end = a.ps, a.from_utc(b.utc_ps()).ps
+    start, end = millis(a.ps), millis(a.from_utc(b.utc_ps()).ps)
     if unit in ("day", "week"):
         return _java_div(end - start, _UNIT_PS[unit])
     (y1, m1, _), (y2, m2, _) = civil_from_days(start // PS_DAY), civil_from_days(end // PS_DAY)

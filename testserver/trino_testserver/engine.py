@@ -208,6 +208,7 @@ class Result:
         self.warnings = []
         self.encoded = False
         self.catalogs = set()            # catalogs whose tables the statement read or wrote
+        self.error = None                # a TrinoError met after the rows computed before it
         self.pages = {}                  # (start, end) -> encoded rows, for results served again
 
     @classmethod
@@ -1308,9 +1309,16 @@ class Database:
         if describe_only:
             return self._columns_of(None, info, items, []), info
         cur = self._run(sql, tokens=tr)
-        rows = cur.fetchall()
-        columns = self._columns_of(cur.description, info, items, rows)
-        return Result(columns, [list(r) for r in rows])
+        rows, error = [], None
+        try:
+            for row in cur:
+                rows.append(list(row))
+        except sqlite3.Error as e:
+            # a row past the first failed: the rows before it stay, as a server has sent some of them
+            error = self._sqlite_error(e, tr)
+        result = Result(self._columns_of(cur.description, info, items, rows), rows)
+        result.error = error
+        return result
 
     _PASSTHROUGH = ("min", "max", "arbitrary", "any_value", "coalesce", "nullif")
 
@@ -1917,6 +1925,8 @@ class Database:
             if qtoks and qtoks[0].is_op("(") and match_paren(qtoks, 0) == len([x for x in qtoks]) - 1:
                 qtoks = qtoks[1:-1]
             res = self.run_query(qtoks, session)
+            if res.error is not None:
+                raise res.error
             cols = [(n, t if t.base != "unknown" else VARCHAR) for n, t in res.columns]
             self.create_table(cat, schema, table, cols)
             n = 0

@@ -23,29 +23,6 @@ def _text(v):
     return v if isinstance(v, str) else str(v)
 
 
-def _parse_dt(v):
-    """A datetime of a date, time or timestamp text (zone text dropped)."""
-    s = _text(v).strip()
-    m = re.match(r"^(-?\d{4,6}-\d{1,2}-\d{1,2})(?:[ T](\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?))?", s)
-    if m:
-        y, mo, d = (int(x) for x in m.group(1).lstrip("-").split("-"))
-        base = datetime.datetime(y, mo, d)
-        if m.group(2):
-            base += _tdelta(m.group(2))
-        return base, m.group(2) is None
-    m = re.match(r"^(\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)", s)
-    if m:
-        return datetime.datetime(1970, 1, 1) + _tdelta(m.group(1)), False
-    raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Value cannot be cast to timestamp: %s" % s)
-
-
-def _tdelta(text):
-    parts = text.split(":")
-    h, mi = int(parts[0]), int(parts[1])
-    sec = decimal.Decimal(parts[2]) if len(parts) > 2 else decimal.Decimal(0)
-    return datetime.timedelta(hours=h, minutes=mi, seconds=float(sec))
-
-
 def register(db):
     conn = db.conn
 
@@ -499,7 +476,10 @@ def _cast(v, t, src, session):
         if b == "date":
             if kind in ("varchar", "char") and not re.fullmatch(r"\s*[+-]?\d{1,6}-\d{1,2}-\d{1,2}\s*", text):
                 raise ValueError(text)
-            return _parse_dt(text)[0].strftime("%Y-%m-%d")
+            v = datetimes.Value.parse(text)
+            if v.kind == "time":
+                raise ValueError(text)
+            return v.day().text()
         if b in ("time", "time with time zone"):
             s = text.strip()
             if re.match(r"^-?\d{4}-", s):

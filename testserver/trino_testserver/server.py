@@ -138,6 +138,7 @@ class Query:
         self.state = "QUEUED"        # as far as the client has seen it
         self.token = 0               # the page last served
         self.header_prepared = False  # prepared statements travel in headers (not in the body)
+        self.columns_sent = False    # an answer has carried the columns: every later one does too
 
     @property
     def info_state(self):
@@ -692,11 +693,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if "warnings" in qf.rule:
                 q.warnings += [_warning(w) for w in qf.rule["warnings"]]
             if "error" in qf.rule:
-                e = dict(qf.rule["error"])
-                q.error = TrinoError(e.get("errorName", "GENERIC_USER_ERROR"), e.get("message", "Injected failure"),
-                                     code=e.get("errorCode"), error_type=e.get("errorType"))
-                if "failureInfo" in e:
-                    q.failure_info = bool(e["failureInfo"])
+                _fail(q, qf.rule["error"])
         if q.error is None and not _known_zone(session.time_zone):
             q.error = TrinoError("NOT_SUPPORTED", "Time zone not supported: %s" % session.time_zone)
         if q.error is None:
@@ -710,7 +707,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if q.result is None:
                         q.result = srv.db.execute(sql, session)
                         q.result.encode_rows(session.parametric)
-                        if cfg["preencoded"] and q.result.update_type is None and q.result.catalogs == {"tpch"}:
+                        if cfg["preencoded"] and q.result.update_type is None and q.result.error is None and \
+                                q.result.catalogs == {"tpch"}:
                             # results of the read-only generated catalog are served again from memory
                             with srv.lock:
                                 if len(srv.result_cache) >= 16:
@@ -742,6 +740,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         cfg = self.server.config
         # token 0 is the POST answer; the first GET goes to the queued resource, as on a real server
         plan = ["post"] + ["queued"] * (1 + int(cfg["queued_pages"]))
+        size = max(1, int(cfg["rows_per_page"]))
+        late = q.error is None and q.volume is None and q.result.error is not None
+        if late and len(q.result.rows) < size:
+            # no page of rows was complete before the failure: the query fails at once
+            q.error, late = q.result.error, False
         if q.error is not None:
             q.plan = plan + ["failed"]
             return
@@ -750,12 +753,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # the page with the row count (or result) still leads on to a last page without data
             q.plan = plan + ["update", "update_final"]
             return
-        n, size = q.volume if q.volume is not None else (len(q.result.rows), max(1, int(cfg["rows_per_page"])))
+        n, size = q.volume if q.volume is not None else (len(q.result.rows), size)
+        if late:
+            # the pages complete before the failure come, then the failure in place of the page that met it
+            n -= n % size
         for i in range(0, n, size):
             if i:
                 plan += ["mid"] * int(cfg["mid_empty_pages"])
             plan.append(("data", i, min(i + size, n)))
-        plan.append("final")
+        plan.append("failed" if late else "final")
         q.plan = plan
 
     def _uri(self, q, token):
@@ -809,6 +815,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         qf = srv.fire("page", q.sql, query_level=True)
         if qf is not None and "warnings" in qf.rule:
             q.warnings = q.warnings + [_warning(w) for w in qf.rule["warnings"]]
+        if qf is not None and "error" in qf.rule and step != "failed":
+            # the query fails here, whatever pages it had left
+            _fail(q, qf.rule["error"])
+            q.plan[token:] = ["failed"]
+            step = "failed"
         if isinstance(step, tuple) and cfg["page_delay"]:
             q.canceled.wait(cfg["page_delay"])
         elif step in ("queued", "running", "mid") and cfg["hold"]:
@@ -832,7 +843,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 page["columns"] = "\x00COLUMNS\x00"
             page["stats"] = self._stats(q, "RUNNING")
         elif step == "failed":
+            if q.error is None:
+                q.error = q.result.error
             q.state = "FAILED"
+            if q.columns_sent:
+                page["columns"] = "\x00COLUMNS\x00"
             page["stats"] = self._stats(q, "FAILED")
             page["error"] = q.error.to_json(q.failure_info, srv.generated_class())
         elif step in ("update", "update_final"):
@@ -867,6 +882,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # (possibly cached) encoded columns and rows
         text = dumps(page).encode("utf-8")
         if "columns" in page:
+            q.columns_sent = True
             text = text.replace(b'"\\u0000COLUMNS\\u0000"', self._columns(q), 1)
         if data is not None:
             head, _, tail = text.partition(b'"\\u0000DATA\\u0000"')
@@ -999,6 +1015,14 @@ def _duration(seconds):
         if seconds >= size:
             return "%.2f%s" % (seconds / size, unit)
     return "%.2fus" % (seconds * 1e6)
+
+
+def _fail(q, error):
+    """Fails a query with an injected error {"message", "errorName", "errorCode", "errorType", "failureInfo"}."""
+    q.error = TrinoError(error.get("errorName", "GENERIC_USER_ERROR"), error.get("message", "Injected failure"),
+                         code=error.get("errorCode"), error_type=error.get("errorType"))
+    if "failureInfo" in error:
+        q.failure_info = bool(error["failureInfo"])
 
 
 def _warning(w):

@@ -1,6 +1,7 @@
 // Faults of the server in the middle of a result, through pyodbc: a burst of 503 answers is ridden out, a
-// connection dropped on a page and a malformed page end the fetch with an error (never a hang), and the
-// connection goes on working.
+// connection dropped on a page and a malformed page end the fetch with an error (never a hang), a query that
+// fails after pages of rows delivers those rows and then the server's error, and the connection goes on
+// working.
 
 #include "TrinoDMSupport.h"
 
@@ -63,6 +64,66 @@ print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fet
         EXPECT_EQ(0u, lines[0].rfind(row.m_expected, 0)) << lines[0];
         EXPECT_EQ("seconds True", lines[1]);
         EXPECT_EQ("after 10", lines[2]);
+    }
+}
+
+TEST_F(TrinoFaultsDMTest, QueryFailingAfterPagesOfRows)
+{
+    // A failure injected on the fifth page, and a row that divides by zero after 2,023 rows: the server sends
+    // its whole pages of rows, then an answer with the error and no next page. The oracle is the server's own
+    // answer to a raw client (the same fault armed again): the driver delivers exactly those rows, then
+    // SQLFetch fails with the server's message.
+    Start({"--rows-per-page", "1000"});
+    const ProcessResult python = Python(R"(
+import json, urllib.request
+base = 'http://127.0.0.1:)" + std::to_string(m_server.GetPort()) +
+                                        R"('
+def arm(fault):
+    if fault:
+        urllib.request.urlopen(urllib.request.Request(base + '/_test/faults', json.dumps(fault).encode(),
+                                                      method='POST'))
+def server_answer(sql):
+    headers = {'X-Trino-User': 'alice'}
+    page = json.load(urllib.request.urlopen(urllib.request.Request(base + '/v1/statement', sql.encode(), headers)))
+    rows = []
+    while 'nextUri' in page:
+        page = json.load(urllib.request.urlopen(urllib.request.Request(page['nextUri'], headers=headers)))
+        rows += [tuple(r) for r in page.get('data', [])]
+    return rows, page['error']
+cases = [({'target': 'page', 'skip': 4, 'sql': 'FROM tpch.tiny.lineitem', 'error': {
+              'message': 'Query exceeded maximum time limit of 1.00m', 'errorName': 'EXCEEDED_TIME_LIMIT'}},
+          'SELECT orderkey, linenumber FROM tpch.tiny.lineitem WHERE orderkey < 3000'),
+         (None, 'SELECT orderkey, 1 / (orderkey - 2049) FROM tpch.tiny.lineitem WHERE orderkey < 3000')]
+for fault, sql in cases:
+    arm(fault)
+    expected, error = server_answer(sql)
+    arm(fault)
+    cursor.execute(sql)
+    rows = []
+    try:
+        while True:
+            row = cursor.fetchone()
+            if row is None:
+                break
+            rows.append(tuple(row))
+        print('no error after', len(rows))
+    except pyodbc.Error as failure:
+        print('rows', len(rows), rows == expected)
+        message = '[Quintaris][Trino] (10103) The server reported an error:%s (error code %d)' % (
+            error['message'], error['errorCode'])
+        print('error', failure.args[0], message in failure.args[1], '(SQLFetch)' in failure.args[1],
+              failure.args[1])
+    print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fetchone()[0])
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(6u, lines.size()) << python.m_stdout;
+    const char* expectedRows[] = {"rows 3000 True", "rows 2000 True"};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(expectedRows[i], lines[3 * i]);
+        EXPECT_EQ(0u, lines[3 * i + 1].rfind("error HY000 True True ", 0)) << lines[3 * i + 1];
+        EXPECT_EQ("after 10", lines[3 * i + 2]);
     }
 }
 } // namespace

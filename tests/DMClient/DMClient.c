@@ -959,7 +959,7 @@ static void PrintHex(const unsigned char* bytes, size_t count)
         printf("%02x", bytes[i]);
 }
 
-/* The column bound by "bind", and the row set cells "fetchbound" sets. */
+/* The column bound by "bindcol", and the row set cells "fetchbound" sets. */
 #define BOUND_CAPACITY 64
 static unsigned char s_bound[BOUND_CAPACITY];
 static SQLLEN s_boundIndicator;
@@ -1117,7 +1117,7 @@ static void PrintRows(SQLHSTMT statement)
     printf("fetch rc=%d\n", (int)rc);
 }
 
-/* Parameter values bound by "bind": each parameter's bytes and length, kept until the next bind of it. */
+/* Parameter values bound by "bindparam": each parameter's bytes and length, kept until it is bound again. */
 static struct
 {
     union
@@ -1130,8 +1130,8 @@ static struct
     SQLLEN length;
 } boundValues[8];
 
-/* "bind <n> <slong|sbigint|ubigint|char> <SQL type code> <value>": binds parameter n (1 to 8) to the value;
- * a char value may hold \0 for a NUL. */
+/* "bindparam <n> <slong|sbigint|ubigint|char> <SQL type code> <value>": binds parameter n (1 to 8) to the
+ * value; a char value may hold \0 for a NUL. */
 static void BindValue(SQLHSTMT statement, const char* arguments)
 {
     unsigned number = 0;
@@ -1141,7 +1141,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
     if ((3 != sscanf(arguments, "%u %15s %d %n", &number, kind, &sqlType, &used)) || (number < 1) ||
         (number > 8))
     {
-        printf("bind bad arguments\n");
+        printf("bindparam bad arguments\n");
         return;
     }
     const char* text = arguments + used;
@@ -1176,9 +1176,9 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
         length = &boundValues[number - 1].length;
     }
     const SQLRETURN rc =
-        SQLBindParameter(statement, (SQLUSMALLINT)number, SQL_PARAM_INPUT, cType, (SQLSMALLINT)sqlType, 200, 0,
-                         &boundValues[number - 1].value, sizeof boundValues[0].value, length);
-    printf("bind rc=%d\n", (int)rc);
+        SQLBindParameter(statement, (SQLUSMALLINT)number, SQL_PARAM_INPUT, cType, (SQLSMALLINT)sqlType, 200,
+                         0, &boundValues[number - 1].value, sizeof boundValues[0].value, length);
+    printf("bindparam rc=%d\n", (int)rc);
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
@@ -1188,9 +1188,8 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   rowcount              "rowcount <SQLRowCount>"
  *   more                  "more rc=<SQLMoreResults>"
  *   close                 SQLFreeStmt(SQL_CLOSE)
- *   bind <n> <kind> <SQL type> <value>     BindValue
- *   unbind                SQLFreeStmt(SQL_RESET_PARAMS)
- *   stmtattr <attribute> <number>         SQLSetStmtAttr with an integer value: "stmtattr rc=<SQLRETURN>"
+ *   bindparam <n> <kind> <SQL type> <value>     BindValue
+ *   unbindparams          SQLFreeStmt(SQL_RESET_PARAMS)
  *   native <sql>          "native <SQLNativeSql's text>"
  *   dbmsver               "dbmsver <SQLGetInfo(SQL_DBMS_VER)>"
  *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
@@ -1198,14 +1197,15 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   paramarray <count> <sql>                       ParameterArray
  *   asynccancel <sql>                              AsyncCancel
  *   setattr <attribute> <value>                    SQLSetStmtAttr of an integer: "setattr rc=" and
- * diagnostics getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's
- * integer>" setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
+ *                                                  diagnostics
+ *   getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's integer>"
+ *   setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
  *   info <type>                                    "info rc=<SQLRETURN> value=<SQLGetInfo's 32-bit integer>"
  *   scrolloptions <concurrency> <keyset> <rows>    SQLSetScrollOptions: "scrolloptions rc=" and diagnostics
  *   extfetch <row set size>                        ExtendedFetch
  *   fetch                                          "fetch rc=<SQLFetch's SQLRETURN>" and diagnostics
  *   getdata <column> <C type> <length>             GetDataHex
- *   bind <column> <C type> <length>                SQLBindCol into the one bound buffer
+ *   bindcol <column> <C type> <length>             SQLBindCol into the one bound buffer
  *   fetchbound <length>                            FetchBound
  *   describe <column> <length>                     DescribeHex
  *   asyncfetch <sql>                               AsyncFetch
@@ -1248,21 +1248,10 @@ static int Script(const char* connectionString)
             printf("more rc=%d\n", (int)SQLMoreResults(statement));
         else if (0 == strcmp(line, "close"))
             SQLFreeStmt(statement, SQL_CLOSE);
-        else if (0 == strcmp(line, "bind"))
+        else if (0 == strcmp(line, "bindparam"))
             BindValue(statement, rest);
-        else if (0 == strcmp(line, "unbind"))
+        else if (0 == strcmp(line, "unbindparams"))
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
-        else if (0 == strcmp(line, "stmtattr"))
-        {
-            long attribute = 0;
-            long value = 0;
-            if (2 == sscanf(rest, "%ld %ld", &attribute, &value))
-            {
-                const SQLRETURN rc = SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0);
-                printf("stmtattr rc=%d\n", (int)rc);
-                PrintDiagnostics(SQL_HANDLE_STMT, statement);
-            }
-        }
         else if (0 == strcmp(line, "native"))
         {
             SQLCHAR text[4096] = {0};
@@ -1348,7 +1337,7 @@ static int Script(const char* connectionString)
             printf("fetch rc=%d\n", (int)SQLFetch(statement));
             PrintDiagnostics(SQL_HANDLE_STMT, statement);
         }
-        else if ((0 == strcmp(line, "getdata")) || (0 == strcmp(line, "bind")))
+        else if ((0 == strcmp(line, "getdata")) || (0 == strcmp(line, "bindcol")))
         {
             unsigned column = 0;
             int cType = 0;

@@ -122,31 +122,31 @@ print('done', len(cases))
 TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)
 {
     Start();
-    const ProcessResult client = Script("bind 1 slong 4 20\n"
-                                        "bind 2 slong 4 10\n"
-                                        "bind 3 slong 4 20\n"
-                                        "bind 4 slong 4 10\n"
+    const ProcessResult client = Script("bindparam 1 slong 4 20\n"
+                                        "bindparam 2 slong 4 10\n"
+                                        "bindparam 3 slong 4 20\n"
+                                        "bindparam 4 slong 4 10\n"
                                         "exec SELECT ? * ?, typeof(?), typeof(?)\n"
                                         "rows\n"
                                         "close\n"
-                                        "unbind\n"
-                                        "bind 1 sbigint -5 100000\n"
-                                        "bind 2 sbigint -5 100000\n"
+                                        "unbindparams\n"
+                                        "bindparam 1 sbigint -5 100000\n"
+                                        "bindparam 2 sbigint -5 100000\n"
                                         "exec SELECT ? * ?\n"
                                         "rows\n"
                                         "close\n"
-                                        "unbind\n"
-                                        "bind 1 slong 5 300\n"
-                                        "bind 2 slong -6 100\n"
+                                        "unbindparams\n"
+                                        "bindparam 1 slong 5 300\n"
+                                        "bindparam 2 slong -6 100\n"
                                         "exec SELECT typeof(?), typeof(?)\n"
                                         "rows\n");
     EXPECT_CLEAN_RUN(client);
-    EXPECT_EQ(
-        (std::vector<std::string>{"SQLDriverConnect rc=0", "bind rc=0", "bind rc=0", "bind rc=0", "bind rc=0",
-                                  "exec rc=0", "row 200|integer|integer", "fetch rc=100", "bind rc=0",
-                                  "bind rc=0", "exec rc=0", "row 10000000000", "fetch rc=100", "bind rc=0",
-                                  "bind rc=0", "exec rc=0", "row smallint|tinyint", "fetch rc=100"}),
-        Velmo::TestUtils::SplitLines(client.m_stdout));
+    EXPECT_EQ((std::vector<std::string>{
+                  "SQLDriverConnect rc=0", "bindparam rc=0", "bindparam rc=0", "bindparam rc=0",
+                  "bindparam rc=0", "exec rc=0", "row 200|integer|integer", "fetch rc=100", "bindparam rc=0",
+                  "bindparam rc=0", "exec rc=0", "row 10000000000", "fetch rc=100", "bindparam rc=0",
+                  "bindparam rc=0", "exec rc=0", "row smallint|tinyint", "fetch rc=100"}),
+              Velmo::TestUtils::SplitLines(client.m_stdout));
     EXPECT_TRUE(Contains(ReadRequests(), "USING INTEGER '20', INTEGER '10', INTEGER '20', INTEGER '10'"));
 
     const ProcessResult python = Python("print(cursor.execute('SELECT ? + ?', 100, 100).fetchone()[0])\n"
@@ -161,28 +161,28 @@ TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)
 TEST_F(TrinoNativeSqlDMTest, ValuesOutsideWhatTheServerTakesAreRefusedBeforeSending)
 {
     Start();
-    const ProcessResult client = Script("bind 1 ubigint -5 18446744073709551615\n"
+    const ProcessResult client = Script("bindparam 1 ubigint -5 18446744073709551615\n"
                                         "exec SELECT ? AS big\n"
                                         "close\n"
-                                        "unbind\n"
-                                        "bind 1 slong 4 1\n"
-                                        "bind 2 char 12 a\\0b\n"
+                                        "unbindparams\n"
+                                        "bindparam 1 slong 4 1\n"
+                                        "bindparam 2 char 12 a\\0b\n"
                                         "exec SELECT ?, ? AS nul\n"
                                         "close\n"
-                                        "unbind\n"
-                                        "bind 1 ubigint -5 9223372036854775807\n"
+                                        "unbindparams\n"
+                                        "bindparam 1 ubigint -5 9223372036854775807\n"
                                         "exec SELECT ? AS big\n"
                                         "rows\n");
     EXPECT_CLEAN_RUN(client);
     EXPECT_EQ(
         (std::vector<std::string>{
-            "SQLDriverConnect rc=0", "bind rc=0", "exec rc=-1",
+            "SQLDriverConnect rc=0", "bindparam rc=0", "exec rc=-1",
             "diag 22003 10161 [Quintaris][Trino] (10161) The value of parameter 1 is outside the range of "
             "its SQL type.",
-            "bind rc=0", "bind rc=0", "exec rc=-1",
+            "bindparam rc=0", "bindparam rc=0", "exec rc=-1",
             "diag 22018 10162 [Quintaris][Trino] (10162) The text of parameter 2 holds a NUL character, "
             "which a query text can't carry.",
-            "bind rc=0", "exec rc=0", "row 9223372036854775807", "fetch rc=100"}),
+            "bindparam rc=0", "exec rc=0", "row 9223372036854775807", "fetch rc=100"}),
         Velmo::TestUtils::SplitLines(client.m_stdout));
     const std::string requests = ReadRequests();
     EXPECT_FALSE(Contains(requests, "18446744073709551615"));
@@ -195,22 +195,22 @@ TEST_F(TrinoNativeSqlDMTest, ValuesOutsideWhatTheServerTakesAreRefusedBeforeSend
 TEST_F(TrinoNativeSqlDMTest, NoScanSendsTheTextAsWritten)
 {
     Start();
-    const ProcessResult client = Script("stmtattr 2 1\n"
+    const ProcessResult client = Script("setattr 2 1\n"
                                         "exec SELECT {fn UCASE('x')} AS v\n"
                                         "close\n"
                                         "exec SELECT TOP 1 name FROM tpch.tiny.nation\n"
                                         "close\n"
                                         "native SELECT {fn UCASE('x')} AS v\n"
-                                        "stmtattr 2 0\n"
+                                        "setattr 2 0\n"
                                         "exec SELECT {fn UCASE('x')} AS w\n"
                                         "rows\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ("stmtattr rc=0", lines[1]);
+    EXPECT_EQ("setattr rc=0", lines[1]);
     EXPECT_TRUE(Contains(client.m_stdout, "native rc=0 length=22 SELECT UPPER('x') AS v\n"))
         << client.m_stdout;
-    EXPECT_TRUE(Contains(client.m_stdout, "stmtattr rc=0\nexec rc=0\nrow X\nfetch rc=100\n"))
+    EXPECT_TRUE(Contains(client.m_stdout, "setattr rc=0\nexec rc=0\nrow X\nfetch rc=100\n"))
         << client.m_stdout;
     const std::string requests = ReadRequests();
     EXPECT_TRUE(Contains(requests, "SELECT {fn UCASE('x')} AS v")) << requests;

@@ -61,10 +61,10 @@ getdata 1 1 3
 getdata 1 1 3
 getdata 1 1 3
 close
-)" + query + R"(bind 1 1 20
+)" + query + R"(bindcol 1 1 20
 fetchbound 20
 close
-bind 1 -2 20
+bindcol 1 -2 20
 )" + "exec SELECT X'0102030405060708' AS b\n" + R"(fetchbound 20
 close
 )");
@@ -99,7 +99,7 @@ TEST_F(TrinoStatementAttributesDMTest, RetrieveDataOffPositionsTheCursorAndFills
     const ProcessResult client = Client({"script", ConnectionString()}, R"(setattr 11 0
 getattr 11
 exec SELECT x FROM (VALUES 'a', 'b', 'c') t(x) ORDER BY x
-bind 1 1 4
+bindcol 1 1 4
 fetchbound 4
 setattr 11 1
 fetchbound 4

@@ -72,6 +72,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void PushParamData(const DSI::DSIParameterCoordinate& in_coordinate,
                        DSI::IParameterSource& in_pushedData) override;
     void FinalizePushedParamData() override;
+    // Values become literals of the statement text: data-at-execution values come whole, like the others.
+    bool TakesPushedParamData() override { return false; }
     void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputs,
                  DSI::IParameterSetIter* in_outputs, DSI::IParameterSetStatusSet* in_statuses) override;
     DSI::IResults* GetResults() override;

@@ -81,6 +81,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
 
     // Whether a text (leading blanks skipped) is a statement without output, answered by a row count.
     static bool IsRowCountText(const std::string& in_text);
+    // Whether a text (leading blanks skipped) is a query, which answers with rows.
+    static bool IsQueryText(const std::string& in_text);
 
     // The offsets of the text's parameter markers: each "?" outside string literals, quoted identifiers and
     // comments.

@@ -321,12 +321,17 @@ print('execute', run('EXECUTE q USING ?'), list(statuses), processed.value, diag
 TEST_F(TrinoParameterRulesDMTest, TimestampParametersKeepTheirFractionAndColumnsTellTheirOwnPrecision)
 {
     Start();
-    // SQLGetTypeInfo tells 9 fraction digits, so pyodbc sends a datetime's microseconds; SQLColumns gives
-    // every time and timestamp column the size and digits SQLDescribeCol gives it.
+    // SQLGetTypeInfo tells 9 fraction digits, so pyodbc sends a datetime's microseconds, and lists its rows
+    // by DATA_TYPE; SQLColumns gives every time and timestamp column the size and digits SQLDescribeCol
+    // gives it.
     const ProcessResult python = Python(R"(
 import datetime
-info = {row.type_name: (row.column_size, row.minimum_scale, row.maximum_scale) for row in cursor.getTypeInfo()}
+type_rows = cursor.getTypeInfo().fetchall()
+info = {row.type_name: (row.column_size, row.minimum_scale, row.maximum_scale) for row in type_rows}
 print('type info', info['time'], info['timestamp'])
+# ODBC orders the rows by DATA_TYPE.
+types = [row.data_type for row in type_rows]
+print('ordered', types == sorted(types), len(types))
 cursor.execute('CREATE TABLE memory.default.moments (m timestamp(6), n timestamp(3))')
 moment = datetime.datetime(2024, 1, 31, 10, 11, 12, 123456)
 cursor.execute('INSERT INTO memory.default.moments VALUES (?, ?)', moment, moment)
@@ -344,6 +349,7 @@ print('timestamp(6)', columns['c_timestamp_6'], 'time(0)', columns['c_time_0'])
     EXPECT_CLEAN_RUN(python);
     EXPECT_EQ(
         "type info (18, 0, 9) (29, 0, 9)\n"
+        "ordered True 29\n"
         "stored (datetime.datetime(2024, 1, 31, 10, 11, 12, 123456), datetime.datetime(2024, 1, 31, 10, "
         "11, 12, 123000))\n"
         "select True\n"

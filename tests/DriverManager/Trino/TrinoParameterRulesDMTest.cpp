@@ -207,8 +207,8 @@ print(cursor.execute('SELECT ?', 'y' * 5000).fetchone()[0] == 'y' * 5000)
 TEST_F(TrinoParameterRulesDMTest, ACancelThatEndedANeedDataDialogueIsSpentWithIt)
 {
     Start();
-    // SQLCancel in the dialogue, and a piece that fails it (a second piece of an integer): either way the
-    // next execution of the prepared statement runs.
+    // SQLCancel in the dialogue, a piece that fails it (a second piece of an integer) and a last
+    // SQLParamData that fails it: each time the next execution of the prepared statement runs.
     const std::vector<std::string> lines = Lines(R"(
 assert prepare('SELECT ?') == 0
 at_exec = ctypes.c_long(-2)
@@ -222,9 +222,15 @@ assert odbc.SQLBindParameter(stmt, 1, 1, 1, 4, 0, 0, ctypes.c_void_p(0x7e57), 0,
 print('failed', odbc.SQLExecute(stmt), param_data(), put(b'4'), put(b'2'), [d[:9] for d in diagnostics()])
 assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, value, 6, ctypes.byref(length)) == 0
 print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
+# Wide text of three bytes: the SQLParamData that ends the value fails.
+assert odbc.SQLBindParameter(stmt, 1, 1, -8, -9, 10, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+print('odd', odbc.SQLExecute(stmt), param_data(), put(b'a\0b'), param_data(), [d[:9] for d in diagnostics()])
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, value, 6, ctypes.byref(length)) == 0
+print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
 )");
     EXPECT_EQ((std::vector<std::string>{"cancel 99 0", "next 0 [('plain',)] []",
-                                        "failed 99 99 0 -1 ['HY019 1 [']", "next 0 [('plain',)] []"}),
+                                        "failed 99 99 0 -1 ['HY019 1 [']", "next 0 [('plain',)] []",
+                                        "odd 99 99 0 -1 ['HY090 1 [']", "next 0 [('plain',)] []"}),
               lines);
 }
 

@@ -484,7 +484,7 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
     {
         // One answer takes the first set only: the other sets are left unused, and said so.
         m_resultSet->Execute(in_nextText());
-        if (nullptr != in_statuses)
+        if ((nullptr != in_statuses) && (0 != in_setCount))
             in_statuses->SetStatus(1, DSI::DSI_PARAM_SET_SUCCESS);
         if ((in_setCount > 1) && (nullptr != in_warningListener))
             in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,

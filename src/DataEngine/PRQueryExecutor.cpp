@@ -12,7 +12,10 @@
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/Logging.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,6 +88,20 @@ bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
                                         "START TRANSACTION",
                                         "CALL"};
     const std::string text = Trim(in_text);
+    for (const char* words : WORDS)
+    {
+        if (BeginsWithWords(text, words))
+            return true;
+    }
+    return false;
+}
+
+bool PRQueryExecutor::IsQueryText(const std::string& in_text)
+{
+    static const char* const WORDS[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESCRIBE", "EXPLAIN"};
+    const std::string text = Trim(in_text);
+    if (!text.empty() && ('(' == text.front()))
+        return true;
     for (const char* words : WORDS)
     {
         if (BeginsWithWords(text, words))
@@ -379,6 +396,10 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
     const bool hasValues =
         (nullptr != in_inputs) && (m_numParams > 0) && (!m_statementName.empty() || m_isPrepareSkipped);
     const std::uint32_t setCount = hasValues ? in_inputs->GetNumParameterSets() : 1;
+    // A result holds the rows of one execution: a query is refused an array before anything is sent.
+    if (!m_isRowCount && (setCount > 1) && IsQueryText(m_text))
+        throw ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, PR_ERROR,
+                             velmo_wstring(u"PRArrayOfQuerySets"), {W(std::to_string(setCount))});
     std::vector<std::string> literals;
     // One text per parameter set: an EXECUTE with that set's literals, the text with the set's values written
     // in, or the text itself.
@@ -424,7 +445,31 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
         m_results.Clear();
         for (std::uint32_t set = 0; set < in_setCount; ++set)
         {
-            const std::int64_t count = RunRowCount(in_nextText(), in_warningListener);
+            std::int64_t count = -1;
+            try
+            {
+                count = RunRowCount(in_nextText(), in_warningListener);
+            }
+            catch (const DSI::OperationCanceledException&)
+            {
+                throw;
+            }
+            catch (const ErrorException& error)
+            {
+                // A cancel ends the whole execution; a lone set's error is the statement's. A set of an array
+                // fails alone: its error names it, the sets before it keep their counts, and the sets after
+                // it are not run.
+                if (m_isCanceled.load())
+                    throw;
+                if (nullptr != in_statuses)
+                    in_statuses->SetStatus(set + 1, DSI::DSI_PARAM_SET_ERROR);
+                if ((in_setCount < 2) || (nullptr == in_statuses) || (nullptr == in_warningListener))
+                    throw;
+                ErrorException failure(error);
+                failure.SetRowNumber(static_cast<Support::velmo_row_t>(set + 1), true);
+                in_warningListener->PostError(failure);
+                return;
+            }
             AutoPtr<DSI::DSISimpleRowCountResult> result(new DSI::DSISimpleRowCountResult(0));
             if (count >= 0)
                 result->SetRowCount(static_cast<std::uint64_t>(count), true);
@@ -437,12 +482,14 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
     }
     else
     {
+        // One answer takes the first set only: the other sets are left unused, and said so.
         m_resultSet->Execute(in_nextText());
-        if (nullptr != in_statuses)
-        {
-            for (std::uint32_t set = 0; set < in_setCount; ++set)
-                in_statuses->SetStatus(set + 1, DSI::DSI_PARAM_SET_SUCCESS);
-        }
+        if ((nullptr != in_statuses) && (0 != in_setCount))
+            in_statuses->SetStatus(1, DSI::DSI_PARAM_SET_SUCCESS);
+        if ((in_setCount > 1) && (nullptr != in_warningListener))
+            in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
+                                            velmo_wstring(u"PRArrayFirstSetOnly"),
+                                            {W(std::to_string(in_setCount))}, SQL_NO_ROW_NUMBER, -1);
     }
 }
 

@@ -72,6 +72,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void PushParamData(const DSI::DSIParameterCoordinate& in_coordinate,
                        DSI::IParameterSource& in_pushedData) override;
     void FinalizePushedParamData() override;
+    // Values become literals of the statement text: data-at-execution values come whole, like the others.
+    bool TakesPushedParamData() override { return false; }
     void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputs,
                  DSI::IParameterSetIter* in_outputs, DSI::IParameterSetStatusSet* in_statuses) override;
     DSI::IResults* GetResults() override;
@@ -79,6 +81,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
 
     // Whether a text (leading blanks skipped) is a statement without output, answered by a row count.
     static bool IsRowCountText(const std::string& in_text);
+    // Whether a text (leading blanks skipped) is a query, which answers with rows.
+    static bool IsQueryText(const std::string& in_text);
 
     // The offsets of the text's parameter markers: each "?" outside string literals, quoted identifiers and
     // comments.

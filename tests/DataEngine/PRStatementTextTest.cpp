@@ -67,6 +67,32 @@ TEST(PRStatementTextTest, StatementsWithoutOutputAreKnownByTheirFirstWords)
     for (const auto& row : cases)
         EXPECT_EQ(row.m_isRowCount, PRQueryExecutor::IsRowCountText(row.m_text)) << row.m_text;
 }
+
+TEST(PRStatementTextTest, QueriesAreKnownByTheirFirstWords)
+{
+    // A query answers with rows whatever its values; an EXECUTE answers as the statement it runs does.
+    const struct
+    {
+        const char* m_text;
+        bool m_isQuery;
+    } cases[] = {
+        {"SELECT ?", true},
+        {"  select a from t where b = ?", true},
+        {"WITH x AS (SELECT ?) SELECT * FROM x", true},
+        {"VALUES (?)", true},
+        {"TABLE t", true},
+        {"SHOW TABLES LIKE ?", true},
+        {"DESCRIBE t", true},
+        {"EXPLAIN SELECT ?", true},
+        {"(SELECT ?) UNION ALL (SELECT ?)", true},
+        {"EXECUTE s USING ?", false},
+        {"INSERT INTO t VALUES (?)", false},
+        {"SELECTED", false},
+        {"", false},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(row.m_isQuery, PRQueryExecutor::IsQueryText(row.m_text)) << row.m_text;
+}
 } // namespace
 
 namespace

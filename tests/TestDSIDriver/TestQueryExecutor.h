@@ -63,6 +63,8 @@ struct TestExecutorScript
     std::uint16_t m_numParams = 0;
     std::vector<TestParameterDescription> m_parameters;
     DSI::DSIExecutionType m_executionType = DSI::DSI_EXECUTION_CLASSIC;
+    // Classic: false has the ODBC layer gather data-at-execution values and hand them over whole.
+    bool m_takesPushedParamData = true;
     // The status of each set by its number (from 1); success for sets past the end.
     std::vector<DSI::DSIParameterSetStatus> m_statuses;
     // A warning (01000, the text) posted for a set number.
@@ -102,6 +104,7 @@ class TestQueryExecutor : public DSI::IQueryExecutor
     DSI::IResults* GetResults() override;
     std::uint16_t GetNumParams() override { return m_script.m_numParams; }
     DSI::DSIExecutionType GetExecutionType() override { return m_script.m_executionType; }
+    bool TakesPushedParamData() override { return m_script.m_takesPushedParamData; }
     bool GetNextPushedParamRequested(std::uint32_t& out_parameterSetNumber,
                                      std::uint16_t& out_parameterNumber) override;
 

@@ -4,9 +4,11 @@
 // driver's data engine creates it (IDataEngine::Prepare).
 //
 // One execution, classic (GetExecutionType 0): pushed data arrives through PushParamData, then
-// FinalizePushedParamData, then Execute. Streaming (1): Execute first, then GetNextPushedParamRequested says
-// which value it wants next, PushParamData delivers it, FinalizePushedParamData ends. The results follow
-// through GetResultStream (or GetResults). CancelExecute may come from another thread during Execute.
+// FinalizePushedParamData, then Execute; an executor that does not take pushed data (TakesPushedParamData
+// false) reads those values whole from the input parameter sets instead. Streaming (1): Execute first, then
+// GetNextPushedParamRequested says which value it wants next, PushParamData delivers it,
+// FinalizePushedParamData ends. The results follow through GetResultStream (or GetResults). CancelExecute may
+// come from another thread during Execute.
 
 #include "DSI/Client/IParameterSource.h"
 #include "DSI/Client/IResults.h"
@@ -71,6 +73,11 @@ class IQueryExecutor
     virtual std::uint16_t GetNumParams() = 0;
 
     virtual DSIExecutionType GetExecutionType();
+
+    // Classic execution: whether data-at-execution values of character and binary parameters reach the
+    // executor piece by piece through PushParamData (the default), or are gathered by the ODBC layer and read
+    // whole from the input parameter sets like every other value.
+    virtual bool TakesPushedParamData();
 
     // Streaming only: the set and parameter whose value is wanted next; false when none. The default
     // throws InvalidOperationException.

@@ -107,6 +107,11 @@ DSIExecutionType IQueryExecutor::GetExecutionType()
     return DSI_EXECUTION_CLASSIC;
 }
 
+bool IQueryExecutor::TakesPushedParamData()
+{
+    return true;
+}
+
 bool IQueryExecutor::GetNextPushedParamRequested(std::uint32_t& /*out_parameterSetNumber*/,
                                                  std::uint16_t& /*out_parameterNumber*/)
 {

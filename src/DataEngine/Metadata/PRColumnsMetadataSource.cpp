@@ -43,9 +43,10 @@ const velmo_wstring INFORMATION_SCHEMA_COLUMNS(u"\"information_schema\".\"column
 enum class SizeRule : std::uint8_t
 {
     Fixed,
-    Varchar, // 2048 for a type "with time zone", else the bracketed length or 2048
-    Char,    // the bracketed length or 255
-    Decimal  // the precision, and the precision + 2
+    DateTime, // the size without a fraction, plus the type's fraction digits and their point
+    Varchar,  // 2048 for a type "with time zone", else the bracketed length or 2048
+    Char,     // the bracketed length or 255
+    Decimal   // the precision, and the precision + 2
 };
 
 struct SizeRow
@@ -77,10 +78,10 @@ constexpr std::array SIZE_ROWS{
     SizeRow{SQL_LONGVARBINARY, SizeRule::Fixed, 2048, 2048},
     SizeRow{SQL_TYPE_DATE, SizeRule::Fixed, 10, 6},
     SizeRow{SQL_DATE, SizeRule::Fixed, 10, 6},
-    SizeRow{SQL_TYPE_TIME, SizeRule::Fixed, 12, 6},
-    SizeRow{SQL_TIME, SizeRule::Fixed, 12, 6},
-    SizeRow{SQL_TYPE_TIMESTAMP, SizeRule::Fixed, 23, 16},
-    SizeRow{SQL_TIMESTAMP, SizeRule::Fixed, 23, 16},
+    SizeRow{SQL_TYPE_TIME, SizeRule::DateTime, 8, 6},
+    SizeRow{SQL_TIME, SizeRule::DateTime, 8, 6},
+    SizeRow{SQL_TYPE_TIMESTAMP, SizeRule::DateTime, 19, 16},
+    SizeRow{SQL_TIMESTAMP, SizeRule::DateTime, 19, 16},
     SizeRow{SQL_INTERVAL_YEAR_TO_MONTH, SizeRule::Fixed, 5, 34},
     SizeRow{SQL_INTERVAL_DAY_TO_SECOND, SizeRule::Fixed, 18, 34},
 };
@@ -317,6 +318,12 @@ PRColumnSizes PRColumnsMetadataSource::ComputeSizes(const velmo_wstring& in_type
         sizes.m_columnSize = row->m_columnSize;
         sizes.m_bufferLength = row->m_bufferLength;
         break;
+    case SizeRule::DateTime:
+        // The fraction digits the result set describes for the same type.
+        scale = GetDateTimePrecision(in_typeName);
+        sizes.m_columnSize = row->m_columnSize + ((0 == scale) ? 0 : scale + 1);
+        sizes.m_bufferLength = row->m_bufferLength;
+        break;
     case SizeRule::Varchar:
         sizes.m_columnSize =
             HasTimeZone(in_typeName) ? DEFAULT_VARCHAR_LENGTH : GetVarcharColumnLength(in_typeName);
@@ -344,9 +351,8 @@ PRColumnSizes PRColumnsMetadataSource::ComputeSizes(const velmo_wstring& in_type
         sizes.m_decimalDigits = 0;
     else if ((SQL_DECIMAL == in_sqlType) || (SQL_NUMERIC == in_sqlType))
         sizes.m_decimalDigits = scale;
-    else if ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType) ||
-             (SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType))
-        sizes.m_decimalDigits = 3;
+    else if (SizeRule::DateTime == row->m_rule)
+        sizes.m_decimalDigits = scale;
 
     if ((SQL_FLOAT == in_sqlType) || (SQL_REAL == in_sqlType) || (SQL_DOUBLE == in_sqlType))
         sizes.m_numPrecRadix = 2;

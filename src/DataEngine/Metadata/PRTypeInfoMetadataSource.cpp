@@ -78,8 +78,9 @@ constexpr std::array ROWS{
     Binary(u"qdigest", 16395),
     Binary(u"tdigest", 16396),
     Plain(u"date", SQL_TYPE_DATE, 10),
-    Plain(u"time", SQL_TYPE_TIME, 12, 3),
-    Plain(u"timestamp", SQL_TYPE_TIMESTAMP, 23, 3),
+    // Fractions of up to 9 digits, the most a time or timestamp structure holds.
+    Plain(u"time", SQL_TYPE_TIME, 18, 9),
+    Plain(u"timestamp", SQL_TYPE_TIMESTAMP, 29, 9),
     Plain(u"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, 5),
     Plain(u"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, 18),
 };
@@ -191,6 +192,10 @@ void PRTypeInfoMetadataSource::InitializeData()
         row.m_userDataType = spec.m_userDataType;
         m_rows.push_back(std::move(row));
     }
+    // Applications take the first row of a type as its best match: the table's order stays within a type.
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const TypeInfoRow& in_left, const TypeInfoRow& in_right)
+                     { return in_left.m_dataType < in_right.m_dataType; });
 }
 
 void PRTypeInfoMetadataSource::CloseCursor()

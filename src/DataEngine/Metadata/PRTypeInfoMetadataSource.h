@@ -43,7 +43,7 @@ struct TypeInfoRow
     void Reset();
 };
 
-// The rows that a server may offer, in the order of the result.
+// The rows that a server may offer; the result lists them by DATA_TYPE, rows of one DATA_TYPE in this order.
 enum class PRTypeInfoGroup : std::uint8_t
 {
     Single,    // its own data type
@@ -93,7 +93,8 @@ class PRTypeInfoMetadataSource : public DSI::DSIMetadataSource
 {
   public:
     // Builds the rows at once from the DATA_TYPE restriction (tag 15; all types without it), the server's
-    // capabilities and the settings; under ODBC 2 behaviour the date-time rows carry codes 9, 10 and 11. A restriction that is no number throws the number conversion's error.
+    // capabilities and the settings, ordered by DATA_TYPE; under ODBC 2 behaviour the date-time rows carry
+    // codes 9, 10 and 11. A restriction that is no number throws the number conversion's error.
     PRTypeInfoMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions, Support::ILogger* in_logger,
                              bool in_isODBC3Behavior, const PRConnectionSettings* in_settings);
     ~PRTypeInfoMetadataSource() override;

@@ -33,18 +33,42 @@ namespace
 {
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 
-// The most bytes a value of the SQL type may convert to: its length in the type's code units, or in bytes;
-// no limit for a length of 0. Character limits are whole code units.
-std::uint64_t GetMaximumBytes(const SqlTypeMetadata& in_sqlType)
+// The size a value of the parameter may have: the length the application declared, in characters for
+// character types and in bytes for the others; no limit for a length of 0 or a described one.
+std::uint64_t GetMaximumSize(const PushParamSource& in_source, const SqlTypeMetadata& in_sqlType)
 {
     const std::uint64_t length = in_sqlType.GetLengthOrIntervalPrecision();
-    if (!in_sqlType.IsAnyCharacterType())
-        return (0 == length) ? UNLIMITED : length;
-    const std::uint64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_sqlType.GetEncoding());
-    const std::uint64_t roundedMaximum = UNLIMITED - (UNLIMITED % unit);
-    if ((0 == length) || (length > roundedMaximum / unit))
-        return roundedMaximum;
-    return length * unit;
+    return ((0 == length) || !in_source.IsSizeDeclaredByApplication()) ? UNLIMITED : length;
+}
+
+// The characters that begin in bytes of text in the encoding, the first of them in_offset bytes into the
+// value: UTF-8 lead bytes, UTF-16 units that are no low surrogate (their high byte tells), and otherwise
+// whole code units. Pieces of a value counted in turn add up to the value's count.
+std::uint64_t CountCharacterStarts(const unsigned char* in_bytes, std::size_t in_length,
+                                   std::uint64_t in_offset, EncodingType in_encoding)
+{
+    std::uint64_t count = 0;
+    const std::size_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    for (std::size_t index = 0; index < in_length; ++index)
+    {
+        const unsigned char byte = in_bytes[index];
+        const std::uint64_t position = in_offset + index;
+        switch (in_encoding)
+        {
+        case ENC_UTF8:
+            count += (0x80 != (byte & 0xC0)) ? 1 : 0;
+            break;
+        case ENC_UTF16_LE:
+        case ENC_UTF16_BE:
+            if ((ENC_UTF16_LE == in_encoding) == (1 == position % 2))
+                count += ((byte >= 0xDC) && (byte <= 0xDF)) ? 0 : 1;
+            break;
+        default:
+            count += (0 == position % unit) ? 1 : 0;
+            break;
+        }
+    }
+    return count;
 }
 
 bool IsUtf16(EncodingType in_encoding)
@@ -106,6 +130,7 @@ void PushedParamConverter::ResetValue()
 {
     m_phase = PHASE_INITIAL;
     m_total = 0;
+    m_totalBytes = 0;
     m_sourceBytes = 0;
     m_hasSentPiece = false;
     m_carry.clear();
@@ -191,7 +216,8 @@ void PushedParamConverter::ChooseKind(std::uint16_t in_number)
     m_cType = cData.GetMetadata()->GetCType();
     m_cEncoding = cData.GetMetadata()->GetEncoding();
     m_sqlEncoding = sqlType.GetEncoding();
-    m_maximum = GetMaximumBytes(sqlType);
+    m_maximum = GetMaximumSize(GetPushSource(in_number), sqlType);
+    m_isCountingCharacters = sqlType.IsAnyCharacterType();
 
     const bool isTextType = sqlType.IsAnyCharacterType();
     const bool isBinaryType = sqlType.IsBinaryType();
@@ -266,9 +292,14 @@ void PushedParamConverter::Emit(IPushedDataSink& io_sink, bool in_isDefault)
     m_hasSentPiece = true;
 }
 
-void PushedParamConverter::AddToTotal(std::uint64_t in_bytes)
+void PushedParamConverter::AddToTotal(const SqlData& in_converted)
 {
-    m_total += in_bytes;
+    const std::uint32_t bytes = in_converted.GetLength();
+    m_total += m_isCountingCharacters
+                   ? CountCharacterStarts(static_cast<const unsigned char*>(in_converted.GetBuffer()), bytes,
+                                          m_totalBytes, m_sqlEncoding)
+                   : bytes;
+    m_totalBytes += bytes;
     if (m_total > m_maximum)
         ThrowError(DIAG_STR_RIGHT_TRUNC_ERR, u"StrRightTruncErr", SUPPORT_ERROR);
 }
@@ -332,7 +363,7 @@ void PushedParamConverter::PassThrough(const unsigned char* in_data, std::uint64
         target.SetLength(piece);
         velmo_memcpy(target.GetBuffer(), target.GetCapacity(), in_data + offset, piece);
         Emit(io_sink, false);
-        AddToTotal(piece);
+        AddToTotal(target);
         offset += piece;
     }
 }
@@ -354,7 +385,7 @@ void PushedParamConverter::ToBinary(const unsigned char* in_data, std::uint64_t 
         m_paramConverterInUse->Convert(&piece, &piece, holder, m_coordinate.m_parameterSetNumber, number,
                                        source);
         Emit(io_sink, false);
-        AddToTotal(source.GetValue()->GetLength());
+        AddToTotal(*source.GetValue());
         offset += static_cast<std::uint64_t>(piece);
     }
 }
@@ -424,7 +455,7 @@ void PushedParamConverter::Transcode(const unsigned char* in_data, std::uint64_t
                 transcoder.SetTargetBuffer(target.GetBuffer(), static_cast<std::int32_t>(size));
                 const std::int32_t written = transcoder.Convert(true);
                 target.SetLength(static_cast<std::uint32_t>(std::max(written, 0)));
-                AddToTotal(target.GetLength());
+                AddToTotal(target);
                 Emit(io_sink, false);
             } while (transcoder.HasMoreToConvert());
         }
@@ -447,7 +478,7 @@ void PushedParamConverter::ConvertSinglePiece(SQLPOINTER in_data, SQLLEN in_leng
                                    source);
     Emit(io_sink, false);
     const SqlData& value = *source.GetValue();
-    if ((KIND_SINGLE_TO_CHARACTER == m_kind) && !value.IsNull() && (value.GetLength() > m_maximum))
-        ThrowError(DIAG_STR_RIGHT_TRUNC_ERR, u"StrRightTruncErr", SUPPORT_ERROR);
+    if ((KIND_SINGLE_TO_CHARACTER == m_kind) && !value.IsNull())
+        AddToTotal(value);
 }
 } // namespace Velmo::ODBC

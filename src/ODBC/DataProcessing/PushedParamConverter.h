@@ -3,7 +3,8 @@
 // parameter and hands each converted piece to a sink: the data source's PushParamData (streamed parameters)
 // or the execution's pre-converted store. It enforces the rules for pieces: only character and binary
 // targets take several pieces, NULL and default values come alone, and the converted total may not exceed
-// the parameter's size. Large pieces go out in chunks of the driver's PUSH_PARAM_DATA_CHUNK_SIZE.
+// the size the application declared for the parameter (characters for a character type, bytes for the
+// others). Large pieces go out in chunks of the driver's PUSH_PARAM_DATA_CHUNK_SIZE.
 //
 // The kinds of conversion, chosen per parameter:
 // - pass-through: binary data into a binary or character type, or text already in the target's encoding
@@ -121,9 +122,10 @@ class PushedParamConverter
     // The single-piece kinds: the whole value.
     void ConvertSinglePiece(SQLPOINTER in_data, SQLLEN in_length, IPushedDataSink& io_sink);
 
-    // Hands the target to the sink (unless discarding) and counts its bytes against the maximum.
+    // Hands the target to the sink (unless discarding).
     void Emit(IPushedDataSink& io_sink, bool in_isDefault);
-    void AddToTotal(std::uint64_t in_bytes);
+    // Counts converted data against the parameter's size: 22001 past it.
+    void AddToTotal(const Support::SqlData& in_converted);
     // The number of bytes at the end of the text that start a character the next piece completes.
     std::size_t GetIncompleteTail(const unsigned char* in_data, std::size_t in_length) const;
     Support::IWideStreamConverter& GetTranscoder();
@@ -150,8 +152,13 @@ class PushedParamConverter
     std::int16_t m_cType = 0;
     Support::EncodingType m_cEncoding = Support::ENC_UTF8;
     Support::EncodingType m_sqlEncoding = Support::ENC_UTF8;
+    // The size the application declared (no limit otherwise) and what the value has used of it: characters
+    // for a character type (code units in an encoding other than UTF-8, 16 and 32), bytes otherwise.
     std::uint64_t m_maximum = 0;
     std::uint64_t m_total = 0;
+    bool m_isCountingCharacters = false;
+    // Converted bytes of the current value.
+    std::uint64_t m_totalBytes = 0;
     // Bytes of the application's data in the current value.
     std::uint64_t m_sourceBytes = 0;
     bool m_hasSentPiece = false;

@@ -190,8 +190,9 @@ void ImplParamDescriptor::SetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fiel
         ThrowInvalidFieldIdent(in_fieldIdentifier);
     if (0 == in_recNumber)
         ThrowBookmarkNotSupported();
-    GetOrCreateRecord(static_cast<std::uint16_t>(in_recNumber))
-        ->SetField(in_fieldIdentifier, in_value, in_bufferLength);
+    ImplParamDescriptorRecord* record = GetOrCreateRecord(static_cast<std::uint16_t>(in_recNumber));
+    record->SetField(in_fieldIdentifier, in_value, in_bufferLength);
+    record->SetSetByApplication();
 }
 
 void ImplParamDescriptor::SetDescField(SQLSMALLINT in_recNumber, SQLSMALLINT in_fieldIdentifier,
@@ -214,6 +215,7 @@ void ImplParamDescriptor::SetDescField(SQLSMALLINT in_recNumber, SQLSMALLINT in_
                 FindCustomFieldRecord(static_cast<std::uint16_t>(in_recNumber), in_fieldIdentifier))
         {
             record->SetCustomField(in_fieldIdentifier, in_value, in_bufferLength);
+            record->SetSetByApplication();
             return;
         }
     }

@@ -47,7 +47,7 @@ ImplParamDescriptorRecord::ImplParamDescriptorRecord(const ImplParamDescriptorRe
       m_parameterType(in_other.m_parameterType), m_nullable(in_other.m_nullable),
       m_caseSensitive(in_other.m_caseSensitive), m_name(in_other.m_name), m_unnamed(in_other.m_unnamed),
       m_parameterNumber(in_other.m_parameterNumber), m_isModified(in_other.m_isModified),
-      m_odbcVersion(in_other.m_odbcVersion)
+      m_isSetByApplication(in_other.m_isSetByApplication), m_odbcVersion(in_other.m_odbcVersion)
 {
 }
 

@@ -68,6 +68,11 @@ class ImplParamDescriptorRecord : public DescriptorRecord
     bool IsModified() const { return m_isModified; }
     void SetModified(bool in_isModified) { m_isModified = in_isModified; }
 
+    // The application described the parameter (SQLBindParameter, SQLSetDescField, SQLSetDescRec,
+    // SQLCopyDesc), rather than an automatic population.
+    bool IsSetByApplication() const { return m_isSetByApplication; }
+    void SetSetByApplication() { m_isSetByApplication = true; }
+
   private:
     // Whether the driver reports a length for the record's type.
     bool IsLengthReported() const;
@@ -81,6 +86,7 @@ class ImplParamDescriptorRecord : public DescriptorRecord
     SQLSMALLINT m_unnamed = SQL_UNNAMED;
     std::uint16_t m_parameterNumber;
     bool m_isModified = true;
+    bool m_isSetByApplication = false;
     std::int32_t m_odbcVersion;
 };
 } // namespace Velmo::ODBC

@@ -170,6 +170,11 @@ bool ImplParamSource::WasModified()
     return m_wasModified;
 }
 
+bool ImplParamSource::IsSizeDeclaredByApplication() const
+{
+    return GetRecordInUse().IsSetByApplication();
+}
+
 AutoPopulateParamSource::AutoPopulateParamSource(ImplParamDescriptorRecord* in_record)
     : ImplParamSource(in_record, false)
 {

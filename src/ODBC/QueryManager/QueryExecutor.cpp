@@ -143,10 +143,19 @@ class DSIPushSink final : public IPushedDataSink
 class ExecutionContextFactory
 {
   public:
+    // in_isGathering: streamed values are gathered here too, for an executor that reads them whole.
     ExecutionContextFactory(IExecutorStatement& in_statement, DSI::IQueryExecutor* in_executor,
-                            PushedParamConverter& io_converter)
-        : m_statement(in_statement), m_executor(in_executor), m_converter(io_converter)
+                            PushedParamConverter& io_converter, bool in_isGathering)
+        : m_statement(in_statement), m_executor(in_executor), m_converter(io_converter),
+          m_isGathering(in_isGathering)
     {
+    }
+
+    // Whether the input parameter's data-at-execution values go to the data source's PushParamData.
+    bool IsPushedToDataSource(std::uint16_t in_number)
+    {
+        return !m_isGathering && IsStreamedParameter(m_statement, in_number) &&
+               IsInputDirection(m_statement.GetIPD()->GetRecord(in_number)->GetParameterType());
     }
 
     // The count of parameters to send, computed once.
@@ -255,7 +264,8 @@ class ExecutionContextFactory
         for (std::uint16_t number = 1; number <= count; ++number)
         {
             const ImplParamDescriptorRecord* record = m_statement.GetIPD()->GetRecord(number);
-            if (IsInputDirection(record->GetParameterType()) && !IsStreamedParameter(m_statement, number))
+            if (IsInputDirection(record->GetParameterType()) &&
+                (m_isGathering || !IsStreamedParameter(m_statement, number)))
             {
                 const SqlTypeMetadata& sqlType = *record->GetTypeMetadata();
                 m_preConverted->AddContext(number, sqlType.IsAnyCharacterType() || sqlType.IsBinaryType());
@@ -272,6 +282,7 @@ class ExecutionContextFactory
     std::uint16_t m_currentParam = 1;
     std::shared_ptr<ExecutionContext> m_context;
     std::optional<std::uint16_t> m_numParams;
+    bool m_isGathering;
     bool m_isPending = false;
     bool m_isSearchStarted = false;
 };
@@ -282,11 +293,11 @@ class QueryExecutor::Execution
 {
   public:
     Execution(IExecutorStatement& in_statement, DSI::IQueryExecutor* in_executor, bool in_isAutoPopulate,
-              const char* in_logClass)
+              bool in_isGathering, const char* in_logClass)
         : m_statement(in_statement), m_executor(in_executor),
           m_converter(in_statement, AutoPtr<ParamValueConverter>(new ParamValueConverter(
                                         in_statement.GetDSIConnection(), &in_statement.GetDiagManager()))),
-          m_factory(in_statement, in_executor, m_converter), m_logClass(in_logClass)
+          m_factory(in_statement, in_executor, m_converter, in_isGathering), m_logClass(in_logClass)
     {
         WriteRowsProcessed(m_statement, 0);
         const std::uint16_t count = m_factory.GetNumParams();
@@ -457,7 +468,8 @@ class ClassicExecution final : public QueryExecutor::Execution
   public:
     ClassicExecution(IExecutorStatement& in_statement, DSI::IQueryExecutor* in_executor,
                      bool in_isAutoPopulate)
-        : Execution(in_statement, in_executor, in_isAutoPopulate, "ClassicQueryExecutor")
+        : Execution(in_statement, in_executor, in_isAutoPopulate, !in_executor->TakesPushedParamData(),
+                    "ClassicQueryExecutor")
     {
     }
 
@@ -503,8 +515,7 @@ class ClassicExecution final : public QueryExecutor::Execution
         }
         for (; m_currentParam <= count; ++m_currentParam, m_iterator.reset())
         {
-            if (!IsStreamedParameter(m_statement, m_currentParam) ||
-                !IsInputDirection(m_statement.GetIPD()->GetRecord(m_currentParam)->GetParameterType()))
+            if (!m_factory.IsPushedToDataSource(m_currentParam))
                 continue;
             if (!m_iterator.has_value())
                 m_iterator.emplace(sets, true);
@@ -527,7 +538,7 @@ class StreamingExecution final : public QueryExecutor::Execution
   public:
     StreamingExecution(IExecutorStatement& in_statement, DSI::IQueryExecutor* in_executor,
                        bool in_isAutoPopulate)
-        : Execution(in_statement, in_executor, in_isAutoPopulate, "StreamingQueryExecutor")
+        : Execution(in_statement, in_executor, in_isAutoPopulate, false, "StreamingQueryExecutor")
     {
     }
 
@@ -593,8 +604,7 @@ class StreamingExecution final : public QueryExecutor::Execution
         {
             for (std::uint16_t number = 1; number <= count; ++number)
             {
-                if (!IsStreamedParameter(m_statement, number) ||
-                    !IsInputDirection(m_statement.GetIPD()->GetRecord(number)->GetParameterType()))
+                if (!m_factory.IsPushedToDataSource(number))
                     continue;
                 m_isStreamed[number] = true;
                 std::optional<ParameterSets::Iterator>& iterator = m_iterators[number];
@@ -871,7 +881,13 @@ bool QueryExecutor::MoveToNextResult()
 
 void QueryExecutor::CancelExecution(bool in_isExecuting)
 {
-    if (!m_execution.IsNull() && m_execution->Cancel(in_isExecuting))
-        m_execution = AutoPtr<Execution>();
+    if (m_execution.IsNull() || !m_execution->Cancel(in_isExecuting))
+        return;
+    // The cancel ended a data-at-execution dialogue before anything ran: it is spent, and the next execution
+    // (which finds no execution to reset) starts without it.
+    const bool isClearing = m_execution->NeedsClearCancel();
+    m_execution = AutoPtr<Execution>();
+    if (isClearing)
+        m_dsiExecutor->ClearCancel();
 }
 } // namespace Velmo::ODBC

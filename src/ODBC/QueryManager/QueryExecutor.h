@@ -7,7 +7,8 @@
 // DSI Execute) or streaming (the DSI Execute starts first and then asks for the values of character and
 // binary parameters), as the DSI executor chooses. Data-at-execution values are asked for in two phases:
 // first the parameters that are not streamed (converted on arrival and buffered), then the streamed ones.
-// In both, parameters come by ascending number and, within one, rows by ascending application row.
+// A classic executor that does not take pushed data gets its streamed values buffered in the first phase
+// too. In both, parameters come by ascending number and, within one, rows by ascending application row.
 
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"

@@ -242,8 +242,15 @@ TEST(PRCatalogMetadataSourcesTest, TheSizeColumnsOfEachType)
         {"double", SQL_DOUBLE, {53, 8, -1, -1, 2}},
         {"date", SQL_TYPE_DATE, {10, 6, -1, -1, -1}},
         {"date", SQL_DATE, {10, 6, -1, -1, -1}},
-        {"time(6)", SQL_TYPE_TIME, {12, 6, -1, 3, -1}},
-        {"timestamp(9)", SQL_TIMESTAMP, {23, 16, -1, 3, -1}},
+        // A time holds 8 characters (hh:mm:ss), a timestamp 19; a fraction adds its point and digits, of
+        // which the time and timestamp structures hold 9.
+        {"time(6)", SQL_TYPE_TIME, {15, 6, -1, 6, -1}},
+        {"time(0)", SQL_TIME, {8, 6, -1, 0, -1}},
+        {"time", SQL_TYPE_TIME, {12, 6, -1, 3, -1}},
+        {"timestamp(9)", SQL_TIMESTAMP, {29, 16, -1, 9, -1}},
+        {"timestamp(6)", SQL_TYPE_TIMESTAMP, {26, 16, -1, 6, -1}},
+        {"timestamp(0)", SQL_TYPE_TIMESTAMP, {19, 16, -1, 0, -1}},
+        {"timestamp(12)", SQL_TYPE_TIMESTAMP, {29, 16, -1, 9, -1}},
         {"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, {5, 34, -1, -1, -1}},
         {"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, {18, 34, -1, -1, -1}},
     };

@@ -33,26 +33,12 @@ std::vector<std::u16string> Row(std::initializer_list<const char16_t*> in_values
     return std::vector<std::u16string>(in_values.begin(), in_values.end());
 }
 
-// The rows of a server with every capability and Unicode character types, as the driver documents them.
+// The rows of a server with every capability and Unicode character types, as the driver documents them, in
+// the order of ODBC: by DATA_TYPE, and within one DATA_TYPE in the documented order (the best match first).
+// Time and timestamp carry up to nine fraction digits, as their ODBC structures do.
 const Table& AllTypesUnicode()
 {
     static const Table rows = {
-        Row({u"boolean", u"-7", u"1", N, N, N, u"1", u"0", u"2", N, u"0", N, u"boolean", N, N, u"-7", N, N,
-             N}),
-        Row({u"bigint", u"-5", u"19", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"bigint", N, N, u"-5", N,
-             u"10", N}),
-        Row({u"double", u"8", u"53", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"double", u"0", u"0", u"8", N,
-             u"2", N}),
-        Row({u"decimal", u"3", u"38", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"decimal", u"0", u"28", u"3",
-             N, u"10", N}),
-        Row({u"tinyint", u"-6", u"3", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"tinyint", N, N, u"-6", N,
-             u"10", N}),
-        Row({u"smallint", u"5", u"5", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"smallint", N, N, u"5", N,
-             u"10", N}),
-        Row({u"integer", u"4", u"10", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"integer", N, N, u"4", N,
-             u"10", N}),
-        Row({u"real", u"7", u"24", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"real", u"0", u"0", u"7", N,
-             u"2", N}),
         Row({u"varchar", u"-9", u"2048", u"'", u"'", u"max length", u"1", u"0", u"3", N, u"0", N, u"varchar",
              N, N, u"-9", N, N, N}),
         Row({u"array", u"-9", u"4000", u"'", u"'", u"max length", u"1", u"1", u"3", N, u"0", N, u"array", N,
@@ -73,6 +59,12 @@ const Table& AllTypesUnicode()
              u"-9", N, N, N}),
         Row({u"char", u"-8", u"255", u"'", u"'", u"LENGTH", u"1", u"0", u"3", N, u"0", N, u"char", N, N,
              u"-8", N, N, N}),
+        Row({u"boolean", u"-7", u"1", N, N, N, u"1", u"0", u"2", N, u"0", N, u"boolean", N, N, u"-7", N, N,
+             N}),
+        Row({u"tinyint", u"-6", u"3", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"tinyint", N, N, u"-6", N,
+             u"10", N}),
+        Row({u"bigint", u"-5", u"19", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"bigint", N, N, u"-5", N,
+             u"10", N}),
         Row({u"varbinary", u"-3", u"2048", u"0x'", N, u"max length", u"1", u"0", u"2", N, u"0", N,
              u"varbinary", N, N, u"-3", N, N, N}),
         Row({u"hyperloglog", u"-3", u"2048", u"0x'", N, u"max length", u"1", u"0", u"2", N, u"0", N,
@@ -85,10 +77,20 @@ const Table& AllTypesUnicode()
              N, N, u"-3", N, N, N}),
         Row({u"tdigest", u"-3", u"2048", u"0x'", N, u"max length", u"1", u"0", u"2", N, u"0", N, u"tdigest",
              N, N, u"-3", N, N, N}),
+        Row({u"decimal", u"3", u"38", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"decimal", u"0", u"28", u"3",
+             N, u"10", N}),
+        Row({u"integer", u"4", u"10", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"integer", N, N, u"4", N,
+             u"10", N}),
+        Row({u"smallint", u"5", u"5", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"smallint", N, N, u"5", N,
+             u"10", N}),
+        Row({u"real", u"7", u"24", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"real", u"0", u"0", u"7", N,
+             u"2", N}),
+        Row({u"double", u"8", u"53", N, N, N, u"1", u"0", u"2", u"0", u"0", N, u"double", u"0", u"0", u"8", N,
+             u"2", N}),
         Row({u"date", u"91", u"10", N, N, N, u"1", u"0", u"2", N, u"0", N, u"date", N, N, u"9", u"1", N, N}),
-        Row({u"time", u"92", u"12", N, N, N, u"1", u"0", u"2", N, u"0", N, u"time", u"0", u"3", u"9", u"2", N,
+        Row({u"time", u"92", u"18", N, N, N, u"1", u"0", u"2", N, u"0", N, u"time", u"0", u"9", u"9", u"2", N,
              N}),
-        Row({u"timestamp", u"93", u"23", N, N, N, u"1", u"0", u"2", N, u"0", N, u"timestamp", u"0", u"3",
+        Row({u"timestamp", u"93", u"29", N, N, N, u"1", u"0", u"2", N, u"0", N, u"timestamp", u"0", u"9",
              u"9", u"3", N, N}),
         Row({u"interval year to month", u"107", u"5", N, N, N, u"1", u"0", u"2", N, u"0", N,
              u"interval year to month", N, N, u"10", u"7", N, N}),
@@ -109,7 +111,7 @@ class PRTypeInfoMetadataSourceTest : public Velmo::DSI::CatalogTest::CatalogTest
             [this](Velmo::DSI::DSIMetadataTableID, const DSIMetadataRestrictions& in_restrictions)
         {
             return AutoPtr<DSIMetadataSource>(
-                new PRTypeInfoMetadataSource(in_restrictions, nullptr, true, &m_prSettings));
+                new PRTypeInfoMetadataSource(in_restrictions, nullptr, m_isODBC3Behavior, &m_prSettings));
         };
     }
 
@@ -154,6 +156,7 @@ class PRTypeInfoMetadataSourceTest : public Velmo::DSI::CatalogTest::CatalogTest
     std::mutex m_capabilitiesLock;
     std::mutex m_settingsLock;
     PRConnectionSettings m_prSettings{&m_capabilitiesLock, &m_settingsLock};
+    bool m_isODBC3Behavior = true;
     AutoPtr<Velmo::DSI::CatalogTest::CatalogDataEngine> m_engine;
 };
 
@@ -165,6 +168,63 @@ TEST_F(PRTypeInfoMetadataSourceTest, AllTypesGiveEveryRowInOrderAndAgainAfterClo
     EXPECT_EQ(AllTypesUnicode(), Read(*result));
     result->CloseCursor();
     EXPECT_EQ(AllTypesUnicode().size(), Read(*result).size());
+}
+
+TEST_F(PRTypeInfoMetadataSourceTest, NarrowCharacterTypesAndOdbc2CodesAreOrderedByTheirOwnDataType)
+{
+    // The character rows move with their narrow codes (1 and 12), the date-time rows with the ODBC 2 codes
+    // (9, 10, 11); within a code the documented order stays.
+    const std::vector<std::u16string> binary = {u"varbinary", u"hyperloglog", u"p4hyperloglog",
+                                                u"setdigest", u"qdigest",     u"tdigest"};
+    const std::vector<std::u16string> characters = {
+        u"varchar",   u"array", u"map", u"row", u"json", u"time with time zone", u"timestamp with time zone",
+        u"ipaddress", u"uuid"};
+    std::vector<std::u16string> names = {u"boolean", u"tinyint", u"bigint"};
+    names.insert(names.end(), binary.begin(), binary.end());
+    for (const char16_t* name : {u"char", u"decimal", u"integer", u"smallint", u"real", u"double"})
+        names.push_back(name);
+    std::vector<std::u16string> types = {u"-7", u"-6", u"-5"};
+    types.insert(types.end(), 6, u"-3");
+    for (const char16_t* type : {u"1", u"3", u"4", u"5", u"7", u"8"})
+        types.push_back(type);
+    const std::vector<std::u16string> dateTimes = {u"date", u"time", u"timestamp"};
+    const std::vector<std::u16string> intervals = {u"interval year to month", u"interval day to second"};
+
+    m_prSettings.m_useUnicodeSqlCharacterTypes = false;
+    for (const bool isODBC3 : {true, false})
+    {
+        SCOPED_TRACE(isODBC3);
+        m_isODBC3Behavior = isODBC3;
+        std::vector<std::u16string> expectedNames = names;
+        std::vector<std::u16string> expectedTypes = types;
+        const std::vector<std::u16string> dateTimeCodes =
+            isODBC3 ? std::vector<std::u16string>{u"91", u"92", u"93"}
+                    : std::vector<std::u16string>{u"9", u"10", u"11"};
+        if (!isODBC3)
+        {
+            expectedNames.insert(expectedNames.end(), dateTimes.begin(), dateTimes.end());
+            expectedTypes.insert(expectedTypes.end(), dateTimeCodes.begin(), dateTimeCodes.end());
+        }
+        expectedNames.insert(expectedNames.end(), characters.begin(), characters.end());
+        expectedTypes.insert(expectedTypes.end(), characters.size(), u"12");
+        if (isODBC3)
+        {
+            expectedNames.insert(expectedNames.end(), dateTimes.begin(), dateTimes.end());
+            expectedTypes.insert(expectedTypes.end(), dateTimeCodes.begin(), dateTimeCodes.end());
+        }
+        expectedNames.insert(expectedNames.end(), intervals.begin(), intervals.end());
+        expectedTypes.insert(expectedTypes.end(), {u"107", u"110"});
+
+        std::vector<std::u16string> readNames;
+        std::vector<std::u16string> readTypes;
+        for (const std::vector<std::u16string>& row : Read(*TypeInfo(SQL_ALL_TYPES)))
+        {
+            readNames.push_back(row[0]);
+            readTypes.push_back(row[1]);
+        }
+        EXPECT_EQ(expectedNames, readNames);
+        EXPECT_EQ(expectedTypes, readTypes);
+    }
 }
 
 TEST_F(PRTypeInfoMetadataSourceTest, RequestedTypesPickTheirRows)

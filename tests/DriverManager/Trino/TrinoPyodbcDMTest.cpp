@@ -86,7 +86,8 @@ TEST_F(TrinoPyodbcDMTest, ParametersOfEveryPythonTypeComeBackAsTheirValues)
     Start();
     // Each value as "SELECT ?" and as an INSERT into a column of its type. pyodbc binds a time as
     // SQL_TYPE_TIME (no fraction) and a datetime with the precision of the driver's TIMESTAMP type
-    // information (milliseconds).
+    // information (nine digits): SELECT ? gives its microseconds back, a timestamp(3) column keeps
+    // milliseconds.
     const ProcessResult python = Python(R"(
 import datetime, math
 from decimal import Decimal as D
@@ -99,15 +100,16 @@ cases = [
   ('varchar', "O'Brien", "O'Brien"), ('varbinary', b'\x00\xffAB', b'\x00\xffAB'),
   ('date', datetime.date(2024, 2, 29), datetime.date(2024, 2, 29)),
   ('time(0)', datetime.time(13, 45, 30, 123456), datetime.time(13, 45, 30)),
-  ('timestamp(3)', datetime.datetime(2024, 2, 29, 13, 45, 30, 123456), datetime.datetime(2024, 2, 29, 13, 45, 30, 123000)),
+  ('timestamp(3)', datetime.datetime(2024, 2, 29, 13, 45, 30, 123456), datetime.datetime(2024, 2, 29, 13, 45, 30, 123000),
+   datetime.datetime(2024, 2, 29, 13, 45, 30, 123456)),
   ('boolean', True, True), ('boolean', False, False), ('varchar', None, None), ('bigint', None, None)]
 def same(w, g):
     return (type(w) is type(g) and ((isinstance(w, float) and math.isnan(w) and math.isnan(g)) or w == g)) or \
         (w is None and g is None)
-for number, (sqltype, value, back) in enumerate(cases):
+for number, (sqltype, value, back, *selected) in enumerate(cases):
     cursor.execute('SELECT ?', value)
     got = cursor.fetchone()[0]
-    if not same(back, got):
+    if not same(selected[0] if selected else back, got):
         print('select', number, repr(value), repr(got))
     cursor.execute('CREATE TABLE memory.default.p%d (v %s)' % (number, sqltype))
     cursor.execute('INSERT INTO memory.default.p%d VALUES (?)' % number, value)

@@ -211,6 +211,72 @@ TEST_F(PushedParamConverterTest, PiecesBreakingTheRulesAreRefusedWithTheValuesCo
     EXPECT_FALSE(converter.HasCurrentValue());
 }
 
+TEST_F(PushedParamConverterTest, AColumnSizeCountsCharactersOfTextAndBytesOfBinaryData)
+{
+    // The pieces cut characters apart; a character outside the BMP is one character, two UTF-16 units.
+    const std::string clef =
+        TestDSIDriver::TestTableResult::EncodeText("\xF0\x9D\x84\x9E", Support::ENC_UTF16_LE);
+    const std::string wideA = TestDSIDriver::TestTableResult::EncodeText("a", Support::ENC_UTF16_LE);
+    const std::string wideEuro =
+        TestDSIDriver::TestTableResult::EncodeText("\xE2\x82\xAC", Support::ENC_UTF16_LE);
+    struct Case
+    {
+        const char* m_what;
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLULEN m_columnSize;
+        std::vector<Piece> m_pieces;
+        const char* m_sqlState;
+    };
+    const Case cases[] = {
+        {"three characters in seven bytes",
+         SQL_C_CHAR,
+         SQL_VARCHAR,
+         3,
+         {Text("\xC3"), Text("\xA9\xE2\x82"),
+          Text("\xAC"
+               "a")},
+         ""},
+        {"a fourth character",
+         SQL_C_CHAR,
+         SQL_VARCHAR,
+         3,
+         {Text("\xC3\xA9\xE2\x82\xAC"
+               "a"),
+          Text("b")},
+         "22001"},
+        {"wide text into a narrow type", SQL_C_WCHAR, SQL_VARCHAR, 2, {Text(clef), Text(wideEuro)}, ""},
+        {"wide text, one character more",
+         SQL_C_WCHAR,
+         SQL_VARCHAR,
+         2,
+         {Text(clef + wideEuro), Text(wideA)},
+         "22001"},
+        {"a surrogate pair is one character",
+         SQL_C_WCHAR,
+         SQL_WVARCHAR,
+         2,
+         {Text(clef.substr(0, 3)), Text(clef.substr(3) + wideA)},
+         ""},
+        {"a third character", SQL_C_WCHAR, SQL_WVARCHAR, 2, {Text(clef + wideA), Text(wideA)}, "22001"},
+        {"three bytes", SQL_C_BINARY, SQL_VARBINARY, 3, {Text("\xC3\xA9"), Text("\xE2")}, ""},
+        {"a fourth byte", SQL_C_BINARY, SQL_VARBINARY, 3, {Text("\xC3\xA9"), Text("\xE2\x82")}, "22001"},
+        {"two bytes of hexadecimal text", SQL_C_CHAR, SQL_VARBINARY, 2, {Text("0A"), Text("0B")}, ""},
+        {"a third byte of hexadecimal text",
+         SQL_C_CHAR,
+         SQL_VARBINARY,
+         2,
+         {Text("0A0B"), Text("0C")},
+         "22001"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        Start(c.m_cType, c.m_sqlType, c.m_columnSize);
+        EXPECT_EQ(c.m_sqlState, Send(c.m_pieces).m_sqlState);
+    }
+}
+
 TEST_F(PushedParamConverterTest, ADiscardedValueIsReadButNotPassedOn)
 {
     Start(SQL_C_CHAR, SQL_VARCHAR, 10, true);

@@ -192,6 +192,62 @@ TEST_F(QueryExecutorTest, DataAtExecutionValuesAreAskedForInOrderAndArriveInPiec
     EXPECT_EQ("Execute set=1 1=PUSHED 2=PUSHED 3=PUSHED 4=0x2A000000", calls[9]);
 }
 
+TEST_F(QueryExecutorTest, AnExecutorThatTakesNoPushedDataReadsDataAtExecutionValuesWhole)
+{
+    // The same four values for a classic executor that does not take pushed data: every value is gathered
+    // before the execution, asked for by parameter number, and read whole from the input sets.
+    int tokens[4] = {};
+    SQLLEN dataAtExec = SQL_DATA_AT_EXEC;
+    Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 20, &tokens[0], 0, &dataAtExec, &dataAtExec});
+    Bind(2, {SQL_C_WCHAR, SQL_WVARCHAR, 20, &tokens[1], 0, &dataAtExec, &dataAtExec});
+    Bind(3, {SQL_C_BINARY, SQL_VARBINARY, 20, &tokens[2], 0, &dataAtExec, &dataAtExec});
+    Bind(4, {SQL_C_CHAR, SQL_INTEGER, 0, &tokens[3], 0, &dataAtExec, &dataAtExec});
+    TestExecutorScript script;
+    script.m_numParams = 4;
+    script.m_takesPushedParamData = false;
+    script.m_results = {TestExecutorResult::RowCount(1)};
+    Prepare(script);
+    const std::string wide = TestDSIDriver::TestTableResult::EncodeText("\xC3\xA9t", Support::ENC_UTF16_LE);
+    std::map<SQLPOINTER, std::vector<PutPiece>> pieces = {
+        {&tokens[0], {Piece("ab"), Piece("cd")}},
+        {&tokens[1], {Piece(wide.substr(0, 3)), Piece(wide.substr(3))}},
+        {&tokens[2], {Piece(std::string("\x01\x00", 2)), Piece("\x02")}},
+        {&tokens[3], {Piece("42")}}};
+    std::vector<std::pair<SQLPOINTER, SQLULEN>> asked;
+    EXPECT_EQ(SQL_SUCCESS, Converse(pieces, asked));
+    EXPECT_EQ((std::vector<std::pair<SQLPOINTER, SQLULEN>>{
+                  {&tokens[0], 1}, {&tokens[1], 1}, {&tokens[2], 1}, {&tokens[3], 1}}),
+              asked);
+    EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "FinalizePushedParamData", "Execute sets=1",
+                                        "Execute set=1 1='abcd' 2=0xE9007400 3=0x010002 4=0x2A000000"}),
+              ExecutorCalls());
+
+    // Rows of an array come back in their rows; a NULL and a default value among them stay what they are.
+    SQLLEN lengths[3] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    SetParamSetSize(3);
+    Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 20, &tokens[0], 0, lengths, lengths});
+    script.m_numParams = 1;
+    Prepare(script);
+    m_executor->ResetExecution();
+    ASSERT_EQ(SQL_NEED_DATA, m_executor->Execute());
+    bool isNeeded = false;
+    const std::vector<PutPiece> rows[3] = {
+        {Piece("x"), Piece("yz")}, {{std::string(), SQL_NULL_DATA}}, {{std::string(), SQL_DEFAULT_PARAM}}};
+    for (const std::vector<PutPiece>& row : rows)
+    {
+        ASSERT_EQ(&tokens[0], m_executor->GetNextNeedDataPtr(isNeeded));
+        for (const PutPiece& piece : row)
+            m_executor->PutData(const_cast<char*>(piece.m_bytes.data()), piece.m_length);
+    }
+    EXPECT_EQ(nullptr, m_executor->GetNextNeedDataPtr(isNeeded));
+    EXPECT_FALSE(isNeeded);
+    EXPECT_EQ(SQL_SUCCESS, m_executor->CompleteExecution());
+    EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "FinalizePushedParamData", "Execute sets=3",
+                                        "Execute set=1 1='xyz'", "Execute set=2 1=NULL",
+                                        "Execute set=3 1=DEFAULT"}),
+              ExecutorCalls());
+}
+
 TEST_F(QueryExecutorTest, RowsOfAParameterArrayAreAskedForParameterByParameter)
 {
     // Three sets, the middle one ignored. Integers sent as text are buffered (rows-processed shows the
@@ -233,10 +289,12 @@ TEST_F(QueryExecutorTest, AskingAgainWithoutAPieceGivesTheSameParameter)
     EXPECT_EQ(&token, m_executor->GetNextNeedDataPtr(isNeeded));
     EXPECT_EQ(&token, m_executor->GetNextNeedDataPtr(isNeeded));
     EXPECT_TRUE(isNeeded);
-    // A cancel outside a running call discards the execution; the next reset has nothing to clear.
+    // A cancel outside a running call discards the execution and is spent with it: the data source's
+    // cancel is cleared at once, so the next execution does not fail on it.
     m_executor->CancelExecution(false);
     m_executor->ResetExecution();
-    EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "CancelExecute"}), ExecutorCalls());
+    EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "CancelExecute", "ClearCancel"}),
+              ExecutorCalls());
     // A cancel while a call runs keeps the execution; the next reset clears the cancel.
     TestDSIDriver::TestDSIDriverControl::ClearCalls();
     m_executor->CancelExecution(true);
@@ -304,6 +362,33 @@ TEST_F(QueryExecutorTest, OutputParametersAndAnAutomaticIPD)
     EXPECT_EQ(7, length);
     ASSERT_NE(nullptr, m_executor->GetCurrentResult());
     EXPECT_FALSE(m_executor->MoveToNextResult());
+}
+
+TEST_F(QueryExecutorTest, ASizeTheDataSourceDescribedLimitsNoValueInPiecesOneTheApplicationDeclaredDoes)
+{
+    // The data source describes a VARCHAR(3) (automatic IPD): a value sent in pieces goes to it as it is,
+    // and the data source checks it itself. Once the application declares the size, values keep to it.
+    int token = 0;
+    SQLLEN dataAtExec = SQL_DATA_AT_EXEC;
+    ASSERT_EQ(SQL_SUCCESS, m_apd->SQLSetDescRec(1, SQL_C_CHAR, 0, 0, 0, 0, &token, &dataAtExec, &dataAtExec));
+    TestExecutorScript script;
+    script.m_numParams = 1;
+    script.m_parameters = {{SQL_VARCHAR, 3, DSI::DSI_PARAM_INPUT}};
+    script.m_results = {TestExecutorResult::RowCount(1)};
+    Prepare(script, QueryExecutor::MODE_PREPARE_AUTO_IPD);
+    std::vector<std::pair<SQLPOINTER, SQLULEN>> asked;
+    EXPECT_EQ(SQL_SUCCESS, Converse({{&token, {Piece("abc"), Piece("def")}}}, asked));
+    EXPECT_EQ(
+        (std::vector<std::string>{"PushParamData set=1 param=1 'abc'", "PushParamData set=1 param=1 'def'",
+                                  "FinalizePushedParamData", "Execute sets=1", "Execute set=1 1=PUSHED"}),
+        ExecutorCalls());
+
+    ASSERT_EQ(SQL_SUCCESS, SetIPDField(1, SQL_DESC_LENGTH, 3));
+    EXPECT_EQ((Thrown{"22001", "StrRightTruncErr", 1, 1}),
+              CatchThrown(
+                  [&] {
+                      Converse({{&token, {Piece("abc"), Piece("def")}}}, asked);
+                  }));
 }
 
 TEST_F(QueryExecutorTest, AStreamingExecutorChoosesTheValuesItWants)

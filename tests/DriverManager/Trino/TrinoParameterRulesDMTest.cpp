@@ -1,0 +1,365 @@
+// Parameters of the shipped driver through unixODBC against the test server, as ODBC promises them: values
+// sent in pieces with SQLPutData (a C application through ctypes, and pyodbc's long str and bytes) and the
+// size they keep to, a cancel that ends such a dialogue, parameter arrays with a failing set, a query with an
+// array of sets, and the fraction digits of timestamp parameters. The oracles are the ODBC rules for return
+// codes, statuses and counts, and the values the server gives back when the rows are read again.
+
+#include "../DMTestSupport.h"
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::SplitLines;
+
+// Python: a statement "stmt" of a connection to the DSN, typed entry points, run(sql) (SQLExecDirect's
+// code), rows(sql) (every row, each value as SQL_C_CHAR text or None), diagnostics of the statement
+// ("<SQLSTATE> <row number> <message>") and put(data) (one SQLPutData of bytes).
+const std::string PRELUDE = std::string(Velmo::DMTest::CTYPES_PRELUDE) + R"(
+assert connect('DSN=trino') in (0, 1)
+stmt = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
+                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
+                                  ctypes.c_long, ctypes.c_void_p]
+odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
+odbc.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+odbc.SQLGetData.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, ctypes.c_long,
+                            ctypes.c_void_p]
+odbc.SQLGetInfo.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_void_p, ctypes.c_short, ctypes.c_void_p]
+def run(sql):
+    return odbc.SQLExecDirect(stmt, sql.encode(), len(sql.encode()))
+def prepare(sql):
+    return odbc.SQLPrepare(stmt, sql.encode(), len(sql.encode()))
+def fetched():
+    count = ctypes.c_short()
+    odbc.SQLNumResultCols(stmt, ctypes.byref(count))
+    found = []
+    while odbc.SQLFetch(stmt) in (0, 1):
+        row = []
+        for column in range(1, count.value + 1):
+            buffer = ctypes.create_string_buffer(40000); length = ctypes.c_long()
+            assert odbc.SQLGetData(stmt, column, 1, buffer, 40000, ctypes.byref(length)) == 0
+            row.append(None if length.value == -1 else buffer.raw[:length.value].decode())
+        found.append(tuple(row))
+    odbc.SQLFreeStmt(stmt, 0)
+    return found
+def rows(sql):
+    assert run(sql) in (0, 1), diagnostics()
+    return fetched()
+def diagnostics():
+    state = ctypes.create_string_buffer(6); message = ctypes.create_string_buffer(1024); native = ctypes.c_int()
+    records = []
+    while odbc.SQLGetDiagRec(3, stmt, len(records) + 1, state, ctypes.byref(native), message, 1024, None) == 0:
+        row = ctypes.c_long(0)
+        odbc.SQLGetDiagField(3, stmt, len(records) + 1, -1248, ctypes.byref(row), 0, None)
+        records.append(state.value.decode() + ' ' + str(row.value) + ' ' + message.value.decode())
+    return records
+def put(data):
+    return odbc.SQLPutData(stmt, data, len(data))
+asked = ctypes.c_void_p()
+def param_data():
+    return odbc.SQLParamData(stmt, ctypes.byref(asked))
+def info_uint(kind):
+    value = ctypes.c_uint(); assert odbc.SQLGetInfo(dbc, kind, ctypes.byref(value), 4, None) == 0
+    return value.value
+)";
+
+class TrinoParameterRulesDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+  protected:
+    // The lines a ctypes client prints; it must end normally and raise no sanitizer report.
+    std::vector<std::string> Lines(const std::string& in_body)
+    {
+        const ProcessResult result = m_environment->RunPython(PRELUDE + in_body);
+        EXPECT_CLEAN_RUN(result);
+        return SplitLines(result.m_stdout);
+    }
+};
+
+TEST_F(TrinoParameterRulesDMTest, DataAtExecutionValuesMixedWithBoundOnesReachTheServerWhole)
+{
+    Start();
+    // A bound id, then 3,000 characters of text (with two-byte and three-byte characters) in three pieces
+    // that cut characters apart, then 3,000 bytes in two pieces: through SQLExecDirect and through
+    // SQLPrepare and SQLExecute, each value asked for by its token in parameter order.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.pieces (id bigint, t varchar(3000), b varbinary)') == 0
+text = ('\u00e9t\u00e9 \u20ac ' * 500)[:3000]
+data = bytes(range(256)) * 11 + bytes(range(184))
+encoded = text.encode()
+pieces = [encoded[:1001], encoded[1001:2999], encoded[2999:]]
+ident = ctypes.c_longlong(0)
+at_exec = ctypes.c_long(-100)  # SQL_LEN_DATA_AT_EXEC(0)
+at_exec_b = ctypes.c_long(-2)  # SQL_DATA_AT_EXEC
+assert odbc.SQLBindParameter(stmt, 1, 1, -25, -5, 0, 0, ctypes.byref(ident), 0, None) == 0
+assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 3000, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+assert odbc.SQLBindParameter(stmt, 3, 1, -2, -3, 3000, 0, ctypes.c_void_p(0xb17e), 0, ctypes.byref(at_exec_b)) == 0
+def converse(first):
+    codes = [first]
+    code = first
+    while code == 99:
+        code = param_data()
+        codes.append(code)
+        if code != 99:
+            break
+        codes.append(hex(asked.value))
+        for piece in (pieces if asked.value == 0x7e57 else [data[:1000], data[1000:]]):
+            codes.append(put(piece))
+    if code not in (0, 1):
+        return codes + diagnostics()
+    count = ctypes.c_long(-1)
+    odbc.SQLRowCount(stmt, ctypes.byref(count))
+    return codes + [count.value]
+sql = 'INSERT INTO memory.default.pieces VALUES (?, ?, ?)'
+ident.value = 1
+print('direct', converse(run(sql)), diagnostics())
+ident.value = 2
+assert prepare(sql) == 0
+print('prepared', converse(odbc.SQLExecute(stmt)), diagnostics())
+for number, got, blob in rows('SELECT id, t, b FROM memory.default.pieces ORDER BY id'):
+    print(number, got == text, bytes.fromhex(blob) == data)
+# One pushed value alone: SELECT ? gives back what was sent.
+assert odbc.SQLFreeStmt(stmt, 3) == 0
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 3000, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+assert prepare('SELECT ?') == 0
+print('select', converse(odbc.SQLExecute(stmt))[:-1], fetched() == [(text,)])
+)");
+    EXPECT_EQ((std::vector<std::string>{"direct [99, 99, '0x7e57', 0, 0, 0, 99, '0xb17e', 0, 0, 0, 1] []",
+                                        "prepared [99, 99, '0x7e57', 0, 0, 0, 99, '0xb17e', 0, 0, 0, 1] []",
+                                        "1 True True", "2 True True",
+                                        "select [99, 99, '0x7e57', 0, 0, 0, 0] True"}),
+              lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, AValueInPiecesIsMeasuredInCharactersWhereverItWasBound)
+{
+    Start();
+    // 3,000 characters of wide text (two- and three-byte characters in UTF-8, and one outside the BMP) for a
+    // parameter of 3,000 characters, in pieces of 1,000 code units, as VARCHAR and as WVARCHAR: bound before
+    // SQLPrepare (whose description of the parameter then stands, the driver's AutoIPD being on) and after
+    // it. A size the application declared counts characters: one more is 22001, on the piece that passes it.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.sized (k varchar, t varchar(3000))') == 0
+fits = ('\u00e9t\u00e9 \u20ac ' * 500)[:2999] + '\U0001F600'
+too_long = ('\u00e9t\u00e9 \u20ac ' * 501)[:3001]
+at_exec = ctypes.c_long(-2)
+key = ctypes.create_string_buffer(8); key_length = ctypes.c_long(-3)
+def send(sql_type, order, text):
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    key.value = (str(sql_type) + order).encode()
+    def bind():
+        assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 8, 0, key, 8, ctypes.byref(key_length)) == 0
+        assert odbc.SQLBindParameter(stmt, 2, 1, -8, sql_type, 3000, 0, ctypes.c_void_p(1), 0,
+                                     ctypes.byref(at_exec)) == 0
+    if order == 'before':
+        bind()
+    assert prepare('INSERT INTO memory.default.sized VALUES (?, ?)') == 0
+    if order == 'after':
+        bind()
+    codes = [odbc.SQLExecute(stmt), param_data()]
+    data = text.encode('utf-16-le')
+    for start in range(0, len(data), 2000):
+        codes.append(put(data[start:start + 2000]))
+        if codes[-1] != 0:
+            return codes, [d[:5] for d in diagnostics()]
+    codes.append(param_data())
+    return codes, [d[:5] for d in diagnostics()]
+for sql_type in (12, -9):
+    for order in ('before', 'after'):
+        print(sql_type, order, send(sql_type, order, fits))
+    print(sql_type, 'declared', send(sql_type, 'after', too_long))
+print(sorted((k, t == fits) for k, t in rows('SELECT k, t FROM memory.default.sized')))
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "12 before ([99, 99, 0, 0, 0, 0, 0], [])", "12 after ([99, 99, 0, 0, 0, 0, 0], [])",
+                  "12 declared ([99, 99, 0, 0, 0, -1], ['22001'])", "-9 before ([99, 99, 0, 0, 0, 0, 0], [])",
+                  "-9 after ([99, 99, 0, 0, 0, 0, 0], [])", "-9 declared ([99, 99, 0, 0, 0, -1], ['22001'])",
+                  "[('-9after', True), ('-9before', True), ('12after', True), ('12before', True)]"}),
+              lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, PyodbcSendsLongTextAndBytesInPieces)
+{
+    Start();
+    // pyodbc sends a str over 1,024 characters and bytes over 2,048 as data at execution.
+    const ProcessResult python = Python(R"(
+text = ''.join(chr(0x41 + i % 26) if i % 7 else '\u00e9' for i in range(5000))
+data = bytes((i * 7) % 256 for i in range(3000))
+cursor.execute('CREATE TABLE memory.default.long_values (t varchar, b varbinary)')
+cursor.execute('INSERT INTO memory.default.long_values VALUES (?, ?)', text, data)
+print('count', cursor.rowcount)
+t, b = cursor.execute('SELECT t, b FROM memory.default.long_values').fetchone()
+print(t == text, b == data)
+print(cursor.execute('SELECT ?', text).fetchone()[0] == text)
+print(cursor.execute('SELECT ?', 'y' * 5000).fetchone()[0] == 'y' * 5000)
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("count 1\nTrue True\nTrue\nTrue\n", python.m_stdout);
+}
+
+TEST_F(TrinoParameterRulesDMTest, ACancelThatEndedANeedDataDialogueIsSpentWithIt)
+{
+    Start();
+    // SQLCancel in the dialogue, a piece that fails it (a second piece of an integer) and a last
+    // SQLParamData that fails it: each time the next execution of the prepared statement runs.
+    const std::vector<std::string> lines = Lines(R"(
+assert prepare('SELECT ?') == 0
+at_exec = ctypes.c_long(-2)
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+print('cancel', odbc.SQLExecute(stmt), odbc.SQLCancel(stmt))
+value = ctypes.create_string_buffer(b'plain')
+length = ctypes.c_long(5)
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, value, 6, ctypes.byref(length)) == 0
+print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 4, 0, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+print('failed', odbc.SQLExecute(stmt), param_data(), put(b'4'), put(b'2'), [d[:9] for d in diagnostics()])
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, value, 6, ctypes.byref(length)) == 0
+print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
+# Wide text of three bytes: the SQLParamData that ends the value fails.
+assert odbc.SQLBindParameter(stmt, 1, 1, -8, -9, 10, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+print('odd', odbc.SQLExecute(stmt), param_data(), put(b'a\0b'), param_data(), [d[:9] for d in diagnostics()])
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 10, 0, value, 6, ctypes.byref(length)) == 0
+print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
+)");
+    EXPECT_EQ((std::vector<std::string>{"cancel 99 0", "next 0 [('plain',)] []",
+                                        "failed 99 99 0 -1 ['HY019 1 [']", "next 0 [('plain',)] []",
+                                        "odd 99 99 0 -1 ['HY090 1 [']", "next 0 [('plain',)] []"}),
+              lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, AParameterArrayWithAFailingSetReportsEachSetTruly)
+{
+    Start();
+    // Five sets of 10 / CAST(? AS integer), column-wise and row-wise; 0 in set 3 fails it on the server.
+    // SQL_PARC_BATCH: one row count for each set that ran, through SQLRowCount and SQLMoreResults.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.ratios (r integer, tag varchar)') == 0
+print('row counts', info_uint(153), 'selects', info_uint(154))  # SQL_PARAM_ARRAY_ROW_COUNTS, _SELECTS
+statuses = (ctypes.c_ushort * 5)(9, 9, 9, 9, 9)
+processed = ctypes.c_ulong(99)
+assert odbc.SQLSetStmtAttr(stmt, 22, 5, 0) == 0                                  # SQL_ATTR_PARAMSET_SIZE
+assert odbc.SQLSetStmtAttr(stmt, 20, ctypes.addressof(statuses), 0) == 0        # SQL_ATTR_PARAM_STATUS_PTR
+assert odbc.SQLSetStmtAttr(stmt, 21, ctypes.addressof(processed), 0) == 0       # SQL_ATTR_PARAMS_PROCESSED_PTR
+sql = 'INSERT INTO memory.default.ratios VALUES (10 / CAST(? AS integer), ?)'
+def outcome(divisors):
+    code = run(sql)
+    records = [d[:8] for d in diagnostics()]
+    counts = []
+    while code in (0, 1):
+        count = ctypes.c_long(-9)
+        odbc.SQLRowCount(stmt, ctypes.byref(count))
+        counts.append(count.value)
+        if odbc.SQLMoreResults(stmt) != 0:
+            break
+    # The processed count is defined only when the call succeeded.
+    return [code, list(statuses)] + ([processed.value] if code in (0, 1) else []) + [records, counts]
+def column_wise(divisors, tag):
+    numbers = (ctypes.c_int * 5)(*divisors)
+    tags = ctypes.create_string_buffer(b''.join((tag + str(i)).encode().ljust(8, b'\0') for i in range(5)), 40)
+    lengths = (ctypes.c_long * 5)(*([-3] * 5))
+    assert odbc.SQLSetStmtAttr(stmt, 18, 0, 0) == 0                              # SQL_ATTR_PARAM_BIND_TYPE
+    assert odbc.SQLBindParameter(stmt, 1, 1, 4, 4, 0, 0, numbers, 0, None) == 0
+    assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 8, 0, tags, 8, lengths) == 0
+    return outcome(divisors)
+class Row(ctypes.Structure):
+    _fields_ = [('number', ctypes.c_int), ('tag', ctypes.c_char * 8), ('length', ctypes.c_long)]
+def row_wise(divisors, tag):
+    rows = (Row * 5)(*[Row(d, (tag + str(i)).encode(), -3) for i, d in enumerate(divisors)])
+    assert odbc.SQLSetStmtAttr(stmt, 18, ctypes.sizeof(Row), 0) == 0
+    assert odbc.SQLBindParameter(stmt, 1, 1, 4, 4, 0, 0, ctypes.byref(rows[0], Row.number.offset), 0, None) == 0
+    assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 8, 0, ctypes.byref(rows[0], Row.tag.offset), 8,
+                                 ctypes.byref(rows[0], Row.length.offset)) == 0
+    return outcome(divisors)
+print('column-wise', column_wise([1, 2, 0, 5, 10], 'c'))
+print('row-wise', row_wise([1, 2, 0, 5, 10], 'r'))
+print('first fails', row_wise([0, 2, 3, 5, 10], 'f'))
+assert odbc.SQLSetStmtAttr(stmt, 22, 1, 0) == 0
+print(rows('SELECT tag, r FROM memory.default.ratios ORDER BY tag'))
+)");
+    EXPECT_EQ((std::vector<std::string>{"row counts 1 selects 3",
+                                        "column-wise [1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], [1, 1]]",
+                                        "row-wise [1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], [1, 1]]",
+                                        "first fails [-1, [5, 7, 7, 7, 7], ['HY000 1 '], []]",
+                                        "[('c0', '10'), ('c1', '5'), ('r0', '10'), ('r1', '5')]"}),
+              lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, AQueryWithAnArrayOfSetsIsRefusedOrRunsItsFirstSetWithAWarning)
+{
+    Start();
+    // SELECT ? with three sets: refused before anything is sent. An EXECUTE of the application's own
+    // prepared query answers with rows, which the driver learns only from the answer: the first set runs,
+    // the others stay unused, with a warning.
+    const std::vector<std::string> lines = Lines(R"(
+statuses = (ctypes.c_ushort * 3)(9, 9, 9)
+processed = ctypes.c_ulong(99)
+numbers = (ctypes.c_int * 3)(7, 8, 9)
+assert odbc.SQLSetStmtAttr(stmt, 20, ctypes.addressof(statuses), 0) == 0
+assert odbc.SQLSetStmtAttr(stmt, 21, ctypes.addressof(processed), 0) == 0
+assert run("PREPARE q FROM SELECT ? * 10") == 0
+assert odbc.SQLSetStmtAttr(stmt, 22, 3, 0) == 0
+assert odbc.SQLBindParameter(stmt, 1, 1, 4, 4, 0, 0, numbers, 0, None) == 0
+assert prepare('SELECT ?') == 0
+print('select', odbc.SQLExecute(stmt), list(statuses), diagnostics())
+odbc.SQLFreeStmt(stmt, 0)
+print('execute', run('EXECUTE q USING ?'), list(statuses), processed.value, diagnostics(), fetched())
+)");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("select -1 [7, 7, 7] ['HYC00 -1 [Quintaris][Trino] (10163) A query cannot run with an array of "
+              "parameter sets (3 sets): it returns the rows of one set only.']",
+              lines[0]);
+    EXPECT_EQ(
+        "execute 1 [0, 7, 7] 1 ['01000 -1 [Quintaris][Trino] (10164) The statement ran with the first of "
+        "its 3 parameter sets only: the other sets were not used.'] [('70',)]",
+        lines[1]);
+    // Nothing of the refused query reached the server but its PREPARE and describes.
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(std::string::npos, requests.find("EXECUTE stmt")) << requests;
+}
+
+TEST_F(TrinoParameterRulesDMTest, TimestampParametersKeepTheirFractionAndColumnsTellTheirOwnPrecision)
+{
+    Start();
+    // SQLGetTypeInfo tells 9 fraction digits, so pyodbc sends a datetime's microseconds, and lists its rows
+    // by DATA_TYPE; SQLColumns gives every time and timestamp column the size and digits SQLDescribeCol
+    // gives it.
+    const ProcessResult python = Python(R"(
+import datetime
+type_rows = cursor.getTypeInfo().fetchall()
+info = {row.type_name: (row.column_size, row.minimum_scale, row.maximum_scale) for row in type_rows}
+print('type info', info['time'], info['timestamp'])
+# ODBC orders the rows by DATA_TYPE.
+types = [row.data_type for row in type_rows]
+print('ordered', types == sorted(types), len(types))
+cursor.execute('CREATE TABLE memory.default.moments (m timestamp(6), n timestamp(3))')
+moment = datetime.datetime(2024, 1, 31, 10, 11, 12, 123456)
+cursor.execute('INSERT INTO memory.default.moments VALUES (?, ?)', moment, moment)
+print('stored', cursor.execute('SELECT m, n FROM memory.default.moments').fetchone())
+print('select', cursor.execute('SELECT ?', moment).fetchone()[0] == moment)
+columns = {row.column_name: (row.column_size, row.decimal_digits)
+           for row in cursor.columns(catalog='memory', schema='default', table='all_types')}
+cursor.execute('SELECT * FROM memory.default.all_types')
+for name, _, _, size, _, digits, _ in cursor.description:
+    if name.startswith('c_time') and not name.endswith('_tz') and '_tz_' not in name:
+        if columns[name] != (size, digits):
+            print('differs', name, columns[name], (size, digits))
+print('timestamp(6)', columns['c_timestamp_6'], 'time(0)', columns['c_time_0'])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ(
+        "type info (18, 0, 9) (29, 0, 9)\n"
+        "ordered True 29\n"
+        "stored (datetime.datetime(2024, 1, 31, 10, 11, 12, 123456), datetime.datetime(2024, 1, 31, 10, "
+        "11, 12, 123000))\n"
+        "select True\n"
+        "timestamp(6) (26, 6) time(0) (8, 0)\n",
+        python.m_stdout);
+}
+} // namespace

@@ -87,6 +87,13 @@ class StatusFaultTest(ServerTest):
         b = self.client.request("POST", loc, '{"query":"SELECT 5","preparedStatements":{}}')
         self.assertEqual(b.status, 200)
 
+    def test_redirect_with_a_page(self):
+        self.server.add_fault(target="post", redirect="/_redirected/v1/statement", body="<html>Moved</html>")
+        a = self.client.post("SELECT 1")
+        self.assertEqual(a.status, 307)
+        self.assertEqual(a.body, b"<html>Moved</html>")
+        self.assertEqual(a.header("Content-Type"), ["text/html"])
+
     def test_unknown_fault_key_is_refused(self):
         with self.assertRaises(ValueError):
             self.server.add_fault(target="post", stauts=500)

@@ -497,7 +497,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             loc = rule["redirect"]
             if loc.startswith("/"):
                 loc = self._origin(rule.get("origin")) + loc
-            self._send(int(rule.get("status", 307)), b"", None, [("Location", loc)])
+            # a gateway's redirect may carry a page of its own
+            body = rule.get("body", "")
+            self._send(int(rule.get("status", 307)), body, rule.get("content_type", "text/html") if body else None,
+                       [("Location", loc)])
             return True
         if rule.get("malformed"):
             self._send(200, rule.get("body", '{"id":"broken","nextUri":'), "application/json")

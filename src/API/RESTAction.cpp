@@ -590,8 +590,7 @@ bool RESTAction::ParseOrigin(const std::string& in_url, Origin& out_origin)
     if (std::string::npos == schemeEnd)
         return false;
     out_origin.m_scheme = in_url.substr(0, schemeEnd);
-    for (char& c : out_origin.m_scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Support::ToLower(out_origin.m_scheme);
     if ("http" != out_origin.m_scheme && "https" != out_origin.m_scheme)
         return false;
     const std::size_t authorityStart = schemeEnd + 3;
@@ -611,8 +610,7 @@ bool RESTAction::ParseOrigin(const std::string& in_url, Origin& out_origin)
         out_origin.m_port = std::stol(port);
         authority.resize(colon);
     }
-    for (char& c : authority)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Support::ToLower(authority);
     out_origin.m_host = authority;
     return !authority.empty();
 }

@@ -64,6 +64,7 @@ class ZeduzoDOV : public IPRPageSource
     // Runs the statement through its pages up to one that the options let through with a failure (a status,
     // an unreadable body, an "error"), or to the last; that page is left in out_page.
     void RunToEnd(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
+
     // Never throw: failures are logged.
     void Cancel(const std::string& in_queryId);
     void ClearPendingQuery(const std::string& in_nextUri);

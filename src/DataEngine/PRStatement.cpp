@@ -14,6 +14,7 @@
 #include "DataEngine/PRQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 #include <cctype>
@@ -292,15 +293,8 @@ std::string PRDataEngine::RewriteShowSchemas(const std::string& in_text)
         if (index > start)
             words.push_back(in_text.substr(start, index - start));
     }
-    auto isWord = [](const std::string& in_word, const char* in_expected)
-    {
-        std::string upper;
-        for (char c : in_word)
-            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        return upper == in_expected;
-    };
-    if ((4 != words.size()) || !isWord(words[0], "SHOW") || !isWord(words[1], "SCHEMAS") ||
-        !isWord(words[2], "FROM"))
+    if ((4 != words.size()) || !Support::EqualsIgnoreCase(words[0], "SHOW") ||
+        !Support::EqualsIgnoreCase(words[1], "SCHEMAS") || !Support::EqualsIgnoreCase(words[2], "FROM"))
         return in_text;
     const std::string& name = words[3];
     if ((std::string::npos != name.find_first_of("\"'`.;")) || name.empty())

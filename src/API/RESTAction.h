@@ -3,24 +3,30 @@
 // its connection's share (DNS, TLS sessions, connections, cookies). It puts the connection's settings on the
 // handle (user agent, proxy, TLS, authentication, cookies, tracing), sends one request, collects the answer
 // body and the session headers of the answer, follows redirects itself when they are allowed, and raises the
-// driver's errors for transport failures, refused authentication and unexpected statuses. An OIDC connection
-// whose request is refused signs in through the browser (the challenge's sign-in page opened, the token
-// server polled on a handle of its own) and sends the request once more with the new token.
+// driver's errors for transport failures, refused authentication, unexpected statuses and a request's
+// deadline. An OIDC connection whose request is refused signs in through the browser (RESTActionSignIn.cpp:
+// the challenge's sign-in page opened, the token server polled on a handle of its own) and sends the request
+// once more with the new token.
+//
+// The trace of a transfer (LogLevel 6) never shows a credential: the Authorization line and the challenge of
+// the main handle are masked, and so is the token address the sign-in handle asks (whoever holds it can
+// collect the token).
 //
 // Every transport hands libcurl its own copy of the connection's TLS settings, because the TLS callbacks
 // record each handshake's findings in it and statements of one connection handshake in parallel.
 
+#include "API/PRDeadline.h"
 #include "DriverSupport/Core/DSSSLSettings.h"
 #include "DriverSupport/ThirdParty/DSCURLUtils.h"
 
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,6 +107,8 @@ struct RESTRequest
     std::int32_t m_status = 200;
     // Set by another thread to end the transfer; may be null.
     const std::atomic<bool>* m_cancel = nullptr;
+    // Where the request, with its redirects and a sign-in, must have its answer.
+    PRDeadline m_deadline;
 };
 
 class RESTAction
@@ -159,24 +167,48 @@ class RESTAction
         long m_port = 0;
     };
 
+    // A handle of its own for one use (a redirect to another origin, a sign-in's token poll).
+    struct EasyHandle
+    {
+        CURL* m_handle = curl_easy_init();
+        EasyHandle() = default;
+        EasyHandle(const EasyHandle&) = delete;
+        EasyHandle& operator=(const EasyHandle&) = delete;
+        ~EasyHandle();
+    };
+
     // A refusal (401, 403) of an OIDC connection starts one browser sign-in when in_mayStartSignIn is on and
     // sends the request again; refused again, it fails with "PRAuthError".
     std::int32_t DoAction(RESTMethod in_method, RESTRequest& io_request, bool in_failOn404,
                           bool in_mayStartSignIn = true);
-    // The browser sign-in: the challenge's addresses, the browser, the token poll; the token goes into the
-    // settings.
-    void SignIn(const std::string& in_challenge);
+    // The browser sign-in: the challenge's addresses, the browser, the token poll, bounded by the request's
+    // deadline; the token goes into the settings.
+    void SignIn(const std::string& in_challenge, const PRDeadline& in_deadline);
     std::shared_ptr<const Support::OpenerExit> LaunchBrowser(const std::string& in_signInUrl,
                                                              std::string& out_opener);
     void InitOauthCurlHandle(CURL* in_handle, const std::string& in_tokenUrl, std::string& io_pollBody,
                              DriverSupport::DSSSLSettings& in_sslSettings);
+    // Polls until a token, an error, no answer, or the end of the sign-in's time (given up with a warning);
+    // the request's deadline passing first throws its timeout.
     void GetAllAccessToken(CURL* in_handle, const std::string& in_tokenUrl, std::string& io_pollBody,
                            DriverSupport::DSSSLSettings& in_sslSettings,
-                           std::chrono::steady_clock::time_point in_deadline,
+                           std::chrono::steady_clock::time_point in_signInEnd, const PRDeadline& in_deadline,
                            const Support::OpenerExit& in_opener, const std::string& in_openerName);
-    // One transfer on the handle, to in_url; with in_withCredentials false no credential travels.
+
+    // One transfer on the handle, to in_url; with in_withCredentials false no credential travels. Each
+    // transfer starts with an empty answer body.
     std::int32_t Transfer(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
                           const std::string& in_url, bool in_withCredentials);
+    // The steps of a transfer: the header lines, the options of the request and its method, the transfer
+    // itself with its failures, and the authentication the answer offered.
+    struct HeaderList;
+    struct BodyRecord;
+    void BuildHeaderList(const RESTRequest& in_request, const std::string& in_url, bool in_withCredentials,
+                         HeaderList& out_headers);
+    void SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
+                           const std::string& in_url, BodyRecord& io_record);
+    void Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url);
+    void NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request);
     void Reset(CURL* in_handle, bool in_withCredentials);
     void SetProxyOptions(CURL* in_handle);
     // The TLS options on a handle, with the TLS settings record its callbacks write into: the transport's own
@@ -195,6 +227,8 @@ class RESTAction
     Support::ILogger* m_logger;
     std::set<std::string> m_sensitiveHeaders;
     DriverSupport::DSCURLDebugData m_debugData;
+    // The sign-in handle's trace: its request target masked as well.
+    DriverSupport::DSCURLDebugData m_signInDebugData;
     // This transport's copy of the TLS settings, refreshed from the connection's before each request.
     DriverSupport::DSSSLSettings m_sslSettings;
     // The share made when the connection gave none.

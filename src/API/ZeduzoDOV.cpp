@@ -3,10 +3,12 @@
 #include "API/PRJsonValue.h"
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 
 #include <cctype>
 #include <chrono>
@@ -26,27 +28,6 @@ constexpr char ACCEPT[] = "application/json, text/html";
 constexpr char DEFAULT_SOURCE[] = "quintaris-odbc";
 constexpr std::uint64_t RETRY_SECONDS = 60;
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
-
-bool StartsWithNoCase(const std::string& in_text, std::string_view in_prefix)
-{
-    if (in_text.size() < in_prefix.size())
-        return false;
-    for (std::size_t i = 0; i < in_prefix.size(); ++i)
-    {
-        if (std::toupper(static_cast<unsigned char>(in_text[i])) !=
-            std::toupper(static_cast<unsigned char>(in_prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string Trim(const std::string& in_text)
-{
-    const std::size_t first = in_text.find_first_not_of(" \t\r\n");
-    if (std::string::npos == first)
-        return std::string();
-    return in_text.substr(first, in_text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // application/x-www-form-urlencoded, as the server decodes extra credentials and role names.
 std::string FormEncode(const std::string& in_text)
@@ -98,7 +79,7 @@ ZeduzoDOV::~ZeduzoDOV() = default;
 
 std::string ZeduzoDOV::BuildUrl(const std::string& in_url) const
 {
-    if (StartsWithNoCase(in_url, "http"))
+    if (Support::StartsWithIgnoreCase(in_url, "http"))
         return in_url;
     return (m_settings->m_sslSettings.m_ssl ? "https://" : "http://") + in_url;
 }
@@ -110,8 +91,13 @@ std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::strin
         return std::nullopt;
     const std::string text = in_text.substr(start);
     std::string upper = text;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Support::ToUpper(upper);
+    const auto trimmed = [](std::string in_piece)
+    {
+        Support::TrimLeft(in_piece);
+        Support::TrimRight(in_piece);
+        return in_piece;
+    };
     if (0 == upper.rfind("DEALLOCATE", 0) || 0 == upper.rfind("DESCRIBE INPUT", 0) ||
         0 == upper.rfind("DESCRIBE OUTPUT", 0))
     {
@@ -123,7 +109,7 @@ std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::strin
     if (0 == upper.rfind("EXECUTE", 0))
     {
         // EXECUTE IMMEDIATE carries its statement as a literal.
-        const std::string rest = Trim(upper.substr(7));
+        const std::string rest = trimmed(upper.substr(7));
         if (0 == rest.rfind("IMMEDIATE", 0) &&
             (rest.size() == 9 || !std::isalnum(static_cast<unsigned char>(rest[9]))))
             return std::nullopt;
@@ -131,8 +117,8 @@ std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::strin
         if (text.size() < 8)
             return std::string();
         if (std::string::npos != using_ && using_ >= 8)
-            return Trim(text.substr(8, using_ - 8));
-        return Trim(text.substr(8));
+            return trimmed(text.substr(8, using_ - 8));
+        return trimmed(text.substr(8));
     }
     return std::nullopt;
 }
@@ -161,10 +147,9 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
             {
                 throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
                                      velmo_wstring(u"PreparedStatementNotFoundError"),
-                                     std::vector<velmo_wstring>{velmo_wstring::FromUTF8(name->c_str())});
+                                     std::vector<velmo_wstring>{PRUtils::ToWide(*name)});
             }
-            registered =
-                m_connection->GetPreparedStatement(velmo_wstring::FromUTF8(name->c_str())).GetAsUTF8();
+            registered = m_connection->GetPreparedStatement(PRUtils::ToWide(*name)).GetAsUTF8();
             if (!isInBody)
                 out_request.m_headers.push_back("X-Trino-Prepared-Statement: " + *name + "=" + registered);
         }
@@ -247,13 +232,13 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
 
 std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
 {
+    if (nullptr != m_connection)
+        io_request.m_deadline = io_request.m_deadline.Sooner(m_connection->GetRequestDeadline());
     io_request.m_status = 503;
     const std::uint64_t start = DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(m_logger);
     std::int32_t status = 503;
     while (true)
     {
-        if (io_request.m_responseBody)
-            io_request.m_responseBody->clear();
         switch (in_operation)
         {
         case Operation::GET:
@@ -272,14 +257,17 @@ std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
         if (io_request.m_cancel && io_request.m_cancel->load())
             break;
         std::this_thread::sleep_for(RETRY_PAUSE);
+        if (io_request.m_deadline.HasPassed())
+            io_request.m_deadline.Throw();
         if (DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(m_logger) > start + RETRY_SECONDS)
             break;
     }
     return status;
 }
 
-std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,
-                                const std::atomic<bool>* in_cancel)
+std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& out_answer,
+                                      RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
+                                      const PRDeadline& in_deadline)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
     out_answer.clear();
@@ -287,7 +275,9 @@ std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_ans
     try
     {
         CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
+        request.m_deadline = in_deadline;
         const std::int32_t status = Send(Operation::POST, request);
+        out_headers = request.m_responseHeaders;
         if (!m_isAuditLineWritten)
         {
             PRUtils::LogConnectResult(true, m_logger, *m_settings, m_transport->GetLocalIPAddress(), "");
@@ -297,8 +287,80 @@ std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_ans
     }
     catch (const ErrorException& error)
     {
+        if (PRErrors::IsTimeout(error))
+            throw;
         LogErrorAndThrow(error, out_answer, request.m_status);
     }
+}
+
+std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,
+                                const std::atomic<bool>* in_cancel)
+{
+    RESTResponseHeaders headers;
+    return PostStatement(in_text, out_answer, headers, in_cancel, PRDeadline());
+}
+
+template <class Transfer>
+void ZeduzoDOV::TransferPage(const PRPageOptions& in_options, Transfer&& in_transfer)
+{
+    if (in_options.IsCanceled())
+        throw PRErrors::Canceled();
+    try
+    {
+        in_transfer();
+    }
+    catch (const ErrorException&)
+    {
+        // A cancel ends the transfer, which then fails in its own words.
+        if (in_options.IsCanceled())
+            throw PRErrors::Canceled();
+        throw;
+    }
+}
+
+PRPageOptions ZeduzoDOV::MakePageOptions() const
+{
+    PRPageOptions options;
+    options.m_settings = m_settings;
+    options.m_logger = m_logger;
+    return options;
+}
+
+void ZeduzoDOV::PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options)
+{
+    TransferPage(in_options,
+                 [&]
+                 {
+                     out_page.m_status = PostStatement(in_text, out_page.m_body, out_page.m_headers,
+                                                       in_options.m_cancel, in_options.m_deadline);
+                 });
+}
+
+void ZeduzoDOV::SubmitPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options)
+{
+    PostPage(in_text, out_page, in_options);
+    ReadPage(out_page, in_options);
+}
+
+void ZeduzoDOV::GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options)
+{
+    TransferPage(in_options,
+                 [&]
+                 {
+                     RESTRequest request;
+                     CreateRequest(request, in_uri, in_options.m_cancel, &io_page.m_body, nullptr);
+                     request.m_deadline = in_options.m_deadline;
+                     io_page.m_status = Send(Operation::GET, request);
+                     io_page.m_headers = request.m_responseHeaders;
+                 });
+}
+
+void ZeduzoDOV::RunToEnd(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options)
+{
+    SubmitPage(in_text, out_page, in_options);
+    FollowPages(*this, out_page, in_options,
+                [](const PRPage& in_page)
+                { return (200 != in_page.m_status) || !in_page.m_isJson || in_page.HasError(); });
 }
 
 std::int32_t ZeduzoDOV::GetNext(const std::string& in_url, std::string& out_answer,
@@ -438,38 +500,25 @@ bool ZeduzoDOV::RetrieveServerInfo()
 bool ZeduzoDOV::ExecuteAndWait(const std::string& in_text, std::string& out_errorText)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ExecuteAndWait");
-    std::string answer;
-    RESTRequest request;
-    CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", nullptr, &answer, &in_text);
-    std::int32_t status = Send(Operation::POST, request);
-    while (true)
+    PRPageOptions options = MakePageOptions();
+    options.m_isStatusKept = true;
+    options.m_isServerErrorKept = true;
+    PRPage page;
+    RunToEnd(in_text, page, options);
+    if (200 != page.m_status)
     {
-        if (200 != status)
-        {
-            out_errorText = "HTTP status " + std::to_string(status);
-            return false;
-        }
-        PRJsonDocument document;
-        if (!document.Parse(answer))
-        {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                                 std::vector<velmo_wstring>{velmo_wstring(u"stats")});
-        }
-        const std::optional<std::string> state =
-            document.GetRoot().Member("stats").Member("state").GetString();
-        if ((state && "FAILED" == *state) || document.GetRoot().Member("error").IsObject())
-        {
-            out_errorText = "FAILED";
-            FormatQueryError(answer, out_errorText);
-            return false;
-        }
-        const std::optional<std::string> nextUri = document.GetRoot().Member("nextUri").GetString();
-        if (!nextUri)
-            return true;
-        const std::string url = *nextUri;
-        CreateRequest(request, url, nullptr, &answer, nullptr);
-        status = Send(Operation::GET, request);
+        out_errorText = "HTTP status " + std::to_string(page.m_status);
+        return false;
     }
+    const std::optional<std::string> state =
+        page.m_document.GetRoot().Member("stats").Member("state").GetString();
+    if (page.HasError() || (state && ("FAILED" == *state)))
+    {
+        out_errorText = "FAILED";
+        FormatQueryError(page.m_body, out_errorText);
+        return false;
+    }
+    return true;
 }
 
 void ZeduzoDOV::FormatQueryError(const std::string& in_answer, std::string& out_text)
@@ -492,7 +541,7 @@ void ZeduzoDOV::LogErrorAndThrow(const ErrorException& in_error, const std::stri
 {
     std::string message;
     bool isFound = false;
-    if (StartsWithNoCase(m_transport->GetContentType(), "text/html"))
+    if (Support::StartsWithIgnoreCase(m_transport->GetContentType(), "text/html"))
         isFound = PRUtils::LogHTMLErrorResp(in_answer, message, m_logger, *m_settings,
                                             m_transport->GetLocalIPAddress());
     if (!isFound)
@@ -502,7 +551,7 @@ void ZeduzoDOV::LogErrorAndThrow(const ErrorException& in_error, const std::stri
     {
         throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR,
                              velmo_wstring(u"PRAuthErrorWithDetail"),
-                             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str())});
+                             std::vector<velmo_wstring>{PRUtils::ToWide(message)});
     }
     throw in_error;
 }

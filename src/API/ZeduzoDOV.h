@@ -2,12 +2,14 @@
 // The driver's client of the Trino REST protocol. The connection makes one for its own requests and every
 // statement its own, so statements never share a libcurl handle. It builds each request from the
 // connection's settings and session state (one snapshot per request), resends it while the server answers
-// 502, 503 or 504, and offers the protocol's operations: submit a statement, fetch a page, cancel a query,
-// abandon a query's pages, read the server's information, run a statement to its end.
+// 502, 503 or 504, bounds it by its deadline and the connection's timeouts, and offers the protocol's
+// operations: submit a statement, fetch a page, cancel a query, abandon a query's pages, read the server's
+// information, run a statement to its end. Its page operations are the page step of PRPage.h.
 //
 // The statement body is the raw SQL text, as a stock server reads it; only when the server takes prepared
 // statements in the body and the text names one is the body the JSON object {"query","preparedStatements"}.
 
+#include "API/PRPage.h"
 #include "API/RESTAction.h"
 
 #include <atomic>
@@ -28,14 +30,14 @@ namespace Velmo::Ravori
 class PRConnection;
 struct PRConnectionSettings;
 
-class ZeduzoDOV
+class ZeduzoDOV : public IPRPageSource
 {
   public:
     // All three are borrowed; the connection may be null (no prepared statements, no session properties).
     // The share is the connection's (may be null).
     ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings, PRConnection* in_connection,
               CURLSH* in_share = nullptr);
-    ~ZeduzoDOV();
+    ~ZeduzoDOV() override;
 
     // A request to the URL (a path is put after the scheme and base), with the statement text's body and
     // headers when text is given.
@@ -49,6 +51,20 @@ class ZeduzoDOV
     // GETs a page. Returns the status.
     std::int32_t GetNext(const std::string& in_url, std::string& out_answer,
                          const std::atomic<bool>* in_cancel);
+
+    // ---- The page step (PRPage.h)
+    // Options that carry this client's settings and logger.
+    PRPageOptions MakePageOptions() const;
+    // The POST of the statement, not read: the status, body and headers of the answer.
+    void PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
+    // The POST of the statement, read into the page.
+    void SubmitPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
+    // The GET of a nextUri, not read: the status, body and headers of the answer.
+    void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override;
+    // Runs the statement through its pages up to one that the options let through with a failure (a status,
+    // an unreadable body, an "error"), or to the last; that page is left in out_page.
+    void RunToEnd(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
+
     // Never throw: failures are logged.
     void Cancel(const std::string& in_queryId);
     void ClearPendingQuery(const std::string& in_nextUri);
@@ -66,7 +82,7 @@ class ZeduzoDOV
     // The name of the prepared statement the text uses, if any ("EXECUTE IMMEDIATE" names none).
     static std::optional<std::string> FindPreparedStatementName(const std::string& in_text);
 
-    // The headers of the last answer.
+    // The headers of the last answer; a page step gives each page its own.
     const RESTResponseHeaders& GetResponseHeaders() const noexcept { return m_responseHeaders; }
 
     RESTAction& GetTransport() noexcept { return *m_transport; }
@@ -78,8 +94,16 @@ class ZeduzoDOV
         POST,
         DELETE
     };
-    // The retry rule around one request; transport errors end it at once.
+    // The retry rule around one request, within the request's deadline and the connection's limit for one
+    // request; transport errors end it at once.
     std::int32_t Send(Operation in_operation, RESTRequest& io_request);
+    // A page's transfer: a cancel before it, or one that ended it, throws "OperationCanceledError".
+    template <class Transfer>
+    static void TransferPage(const PRPageOptions& in_options, Transfer&& in_transfer);
+    // The POST of a statement: the audit line once, a failure through LogErrorAndThrow.
+    std::int32_t PostStatement(const std::string& in_text, std::string& out_answer,
+                               RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
+                               const PRDeadline& in_deadline);
     [[noreturn]] void LogErrorAndThrow(const Support::ErrorException& in_error, const std::string& in_answer,
                                        std::int32_t in_status);
     std::string BuildUrl(const std::string& in_url) const;

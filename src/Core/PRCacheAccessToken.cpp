@@ -100,9 +100,9 @@ std::string PRCacheAccessToken::GetCacheFilePath(const PRConnectionSettings& in_
     }
     if (folder.empty() || !MakePrivateFolder(folder))
     {
-        throw Support::ErrorException(
-            Support::DIAG_GENERAL_ERROR, PR_ERROR, Support::velmo_wstring(u"PRTokenCacheFolderError"),
-            std::vector<Support::velmo_wstring>{Support::velmo_wstring::FromUTF8(folder.c_str())});
+        throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                                      Support::velmo_wstring(u"PRTokenCacheFolderError"),
+                                      std::vector<Support::velmo_wstring>{PRUtils::ToWide(folder)});
     }
     const std::size_t separator = in_settings.m_hostAndPort.rfind(':');
     const std::string port =
@@ -116,8 +116,8 @@ PRCacheAccessToken::PRCacheAccessToken(Support::ILogger* in_logger, const PRConn
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "PRCacheAccessToken");
     std::lock_guard<std::mutex> lock(PRConstants::GetTokenFileCacheLock());
     const std::string path = GetCacheFilePath(in_settings, m_logger);
-    m_fileCache = std::make_unique<DriverSupport::DSStringFileCache>(
-        Support::velmo_wstring::FromUTF8(path.c_str()), m_logger, true, true, false, FILE_LOCK_ATTEMPTS, ',');
+    m_fileCache = std::make_unique<DriverSupport::DSStringFileCache>(PRUtils::ToWide(path), m_logger, true,
+                                                                     true, false, FILE_LOCK_ATTEMPTS, ',');
     m_cache = std::make_unique<DriverSupport::DSEncryptedStringCache>(
         PRConstants::GetEncryptionOptions(), *m_fileCache, m_logger, true, true, false);
 }

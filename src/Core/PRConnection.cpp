@@ -47,11 +47,6 @@ constexpr char LOG_CLASS[] = "PRConnection";
 // Ten years: a token given in the settings is cached until the server refuses it.
 constexpr std::uint64_t TOKEN_CACHE_SECONDS = 315569260;
 
-velmo_wstring U(const std::string& in_text)
-{
-    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
-}
-
 ErrorException RegistryError(const char16_t* in_key, const velmo_wstring& in_name)
 {
     return ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(in_key),
@@ -165,6 +160,13 @@ void PRConnection::CreateShare()
 void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
 {
     TRACE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "SetProperty", "Key: %d", static_cast<int>(in_key));
+    if ((DSI::DSI_CONN_CONNECTION_TIMEOUT == in_key) && !in_value.IsNull())
+    {
+        const std::uint32_t seconds = in_value->GetUInt32Value();
+        DSCommonConnection::SetProperty(in_key, std::move(in_value));
+        m_connectionTimeout.store(seconds);
+        return;
+    }
     if ((DSI::DSI_CONN_CURRENT_CATALOG != in_key) || in_value.IsNull())
     {
         DSCommonConnection::SetProperty(in_key, std::move(in_value));
@@ -187,6 +189,16 @@ void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_va
     }
 }
 
+PRDeadline PRConnection::GetRequestDeadline() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_loginLock);
+        if (m_isConnecting)
+            return m_loginDeadline;
+    }
+    return PRDeadline::After(m_connectionTimeout.load(), Support::DIAG_CONN_TIMEOUT_EXPIRED);
+}
+
 void PRConnection::Disconnect()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");
@@ -196,7 +208,8 @@ void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& o
 {
     try
     {
-        out_nativeSqlText = PRNativeSql::ToNativeSqlText(in_sqlText, U(m_settings.m_callingAppName));
+        out_nativeSqlText =
+            PRNativeSql::ToNativeSqlText(in_sqlText, PRUtils::ToWide(m_settings.m_callingAppName));
     }
     catch (const ErrorException& error)
     {
@@ -252,8 +265,8 @@ void PRConnection::SetConnectionPropertyValues()
 void PRConnection::SetDBMSProperties()
 {
     SetWStringProperty(DSI::DSI_CONN_DBMS_NAME, velmo_wstring(u"RAVORI"));
-    SetWStringProperty(DSI::DSI_CONN_CURRENT_CATALOG, U(m_settings.m_catalog));
-    SetWStringProperty(DSI::DSI_CONN_USER_NAME, U(m_settings.m_userCredentials.m_uid));
+    SetWStringProperty(DSI::DSI_CONN_CURRENT_CATALOG, PRUtils::ToWide(m_settings.m_catalog));
+    SetWStringProperty(DSI::DSI_CONN_USER_NAME, PRUtils::ToWide(m_settings.m_userCredentials.m_uid));
 }
 
 void PRConnection::PostConnectionWarning(const char16_t* in_key)
@@ -274,6 +287,23 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     DSI::DSIConnSettingRequestMap& kept = this->DSIConnection::m_settings;
     if (&in_settings != &kept)
         kept = in_settings;
+
+    // Every request of the connect, its statements' included, ends with the login timeout.
+    {
+        std::lock_guard<std::mutex> lock(m_loginLock);
+        m_loginDeadline = PRDeadline::After(GetProperty(DSI::DSI_CONN_LOGIN_TIMEOUT)->GetUInt32Value(),
+                                            Support::DIAG_TIMEOUT_EXPIRED);
+        m_isConnecting = true;
+    }
+    struct EndOfLogin
+    {
+        PRConnection& m_connection;
+        ~EndOfLogin()
+        {
+            std::lock_guard<std::mutex> lock(m_connection.m_loginLock);
+            m_connection.m_isConnecting = false;
+        }
+    } endOfLogin{*this};
 
     // Every connect starts from a fresh record; the credentials stay the connection's.
     {
@@ -356,7 +386,7 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
             m_settings.m_dbmsVersion += "-" + m_settings.m_serverVersionSuffix;
     }
     if (!m_settings.m_dbmsVersion.empty())
-        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, U(m_settings.m_dbmsVersion));
+        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, PRUtils::ToWide(m_settings.m_dbmsVersion));
 
     PRServerCapabilities& capabilities = m_settings.m_serverCapabilities;
     capabilities.SetCharSupported(options.m_isCharSupported.value_or(capabilities.IsCharSupported()));
@@ -457,7 +487,7 @@ void PRConnection::RunConnectionTest()
         if (!client.ExecuteAndWait("SELECT version()", errorText))
         {
             throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRConnectionError"),
-                                 std::vector<velmo_wstring>{U(errorText)});
+                                 std::vector<velmo_wstring>{PRUtils::ToWide(errorText)});
         }
         client.RetrieveServerInfo();
         if (m_settings.m_useGSSAPI)
@@ -581,7 +611,7 @@ void PRConnection::HandleDoReset()
     SetDBMSProperties();
     // The DSI defaults replaced what the connect published beside these: publish it again.
     if (!m_settings.m_dbmsVersion.empty())
-        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, U(m_settings.m_dbmsVersion));
+        SetWStringProperty(DSI::DSI_CONN_DBMS_VER, PRUtils::ToWide(m_settings.m_dbmsVersion));
     if (m_settings.m_ignoreSQLAttrAutoCommit)
         SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 1);
     if (!m_settings.m_autoIPD)
@@ -868,42 +898,28 @@ void PRConnection::ExecuteDirect(const std::string& in_text)
     Support::ILogger* log = GetLog();
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ExecuteDirect");
     ZeduzoDOV client(log, &m_settings, this, m_share.get());
-    std::string answer;
-    std::int32_t status = client.Execute(in_text, answer, nullptr);
+    PRPageOptions options = client.MakePageOptions();
+    options.m_warnings = GetWarningListener();
     bool isStarted = false;
     bool isEnded = false;
     std::string updateType;
-    while (true)
-    {
-        if (200 != status)
-        {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                                 std::vector<velmo_wstring>{U(std::to_string(status)), U(in_text)});
-        }
-        const RESTResponseHeaders& headers = client.GetResponseHeaders();
-        if (!headers.m_startedTransactionId.empty())
-        {
-            std::lock_guard<std::mutex> lock(m_settingsLock);
-            m_settings.m_transactionId = headers.m_startedTransactionId;
-            isStarted = true;
-        }
-        if (headers.m_clearTransactionId)
-            isEnded = true;
-        PRJsonDocument document;
-        if (PRUtils::ParseServerResponse(answer, document, m_settings, log, GetWarningListener()))
-        {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                                 std::vector<velmo_wstring>{U(in_text)});
-        }
-        if (document.GetRoot().Member("error").IsObject())
-            PRUtils::ThrowServerError(document, log, m_settings.m_truncateErrorMessage);
-        if (const std::optional<std::string> type = document.GetRoot().Member("updateType").GetString())
-            updateType = *type;
-        const std::optional<std::string> nextUri = document.GetRoot().Member("nextUri").GetString();
-        if (!nextUri)
-            break;
-        status = client.GetNext(*nextUri, answer, nullptr);
-    }
+    PRPage page;
+    client.SubmitPage(in_text, page, options);
+    FollowPages(client, page, options,
+                [&](const PRPage& in_page)
+                {
+                    if (!in_page.m_headers.m_startedTransactionId.empty())
+                    {
+                        std::lock_guard<std::mutex> lock(m_settingsLock);
+                        m_settings.m_transactionId = in_page.m_headers.m_startedTransactionId;
+                        isStarted = true;
+                    }
+                    isEnded = isEnded || in_page.m_headers.m_clearTransactionId;
+                    if (const std::optional<std::string> type =
+                            in_page.m_document.GetRoot().Member("updateType").GetString())
+                        updateType = *type;
+                    return false;
+                });
     if (isStarted)
         NotifyBeginTransaction();
     if (isEnded)

@@ -8,11 +8,13 @@
 // capabilities, the settings fields that requests read, and kinit. None is held while another is taken, and
 // none while the ODBC layer's transaction listener or SetProperty is called.
 
+#include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"
 #include "DriverSupport/Core/DSCommonConnection.h"
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +37,7 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void Disconnect() override;
     // The current catalog also becomes the catalog the requests send, once the DSI layer accepted and stored
     // it (a new one clears the schema, an empty one changes neither); a catalog with CR, LF or NUL, which
-    // would end its header line, is refused.
+    // would end its header line, is refused. The connection timeout is kept for the requests of every thread.
     void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
     // The ODBC escapes and TOP clause of a SELECT in Trino form; a text that can't be rewritten is logged and
@@ -104,6 +106,11 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
     CURLSH* GetShare() noexcept { return m_share.get(); }
 
+    // Where a request that starts now must have its answer: during the connect, the end of the login timeout
+    // (SQL_ATTR_LOGIN_TIMEOUT, HYT00); afterwards the connection timeout (SQL_ATTR_CONNECTION_TIMEOUT, HYT01)
+    // from now. Without them, never.
+    PRDeadline GetRequestDeadline() const;
+
   protected:
     // The prompt itself: shows the main set-up dialog over the request's settings, as a modal child of the
     // parent window, and writes what the user confirmed back through the request's SetSetting and
@@ -160,5 +167,11 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // Declared before the share, which its lock callbacks use.
     std::unique_ptr<ShareLocks> m_shareLocks;
     std::unique_ptr<CURLSH, ShareDeleter> m_share;
+    // Seconds; 0 for none.
+    std::atomic<std::uint32_t> m_connectionTimeout{0};
+    // The end of the login while a connect runs; read by the requests of the connect's statements too.
+    mutable std::mutex m_loginLock;
+    PRDeadline m_loginDeadline;
+    bool m_isConnecting = false;
 };
 } // namespace Velmo::Ravori

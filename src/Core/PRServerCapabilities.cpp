@@ -1,6 +1,7 @@
 #include "Core/PRServerCapabilities.h"
 
 #include "API/PRJsonValue.h"
+#include "API/ZeduzoDOV.h"
 #include "Core/PRConnection.h"
 #include "Core/PRUtils.h"
 #include "DataEngine/PRQueryExecutor.h"
@@ -84,11 +85,15 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
         return;
     const std::string name = TEST_STATEMENT_NAME;
     const std::string statement = "SELECT 1";
-    PRJsonDocument document;
+    PRPageOptions options = io_client.MakePageOptions();
+    options.m_isUnreadKept = true;
+    options.m_isServerErrorKept = true;
+    PRPage page;
+    const PRJsonDocument& document = page.m_document;
     std::string message;
     std::string code;
-    if (!RunStatementToEnd(io_client, "PREPARE " + name + " FROM " + statement, io_settings, in_log,
-                           document))
+    io_client.RunToEnd("PREPARE " + name + " FROM " + statement, page, options);
+    if (!page.m_isJson)
     {
         m_isPrepareSupported = false;
         m_isDescribeInputOutputSupported = false;
@@ -96,7 +101,7 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
                  "Error parsing server response for prepare test query. Error code: %d",
                  static_cast<int>(document.GetParseErrorCode()));
     }
-    else if (document.GetRoot().Member("error").IsPresent())
+    else if (page.HasError())
     {
         m_isPrepareSupported = false;
         m_isDescribeInputOutputSupported = false;
@@ -111,17 +116,18 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
     {
         m_isPrepareSupported = true;
         // The registry holds the statement itself, which the DESCRIBE OUTPUT sends along.
-        const Support::velmo_wstring wideName = Support::velmo_wstring::FromUTF8(name.c_str());
-        io_connection.AddPreparedStatement(wideName, Support::velmo_wstring::FromUTF8(statement.c_str()));
+        const Support::velmo_wstring wideName = PRUtils::ToWide(name);
+        io_connection.AddPreparedStatement(wideName, PRUtils::ToWide(statement));
         PRPreparedStmtAutoDeallocate deallocate(name, io_client, in_log, io_connection, io_settings);
-        if (!RunStatementToEnd(io_client, "DESCRIBE OUTPUT " + name, io_settings, in_log, document))
+        io_client.RunToEnd("DESCRIBE OUTPUT " + name, page, options);
+        if (!page.m_isJson)
         {
             m_isDescribeInputOutputSupported = false;
             INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport",
                      "Error parsing server response for DESCRIBE OUTPUT test query. Error code: %d",
                      static_cast<int>(document.GetParseErrorCode()));
         }
-        else if (document.GetRoot().Member("error").IsPresent())
+        else if (page.HasError())
         {
             m_isDescribeInputOutputSupported = false;
             ReadProbeError(document, in_log, message, code);

@@ -353,6 +353,14 @@ void PRUtils::SkipToLetter(std::string_view in_text, std::size_t& io_position) n
     while ((io_position < in_text.size()) && !IsAsciiLetter(in_text[io_position]))
         ++io_position;
 }
+
+Support::velmo_wstring PRUtils::ToWide(std::string_view in_utf8)
+{
+    // An empty view may have no data: the text is empty, not null.
+    return Support::velmo_wstring::FromUTF8(in_utf8.empty() ? "" : in_utf8.data(),
+                                            static_cast<std::int32_t>(in_utf8.size()));
+}
+
 std::string PRUtils::GetErrorMessageText(const Support::ErrorException& in_error)
 {
     DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();

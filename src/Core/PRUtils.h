@@ -38,6 +38,9 @@ class PRUtils
                                    std::uint32_t& out_minor, ServerEdition& io_edition,
                                    std::string& out_suffix, Support::ILogger* in_logger);
 
+    // UTF-8 text as a wide string, its whole length (a NUL byte included).
+    static Support::velmo_wstring ToWide(std::string_view in_utf8);
+
     // The "en-US" text of the exception, for the catch blocks that log and go on; the key and its parameters
     // when no driver is installed.
     static std::string GetErrorMessageText(const Support::ErrorException& in_error);

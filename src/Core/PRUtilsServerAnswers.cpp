@@ -4,9 +4,11 @@
 
 #include "API/PRJsonValue.h"
 #include "Core/PRConnectionSettings.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 
@@ -30,31 +32,7 @@ constexpr char PERMISSION_DENIED[] = "PERMISSION_DENIED";
 
 ErrorException JsonMemberError(const char* in_name)
 {
-    return ErrorException(
-        Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-        std::vector<velmo_wstring>{velmo_wstring::FromUTF8(in_name) + velmo_wstring(u" member not found.")});
-}
-
-std::string Trim(std::string_view in_text)
-{
-    const std::size_t first = in_text.find_first_not_of(BLANKS);
-    if (std::string_view::npos == first)
-        return std::string();
-    const std::size_t last = in_text.find_last_not_of(BLANKS);
-    return std::string(in_text.substr(first, last - first + 1));
-}
-
-bool StartsWithNoCase(std::string_view in_text, std::string_view in_prefix)
-{
-    if (in_text.size() < in_prefix.size())
-        return false;
-    for (std::size_t i = 0; i < in_prefix.size(); ++i)
-    {
-        const auto lower = [](char c) { return (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c + 32) : c; };
-        if (lower(in_text[i]) != lower(in_prefix[i]))
-            return false;
-    }
-    return true;
+    return PRErrors::JsonParse(std::string(in_name) + " member not found.");
 }
 
 // The state the expat handlers share. A handler that fails keeps its exception here and stops the parser.
@@ -107,7 +85,9 @@ void XMLCALL OnEnd(void* in_data, const XML_Char*)
         {
             if (PRE_ELEMENT == state.m_element)
             {
-                std::string trimmed = Trim(state.m_text);
+                std::string trimmed = state.m_text;
+                Support::TrimLeft(trimmed);
+                Support::TrimRight(trimmed);
                 if (!trimmed.empty())
                     state.m_texts->push_back(std::move(trimmed));
             }
@@ -174,9 +154,9 @@ void PRUtils::PostServerWarnings(const PRJsonDocument& in_document, const PRConn
         }
         if ((nullptr != io_posted) && !io_posted->insert(text).second)
             continue;
-        in_warningListener->PostWarning(
-            Support::DIAG_GENERAL_WARNING, PR_ERROR, velmo_wstring(u"PRServerResponseWarning"),
-            std::vector<velmo_wstring>{velmo_wstring::FromUTF8(text.c_str())}, -1, -1);
+        in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
+                                        velmo_wstring(u"PRServerResponseWarning"),
+                                        std::vector<velmo_wstring>{ToWide(text)}, -1, -1);
     }
 }
 
@@ -229,11 +209,10 @@ void PRUtils::ThrowServerError(const PRJsonDocument& in_document, Support::ILogg
     {
         throw ErrorException(Support::DIAG_INVALID_AUTHORIZATION, PR_ERROR,
                              velmo_wstring(u"PRConnectionError"),
-                             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str())});
+                             std::vector<velmo_wstring>{ToWide(message)});
     }
     throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRQueryError"),
-                         std::vector<velmo_wstring>{velmo_wstring::FromUTF8(message.c_str()),
-                                                    velmo_wstring::FromUTF8(code.c_str())});
+                         std::vector<velmo_wstring>{ToWide(message), ToWide(code)});
 }
 
 PRJsonValue PRUtils::RequireJsonMember(const PRJsonValue& in_object, const char* in_name)
@@ -343,17 +322,17 @@ bool PRUtils::LogOneHTMLErrMsg(const std::string& in_text, std::string& out_mess
     {
         std::size_t position = 0;
         SkipToLetter(remaining, position);
-        if (StartsWithNoCase(remaining.substr(position), "Message:"))
+        if (Support::StartsWithIgnoreCase(remaining.substr(position), "Message:"))
         {
             position += 8;
             SkipToLetter(remaining, position);
         }
         std::size_t detailStart = position;
-        if (StartsWithNoCase(remaining.substr(position), "LDAP:"))
+        if (Support::StartsWithIgnoreCase(remaining.substr(position), "LDAP:"))
         {
             std::size_t look = position + 5;
             SkipToLetter(remaining, look);
-            if (StartsWithNoCase(remaining.substr(look), "error code"))
+            if (Support::StartsWithIgnoreCase(remaining.substr(look), "error code"))
             {
                 look += 10;
                 while ((look < remaining.size()) &&

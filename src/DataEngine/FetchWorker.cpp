@@ -4,7 +4,7 @@
 #include "DataEngine/FetchWorker.h"
 
 #include "Core/PRConstants.h"
-#include "DSI/DSIException.h"
+#include "Core/PRErrors.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <string_view>
@@ -17,6 +17,8 @@ using Support::velmo_wstring;
 FetchWorker::FetchWorker(IPRPageSource& in_source, std::string in_nextUri)
     : m_source(in_source), m_nextUri(std::move(in_nextUri))
 {
+    m_options.m_cancel = &m_abort;
+    m_options.m_isServerErrorKept = true;
     for (std::size_t i = 0; i < BUFFER_COUNT; ++i)
         m_free.push_back(std::make_unique<FetchBuffer>());
     if (m_nextUri.empty())
@@ -37,10 +39,26 @@ void FetchWorker::Start()
     m_isStarted = true;
 }
 
+bool FetchWorker::IsAnswerReady() const
+{
+    return !m_filled.empty() || m_isClosed || (State::Running != m_state);
+}
+
+bool FetchWorker::WaitFilled(const PRDeadline& in_deadline)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (!in_deadline.IsSet())
+    {
+        m_changed.wait(guard, [this] { return IsAnswerReady(); });
+        return true;
+    }
+    return m_changed.wait_until(guard, *in_deadline.GetEnd(), [this] { return IsAnswerReady(); });
+}
+
 std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return HasAnswer(); });
+    m_changed.wait(guard, [this] { return IsAnswerReady(); });
     if (!m_filled.empty() && !m_isClosed)
     {
         std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
@@ -56,18 +74,12 @@ std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
 bool FetchWorker::IsPageReady(std::size_t& out_rows, bool& out_isLast) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!HasAnswer())
+    if (!IsAnswerReady())
         return false;
     const bool hasPage = !m_filled.empty() && !m_isClosed;
     out_rows = hasPage ? m_filled.front()->m_document.GetRoot().Member("data").Size() : 0;
     out_isLast = !hasPage || m_filled.front()->m_nextUri.empty();
     return true;
-}
-
-void FetchWorker::WaitUntilPageReady()
-{
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return HasAnswer(); });
 }
 
 void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)
@@ -133,7 +145,7 @@ void FetchWorker::Run()
                 if (m_isCancelled.load())
                 {
                     guard.unlock();
-                    throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+                    throw PRErrors::Canceled();
                 }
                 buffer = std::move(m_free.front());
                 m_free.pop_front();
@@ -142,18 +154,8 @@ void FetchWorker::Run()
             buffer->m_body.clear();
             buffer->m_headers = RESTResponseHeaders();
             buffer->m_nextUri.clear();
-            m_source.FetchPage(uri, buffer->m_body, buffer->m_headers, m_abort);
-            if (m_isCancelled.load())
-                throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
-            if (!buffer->m_document.Parse(buffer->m_body))
-            {
-                throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
-                                     velmo_wstring(u"PRJSONParseError"),
-                                     std::vector<velmo_wstring>{velmo_wstring::FromUTF8(
-                                         std::to_string(buffer->m_document.GetParseErrorCode()).c_str())});
-            }
-            buffer->m_nextUri =
-                buffer->m_document.GetRoot().Member("nextUri").GetString().value_or(std::string());
+            m_source.GetPage(uri, *buffer, m_options);
+            ReadPage(*buffer, m_options);
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_isClosed)
                 return;
@@ -172,8 +174,7 @@ void FetchWorker::Run()
         // A transfer that the cancel abandoned fails in its own words; the reader learns of the cancel.
         if (m_isCancelled.load())
         {
-            Finish(State::Failed, std::make_exception_ptr(DSI::OperationCanceledException(
-                                      PR_ERROR, velmo_wstring(u"OperationCanceledError"))));
+            Finish(State::Failed, std::make_exception_ptr(PRErrors::Canceled()));
             return;
         }
         Finish(State::Failed, std::current_exception());

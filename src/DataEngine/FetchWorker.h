@@ -1,11 +1,12 @@
 #pragma once
-// The background fetch of a result's pages: a worker thread follows "nextUri" into free page buffers while
-// the reader works on a page it took earlier. Two buffers circulate, so the worker is at most two pages
-// ahead. Each buffer carries its own page's nextUri and response headers; only the end marker (a null
-// buffer) ends the data, so empty pages in the middle of a result are handed over like any other.
+// The background fetch of a result's pages: a worker thread follows "nextUri" into free page buffers, each
+// page through the page step (the source's GET, then ReadPage), while the reader works on a page it took
+// earlier. Two buffers circulate, so the worker is at most two pages ahead. Each buffer carries its own
+// page's nextUri and response headers; only the end marker (a null buffer) ends the data, so empty pages in
+// the middle of a result are handed over like any other.
 
-#include "API/PRJsonValue.h"
-#include "API/RESTAction.h"
+#include "API/PRDeadline.h"
+#include "API/PRPage.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,25 +20,10 @@
 
 namespace Velmo::Ravori
 {
-// One page: the answer text, its parsed document, its "nextUri" (empty on the last page) and the session and
-// statement headers that came with it.
-struct FetchBuffer
-{
-    std::string m_body;
-    PRJsonDocument m_document;
-    std::string m_nextUri;
-    RESTResponseHeaders m_headers;
-};
-
-// Where the worker gets its pages: the statement's REST client. FetchPage runs on the worker thread; it
-// abandons its waits when in_abort becomes true and reports failures as ErrorException.
-class IPRPageSource
-{
-  public:
-    virtual ~IPRPageSource() = default;
-    virtual void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
-                           const std::atomic<bool>& in_abort) = 0;
-};
+// One page, read by the page step: its answer, document, nextUri (empty on the last page) and the session and
+// statement headers that came with it. The reader checks its server error and posts its warnings when it
+// takes it.
+using FetchBuffer = PRPage;
 
 class FetchWorker
 {
@@ -55,6 +41,8 @@ class FetchWorker
     // Starts the thread (once).
     void Start();
 
+    // Waits until PopFilled would answer at once; false when the deadline passed first.
+    bool WaitFilled(const PRDeadline& in_deadline);
     // The next page in order; waits until one is ready. Null (the end marker) once the last page has been
     // taken or after StopAndDrain; a failure of the worker or a cancel is thrown, as a copy, once the pages
     // fetched before it have been taken. Every later call answers the same.
@@ -62,14 +50,12 @@ class FetchWorker
     // Whether PopFilled would answer without waiting; then out_rows is the number of rows of the page it
     // would give (0 for none) and out_isLast whether the data ends with that page (also when it gives none).
     bool IsPageReady(std::size_t& out_rows, bool& out_isLast) const;
-    // Waits until PopFilled would answer without waiting.
-    void WaitUntilPageReady();
     // Gives a taken buffer back for the worker to fill again. Each page must be given back before the next is
     // taken: with both buffers held the worker has nothing to fill.
     void PushFree(std::unique_ptr<FetchBuffer> in_buffer);
 
-    // From any thread: the worker ends at its next step and the reader gets "OperationCanceledError"; the
-    // source abandons a transfer in progress.
+    // From any thread: the worker ends at its next step and the reader gets "OperationCanceledError"; a
+    // transfer in progress is abandoned.
     void Cancel() noexcept;
     // Ends the worker at once and waits for it; pages not yet taken are dropped. Gives the URI of the page
     // the server still holds for this query (empty when the query has no further page), so that the caller
@@ -89,8 +75,8 @@ class FetchWorker
     void Run();
     // The worker's end: the state and, on failure, the exception for the reader.
     void Finish(State in_state, std::exception_ptr in_error);
-    // Under m_lock: whether PopFilled would answer without waiting.
-    bool HasAnswer() const { return !m_filled.empty() || m_isClosed || (State::Running != m_state); }
+    // Whether PopFilled would answer at once; under m_lock.
+    bool IsAnswerReady() const;
 
     IPRPageSource& m_source;
     mutable std::mutex m_lock;
@@ -104,8 +90,10 @@ class FetchWorker
     bool m_isClosed = false;
     bool m_isStarted = false;
     std::atomic<bool> m_isCancelled{false};
-    // Cancel or StopAndDrain: handed to the source so that a transfer in progress ends too.
+    // Cancel or StopAndDrain: the page step's cancel flag, so that a transfer in progress ends too.
     std::atomic<bool> m_abort{false};
+    // The page step of every page: cancelled through m_abort; the server's error is the reader's to raise.
+    PRPageOptions m_options;
     std::thread m_thread;
 };
 } // namespace Velmo::Ravori

@@ -3,6 +3,7 @@
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/Client/IParameterSource.h"
@@ -14,6 +15,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 
 #include <sqlext.h>
 
@@ -34,32 +36,19 @@ namespace
 const char LOG_NAMESPACE[] = "Velmo::Ravori";
 const char LOG_CLASS[] = "PRQueryExecutor";
 
-velmo_wstring W(const std::string& in_text)
+std::string Trim(std::string in_text)
 {
-    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
-}
-
-std::string Trim(const std::string& in_text)
-{
-    const char* blanks = " \t\n\v\f\r";
-    const std::size_t first = in_text.find_first_not_of(blanks);
-    if (std::string::npos == first)
-        return std::string();
-    return in_text.substr(first, in_text.find_last_not_of(blanks) - first + 1);
+    Support::TrimLeft(in_text);
+    Support::TrimRight(in_text);
+    return in_text;
 }
 
 // Whether the text begins with the words, ignoring case, followed by the end or a non-word character.
-bool BeginsWithWords(const std::string& in_text, const char* in_words)
+bool BeginsWithWords(const std::string& in_text, std::string_view in_words)
 {
-    const std::size_t length = std::char_traits<char>::length(in_words);
-    if (in_text.size() < length)
+    if (!Support::StartsWithIgnoreCase(in_text, in_words))
         return false;
-    for (std::size_t index = 0; index < length; ++index)
-    {
-        if (std::toupper(static_cast<unsigned char>(in_text[index])) !=
-            static_cast<unsigned char>(in_words[index]))
-            return false;
-    }
+    const std::size_t length = in_words.size();
     return (in_text.size() == length) ||
            !(std::isalnum(static_cast<unsigned char>(in_text[length])) || ('_' == in_text[length]));
 }
@@ -220,6 +209,7 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
         m_resultSet = resultSet.Get();
         m_results.AddResult(AutoPtr<DSI::IResult>(resultSet.Detach()));
     }
+    m_callDeadline = m_statement->GetQueryDeadline();
     if (!m_statementName.empty())
         RunRowCount("PREPARE " + m_statementName + " FROM " + m_text, m_statement->GetWarningListener());
     try
@@ -262,6 +252,8 @@ void PRQueryExecutor::Describe(bool in_isDirect)
     }
     catch (const ErrorException& error)
     {
+        if (PRErrors::IsTimeout(error))
+            throw;
         m_resultSet->ClearColumns();
         INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Describe",
                  "The columns stay unknown until the statement runs: %s",
@@ -293,6 +285,8 @@ void PRQueryExecutor::Deallocate() noexcept
     try
     {
         m_isCanceled.store(false);
+        // Freeing a statement is no query of the application: no query timeout.
+        m_callDeadline = PRDeadline();
         RunRowCount("DEALLOCATE PREPARE " + m_statementName, nullptr);
     }
     catch (const ErrorException& error)
@@ -308,29 +302,43 @@ void PRQueryExecutor::Deallocate() noexcept
     }
 }
 
-void PRQueryExecutor::ThrowIfCanceled() const
-{
-    if (m_isCanceled.load())
-        throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
-}
-
 std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener)
 {
     INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "RunRowCount", "Query : %s", in_text.c_str());
-    ThrowIfCanceled();
     {
         std::lock_guard<std::mutex> lock(m_cancelLock);
         m_queryId.clear();
     }
-    std::string body;
-    const std::int32_t status = m_statement->GetClient().Execute(in_text, body, &m_isCanceled);
-    ThrowIfCanceled();
-    return m_statement->DrainAnswer(status, body, in_listener, &m_isCanceled,
-                                    [this](const std::string& in_id)
-                                    {
-                                        std::lock_guard<std::mutex> lock(m_cancelLock);
-                                        m_queryId = in_id;
-                                    });
+    ZeduzoDOV& client = m_statement->GetClient();
+    PRPageOptions options = client.MakePageOptions();
+    options.m_cancel = &m_isCanceled;
+    options.m_deadline = m_callDeadline;
+    options.m_isServerErrorKept = true;
+    try
+    {
+        PRPage page;
+        client.SubmitPage(in_text, page, options);
+        return m_statement->DrainAnswer(page, in_listener, &m_isCanceled, m_callDeadline,
+                                        [this](const std::string& in_id)
+                                        {
+                                            std::lock_guard<std::mutex> lock(m_cancelLock);
+                                            m_queryId = in_id;
+                                        });
+    }
+    catch (const ErrorException& error)
+    {
+        // A query that timed out is cancelled on the server, as SQLCancel would.
+        if (PRErrors::IsTimeout(error))
+        {
+            std::string queryId;
+            {
+                std::lock_guard<std::mutex> lock(m_cancelLock);
+                queryId = m_queryId;
+            }
+            m_statement->CancelQuery(queryId);
+        }
+        throw;
+    }
 }
 
 void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
@@ -417,22 +425,8 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
         FormatNextParameterSet(*in_inputs, settings, literals);
         return ReplaceParameterMarkers(m_text, m_markers, literals);
     };
-    try
-    {
-        RunSets(setCount, nextText, in_warningListener, in_statuses);
-    }
-    catch (const DSI::OperationCanceledException&)
-    {
-        throw;
-    }
-    catch (const Support::ErrorException&)
-    {
-        // A cancel ends the transfer in progress, which then fails as a request error: the statement
-        // reports the cancel itself.
-        if (m_isCanceled.load())
-            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
-        throw;
-    }
+    m_callDeadline = m_statement->GetQueryDeadline();
+    RunSets(setCount, nextText, in_warningListener, in_statuses);
     m_results.Reset();
 }
 
@@ -512,13 +506,7 @@ void PRQueryExecutor::CancelExecute()
         std::lock_guard<std::mutex> lock(m_cancelLock);
         queryId = m_queryId;
     }
-    if (queryId.empty())
-        return;
-    // The statement's client may be in a transfer on the executing thread: the DELETE goes through one of its
-    // own.
-    PRConnection& connection = m_statement->GetConnection();
-    ZeduzoDOV client(connection.GetLog(), &m_statement->GetSettings(), &connection, connection.GetShare());
-    client.Cancel(queryId);
+    m_statement->CancelQuery(queryId);
 }
 
 void PRQueryExecutor::ClearCancel()
@@ -528,33 +516,6 @@ void PRQueryExecutor::ClearCancel()
     if (nullptr != m_resultSet)
         m_resultSet->ClearCancel();
 }
-bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
-                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
-                       PRJsonDocument& out_document)
-{
-    INFO_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "RunStatementToEnd", "Query : %s", in_text.c_str());
-    std::string body;
-    std::int32_t status = io_client.Execute(in_text, body, nullptr);
-    while (true)
-    {
-        if (200 != status)
-        {
-            throw ErrorException(
-                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                std::vector<velmo_wstring>{W(std::to_string(status)), W(body.substr(0, 512))});
-        }
-        if (PRUtils::ParseServerResponse(body, out_document, in_settings, in_log, nullptr))
-            return false;
-        const PRJsonValue root = out_document.GetRoot();
-        if (root.Member("error").IsPresent())
-            return true;
-        const std::optional<std::string> nextUri = root.Member("nextUri").GetString();
-        if (!nextUri)
-            return true;
-        status = io_client.GetNext(*nextUri, body, nullptr);
-    }
-}
-
 PRPreparedStmtAutoDeallocate::PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client,
                                                            Support::ILogger* in_log,
                                                            PRConnection& io_connection,
@@ -571,21 +532,25 @@ PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
              "Deallocating prepared statement: %s", m_name.c_str());
     try
     {
-        PRJsonDocument document;
-        const bool isParsed =
-            RunStatementToEnd(m_client, "DEALLOCATE PREPARE " + m_name, m_settings, m_log, document);
-        m_connection.RemovePreparedStatement(W(m_name));
-        if (!isParsed)
+        PRPageOptions options;
+        options.m_settings = &m_settings;
+        options.m_logger = m_log;
+        options.m_isUnreadKept = true;
+        options.m_isServerErrorKept = true;
+        PRPage page;
+        m_client.RunToEnd("DEALLOCATE PREPARE " + m_name, page, options);
+        m_connection.RemovePreparedStatement(PRUtils::ToWide(m_name));
+        if (!page.m_isJson)
         {
             INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
                      "Error parsing server response for DEALLOCATE PREPARE request. Error code: %d",
-                     static_cast<int>(document.GetParseErrorCode()));
+                     static_cast<int>(page.m_document.GetParseErrorCode()));
         }
-        else if (document.GetRoot().Member("error").IsPresent())
+        else if (page.HasError())
         {
             std::string message;
             std::string code;
-            PRUtils::ParseAndLogError(document, m_log, message, code);
+            PRUtils::ParseAndLogError(page.m_document, m_log, message, code);
             INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
                      "Error occurred while deallocating prepared statement.                     \n\tError "
                      "message: %s.                     \n\tError code: %s",

@@ -9,6 +9,7 @@
 // the request header, a server without PREPARE): the columns of a SELECT then come from the text run with
 // LIMIT 0, and every execution runs the text with the values written in.
 
+#include "API/PRDeadline.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/IQueryExecutor.h"
 
@@ -32,13 +33,6 @@ class PRResultSet;
 class PRStatement;
 class ZeduzoDOV;
 struct PRConnectionSettings;
-
-// Runs a statement text through the client to its last page, stopping at a page with "error", without
-// applying its updateType; that page, or the last one, is left in the document. False when an answer is not
-// JSON (the document then holds the parse error). A status other than 200 throws "PRHttpErr".
-bool RunStatementToEnd(ZeduzoDOV& io_client, const std::string& in_text,
-                       const PRConnectionSettings& in_settings, Support::ILogger* in_log,
-                       PRJsonDocument& out_document);
 
 // Deallocates a statement prepared on the server when it goes out of scope, and removes it from the
 // connection's registry; failures are logged, never thrown.
@@ -105,7 +99,6 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     // Runs the texts of the parameter sets (nextText gives each in turn) into the results.
     void RunSets(std::uint32_t in_setCount, const std::function<std::string()>& in_nextText,
                  Support::IWarningListener* in_warningListener, DSI::IParameterSetStatusSet* in_statuses);
-    void ThrowIfCanceled() const;
 
     PRStatement* m_statement;
     std::string m_text;
@@ -115,6 +108,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     std::mutex m_cancelLock;
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
+    // Where the waits of the application's current call (prepare, execute) end.
+    PRDeadline m_callDeadline;
     bool m_isRowCount = false;
     // The offsets of the parameter markers in m_text.
     std::vector<std::size_t> m_markers;

@@ -1,16 +1,17 @@
 #include "DataEngine/PRResultSet.h"
 
-#include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
-#include "DSI/DSIException.h"
+#include "DSI/IConnection.h"
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
 #include "DataEngine/PRValueReader.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -30,27 +31,9 @@ namespace
 const char LOG_NAMESPACE[] = "Velmo::Ravori";
 const char LOG_CLASS[] = "PRResultSet";
 
-velmo_wstring W(const std::string& in_text)
-{
-    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
-}
-
 [[noreturn]] void ThrowParseError(const std::string& in_text)
 {
-    throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                         std::vector<velmo_wstring>{W(in_text)});
-}
-
-std::string Lower(std::string in_text)
-{
-    for (char& c : in_text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return in_text;
-}
-
-bool StartsWith(const std::string& in_text, const char* in_prefix)
-{
-    return 0 == in_text.compare(0, std::char_traits<char>::length(in_prefix), in_prefix);
+    throw PRErrors::JsonParse(in_text);
 }
 
 // The first number of the text from the position, up to the first non-digit; nullopt without a digit.
@@ -79,10 +62,10 @@ std::uint64_t SizeColumn(Support::SqlTypeMetadata& io_metadata, const velmo_wstr
         std::int32_t parsed = 0;
         const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
                              (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
-        if (StartsWith(type, "row") || StartsWith(type, "map") || StartsWith(type, "json") ||
-            StartsWith(type, "array"))
+        if (type.starts_with("row") || type.starts_with("map") || type.starts_with("json") ||
+            type.starts_with("array"))
             length = in_settings.m_maxComplexTypeColumnLength;
-        else if (StartsWith(type, "varchar"))
+        else if (type.starts_with("varchar"))
             length = ParseNonNegativeTypeLength(in_typeName, parsed)
                          ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
                                                    in_settings.m_maxDefaultVarCharLength)
@@ -157,7 +140,7 @@ PRResultSet::~PRResultSet()
 void PRResultSet::ThrowIfCanceled() const
 {
     if (m_isCanceled.load())
-        throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
+        throw PRErrors::Canceled();
 }
 
 void PRResultSet::Describe(const std::string& in_text)
@@ -181,61 +164,57 @@ void PRResultSet::Execute(const std::string& in_text)
     m_postedWarnings.clear();
     m_updateType.clear();
     ThrowIfCanceled();
-    RESTResponseHeaders headers;
-    std::int32_t status = Submit(in_text, m_body, headers);
+    const PRDeadline deadline = m_statement->GetQueryDeadline();
+    PRPageOptions options = m_statement->GetClient().MakePageOptions();
+    options.m_cancel = &m_isCanceled;
+    options.m_deadline = deadline;
+    // The reader takes the server's error of a page, with its warnings, in TakePage.
+    options.m_isServerErrorKept = true;
     m_isEnded = false;
-    while (true)
+    try
     {
-        ThrowIfCanceled();
-        if (200 != status)
-        {
-            m_isEnded = true;
-            throw ErrorException(
-                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                std::vector<velmo_wstring>{W(std::to_string(status)), W(m_body.substr(0, 512))});
-        }
-        if (PRUtils::ParseServerResponse(m_body, m_document, m_statement->GetSettings(),
-                                         m_statement->GetLog(), nullptr))
-        {
-            m_isEnded = true;
-            ThrowParseError(std::to_string(m_document.GetParseErrorCode()));
-        }
-        if (m_document.GetRoot().Member("updateType").IsPresent())
+        Submit(in_text, m_current, options);
+        ReadPage(m_current, options);
+        // Pages without rows yet (queued, running) are followed here, through the same source as the
+        // background fetch.
+        bool isUpdate = false;
+        FollowPages(*this, m_current, options,
+                    [&](const PRPage& in_page)
+                    {
+                        isUpdate = in_page.m_document.GetRoot().HasMember("updateType");
+                        return isUpdate || TakePage();
+                    });
+        if (isUpdate)
         {
             // A statement without output: run to its last page here (this page's headers and warnings
             // included), never abandoned.
             m_isEnded = true;
             m_nextUri.clear();
             m_updateCount = m_statement->DrainAnswer(
-                status, m_body, m_statement->GetWarningListener(), &m_isCanceled,
+                m_current, m_statement->GetWarningListener(), &m_isCanceled, deadline,
                 [this](const std::string& in_id) { SetQueryId(in_id); }, &m_headers, &m_postedWarnings);
             return;
         }
-        TakeHeadersAndWarnings(headers);
-        if (TakePage() || m_nextUri.empty())
-            break;
-        // Pages without rows yet (queued, running) are followed here, through the same source as the
-        // background fetch; a page that can't be had ends the result without abandoning it.
-        try
-        {
-            FetchPage(m_nextUri, m_body, headers, m_isCanceled);
-        }
-        catch (...)
-        {
-            m_isEnded = true;
-            throw;
-        }
+    }
+    catch (const ErrorException& error)
+    {
+        // A page that can't be had ends the result without abandoning it; a timeout ends the query.
+        if (PRErrors::IsTimeout(error))
+            EndAfterTimeout();
+        m_isEnded = true;
+        throw;
+    }
+    catch (...)
+    {
+        m_isEnded = true;
+        throw;
     }
     m_isEnded = m_nextUri.empty();
 }
 
-std::int32_t PRResultSet::Submit(const std::string& in_text, std::string& out_body,
-                                 RESTResponseHeaders& out_headers)
+void PRResultSet::Submit(const std::string& in_text, PRPage& io_page, const PRPageOptions& in_options)
 {
-    ZeduzoDOV& client = m_statement->GetClient();
-    const std::int32_t status = client.Execute(in_text, out_body, &m_isCanceled);
-    out_headers = client.GetResponseHeaders();
-    return status;
+    m_statement->GetClient().PostPage(in_text, io_page, in_options);
 }
 
 void PRResultSet::Abandon(const std::string& in_uri)
@@ -249,17 +228,10 @@ void PRResultSet::SetQueryId(const std::string& in_id)
     m_queryId = in_id;
 }
 
-void PRResultSet::TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers)
+std::string PRResultSet::GetQueryId()
 {
-    PRStatement::MergeHeaders(in_headers, m_headers);
-    PRUtils::PostServerWarnings(m_document, m_statement->GetSettings(), m_statement->GetLog(),
-                                m_statement->GetWarningListener(), &m_postedWarnings);
-    if (m_updateType.empty())
-    {
-        if (const std::optional<std::string> updateType =
-                m_document.GetRoot().Member("updateType").GetString())
-            m_updateType = *updateType;
-    }
+    std::lock_guard<std::mutex> lock(m_queryIdLock);
+    return m_queryId;
 }
 
 void PRResultSet::ApplyUpdateType()
@@ -268,7 +240,7 @@ void PRResultSet::ApplyUpdateType()
         return;
     const std::string updateType = std::move(m_updateType);
     m_updateType.clear();
-    m_statement->HandleUpdateType(updateType, m_document, m_headers);
+    m_statement->HandleUpdateType(updateType, m_current.m_document, m_headers);
 }
 
 bool PRResultSet::TakePage()
@@ -277,16 +249,21 @@ bool PRResultSet::TakePage()
     m_rowIndex = 0;
     m_data = PRJsonValue();
     m_rowsInPage = 0;
-    const PRJsonValue root = m_document.GetRoot();
-    m_nextUri = root.Member("nextUri").GetString().value_or(std::string());
-    if (root.Member("error").IsPresent())
+    m_nextUri = m_current.m_nextUri;
+    PRStatement::MergeHeaders(m_current.m_headers, m_headers);
+    if (m_current.HasError())
     {
         m_nextUri.clear();
         m_isEnded = true;
         m_updateType.clear();
-        PRUtils::ThrowServerError(m_document, m_statement->GetLog(),
-                                  m_statement->GetSettings().m_truncateErrorMessage);
     }
+    PRPageOptions options = m_statement->GetClient().MakePageOptions();
+    options.m_warnings = m_statement->GetWarningListener();
+    options.m_postedWarnings = &m_postedWarnings;
+    CheckPage(m_current, options);
+    const PRJsonValue root = m_current.m_document.GetRoot();
+    if (m_updateType.empty())
+        m_updateType = root.Member("updateType").GetString().value_or(std::string());
     if (const std::optional<std::string> id = root.Member("id").GetString())
         SetQueryId(*id);
     if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
@@ -325,7 +302,9 @@ void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_ty
 {
     const PRConnectionSettings& settings = m_statement->GetSettings();
     Support::SqlTypeMetadataFactory* factory = m_statement->GetParentConnection()->GetTypeMetadataFactory();
-    velmo_wstring typeName = W(Lower(in_type));
+    std::string lowerType = in_type;
+    Support::ToLower(lowerType);
+    velmo_wstring typeName = PRUtils::ToWide(lowerType);
     if (settings.m_removeTypeNameParameters)
         typeName = StripTypeParameters(typeName);
     const std::int16_t sqlType = MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes);
@@ -333,15 +312,15 @@ void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_ty
     metadata->SetTypeName(typeName);
     metadata->SetLocalTypeName(typeName);
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
-    columnMetadata->m_name = W(in_name);
+    columnMetadata->m_name = PRUtils::ToWide(in_name);
     columnMetadata->m_label = columnMetadata->m_name;
     columnMetadata->m_unnamed = in_name.empty();
     columnMetadata->m_nullable = DSI::DSI_NULLABLE;
     if (nullptr != in_source)
     {
-        columnMetadata->m_catalogName = W((*in_source)[0]);
-        columnMetadata->m_schemaName = W((*in_source)[1]);
-        columnMetadata->m_tableName = W((*in_source)[2]);
+        columnMetadata->m_catalogName = PRUtils::ToWide((*in_source)[0]);
+        columnMetadata->m_schemaName = PRUtils::ToWide((*in_source)[1]);
+        columnMetadata->m_tableName = PRUtils::ToWide((*in_source)[2]);
     }
     const std::uint64_t length = SizeColumn(*metadata, typeName, settings, in_element);
     if (0 != length)
@@ -378,18 +357,9 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
     }
 }
 
-void PRResultSet::FetchPage(const std::string& in_uri, std::string& out_body,
-                            RESTResponseHeaders& out_headers, const std::atomic<bool>& in_abort)
+void PRResultSet::GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options)
 {
-    ZeduzoDOV& client = m_statement->GetClient();
-    const std::int32_t status = client.GetNext(in_uri, out_body, &in_abort);
-    out_headers = client.GetResponseHeaders();
-    if ((200 != status) && !in_abort.load())
-    {
-        throw ErrorException(
-            Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-            std::vector<velmo_wstring>{W(std::to_string(status)), W(out_body.substr(0, 512))});
-    }
+    m_statement->GetClient().GetPage(in_uri, io_page, in_options);
 }
 
 void PRResultSet::StartWorker()
@@ -417,40 +387,58 @@ void PRResultSet::AwaitNextMove()
     if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || m_nextUri.empty())
         return;
     StartWorker();
-    m_worker->WaitUntilPageReady();
+    // A wait past the query timeout is left to the move that follows, which then fails with it.
+    m_worker->WaitFilled(m_statement->GetQueryDeadline());
 }
 
 bool PRResultSet::MoveToNextRow()
 {
     ThrowIfCanceled();
-    while (m_rowIndex >= m_rowsInPage)
+    if (m_rowIndex >= m_rowsInPage)
     {
-        if (m_nextUri.empty())
+        // A page the server holds may take no longer than the query timeout from the application's call.
+        const PRDeadline deadline = m_nextUri.empty() ? PRDeadline() : m_statement->GetQueryDeadline();
+        while (m_rowIndex >= m_rowsInPage)
         {
-            m_isEnded = true;
-            return false;
-        }
-        StartWorker();
-        std::unique_ptr<FetchBuffer> page = m_worker->PopFilled();
-        if (!page)
-        {
-            m_nextUri.clear();
-            m_isEnded = true;
-            return false;
-        }
-        // The rows read so far live in the document being replaced; the old buffer goes back to the worker.
-        std::swap(m_document, page->m_document);
-        std::swap(m_body, page->m_body);
-        if (m_page)
-            m_worker->PushFree(std::move(m_page));
-        m_page = std::move(page);
-        TakeHeadersAndWarnings(m_page->m_headers);
-        TakePage();
-        m_nextUri = m_page->m_nextUri;
-        if (m_nextUri.empty())
-        {
-            m_isEnded = true;
-            ApplyUpdateType();
+            if (m_nextUri.empty())
+            {
+                m_isEnded = true;
+                return false;
+            }
+            StartWorker();
+            if (!m_worker->WaitFilled(deadline))
+            {
+                EndAfterTimeout();
+                deadline.Throw();
+            }
+            std::unique_ptr<FetchBuffer> page;
+            try
+            {
+                page = m_worker->PopFilled();
+            }
+            catch (const ErrorException& error)
+            {
+                if (PRErrors::IsTimeout(error))
+                    EndAfterTimeout();
+                throw;
+            }
+            if (!page)
+            {
+                m_nextUri.clear();
+                m_isEnded = true;
+                return false;
+            }
+            // The rows read so far live in the page being replaced; the old buffer goes back to the worker.
+            std::swap(m_current, *page);
+            if (m_page)
+                m_worker->PushFree(std::move(m_page));
+            m_page = std::move(page);
+            TakePage();
+            if (m_nextUri.empty())
+            {
+                m_isEnded = true;
+                ApplyUpdateType();
+            }
         }
     }
     m_row = m_data.At(m_rowIndex);
@@ -527,18 +515,16 @@ void PRResultSet::Cancel()
     m_isCanceled.store(true);
     if (m_worker)
         m_worker->Cancel();
-    std::string queryId;
-    {
-        std::lock_guard<std::mutex> lock(m_queryIdLock);
-        queryId = m_queryId;
-    }
-    if (queryId.empty())
-        return;
-    // The statement's own client may be in a transfer on the executing thread: the DELETE goes through one of
-    // its own.
-    PRConnection& connection = m_statement->GetConnection();
-    ZeduzoDOV client(connection.GetLog(), &m_statement->GetSettings(), &connection, connection.GetShare());
-    client.Cancel(queryId);
+    m_statement->CancelQuery(GetQueryId());
+}
+
+void PRResultSet::EndAfterTimeout()
+{
+    if (m_worker)
+        m_worker->Cancel();
+    m_statement->CancelQuery(GetQueryId());
+    m_nextUri.clear();
+    m_isEnded = true;
 }
 
 void PRResultSet::ClearCancel()

@@ -1,12 +1,14 @@
 #pragma once
-// One statement's result: posts the text, follows "nextUri" page by page (the pages after the first through
-// the background fetch), turns "columns" into DSI columns and each JSON value of a row into its column's
-// SqlData. A page that reports an "updateType" belongs to a statement without output: it is run to its last
-// page in the foreground and never abandoned. Each page's warnings reach the statement when the reader takes
-// the page (a warning the server repeats on later pages once), and each page's session and statement headers
-// are gathered for an updateType that a later page reports.
+// One statement's result: posts the text, follows "nextUri" page by page through the page step (the pages
+// after the first through the background fetch), turns "columns" into DSI columns and each JSON value of a
+// row into its column's SqlData. A page that reports an "updateType" belongs to a statement without output:
+// it is run to its last page in the foreground and never abandoned. Each page's warnings reach the statement
+// when the reader takes the page (a warning the server repeats on later pages once), and each page's session
+// and statement headers are gathered for an updateType that a later page reports. A wait for the server
+// longer than the statement's query timeout ends the query on the server and fails with HYT00.
 
 #include "API/PRJsonValue.h"
+#include "API/PRPage.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DataEngine/FetchWorker.h"
@@ -30,7 +32,7 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     ~PRResultSet() override;
 
     // Posts the text and reads its pages until one has rows or the last page is read. Throws the server's
-    // error, "PRJSONParseError", or "OperationCanceledError" after Cancel.
+    // error, "PRJSONParseError", "OperationCanceledError" after Cancel, or the query timeout.
     void Execute(const std::string& in_text);
     // Sets the columns of the text's answer without reading rows: the describe of a statement that is not
     // prepared on the server.
@@ -68,22 +70,21 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void DoCloseCursor() override;
     bool MoveToNextRow() override;
 
-    // The result's requests to the server, through the statement's client: the POST of a text (gives the
-    // status; the answer and its headers out) and the DELETE that abandons the page the server still holds.
-    virtual std::int32_t Submit(const std::string& in_text, std::string& out_body,
-                                RESTResponseHeaders& out_headers);
+    // The result's requests to the server, through the statement's client, answers not read (PRPage.h): the
+    // POST of a text and the DELETE that abandons the page the server still holds.
+    virtual void Submit(const std::string& in_text, PRPage& io_page, const PRPageOptions& in_options);
     virtual void Abandon(const std::string& in_uri);
-    // The source of every page after the first, in the foreground and in the background: GETs a page through
-    // the statement's client.
-    void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
-                   const std::atomic<bool>& in_abort) override;
+    // The source of every page after the first, in the foreground and in the background: the GET of a page
+    // through the statement's client.
+    void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override;
 
   private:
-    // Reads the page in m_document: error, id, columns, data. True when it has rows.
+    // Takes the read page in m_current: its headers gathered, its new warnings posted, its error thrown, its
+    // updateType noted; then id, columns, data. True when it has rows.
     bool TakePage();
-    // The page in m_document has come with these headers: they are gathered, its new warnings posted and its
-    // updateType noted.
-    void TakeHeadersAndWarnings(const RESTResponseHeaders& in_headers);
+    // After a timeout: the query ends on the server, and the result with it.
+    void EndAfterTimeout();
+    std::string GetQueryId();
     // After the last page: applies a noted updateType once, with the headers of every page.
     void ApplyUpdateType();
     void SetQueryId(const std::string& in_id);
@@ -100,8 +101,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
 
     PRStatement* m_statement;
     DSI::DSIResultSetColumns m_columns;
-    std::string m_body;
-    PRJsonDocument m_document;
+    // The page being read; rows point into its document.
+    PRPage m_current;
     PRJsonValue m_data;
     PRJsonValue m_row;
     std::size_t m_rowIndex = 0;
@@ -111,6 +112,7 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
     std::unique_ptr<FetchWorker> m_worker;
+    // The worker's buffer taken last, given back when the next is taken.
     std::unique_ptr<FetchBuffer> m_page;
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.

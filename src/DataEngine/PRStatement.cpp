@@ -7,13 +7,14 @@
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/DSIConnProperties.h"
-#include "DSI/DSIException.h"
+#include "DSI/DSIStmtProperties.h"
 #include "DataEngine/Metadata/PRColumnsMetadataSource.h"
 #include "DataEngine/Metadata/PRTablesMetadataSource.h"
 #include "DataEngine/Metadata/PRTypeInfoMetadataSource.h"
 #include "DataEngine/PRQueryExecutor.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 #include <cctype>
@@ -30,11 +31,6 @@ using Support::velmo_wstring;
 namespace
 {
 const char LOG_NAMESPACE[] = "Velmo::Ravori";
-
-velmo_wstring W(const std::string& in_text)
-{
-    return velmo_wstring::FromUTF8(in_text.c_str(), static_cast<std::int32_t>(in_text.size()));
-}
 
 // The text before and after the first "="; false without one.
 bool SplitAtEquals(const std::string& in_text, std::string& out_name, std::string& out_value)
@@ -129,13 +125,13 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
             {
                 const auto member = added->MemberBegin();
                 m_connection->AddPreparedStatement(
-                    W(std::string(member->name.GetString(), member->name.GetStringLength())),
-                    W(std::string(member->value.GetString(), member->value.GetStringLength())));
+                    PRUtils::ToWide(std::string(member->name.GetString(), member->name.GetStringLength())),
+                    PRUtils::ToWide(std::string(member->value.GetString(), member->value.GetStringLength())));
             }
         }
         else if (SplitAtEquals(in_headers.m_addedPrepare, name, value))
         {
-            m_connection->AddPreparedStatement(W(name), W(value));
+            m_connection->AddPreparedStatement(PRUtils::ToWide(name), PRUtils::ToWide(value));
         }
     }
     else if ("DEALLOCATE" == in_updateType)
@@ -146,23 +142,23 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
             if (removed.Size() > 0)
             {
                 if (const std::optional<std::string> first = removed.At(0).GetString())
-                    m_connection->RemovePreparedStatement(W(*first));
+                    m_connection->RemovePreparedStatement(PRUtils::ToWide(*first));
             }
         }
         else if (!in_headers.m_deallocatedPrepare.empty())
         {
-            m_connection->RemovePreparedStatement(W(in_headers.m_deallocatedPrepare));
+            m_connection->RemovePreparedStatement(PRUtils::ToWide(in_headers.m_deallocatedPrepare));
         }
     }
     else if ("SET SESSION" == in_updateType)
     {
         if (SplitAtEquals(in_headers.m_setSession, name, value))
-            m_connection->SetSessionProperty(W(name), W(value));
+            m_connection->SetSessionProperty(PRUtils::ToWide(name), PRUtils::ToWide(value));
     }
     else if ("RESET SESSION" == in_updateType)
     {
         if (!in_headers.m_clearSession.empty())
-            m_connection->RemoveSessionProperty(W(in_headers.m_clearSession));
+            m_connection->RemoveSessionProperty(PRUtils::ToWide(in_headers.m_clearSession));
     }
     else if ("SET ROLE" == in_updateType)
     {
@@ -194,8 +190,8 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
         {
             m_connection->SetProperty(
                 DSI::DSI_CONN_CURRENT_CATALOG,
-                AutoPtr<Support::AttributeData>(
-                    Support::AttributeData::MakeNewWStringAttrData(W(in_headers.m_setCatalog))));
+                AutoPtr<Support::AttributeData>(Support::AttributeData::MakeNewWStringAttrData(
+                    PRUtils::ToWide(in_headers.m_setCatalog))));
         }
         if (!in_headers.m_setSchema.empty())
         {
@@ -221,9 +217,8 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
     }
 }
 
-std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_body,
-                                      Support::IWarningListener* in_listener,
-                                      const std::atomic<bool>* in_cancel,
+std::int64_t PRStatement::DrainAnswer(PRPage& io_page, Support::IWarningListener* in_listener,
+                                      const std::atomic<bool>* in_cancel, const PRDeadline& in_deadline,
                                       const std::function<void(const std::string&)>& in_onQueryId,
                                       RESTResponseHeaders* io_headers,
                                       std::unordered_set<std::string>* io_postedWarnings)
@@ -232,52 +227,48 @@ std::int64_t PRStatement::DrainAnswer(std::int32_t in_status, std::string& io_bo
     RESTResponseHeaders ownHeaders;
     RESTResponseHeaders& gathered = (nullptr != io_headers) ? *io_headers : ownHeaders;
     std::unordered_set<std::string> ownWarnings;
-    std::unordered_set<std::string>& postedWarnings =
-        (nullptr != io_postedWarnings) ? *io_postedWarnings : ownWarnings;
+    PRPageOptions options = m_client->MakePageOptions();
+    options.m_cancel = in_cancel;
+    options.m_deadline = in_deadline;
+    options.m_warnings = in_listener;
+    options.m_postedWarnings = (nullptr != io_postedWarnings) ? io_postedWarnings : &ownWarnings;
     std::string updateType;
     std::int64_t rowCount = -1;
-    PRJsonDocument document;
-    std::int32_t status = in_status;
-    while (true)
-    {
-        if (200 != status)
-        {
-            throw ErrorException(
-                Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRHttpErr"),
-                std::vector<velmo_wstring>{W(std::to_string(status)), W(io_body.substr(0, 512))});
-        }
-        MergeHeaders(m_client->GetResponseHeaders(), gathered);
-        if (PRUtils::ParseServerResponse(io_body, document, *m_settings, GetLog(), nullptr))
-        {
-            throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                                 std::vector<velmo_wstring>{W(std::to_string(document.GetParseErrorCode()))});
-        }
-        PRUtils::PostServerWarnings(document, *m_settings, GetLog(), in_listener, &postedWarnings);
-        const PRJsonValue root = document.GetRoot();
-        if (root.Member("error").IsPresent())
-            PRUtils::ThrowServerError(document, GetLog(), m_settings->m_truncateErrorMessage);
-        if (in_onQueryId)
-        {
-            if (const std::optional<std::string> id = root.Member("id").GetString())
-                in_onQueryId(*id);
-        }
-        if (const std::optional<std::string> type = root.Member("updateType").GetString())
-            updateType = *type;
-        const std::int64_t pageCount = ReadPageRowCount(root);
-        if (pageCount >= 0)
-            rowCount = pageCount;
-        const std::optional<std::string> nextUri = root.Member("nextUri").GetString();
-        if (!nextUri)
-            break;
-        if ((nullptr != in_cancel) && in_cancel->load())
-            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
-        status = m_client->GetNext(*nextUri, io_body, in_cancel);
-        if ((nullptr != in_cancel) && in_cancel->load())
-            throw DSI::OperationCanceledException(PR_ERROR, velmo_wstring(u"OperationCanceledError"));
-    }
+    CheckPage(io_page, options);
+    FollowPages(*m_client, io_page, options,
+                [&](const PRPage& in_page)
+                {
+                    MergeHeaders(in_page.m_headers, gathered);
+                    const PRJsonValue root = in_page.m_document.GetRoot();
+                    if (in_onQueryId)
+                    {
+                        if (const std::optional<std::string> id = root.Member("id").GetString())
+                            in_onQueryId(*id);
+                    }
+                    if (const std::optional<std::string> type = root.Member("updateType").GetString())
+                        updateType = *type;
+                    const std::int64_t pageCount = ReadPageRowCount(root);
+                    if (pageCount >= 0)
+                        rowCount = pageCount;
+                    return false;
+                });
     if (!updateType.empty())
-        HandleUpdateType(updateType, document, gathered);
+        HandleUpdateType(updateType, io_page.m_document, gathered);
     return rowCount;
+}
+
+PRDeadline PRStatement::GetQueryDeadline()
+{
+    return PRDeadline::After(GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue(),
+                             Support::DIAG_TIMEOUT_EXPIRED);
+}
+
+void PRStatement::CancelQuery(const std::string& in_queryId)
+{
+    if (in_queryId.empty())
+        return;
+    ZeduzoDOV client(m_connection->GetLog(), m_settings, m_connection, m_connection->GetShare());
+    client.Cancel(in_queryId);
 }
 
 PRDataEngine::PRDataEngine(PRStatement* in_statement)
@@ -302,15 +293,8 @@ std::string PRDataEngine::RewriteShowSchemas(const std::string& in_text)
         if (index > start)
             words.push_back(in_text.substr(start, index - start));
     }
-    auto isWord = [](const std::string& in_word, const char* in_expected)
-    {
-        std::string upper;
-        for (char c : in_word)
-            upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        return upper == in_expected;
-    };
-    if ((4 != words.size()) || !isWord(words[0], "SHOW") || !isWord(words[1], "SCHEMAS") ||
-        !isWord(words[2], "FROM"))
+    if ((4 != words.size()) || !Support::EqualsIgnoreCase(words[0], "SHOW") ||
+        !Support::EqualsIgnoreCase(words[1], "SCHEMAS") || !Support::EqualsIgnoreCase(words[2], "FROM"))
         return in_text;
     const std::string& name = words[3];
     if ((std::string::npos != name.find_first_of("\"'`.;")) || name.empty())

@@ -3,6 +3,7 @@
 // statements prepared on the server, runs statements without output to their last page, and applies to the
 // connection the session side effects that a finished statement reports through "updateType".
 
+#include "API/PRPage.h"
 #include "API/RESTAction.h"
 #include "API/ZeduzoDOV.h"
 #include "DSI/Client/DSIDataEngine.h"
@@ -41,17 +42,26 @@ class PRStatement : public DSI::DSIStatement
     void HandleUpdateType(const std::string& in_updateType, const PRJsonDocument& in_document,
                           const RESTResponseHeaders& in_headers);
 
-    // Follows an answer whose first page is in io_body (with the status it came with) to its last page in the
-    // foreground, checking each page for the server's error, and applies its updateType once at the end. The
-    // query id ("id") goes to out_queryId as soon as it is known. Gives the affected-row count of the page
-    // that carries it: data[0][0] when it is an integer, else the page's "updateCount"; -1 when none tells
-    // it. A caller that read earlier pages of the answer passes the headers gathered from them and the
-    // warnings it posted, so that the updateType sees every page's headers and no warning is posted twice.
-    std::int64_t DrainAnswer(std::int32_t in_status, std::string& io_body,
-                             Support::IWarningListener* in_listener, const std::atomic<bool>* in_cancel,
+    // Follows an answer from its first page, read but not yet checked (PRPage.h), to its last page in the
+    // foreground, each page checked for the server's error and its warnings posted, and applies its
+    // updateType once at the end; the waits end with the deadline. The query id ("id") goes to in_onQueryId
+    // as soon as it is known. Gives the affected-row count of the page that carries it: data[0][0] when it is
+    // an integer, else the page's "updateCount"; -1 when none tells it. A caller that read earlier pages of
+    // the answer passes the headers gathered from them and the warnings it posted, so that the updateType
+    // sees every page's headers and no warning is posted twice.
+    std::int64_t DrainAnswer(PRPage& io_page, Support::IWarningListener* in_listener,
+                             const std::atomic<bool>* in_cancel, const PRDeadline& in_deadline,
                              const std::function<void(const std::string&)>& in_onQueryId,
                              RESTResponseHeaders* io_headers = nullptr,
                              std::unordered_set<std::string>* io_postedWarnings = nullptr);
+
+    // Where the wait of one call of the application ends: its SQL_ATTR_QUERY_TIMEOUT from now (HYT00).
+    PRDeadline GetQueryDeadline();
+
+    // Cancels the query on the server (a DELETE of its id) through a client of its own, since the
+    // statement's client may be in a transfer on another thread. Nothing for an empty id; failures are
+    // logged.
+    void CancelQuery(const std::string& in_queryId);
 
     // The response headers to keep from one page: a header a later page repeats wins.
     static void MergeHeaders(const RESTResponseHeaders& in_page, RESTResponseHeaders& io_gathered);

@@ -3,7 +3,9 @@
 #include "DataEngine/PRTypeMapping.h"
 
 #include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/NarrowStringUtils.h"
 #include "Support/NumberConverter.h"
 
 #include <sqlext.h>
@@ -77,29 +79,12 @@ constexpr TypeRow TYPE_ROWS[] = {
     {Test::Is, "unknown", Target::VarChar, 0},
 };
 
-char LowerAscii(char in_char) noexcept
-{
-    return (('A' <= in_char) && (in_char <= 'Z')) ? static_cast<char>(in_char + ('a' - 'A')) : in_char;
-}
-
-bool EqualsNoCase(std::string_view in_left, std::string_view in_right) noexcept
-{
-    if (in_left.size() != in_right.size())
-        return false;
-    for (std::size_t i = 0; i < in_left.size(); ++i)
-    {
-        if (LowerAscii(in_left[i]) != LowerAscii(in_right[i]))
-            return false;
-    }
-    return true;
-}
-
 bool Matches(const TypeRow& in_row, std::string_view in_name) noexcept
 {
     switch (in_row.test)
     {
     case Test::Is:
-        return EqualsNoCase(in_name, in_row.text);
+        return Support::EqualsIgnoreCase(in_name, in_row.text);
     case Test::Prefix:
         return in_name.starts_with(in_row.text);
     case Test::Contains:
@@ -168,7 +153,7 @@ velmo_wstring StripTypeParameters(const velmo_wstring& in_typeName)
         if (text.starts_with("time"))
             return velmo_wstring(u"time with time zone");
     }
-    return velmo_wstring::FromUTF8(name.c_str(), static_cast<std::int32_t>(open));
+    return PRUtils::ToWide(std::string_view(name).substr(0, open));
 }
 
 bool ParseTypeLength(const velmo_wstring& in_typeName, std::int32_t& out_length)

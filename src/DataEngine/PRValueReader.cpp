@@ -3,6 +3,8 @@
 #include "DataEngine/PRValueReader.h"
 
 #include "Core/PRConstants.h"
+#include "Core/PRErrors.h"
+#include "Core/PRUtils.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DataEngine/PRTypeMapping.h"
@@ -34,8 +36,7 @@ constexpr std::size_t MAX_FRACTION_DIGITS = 9;
 
 [[noreturn]] void ThrowBadValue(const char* in_what)
 {
-    throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRJSONParseError"),
-                         std::vector<velmo_wstring>{velmo_wstring::FromUTF8(in_what)});
+    throw PRErrors::JsonParse(in_what);
 }
 
 // The string's full text (embedded NUL characters included).
@@ -142,8 +143,7 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_WVARCHAR:
     {
         const std::string text = CharacterText(in_value);
-        const velmo_wstring wide =
-            velmo_wstring::FromUTF8(text.c_str(), static_cast<std::int32_t>(text.size()));
+        const velmo_wstring wide = PRUtils::ToWide(text);
         return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
     }
     case Support::TDW_SQL_BIT:

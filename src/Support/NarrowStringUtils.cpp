@@ -99,13 +99,13 @@ void Split(const std::string& in_string, char in_delimiter, std::vector<std::str
     }
 }
 
-bool StartsWithIgnoreCase(const std::string& in_string, const std::string& in_prefix)
+bool StartsWithIgnoreCase(std::string_view in_string, std::string_view in_prefix)
 {
     return in_prefix.size() <= in_string.size() &&
            EqualNoCase(in_string.data(), in_prefix.data(), in_prefix.size());
 }
 
-bool EqualsIgnoreCase(const std::string& in_left, const std::string& in_right)
+bool EqualsIgnoreCase(std::string_view in_left, std::string_view in_right)
 {
     return in_left.size() == in_right.size() && EqualNoCase(in_left.data(), in_right.data(), in_left.size());
 }
@@ -131,5 +131,11 @@ void ToUpper(std::string& io_string)
 {
     for (char& c : io_string)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+}
+
+void ToLower(std::string& io_string)
+{
+    for (char& c : io_string)
+        c = (('A' <= c) && (c <= 'Z')) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 } // namespace Velmo::Support

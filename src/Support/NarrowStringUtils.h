@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
@@ -21,8 +22,8 @@ void TrimRight(std::string& io_string);
 void Split(const std::string& in_string, char in_delimiter, std::vector<std::string>& out_pieces);
 
 // ASCII case-insensitive comparisons.
-bool StartsWithIgnoreCase(const std::string& in_string, const std::string& in_prefix);
-bool EqualsIgnoreCase(const std::string& in_left, const std::string& in_right);
+bool StartsWithIgnoreCase(std::string_view in_string, std::string_view in_prefix);
+bool EqualsIgnoreCase(std::string_view in_left, std::string_view in_right);
 
 // Removes every in_char, keeping the order of the rest.
 void RemoveChar(std::string& io_string, char in_char);
@@ -32,6 +33,7 @@ void RemoveChar(std::string& io_string, char in_char);
 void ReplaceAll(std::string& io_string, char in_char, const std::string& in_text);
 void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to);
 
-// toupper on every byte, in place.
+// ASCII upper or lower case of every byte, in place.
 void ToUpper(std::string& io_string);
+void ToLower(std::string& io_string);
 } // namespace Velmo::Support

@@ -44,19 +44,22 @@ int CountThreads()
 using Pages = std::vector<std::vector<int>>;
 
 // Pages "p1" ... "pN": page i carries the rows the script gives it and a nextUri to page i+1, the last none.
-// Each page's response has a header "X-Trino-Set-Session: page=i". A hook may replace a page's behaviour.
+// Each page's response has a header "X-Trino-Set-Session: page=i". A hook may replace a page's behaviour; the
+// worker's page step reads what it writes.
 class ScriptedSource : public IPRPageSource
 {
   public:
     explicit ScriptedSource(std::vector<std::vector<int>> in_pages) : m_pages(std::move(in_pages)) {}
 
-    void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
-                   const std::atomic<bool>& in_abort) override
+    void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override
     {
         ++m_fetches;
         const int page = std::stoi(in_uri.substr(1));
+        io_page.m_status = 200;
+        std::string& out_body = io_page.m_body;
+        RESTResponseHeaders& out_headers = io_page.m_headers;
         if (m_hook)
-            m_hook(page, out_body, in_abort);
+            m_hook(page, out_body, *in_options.m_cancel);
         if (!out_body.empty())
             return;
         out_body = "{\"id\":\"q\"";
@@ -282,6 +285,31 @@ TEST(FetchWorkerTest, CancelEndsAWaitingReadQuickly)
     EXPECT_EQ(threadsBefore, CountThreads());
 }
 
+// The reader's wait for a page ends at its deadline while the worker is inside a transfer; without one, or
+// with a page ready, it answers at once.
+TEST(FetchWorkerTest, TheReadersWaitEndsAtItsDeadline)
+{
+    ScriptedSource source(Pages{{0}, {1}, {2}});
+    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    {
+        if (3 == in_page)
+            BlockUntilAbort(in_abort);
+    };
+    FetchWorker worker(source, "p2");
+    worker.Start();
+    EXPECT_TRUE(worker.WaitFilled(PRDeadline()));
+    std::unique_ptr<FetchBuffer> first = worker.PopFilled();
+    ASSERT_NE(nullptr, first);
+    worker.PushFree(std::move(first));
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(worker.WaitFilled(PRDeadline::After(1, Velmo::Support::DIAG_TIMEOUT_EXPIRED)));
+    const auto waited = steady_clock::now() - start;
+    EXPECT_LE(milliseconds(1000), waited);
+    EXPECT_GT(milliseconds(3000), waited);
+    // The page being fetched is still the server's.
+    EXPECT_EQ("p3", worker.StopAndDrain());
+}
+
 // A cancel before the worker's next step: it fetches nothing more.
 TEST(FetchWorkerTest, CancelBeforeTheNextPageFetchesNothing)
 {
@@ -359,7 +387,7 @@ TEST(FetchWorkerTest, TellsWhetherTheNextPageIsReadyWithoutTakingIt)
     bool isLast = true;
     EXPECT_FALSE(worker.IsPageReady(rows, isLast));
     worker.Start();
-    worker.WaitUntilPageReady();
+    worker.WaitFilled(PRDeadline());
     ASSERT_TRUE(worker.IsPageReady(rows, isLast));
     EXPECT_EQ(2u, rows);
     EXPECT_FALSE(isLast);
@@ -374,7 +402,7 @@ TEST(FetchWorkerTest, TellsWhetherTheNextPageIsReadyWithoutTakingIt)
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_FALSE(worker.IsPageReady(rows, isLast));
     isPage3Released.store(true);
-    worker.WaitUntilPageReady();
+    worker.WaitFilled(PRDeadline());
     ASSERT_TRUE(worker.IsPageReady(rows, isLast));
     EXPECT_EQ(3u, rows);
     EXPECT_TRUE(isLast);

@@ -187,9 +187,10 @@ TEST(PRResultSetTest, AllTypesEqualTheSeedThroughTheResultSetsColumns)
 }
 
 // A hundred rows a page with an empty page between every two (as a server sends while no data is ready),
-// read 200 times in four shards of 50 (so that CTest can run them side by side): the count and sums equal the server's own aggregate each time. A shard's first round
-// fetches every page from the server and keeps them; its later rounds post the query and take the pages
-// after that from memory, so that the background fetch and the reader are what is exercised.
+// read 200 times in four shards of 50 (so that CTest can run them side by side): the count and sums equal the
+// server's own aggregate each time. A shard's first round fetches every page from the server and keeps them;
+// its later rounds post the query and take the pages after that from memory, so that the background fetch and
+// the reader are what is exercised.
 class PRResultSetRoundsTest : public ::testing::TestWithParam<int>
 {
 };
@@ -206,20 +207,21 @@ TEST_P(PRResultSetRoundsTest, FiftyRoundsOfSmallPagesWithEmptyPagesBetween)
         bool m_isReplaying = false;
 
       protected:
-        void FetchPage(const std::string& in_uri, std::string& out_body, RESTResponseHeaders& out_headers,
-                       const std::atomic<bool>& in_abort) override
+        void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override
         {
             // The last part of a page's URI is its position in the query.
             const std::string token = in_uri.substr(in_uri.rfind('/') + 1);
             if (!m_isReplaying)
             {
-                PRResultSet::FetchPage(in_uri, out_body, out_headers, in_abort);
-                m_pages[token] = out_body;
+                PRResultSet::GetPage(in_uri, io_page, in_options);
+                m_pages[token] = io_page.m_body;
                 return;
             }
             const auto page = m_pages.find(token);
             ASSERT_NE(m_pages.end(), page) << in_uri;
-            out_body = page->second;
+            io_page.m_status = 200;
+            io_page.m_body = page->second;
+            io_page.m_headers = RESTResponseHeaders();
         }
     };
 

@@ -1,6 +1,7 @@
 // Browser sign-in through the unixODBC Driver Manager: isql connects the shipped driver to the test server's
 // OIDC mode with the tests' fake browser as the driver-wide opener; the token cache spares the next isql its
-// sign-in; the token server's error and a missing opener fail the connect with 28000 and the driver's text.
+// sign-in; the token server's error and a missing opener fail the connect with 28000 and the driver's text;
+// a sign-in traced at LogLevel 6 leaves neither of the challenge's addresses in a log.
 
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
@@ -10,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,8 +35,8 @@ bool StartOidcServer(VelmoTest::TrinoTestServer& io_server, const std::string& i
                      const std::string& in_config)
 {
     std::ofstream(in_folder + "/server.json") << in_config;
-    return io_server.Start({"--auth", "oidc", "--config", in_folder + "/server.json", "--log-file",
-                            in_folder + "/server.log"});
+    return io_server.Start(
+        {"--auth", "oidc", "--config", in_folder + "/server.json", "--log-file", in_folder + "/server.log"});
 }
 
 // The requests of the server's log (one JSON line each) whose path starts with the prefix.
@@ -101,13 +103,47 @@ TEST(OidcDMTest, TheTokenServersErrorAndAMissingOpenerFailTheConnectWith28000)
         SCOPED_TRACE(row.m_opener);
         OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + row.m_opener}};
         VelmoTest::TrinoTestServer server;
-        ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(),
-                                    row.m_error.empty() ? "{}" : "{\"oidc_error\": \"" + row.m_error + "\"}"));
-        const ProcessResult isql = environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, "")}, "");
+        ASSERT_TRUE(
+            StartOidcServer(server, environment.GetFolder(),
+                            row.m_error.empty() ? "{}" : "{\"oidc_error\": \"" + row.m_error + "\"}"));
+        const ProcessResult isql =
+            environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, "")}, "");
         EXPECT_NE(0, isql.m_exitCode);
         EXPECT_TRUE(Contains(isql.m_stdout, "[28000]")) << isql.m_stdout;
         EXPECT_TRUE(Contains(isql.m_stdout, row.m_text)) << isql.m_stdout;
         EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
     }
+}
+
+TEST(OidcDMTest, ATracedSignInLeavesNoSignInOrTokenAddressInTheLogs)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + DMFakeBrowser(), "LogLevel=6"}};
+    // The server's own request log names the addresses: it is kept apart from the driver's logs.
+    const std::string serverFolder = environment.GetFolder() + "/server";
+    std::filesystem::create_directories(serverFolder);
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(StartOidcServer(server, serverFolder, "{\"oidc_pending_polls\": 2}"));
+    const ProcessResult isql =
+        environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, "")}, "SELECT 'signed in'\n");
+    EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout << isql.m_stderr;
+    EXPECT_TRUE(Contains(isql.m_stdout, "signed in")) << isql.m_stdout;
+    ASSERT_LT(0u, CountDMPath(serverFolder, "/oauth2/token/"));
+
+    std::string traces;
+    for (const auto& entry : std::filesystem::directory_iterator(environment.GetFolder()))
+    {
+        if (".log" != entry.path().extension())
+            continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_FALSE(Contains(text.str(), "/oauth2/")) << entry.path();
+        EXPECT_FALSE(Contains(text.str(), "x_redirect_server")) << entry.path();
+        EXPECT_FALSE(Contains(text.str(), "x_token_server")) << entry.path();
+        traces += text.str();
+    }
+    // The trace ran: the challenge arrived, masked, and so did the polls.
+    EXPECT_TRUE(Contains(traces, "WWW-Authenticate: **********"));
+    EXPECT_TRUE(Contains(traces, "GET ********** HTTP/1.1"));
 }
 } // namespace

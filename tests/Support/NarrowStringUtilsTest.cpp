@@ -129,10 +129,14 @@ TEST(NarrowStringUtils, RemoveCharAndReplaceAll)
     }
 }
 
-TEST(NarrowStringUtils, ToUpper)
+TEST(NarrowStringUtils, ToUpperAndToLower)
 {
     std::string s = "select 1; \xE9x";
     ToUpper(s);
     EXPECT_EQ(s, "SELECT 1; \xE9X");
+    // ASCII letters only: a byte of a UTF-8 sequence stays as it is.
+    std::string t = "VarChar(10) \xC3\x89";
+    ToLower(t);
+    EXPECT_EQ(t, "varchar(10) \xC3\x89");
 }
 } // namespace

@@ -42,19 +42,20 @@ class InputPageResult : public PRResultSet
     ~InputPageResult() override { CloseCursor(); }
 
   protected:
-    std::int32_t Submit(const std::string& /*in_text*/, std::string& out_body,
-                        Velmo::Ravori::RESTResponseHeaders& out_headers) override
+    void Submit(const std::string& /*in_text*/, Velmo::Ravori::PRPage& io_page,
+                const Velmo::Ravori::PRPageOptions& /*in_options*/) override
     {
-        out_body.assign(m_page);
-        out_headers = Velmo::Ravori::RESTResponseHeaders();
-        return 200;
+        io_page.m_status = 200;
+        io_page.m_body.assign(m_page);
+        io_page.m_headers = Velmo::Ravori::RESTResponseHeaders();
     }
     void Abandon(const std::string& /*in_uri*/) override {}
-    void FetchPage(const std::string& /*in_uri*/, std::string& out_body,
-                   Velmo::Ravori::RESTResponseHeaders& /*out_headers*/,
-                   const std::atomic<bool>& /*in_abort*/) override
+    void GetPage(const std::string& /*in_uri*/, Velmo::Ravori::PRPage& io_page,
+                 const Velmo::Ravori::PRPageOptions& /*in_options*/) override
     {
-        out_body = "{\"id\":\"end\"}";
+        io_page.m_status = 200;
+        io_page.m_body = "{\"id\":\"end\"}";
+        io_page.m_headers = Velmo::Ravori::RESTResponseHeaders();
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/Client/IDataEngine.h"
 #include "DSI/Client/IQueryExecutor.h"
@@ -83,8 +84,8 @@ PRMetadataFilterOptions PRQueryMetadataSource::MakeFilterOptions(const PRConnect
                                                                  bool in_isMSQuery, bool in_isODBC3Behavior)
 {
     PRMetadataFilterOptions options;
-    options.m_catalog = velmo_wstring::FromUTF8(in_settings.m_catalog.c_str());
-    options.m_schema = velmo_wstring::FromUTF8(in_settings.m_schema.c_str());
+    options.m_catalog = PRUtils::ToWide(in_settings.m_catalog);
+    options.m_schema = PRUtils::ToWide(in_settings.m_schema);
     options.m_escape = in_escape;
     options.m_allowMetadataFromMultipleCatalogs = in_allowMultipleCatalogs;
     options.m_filterAsIdentifier = in_filterAsIdentifier;

@@ -2,6 +2,7 @@
 
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRUtils.h"
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
@@ -66,8 +67,7 @@ PRSchemaOnlyMetadataSource::PRSchemaOnlyMetadataSource(PRStatement* in_statement
     }
     else if (!m_settings->m_catalog.empty())
     {
-        CollectFirstColumn(ShowSchemasText(velmo_wstring::FromUTF8(m_settings->m_catalog.c_str())),
-                           m_schemaNames);
+        CollectFirstColumn(ShowSchemasText(PRUtils::ToWide(m_settings->m_catalog)), m_schemaNames);
     }
     else
     {

@@ -58,6 +58,21 @@ bool IsSensitiveHeader(std::string_view in_name, const std::set<std::string>* in
            ((nullptr != in_sensitiveHeaders) && std::ranges::any_of(*in_sensitiveHeaders, matches));
 }
 
+// "METHOD target HTTP/x": the method's letters, one blank, the target, one blank and the version.
+bool IsRequestLine(std::string_view in_line, std::size_t& out_targetStart, std::size_t& out_targetEnd)
+{
+    const std::size_t firstBlank = in_line.find(' ');
+    if ((std::string_view::npos == firstBlank) || (0 == firstBlank) ||
+        !std::ranges::all_of(in_line.substr(0, firstBlank), [](char c) { return ('A' <= c) && (c <= 'Z'); }))
+        return false;
+    const std::size_t lastBlank = in_line.rfind(' ');
+    if ((lastBlank <= firstBlank) || (0 != in_line.compare(lastBlank + 1, 5, "HTTP/")))
+        return false;
+    out_targetStart = firstBlank + 1;
+    out_targetEnd = lastBlank;
+    return true;
+}
+
 int ClampToInt(std::size_t in_size)
 {
     return static_cast<int>(std::min<std::size_t>(in_size, INT_MAX));
@@ -90,7 +105,7 @@ const char* AgeName(int in_age)
 
 void DSCURLUtils::MaskSensitiveHeaders(std::string_view in_text,
                                        const std::set<std::string>* in_sensitiveHeaders,
-                                       std::string& out_text)
+                                       std::string& out_text, bool in_isRequestTargetMasked)
 {
     out_text.clear();
     out_text.reserve(in_text.size() + 1);
@@ -100,8 +115,16 @@ void DSCURLUtils::MaskSensitiveHeaders(std::string_view in_text,
         const std::size_t lineEnd = std::min(in_text.find('\n', start), in_text.size());
         const std::string_view line = in_text.substr(start, lineEnd - start);
         const std::size_t colon = line.find(':');
-        if ((std::string_view::npos != colon) &&
-            IsSensitiveHeader(line.substr(0, colon), in_sensitiveHeaders))
+        std::size_t targetStart = 0;
+        std::size_t targetEnd = 0;
+        if (in_isRequestTargetMasked && IsRequestLine(line, targetStart, targetEnd))
+        {
+            out_text.append(line.substr(0, targetStart));
+            out_text.append(MASKED_VALUE + 2);
+            out_text.append(line.substr(targetEnd));
+        }
+        else if ((std::string_view::npos != colon) &&
+                 IsSensitiveHeader(line.substr(0, colon), in_sensitiveHeaders))
         {
             out_text.append(line.substr(0, colon));
             out_text.append(MASKED_VALUE);
@@ -144,7 +167,8 @@ int DSCURLUtils::DSCURLDebugCallback(CURL* /*in_handle*/, curl_infotype in_type,
         case CURLINFO_HEADER_OUT:
         {
             std::string masked;
-            MaskSensitiveHeaders(std::string_view(in_data, in_size), debugData->m_sensitiveHeaders, masked);
+            MaskSensitiveHeaders(std::string_view(in_data, in_size), debugData->m_sensitiveHeaders, masked,
+                                 debugData->m_isRequestTargetMasked);
             INFO_LOG(logger, LOG_NAMESPACE, LOG_CLASS, FUNCTION, "Info data: \n%.*s",
                      ClampToInt(masked.size()), masked.data());
             return 0;

@@ -22,6 +22,8 @@ struct DSCURLDebugData
     const std::set<std::string>* m_sensitiveHeaders = nullptr;
     // Trace the bytes of request and answer bodies instead of their sizes.
     bool m_showBodyBytes = false;
+    // Hide the target (path and query) of the request line too: the address itself is a credential.
+    bool m_isRequestTargetMasked = false;
 };
 
 class DSCURLUtils
@@ -45,9 +47,11 @@ class DSCURLUtils
 
     // A header block with the value of every header named in ALWAYS_MASKED_HEADERS or in the set (names
     // compared without case) replaced by "**********": each line, split at "\n", is written followed by "\n";
-    // a masked line loses its carriage return with its value.
+    // a masked line loses its carriage return with its value. With in_isRequestTargetMasked, the target of a
+    // request line ("GET /path HTTP/1.1") is replaced the same way.
     static void MaskSensitiveHeaders(std::string_view in_text,
-                                     const std::set<std::string>* in_sensitiveHeaders, std::string& out_text);
+                                     const std::set<std::string>* in_sensitiveHeaders, std::string& out_text,
+                                     bool in_isRequestTargetMasked = false);
 
     // libcurl's version record, a line per field at info level; a field libcurl leaves null prints empty.
     static void LogCURLVersionInfo(Support::ILogger* in_logger);

@@ -1,7 +1,8 @@
 // Faults of the server in the middle of a result, through pyodbc: a burst of 503 answers is ridden out, a
 // connection dropped on a page and a malformed page end the fetch with an error (never a hang), a query that
 // fails after pages of rows delivers those rows and then the server's error, and the connection goes on
-// working.
+// working. A redirect that carries a page of its own (as a gateway's does) leaves nothing of that page in the
+// answer.
 
 #include "TrinoDMSupport.h"
 
@@ -125,5 +126,34 @@ for fault, sql in cases:
         EXPECT_EQ(0u, lines[3 * i + 1].rfind("error HY000 True True ", 0)) << lines[3 * i + 1];
         EXPECT_EQ("after 10", lines[3 * i + 2]);
     }
+}
+
+TEST_F(TrinoFaultsDMTest, ARedirectThatCarriesAPageGivesEveryRow)
+{
+    // The statement's POST is sent on to the other listener, whose pages then follow.
+    Start({"--second-listener", "--rows-per-page", "7"}, {"AllowHTTPRedirect=1"});
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "post", "sql": "tpch.tiny.nation", "redirect": "/v1/statement",
+                                     "origin": "second", "body": "<html><body>Moved</body></html>"})"));
+    const ProcessResult python = Python(R"(
+rows = cursor.execute('SELECT nationkey FROM tpch.tiny.nation').fetchall()
+print('rows', len(rows), sum(r[0] for r in rows))
+print('server', *cursor.execute('SELECT count(*), sum(nationkey) FROM tpch.tiny.nation').fetchone())
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(2u, lines.size()) << python.m_stdout << python.m_stderr;
+    EXPECT_EQ(lines[1].substr(7), lines[0].substr(5));
+    EXPECT_EQ(0u, lines[1].rfind("server 25 ", 0)) << lines[1];
+    // The statement was posted twice: to the server, then as the redirect said.
+    std::vector<std::string> posts;
+    for (const std::string& request : Velmo::TestUtils::SplitLines(ReadRequests()))
+    {
+        if (Velmo::TestUtils::Contains(request, "\"body\": \"SELECT nationkey FROM tpch.tiny.nation\""))
+            posts.push_back(request);
+    }
+    ASSERT_EQ(2u, posts.size());
+    EXPECT_TRUE(
+        Velmo::TestUtils::Contains(posts[1], "\"port\": " + std::to_string(m_server.GetSecondPort())));
 }
 } // namespace

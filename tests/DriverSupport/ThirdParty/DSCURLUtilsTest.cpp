@@ -35,6 +35,7 @@ TEST(DSCURLUtilsTest, MaskedHeaderBlocks)
         const char* m_text;
         const std::set<std::string>* m_sensitive;
         const char* m_expected;
+        bool m_isRequestTargetMasked = false;
     };
     const Case cases[] = {
         {"GET / HTTP/1.1\r\nHost: h\r\nAuthorization: Basic YWxpY2U6cHc=\r\n\r\n", nullptr,
@@ -46,11 +47,17 @@ TEST(DSCURLUtilsTest, MaskedHeaderBlocks)
         {"no colon here\nAuthorization:", nullptr, "no colon here\nAuthorization: **********\n"},
         {"Authorization-Hint: shown\r\n", nullptr, "Authorization-Hint: shown\r\n"},
         {"", nullptr, ""},
+        // The request target of a token poll is the token's address; the status line of an answer, a header
+        // and a line that is no request line stay.
+        {"GET /oauth2/token/9f?a=1 HTTP/1.1\r\nHost: h\r\n", nullptr,
+         "GET ********** HTTP/1.1\r\nHost: h\r\n", true},
+        {"HTTP/1.1 200 OK\r\nLocation: /x HTTP/1.1\r\nget /p HTTP/1.1\r\n", nullptr,
+         "HTTP/1.1 200 OK\r\nLocation: /x HTTP/1.1\r\nget /p HTTP/1.1\r\n", true},
     };
     for (const Case& c : cases)
     {
         std::string masked = "stale";
-        DSCURLUtils::MaskSensitiveHeaders(c.m_text, c.m_sensitive, masked);
+        DSCURLUtils::MaskSensitiveHeaders(c.m_text, c.m_sensitive, masked, c.m_isRequestTargetMasked);
         EXPECT_EQ(c.m_expected, masked) << c.m_text;
     }
 }

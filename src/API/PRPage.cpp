@@ -1,0 +1,69 @@
+#include "API/PRPage.h"
+
+#include "Core/PRConnectionSettings.h"
+#include "Core/PRErrors.h"
+#include "Core/PRUtils.h"
+
+#include <algorithm>
+
+namespace Velmo::Ravori
+{
+namespace
+{
+// The start of an answer that an error names.
+constexpr std::size_t ANSWER_EXCERPT_BYTES = 512;
+} // namespace
+
+void ReadPage(PRPage& io_page, const PRPageOptions& in_options)
+{
+    // An answer that arrives after a cancel is not read.
+    if (in_options.IsCanceled())
+        throw PRErrors::Canceled();
+    io_page.m_isJson = false;
+    io_page.m_nextUri.clear();
+    if (200 != io_page.m_status)
+    {
+        io_page.m_document.Parse(std::string_view());
+        if (in_options.m_isStatusKept)
+            return;
+        throw PRErrors::HttpStatus(io_page.m_status, io_page.m_body.substr(0, ANSWER_EXCERPT_BYTES));
+    }
+    io_page.m_isJson = io_page.m_document.Parse(io_page.m_body);
+    if (!io_page.m_isJson)
+    {
+        if (in_options.m_isUnreadKept)
+            return;
+        throw PRErrors::JsonParse(std::to_string(io_page.m_document.GetParseErrorCode()));
+    }
+    io_page.m_nextUri = io_page.m_document.GetRoot().Member("nextUri").GetString().value_or(std::string());
+    CheckPage(io_page, in_options);
+}
+
+void CheckPage(const PRPage& in_page, const PRPageOptions& in_options)
+{
+    if (!in_page.m_isJson)
+        return;
+    if ((nullptr != in_options.m_warnings) && (nullptr != in_options.m_settings))
+    {
+        PRUtils::PostServerWarnings(in_page.m_document, *in_options.m_settings, in_options.m_logger,
+                                    in_options.m_warnings, in_options.m_postedWarnings);
+    }
+    if (!in_options.m_isServerErrorKept && in_page.HasError())
+    {
+        PRUtils::ThrowServerError(in_page.m_document, in_options.m_logger,
+                                  (nullptr != in_options.m_settings) &&
+                                      in_options.m_settings->m_truncateErrorMessage);
+    }
+}
+
+void FollowPages(IPRPageSource& io_source, PRPage& io_page, const PRPageOptions& in_options,
+                 const std::function<bool(PRPage&)>& in_isDone)
+{
+    while (!in_isDone(io_page) && !io_page.m_nextUri.empty())
+    {
+        const std::string uri = io_page.m_nextUri;
+        io_source.GetPage(uri, io_page, in_options);
+        ReadPage(io_page, in_options);
+    }
+}
+} // namespace Velmo::Ravori

@@ -1,0 +1,87 @@
+#pragma once
+// The page step, the one way every part of the driver reads the answers of a query: a page is the answer to
+// the POST of a statement or to the GET of a "nextUri". Reading it checks the status, parses the JSON, takes
+// the nextUri, posts the server's warnings and raises the server's error; the page keeps the headers that
+// came with it. FollowPages is the page loop: it follows nextUri from page to page until the caller has what
+// it needs or the query has no further page.
+
+#include "API/PRDeadline.h"
+#include "API/PRJsonValue.h"
+#include "API/RESTAction.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+
+namespace Velmo::Support
+{
+class ILogger;
+class IWarningListener;
+} // namespace Velmo::Support
+
+namespace Velmo::Ravori
+{
+struct PRConnectionSettings;
+
+struct PRPage
+{
+    // The answer: its HTTP status, its body and the session and statement headers it carried.
+    std::int32_t m_status = 0;
+    std::string m_body;
+    RESTResponseHeaders m_headers;
+    // What reading found: the parsed body (when m_isJson) and its nextUri, empty on the last page.
+    PRJsonDocument m_document;
+    bool m_isJson = false;
+    std::string m_nextUri;
+
+    // Whether the page is JSON with an "error" member.
+    bool HasError() const { return m_document.GetRoot().HasMember("error"); }
+};
+
+// How one page step waits, and what it does with a page besides reading it.
+struct PRPageOptions
+{
+    // Set by another thread: the transfer ends and the step throws "OperationCanceledError".
+    const std::atomic<bool>* m_cancel = nullptr;
+    // Where the step's wait ends with its timeout.
+    PRDeadline m_deadline;
+    // Failures the caller finds in the page instead of having them thrown: a status other than 200, a body
+    // that is not JSON, the server's "error".
+    bool m_isStatusKept = false;
+    bool m_isUnreadKept = false;
+    bool m_isServerErrorKept = false;
+    // The server's warnings of the page go to this listener (none: not posted); a text in the set is not
+    // posted again, and each posted text joins it.
+    Support::IWarningListener* m_warnings = nullptr;
+    std::unordered_set<std::string>* m_postedWarnings = nullptr;
+    // The connection's settings (warnings muted, error text) and the logger; both may be null.
+    const PRConnectionSettings* m_settings = nullptr;
+    Support::ILogger* m_logger = nullptr;
+
+    bool IsCanceled() const { return (nullptr != m_cancel) && m_cancel->load(); }
+};
+
+// Where pages come from: GetPage gives the answer (status, body, headers) of the GET of a nextUri, without
+// reading it.
+class IPRPageSource
+{
+  public:
+    virtual ~IPRPageSource() = default;
+    virtual void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) = 0;
+};
+
+// Reads the answer in the page: a cancel throws "OperationCanceledError"; a status other than 200 throws
+// "PRHttpErr" (the status and the start of the body), a body that is not JSON "PRJSONParseError" (the
+// parser's code), unless the options keep them; then the nextUri, and CheckPage.
+void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
+// The server's side of a read page: its warnings posted, its "error" thrown (the server's error, or
+// "PRJSONParseError" for an error object that can't be read) unless the options keep it.
+void CheckPage(const PRPage& in_page, const PRPageOptions& in_options);
+
+// The page loop. in_isDone is asked of the page in io_page and then of each next page, which replaces it (the
+// GET of the nextUri from the source, then ReadPage), until it answers true or a page has no nextUri.
+void FollowPages(IPRPageSource& io_source, PRPage& io_page, const PRPageOptions& in_options,
+                 const std::function<bool(PRPage&)>& in_isDone);
+} // namespace Velmo::Ravori

@@ -1,0 +1,30 @@
+#pragma once
+// The driver's errors that many places raise, made in one place: an answer with an unexpected status, an
+// answer that can't be read, a transfer that failed, a cancelled operation and a wait that timed out.
+
+#include "DSI/DSIException.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Velmo::Ravori
+{
+class PRErrors
+{
+  public:
+    // "PRHttpErr" (HY000): the status and what tells more of it (the start of the answer, or the URL).
+    static Support::ErrorException HttpStatus(std::int32_t in_status, std::string_view in_detail);
+    // "PRJSONParseError" (HY000): what could not be read (the parser's error code, or a member's name).
+    static Support::ErrorException JsonParse(std::string_view in_detail);
+    // "PRAPIErr" (HY000): why the transfer failed, and its URL.
+    static Support::ErrorException Transfer(std::string_view in_reason, std::string_view in_url);
+    // "OperationCanceledError" (HY008).
+    static DSI::OperationCanceledException Canceled();
+    // "PRTimeoutExpired" for a query or login timeout (HYT00), "PRConnectionTimeoutExpired" for the
+    // connection timeout (HYT01).
+    static Support::ErrorException Timeout(Support::DiagState in_state);
+    static bool IsTimeout(const Support::ErrorException& in_error) noexcept;
+};
+} // namespace Velmo::Ravori

@@ -1,0 +1,109 @@
+// The application's timeouts through pyodbc and unixODBC, against a server that holds its answers: the query
+// timeout ends a held execution and a fetch that waits for a held page with HYT00, the query is cancelled on
+// the server and the statement runs again; the login timeout ends a held connect with HYT00, and the
+// connection timeout a held catalog call with HYT01.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using Velmo::TestUtils::CountOf;
+using Velmo::TestUtils::ProcessResult;
+
+class TrinoTimeoutsDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+  protected:
+    // Python helpers that change the server's settings and faults while the script runs.
+    std::string ServerControl() const
+    {
+        return R"(
+import json, time, urllib.request
+def admin(path, body, method='POST'):
+    request = urllib.request.Request('http://)" +
+               m_server.GetHostAndPort() + R"(' + path, data=json.dumps(body).encode(), method=method)
+    urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).close()
+def configure(settings):
+    admin('/_test/config', settings)
+def fault(rule):
+    admin('/_test/faults', rule)
+def clear_faults():
+    admin('/_test/faults', {}, 'DELETE')
+)";
+    }
+};
+
+TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutEndsAHeldExecutionAndAHeldFetchAndTheStatementRunsAgain)
+{
+    Start({"--rows-per-page", "5"});
+    const ProcessResult python = Python(ServerControl() + R"(
+# pyodbc sets a connection's timeout as its SQL_ATTR_CONNECTION_TIMEOUT (113) and as the SQL_ATTR_QUERY_TIMEOUT
+# of each cursor it makes: the query timeout alone stays.
+c.timeout = 2
+c.set_attr(113, 0)
+cursor = c.cursor()
+# Execution: the server holds the query's queued page for 20 s (a cancel ends the hold).
+configure({'queued_pages': 1, 'hold': 20})
+start = time.monotonic()
+try:
+    cursor.execute('SELECT * FROM memory.default.numbers')
+    print('execute without timeout')
+except pyodbc.Error as error:
+    print('execute', error.args[0], time.monotonic() - start < 5)
+configure({'queued_pages': 0, 'hold': 0})
+print('again', cursor.execute('SELECT count(*) FROM memory.default.numbers').fetchone()[0])
+# Fetch: the first data page comes with the execution; the second is held for 20 s.
+fault({'target': 'page', 'sql': 'nationkey', 'delay': 20, 'skip': 2})
+cursor.execute('SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey')
+rows = 0
+start = time.monotonic()
+try:
+    for row in cursor:
+        rows += 1
+    print('fetch without timeout')
+except pyodbc.Error as error:
+    print('fetch', error.args[0], rows, time.monotonic() - start < 5)
+clear_faults()
+print('again', len(cursor.execute('SELECT nationkey FROM tpch.tiny.nation').fetchall()))
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("execute HYT00 True\nagain 10\nfetch HYT00 5 True\nagain 25\n", python.m_stdout);
+    // Both queries that timed out were cancelled on the server.
+    EXPECT_EQ(2u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
+        << ReadRequests();
+}
+
+TEST_F(TrinoTimeoutsDMTest, TheLoginTimeoutEndsAHeldConnectAndTheConnectionTimeoutAHeldCatalogCall)
+{
+    Start();
+    const ProcessResult python = Python(ServerControl() + R"(
+# The connect's statement is held for 20 s. (A failed SQLDriverConnectW would make pyodbc try the ANSI
+# function once more: the connect is ANSI only.)
+fault({'target': 'post', 'sql': 'version()', 'delay': 20})
+start = time.monotonic()
+try:
+    pyodbc.connect('DSN=trino', timeout=2, autocommit=True, ansi=True)
+    print('connect without timeout')
+except pyodbc.Error as error:
+    print('connect', error.args[0], time.monotonic() - start < 5)
+clear_faults()
+# SQL_ATTR_CONNECTION_TIMEOUT (113): every request of the connection, the statement of SQLTables too.
+held = pyodbc.connect('DSN=trino', autocommit=True, attrs_before={113: 2})
+fault({'target': 'post', 'sql': 'tables', 'delay': 20})
+start = time.monotonic()
+try:
+    held.cursor().tables(catalog='memory').fetchall()
+    print('tables without timeout')
+except pyodbc.Error as error:
+    print('tables', error.args[0], time.monotonic() - start < 5)
+clear_faults()
+print('again', len(held.cursor().tables(catalog='memory', schema='default').fetchall()) > 0)
+)",
+                                        "'DSN=trino'");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("connect HYT00 True\ntables HYT01 True\nagain True\n", python.m_stdout);
+}
+} // namespace

@@ -407,7 +407,7 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
     // A result holds the rows of one execution: a query is refused an array before anything is sent.
     if (!m_isRowCount && (setCount > 1) && IsQueryText(m_text))
         throw ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, PR_ERROR,
-                             velmo_wstring(u"PRArrayOfQuerySets"), {W(std::to_string(setCount))});
+                             velmo_wstring(u"PRArrayOfQuerySets"), {PRUtils::ToWide(std::to_string(setCount))});
     std::vector<std::string> literals;
     // One text per parameter set: an EXECUTE with that set's literals, the text with the set's values written
     // in, or the text itself.
@@ -483,7 +483,7 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
         if ((in_setCount > 1) && (nullptr != in_warningListener))
             in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
                                             velmo_wstring(u"PRArrayFirstSetOnly"),
-                                            {W(std::to_string(in_setCount))}, SQL_NO_ROW_NUMBER, -1);
+                                            {PRUtils::ToWide(std::to_string(in_setCount))}, SQL_NO_ROW_NUMBER, -1);
     }
 }
 

@@ -407,7 +407,8 @@ void PRQueryExecutor::Execute(Support::IWarningListener* in_warningListener,
     // A result holds the rows of one execution: a query is refused an array before anything is sent.
     if (!m_isRowCount && (setCount > 1) && IsQueryText(m_text))
         throw ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, PR_ERROR,
-                             velmo_wstring(u"PRArrayOfQuerySets"), {PRUtils::ToWide(std::to_string(setCount))});
+                             velmo_wstring(u"PRArrayOfQuerySets"),
+                             {PRUtils::ToWide(std::to_string(setCount))});
     std::vector<std::string> literals;
     // One text per parameter set: an EXECUTE with that set's literals, the text with the set's values written
     // in, or the text itself.
@@ -481,9 +482,9 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
         if ((nullptr != in_statuses) && (0 != in_setCount))
             in_statuses->SetStatus(1, DSI::DSI_PARAM_SET_SUCCESS);
         if ((in_setCount > 1) && (nullptr != in_warningListener))
-            in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
-                                            velmo_wstring(u"PRArrayFirstSetOnly"),
-                                            {PRUtils::ToWide(std::to_string(in_setCount))}, SQL_NO_ROW_NUMBER, -1);
+            in_warningListener->PostWarning(
+                Support::DIAG_GENERAL_WARNING, PR_ERROR, velmo_wstring(u"PRArrayFirstSetOnly"),
+                {PRUtils::ToWide(std::to_string(in_setCount))}, SQL_NO_ROW_NUMBER, -1);
     }
 }
 

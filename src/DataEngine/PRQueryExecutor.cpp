@@ -236,8 +236,13 @@ void PRQueryExecutor::Describe(bool in_isDirect)
             m_resultSet->DescribePrepared(m_statementName);
         return;
     }
-    if ((nullptr == m_resultSet) || in_isDirect || !BeginsWithWords(m_text, "SELECT"))
+    if ((nullptr == m_resultSet) || in_isDirect)
         return;
+    if (!BeginsWithWords(m_text, "SELECT"))
+    {
+        m_resultSet->DescribeFixed(m_text);
+        return;
+    }
     if (m_markers.empty())
     {
         m_resultSet->Describe(m_text);

@@ -90,7 +90,7 @@ class PRQueryExecutor : public DSI::IQueryExecutor
 
   private:
     // Describes the prepared statement's parameters and columns, or the columns of a SELECT that is not
-    // prepared on the server.
+    // prepared on the server, or the fixed columns of a SHOW, DESCRIBE or EXPLAIN text.
     void Describe(bool in_isDirect);
     // DEALLOCATE of the server's statement; failures are logged.
     void Deallocate() noexcept;

@@ -494,8 +494,9 @@ std::uint32_t ReadDriverWideProxyPort(const SettingsSource& in_source)
     return static_cast<std::uint32_t>(port);
 }
 
-// The connection string's proxy keys; for the vendor's rule with "UseProxy" on, the driver-wide ProxyHost and
-// ProxyPort (required), ProxyUID and ProxyPWD replace what they give. "UseProxy" off means no proxy at all.
+// The connection string's proxy keys, or, for the vendor's rule with "UseProxy" on, the proxy the driver-wide
+// settings name: their ProxyHost and ProxyPort are required and, with ProxyUID and ProxyPWD, replace what the
+// connection string gives; its ignore list stays. "UseProxy" off means no proxy at all.
 void ReadProxy(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
     // The proxy reader takes the password in clear only: one stored encrypted is decrypted into a copy of the
@@ -526,10 +527,8 @@ void ReadProxy(const SettingsSource& in_source, PRConnectionSettings& io_setting
     io_settings.m_proxySettings.Reset();
     if (!useProxy)
         return;
-    io_settings.m_proxySettings =
+    Support::SharedPtr<DriverSupport::Proxy> proxy =
         DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_source.m_logger);
-    if (io_settings.m_proxySettings.IsNull())
-        return;
     velmo_wstring host;
     DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyHost"), host, in_source.m_properties,
                                              in_source.m_logger);
@@ -542,10 +541,21 @@ void ReadProxy(const SettingsSource& in_source, PRConnectionSettings& io_setting
     velmo_wstring password;
     DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyPWD"), password, in_source.m_properties,
                                              in_source.m_logger);
-    io_settings.m_proxySettings->SetHost(host.GetAsUTF8());
-    io_settings.m_proxySettings->SetPort(port);
-    io_settings.m_proxySettings->SetUser(user.IsNull() ? std::string() : user.GetAsUTF8());
-    io_settings.m_proxySettings->SetPassword(password.IsNull() ? std::string() : password.GetAsUTF8());
+    if (proxy.IsNull())
+    {
+        // The connection string names no proxy of its own: the driver-wide one serves with the string's
+        // ignore list.
+        proxy = new DriverSupport::Proxy(DriverSupport::Uri());
+        std::string ignoreList;
+        DSConnectionUtils::ReadUTF8StringSetting(W(u"ProxyIgnoreList"), in_source.m_settings, ignoreList,
+                                                 false, in_source.m_logger, in_source.m_properties);
+        proxy->SetIgnoreList(ignoreList);
+    }
+    proxy->SetHost(host.GetAsUTF8());
+    proxy->SetPort(port);
+    proxy->SetUser(user.IsNull() ? std::string() : user.GetAsUTF8());
+    proxy->SetPassword(password.IsNull() ? std::string() : password.GetAsUTF8());
+    io_settings.m_proxySettings = proxy;
 }
 
 void ReadCookies(const SettingsSource& in_source, PRConnectionSettings& io_settings)

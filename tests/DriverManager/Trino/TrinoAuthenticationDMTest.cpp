@@ -1,7 +1,8 @@
 // Authentication end to end through the Driver Manager: no authentication, Basic over TLS, bearer tokens,
 // Negotiate against the KDC fixture (through libcurl with the credential cache, and through the driver's
-// GSSAPI with kinit by keytab and by password), TLS refusals (a foreign CA, a name that doesn't match) and
-// the TLS fixture's Basic-auth proxies; a trace-level driver log of it all holds no secret.
+// GSSAPI with kinit by keytab and by password), TLS refusals (a foreign CA, a name that doesn't match), the
+// system's trust store under the default TLS settings, and the TLS fixture's Basic-auth proxies; a
+// trace-level driver log of it all holds no secret.
 
 #include "TrinoDMSupport.h"
 
@@ -371,5 +372,65 @@ c.close()
     for (const std::string& request :
          {"POST " + url + "/v1/statement ", "DELETE " + url + "/v1/query/", "GET " + url + "/oauth2/token/"})
         EXPECT_TRUE(Contains(seen, request)) << request << " not in:\n" << seen;
+}
+
+// SSL=1 with no other TLS setting: the driver's folder holds no certificates file, so the system's trust
+// store (OpenSSL's default paths, as SSL_CERT_FILE and SSL_CERT_DIR name them) decides; a file the settings
+// name still has to be there.
+TEST_F(TrinoAuthenticationDMTest, TlsWithTheDefaultSettingsTrustsTheSystemsCertificates)
+{
+    ASSERT_FALSE(std::filesystem::exists(m_environment.GetFolder() + "/lib/cacerts.pem"));
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start({"--tls-cert", Tls("good.pem"), "--tls-key", Tls("good.key")}));
+    const std::string connection = std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_DRIVER +
+                                   ";Host=localhost;Port=" + std::to_string(server.GetPort()) +
+                                   ";UID=bob;SSL=1";
+    // A folder of hashed certificate names (openssl rehash) holding the root alone.
+    const std::string folder = m_environment.GetFolder() + "/certs";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Tls("root.pem"), folder + "/root.pem");
+    const ProcessResult rehash = m_environment.Run({"openssl", "rehash", folder});
+    ASSERT_EQ(0, rehash.m_exitCode) << rehash.m_stderr;
+    const auto setOrUnset = [](const char* in_name, const std::string& in_value)
+    {
+        if (in_value.empty())
+            ::unsetenv(in_name);
+        else
+            ::setenv(in_name, in_value.c_str(), 1);
+    };
+
+    struct Case
+    {
+        const char* m_description;
+        std::string m_certFile; // empty: unset
+        std::string m_certDir;  // empty: unset
+        std::string m_extra;
+        const char* m_expected;
+    };
+    const std::string refused =
+        "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the "
+        "server failed: SSL certificate problem: unable to get local issuer certificate";
+    const Case cases[] = {
+        {"the root as the system's bundle", Tls("root.pem"), "", "", "ok bob"},
+        {"the root in the system's certificate folder", "", folder, "", "ok bob"},
+        {"a foreign root as the system's bundle", Tls("foreign-root.pem"), "", "", refused.c_str()},
+        {"the system's own bundle", "", "", "", refused.c_str()},
+        {"a certificates file named that is not there", Tls("root.pem"), "",
+         ";TrustedCerts=" + m_environment.GetFolder() + "/absent.pem",
+         "HY000 [HY000] [Quintaris][DriverSupport] (11202) The trusted certificates file could not be "
+         "loaded."},
+        {"a certificates file named", Tls("foreign-root.pem"), "", ";TrustedCerts=" + Tls("root.pem"),
+         "ok bob"},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_description);
+        setOrUnset("SSL_CERT_FILE", row.m_certFile);
+        setOrUnset("SSL_CERT_DIR", row.m_certDir);
+        const std::string outcome = Connect(connection + row.m_extra);
+        EXPECT_EQ(0u, outcome.rfind(row.m_expected, 0)) << outcome;
+    }
+    setOrUnset("SSL_CERT_FILE", "");
+    setOrUnset("SSL_CERT_DIR", "");
 }
 } // namespace

@@ -1314,7 +1314,7 @@ class Database:
             if t.kind == "id" and t.ttype is not None:
                 return t.ttype
             return None
-        if expr[0].is_kw("CASE") and _case_end(expr, 0) == len(expr) - 1:
+        if expr[0].is_kw("CASE") and _is_whole_case(expr):
             ttype = UNKNOWN
             for word, part in _case_clauses(expr):
                 if word is not None and word.is_kw("THEN", "ELSE"):
@@ -2207,6 +2207,14 @@ def _case_end(toks, i):
                     raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % t.text, at=t)
                 return j
     raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=toks[i])
+
+
+def _is_whole_case(toks):
+    """Whether tokens are one whole CASE ... END."""
+    try:
+        return _case_end(toks, 0) == len(toks) - 1
+    except TrinoError:
+        return False
 
 
 def _case_clauses(toks):

@@ -901,7 +901,12 @@ Text PRNativeSql::ConvertRight(const Text& in_function)
     Text second;
     if (!SplitTwoArguments(in_function, first, second))
         return in_function;
-    return Concat({u"SUBSTR(", first, u", -(", second, u"))"});
+    // Trino's SUBSTR gives '' for a start before the beginning; ODBC's RIGHT gives the whole text for a count
+    // past its length, and '' for a count of 0 (a start of 0) or below. That needs the text twice; a text
+    // holding a parameter marker is written once, since a repeated marker asks for a value never bound.
+    if (NPOS != FindCode(first, Lex(first), u'?', 0))
+        return Concat({u"SUBSTR(", first, u", -(", second, u"))"});
+    return Concat({u"SUBSTR(", first, u", -LEAST(GREATEST(", second, u", 0), LENGTH(", first, u")))"});
 }
 
 Text PRNativeSql::ConvertLocate(const Text& in_function)

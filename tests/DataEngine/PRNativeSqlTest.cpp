@@ -78,7 +78,13 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}",
          u"SELECT CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP", u""},
         {u"SELECT {fn dayofmonth(d)}, {fn DAYOFYEAR(d)}, {fn RIGHT(s, 2)}",
-         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -(2))", u""},
+         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -LEAST(GREATEST(2, 0), LENGTH(s)))", u""},
+        // RIGHT's count is held within the text's length: a start before the beginning gives Trino's ''.
+        {u"SELECT {fn RIGHT({fn UCASE(a)}, n + 1)}",
+         u"SELECT SUBSTR(UPPER(a), -LEAST(GREATEST(n + 1, 0), LENGTH(UPPER(a))))", u""},
+        {u"SELECT {fn RIGHT('?', ?)}", u"SELECT SUBSTR('?', -LEAST(GREATEST(?, 0), LENGTH('?')))", u""},
+        // A parameter marker is never repeated: the text holding one is written once.
+        {u"SELECT {fn RIGHT(CONCAT(?, 'x'), 2)}", u"SELECT SUBSTR(CONCAT(?, 'x'), -(2))", u""},
         {u"SELECT {fn ABS(x)}", u"SELECT ABS(x)", u""},
         {u"SELECT a,{fn UCASE(b)}", u"SELECT a, UPPER(b)", u""},
         {u"SELECT { fn UCASE(a) }", u"SELECT UPPER(a)", u""},

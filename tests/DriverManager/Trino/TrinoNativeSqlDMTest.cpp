@@ -111,12 +111,17 @@ for escaped, native in [
 a = rows('SELECT * FROM memory.default.e_a ORDER BY d')
 b = rows('SELECT * FROM memory.default.e_b ORDER BY d')
 print('tables', len(a), a == b)
-# A parameter in RIGHT's text stays one parameter.
+# A parameter in an argument that a rewrite needs more than once stays one parameter.
+import datetime
 print('parameters', cursor.execute("SELECT {fn RIGHT(?, 2)}, {fn RIGHT('abc', ?)}", 'abcd', 5).fetchone())
+print('parameters', cursor.execute("SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)}, {fn DAYOFWEEK(?)}, "
+                                   "{fn LOCATE(?, 'abcabc', 4)}, {fn LOCATE('c', ?, 7)}", 'x',
+                                   datetime.date(2024, 1, 7), datetime.date(2024, 1, 6), 'c', 'abcabc').fetchone())
 print('done', len(cases))
 )PY");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_EQ("tables 2 True\nparameters ('cd', 'abc')\ndone 26\n", python.m_stdout);
+    EXPECT_EQ("tables 2 True\nparameters ('cd', 'abc')\nparameters ('x', 1, 7, 6, 0)\ndone 26\n",
+              python.m_stdout);
     // A TOP that a LIMIT can't express reaches the server as written.
     const ProcessResult percent = Python("try:\n"
                                          "    cursor.execute('SELECT TOP 2 PERCENT name FROM nation')\n"

@@ -153,6 +153,9 @@ template <SQLSMALLINT CType> void PiecedRead(benchmark::State& state, SQLLEN in_
 
 // Buffers of 257 bytes (256 narrow or 128 wide characters a call) and of 4096 bytes.
 constexpr SQLLEN BUFFER_LENGTHS[] = {257, 4096};
+// Reads per case, fixed: the query and the fetch of each read take longer than the read itself, which is all
+// that is timed, so a count chosen from the timed part would run for a very long time.
+constexpr benchmark::IterationCount ITERATIONS = 5;
 
 std::string Name(const char* in_form, SQLLEN in_bufferLength)
 {
@@ -202,9 +205,11 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark(Name("narrow", length).c_str(), PiecedRead<SQL_C_CHAR>, length)
             ->UseManualTime()
+            ->Iterations(ITERATIONS)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(Name("wide", length).c_str(), PiecedRead<SQL_C_WCHAR>, length)
             ->UseManualTime()
+            ->Iterations(ITERATIONS)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -25,10 +25,10 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, Suppo
                      std::intptr_t in_offset, std::intptr_t in_maxSize);
 
 // A character or binary value that the application reads in pieces. Every piece but the whole value is cut
-// from the value made whole once in its holder's form (text in the holder's encoding, binary decoded) and kept
-// until the row changes, so that reading a value in pieces costs about one conversion of it whatever the size
-// of the pieces. Text that is a JSON string read into a holder that keeps UTF-8 needs nothing kept: its pieces
-// come from the string itself.
+// from the value made whole once in its holder's form (text in the holder's encoding, binary decoded) and
+// kept until the row changes, so that reading a value in pieces costs about one conversion of it whatever the
+// size of the pieces. Text that is a JSON string read into a holder that keeps UTF-8 needs nothing kept: its
+// pieces come from the string itself.
 class PRValuePieces
 {
   public:

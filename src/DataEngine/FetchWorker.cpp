@@ -84,7 +84,8 @@ bool FetchWorker::IsReadyFor(const std::function<bool(const FetchBuffer&)>& in_i
     return State::Running != m_state;
 }
 
-std::unique_ptr<FetchBuffer> FetchWorker::PopFilledIf(const std::function<bool(const FetchBuffer&)>& in_isTaken)
+std::unique_ptr<FetchBuffer>
+FetchWorker::PopFilledIf(const std::function<bool(const FetchBuffer&)>& in_isTaken)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_isClosed || m_filled.empty() || !in_isTaken(*m_filled.front()))

@@ -6,6 +6,7 @@
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/IConnection.h"
+#include "DataEngine/PRQueryExecutor.h"
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
 #include "DataEngine/PRValueReader.h"
@@ -136,7 +137,7 @@ constexpr FixedColumn TABLE_COLUMN_COLUMNS[] = {
     {"Column", "varchar"}, {"Type", "varchar"}, {"Extra", "varchar"}, {"Comment", "varchar"}};
 constexpr FixedColumn PLAN_COLUMNS[] = {{"Query Plan", "varchar"}};
 constexpr FixedColumn CATALOG_COLUMNS[] = {{"Catalog", "varchar"}};
-constexpr FixedColumn FUNCTION_COLUMNS[] = {{"Function", "varchar"},      {"Return Type", "varchar"},
+constexpr FixedColumn FUNCTION_COLUMNS[] = {{"Function", "varchar"},       {"Return Type", "varchar"},
                                             {"Argument Types", "varchar"}, {"Function Type", "varchar"},
                                             {"Deterministic", "boolean"},  {"Description", "varchar"}};
 constexpr FixedColumn SCHEMA_COLUMNS[] = {{"Schema", "varchar"}};
@@ -168,28 +169,6 @@ constexpr FixedResult FIXED_RESULTS[] = {
     {"SHOW TABLES", TABLE_COLUMNS},
 };
 
-// Whether the text begins with the words, ignoring case; a run of blanks in the text matches the blank
-// between two words.
-bool BeginsWithWords(std::string_view in_text, std::string_view in_words)
-{
-    std::size_t at = 0;
-    for (const char word : in_words)
-    {
-        if (' ' == word)
-        {
-            if ((at == in_text.size()) || !std::isspace(static_cast<unsigned char>(in_text[at])))
-                return false;
-            while ((at < in_text.size()) && std::isspace(static_cast<unsigned char>(in_text[at])))
-                ++at;
-            continue;
-        }
-        if ((at == in_text.size()) ||
-            (std::toupper(static_cast<unsigned char>(in_text[at])) != static_cast<unsigned char>(word)))
-            return false;
-        ++at;
-    }
-    return true;
-}
 } // namespace
 
 PRResultSet::PRResultSet(PRStatement* in_statement) : m_statement(in_statement) {}
@@ -227,15 +206,13 @@ void PRResultSet::DescribeFixed(const std::string& in_text)
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
-    std::string_view text(in_text);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
     for (const FixedResult& result : FIXED_RESULTS)
     {
-        if (!BeginsWithWords(text, result.m_words))
+        if (!PRQueryExecutor::BeginsWithWords(in_text, result.m_words))
             continue;
         // Typed as the answer types them, through the same rules, so that the columns agree with those of the
-        // execution (whose varchar columns of SHOW CATALOGS, SESSION and FUNCTIONS are sized by their values).
+        // execution; only the varchar columns that a server sizes by their values (SHOW CATALOGS, FUNCTIONS
+        // and SESSION) come back shorter when the statement runs.
         for (const FixedColumn& column : result.m_columns)
             AddColumn(std::string(column.m_name), std::string(column.m_type), nullptr, nullptr);
         return;

@@ -38,8 +38,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Sets the columns of the text's answer without reading rows: the describe of a statement that is not
     // prepared on the server.
     void Describe(const std::string& in_text);
-    // Sets the columns that a SHOW, DESCRIBE or EXPLAIN text always answers with, without running it; no
-    // columns for another text.
+    // Sets the columns that a SHOW, DESCRIBE or EXPLAIN text (leading blanks removed) always answers with,
+    // without running it; no columns for another text.
     void DescribeFixed(const std::string& in_text);
     // Forgets the columns described so far.
     void ClearColumns() { m_columns.Clear(); }

@@ -50,22 +50,24 @@ bool SplitAtEquals(const std::string& in_text, std::string& out_name, std::strin
 
 [[noreturn]] void ThrowRowCountParseError()
 {
-    throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"RowsEffectedParseError"),
-                         std::vector<velmo_wstring>{velmo_wstring(u"Could not parse the number of rows affected.")});
+    throw ErrorException(
+        Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"RowsEffectedParseError"),
+        std::vector<velmo_wstring>{velmo_wstring(u"Could not parse the number of rows affected.")});
 }
 
-// The affected-row count a page tells, -1 when it tells none. A data row gives it in its first value, read by the
-// type of the first column: NULL is 0, an integer type gives the number, a double its whole part (a double
-// column holding anything else tells none). A boolean tells none: it is Trino's "result" of a statement that
-// affects no rows. A first column of any other type, or without a type, throws "RowsEffectedParseError", as
-// does an integer or double column whose value is no number it can hold. Without a data row the page's
-// "updateCount" tells. Never reads past an empty array.
+// The affected-row count a page tells, -1 when it tells none. A data row gives it in its first value, read by
+// the type of the first column: NULL is 0, an integer type gives the number, a double its whole part (a
+// double column holding anything else tells none). A boolean tells none: it is Trino's "result" of a
+// statement that affects no rows. A first column of any other type, or without a type, throws
+// "RowsEffectedParseError", as does an integer or double column whose value is no number it can hold. Without
+// a data row the page's "updateCount" tells. Never reads past an empty array.
 std::int64_t ReadPageRowCount(const PRJsonValue& in_root, bool in_isUnicode)
 {
     const PRJsonValue row = in_root.Member("data").At(0);
     if (row.Size() > 0)
     {
-        const std::optional<std::string> typeText = in_root.Member("columns").At(0).Member("type").GetString();
+        const std::optional<std::string> typeText =
+            in_root.Member("columns").At(0).Member("type").GetString();
         if (!typeText)
             ThrowRowCountParseError();
         std::string lowerType = *typeText;

@@ -1039,10 +1039,10 @@ static void PrintColumns(SQLHSTMT statement)
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        const SQLRETURN described = SQLDescribeCol(statement, (SQLUSMALLINT)column, name, sizeof name, &length,
-                                                   &type, &size, &digits, &nullable);
-        printf("column %d rc=%d name=%s type=%d size=%lu digits=%d nullable=%d\n", (int)column, (int)described,
-               (const char*)name, (int)type, (unsigned long)size, (int)digits, (int)nullable);
+        const SQLRETURN described = SQLDescribeCol(statement, (SQLUSMALLINT)column, name, sizeof name,
+                                                   &length, &type, &size, &digits, &nullable);
+        printf("column %d rc=%d name=%s type=%d size=%lu digits=%d nullable=%d\n", (int)column,
+               (int)described, (const char*)name, (int)type, (unsigned long)size, (int)digits, (int)nullable);
     }
 }
 

@@ -58,9 +58,9 @@ bool SplitAtEquals(const std::string& in_text, std::string& out_name, std::strin
 // The affected-row count a page tells, -1 when it tells none. A data row gives it in its first value, read by
 // the type of the first column: NULL is 0, an integer type gives the number, a double its whole part (a
 // double column holding anything else tells none). A boolean tells none: it is Trino's "result" of a
-// statement that affects no rows. A first column of any other type, or without a type, throws
-// "RowsEffectedParseError", as does an integer or double column whose value is no number it can hold. Without
-// a data row the page's "updateCount" tells. Never reads past an empty array.
+// statement that affects no rows. A first column of any other type, an unknown one, or one without a type,
+// throws "RowsEffectedParseError", as does an integer or double column whose value is no number it can hold.
+// Without a data row the page's "updateCount" tells. Never reads past an empty array.
 std::int64_t ReadPageRowCount(const PRJsonValue& in_root, bool in_isUnicode)
 {
     const PRJsonValue row = in_root.Member("data").At(0);
@@ -72,7 +72,16 @@ std::int64_t ReadPageRowCount(const PRJsonValue& in_root, bool in_isUnicode)
             ThrowRowCountParseError();
         std::string lowerType = *typeText;
         Support::ToLower(lowerType);
-        const std::int16_t sqlType = MapRavoriTypeToSqlType(PRUtils::ToWide(lowerType), in_isUnicode);
+        std::int16_t sqlType = 0;
+        try
+        {
+            sqlType = MapRavoriTypeToSqlType(PRUtils::ToWide(lowerType), in_isUnicode);
+        }
+        catch (const ErrorException&)
+        {
+            // A type the driver does not know is no type a count can have.
+            ThrowRowCountParseError();
+        }
         const rapidjson::Value& value = *row.At(0).GetRaw();
         if (value.IsNull())
             return 0;

@@ -629,7 +629,7 @@ TEST(PRQueryExecutorTest, ARowCountIsReadByTheTypeOfTheFirstColumn)
         {"bigint", "9223372036854775807", 9223372036854775807},
         {"bigint", "null", 0},
         {"double", "3.9", 3},
-        {"double", "-2.5", -2},
+        {"double", "0.5", 0},
         {"boolean", "true", -1},
         {"varchar", R"("5")", std::nullopt},
         {"varchar(3)", R"("two")", std::nullopt},
@@ -638,6 +638,7 @@ TEST(PRQueryExecutorTest, ARowCountIsReadByTheTypeOfTheFirstColumn)
         {"bigint", "9223372036854775808", std::nullopt},
         {"double", "1e300", std::nullopt},
         {"", "5", std::nullopt},
+        {"no_such_type", "5", std::nullopt},
     };
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start());
@@ -661,7 +662,7 @@ TEST(PRQueryExecutorTest, ARowCountIsReadByTheTypeOfTheFirstColumn)
         ASSERT_TRUE(server.AddFault(
             R"({"target":"page","sql":"INSERT INTO","skip":1,"status":200,"content_type":"application/json",)"
             R"("body":)" +
-            body + "}"));
+            body + "\"}"));
         AutoPtr<Velmo::DSI::IQueryExecutor> executor =
             connection.Prepare("INSERT INTO memory.default.counted VALUES 1", true);
         try

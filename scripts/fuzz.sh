@@ -19,7 +19,10 @@ jobs=${3:-1}
 bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
 
 dir=build/fuzz
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+# Every UBSan finding stops the run (halt_on_error=1 below) except what the suppression file names; the file
+# takes effect only on a recoverable check, which pointer-overflow is made here.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+-fsanitize-recover=pointer-overflow -fno-omit-frame-pointer -g -O1"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMO_FUZZ=ON -DVELMO_BUILD_TESTS=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
 cmake --build "$dir" --target "$target" -j "${VELMO_JOBS:-$(nproc)}"
@@ -28,6 +31,7 @@ kept=tests/fuzz/corpus/$target
 work=$dir/corpus/$target
 mkdir -p "$work" "$dir/artifacts"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/fuzz/ubsan-suppressions.txt"
 if ((minimize)); then
   merged=$dir/merged/$target
   rm -rf "$merged" && mkdir -p "$merged"

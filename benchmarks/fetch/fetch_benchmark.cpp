@@ -1,8 +1,8 @@
 // The fetch benchmark: the rows of one query read three ways from the same test server, each cell folded
 // into one checksum that must agree:
 //   driver  SQLFetch into bound columns through the ODBC Driver Manager and the shipped driver;
-//   floor   one keep-alive libcurl connection downloading the pages, parsed into a RapidJSON DOM with the
-//           driver's parse flags (the least any client of the protocol does);
+//   floor   one keep-alive libcurl connection downloading the pages, parsed into a RapidJSON DOM by
+//           RapidJSON alone, without recursion (the least any client of the protocol does);
 //   node    Trino's Node client (node_fetch.js).
 // Usage: bench_fetch CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
 

@@ -1,7 +1,80 @@
 #include "API/PRJsonValue.h"
 
+#include "Support/DecimalText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace Velmo::Ravori
 {
+namespace
+{
+// The reader's events go to the document as they come, with the numbers converted here rather than by
+// RapidJSON, whose full-precision conversion (1.1) gives wrong values for a zero with a large exponent
+// ("0e+300" reads as -2.2e-75) and for some numbers past the largest double ("9e308" as -2.8e-308). An
+// integer keeps RapidJSON's rule (64 bits, else a double); any other number is rounded correctly, and one
+// past the largest double ends the parse as RapidJSON ends it for an exponent too large.
+class NumberFilter
+{
+  public:
+    explicit NumberFilter(rapidjson::Document& io_document) : m_document(io_document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool in_value) { return m_document.Bool(in_value); }
+    bool Int(int in_value) { return m_document.Int(in_value); }
+    bool Uint(unsigned in_value) { return m_document.Uint(in_value); }
+    bool Int64(std::int64_t in_value) { return m_document.Int64(in_value); }
+    bool Uint64(std::uint64_t in_value) { return m_document.Uint64(in_value); }
+    bool Double(double in_value) { return m_document.Double(in_value); }
+    bool String(const char* in_text, rapidjson::SizeType in_length, bool in_copy)
+    {
+        return m_document.String(in_text, in_length, in_copy);
+    }
+    bool StartObject() { return m_document.StartObject(); }
+    bool Key(const char* in_text, rapidjson::SizeType in_length, bool in_copy)
+    {
+        return m_document.Key(in_text, in_length, in_copy);
+    }
+    bool EndObject(rapidjson::SizeType in_count) { return m_document.EndObject(in_count); }
+    bool StartArray() { return m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType in_count) { return m_document.EndArray(in_count); }
+
+    // The text of a number as the JSON grammar has it (the reader checked it).
+    bool RawNumber(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        const char* const end = in_text + in_length;
+        const bool isNegative = ('-' == *in_text);
+        const char* const digits = in_text + (isNegative ? 1 : 0);
+        if (std::none_of(digits, end, [](char in_c) { return '.' == in_c || 'e' == in_c || 'E' == in_c; }))
+        {
+            std::uint64_t magnitude = 0;
+            const std::from_chars_result read = std::from_chars(digits, end, magnitude);
+            if ((std::errc() == read.ec) && (end == read.ptr))
+            {
+                if (!isNegative)
+                    return m_document.Uint64(magnitude);
+                if (magnitude <= (std::uint64_t{1} << 63))
+                    return m_document.Int64(static_cast<std::int64_t>(0 - magnitude));
+            }
+        }
+        const double value = Support::velmo_strtod(in_text, end);
+        if (std::isinf(value))
+        {
+            m_isTooBig = true;
+            return false;
+        }
+        return m_document.Double(value);
+    }
+
+    bool IsTooBig() const noexcept { return m_isTooBig; }
+
+  private:
+    rapidjson::Document& m_document;
+    bool m_isTooBig = false;
+};
+} // namespace
+
 PRJsonValue PRJsonValue::Member(std::string_view in_name) const
 {
     if (!IsObject())
@@ -44,15 +117,29 @@ std::string PRJsonValue::ToJsonText() const
 
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
-    constexpr unsigned FLAGS = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned FLAGS = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
     // page would hold every page. The old value goes first, then its pool.
     m_document.SetNull();
     m_document.GetAllocator().Clear();
-    // An empty view may have no data pointer; RapidJSON is given a valid one either way.
-    m_document.Parse<FLAGS>(in_text.empty() ? "" : in_text.data(), in_text.size());
-    m_errorCode = m_document.GetParseError();
-    m_errorOffset = m_document.GetErrorOffset();
+    rapidjson::ParseResult result;
+    bool isTooBig = false;
+    const auto generate = [&](rapidjson::Document& io_document)
+    {
+        // An empty view may have no data pointer; RapidJSON is given a valid one either way.
+        rapidjson::MemoryStream memory(in_text.empty() ? "" : in_text.data(), in_text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+        NumberFilter filter(io_document);
+        rapidjson::Reader reader;
+        result = reader.Parse<FLAGS>(input, filter);
+        isTooBig = filter.IsTooBig();
+        return !result.IsError();
+    };
+    m_document.Populate(generate);
+    m_errorCode = (isTooBig && (rapidjson::kParseErrorTermination == result.Code()))
+                      ? rapidjson::kParseErrorNumberTooBig
+                      : result.Code();
+    m_errorOffset = result.Offset();
     const std::size_t nul = in_text.find('\0');
     if ((rapidjson::kParseErrorNone == m_errorCode) && (std::string_view::npos != nul))
     {

@@ -52,10 +52,11 @@ class PRJsonValue
 class PRJsonDocument
 {
   public:
-    // The whole text as one JSON value, numbers at full precision; blanks only, or anything but blanks after
-    // the value, is an error. A NUL byte, which RapidJSON would take for the end of the text, is an error
-    // too (kParseErrorDocumentRootNotSingular at its offset). Nesting is parsed without recursion. True when
-    // the text parsed.
+    // The whole text as one JSON value; blanks only, or anything but blanks after the value, is an error. A
+    // NUL byte, which RapidJSON would take for the end of the text, is an error too
+    // (kParseErrorDocumentRootNotSingular at its offset). Integers within 64 bits are integers; every other
+    // number is the double nearest to its decimal value, and one beyond the largest double is an error
+    // (kParseErrorNumberTooBig). Nesting is parsed without recursion. True when the text parsed.
     bool Parse(std::string_view in_text);
 
     bool HasParseError() const noexcept { return rapidjson::kParseErrorNone != m_errorCode; }

@@ -383,7 +383,14 @@ void RESTAction::SetSSLOptions(CURL* in_handle, const std::string& in_url,
     SetOption(curl_easy_setopt(in_handle, CURLOPT_SSL_VERIFYHOST,
                                io_sslSettings.m_allowHostNameCNMismatch ? 0L : 2L),
               in_url, io_sslSettings);
-    if (!io_sslSettings.m_useSystemTrustStore && !io_sslSettings.m_trustedCertsPath.empty())
+    if (io_sslSettings.UsesDefaultVerifyPaths())
+    {
+        // The TLS-context callback installs OpenSSL's default verify paths; libcurl loads no bundle of its
+        // own.
+        SetOption(curl_easy_setopt(in_handle, CURLOPT_CAINFO, nullptr), in_url, io_sslSettings);
+        SetOption(curl_easy_setopt(in_handle, CURLOPT_CAPATH, nullptr), in_url, io_sslSettings);
+    }
+    else if (!io_sslSettings.m_trustedCertsPath.empty())
     {
         SetOption(curl_easy_setopt(in_handle, CURLOPT_CAINFO, io_sslSettings.m_trustedCertsPath.c_str()),
                   in_url, io_sslSettings);

@@ -44,6 +44,14 @@ bool MakePrivateFolder(const std::string& in_path)
         return 0 == chmod(in_path.c_str(), 0700);
     return true;
 }
+
+// The port of the server's address, escaped.
+std::string PortOf(const PRConnectionSettings& in_settings)
+{
+    const std::size_t separator = in_settings.m_hostAndPort.rfind(':');
+    return PRCacheAccessToken::EscapeFileName(
+        (std::string::npos == separator) ? std::string() : in_settings.m_hostAndPort.substr(separator + 1));
+}
 } // namespace
 
 std::string PRCacheAccessToken::EscapeFileName(const std::string& in_text)
@@ -104,14 +112,20 @@ std::string PRCacheAccessToken::GetCacheFilePath(const PRConnectionSettings& in_
                                       Support::velmo_wstring(u"PRTokenCacheFolderError"),
                                       std::vector<Support::velmo_wstring>{PRUtils::ToWide(folder)});
     }
-    const std::size_t separator = in_settings.m_hostAndPort.rfind(':');
-    const std::string port =
-        (std::string::npos == separator) ? std::string() : in_settings.m_hostAndPort.substr(separator + 1);
-    return folder + "/" + EscapeFileName(in_settings.m_host) + "_" + EscapeFileName(port);
+    return folder + "/" + EscapeFileName(in_settings.m_host) + "_" + PortOf(in_settings);
+}
+
+std::string PRCacheAccessToken::GetCacheKey(const PRConnectionSettings& in_settings)
+{
+    std::string key = EscapeFileName(in_settings.m_host) + "_" + PortOf(in_settings) + "_" +
+                      EscapeFileName(in_settings.m_tokenCredentials.m_uid);
+    if (!in_settings.m_sessionUser.empty())
+        key.append("_").append(EscapeFileName(in_settings.m_sessionUser));
+    return key;
 }
 
 PRCacheAccessToken::PRCacheAccessToken(Support::ILogger* in_logger, const PRConnectionSettings& in_settings)
-    : m_key(in_settings.m_tokenCacheKey), m_logger(in_logger)
+    : m_key(GetCacheKey(in_settings)), m_logger(in_logger)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "PRCacheAccessToken");
     std::lock_guard<std::mutex> lock(PRConstants::GetTokenFileCacheLock());

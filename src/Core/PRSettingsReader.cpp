@@ -8,6 +8,7 @@
 #include "DriverSupport/Proxy/Proxy.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/NarrowStringUtils.h"
 
 #include <string_view>
 
@@ -65,13 +66,21 @@ std::optional<std::string> PresentHeader(const DSIConnSettingRequestMap& in_sett
     return value;
 }
 
+// An option's value: exactly "1" or "0"; any other text is none.
+std::optional<bool> OptionValue(const Support::Variant& in_value)
+{
+    if (W(u"1") == in_value.GetWStringValue())
+        return true;
+    if (W(u"0") == in_value.GetWStringValue())
+        return false;
+    return std::nullopt;
+}
+
 std::string Trimmed(std::string in_text)
 {
-    const std::size_t first = in_text.find_first_not_of(" \t\r\n\v\f");
-    if (std::string::npos == first)
-        return std::string();
-    const std::size_t last = in_text.find_last_not_of(" \t\r\n\v\f");
-    return in_text.substr(first, last - first + 1);
+    Support::TrimLeft(in_text);
+    Support::TrimRight(in_text);
+    return in_text;
 }
 
 bool EqualsNoCase(std::string_view in_left, std::string_view in_right)
@@ -89,15 +98,7 @@ std::string Narrow(std::u16string_view in_text)
 std::vector<std::string> Split(const std::string& in_text, char in_separator)
 {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true)
-    {
-        const std::size_t end = in_text.find(in_separator, start);
-        parts.push_back(in_text.substr(start, (std::string::npos == end) ? std::string::npos : end - start));
-        if (std::string::npos == end)
-            break;
-        start = end + 1;
-    }
+    Support::Split(in_text, in_separator, parts);
     return parts;
 }
 
@@ -145,25 +146,108 @@ void ParseRoles(const std::string& in_text, std::map<std::string, std::string>& 
     }
 }
 
-void ReadKerberos(const DSIConnSettingRequestMap& in_settings, const DSConnSettingProperties& in_properties,
-                  Support::ILogger* in_logger, PRConnectionSettings& io_settings,
+// What every group of keys reads from.
+struct SettingsSource
+{
+    const DSIConnSettingRequestMap& m_settings;
+    const DSI::DSIConnection* m_connection;
+    const DSConnSettingProperties& m_properties;
+    Support::ILogger* m_logger;
+};
+
+// The keys read as options: exactly "1" or "0", any other text keeps the flag. A key with an identity default
+// starts each connect from it; the others keep what the record holds.
+struct OptionKey
+{
+    const char16_t* m_key;
+    bool PRConnectionSettings::*m_field;
+    bool (*m_default)();
+};
+
+constexpr OptionKey OPTION_KEYS[] = {
+    {u"AutoIPD", &PRConnectionSettings::m_autoIPD, &PRUtils::GetDefaultAutoIPD},
+    {u"UseUnicodeSqlCharacterTypes", &PRConnectionSettings::m_useUnicodeSqlCharacterTypes,
+     &PRUtils::GetDefaultUseUnicodeCharacterTypes},
+    {u"AllowMetadataFromMultipleCatalogs", &PRConnectionSettings::m_allowMetadataFromMultipleCatalogs,
+     &PRUtils::GetDefaultAllowMetadataFromMultipleCatalogs},
+    {u"UseDSNSchemaForMetadata", &PRConnectionSettings::m_useDSNSchemaForMetadata, nullptr},
+    {u"UseSystemCatalogForMetadata", &PRConnectionSettings::m_useSystemCatalogForMetadata, nullptr},
+    {u"UseEqualInMetadataFilters", &PRConnectionSettings::m_useEqualInFiltersOfMetadata, nullptr},
+    {u"AllowHTTPRedirect", &PRConnectionSettings::m_allowRedirects, nullptr},
+    {u"IgnoreBrokenCatalog", &PRConnectionSettings::m_ignoreBrokenCatalog, nullptr},
+    {u"AutoCommit", &PRConnectionSettings::m_ignoreSQLAttrAutoCommit, nullptr},
+    {u"RemoveTypeNameParameters", &PRConnectionSettings::m_removeTypeNameParameters,
+     &PRUtils::GetDefaultRemoveTypeNameParameters},
+    {u"TruncateErrorMessage", &PRConnectionSettings::m_truncateErrorMessage, nullptr},
+    {u"PartialResultEmulation", &PRConnectionSettings::m_partialResultEmulation, nullptr},
+    {u"ForceNoPrepare", &PRConnectionSettings::m_forceNoPrepare, nullptr},
+};
+
+// Texts sent as request headers as they are given.
+struct HeaderTextKey
+{
+    const char16_t* m_key;
+    std::string PRConnectionSettings::*m_field;
+};
+
+constexpr HeaderTextKey APPLICATION_KEYS[] = {
+    {u"ApplicationNamePrefix", &PRConnectionSettings::m_applicationNamePrefix},
+    {u"ApplicationName", &PRConnectionSettings::m_applicationName},
+    {u"ClientTags", &PRConnectionSettings::m_clientTags},
+};
+
+// The session user: the first of these keys that is present, also with an empty value.
+constexpr const char16_t* SESSION_USER_KEYS[] = {u"sessionUser", u"EffectiveUserName", u"DelegationUID"};
+
+// Column lengths: the identity default, replaced by a present value (a text that is no number fails).
+struct LengthKey
+{
+    const char16_t* m_key;
+    std::uint32_t PRConnectionSettings::*m_field;
+    std::uint32_t (*m_default)();
+};
+
+constexpr LengthKey LENGTH_KEYS[] = {
+    {u"MaxComplexTypeColumnLength", &PRConnectionSettings::m_maxComplexTypeColumnLength,
+     &PRUtils::GetDefaultMaxComplexTypeColumnLength},
+    {u"MaxDefaultVarCharLength", &PRConnectionSettings::m_maxDefaultVarCharLength,
+     &PRUtils::GetDefaultVarcharTypeColumnLength},
+};
+
+// The capability overrides of the connect.
+struct CapabilityKey
+{
+    const char16_t* m_key;
+    std::optional<bool> PRConnectOptions::*m_field;
+};
+
+constexpr CapabilityKey CAPABILITY_KEYS[] = {
+    {u"CharSupported", &PRConnectOptions::m_isCharSupported},
+    {u"RealSupported", &PRConnectOptions::m_isRealSupported},
+    {u"PrepareSupported", &PRConnectOptions::m_isPrepareSupported},
+    {u"DescribeInputOutSupported", &PRConnectOptions::m_isDescribeInputOutputSupported},
+};
+
+void ReadKerberos(const SettingsSource& in_source, PRConnectionSettings& io_settings,
                   PRConnectOptions& io_options)
 {
-    DSConnectionUtils::ReadBooleanSetting(W(u"UseGSSAPI"), in_settings, io_settings.m_useGSSAPI, false,
-                                          in_logger, in_properties);
+    const DSIConnSettingRequestMap& settings = in_source.m_settings;
+    DSConnectionUtils::ReadBooleanSetting(W(u"UseGSSAPI"), settings, io_settings.m_useGSSAPI, false,
+                                          in_source.m_logger, in_source.m_properties);
     if (!io_settings.m_useGSSAPI)
         return;
     io_settings.m_useKerberos = true;
-    DSConnectionUtils::ReadBooleanSetting(W(u"UseExistingKrbCreds"), in_settings,
-                                          io_settings.m_useExistingKrbCreds, false, in_logger, in_properties);
+    DSConnectionUtils::ReadBooleanSetting(W(u"UseExistingKrbCreds"), settings,
+                                          io_settings.m_useExistingKrbCreds, false, in_source.m_logger,
+                                          in_source.m_properties);
     if (io_settings.m_useExistingKrbCreds)
         return;
     io_options.m_isKinitNeeded = true;
-    const std::optional<std::string> user = Present(in_settings, u"KerberosUsername");
+    const std::optional<std::string> user = Present(settings, u"KerberosUsername");
     if (!user)
         throw DriverError(u"PRKrbUsernameNotFoundError");
     io_settings.m_krbUsername = *user;
-    const std::optional<std::string> kinitType = Present(in_settings, u"KinitType");
+    const std::optional<std::string> kinitType = Present(settings, u"KinitType");
     if (!kinitType)
         throw DriverError(u"PRKinitTypeNotSpecified");
     if (EqualsNoCase(*kinitType, Narrow(KINIT_MODE_NAMES[PR_KINIT_KEYTAB])))
@@ -172,34 +256,33 @@ void ReadKerberos(const DSIConnSettingRequestMap& in_settings, const DSConnSetti
         io_options.m_kinitMode = PR_KINIT_PASSWORD;
     else
         throw DriverError(u"PRInvalidKinitTypeError", {velmo_wstring::FromUTF8(kinitType->c_str())});
-    DSConnectionUtils::ReadBooleanSetting(W(u"DelegateKrbCreds"), in_settings, io_settings.m_delegateKrbCreds,
-                                          false, in_logger, in_properties);
+    DSConnectionUtils::ReadBooleanSetting(W(u"DelegateKrbCreds"), settings, io_settings.m_delegateKrbCreds,
+                                          false, in_source.m_logger, in_source.m_properties);
     if (PR_KINIT_KEYTAB == io_options.m_kinitMode)
     {
-        const std::optional<std::string> keytab = Present(in_settings, u"KerberosKeytab");
+        const std::optional<std::string> keytab = Present(settings, u"KerberosKeytab");
         if (!keytab)
             throw DriverError(u"PRKeytabNotFoundError");
         io_settings.m_krbKeytab = *keytab;
         return;
     }
-    if (const std::optional<std::string> password = Present(in_settings, u"KerberosPassword"))
+    if (const std::optional<std::string> password = Present(settings, u"KerberosPassword"))
         io_options.m_kerberosPassword = *password;
-    else if (const std::optional<std::string> encrypted = Present(in_settings, u"EncryptedKerberosPassword"))
+    else if (const std::optional<std::string> encrypted = Present(settings, u"EncryptedKerberosPassword"))
         io_options.m_kerberosPassword = Decrypt(*encrypted);
     else
         throw DriverError(u"PRKrbPasswordNotFoundError");
 }
 
-void ReadUser(const DSIConnSettingRequestMap& in_settings, const DSI::DSIConnection* in_connection,
-              const DSConnSettingProperties& in_properties, Support::ILogger* in_logger,
-              PRConnectionSettings& io_settings)
+void ReadUser(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
     const std::int32_t authType = io_settings.m_authType;
     if (PR_AUTH_LDAP == authType)
     {
         DriverSupport::DSUidPwdSettings credentials;
-        DSConnectionUtils::ReadUidPwdConnectionSettings(in_settings, in_connection, credentials, in_logger,
-                                                        PRConstants::GetPasswordKeys(), in_properties);
+        DSConnectionUtils::ReadUidPwdConnectionSettings(
+            in_source.m_settings, in_source.m_connection, credentials, in_source.m_logger,
+            PRConstants::GetPasswordKeys(), in_source.m_properties);
         CheckHeaderValue(u"UID", credentials.m_user);
         // Basic authentication joins user and password with ":".
         if (std::string::npos != credentials.m_user.find(':'))
@@ -207,7 +290,7 @@ void ReadUser(const DSIConnSettingRequestMap& in_settings, const DSI::DSIConnect
         io_settings.m_userCredentials.m_uid = credentials.m_user;
         io_settings.m_userCredentials.m_pwd = credentials.m_password;
     }
-    else if (const std::optional<std::string> uid = PresentHeader(in_settings, u"UID"))
+    else if (const std::optional<std::string> uid = PresentHeader(in_source.m_settings, u"UID"))
     {
         if ((PR_AUTH_OIDC == authType) || (PR_AUTH_JWT == authType))
             io_settings.m_tokenCredentials.m_uid = *uid;
@@ -224,16 +307,48 @@ void ReadUser(const DSIConnSettingRequestMap& in_settings, const DSI::DSIConnect
         io_settings.m_xRavoriUser = DEFAULT_USER;
 }
 
-void ReadTls(const DSIConnSettingRequestMap& in_settings, const DSConnSettingProperties& in_properties,
-             Support::ILogger* in_logger, PRConnectionSettings& io_settings)
+// "ActivityId", the authentication type with its Kerberos keys, the user, and the Kerberos service name.
+void ReadAuthentication(const SettingsSource& in_source, PRConnectionSettings& io_settings,
+                        PRConnectOptions& io_options)
+{
+    const DSIConnSettingRequestMap& settings = in_source.m_settings;
+    if (const Support::Variant* activityId = DSI::DSIConnection::FindSetting(W(u"ActivityId"), settings))
+        io_options.m_activityId = activityId->GetWStringValue();
+
+    if (const std::optional<std::string> authType = Present(settings, u"AuthenticationType"))
+    {
+        io_settings.m_authType = PR_AUTH_NONE;
+        for (const std::int32_t code : {PR_AUTH_KERBEROS, PR_AUTH_LDAP, PR_AUTH_OIDC, PR_AUTH_JWT})
+        {
+            if (EqualsNoCase(*authType, Narrow(AUTHENTICATION_TYPE_NAMES[static_cast<std::size_t>(code)])))
+                io_settings.m_authType = code;
+        }
+    }
+    if (PR_AUTH_KERBEROS == io_settings.m_authType)
+    {
+        ReadKerberos(in_source, io_settings, io_options);
+        velmo_wstring spn;
+        if (DSConnectionUtils::ReadSetting(W(u"ServerSPN"), settings, spn, in_source.m_logger, false,
+                                           in_source.m_properties))
+            io_settings.m_serverSPN = spn;
+    }
+    ReadUser(in_source, io_settings);
+
+    io_settings.m_krbServiceName = PRUtils::GetDefaultKrbServiceName();
+    if (const std::optional<std::string> service = Present(settings, u"KrbServiceName"))
+        io_settings.m_krbServiceName = Trimmed(*service);
+}
+
+void ReadTls(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
     io_settings.m_sslSettings.m_useWincrypt = false;
     io_settings.m_sslSettings.m_allowSslNewErrorMessage = true;
-    DSConnectionUtils::ReadSslConnectionSettings(in_settings, io_settings.m_sslSettings, in_logger,
-                                                 PRConstants::GetSslKeys(), false, in_properties, nullptr);
+    DSConnectionUtils::ReadSslConnectionSettings(in_source.m_settings, io_settings.m_sslSettings,
+                                                 in_source.m_logger, PRConstants::GetSslKeys(), false,
+                                                 in_source.m_properties, nullptr);
     velmo_wstring revocation;
     const bool isRevocationGiven = DSConnectionUtils::ReadConnectionSetting(
-        W(u"CheckCertRevocation"), in_settings, revocation, in_logger);
+        W(u"CheckCertRevocation"), in_source.m_settings, revocation, in_source.m_logger);
     if (DriverSupport::DSProductHelper::GetDisableNonBinarySetCcrAllowUndeterminedRevoke())
     {
         if (isRevocationGiven && (W(u"2") == revocation))
@@ -242,80 +357,243 @@ void ReadTls(const DSIConnSettingRequestMap& in_settings, const DSConnSettingPro
     }
 }
 
-void ReadProxy(const DSIConnSettingRequestMap& in_settings, const DSConnSettingProperties& in_properties,
-               Support::ILogger* in_logger, PRConnectionSettings& io_settings)
+// The server's address and the token cache's place.
+void ReadServer(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    std::uint16_t port = DEFAULT_PORT;
+    // Not required: 8080 when absent; an invalid port still fails.
+    DSConnectionUtils::ReadPort(in_source.m_settings, port, false, in_source.m_logger, in_source.m_properties,
+                                W(u"Port"));
+    DSConnectionUtils::ReadUTF8StringSetting(W(u"Host"), in_source.m_settings, io_settings.m_host, true,
+                                             in_source.m_logger, in_source.m_properties);
+    io_settings.m_hostAndPort = io_settings.m_host + ":" + std::to_string(port);
+    io_settings.m_tokenCacheKey = io_settings.m_host + "_" + std::to_string(port);
+
+    const Support::Variant* cacheLocation =
+        DSI::DSIConnection::FindSetting(W(u"AccessTokenCacheLocation"), in_source.m_settings);
+    if ((nullptr != cacheLocation) && !cacheLocation->GetWStringValue().IsEmpty())
+        io_settings.m_accessTokenCacheLocation = cacheLocation->GetWStringValue();
+}
+
+// What the requests carry as the session: catalog, schema, time zone, the client's names, the session user
+// and the extra credentials.
+void ReadSession(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    const DSIConnSettingRequestMap& settings = in_source.m_settings;
+    if (const std::optional<std::string> catalog = PresentHeader(settings, u"Catalog"))
+        io_settings.m_catalog = *catalog;
+    if (!io_settings.m_catalog.empty())
+    {
+        if (const std::optional<std::string> schema = PresentHeader(settings, u"Schema"))
+            io_settings.m_schema = *schema;
+    }
+    if (const std::optional<std::string> zone = PresentHeader(settings, u"TimeZoneID"))
+        io_settings.m_timezoneID = Trimmed(*zone);
+    if (io_settings.m_timezoneID.empty())
+    {
+        PRUtils::GetDefaultTimeZoneId(io_settings.m_timezoneID, in_source.m_logger);
+        INFO_LOG(in_source.m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadSettings",
+                 "Current time zone from system: %s", io_settings.m_timezoneID.c_str());
+    }
+    for (const HeaderTextKey& key : APPLICATION_KEYS)
+    {
+        if (const std::optional<std::string> value = PresentHeader(settings, key.m_key))
+            io_settings.*key.m_field = *value;
+    }
+    for (const char16_t* key : SESSION_USER_KEYS)
+    {
+        if (const std::optional<std::string> user = PresentHeader(settings, key))
+        {
+            io_settings.m_sessionUser = *user;
+            break;
+        }
+    }
+    if (const std::optional<std::string> extra = PresentHeader(settings, u"ExtraCredentials"))
+    {
+        ParseExtraCredentials(*extra, io_settings.m_extraCredentials);
+    }
+    else if (const std::optional<std::string> encrypted = Present(settings, u"EncryptedExtraCredentials"))
+    {
+        const std::string plain = Decrypt(*encrypted);
+        CheckHeaderValue(u"EncryptedExtraCredentials", plain);
+        ParseExtraCredentials(plain, io_settings.m_extraCredentials);
+    }
+}
+
+// The options, which never fail.
+void ReadOptions(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    for (const OptionKey& key : OPTION_KEYS)
+    {
+        if (nullptr != key.m_default)
+            io_settings.*key.m_field = key.m_default();
+        PRSettingsReader::ReadBooleanOption(in_source.m_settings, W(key.m_key), io_settings.*key.m_field);
+    }
+    bool isMuted = PRUtils::GetDefaultMuteServerWarnings();
+    PRSettingsReader::ReadBooleanOption(in_source.m_settings, W(u"MuteServerWarnings"), isMuted);
+    io_settings.m_enableServerWarnings = !isMuted;
+}
+
+// The bearer token of OIDC and JWT, and whether OIDC caches it.
+void ReadToken(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    if ((PR_AUTH_OIDC != io_settings.m_authType) && (PR_AUTH_JWT != io_settings.m_authType))
+        return;
+    const DSIConnSettingRequestMap& settings = in_source.m_settings;
+    PRSettingsReader::ReadBooleanOption(settings, W(u"cacheAccessToken"), io_settings.m_cacheAccessToken);
+    if (const std::optional<std::string> token = PresentHeader(settings, u"AccessToken"))
+    {
+        io_settings.m_accessToken = *token;
+    }
+    else if (const std::optional<std::string> encrypted = Present(settings, u"EncryptedAccessToken"))
+    {
+        io_settings.m_tokenCredentials.m_encryptedToken = *encrypted;
+        io_settings.m_accessToken = Decrypt(*encrypted);
+        CheckHeaderValue(u"EncryptedAccessToken", io_settings.m_accessToken);
+    }
+}
+
+void ReadCallingApplication(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    std::string msQuery = DEFAULT_MSQUERY_EXECUTABLE;
+    if (const std::optional<std::string> name = Present(in_source.m_settings, u"MSQueryExecutableName"))
+        msQuery = Trimmed(*name);
+    const std::optional<std::string> callingApp = Present(in_source.m_settings, u"CallingAppName");
+    io_settings.m_callingAppName = callingApp ? *callingApp : PRUtils::GetApplicationName();
+    io_settings.m_isMSQuery = EqualsNoCase(io_settings.m_callingAppName, msQuery);
+}
+
+void ReadLengths(const SettingsSource& in_source, PRConnectionSettings& io_settings)
+{
+    for (const LengthKey& key : LENGTH_KEYS)
+    {
+        io_settings.*key.m_field = key.m_default();
+        if (const Support::Variant* value =
+                DSI::DSIConnection::FindSetting(W(key.m_key), in_source.m_settings))
+            io_settings.*key.m_field = value->GetUInt32Value();
+    }
+}
+
+// The proxy's port from the driver-wide settings: a number from 0 to 65535, else "ReqProxySettingNotFound".
+std::uint32_t ReadDriverWideProxyPort(const SettingsSource& in_source)
+{
+    velmo_wstring portText;
+    DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyPort"), portText, in_source.m_properties,
+                                             in_source.m_logger);
+    std::uint64_t port = MAX_PORT + 1;
+    try
+    {
+        port = static_cast<std::uint64_t>(Support::Variant(portText).GetUInt64Value());
+    }
+    catch (const std::exception&)
+    {
+        port = MAX_PORT + 1;
+    }
+    if (port > MAX_PORT)
+        throw DriverError(u"ReqProxySettingNotFound", {W(u"ProxyPort")});
+    return static_cast<std::uint32_t>(port);
+}
+
+// The connection string's proxy keys, or, for the vendor's rule with "UseProxy" on, the proxy the driver-wide
+// settings name: their ProxyHost and ProxyPort are required and, with ProxyUID and ProxyPWD, replace what the
+// connection string gives; its ignore list stays. "UseProxy" off means no proxy at all.
+void ReadProxy(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
     // The proxy reader takes the password in clear only: one stored encrypted is decrypted into a copy of the
     // settings that the reader is given.
-    const DSIConnSettingRequestMap* settings = &in_settings;
+    const DSIConnSettingRequestMap* settings = &in_source.m_settings;
     DSIConnSettingRequestMap withPassword;
-    if (!Present(in_settings, u"ProxyPwd") && !Present(in_settings, u"ProxyPassword"))
+    if (!Present(in_source.m_settings, u"ProxyPwd") && !Present(in_source.m_settings, u"ProxyPassword"))
     {
-        if (const std::optional<std::string> encrypted = Present(in_settings, u"ProxyEncryptedPWD"))
+        if (const std::optional<std::string> encrypted = Present(in_source.m_settings, u"ProxyEncryptedPWD"))
         {
-            withPassword = in_settings;
+            withPassword = in_source.m_settings;
             withPassword[W(u"ProxyPwd")] = Support::Variant(Decrypt(*encrypted));
             settings = &withPassword;
         }
     }
-    const bool isVendorRule = (W(u"Quintaris") == DriverSupport::DSProductHelper::GetVendorName()) &&
-                              (nullptr != DSI::DSIConnection::FindSetting(W(u"UseProxy"), in_settings));
+    const bool isVendorRule =
+        (W(u"Quintaris") == DriverSupport::DSProductHelper::GetVendorName()) &&
+        (nullptr != DSI::DSIConnection::FindSetting(W(u"UseProxy"), in_source.m_settings));
     if (!isVendorRule)
     {
-        io_settings.m_proxySettings = DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_logger);
+        io_settings.m_proxySettings =
+            DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_source.m_logger);
+        return;
     }
-    else
+    bool useProxy = false;
+    DSConnectionUtils::ReadBooleanSetting(W(u"UseProxy"), in_source.m_settings, useProxy, false,
+                                          in_source.m_logger, in_source.m_properties);
+    io_settings.m_proxySettings.Reset();
+    if (!useProxy)
+        return;
+    Support::SharedPtr<DriverSupport::Proxy> proxy =
+        DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_source.m_logger);
+    velmo_wstring host;
+    DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyHost"), host, in_source.m_properties,
+                                             in_source.m_logger);
+    if (host.IsNull() || host.IsEmpty())
+        throw DriverError(u"ReqProxySettingNotFound", {W(u"ProxyHost")});
+    const std::uint32_t port = ReadDriverWideProxyPort(in_source);
+    velmo_wstring user;
+    DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyUID"), user, in_source.m_properties,
+                                             in_source.m_logger);
+    velmo_wstring password;
+    DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyPWD"), password, in_source.m_properties,
+                                             in_source.m_logger);
+    if (proxy.IsNull())
     {
-        bool useProxy = false;
-        DSConnectionUtils::ReadBooleanSetting(W(u"UseProxy"), in_settings, useProxy, false, in_logger,
-                                              in_properties);
-        io_settings.m_proxySettings.Reset();
-        if (useProxy)
-            io_settings.m_proxySettings =
-                DriverSupport::Proxy::ReadProxyConnectionSettings(*settings, in_logger);
-        if (!io_settings.m_proxySettings.IsNull())
-        {
-            velmo_wstring host;
-            DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyHost"), host, in_properties, in_logger);
-            if (host.IsNull() || host.IsEmpty())
-                throw DriverError(u"ReqProxySettingNotFound", {W(u"ProxyHost")});
-            velmo_wstring portText;
-            DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyPort"), portText, in_properties, in_logger);
-            std::uint64_t port = MAX_PORT + 1;
-            try
-            {
-                port = static_cast<std::uint64_t>(Support::Variant(portText).GetUInt64Value());
-            }
-            catch (const std::exception&)
-            {
-                port = MAX_PORT + 1;
-            }
-            if (port > MAX_PORT)
-                throw DriverError(u"ReqProxySettingNotFound", {W(u"ProxyPort")});
-            velmo_wstring user;
-            DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyUID"), user, in_properties, in_logger);
-            velmo_wstring password;
-            DSConnectionUtils::ReadDriverWideSetting(W(u"ProxyPWD"), password, in_properties, in_logger);
-            io_settings.m_proxySettings->SetHost(host.GetAsUTF8());
-            io_settings.m_proxySettings->SetPort(static_cast<std::uint32_t>(port));
-            io_settings.m_proxySettings->SetUser(user.IsNull() ? std::string() : user.GetAsUTF8());
-            io_settings.m_proxySettings->SetPassword(password.IsNull() ? std::string()
-                                                                       : password.GetAsUTF8());
-        }
+        // The connection string names no proxy of its own: the driver-wide one serves with the string's
+        // ignore list.
+        proxy = new DriverSupport::Proxy(DriverSupport::Uri());
+        std::string ignoreList;
+        DSConnectionUtils::ReadUTF8StringSetting(W(u"ProxyIgnoreList"), in_source.m_settings, ignoreList,
+                                                 false, in_source.m_logger, in_source.m_properties);
+        proxy->SetIgnoreList(ignoreList);
     }
+    proxy->SetHost(host.GetAsUTF8());
+    proxy->SetPort(port);
+    proxy->SetUser(user.IsNull() ? std::string() : user.GetAsUTF8());
+    proxy->SetPassword(password.IsNull() ? std::string() : password.GetAsUTF8());
+    io_settings.m_proxySettings = proxy;
 }
 
-// Present with exactly "1" or "0"; any other text leaves the capability as it is.
-void ReadOptionalFlag(const DSIConnSettingRequestMap& in_settings, const char16_t* in_key,
-                      std::optional<bool>& out_flag)
+void ReadCookies(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
-    const Support::Variant* value = DSI::DSIConnection::FindSetting(W(in_key), in_settings);
-    if (nullptr == value)
-        return;
-    if (W(u"1") == value->GetWStringValue())
-        out_flag = true;
-    else if (W(u"0") == value->GetWStringValue())
-        out_flag = false;
+    io_settings.m_enableCookies = true;
+    DriverSupport::DSProductHelper::GetBooleanProductProperty(W(u"EnableCookies"),
+                                                              io_settings.m_enableCookies);
+    DSConnectionUtils::ReadBooleanSetting(W(u"EnableCookies"), in_source.m_settings,
+                                          io_settings.m_enableCookies, false, in_source.m_logger,
+                                          in_source.m_properties);
+    if (io_settings.m_enableCookies)
+        DSConnectionUtils::ReadUTF8StringSetting(W(u"CookieJar"), in_source.m_settings,
+                                                 io_settings.m_cookieJar, false, in_source.m_logger,
+                                                 in_source.m_properties);
+}
+
+// What the connect itself does: its test, the server version to assume, the capability overrides, and the
+// longest statement text sent as a prepared statement.
+void ReadConnectOptions(const SettingsSource& in_source, PRConnectionSettings& io_settings,
+                        PRConnectOptions& io_options)
+{
+    const DSIConnSettingRequestMap& settings = in_source.m_settings;
+    PRSettingsReader::ReadBooleanOption(settings, W(u"ConnectionTest"), io_options.m_isConnectionTestOn);
+    if (const std::optional<std::string> version = Present(settings, u"ServerVersion"))
+        io_options.m_serverVersion = *version;
+    for (const CapabilityKey& key : CAPABILITY_KEYS)
+    {
+        // Any other text than "1" or "0" leaves the capability as it is.
+        const Support::Variant* value = DSI::DSIConnection::FindSetting(W(key.m_key), settings);
+        if (nullptr != value)
+        {
+            if (const std::optional<bool> flag = OptionValue(*value))
+                io_options.*key.m_field = *flag;
+        }
+    }
+    const Support::Variant* querySize = DSI::DSIConnection::FindSetting(W(u"MaxPreparedQuerySize"), settings);
+    if ((nullptr != querySize) && !querySize->GetWStringValue().IsEmpty())
+        io_settings.m_maxPreparedQuerySize = querySize->GetUInt16Value();
 }
 } // namespace
 
@@ -325,10 +603,7 @@ bool PRSettingsReader::ReadBooleanOption(const DSIConnSettingRequestMap& in_sett
     const Support::Variant* value = DSI::DSIConnection::FindSetting(in_key, in_settings);
     if (nullptr == value)
         return false;
-    if (W(u"1") == value->GetWStringValue())
-        io_flag = true;
-    else if (W(u"0") == value->GetWStringValue())
-        io_flag = false;
+    io_flag = OptionValue(*value).value_or(io_flag);
     return true;
 }
 
@@ -343,171 +618,21 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings,
                             PRConnectionSettings& io_settings, PRConnectOptions& out_options)
 {
     ENTRANCE_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ReadSettings");
-    const Support::Variant* activityId = DSI::DSIConnection::FindSetting(W(u"ActivityId"), in_settings);
-    if (nullptr != activityId)
-        out_options.m_activityId = activityId->GetWStringValue();
-
-    if (const std::optional<std::string> authType = Present(in_settings, u"AuthenticationType"))
-    {
-        io_settings.m_authType = PR_AUTH_NONE;
-        for (const std::int32_t code : {PR_AUTH_KERBEROS, PR_AUTH_LDAP, PR_AUTH_OIDC, PR_AUTH_JWT})
-        {
-            if (EqualsNoCase(*authType, Narrow(AUTHENTICATION_TYPE_NAMES[static_cast<std::size_t>(code)])))
-                io_settings.m_authType = code;
-        }
-    }
-    if (PR_AUTH_KERBEROS == io_settings.m_authType)
-    {
-        ReadKerberos(in_settings, in_properties, in_logger, io_settings, out_options);
-        velmo_wstring spn;
-        if (DSConnectionUtils::ReadSetting(W(u"ServerSPN"), in_settings, spn, in_logger, false,
-                                           in_properties))
-            io_settings.m_serverSPN = spn;
-    }
-    ReadUser(in_settings, in_connection, in_properties, in_logger, io_settings);
-    ReadTls(in_settings, in_properties, in_logger, io_settings);
-
-    std::uint16_t port = DEFAULT_PORT;
-    // Not required: 8080 when absent; an invalid port still fails.
-    DSConnectionUtils::ReadPort(in_settings, port, false, in_logger, in_properties, W(u"Port"));
-    DSConnectionUtils::ReadUTF8StringSetting(W(u"Host"), in_settings, io_settings.m_host, true, in_logger,
-                                             in_properties);
-    io_settings.m_hostAndPort = io_settings.m_host + ":" + std::to_string(port);
-    io_settings.m_tokenCacheKey = io_settings.m_host + "_" + std::to_string(port);
-
-    const Support::Variant* cacheLocation =
-        DSI::DSIConnection::FindSetting(W(u"AccessTokenCacheLocation"), in_settings);
-    if ((nullptr != cacheLocation) && !cacheLocation->GetWStringValue().IsEmpty())
-        io_settings.m_accessTokenCacheLocation = cacheLocation->GetWStringValue();
-
-    if (const std::optional<std::string> catalog = PresentHeader(in_settings, u"Catalog"))
-        io_settings.m_catalog = *catalog;
-    if (!io_settings.m_catalog.empty())
-    {
-        if (const std::optional<std::string> schema = PresentHeader(in_settings, u"Schema"))
-            io_settings.m_schema = *schema;
-    }
-    if (const std::optional<std::string> zone = PresentHeader(in_settings, u"TimeZoneID"))
-        io_settings.m_timezoneID = Trimmed(*zone);
-    if (io_settings.m_timezoneID.empty())
-    {
-        PRUtils::GetDefaultTimeZoneId(io_settings.m_timezoneID, in_logger);
-        INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ReadSettings", "Current time zone from system: %s",
-                 io_settings.m_timezoneID.c_str());
-    }
-    if (const std::optional<std::string> prefix = PresentHeader(in_settings, u"ApplicationNamePrefix"))
-        io_settings.m_applicationNamePrefix = *prefix;
-    if (const std::optional<std::string> name = PresentHeader(in_settings, u"ApplicationName"))
-        io_settings.m_applicationName = *name;
-    if (const std::optional<std::string> tags = PresentHeader(in_settings, u"ClientTags"))
-        io_settings.m_clientTags = *tags;
-    for (const char16_t* key : {u"sessionUser", u"EffectiveUserName", u"DelegationUID"})
-    {
-        if (const std::optional<std::string> user = PresentHeader(in_settings, key))
-        {
-            io_settings.m_sessionUser = *user;
-            break;
-        }
-    }
-    if (const std::optional<std::string> extra = PresentHeader(in_settings, u"ExtraCredentials"))
-    {
-        ParseExtraCredentials(*extra, io_settings.m_extraCredentials);
-    }
-    else if (const std::optional<std::string> encrypted = Present(in_settings, u"EncryptedExtraCredentials"))
-    {
-        const std::string plain = Decrypt(*encrypted);
-        CheckHeaderValue(u"EncryptedExtraCredentials", plain);
-        ParseExtraCredentials(plain, io_settings.m_extraCredentials);
-    }
-
-    io_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
-    ReadBooleanOption(in_settings, W(u"AutoIPD"), io_settings.m_autoIPD);
-    io_settings.m_useUnicodeSqlCharacterTypes = PRUtils::GetDefaultUseUnicodeCharacterTypes();
-    ReadBooleanOption(in_settings, W(u"UseUnicodeSqlCharacterTypes"),
-                      io_settings.m_useUnicodeSqlCharacterTypes);
-    io_settings.m_allowMetadataFromMultipleCatalogs = PRUtils::GetDefaultAllowMetadataFromMultipleCatalogs();
-    ReadBooleanOption(in_settings, W(u"AllowMetadataFromMultipleCatalogs"),
-                      io_settings.m_allowMetadataFromMultipleCatalogs);
-    ReadBooleanOption(in_settings, W(u"UseDSNSchemaForMetadata"), io_settings.m_useDSNSchemaForMetadata);
-    ReadBooleanOption(in_settings, W(u"UseSystemCatalogForMetadata"),
-                      io_settings.m_useSystemCatalogForMetadata);
-    ReadBooleanOption(in_settings, W(u"UseEqualInMetadataFilters"),
-                      io_settings.m_useEqualInFiltersOfMetadata);
-    ReadBooleanOption(in_settings, W(u"AllowHTTPRedirect"), io_settings.m_allowRedirects);
-    ReadBooleanOption(in_settings, W(u"IgnoreBrokenCatalog"), io_settings.m_ignoreBrokenCatalog);
-    ReadBooleanOption(in_settings, W(u"AutoCommit"), io_settings.m_ignoreSQLAttrAutoCommit);
-
-    if ((PR_AUTH_OIDC == io_settings.m_authType) || (PR_AUTH_JWT == io_settings.m_authType))
-    {
-        ReadBooleanOption(in_settings, W(u"cacheAccessToken"), io_settings.m_cacheAccessToken);
-        if (const std::optional<std::string> token = PresentHeader(in_settings, u"AccessToken"))
-        {
-            io_settings.m_accessToken = *token;
-        }
-        else if (const std::optional<std::string> encrypted = Present(in_settings, u"EncryptedAccessToken"))
-        {
-            io_settings.m_tokenCredentials.m_encryptedToken = *encrypted;
-            io_settings.m_accessToken = Decrypt(*encrypted);
-            CheckHeaderValue(u"EncryptedAccessToken", io_settings.m_accessToken);
-        }
-    }
-
-    std::string msQuery = DEFAULT_MSQUERY_EXECUTABLE;
-    if (const std::optional<std::string> name = Present(in_settings, u"MSQueryExecutableName"))
-        msQuery = Trimmed(*name);
-    const std::optional<std::string> callingApp = Present(in_settings, u"CallingAppName");
-    io_settings.m_callingAppName = callingApp ? *callingApp : PRUtils::GetApplicationName();
-    io_settings.m_isMSQuery = EqualsNoCase(io_settings.m_callingAppName, msQuery);
-
-    io_settings.m_removeTypeNameParameters = PRUtils::GetDefaultRemoveTypeNameParameters();
-    ReadBooleanOption(in_settings, W(u"RemoveTypeNameParameters"), io_settings.m_removeTypeNameParameters);
-    io_settings.m_krbServiceName = PRUtils::GetDefaultKrbServiceName();
-    if (const std::optional<std::string> service = Present(in_settings, u"KrbServiceName"))
-        io_settings.m_krbServiceName = Trimmed(*service);
-
-    io_settings.m_maxComplexTypeColumnLength = PRUtils::GetDefaultMaxComplexTypeColumnLength();
-    if (const Support::Variant* value =
-            DSI::DSIConnection::FindSetting(W(u"MaxComplexTypeColumnLength"), in_settings))
-        io_settings.m_maxComplexTypeColumnLength = value->GetUInt32Value();
-    io_settings.m_maxDefaultVarCharLength = PRUtils::GetDefaultVarcharTypeColumnLength();
-    if (const Support::Variant* value =
-            DSI::DSIConnection::FindSetting(W(u"MaxDefaultVarCharLength"), in_settings))
-        io_settings.m_maxDefaultVarCharLength = value->GetUInt32Value();
-    ReadBooleanOption(in_settings, W(u"TruncateErrorMessage"), io_settings.m_truncateErrorMessage);
-
-    ReadProxy(in_settings, in_properties, in_logger, io_settings);
-
-    bool isMuted = PRUtils::GetDefaultMuteServerWarnings();
-    ReadBooleanOption(in_settings, W(u"MuteServerWarnings"), isMuted);
-    io_settings.m_enableServerWarnings = !isMuted;
-
-    io_settings.m_enableCookies = true;
-    DriverSupport::DSProductHelper::GetBooleanProductProperty(W(u"EnableCookies"),
-                                                              io_settings.m_enableCookies);
-    DSConnectionUtils::ReadBooleanSetting(W(u"EnableCookies"), in_settings, io_settings.m_enableCookies,
-                                          false, in_logger, in_properties);
-    if (io_settings.m_enableCookies)
-        DSConnectionUtils::ReadUTF8StringSetting(W(u"CookieJar"), in_settings, io_settings.m_cookieJar, false,
-                                                 in_logger, in_properties);
-
+    const SettingsSource source{in_settings, in_connection, in_properties, in_logger};
+    // The groups in the order of the connect: the first failing key is the one reported.
+    ReadAuthentication(source, io_settings, out_options);
+    ReadTls(source, io_settings);
+    ReadServer(source, io_settings);
+    ReadSession(source, io_settings);
+    ReadOptions(source, io_settings);
+    ReadToken(source, io_settings);
+    ReadCallingApplication(source, io_settings);
+    ReadLengths(source, io_settings);
+    ReadProxy(source, io_settings);
+    ReadCookies(source, io_settings);
     if (const std::optional<std::string> roles = PresentHeader(in_settings, u"Roles"))
         ParseRoles(*roles, io_settings.m_roles);
-
-    ReadBooleanOption(in_settings, W(u"ConnectionTest"), out_options.m_isConnectionTestOn);
-    if (const std::optional<std::string> version = Present(in_settings, u"ServerVersion"))
-        out_options.m_serverVersion = *version;
-    ReadOptionalFlag(in_settings, u"CharSupported", out_options.m_isCharSupported);
-    ReadOptionalFlag(in_settings, u"RealSupported", out_options.m_isRealSupported);
-    ReadOptionalFlag(in_settings, u"PrepareSupported", out_options.m_isPrepareSupported);
-    ReadOptionalFlag(in_settings, u"DescribeInputOutSupported", out_options.m_isDescribeInputOutputSupported);
-
-    const Support::Variant* querySize =
-        DSI::DSIConnection::FindSetting(W(u"MaxPreparedQuerySize"), in_settings);
-    if ((nullptr != querySize) && !querySize->GetWStringValue().IsEmpty())
-        io_settings.m_maxPreparedQuerySize = querySize->GetUInt16Value();
-    ReadBooleanOption(in_settings, W(u"PartialResultEmulation"), io_settings.m_partialResultEmulation);
-    ReadBooleanOption(in_settings, W(u"ForceNoPrepare"), io_settings.m_forceNoPrepare);
-
+    ReadConnectOptions(source, io_settings, out_options);
     io_settings.m_userAgent = PRUtils::GetUserAgent();
 }
 

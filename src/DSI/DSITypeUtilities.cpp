@@ -215,7 +215,7 @@ bool DSITypeUtilities::OutputVarBinaryData(const void* in_bytes, std::uint32_t i
     return OutputBinaryData(in_bytes, in_length, io_data, in_offset, in_maxSize);
 }
 
-bool DSITypeUtilities::OutputVarCharStringData(const std::string& in_string, SqlData* io_data,
+bool DSITypeUtilities::OutputVarCharStringData(std::string_view in_string, SqlData* io_data,
                                                std::intptr_t in_offset, std::intptr_t in_maxSize)
 {
     return OutputBinaryData(in_string.data(), static_cast<std::uint32_t>(in_string.size()), io_data,

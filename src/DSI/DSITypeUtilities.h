@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -33,7 +34,7 @@ class DSITypeUtilities
                                     std::intptr_t in_offset, std::intptr_t in_maxSize);
 
     // The bytes of a narrow string as stored.
-    static bool OutputVarCharStringData(const std::string& in_string, Support::SqlData* io_data,
+    static bool OutputVarCharStringData(std::string_view in_string, Support::SqlData* io_data,
                                         std::intptr_t in_offset, std::intptr_t in_maxSize);
 
     // A wide string converted to the data's encoding; null pointer or null string makes the data NULL.

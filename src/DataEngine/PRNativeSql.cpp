@@ -761,7 +761,7 @@ velmo_wstring PRNativeSql::ConvertToNativeSql(const velmo_wstring& in_sql,
             RemoveBrackets(text);
     }
 
-    // TOP first, on the text as written: a clause that an escape's rewrite repeats (IFNULL, DAYOFWEEK) is
+    // TOP first, on the text as written: a clause that an escape's rewrite repeats (RIGHT, LOCATE) is
     // then rewritten once, and no rewritten escape can make a TOP of its neighbours.
     if (in_isTopConverted)
         ConvertTop(text, limit, passes);
@@ -863,9 +863,9 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
         }
         if (EqualsNoCase(name, u"DAYOFWEEK"))
         {
-            // Trino numbers the days Monday 1 to Sunday 7, ODBC Sunday 1 to Saturday 7.
-            const Text day = Concat({row.trino, args});
-            return Concat({u"CASE ", day, u" WHEN 7 THEN 1 ELSE ", day, u" + 1 END"});
+            // Trino numbers the days Monday 1 to Sunday 7, ODBC Sunday 1 to Saturday 7. The argument is
+            // written once: a parameter marker repeated would ask for a value the application never bound.
+            return Concat({u"(MOD(", row.trino, args, u", 7) + 1)"});
         }
         return Concat({row.trino, args});
     }
@@ -883,7 +883,7 @@ Text PRNativeSql::ConvertIfNull(const Text& in_function)
     Text second;
     if (!SplitTwoArguments(in_function, first, second))
         return in_function;
-    return Concat({u"IF(", first, u" IS NULL, ", second, u", ", first, u")"});
+    return Concat({u"COALESCE(", first, u", ", second, u")"});
 }
 
 Text PRNativeSql::ConvertLeft(const Text& in_function)
@@ -901,7 +901,12 @@ Text PRNativeSql::ConvertRight(const Text& in_function)
     Text second;
     if (!SplitTwoArguments(in_function, first, second))
         return in_function;
-    return Concat({u"SUBSTR(", first, u", -(", second, u"))"});
+    // Trino's SUBSTR gives '' for a start before the beginning; ODBC's RIGHT gives the whole text for a count
+    // past its length, and '' for a count of 0 (a start of 0) or below. That needs the text twice; a text
+    // holding a parameter marker is written once, since a repeated marker asks for a value never bound.
+    if (NPOS != FindCode(first, Lex(first), u'?', 0))
+        return Concat({u"SUBSTR(", first, u", -(", second, u"))"});
+    return Concat({u"SUBSTR(", first, u", -LEAST(GREATEST(", second, u", 0), LENGTH(", first, u")))"});
 }
 
 Text PRNativeSql::ConvertLocate(const Text& in_function)
@@ -914,9 +919,14 @@ Text PRNativeSql::ConvertLocate(const Text& in_function)
     if (2 == arguments.size())
         return Concat({u"STRPOS(", haystack, u", ", needle, u")"});
     // From a start position: the search in the rest of the text, its position counted from the text's start
-    // (0 still when it is not found, NULL when an argument is).
+    // (0 still when it is not found, NULL when an argument is). That reads the search twice; where the needle
+    // or the text holds a parameter marker, which must not be repeated, they are written once and a NULL
+    // argument then gives 0.
     const Text& start = arguments[2];
     const Text found = Concat({u"STRPOS(SUBSTR(", haystack, u", ", start, u"), ", needle, u")"});
+    if ((NPOS != FindCode(needle, Lex(needle), u'?', 0)) ||
+        (NPOS != FindCode(haystack, Lex(haystack), u'?', 0)))
+        return Concat({u"COALESCE(NULLIF(", found, u", 0) + (", start, u") - 1, 0)"});
     return Concat({u"IF(", found, u" = 0, 0, ", found, u" + (", start, u") - 1)"});
 }
 

@@ -155,6 +155,7 @@ void PRResultSet::Execute(const std::string& in_text)
 {
     INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute", "Query : %s", in_text.c_str());
     StopFetch();
+    m_pieces.Forget();
     m_columns.Clear();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
@@ -335,6 +336,7 @@ void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_ty
 void PRResultSet::DescribePrepared(const std::string& in_name)
 {
     StopFetch();
+    m_pieces.Forget();
     m_columns.Clear();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
@@ -394,6 +396,7 @@ void PRResultSet::AwaitNextMove()
 bool PRResultSet::MoveToNextRow()
 {
     ThrowIfCanceled();
+    m_pieces.Forget();
     if (m_rowIndex >= m_rowsInPage)
     {
         // A page the server holds may take no longer than the query timeout from the application's call.
@@ -451,7 +454,7 @@ bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_dat
 {
     if (!m_row.IsArray())
         ThrowParseError("data row is no array");
-    return ReadRavoriValue(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
+    return m_pieces.Read(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
 }
 
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
@@ -508,6 +511,7 @@ void PRResultSet::StopFetch()
 void PRResultSet::DoCloseCursor()
 {
     StopFetch();
+    m_pieces.Forget();
 }
 
 void PRResultSet::Cancel()

@@ -12,6 +12,7 @@
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DataEngine/FetchWorker.h"
+#include "DataEngine/PRValueReader.h"
 
 #include <array>
 #include <atomic>
@@ -105,6 +106,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     PRPage m_current;
     PRJsonValue m_data;
     PRJsonValue m_row;
+    // The value of the current row that the application reads in pieces.
+    PRValuePieces m_pieces;
     std::size_t m_rowIndex = 0;
     std::size_t m_rowsInPage = 0;
     std::string m_nextUri;

@@ -5,6 +5,7 @@
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
+#include "DSI/Client/IResult.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DataEngine/PRTypeMapping.h"
@@ -12,6 +13,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlVarLengthOwnedType.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -20,10 +22,13 @@
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmo::Ravori
 {
+using Support::AutoPtr;
 using Support::ErrorException;
 using Support::SqlData;
 using Support::velmo_wstring;
@@ -50,13 +55,6 @@ std::string RequireString(const rapidjson::Value& in_value)
     if (!in_value.IsString())
         ThrowBadValue("a text value of another JSON type");
     return StringOf(in_value);
-}
-
-// Character columns: strings as they are, arrays and objects (and anything else) as compact JSON text.
-std::string CharacterText(const PRJsonValue& in_value)
-{
-    const rapidjson::Value& raw = *in_value.GetRaw();
-    return raw.IsString() ? StringOf(raw) : in_value.ToJsonText();
 }
 
 template <class T> void Store(SqlData* io_data, const T& in_value)
@@ -106,8 +104,9 @@ std::string NormaliseIntervalFraction(const std::string& in_text, std::int16_t i
 }
 } // namespace
 
-std::string CutFractionToNanoseconds(std::string_view in_text)
+std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
 {
+    out_isCut = false;
     const std::size_t point = in_text.find('.');
     if (std::string_view::npos == point)
         return std::string(in_text);
@@ -116,6 +115,9 @@ std::string CutFractionToNanoseconds(std::string_view in_text)
         ++end;
     if ((end - point - 1) <= MAX_FRACTION_DIGITS)
         return std::string(in_text);
+    const std::string_view dropped =
+        in_text.substr(point + 1 + MAX_FRACTION_DIGITS, end - point - 1 - MAX_FRACTION_DIGITS);
+    out_isCut = (std::string_view::npos != dropped.find_first_not_of('0'));
     return std::string(in_text.substr(0, point + 1 + MAX_FRACTION_DIGITS)) + std::string(in_text.substr(end));
 }
 
@@ -136,13 +138,20 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     {
     case Support::TDW_SQL_CHAR:
     case Support::TDW_SQL_VARCHAR:
-        // The whole text: bytes after a NUL character are data too.
-        return DSI::DSITypeUtilities::OutputVarCharStringData(CharacterText(in_value), io_data, in_offset,
-                                                              in_maxSize);
     case Support::TDW_SQL_WCHAR:
     case Support::TDW_SQL_WVARCHAR:
     {
-        const std::string text = CharacterText(in_value);
+        // Strings as they are (bytes after a NUL character are data too), arrays and objects (and anything
+        // else) as compact JSON text. A string read into a holder of UTF-8 is copied in place, so that a
+        // piece costs its own length; the wide types' other holders take the text in their own encoding.
+        const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
+        const std::string_view text = raw.IsString()
+                                          ? std::string_view(raw.GetString(), raw.GetStringLength())
+                                          : std::string_view(json);
+        const Support::TDWType type = metadata->GetTDWType();
+        if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
+            (Support::ENC_UTF8 == metadata->GetEncoding()))
+            return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
         const velmo_wstring wide = PRUtils::ToWide(text);
         return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
     }
@@ -198,15 +207,15 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         return false;
     }
     case Support::TDW_SQL_TYPE_TIME:
-    {
-        const std::string text = CutFractionToNanoseconds(RequireString(raw));
-        static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
-        return false;
-    }
     case Support::TDW_SQL_TYPE_TIMESTAMP:
     {
-        const std::string text = CutFractionToNanoseconds(RequireString(raw));
-        static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        bool isCut = false;
+        const std::string text = CutFractionToNanoseconds(RequireString(raw), isCut);
+        if (Support::TDW_SQL_TYPE_TIME == metadata->GetTDWType())
+            static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        else
+            static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        io_data->SetFractionCut(isCut);
         return false;
     }
     case Support::TDW_SQL_INTERVAL_DAY_TO_SECOND:
@@ -229,5 +238,51 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     default:
         DSI::ThrowBadColumnException(in_column);
     }
+}
+
+bool PRValuePieces::Read(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
+                         std::intptr_t in_offset, std::intptr_t in_maxSize)
+{
+    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
+    const bool isWholeAsked = (0 == in_offset) && (DSI::RETRIEVE_ALL_DATA == in_maxSize);
+    const rapidjson::Value* raw = in_value.GetRaw();
+    if (isWholeAsked || (nullptr == raw) || raw->IsNull())
+        return ReadRavoriValue(in_value, in_column, io_data, in_offset, in_maxSize);
+    const Support::TDWType type = metadata->GetTDWType();
+    const bool isNarrow = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type);
+    const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);
+    const bool isBinary = (Support::TDW_SQL_VARBINARY == type);
+    // Strings whose pieces are copied from the JSON text as they stand, and values that are not pieced.
+    const bool isInPlace =
+        raw->IsString() && (isNarrow || (isWide && (Support::ENC_UTF8 == metadata->GetEncoding())));
+    if (isInPlace || !(isNarrow || isWide || isBinary))
+        return ReadRavoriValue(in_value, in_column, io_data, in_offset, in_maxSize);
+
+    if (m_whole.IsNull() || (m_column != in_column) || (m_metadata != metadata))
+    {
+        m_whole.Reset();
+        AutoPtr<SqlData> whole(new Support::SqlVarLengthOwnedType(metadata));
+        ReadRavoriValue(in_value, in_column, whole.Get(), 0, DSI::RETRIEVE_ALL_DATA);
+        m_whole = std::move(whole);
+        m_column = in_column;
+        m_metadata = metadata;
+    }
+    // An empty holder may have no buffer at all; its value is still not NULL.
+    const char* const bytes =
+        (nullptr != m_whole->GetBuffer()) ? static_cast<const char*>(m_whole->GetBuffer()) : "";
+    if (isBinary)
+        return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, m_whole->GetLength(), io_data, in_offset,
+                                                          in_maxSize);
+    if (isNarrow)
+        return DSI::DSITypeUtilities::OutputVarCharStringData(std::string_view(bytes, m_whole->GetLength()),
+                                                              io_data, in_offset, in_maxSize);
+    return DSI::DSITypeUtilities::OutputConvertedStringData(
+        bytes, m_whole->GetLength(), metadata->GetEncoding(), io_data, in_offset, in_maxSize);
+}
+
+void PRValuePieces::Forget() noexcept
+{
+    m_whole.Reset();
+    m_metadata = nullptr;
 }
 } // namespace Velmo::Ravori

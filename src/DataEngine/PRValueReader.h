@@ -4,6 +4,7 @@
 // value of the wrong type is "PRJSONParseError", never a read past the row or a wrong-type getter.
 
 #include "API/PRJsonValue.h"
+#include "Support/AutoPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,8 @@
 namespace Velmo::Support
 {
 class SqlData;
-}
+class SqlTypeMetadata;
+} // namespace Velmo::Support
 
 namespace Velmo::Ravori
 {
@@ -22,7 +24,27 @@ namespace Velmo::Ravori
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, Support::SqlData* io_data,
                      std::intptr_t in_offset, std::intptr_t in_maxSize);
 
+// A character or binary value that the application reads in pieces. Every piece but the whole value is cut
+// from the value made whole once in its holder's form (text in the holder's encoding, binary decoded) and
+// kept until the row changes, so that reading a value in pieces costs about one conversion of it whatever the
+// size of the pieces. Text that is a JSON string read into a holder that keeps UTF-8 needs nothing kept: its
+// pieces come from the string itself.
+class PRValuePieces
+{
+  public:
+    // ReadRavoriValue's result for the value, its piece taken from the kept whole value where that is needed.
+    bool Read(const PRJsonValue& in_value, std::uint16_t in_column, Support::SqlData* io_data,
+              std::intptr_t in_offset, std::intptr_t in_maxSize);
+    // The current row changed (or the result did): nothing kept serves it.
+    void Forget() noexcept;
+
+  private:
+    std::uint16_t m_column = 0;
+    const Support::SqlTypeMetadata* m_metadata = nullptr;
+    Support::AutoPtr<Support::SqlData> m_whole;
+};
+
 // The fraction of a time or timestamp text cut to nine digits, the most a value holder keeps (the server
-// sends up to twelve).
-std::string CutFractionToNanoseconds(std::string_view in_text);
+// sends up to twelve); out_isCut tells whether a non-zero digit was dropped.
+std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut);
 } // namespace Velmo::Ravori

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -44,6 +47,57 @@ TEST(PRJsonValueTest, EachReadChecksTheTypeItExpects)
     EXPECT_FALSE(array.At(static_cast<std::size_t>(-1)).IsPresent());
     EXPECT_EQ(R"([1,"y"])", array.ToJsonText());
     EXPECT_EQ("", PRJsonValue().ToJsonText());
+}
+
+// Numbers read as their decimal value: the expected doubles are the compiler's reading of the same decimal
+// text. A zero with a large exponent and a number past the largest double once read as unrelated values.
+TEST(PRJsonValueTest, NumbersReadAsTheirDecimalValue)
+{
+    struct Case
+    {
+        const char* m_text;
+        double m_double; // the value, as a double
+        bool m_isInteger;
+    };
+    const Case cases[] = {
+        {"0e+300", 0e+300, false},
+        {"-0e+300", -0e+300, false},
+        {"0.000e+100", 0.000e+100, false},
+        {"0e-300", 0e-300, false},
+        {"1e300", 1e300, false},
+        {"1.7976931348623157e308", 1.7976931348623157e308, false},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308, false},
+        {"4.9e-324", 4.9e-324, false},
+        {"1e-400", 0.0, false},
+        {"0.1", 0.1, false},
+        {"-1.5", -1.5, false},
+        {"123456789012345678901234567890e-10", 123456789012345678901234567890e-10, false},
+        {"18446744073709551616", 18446744073709551616.0, false},
+        {"-9223372036854775809", -9223372036854775809.0, false},
+        {"18446744073709551615", 18446744073709551615.0, true},
+        {"-9223372036854775808", -9223372036854775808.0, true},
+        {"-0", 0.0, true},
+        {"7", 7.0, true},
+    };
+    PRJsonDocument document;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_text);
+        ASSERT_TRUE(document.Parse(std::string("[") + row.m_text + "]"));
+        const rapidjson::Value& value = *document.GetRoot().At(0).GetRaw();
+        ASSERT_TRUE(value.IsNumber());
+        EXPECT_EQ(row.m_isInteger, !value.IsDouble());
+        EXPECT_EQ(row.m_double, value.GetDouble());
+        EXPECT_EQ(std::signbit(row.m_double), std::signbit(value.GetDouble()));
+    }
+    // The largest integers keep all their digits.
+    ASSERT_TRUE(document.Parse("[18446744073709551615,-9223372036854775808,-7]"));
+    EXPECT_EQ(std::numeric_limits<std::uint64_t>::max(), document.GetRoot().At(0).GetRaw()->GetUint64());
+    EXPECT_EQ(std::numeric_limits<std::int64_t>::min(), document.GetRoot().At(1).GetRaw()->GetInt64());
+    EXPECT_EQ(std::optional<std::int32_t>(-7), document.GetRoot().At(2).GetInt32());
+    EXPECT_FALSE(document.Parse("[9e308]"));
+    EXPECT_EQ(static_cast<std::int32_t>(rapidjson::kParseErrorNumberTooBig), document.GetParseErrorCode());
+    EXPECT_FALSE(document.GetRoot().IsPresent());
 }
 
 TEST(PRJsonValueTest, ADocumentThatDidNotParseHasNoRoot)

@@ -55,8 +55,8 @@ class OidcScope
             stream << Velmo::Ravori::BROWSER_OPENER_SETTING << "=" << in_opener << "\n";
         stream.close();
         Velmo::Support::VelmoSettingReader::Clear();
-        Velmo::Support::VelmoSettingReader::SetConfiguration(velmo_wstring::FromUTF8(file.c_str()),
-                                                             velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
+        Velmo::Support::VelmoSettingReader::SetConfiguration(
+            velmo_wstring::FromUTF8(file.c_str()), velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
         // Loaded now, so that the driver's start-up keeps this file.
         Velmo::Support::VelmoSettingReader::ReadSetting(Velmo::Ravori::BROWSER_OPENER_SETTING);
         SetEnvironment("XDG_CACHE_HOME", m_folder);
@@ -244,7 +244,11 @@ TEST(PRConnectOidcTest, TheTraceLogNamesTheOpenerAndItsFailingExitButNotTheToken
     char pattern[] = "/tmp/velmo-opener-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
     const std::string opener = folder + "/opener";
-    std::ofstream(opener) << "#!/bin/sh\n'" << OidcFakeBrowser() << "' \"$1\"\nexit 7\n";
+    // The opener fails after handing the page on; the page is opened only once the opener has been reaped
+    // (its pid gone), so that its exit is known before the sign-in can end, however slowly the browser
+    // starts.
+    std::ofstream(opener) << "#!/bin/sh\n(while kill -0 $$ 2>/dev/null; do sleep 0.05; done; exec '"
+                          << OidcFakeBrowser() << "' \"$1\") &\nexit 7\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     OidcScope scope(opener);
     ASSERT_TRUE(server.Configure("{\"oidc_pending_polls\": 1}"));
@@ -258,7 +262,6 @@ TEST(PRConnectOidcTest, TheTraceLogNamesTheOpenerAndItsFailingExitButNotTheToken
     const std::string name = Velmo::DriverSupport::DSProductHelper::GetConnectionLogFileName(0).GetAsUTF8();
     const std::string log = scope.ReadFiles(name.substr(0, name.rfind('_') + 1));
     ASSERT_NE(std::string::npos, log.find("HandleConnect"));
-    std::system(("ls -la " + scope.GetFolder() + " >&2").c_str());
     EXPECT_NE(std::string::npos, log.find("Opening the sign-in page with " + opener + ".")) << log;
     EXPECT_NE(std::string::npos, log.find("The browser opener " + opener + " ended with exit status 7."))
         << log;

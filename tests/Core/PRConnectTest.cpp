@@ -386,6 +386,33 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
         EXPECT_EQ("token-abc", connection.m_trino.GetSettings().m_accessToken);
     }
     {
+        // Each user the connection names has an entry of their own: bob finds none, and a name with the
+        // file's separators neither breaks its line nor reaches alice's entry.
+        std::map<std::string, std::string> settings = oidc;
+        settings["UID"] = "bob";
+        Connection bob;
+        bob.Connect(server, settings);
+        EXPECT_EQ("", bob.m_trino.GetSettings().m_accessToken);
+        settings["UID"] = "x,y_z";
+        settings["sessionUser"] = "alice";
+        settings["AccessToken"] = "token-xyz";
+        Connection().Connect(server, settings);
+        for (const auto& [extra, expected] :
+             std::vector<std::pair<std::map<std::string, std::string>, std::string>>{
+                 {{}, "token-abc"},
+                 {{{"sessionUser", "alice"}}, ""},
+                 {{{"UID", "x,y_z"}, {"sessionUser", "alice"}}, "token-xyz"},
+                 {{{"UID", "x,y_z"}}, ""}})
+        {
+            std::map<std::string, std::string> again = oidc;
+            for (const auto& [key, value] : extra)
+                again[key] = value;
+            Connection connection;
+            connection.Connect(server, again);
+            EXPECT_EQ(expected, connection.m_trino.GetSettings().m_accessToken);
+        }
+    }
+    {
         // A host with "/" names a file in the folder, never another folder.
         Connection connection;
         std::map<std::string, std::string> settings = oidc;

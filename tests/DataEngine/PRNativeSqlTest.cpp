@@ -52,12 +52,11 @@ const std::vector<NativeCase>& NativeCases()
          u"SELECT TIMESTAMP '2024-01-31 10:00:00' FROM t WHERE x = DATE '2024-01-31'", u""},
         // Scalar functions, nested from the inside out.
         {u"SELECT {fn UCASE({fn LEFT(name, 2)})} FROM t", u"SELECT UPPER(SUBSTR(name, 1, 2)) FROM t", u""},
-        {u"SELECT {fn IFNULL(a, 0)}", u"SELECT IF(a IS NULL, 0, a)", u""},
+        {u"SELECT {fn IFNULL(a, 0)}", u"SELECT COALESCE(a, 0)", u""},
         {u"SELECT {fn LOCATE('x', s)}", u"SELECT STRPOS(s, 'x')", u""},
         {u"SELECT {fn LOCATE('x', s, 2)}",
          u"SELECT IF(STRPOS(SUBSTR(s, 2), 'x') = 0, 0, STRPOS(SUBSTR(s, 2), 'x') + (2) - 1)", u""},
-        {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT CASE DAY_OF_WEEK(d) WHEN 7 THEN 1 ELSE DAY_OF_WEEK(d) + 1 END",
-         u""},
+        {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT (MOD(DAY_OF_WEEK(d), 7) + 1)", u""},
         {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTEGER)}", u"SELECT CAST(x AS integer )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTERVAL_DAY_TO_SECOND)}",
@@ -78,7 +77,13 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}",
          u"SELECT CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP", u""},
         {u"SELECT {fn dayofmonth(d)}, {fn DAYOFYEAR(d)}, {fn RIGHT(s, 2)}",
-         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -(2))", u""},
+         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -LEAST(GREATEST(2, 0), LENGTH(s)))", u""},
+        // RIGHT's count is held within the text's length: a start before the beginning gives Trino's ''.
+        {u"SELECT {fn RIGHT({fn UCASE(a)}, n + 1)}",
+         u"SELECT SUBSTR(UPPER(a), -LEAST(GREATEST(n + 1, 0), LENGTH(UPPER(a))))", u""},
+        {u"SELECT {fn RIGHT('?', ?)}", u"SELECT SUBSTR('?', -LEAST(GREATEST(?, 0), LENGTH('?')))", u""},
+        // A parameter marker is never repeated: the text holding one is written once.
+        {u"SELECT {fn RIGHT(CONCAT(?, 'x'), 2)}", u"SELECT SUBSTR(CONCAT(?, 'x'), -(2))", u""},
         {u"SELECT {fn ABS(x)}", u"SELECT ABS(x)", u""},
         {u"SELECT a,{fn UCASE(b)}", u"SELECT a, UPPER(b)", u""},
         {u"SELECT { fn UCASE(a) }", u"SELECT UPPER(a)", u""},
@@ -118,8 +123,15 @@ const std::vector<NativeCase>& NativeCases()
          u"(SELECT a FROM x LIMIT 2) UNION ALL (SELECT b FROM y LIMIT 3)", u""},
         {u"(SELECT a FROM x INTERSECT SELECT DISTINCT TOP 1 b FROM y ORDER BY 1)",
          u"(SELECT a FROM x INTERSECT (SELECT DISTINCT b FROM y ORDER BY 1 LIMIT 1))", u""},
-        {u"SELECT {fn IFNULL((SELECT TOP 1 a FROM t), 0)}",
-         u"SELECT IF((SELECT a FROM t LIMIT 1) IS NULL, 0, (SELECT a FROM t LIMIT 1))", u""},
+        {u"SELECT {fn IFNULL((SELECT TOP 1 a FROM t), 0)}", u"SELECT COALESCE((SELECT a FROM t LIMIT 1), 0)",
+         u""},
+        {u"SELECT {fn RIGHT({fn RIGHT((SELECT TOP 1 a FROM t), 2)}, 1)}",
+         u"SELECT SUBSTR(SUBSTR((SELECT a FROM t LIMIT 1), -LEAST(GREATEST(2, 0), LENGTH((SELECT a FROM t "
+         u"LIMIT 1)))), "
+         u"-LEAST(GREATEST(1, 0), LENGTH(SUBSTR((SELECT a FROM t LIMIT 1), -LEAST(GREATEST(2, 0), "
+         u"LENGTH((SELECT a "
+         u"FROM t LIMIT 1)))))))",
+         u""},
         {u"SELECT TOP 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
         {u"SELECT TOP 10 FROM t", u"SELECT * FROM t LIMIT 10", u""},
         {u"SELECT top 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
@@ -163,10 +175,17 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn UCASE(a)}, {fn LCASE(b)", u"SELECT UPPER(a), {fn LCASE(b)", u""},
         {u"SELECT {fn UCASE({fn LEFT(a, 1)}", u"SELECT {fn UCASE(SUBSTR(a, 1, 1)", u""},
         {u"SELECT {fn {fn {fn", u"SELECT {fn {fn {fn", u""},
-        // Nested DAYOFWEEK repeats its argument: past the growth limit the text is refused.
-        {u"SELECT {fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK({fn DAYOFWEEK("
-         u"{fn DAYOFWEEK({fn DAYOFWEEK(d)})})})})})})})}",
+        // Nested RIGHT repeats its text: past the growth limit the text is refused.
+        {u"SELECT {fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn "
+         u"RIGHT({fn "
+         u"RIGHT({fn RIGHT({fn RIGHT(s, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}",
          nullptr, u""},
+        // Arguments holding a parameter marker are written once.
+        {u"SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)}, {fn LOCATE(?, s, 2)}",
+         u"SELECT COALESCE(?, 'z'), (MOD(DAY_OF_WEEK(?), 7) + 1), COALESCE(NULLIF(STRPOS(SUBSTR(s, 2), ?), "
+         u"0) + (2) "
+         u"- 1, 0)",
+         u""},
     };
     return cases;
 }

@@ -90,10 +90,15 @@ TEST(PRValueReaderTest, EdgeRules)
     EXPECT_EQ("0 00:00:00.500", Canonical(Read(holders, SQL_INTERVAL_DAY_TO_SECOND, "\"0 00:00:00.5\"")));
     EXPECT_EQ("-2 01:02:03.050", Canonical(Read(holders, SQL_INTERVAL_DAY_TO_SECOND, "\"-2 01:02:03.05\"")));
     EXPECT_EQ("0 00:00:01.000", Canonical(Read(holders, SQL_INTERVAL_DAY_TO_SECOND, "\"0 00:00:01\"")));
-    // Twelve fraction digits are cut to nine.
-    EXPECT_EQ("2001-08-22 03:04:05.321456789",
-              Canonical(Read(holders, SQL_TYPE_TIMESTAMP, "\"2001-08-22 03:04:05.321456789999\"")));
-    EXPECT_EQ("03:04:05.000000001", Canonical(Read(holders, SQL_TYPE_TIME, "\"03:04:05.000000001999\"")));
+    // Twelve fraction digits are cut to nine; the holder says so when a dropped digit was not zero.
+    SqlData& stamp = Read(holders, SQL_TYPE_TIMESTAMP, "\"2001-08-22 03:04:05.321456789999\"");
+    EXPECT_EQ("2001-08-22 03:04:05.321456789", Canonical(stamp));
+    EXPECT_TRUE(stamp.IsFractionCut());
+    SqlData& time = Read(holders, SQL_TYPE_TIME, "\"03:04:05.000000001001\"");
+    EXPECT_EQ("03:04:05.000000001", Canonical(time));
+    EXPECT_TRUE(time.IsFractionCut());
+    EXPECT_FALSE(Read(holders, SQL_TYPE_TIME, "\"03:04:05.123456789000\"").IsFractionCut());
+    EXPECT_FALSE(Read(holders, SQL_TYPE_TIMESTAMP, "\"2001-08-22 03:04:05.5\"").IsFractionCut());
     // Doubles at full precision; the server's words for NaN and the infinities in any case.
     EXPECT_EQ("0.10000000000000001", Canonical(Read(holders, SQL_DOUBLE, "0.1")));
     EXPECT_EQ("2.2250738585072014e-308", Canonical(Read(holders, SQL_DOUBLE, "2.2250738585072014e-308")));
@@ -124,6 +129,59 @@ TEST(PRValueReaderTest, BadValuesAreParseErrors)
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_VARBINARY, "[12]", 0));
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_TYPE_DATE, "[20240101]", 0));
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_DECIMAL, "[[1]]", 0));
+}
+
+// Pieces of every size, taken in turn, join into the value read whole: text copied in place (narrow, and
+// wide into UTF-8 holders), text and JSON made whole once for other holders, bytes decoded once. A new row
+// (Forget) reads its value again.
+TEST(PRValueReaderTest, PiecesOfEverySizeJoinIntoTheWholeValue)
+{
+    PRJsonDocument document;
+    ASSERT_TRUE(document.Parse(R"(["a\u00e9\u20ac\ud83d\ude00z", "AAECAwQFBgc=", [1, "two", {"3": null}]])"));
+    struct Case
+    {
+        const char* m_name;
+        std::int16_t m_sqlType;
+        std::uint16_t m_column;
+        EncodingType m_encoding;
+    };
+    const Case cases[] = {
+        {"narrow text", SQL_VARCHAR, 0, ENC_UTF8},
+        {"wide text into UTF-8", SQL_WVARCHAR, 0, ENC_UTF8},
+        {"wide text into UTF-16", SQL_WVARCHAR, 0, ENC_UTF16_LE},
+        {"bytes", SQL_VARBINARY, 1, ENC_INVALID},
+        {"JSON as narrow text", SQL_VARCHAR, 2, ENC_UTF8},
+        {"JSON as wide text", SQL_WVARCHAR, 2, ENC_UTF16_LE},
+    };
+    for (const Case& c : cases)
+    {
+        ValueHolders holders;
+        SqlData& data = holders.Make(c.m_sqlType);
+        if (ENC_INVALID != c.m_encoding)
+            data.GetMetadata()->SetEncoding(c.m_encoding);
+        const PRJsonValue value = document.GetRoot().At(c.m_column);
+        ReadRavoriValue(value, c.m_column, &data, 0, -1);
+        const std::string whole(static_cast<const char*>(data.GetBuffer()), data.GetLength());
+        for (std::intptr_t size = 2; size <= static_cast<std::intptr_t>(whole.size()) + 1; ++size)
+        {
+            SCOPED_TRACE(std::string(c.m_name) + " in pieces of " + std::to_string(size));
+            PRValuePieces pieces;
+            for (int row = 0; row < 2; ++row)
+            {
+                std::string joined;
+                bool isMore = true;
+                for (int call = 0; isMore && (call < 100); ++call)
+                {
+                    isMore = pieces.Read(value, c.m_column, &data, static_cast<std::intptr_t>(joined.size()),
+                                         size);
+                    EXPECT_FALSE(data.IsNull());
+                    joined.append(static_cast<const char*>(data.GetBuffer()), data.GetLength());
+                }
+                EXPECT_EQ(whole, joined);
+                pieces.Forget();
+            }
+        }
+    }
 }
 
 // Character and binary values come in pieces from an offset.

@@ -145,7 +145,7 @@ odbc.SQLDisconnect(dbc)
 )");
     // type rc length bytes-written value: SQL_MAX_TABLE_NAME_LEN and SQL_ODBC_SQL_CONFORMANCE in 2 bytes,
     // SQL_GETDATA_EXTENSIONS, SQL_ASYNC_MODE, SQL_FETCH_DIRECTION and SQL_CURSOR_SENSITIVITY in 4.
-    EXPECT_EQ((std::vector<std::string>{"35 0 2 2 128", "15 0 2 2 1", "81 0 4 4 15", "10021 0 4 4 2",
+    EXPECT_EQ((std::vector<std::string>{"35 0 2 2 128", "15 0 2 2 1", "81 0 4 4 11", "10021 0 4 4 2",
                                         "8 0 4 4 1", "10001 0 4 4 0"}),
               lines);
 }

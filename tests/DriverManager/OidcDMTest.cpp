@@ -49,11 +49,68 @@ std::size_t CountDMPath(const std::string& in_folder, const std::string& in_pref
     return count;
 }
 
-std::string OidcConnectionString(const VelmoTest::TrinoTestServer& in_server, const std::string& in_extra)
+std::string OidcConnectionString(const VelmoTest::TrinoTestServer& in_server, const std::string& in_extra,
+                                 const std::string& in_user = "alice")
 {
     return "DRIVER=" + std::string(OdbcTestEnvironment::SHIPPED_DRIVER) +
-           ";Host=127.0.0.1;Port=" + std::to_string(in_server.GetPort()) +
-           ";UID=alice;AuthenticationType=OIDC Authentication" + in_extra;
+           ";Host=127.0.0.1;Port=" + std::to_string(in_server.GetPort()) + ";UID=" + in_user +
+           ";AuthenticationType=OIDC Authentication" + in_extra;
+}
+
+// The token cache of the test's clients in the test's folder ($XDG_CACHE_HOME), for the scope's life.
+class CacheHomeScope
+{
+  public:
+    explicit CacheHomeScope(const std::string& in_folder)
+    {
+        const char* previous = std::getenv("XDG_CACHE_HOME");
+        m_previous = previous ? previous : "";
+        m_wasSet = (nullptr != previous);
+        ::setenv("XDG_CACHE_HOME", (in_folder + "/home/.cache").c_str(), 1);
+    }
+
+    ~CacheHomeScope()
+    {
+        if (m_wasSet)
+            ::setenv("XDG_CACHE_HOME", m_previous.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+  private:
+    std::string m_previous;
+    bool m_wasSet = false;
+};
+
+// The lines the server's request log gained after its first in_offset bytes.
+std::vector<std::string> ReadDMLogFrom(const std::string& in_folder, std::size_t in_offset)
+{
+    std::ifstream stream(in_folder + "/server.log");
+    std::stringstream text;
+    text << stream.rdbuf();
+    const std::string all = text.str();
+    std::vector<std::string> lines;
+    std::istringstream rest(all.size() > in_offset ? all.substr(in_offset) : std::string());
+    for (std::string line; std::getline(rest, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::size_t DMLogSize(const std::string& in_folder)
+{
+    std::ifstream stream(in_folder + "/server.log", std::ios::ate | std::ios::binary);
+    return stream ? static_cast<std::size_t>(stream.tellg()) : 0;
+}
+
+// The value of a header in a logged request (a JSON line), or "" when the request has none.
+std::string LoggedHeader(const std::string& in_line, const std::string& in_name)
+{
+    const std::string start = "[\"" + in_name + "\", \"";
+    const std::size_t at = in_line.find(start);
+    if (std::string::npos == at)
+        return std::string();
+    const std::size_t value = at + start.size();
+    return in_line.substr(value, in_line.find('"', value) - value);
 }
 
 TEST(OidcDMTest, IsqlSignsInThroughTheBrowserAndTheCachedTokenSparesTheNextSignIn)
@@ -61,9 +118,7 @@ TEST(OidcDMTest, IsqlSignsInThroughTheBrowserAndTheCachedTokenSparesTheNextSignI
     OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + DMFakeBrowser()}};
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(), "{\"oidc_pending_polls\": 3}"));
-    const char* previous = std::getenv("XDG_CACHE_HOME");
-    const std::string kept = previous ? previous : "";
-    ::setenv("XDG_CACHE_HOME", (environment.GetFolder() + "/home/.cache").c_str(), 1);
+    const CacheHomeScope cacheHome(environment.GetFolder());
     const std::string connection = OidcConnectionString(server, ";cacheAccessToken=1");
     for (int run = 0; run < 2; ++run)
     {
@@ -78,10 +133,82 @@ TEST(OidcDMTest, IsqlSignsInThroughTheBrowserAndTheCachedTokenSparesTheNextSignI
         EXPECT_EQ(1u, CountDMPath(environment.GetFolder(), "/oauth2/login/"));
         EXPECT_EQ(4u, CountDMPath(environment.GetFolder(), "/oauth2/token/"));
     }
-    if (previous)
-        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
-    else
-        ::unsetenv("XDG_CACHE_HOME");
+}
+
+// alice's cached token serves alice alone: bob, or alice acting as another session user, whose browser can't
+// be opened, fail the connect without ever sending it; alice herself connects with it and no sign-in.
+TEST(OidcDMTest, ACachedTokenServesOnlyTheUserItWasCachedFor)
+{
+    OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + DMFakeBrowser()}};
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(), "{}"));
+    const CacheHomeScope cacheHome(environment.GetFolder());
+    const std::string cache = ";cacheAccessToken=1";
+    const ProcessResult signIn =
+        environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, cache)}, "SELECT 'signed in'\n");
+    ASSERT_TRUE(Contains(signIn.m_stdout, "signed in")) << signIn.m_stdout << signIn.m_stderr;
+    std::string aliceToken;
+    for (const std::string& line : ReadDMLogFrom(environment.GetFolder(), 0))
+    {
+        if ("alice" == LoggedHeader(line, "X-Trino-User") && !LoggedHeader(line, "Authorization").empty())
+            aliceToken = LoggedHeader(line, "Authorization");
+    }
+    ASSERT_EQ(0u, aliceToken.rfind("Bearer ", 0)) << aliceToken;
+    ASSERT_LT(7u, aliceToken.size());
+
+    // From here on the browser can't be opened: only a cached token connects.
+    const std::string settingsPath =
+        environment.GetFolder() + "/lib/" + OdbcTestEnvironment::SHIPPED_SETTINGS_FILE;
+    std::ifstream settingsStream(settingsPath);
+    std::stringstream settings;
+    settings << settingsStream.rdbuf();
+    std::string text = settings.str();
+    text.replace(text.find(DMFakeBrowser()), DMFakeBrowser().size(), "/nonexistent/velmo-browser");
+    std::ofstream(settingsPath, std::ios::trunc) << text;
+
+    struct Case
+    {
+        const char* m_user;
+        std::string m_extra;
+        // The X-Trino-User of the requests, and whether the connect succeeds.
+        const char* m_sentUser;
+        bool m_isConnected;
+    };
+    const Case cases[] = {
+        {"bob", cache, "bob", false},
+        {"alice", cache + ";sessionUser=carol", "carol", false},
+        {"alice", cache, "alice", true},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_extra + " " + row.m_user);
+        const std::size_t logSize = DMLogSize(environment.GetFolder());
+        const ProcessResult isql = environment.RunIsql(
+            {"-v", "-3", "-k", OidcConnectionString(server, row.m_extra, row.m_user)}, "SELECT 'again'\n");
+        EXPECT_FALSE(HasSanitizerReport(isql.m_stderr)) << isql.m_stderr;
+        const std::vector<std::string> requests = ReadDMLogFrom(environment.GetFolder(), logSize);
+        EXPECT_FALSE(requests.empty());
+        for (const std::string& line : requests)
+        {
+            EXPECT_EQ(row.m_sentUser, LoggedHeader(line, "X-Trino-User")) << line;
+            EXPECT_FALSE(Contains(line, "/oauth2/login/")) << line;
+            if (!row.m_isConnected)
+            {
+                EXPECT_EQ("", LoggedHeader(line, "Authorization")) << line;
+            }
+        }
+        if (row.m_isConnected)
+        {
+            EXPECT_TRUE(Contains(isql.m_stdout, "again")) << isql.m_stdout;
+            EXPECT_EQ(aliceToken, LoggedHeader(requests.front(), "Authorization"));
+        }
+        else
+        {
+            EXPECT_NE(0, isql.m_exitCode);
+            EXPECT_TRUE(Contains(isql.m_stdout, "[28000]")) << isql.m_stdout;
+            EXPECT_TRUE(Contains(isql.m_stdout, "/nonexistent/velmo-browser")) << isql.m_stdout;
+        }
+    }
 }
 
 TEST(OidcDMTest, TheTokenServersErrorAndAMissingOpenerFailTheConnectWith28000)

@@ -139,8 +139,16 @@ inline long Get(const std::string& in_url, const GetOptions& in_options)
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, ssl);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, ssl->m_allowHostNameCNMismatch ? 0L : 2L);
-        if (!ssl->m_useSystemTrustStore)
+        if (ssl->UsesDefaultVerifyPaths())
+        {
+            // As the driver's transport does: the TLS-context callback installs the default verify paths.
+            curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        }
+        else
+        {
             curl_easy_setopt(curl, CURLOPT_CAINFO, ssl->m_trustedCertsPath.c_str());
+        }
         if (ssl->m_twoWaySsl)
         {
             curl_easy_setopt(curl, CURLOPT_SSLCERT, ssl->m_clientCertPath.c_str());

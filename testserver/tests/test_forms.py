@@ -79,6 +79,36 @@ class StringFunctionTest(FormTest):
         self.check_errors([("SELECT strpos('abc', 'b', 0)", "INVALID_FUNCTION_ARGUMENT",
                             "'instance' must be a positive or negative number.")])
 
+    def test_substr_from_either_end(self):
+        # a negative start counts from the end; a start of 0, one before the beginning or past the end, and a
+        # length below 1 give an empty value; the value keeps its type
+        self.check([
+            ("SUBSTR('abc', 2)", "varchar(3)", "bc"),
+            ("SUBSTR('abc', -2)", "varchar(3)", "bc"),
+            ("SUBSTR('abc', -3)", "varchar(3)", "abc"),
+            ("SUBSTR('abc', -4)", "varchar(3)", ""),
+            ("SUBSTR('abc', 0)", "varchar(3)", ""),
+            ("SUBSTR('abc', 3)", "varchar(3)", "c"),
+            ("SUBSTR('abc', 4)", "varchar(3)", ""),
+            ("SUBSTR('abc', 1, 5)", "varchar(3)", "abc"),
+            ("SUBSTR('abc', 2, 1)", "varchar(3)", "b"),
+            ("SUBSTR('abc', 0, 2)", "varchar(3)", ""),
+            ("SUBSTR('abc', -2, 5)", "varchar(3)", "bc"),
+            ("SUBSTR('abc', -4, 2)", "varchar(3)", ""),
+            ("SUBSTR('abc', 2, 0)", "varchar(3)", ""),
+            ("SUBSTR('abc', 2, -1)", "varchar(3)", ""),
+            ("SUBSTR('abc', 4, 1)", "varchar(3)", ""),
+            ("SUBSTR('', 1)", "varchar(0)", ""),
+            ("SUBSTRING('äöü', -2, 1)", "varchar(3)", "ö"),
+            ("substring('abc', 2)", "varchar(3)", "bc"),
+            ("SUBSTR(CAST(NULL AS varchar), 1)", "varchar", None),
+            ("SUBSTR('abc', NULL)", "varchar(3)", None),
+            ("SUBSTR(X'616263', -2)", "varbinary", "YmM="),
+            ("SUBSTR(X'616263', -4)", "varbinary", ""),
+        ])
+        _, rows = self.query("SELECT SUBSTR(name, -4) FROM numbers WHERE n IN (1, 3) ORDER BY n")
+        self.assertEqual(rows, [[""], ["hree"]])
+
     def test_rpad_repeat_and_array_join(self):
         self.check([
             ("rpad('ab', 5, 'xy')", "varchar", "abxyx"),
@@ -113,6 +143,46 @@ class StringFunctionTest(FormTest):
         _, rows, pages = c.run("SELECT current_user, current_catalog, current_schema", raw=self.raw_body)
         self.assertNotIn("error", pages[-1].json)
         self.assertEqual(rows, [["other", None, None]])
+
+
+class CaseTest(FormTest):
+    def test_results_have_their_common_super_type(self):
+        # a CASE answers the value of its first true branch, else of ELSE, else NULL, in the common super type
+        # of its results; a comparison of the whole CASE is a boolean
+        self.check([
+            ("CASE WHEN 1 = 0 THEN 0 ELSE 5 END", "integer", 5),
+            ("CASE WHEN 1 = 1 THEN 0 ELSE 5 END", "integer", 0),
+            ("CASE WHEN 1 = 0 THEN 1 END", "integer", None),
+            ("CASE WHEN 1 = 0 THEN 1 WHEN 2 > 1 THEN 2 ELSE 3 END", "integer", 2),
+            ("CASE 2 WHEN 1 THEN 'a' WHEN 2 THEN 'bcd' END", "varchar(3)", "bcd"),
+            ("CASE 3 WHEN 1 THEN 'a' END", "varchar(1)", None),
+            ("CASE 'x' WHEN 'y' THEN 1 ELSE 2 END", "integer", 2),
+            ("CASE WHEN true THEN 1 ELSE 2.5 END", "decimal(11,1)", "1.0"),
+            ("CASE WHEN false THEN 1 ELSE BIGINT '7' END", "bigint", 7),
+            ("CASE WHEN true THEN 1 ELSE 1e0 END", "double", 1.0),
+            ("CASE WHEN true THEN DATE '2024-01-02' ELSE TIMESTAMP '2024-01-02 03:04:05.123' END", "timestamp(3)",
+             "2024-01-02 00:00:00.000"),
+            ("CASE WHEN 1 = 1 THEN true ELSE false END", "boolean", True),
+            ("CASE WHEN 1 = 1 THEN NULL END", "unknown", None),
+            ("CASE WHEN true THEN NULL ELSE 'x' END", "varchar(1)", None),
+            ("CASE WHEN true THEN CASE WHEN false THEN 1 END ELSE 2 END", "integer", None),
+            ("CASE WHEN 1 = 1 THEN 10 ELSE 20 END + 1", "integer", 11),
+            ("CASE WHEN 1 = 1 THEN 1 END = 1", "boolean", True),
+            ("CASE DAY_OF_WEEK(DATE '2024-01-07') WHEN 7 THEN 1 ELSE DAY_OF_WEEK(DATE '2024-01-07') + 1 END",
+             "bigint", 1),
+        ])
+        cols, rows = self.query("SELECT n, CASE WHEN n < 2 THEN 'low' WHEN n < 5 THEN 'mid' END AS band FROM numbers "
+                                "WHERE n IN (1, 4, 7) ORDER BY n")
+        self.assertEqual(([(c["name"], c["type"]) for c in cols], rows),
+                         ([("n", "integer"), ("band", "varchar(3)")], [[1, "low"], [4, "mid"], [7, None]]))
+
+    def test_results_without_a_common_type_are_refused(self):
+        self.check_errors([
+            ("SELECT CASE WHEN true THEN 'a' ELSE 1 END", "TYPE_MISMATCH",
+             "line 1:37: All CASE results must be the same type or coercible to a common type. Cannot find common "
+             "type between varchar(1) and integer, all types (without duplicates): [varchar(1), integer]"),
+            ("SELECT CASE WHEN true THEN 1", "SYNTAX_ERROR", "line 1:8: mismatched input '<EOF>'"),
+        ])
 
 
 def _dates():
@@ -328,6 +398,7 @@ class IntervalArithmeticTest(FormTest):
 
 StrictBodyQueryBlockTest = strict_body_variant(QueryBlockTest)
 StrictBodyStringFunctionTest = strict_body_variant(StringFunctionTest)
+StrictBodyCaseTest = strict_body_variant(CaseTest)
 StrictBodyExtractTest = strict_body_variant(ExtractTest)
 StrictBodyDateFunctionTest = strict_body_variant(DateFunctionTest)
 StrictBodyIntervalArithmeticTest = strict_body_variant(IntervalArithmeticTest)

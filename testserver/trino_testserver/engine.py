@@ -971,6 +971,11 @@ class Database:
                 atoms.append(("x", chain, self._expr_type(chain)))
                 i = k
                 continue
+            if t.is_kw("CASE"):
+                end = _case_end(toks, i)
+                atoms.append(("x",) + self._case(toks[i:end + 1]))
+                i = end + 1
+                continue
             if t.kind in ("num", "str", "lit"):
                 atoms.append(("x", [t], self._expr_type([t])))
             elif t.is_op("(", "["):
@@ -993,6 +998,42 @@ class Database:
                 atoms.append(("b", [t], None))
             i += 1
         return self._fold_arithmetic(atoms)
+
+    def _case(self, toks):
+        """(tokens, type) of a CASE ... END expression: its parts rewritten, each result coerced to the
+        results' common super type as a server does, which refuses results without one."""
+        clauses = _case_clauses(toks)
+        rewritten = [(word, self._rewrite_exprs(part)) for word, part in clauses]
+        results = [([x for x in part if x.kind != "ws"], word) for word, part in rewritten
+                   if word is not None and word.is_kw("THEN", "ELSE")]
+        ttype = UNKNOWN
+        seen = []
+        for part, word in results:
+            t = self._expr_type(part)
+            if t is None:
+                ttype = None
+                break
+            if t not in seen:
+                seen.append(t)
+            common = common_super_type(ttype, t)
+            if common is None:
+                raise TrinoError("TYPE_MISMATCH", "All CASE results must be the same type or coercible to a common "
+                                 "type. Cannot find common type between %s and %s, all types (without duplicates): "
+                                 "[%s]" % (ttype.text(), t.text(), ", ".join(x.text() for x in seen)),
+                                 at=next((x for x in part if x.pos is not None), word))
+            ttype = common
+        out = [Tok("id", toks[0].text, ttype, toks[0].pos)]
+        for word, part in rewritten:
+            if word is not None:
+                out += [Tok("ws", " "), word, Tok("ws", " ")]
+            if word is not None and word.is_kw("THEN", "ELSE") and ttype is not None:
+                source = self._expr_type([x for x in part if x.kind != "ws"])
+                if source.base != "unknown" and source != ttype:
+                    part = [Tok("id", "trino_cast", ttype)] + _made("(") + part + [
+                        Tok("op", ","), Tok("str", sql_string(ttype.text())), Tok("op", ","),
+                        Tok("str", sql_string(source.text())), Tok("op", ")")]
+            out += part
+        return out + [Tok("ws", " "), toks[-1]], ttype
 
     def _call(self, name, args):
         """(tokens, type) of a function call; CAST, MAP and ROW become the server's functions."""
@@ -1036,6 +1077,9 @@ class Database:
             ttype = TType("array", (), (types[0],))
         elif lower == "date_add" and len(types) == 3:
             ttype = types[2]
+        elif lower in ("substr", "substring") and types and types[0] is not None and types[0].base in (
+                "varchar", "char", "varbinary"):
+            ttype = types[0]
         if up == "MAP":
             name = Tok("id", "trino_map", None, name.pos)
             if not parts:
@@ -1270,11 +1314,17 @@ class Database:
             if t.kind == "id" and t.ttype is not None:
                 return t.ttype
             return None
+        if expr[0].is_kw("CASE") and _is_whole_case(expr):
+            ttype = UNKNOWN
+            for word, part in _case_clauses(expr):
+                if word is not None and word.is_kw("THEN", "ELSE"):
+                    ttype = common_super_type(ttype, self._expr_type([x for x in part if x.kind != "ws"]))
+            return ttype
         depth = 0
         for t in expr:
-            if t.is_op("(", "["):
+            if t.is_op("(", "[") or t.is_kw("CASE"):
                 depth += 1
-            elif t.is_op(")", "]"):
+            elif t.is_op(")", "]") or t.is_kw("END"):
                 depth -= 1
             elif depth == 0 and (t.is_op("=", "<", ">", "<=", ">=", "<>", "!=") or t.is_kw(
                     "AND", "OR", "NOT", "LIKE", "IN", "IS", "BETWEEN", "EXISTS")):
@@ -2141,6 +2191,47 @@ def _query_blocks(toks, query):
         out.append(t)
         i += 1
     return out
+
+
+def _case_end(toks, i):
+    """Index of the END closing the CASE at i."""
+    depth = 0
+    for j in range(i, len(toks)):
+        t = toks[j]
+        if t.is_op("(", "[") or t.is_kw("CASE"):
+            depth += 1
+        elif t.is_op(")", "]") or t.is_kw("END"):
+            depth -= 1
+            if depth == 0:
+                if not t.is_kw("END"):
+                    raise TrinoError("SYNTAX_ERROR", "mismatched input '%s'" % t.text, at=t)
+                return j
+    raise TrinoError("SYNTAX_ERROR", "mismatched input '<EOF>'", at=toks[i])
+
+
+def _is_whole_case(toks):
+    """Whether tokens are one whole CASE ... END."""
+    try:
+        return _case_end(toks, 0) == len(toks) - 1
+    except TrinoError:
+        return False
+
+
+def _case_clauses(toks):
+    """The parts of CASE ... END (toks from CASE to END): [(None, operand), (WHEN, condition or value),
+    (THEN, result), ..., (ELSE, result)], each with the token of its keyword and its tokens."""
+    clauses = [(None, [])]
+    depth = 0
+    for t in toks[1:-1]:
+        if depth == 0 and t.is_kw("WHEN", "THEN", "ELSE"):
+            clauses.append((t, []))
+            continue
+        if t.is_op("(", "[") or t.is_kw("CASE"):
+            depth += 1
+        elif t.is_op(")", "]") or t.is_kw("END"):
+            depth -= 1
+        clauses[-1][1].append(t)
+    return clauses
 
 
 def _interval_call(op, a, b, type_a, type_b, result_type, pos):

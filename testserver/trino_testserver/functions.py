@@ -87,6 +87,10 @@ def register(db):
     reg("strpos", 2, lambda h, n: None if h is None or n is None else strpos(_text(h), _text(n), 1))
     reg("strpos", 3, lambda h, n, k: None if h is None or n is None or k is None else
         strpos(_text(h), _text(n), int(k)))
+    for name in ("substr", "substring"):
+        reg(name, 2, lambda s, a: None if s is None or a is None else substr(_text_or_bytes(s), int(a)))
+        reg(name, 3, lambda s, a, n: None if s is None or a is None or n is None else
+            substr(_text_or_bytes(s), int(a), int(n)))
     reg("rpad", 3, lambda s, n, p: None if s is None or n is None or p is None else rpad(_text(s), int(n), _text(p)))
     reg("repeat", 2, lambda v, n: None if n is None else repeat(v, int(n)))
     reg("array_join", 2, lambda a, d: None if a is None or d is None else array_join(a, _text(d)))
@@ -215,6 +219,22 @@ def strpos(text, sub, instance):
         if at < 0:
             return 0
     return at + 1
+
+
+def _text_or_bytes(v):
+    return v if isinstance(v, bytes) else _text(v)
+
+
+def substr(value, start, length=None):
+    """Trino's substr of a text (in code points) or of bytes: positions count from 1, a negative start from the
+    end; a start of 0, before the beginning or past the end, and a length below 1 give an empty value."""
+    n = len(value)
+    if start == 0 or n == 0 or (length is not None and length <= 0):
+        return value[:0]
+    first = start - 1 if start > 0 else n + start
+    if not 0 <= first < n:
+        return value[:0]
+    return value[first:] if length is None else value[first:first + length]
 
 
 def rpad(text, size, pad):

@@ -127,7 +127,8 @@ void DSConnectionUtils::ReadSslConnectionSettings(const DSIConnSettingRequestMap
         const SslKey key(in_keys, u"TrustedCerts");
         ReadUTF8StringSetting(key.m_key, in_settings, out_settings.m_trustedCertsPath, false, in_logger,
                               in_properties, key.m_alternative);
-        if (out_settings.m_trustedCertsPath.empty())
+        out_settings.m_isTrustedCertsPathDefault = out_settings.m_trustedCertsPath.empty();
+        if (out_settings.m_isTrustedCertsPathDefault)
         {
             const velmo_wstring directory = DSProductHelper::GetDriverDirectory();
             out_settings.m_trustedCertsPath =

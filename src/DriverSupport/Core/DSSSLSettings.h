@@ -28,6 +28,8 @@ struct DSSSLSettings
 
     // "TrustedCerts", "ClientCert", the client-key record's key and password (UTF-8).
     std::string m_trustedCertsPath;
+    // m_trustedCertsPath is the default file in the driver's folder: "TrustedCerts" was absent or empty.
+    bool m_isTrustedCertsPathDefault = false;
     std::string m_clientCertPath;
     std::string m_clientPrivateKeyPath;
     std::string m_clientPrivateKeyPassword;
@@ -66,5 +68,11 @@ struct DSSSLSettings
 
     // Whether the chain model decides (system trust store through the chain model).
     bool UsesChainModel() const noexcept { return m_useSystemTrustStore && m_useWincrypt; }
+
+    // Whether OpenSSL's default verify paths (the system's CA bundle and folder, or SSL_CERT_FILE and
+    // SSL_CERT_DIR) hold the trust anchors: with the system trust store, and in place of the default
+    // certificates file when the driver's folder has none (the build ships no such file; the system's bundle
+    // is its counterpart). A certificates file the settings name is never replaced.
+    bool UsesDefaultVerifyPaths() const;
 };
 } // namespace Velmo::DriverSupport

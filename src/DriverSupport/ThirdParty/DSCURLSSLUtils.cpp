@@ -114,7 +114,7 @@ void DSCURLSSLUtils::CheckAndThrowStandardizedError(const DSSSLSettings& in_sett
     case CURLE_SSL_CACERT_BADFILE:
         VELMO_THROW(DSError("DSCaCertsFileLoadError"));
     case CURLE_PEER_FAILED_VERIFICATION:
-        if (!in_settings.m_useSystemTrustStore && !CanReadFile(in_settings.m_trustedCertsPath))
+        if (!in_settings.UsesDefaultVerifyPaths() && !CanReadFile(in_settings.m_trustedCertsPath))
             VELMO_THROW(DSError("DSSslNoCaError"));
         if (in_settings.m_allowSslNewErrorMessage && (nullptr != in_errorText))
             ThrowSslError(in_errorText);

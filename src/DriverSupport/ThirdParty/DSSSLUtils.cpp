@@ -148,6 +148,12 @@ void DSSSLUtils::ConfigureTrustStore(DSSSLSettings& io_settings, SSL_CTX* in_con
     }
     if (io_settings.m_useSystemTrustStore)
         InstallSystemTrustStore(in_context, io_settings.m_checkCertRevocation);
+    else if (io_settings.UsesDefaultVerifyPaths())
+    {
+        // The system's anchors stand in for the absent default certificates file and are checked as that
+        // file's would be: without revocation lists.
+        InstallSystemTrustStore(in_context, false);
+    }
     SSL_CTX_set_verify(in_context, SSL_VERIFY_PEER, SslVerifyCertCallback);
 }
 

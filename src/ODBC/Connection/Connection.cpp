@@ -139,9 +139,10 @@ Connection::Connection(Environment* in_environment, AutoPtr<DSI::IConnection> in
     DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
     const bool isGetDataUnrestricted =
         (1 == dsiDriver->GetProperty(DSI::DSI_DRIVER_UNRESTRICTED_GETDATA)->GetInt16Value());
+    // SQL_GD_BLOCK is not claimed: the cursor is forward-only and cannot be positioned (no SQLSetPos), so
+    // SQLGetData never reaches a row of a block other than the one it stands on.
     const SQLUINTEGER getDataExtensions =
-        isGetDataUnrestricted ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND)
-                              : SQL_GD_BLOCK;
+        isGetDataUnrestricted ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND) : 0;
     m_infoValues.emplace(static_cast<SQLUSMALLINT>(SQL_GETDATA_EXTENSIONS),
                          AutoPtr<AttributeData>(AttributeData::MakeNewUInt32AttrData(getDataExtensions)));
 

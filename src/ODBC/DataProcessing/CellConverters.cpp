@@ -95,6 +95,7 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
 {
     VELMO_ASSERT(m_target && !m_converter.IsNull());
     m_source->SetNull(false);
+    m_source->SetFractionCut(false);
     const std::int64_t total =
         m_result->RetrieveData(m_columnIndex, m_source.Get(), std::int64_t{0}, DSI::RETRIEVE_ALL_DATA);
     const bool isLengthUnknown =
@@ -103,9 +104,18 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
 
     AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
     // An error throws here; a warning is posted and makes the row one with info.
-    const bool hasWarning = !result.IsNull();
+    bool hasWarning = !result.IsNull();
     if (hasWarning)
         result->Check(m_diagManager, static_cast<std::int32_t>(m_columnIndex + 1), in_row, true);
+    // Fraction digits the source dropped are lost whatever the target: 01S07, unless the conversion lost
+    // fraction digits itself and said so.
+    if (m_source->IsFractionCut() && !m_source->IsNull() &&
+        (result.IsNull() || (Support::CONV_FRACTIONAL_TRUNC != result->GetConversionState())))
+    {
+        Support::ConversionResult::MAKE_FRACTIONAL_TRUNCATION(Support::FRAC_TRUNC_ROUNDED_DOWN)
+            ->Check(m_diagManager, static_cast<std::int32_t>(m_columnIndex + 1), in_row, true);
+        hasWarning = true;
+    }
 
     // A NULL value sets the indicator only: the target has no length of its own then, and a separate length
     // cell keeps what it held (as the variable-width columns do). A value clears a separate indicator.

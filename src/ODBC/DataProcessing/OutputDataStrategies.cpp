@@ -244,7 +244,8 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
         if (N == room)
             std::memset(target, 0, N);
         SetLengthAndIndicatorPointers(io_length, io_indicator, 0);
-        return CELL_TRUNCATED;
+        // An empty value fits a buffer that holds just the terminator: nothing was cut.
+        return (m_hasMore || (N != room)) ? CELL_TRUNCATED : CELL_CONVERTED;
     }
 
     room -= N;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -157,5 +158,8 @@ class LargeInteger
 
     std::uint32_t m_words[WORD_ARRAY_SIZE] = {};
     std::uint16_t m_wordCount = 0;
+    // Named and kept zero, so that the value has no padding: copies of its bytes carry nothing undefined.
+    std::uint16_t m_spare = 0;
 };
+static_assert(std::has_unique_object_representations_v<LargeInteger>);
 } // namespace Velmo::Support

@@ -39,6 +39,11 @@ class SqlData
     bool IsNull() const noexcept { return m_isNull; }
     void SetNull(bool in_isNull) noexcept { m_isNull = in_isNull; }
 
+    // Set by a data source that had to drop fraction digits the value type cannot keep (a time or timestamp
+    // with more than nine) when it filled the holder: whatever it is converted to, the value is cut.
+    bool IsFractionCut() const noexcept { return m_isFractionCut; }
+    void SetFractionCut(bool in_isCut) noexcept { m_isFractionCut = in_isCut; }
+
     // The byte count the last C-to-SQL conversion into this holder produced (0 after construction).
     std::uint32_t GetConvertedLength() const noexcept { return m_convertedLength; }
     // A negative count is stored as its magnitude; one beyond 32 bits raises the numeric cast failure.
@@ -51,5 +56,6 @@ class SqlData
     std::uint32_t m_length;
     std::uint32_t m_convertedLength = 0;
     bool m_isNull = false;
+    bool m_isFractionCut = false;
 };
 } // namespace Velmo::Support

@@ -7,14 +7,12 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 namespace Velmo::Support
 {
 // Adjusts a freshly built value to what a new holder starts with: the value type's default, except that dates
-// and timestamps start at 1900-01-01 (00:00:00, fraction 0). Fields are set one by one so that padding bytes
-// keep the zeros of the holder's storage.
+// and timestamps start at 1900-01-01 (00:00:00, fraction 0).
 template <class T> inline void ApplySqlFixedLengthDefault(T&) {}
 template <> inline void ApplySqlFixedLengthDefault<TDWDate>(TDWDate& io_value)
 {
@@ -38,13 +36,14 @@ template <class T> class SqlFixedLengthType : public SqlData
   public:
     using ValueType = T;
 
-    // The storage is zeroed before the value is built in it, so that padding bytes inside a value (read by
-    // byte-wise copies and hashes of GetBuffer) are always zero.
+    // Byte-wise copies and hashes read GetBuffer whole, so every byte of the value must be defined: numbers
+    // are value-initialised, and the value types have no padding (their spare bytes are members kept zero).
+    // Zeroing the storage before building the value in it would not do: the optimiser drops stores that
+    // precede a constructor.
     explicit SqlFixedLengthType(SqlTypeMetadata* in_metadata)
         : SqlData(in_metadata, static_cast<std::uint32_t>(sizeof(T)))
     {
-        std::memset(m_storage, 0, sizeof(m_storage));
-        m_value = ::new (static_cast<void*>(m_storage)) T;
+        m_value = ::new (static_cast<void*>(m_storage)) T();
         ApplySqlFixedLengthDefault(*m_value);
     }
 

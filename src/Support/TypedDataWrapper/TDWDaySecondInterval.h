@@ -15,6 +15,8 @@ struct TDWDaySecondInterval
     uint32_t m_second = 0;
     uint32_t m_fraction = 0; // fractional-second units, read from the text as an integer
     bool m_isNegative = false;
+    // Zero: the record has no padding (see TDWIntervalTypes.h).
+    uint8_t m_spare[3] = {};
 
     // Written to every field by a non-throwing Set that rejects its text.
     static constexpr uint32_t INVALID_FIELD = 4294967295u;

@@ -160,5 +160,10 @@ class TDWExactNumericType
     LargeInteger m_magnitude;
     std::int8_t m_sign = 1;
     bool m_isInvalid = false;
+    // Named and kept zero, so that the 68-byte image (C BINARY, hashes of the holder's bytes) has no
+    // undefined byte: the compiler copies members, not padding.
+    std::uint16_t m_spare = 0;
 };
+// The exponent, the 60-byte magnitude, the sign, the flag and the spare bytes fill the 68 bytes: no padding.
+static_assert(sizeof(TDWExactNumericType) == 4 + sizeof(LargeInteger) + 4);
 } // namespace Velmo::Support

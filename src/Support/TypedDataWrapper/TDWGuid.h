@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -44,7 +45,10 @@ class TDWGuid
     unsigned char m_data4[8] = {};
     // 1 after a successful parse, 0 after a rejected one and in the default value.
     unsigned char m_isSet = 0;
+    // Zero: the value has no padding, so its 20-byte image is defined whatever storage it was built in.
+    unsigned char m_spare[3] = {};
 };
+static_assert(std::has_unique_object_representations_v<TDWGuid>);
 static_assert(offsetof(TDWGuid, m_data2) == 4 && offsetof(TDWGuid, m_data3) == 6 &&
               offsetof(TDWGuid, m_data4) == 8 && offsetof(TDWGuid, m_isSet) == 16);
 

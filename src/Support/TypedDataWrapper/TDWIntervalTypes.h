@@ -3,12 +3,14 @@
 // the free validity checks the converters apply to the fields of an ODBC SQL_INTERVAL_STRUCT.
 //
 // Every field is an unsigned magnitude; the sign is kept apart (true for a negative interval). The fraction
-// counts fractional-second units whose size is the column's fractional-seconds precision.
+// counts fractional-second units whose size is the column's fractional-seconds precision. Three spare bytes,
+// always zero, follow the sign, so that no record has padding: each byte of a record's image is defined.
 
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -19,6 +21,7 @@ struct TDWSingleFieldInterval
 {
     uint32_t m_value = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const { return m_value <= TDW_INTERVAL_MAX_LEADING; }
     bool operator==(const TDWSingleFieldInterval&) const = default;
@@ -29,6 +32,7 @@ struct TDWDayHourInterval
     uint32_t m_day = 0;
     uint32_t m_hour = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const { return (m_day <= TDW_INTERVAL_MAX_LEADING) && (m_hour <= 23); }
     bool operator==(const TDWDayHourInterval&) const = default;
@@ -39,6 +43,7 @@ struct TDWHourMinuteInterval
     uint32_t m_hour = 0;
     uint32_t m_minute = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const { return (m_hour <= TDW_INTERVAL_MAX_LEADING) && (m_minute <= 59); }
     bool operator==(const TDWHourMinuteInterval&) const = default;
@@ -49,6 +54,7 @@ struct TDWSecondInterval
     uint32_t m_second = 0;
     uint32_t m_fraction = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const { return m_second <= TDW_INTERVAL_MAX_LEADING; }
     bool operator==(const TDWSecondInterval&) const = default;
@@ -60,6 +66,7 @@ struct TDWDayMinuteInterval
     uint32_t m_hour = 0;
     uint32_t m_minute = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const { return (m_day <= TDW_INTERVAL_MAX_LEADING) && (m_hour <= 23) && (m_minute <= 59); }
     bool operator==(const TDWDayMinuteInterval&) const = default;
@@ -71,6 +78,7 @@ struct TDWMinuteSecondInterval
     uint32_t m_second = 0;
     uint32_t m_fraction = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     // Same rule as hour-to-minute: leading field and a field below 60.
     bool IsValid() const { return (m_minute <= TDW_INTERVAL_MAX_LEADING) && (m_second <= 59); }
@@ -84,6 +92,7 @@ struct TDWHourSecondInterval
     uint32_t m_second = 0;
     uint32_t m_fraction = 0;
     bool m_isNegative = false;
+    uint8_t m_spare[3] = {};
 
     bool IsValid() const
     {
@@ -91,6 +100,16 @@ struct TDWHourSecondInterval
     }
     bool operator==(const TDWHourSecondInterval&) const = default;
 };
+
+static_assert(std::has_unique_object_representations_v<TDWSingleFieldInterval> &&
+              std::has_unique_object_representations_v<TDWDayHourInterval> &&
+              std::has_unique_object_representations_v<TDWHourMinuteInterval> &&
+              std::has_unique_object_representations_v<TDWSecondInterval> &&
+              std::has_unique_object_representations_v<TDWDayMinuteInterval> &&
+              std::has_unique_object_representations_v<TDWMinuteSecondInterval> &&
+              std::has_unique_object_representations_v<TDWHourSecondInterval> &&
+              std::has_unique_object_representations_v<TDWYearMonthInterval> &&
+              std::has_unique_object_representations_v<TDWDaySecondInterval>);
 
 // Validity of separate fields (the free forms check the fraction too).
 constexpr bool IsValidSingleFieldInterval(uint32_t in_value)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -12,6 +13,8 @@ struct TDWTime
     uint16_t m_hour = 0;
     uint16_t m_minute = 0;
     uint16_t m_second = 0;
+    // Zero: the value has no padding, so every byte of it is defined whatever storage it was built in.
+    uint16_t m_spare = 0;
     uint32_t m_fraction = 0; // nanoseconds, 0..999999999
 
     // Marker written by a non-throwing Set that rejects its text.
@@ -37,6 +40,7 @@ struct TDWTime
 
     bool operator==(const TDWTime&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<TDWTime>);
 // Murmur3Hash64 over the 6-byte little-endian image of hour, minute and second; the fraction takes no part.
 uint64_t Hash(const TDWTime& in_value, uint32_t in_seed);
 } // namespace Velmo::Support

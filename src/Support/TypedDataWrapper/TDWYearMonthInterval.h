@@ -12,6 +12,8 @@ struct TDWYearMonthInterval
     uint32_t m_year = 0;
     uint32_t m_month = 0;
     bool m_isNegative = false;
+    // Zero: the record has no padding (see TDWIntervalTypes.h).
+    uint8_t m_spare[3] = {};
 
     // Written to both fields by a non-throwing Set that rejects its text.
     static constexpr uint32_t INVALID_FIELD = 4294967295u;

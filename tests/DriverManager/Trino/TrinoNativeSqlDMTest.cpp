@@ -65,6 +65,13 @@ cases = [
   ("SELECT {fn LENGTH('abc  ')}, {fn LENGTH('  a')}", "SELECT BIGINT '3', BIGINT '3'"),
   ("SELECT{fn UCASE('x')}", "SELECT 'X'"),
   ("SELECT {fn CONVERT(1.5, SQL_REAL)}", "SELECT REAL '1.5'"),
+  # A count past the text's length takes all of it; a count of 0 takes nothing.
+  ("SELECT {fn RIGHT('abc', 5)}, {fn RIGHT('abc', 3)}, {fn RIGHT('abc', 0)}, {fn RIGHT('', 2)}",
+   "SELECT 'abc', 'abc', '', ''"),
+  ("SELECT {fn RIGHT(name, 7)} FROM nation WHERE nationkey IN (0, 2) ORDER BY 1",
+   "SELECT name FROM nation WHERE nationkey IN (0, 2) ORDER BY 1"),
+  ("SELECT {fn LEFT('abc', 5)}, {fn LEFT('abc', 0)}, {fn SUBSTRING('abc', 2, 5)}, {fn SUBSTRING('abc', 4, 1)}, "
+   "{fn SUBSTRING('abc', 1, 0)}", "SELECT 'abc', '', 'bc', '', ''"),
   # What already held.
   ("SELECT {fn DAYOFWEEK({d '2024-01-07'})}, {fn DAYOFWEEK({d '2024-01-06'})}", "SELECT BIGINT '1', BIGINT '7'"),
   ("SELECT {fn LEFT('abcdef', 2)}, {fn RIGHT('abcdef', 2)}, {fn SUBSTRING('abcdef', 2, 3)}",
@@ -104,10 +111,17 @@ for escaped, native in [
 a = rows('SELECT * FROM memory.default.e_a ORDER BY d')
 b = rows('SELECT * FROM memory.default.e_b ORDER BY d')
 print('tables', len(a), a == b)
+# A parameter in an argument that a rewrite needs more than once stays one parameter.
+import datetime
+print('parameters', cursor.execute("SELECT {fn RIGHT(?, 2)}, {fn RIGHT('abc', ?)}", 'abcd', 5).fetchone())
+print('parameters', cursor.execute("SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)}, {fn DAYOFWEEK(?)}, "
+                                   "{fn LOCATE(?, 'abcabc', 4)}, {fn LOCATE('c', ?, 7)}", 'x',
+                                   datetime.date(2024, 1, 7), datetime.date(2024, 1, 6), 'c', 'abcabc').fetchone())
 print('done', len(cases))
 )PY");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_EQ("tables 2 True\ndone 23\n", python.m_stdout);
+    EXPECT_EQ("tables 2 True\nparameters ('cd', 'abc')\nparameters ('x', 1, 7, 6, 0)\ndone 26\n",
+              python.m_stdout);
     // A TOP that a LIMIT can't express reaches the server as written.
     const ProcessResult percent = Python("try:\n"
                                          "    cursor.execute('SELECT TOP 2 PERCENT name FROM nation')\n"

@@ -104,13 +104,26 @@ TEST_F(DSConnectionUtilsRecordsTest, TlsSettings)
         {"TLS forced", {}, [](const DSSSLSettings& s) { EXPECT_TRUE(s.m_ssl); }, &SSL_KEYS, true},
         {"certificates file given empty",
          {{"SSL", "1"}, {"TrustedCerts", ""}},
-         [&](const DSSSLSettings& s) { EXPECT_EQ(driverCerts, s.m_trustedCertsPath); }},
+         [&](const DSSSLSettings& s)
+         {
+             EXPECT_EQ(driverCerts, s.m_trustedCertsPath);
+             EXPECT_TRUE(s.m_isTrustedCertsPathDefault);
+         }},
         {"certificates file absent",
          {{"SSL", "true"}},
-         [&](const DSSSLSettings& s) { EXPECT_EQ(driverCerts, s.m_trustedCertsPath); }},
+         [&](const DSSSLSettings& s)
+         {
+             EXPECT_EQ(driverCerts, s.m_trustedCertsPath);
+             EXPECT_TRUE(s.m_isTrustedCertsPathDefault);
+         }},
         {"certificates file",
          {{"SSL", "1"}, {"TrustedCerts", "/etc/certs/ca.pem"}},
-         [](const DSSSLSettings& s) { EXPECT_EQ("/etc/certs/ca.pem", s.m_trustedCertsPath); }},
+         [](const DSSSLSettings& s)
+         {
+             EXPECT_EQ("/etc/certs/ca.pem", s.m_trustedCertsPath);
+             EXPECT_FALSE(s.m_isTrustedCertsPathDefault);
+             EXPECT_FALSE(s.UsesDefaultVerifyPaths());
+         }},
         {"system trust store: no certificates file, chain model by default",
          {{"SSL", "1"}, {"UseSystemTrustStore", "1"}, {"TrustedCerts", "/x"}},
          [](const DSSSLSettings& s)

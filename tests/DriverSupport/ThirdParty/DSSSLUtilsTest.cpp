@@ -105,6 +105,12 @@ TEST_F(DSSSLUtilsTest, TrustModels)
     const auto none = [](DSSSLSettings&) {};
     const auto allowSelfSigned = [](DSSSLSettings& s) { s.m_allowSelfSignedServerCert = true; };
     const auto acceptUndetermined = [](DSSSLSettings& s) { s.m_acceptUndeterminedRevocation = true; };
+    const auto absentDefault = [](DSSSLSettings& s)
+    {
+        s.m_trustedCertsPath = File("absent.pem");
+        s.m_isTrustedCertsPathDefault = true;
+        s.m_checkCertRevocation = true;
+    };
     const Case cases[] = {
         {"file, good", "good", FILE_MODEL, none, nullptr, ""},
         {"file, self-signed", "selfsigned", FILE_MODEL, none, "DSSslErrorMessage",
@@ -117,6 +123,20 @@ TEST_F(DSSSLUtilsTest, TrustModels)
          VerifyErrorText(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY)},
         {"file, missing file", "good", FILE_MODEL,
          [](DSSSLSettings& s) { s.m_trustedCertsPath = File("absent.pem"); }, "DSCaCertsFileLoadError", ""},
+        // The default file of the driver's folder is absent: the system store stands in for it, checked as
+        // the file would be (no revocation).
+        {"file by default, absent, good", "good", FILE_MODEL, absentDefault, nullptr, ""},
+        {"file by default, absent, revoked is not checked", "revoked", FILE_MODEL, absentDefault, nullptr,
+         ""},
+        {"file by default, absent, self-signed", "selfsigned", FILE_MODEL, absentDefault, "DSSslErrorMessage",
+         VerifyErrorText(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT)},
+        {"file by default, present", "good", FILE_MODEL,
+         [](DSSSLSettings& s)
+         {
+             s.m_trustedCertsPath = File("foreign-root.pem");
+             s.m_isTrustedCertsPathDefault = true;
+         },
+         "DSSslErrorMessage", VerifyErrorText(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY)},
         {"system store, good", "good", SYSTEM_STORE_MODEL, none, nullptr, ""},
         {"system store, revoked", "revoked", SYSTEM_STORE_MODEL, none, "DSSslErrorMessage",
          VerifyErrorText(X509_V_ERR_CERT_REVOKED)},
@@ -410,7 +430,8 @@ TEST_F(DSSSLUtilsTest, AnUnannouncedOversizedCrlIsCutOffAtTheBound)
               logger.Lines().back().m_message);
     EXPECT_LT(sent, whole / 2);
     // The body up to the bound, with the growth of its buffer (kept a while by the address sanitizer): under
-    // five times the bound, where the whole answer would need six (four, and the half-size buffer it grew from).
+    // five times the bound, where the whole answer would need six (four, and the half-size buffer it grew
+    // from).
     EXPECT_LT(PeakKilobytes() - before, static_cast<long>(5 * DSSSLTrustStore::MAX_CRL_BYTES / 1024));
 }
 

@@ -94,7 +94,7 @@ TEST(ConnectionTest, TheConnectionsOwnInformationValues)
                         {SQL_LOCK_TYPES, SQL_LCK_EXCLUSIVE},
                         {SQL_POS_OPERATIONS, 0},
                         {SQL_POSITIONED_STATEMENTS, 0},
-                        {SQL_GETDATA_EXTENSIONS, 15},
+                        {SQL_GETDATA_EXTENSIONS, SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND},
                         {SQL_STATIC_SENSITIVITY, 3}};
     ConnectionScope scope;
     for (const Row& row : rows)
@@ -115,8 +115,7 @@ TEST(ConnectionTest, TheConnectionsOwnInformationValues)
 TEST(ConnectionTest, GetDataExtensionsFollowTheDriversUnrestrictedGetData)
 {
     ConnectionScope scope(Switches{{"DriverProperty.12", "0"}});
-    EXPECT_EQ(static_cast<std::uint32_t>(SQL_GD_BLOCK),
-              scope.Get().GetInfo(SQL_GETDATA_EXTENSIONS)->GetUInt32Value());
+    EXPECT_EQ(0u, scope.Get().GetInfo(SQL_GETDATA_EXTENSIONS)->GetUInt32Value());
 }
 
 // SQLGetInfo writes every type at its ODBC width into a buffer that was filled with 0xAA before.
@@ -133,7 +132,7 @@ TEST(ConnectionTest, InformationValuesAreWrittenAtTheirWidth)
         {"16-bit from the DSI connection", SQL_MAX_TABLE_NAME_LEN, 2, 128},
         {"16-bit signed", SQL_ODBC_SQL_CONFORMANCE, 2, SQL_OSC_CORE},
         {"16-bit from the DSI environment", SQL_MAX_DRIVER_CONNECTIONS, 2, 0},
-        {"32-bit of the layer", SQL_GETDATA_EXTENSIONS, 4, 15},
+        {"32-bit of the layer", SQL_GETDATA_EXTENSIONS, 4, 11},
         {"32-bit from the DSI driver", SQL_ASYNC_MODE, 4, SQL_AM_STATEMENT},
         {"32-bit stored as a native integer", SQL_CURSOR_SENSITIVITY, 4, SQL_INSENSITIVE},
         {"signed 32-bit of the layer", SQL_FETCH_DIRECTION, 4, SQL_FD_FETCH_NEXT},

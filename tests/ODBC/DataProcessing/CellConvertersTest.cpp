@@ -219,8 +219,8 @@ TEST_F(CellConvertersTest, FirstPiecesAndTheirLengths)
          std::string("abc\0", 4), 100, CELL_TRUNCATED},
         {"one byte holds the terminator only, bound", SQL_VARCHAR, ten, SQL_C_CHAR, 1, true,
          std::string(1, '\0'), 10, CELL_TRUNCATED},
-        {"also for an empty value", SQL_VARCHAR, std::string(), SQL_C_CHAR, 1, false, std::string(1, '\0'), 0,
-         CELL_TRUNCATED},
+        {"but an empty value fits it whole", SQL_VARCHAR, std::string(), SQL_C_CHAR, 1, false,
+         std::string(1, '\0'), 0, CELL_CONVERTED},
         {"an empty value", SQL_VARCHAR, std::string(), SQL_C_CHAR, 4, false, std::string("\0\xFF\xFF\xFF", 4),
          0, CELL_CONVERTED},
         {"nine bytes take four source bytes as hexadecimal text", SQL_VARBINARY,
@@ -255,6 +255,50 @@ TEST_F(CellConvertersTest, FirstPiecesAndTheirLengths)
     SQLLEN length = -99;
     EXPECT_THROW(converter->GetStrategy()->Convert(&length, &length), Support::ErrorException);
     EXPECT_TRUE(buffer.GuardsIntact());
+}
+
+// An empty value is whole in a buffer that takes its terminator (none for bytes): nothing is cut, whichever
+// strategy writes it. A buffer too short for the terminator cuts it.
+TEST_F(CellConvertersTest, AnEmptyValueFitsTheRoomOfItsTerminator)
+{
+    const std::size_t unit = WideUnit();
+    const EncodingType wide = velmo_wstring::GetDriverManagerEncoding();
+    struct Case
+    {
+        const char* m_name;
+        std::int16_t m_sqlType;
+        EncodingType m_encoding;
+        std::int16_t m_cType;
+        std::size_t m_size;
+        CellConversionResult m_result;
+    };
+    const std::vector<Case> cases = {
+        {"narrow text copied", SQL_VARCHAR, ENC_INVALID, SQL_C_CHAR, 1, CELL_CONVERTED},
+        {"narrow text copied, no room", SQL_VARCHAR, ENC_INVALID, SQL_C_CHAR, 0, CELL_TRUNCATED},
+        {"wide text copied", SQL_WVARCHAR, wide, SQL_C_WCHAR, unit, CELL_CONVERTED},
+        {"wide text copied, no room", SQL_WVARCHAR, wide, SQL_C_WCHAR, unit - 1, CELL_TRUNCATED},
+        {"narrow text transcoded", SQL_VARCHAR, ENC_INVALID, SQL_C_WCHAR, unit, CELL_CONVERTED},
+        {"wide text transcoded", SQL_WVARCHAR, wide, SQL_C_CHAR, 1, CELL_CONVERTED},
+        {"bytes", SQL_VARBINARY, ENC_INVALID, SQL_C_BINARY, 0, CELL_CONVERTED},
+        {"bytes as hexadecimal text", SQL_VARBINARY, ENC_INVALID, SQL_C_CHAR, 1, CELL_CONVERTED},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        AutoPtr<VariableWidthCellConverter> converter =
+            Converter(OneValue(c.m_sqlType, std::string(), c.m_encoding), false);
+        GuardedBuffer buffer(c.m_size);
+        converter->SetTarget(MakeTarget(c.m_cType, buffer));
+        converter->ResetForNewValue();
+        SQLLEN length = -99;
+        EXPECT_EQ(c.m_result, converter->GetStrategy()->Convert(&length, &length));
+        EXPECT_EQ(0, length);
+        if (CELL_CONVERTED == c.m_result)
+        {
+            EXPECT_EQ(std::string(c.m_size, '\0'), buffer.Bytes(c.m_size));
+        }
+        EXPECT_TRUE(buffer.GuardsIntact());
+    }
 }
 
 // A NULL value without an indicator cell is reported to the caller (which posts 22002); with an indicator it

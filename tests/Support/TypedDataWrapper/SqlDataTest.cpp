@@ -588,3 +588,38 @@ TEST_F(SqlDataTest, NewOwnedHolderStartsZeroed)
         std::memset(data->GetBuffer(), 0xAB, data->GetLength());
     }
 }
+
+namespace
+{
+// Holders and converters copy a value's bytes whole (C BINARY images, hashes), so a value must not keep
+// bytes of the storage it was built in: built over 0xAA and over zeros, it has the same bytes.
+template <class T> void ExpectNoStorageByteShowsThrough()
+{
+    alignas(T) unsigned char dirty[sizeof(T)];
+    alignas(T) unsigned char clean[sizeof(T)];
+    std::memset(dirty, 0xAA, sizeof(T));
+    std::memset(clean, 0x00, sizeof(T));
+    T* first = ::new (static_cast<void*>(dirty)) T();
+    T* second = ::new (static_cast<void*>(clean)) T();
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        EXPECT_EQ(clean[i], dirty[i]) << "byte " << i;
+    first->~T();
+    second->~T();
+}
+} // namespace
+
+TEST_F(SqlDataTest, ValuesBuiltInDirtyStorageKeepNoneOfItsBytes)
+{
+    ExpectNoStorageByteShowsThrough<TDWExactNumericType>();
+    ExpectNoStorageByteShowsThrough<TDWTime>();
+    ExpectNoStorageByteShowsThrough<TDWGuid>();
+    ExpectNoStorageByteShowsThrough<TDWSingleFieldInterval>();
+    ExpectNoStorageByteShowsThrough<TDWDayHourInterval>();
+    ExpectNoStorageByteShowsThrough<TDWDayMinuteInterval>();
+    ExpectNoStorageByteShowsThrough<TDWDaySecondInterval>();
+    ExpectNoStorageByteShowsThrough<TDWHourMinuteInterval>();
+    ExpectNoStorageByteShowsThrough<TDWHourSecondInterval>();
+    ExpectNoStorageByteShowsThrough<TDWMinuteSecondInterval>();
+    ExpectNoStorageByteShowsThrough<TDWSecondInterval>();
+    ExpectNoStorageByteShowsThrough<TDWYearMonthInterval>();
+}

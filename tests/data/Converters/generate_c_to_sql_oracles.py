@@ -209,22 +209,25 @@ def precision_of(value):
 
 
 def numeric_text(value):
-    """The stored value as the tests render it: its digits at its scale, a leading zero below 1."""
-    return format(value, "f")
+    """The stored value as the tests render it: its digits at its scale, a leading zero below 1, a zero
+    without a sign (a negative value cut to zero keeps its sign byte, which a zero shows no sign of)."""
+    return format(value if value else abs(value), "f")
 
 
 def adjust(value, precision, scale, check_precision):
-    """The value brought to a column's scale, or the state that refuses it."""
+    """The value brought to a column's scale, or the state that refuses it. As ODBC's conversion tables have
+    it, lost whole digits are out of range (22003, nothing stored) and fraction digits dropped by the scale
+    are the right-truncation error (22001; the cut value is stored, as the integer columns keep theirs)."""
     negative = value < 0 or (value == 0 and value.is_signed())
     kind = "22003:" + by_sign(negative and value != 0)
     if check_precision and scale > precision:
         return kind, None
     quantum = decimal.Decimal(1).scaleb(-scale)
     adjusted = value.quantize(quantum, rounding=decimal.ROUND_DOWN)
-    if adjusted != value:
-        return kind, None
     if check_precision and precision_of(adjusted) > precision:
         return kind, None
+    if adjusted != value:
+        return "22001", adjusted
     return "", adjusted
 
 
@@ -550,8 +553,7 @@ def text_form_rows():
                 state, stored = "22003:" + by_sign(payload[0] < 0), NOTHING
             elif kind == number_text.NUMBER:
                 state, adjusted = adjust(decimal.Decimal(payload[1]), 38, 10, True)
-                # A zero is stored without a sign.
-                stored = NOTHING if adjusted is None else numeric_text(adjusted if adjusted else abs(adjusted))
+                stored = NOTHING if adjusted is None else numeric_text(adjusted)
             elif kind == number_text.WORD:
                 state, stored = word_overflow(payload), NOTHING
             else:

@@ -156,8 +156,9 @@ class CToSqlConversion
                                        IConversionListener& in_listener);
 
     // Brings an exact value read from text or a C NUMERIC to a scale (and, with in_checkPrecision, checks
-    // it against a precision): a scale above the precision, dropped non-zero digits, a failed rescale or too
-    // many digits post "NumericValOutOfRange" (kind by sign) and return false.
+    // it against a precision): a scale above the precision, a failed rescale (whole digits lost) or too many
+    // digits post "NumericValOutOfRange" (kind by sign) and return false; non-zero fraction digits dropped
+    // by the scale post "StrRightTruncErr" (22001) and keep the cut value.
     static bool AdjustExactNumeric(TDWExactNumericType& io_value, std::int16_t in_precision,
                                    std::int16_t in_scale, bool in_checkPrecision,
                                    IConversionListener& in_listener);

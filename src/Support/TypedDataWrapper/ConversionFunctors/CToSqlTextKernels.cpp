@@ -209,19 +209,16 @@ bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::in
         PostNumericOutOfRange(in_listener, kind);
         return false;
     }
+    bool isFractionCut = false;
     if (io_value.GetScale() != in_scale)
     {
-        bool dropped = false;
         try
         {
-            dropped = io_value.SetScale(in_scale);
+            isFractionCut = io_value.SetScale(in_scale);
         }
         catch (const ErrorException&)
         {
-            dropped = true;
-        }
-        if (dropped)
-        {
+            // Whole digits would be lost (a negative scale) or the value does not fit at all.
             PostNumericOutOfRange(in_listener, kind);
             return false;
         }
@@ -231,6 +228,9 @@ bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::in
         PostNumericOutOfRange(in_listener, kind);
         return false;
     }
+    // Fraction digits only: the right-truncation error, the value as cut being stored, as for integers.
+    if (isFractionCut)
+        in_listener.PostResult(*ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
     return true;
 }
 

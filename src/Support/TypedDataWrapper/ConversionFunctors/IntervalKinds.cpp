@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/IntervalKinds.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace Velmo::Support
@@ -160,7 +161,32 @@ void SetSingleIntervalField(SQL_INTERVAL_STRUCT& io_struct, SQLINTERVAL in_sqlIs
 
 void StoreIntervalStruct(void* out_target, const SQL_INTERVAL_STRUCT& in_struct) noexcept
 {
-    if (nullptr != out_target)
-        std::memcpy(out_target, &in_struct, sizeof(in_struct));
+    if (nullptr == out_target)
+        return;
+    // Field by field over zeros: a copy of the whole structure could carry the padding after the sign, and
+    // the union's words that a year-month type leaves unused, into the application's buffer undefined.
+    unsigned char image[sizeof(SQL_INTERVAL_STRUCT)] = {};
+    const auto put = [&image](std::size_t in_offset, const auto& in_field)
+    { std::memcpy(image + in_offset, &in_field, sizeof(in_field)); };
+    put(offsetof(SQL_INTERVAL_STRUCT, interval_type), in_struct.interval_type);
+    put(offsetof(SQL_INTERVAL_STRUCT, interval_sign), in_struct.interval_sign);
+    constexpr std::size_t FIELDS = offsetof(SQL_INTERVAL_STRUCT, intval);
+    const SQLINTERVAL type = in_struct.interval_type;
+    if ((SQL_IS_YEAR == type) || (SQL_IS_MONTH == type) || (SQL_IS_YEAR_TO_MONTH == type))
+    {
+        const SQL_YEAR_MONTH_STRUCT& fields = in_struct.intval.year_month;
+        put(FIELDS + offsetof(SQL_YEAR_MONTH_STRUCT, year), fields.year);
+        put(FIELDS + offsetof(SQL_YEAR_MONTH_STRUCT, month), fields.month);
+    }
+    else
+    {
+        const SQL_DAY_SECOND_STRUCT& fields = in_struct.intval.day_second;
+        put(FIELDS + offsetof(SQL_DAY_SECOND_STRUCT, day), fields.day);
+        put(FIELDS + offsetof(SQL_DAY_SECOND_STRUCT, hour), fields.hour);
+        put(FIELDS + offsetof(SQL_DAY_SECOND_STRUCT, minute), fields.minute);
+        put(FIELDS + offsetof(SQL_DAY_SECOND_STRUCT, second), fields.second);
+        put(FIELDS + offsetof(SQL_DAY_SECOND_STRUCT, fraction), fields.fraction);
+    }
+    std::memcpy(out_target, image, sizeof(image));
 }
 } // namespace Velmo::Support

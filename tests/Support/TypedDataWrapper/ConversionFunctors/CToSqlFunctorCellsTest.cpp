@@ -140,7 +140,8 @@ std::vector<Bytes> ProbesOf(TDWType in_source)
                 BytesOf(IntervalOf(1, 999999999, 59)), BytesOf(IntervalOf(0, 4294967295U, 4294967295U))};
     }
     // The integers: their extremes, zero, one and minus one, as the type's bytes.
-    CIntegerKind kind;
+    // Set before the lookup: GCC 12 at -O2 cannot see that a true answer has written it.
+    CIntegerKind kind = CIntegerKind::INT8;
     EXPECT_TRUE(IntegerKindOfType(in_source, kind));
     const int size = SizeOf(kind);
     const bool isSigned = 0 == (static_cast<int>(kind) % 2);

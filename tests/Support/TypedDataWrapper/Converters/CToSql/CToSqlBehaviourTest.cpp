@@ -81,10 +81,17 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_WCHAR", " - ", "SQL_STINYINT", 0, "", "22018", 1, "-"},
         {"C_CHAR", "-", "SQL_DOUBLES", 0, "", "22018", 8, "-"},
         {"C_CHAR", "yes", "SQL_BIT", 0, "", "22018", 1, "-"},
-        // Exact numbers: brought to the column's scale, NUMERIC also to its precision.
+        // Exact numbers: brought to the column's scale, NUMERIC also to its precision. Fraction digits the
+        // scale drops are the right-truncation error (22001), whole digits that do not fit out of range.
         {"C_CHAR", " 123.45 ", "SQL_EXACT", 0, "tp=5 ts=2", "", 68, "123.45"},
-        {"C_CHAR", "123.456", "SQL_EXACT", 0, "tp=5 ts=2", "22003:0", 68, "-"},
-        {"C_CHAR", "-123.456", "SQL_EXACT", 0, "tp=10 ts=2", "22003:1", 68, "-"},
+        {"C_CHAR", "123.456", "SQL_EXACT", 0, "tp=5 ts=2", "22001", 68, "123.45"},
+        {"C_CHAR", "-123.456", "SQL_EXACT", 0, "tp=10 ts=2", "22001", 68, "-123.45"},
+        {"C_CHAR", "1.25", "SQL_EXACT", 0, "tp=10 ts=0", "22001", 68, "1"},
+        {"C_WCHAR", "1.25", "SQL_EXACT", 0, "tp=10 ts=0", "22001", 68, "1"},
+        {"C_CHAR", "1.00", "SQL_EXACT", 0, "tp=10 ts=0", "", 68, "1"},
+        {"C_CHAR", "1234.5", "SQL_NUMERIC", 0, "tp=3 ts=0", "22003:0", 68, "-"},
+        {"C_CHAR", "-1234.5", "SQL_NUMERIC", 0, "tp=3 ts=0", "22003:1", 68, "-"},
+        {"C_CHAR", "1234.5", "SQL_DECIMAL", 0, "tp=3 ts=0", "22001", 68, "1234"},
         {"C_CHAR", "123.4", "SQL_EXACT", 0, "tp=10 ts=2", "", 68, "123.40"},
         {"C_WCHAR", "123.45", "SQL_NUMERIC", 0, "tp=4 ts=2", "22003:0", 68, "-"},
         {"C_WCHAR", "123.45", "SQL_DECIMAL", 0, "tp=4 ts=2", "", 68, "123.45"},
@@ -362,8 +369,8 @@ TEST_F(CToSqlBehaviourTest, NumericSources)
         {"C_NUMERIC", "1,0,+2", "SQL_BIT", 0, "", "22003:0", 1, "-"},
         {"C_NUMERIC", "1,0,-1", "SQL_BIT", 0, "", "22003:1", 1, "-"},
         // Exact columns: rescaled; NUMERIC also checked against its precision below the source's.
-        {"C_NUMERIC", "4,3,+1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22003:0", 68, "-"},
-        {"C_NUMERIC", "4,3,-1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22003:1", 68, "-"},
+        {"C_NUMERIC", "4,3,+1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22001", 68, "1.23"},
+        {"C_NUMERIC", "4,3,-1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22001", 68, "-1.23"},
         {"C_NUMERIC", "3,2,+120", "SQL_EXACT", 0, "ss=2 tp=10 ts=1", "", 68, "1.2"},
         {"C_NUMERIC", "4,0,+1234", "SQL_NUMERIC", 0, "sp=4 tp=3 ts=0", "22003:0", 68, "-"},
         {"C_NUMERIC", "4,0,+1234", "SQL_DECIMAL", 0, "sp=4 tp=3 ts=0", "", 68, "1234"},

@@ -470,11 +470,14 @@ inline Bytes EncodeGuid(std::string_view in_text, bool in_withFlag)
     const Bytes bigEndian = FromHex(digits);
     if (16 != bigEndian.size())
         throw std::invalid_argument("not a GUID: " + std::string(in_text));
-    Bytes bytes = {bigEndian[3], bigEndian[2], bigEndian[1], bigEndian[0],
-                   bigEndian[5], bigEndian[4], bigEndian[7], bigEndian[6]};
-    bytes.insert(bytes.end(), bigEndian.begin() + 8, bigEndian.end());
+    // Sized once: growing the vector by inserts draws a false array-bounds warning from GCC 12 at -O2.
+    Bytes bytes(in_withFlag ? 20 : 16, 0);
+    const std::size_t order[8] = {3, 2, 1, 0, 5, 4, 7, 6};
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[i] = bigEndian[order[i]];
+    std::copy(bigEndian.begin() + 8, bigEndian.end(), bytes.begin() + 8);
     if (in_withFlag)
-        bytes.insert(bytes.end(), {1, 0, 0, 0});
+        bytes[16] = 1;
     return bytes;
 }
 

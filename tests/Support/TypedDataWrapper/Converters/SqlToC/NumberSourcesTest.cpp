@@ -102,8 +102,12 @@ constexpr BehaviourRow EXACT[] = {
     {"SQL_EXACT", "1.5", "C_BIT", 1, "", "01S07:1", 1, "1"},
     {"SQL_EXACT", "2", "C_BIT", 1, "", "22003:0", 1, "-"},
     {"SQL_EXACT", "-0.5", "C_BIT", 1, "", "22003:1", 1, "-"},
-    // The 68-byte image: the exponent (the negated scale) comes first, then the magnitude's words.
-    {"SQL_EXACT", "1.5", "C_BINARY", 68, "", "", 68, "hex:FFFFFFFF0F000000"},
+    // The 68-byte image, every byte of it: the exponent (the negated scale), the magnitude's fourteen words
+    // and their count, two spare bytes, the sign, the invalid flag and two more spare bytes, all zero.
+    {"SQL_EXACT", "1.5", "C_BINARY", 68, "", "", 68,
+     "hex:FFFFFFFF0F000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000100000001000000"},
+    {"SQL_EXACT", "-1.5", "C_BINARY", 68, "", "", 68,
+     "hex:FFFFFFFF0F0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001000000FF000000"},
     {"SQL_EXACT", "1.5", "C_BINARY", 67, "", "22003:2", 67, "-"},
     {"SQL_EXACT", "123.456", "C_NUMERIC", 19, "tp=5 ts=2", "01S07:1", 19, "5,2,+12345"},
     {"SQL_EXACT", "1234.5", "C_NUMERIC", 19, "tp=5 ts=2", "22003:0", 19, "-"},

@@ -1,0 +1,266 @@
+// Result values as a C application meets them through the unixODBC Driver Manager and the shipped driver
+// (the Driver Manager's library called from python with ctypes, for the buffer lengths and C types pyodbc
+// does not choose): fractions the driver cannot carry, empty values in the smallest buffers, values read in
+// pieces, the SQLGetData extensions the driver claims, and text parameters cut by a decimal's scale. The
+// oracle of each value is the server's own JSON answer, read over its HTTP protocol beside the driver.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::SplitLines;
+
+// Python: "odbc" is the Driver Manager's library and "stmt" a statement on the DSN "trino"; run(sql) executes
+// and fetches the first row; get(column, c_type, buffer_length) is one SQLGetData (code, bytes written before
+// the terminator or up to the length, indicator); states() the statement's SQLSTATEs; server(sql) the first
+// row of the server's raw JSON answer to the text.
+const char PRELUDE[] = R"(
+import ctypes, json, urllib.request
+odbc = ctypes.CDLL('libodbc.so.2')
+env = ctypes.c_void_p(); dbc = ctypes.c_void_p(); stmt = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(380), 0) == 0
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+assert odbc.SQLDriverConnect(dbc, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+odbc.SQLGetData.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, ctypes.c_long,
+                            ctypes.POINTER(ctypes.c_long)]
+SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY = 1, -8, -2
+SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP = 91, 92, 93
+def states(handle=None, kind=3):
+    state = ctypes.create_string_buffer(6); text = ctypes.create_string_buffer(512); native = ctypes.c_int()
+    found = []
+    while odbc.SQLGetDiagRec(kind, handle or stmt, len(found) + 1, state, ctypes.byref(native), text, 512,
+                             None) == 0:
+        found.append(state.value.decode())
+    return found
+def run(sql):
+    odbc.SQLFreeStmt(stmt, 0)
+    rc = odbc.SQLExecDirect(stmt, sql.encode(), -3)
+    assert rc in (0, 1), (rc, states())
+    return odbc.SQLFetch(stmt)
+def get(column, c_type, length):
+    buffer = (ctypes.c_ubyte * (length + 8))(*([0xAA] * (length + 8)))
+    indicator = ctypes.c_long(-99)
+    rc = odbc.SQLGetData(stmt, column, c_type, buffer, length, ctypes.byref(indicator))
+    return rc, bytes(buffer), indicator.value
+def server(sql):
+    headers = {'X-Trino-User': 'alice', 'X-Trino-Client-Capabilities': 'PARAMETRIC_DATETIME'}
+    answer = json.load(urllib.request.urlopen(urllib.request.Request(
+        'http://127.0.0.1:%d/v1/statement' % PORT, data=sql.encode(), headers=headers)))
+    while 'data' not in answer and 'nextUri' in answer:
+        answer = json.load(urllib.request.urlopen(urllib.request.Request(answer['nextUri'], headers=headers)))
+    return answer['data'][0]
+)";
+
+class TrinoResultValuesDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+  protected:
+    std::vector<std::string> RunScript(const std::string& in_body)
+    {
+        const ProcessResult python = m_environment->RunPython("PORT = " + std::to_string(m_server.GetPort()) +
+                                                              "\n" + PRELUDE + in_body);
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stdout << python.m_stderr;
+        return SplitLines(python.m_stdout);
+    }
+};
+
+// A time or timestamp of twelve fraction digits comes with the nine the driver carries, in every C type, and
+// says so (01S07) when a dropped digit was not zero; the row of a bound column is a row with information.
+TEST_F(TrinoResultValuesDMTest, FractionDigitsBeyondNineAreReportedCutInEveryCType)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import struct
+SQL = ("SELECT TIMESTAMP '2020-01-02 03:04:05.123456789012', TIME '12:00:00.999999999999', "
+       "TIMESTAMP '2020-01-02 03:04:05.123456789000', TIME '23:59:59.000000000001'")
+values = server(SQL)
+def expected(text):
+    # Nine digits kept, none shown when they are all zero; cut when a dropped digit is not zero.
+    point = text.index('.')
+    kept = text[:point + 10] if int(text[point + 1:point + 10]) else text[:point]
+    return kept, any(c != '0' for c in text[point + 10:])
+for column, text in enumerate(values, 1):
+    kept, is_cut = expected(text)
+    fraction = int(text[text.index('.') + 1:text.index('.') + 10])
+    is_time = ':' == text[2]
+    for c_type in (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_TYPE_TIME if is_time else SQL_C_TYPE_TIMESTAMP):
+        assert run(SQL) == 0
+        rc, data, indicator = get(column, c_type, 64)
+        if c_type == SQL_C_CHAR:
+            got = data[:indicator].decode() == kept
+        elif c_type == SQL_C_WCHAR:
+            got = data[:indicator].decode('utf-16-le') == kept
+        elif c_type == SQL_C_BINARY:
+            got = struct.unpack_from('<I', data, 6 if is_time else 12)[0] == fraction
+        elif is_time:
+            # TIME_STRUCT has no fraction: a non-zero one is always cut.
+            got = data[:6] == struct.pack('<3H', *map(int, kept[:8].split(':')))
+            is_cut = is_cut or fraction != 0
+        else:
+            got = struct.unpack_from('<I', data, 12)[0] == fraction
+        want = 1 if is_cut else 0
+        print(column, c_type, 'ok' if got and rc == want and states() == (['01S07'] if is_cut else []) else
+              'wrong: %s %s %s %s' % (text, rc, states(), data[:indicator if indicator > 0 else 16]))
+# Bound: SQLFetch says SQL_SUCCESS_WITH_INFO, the row's status SQL_ROW_SUCCESS_WITH_INFO, 01S07 on column 1.
+odbc.SQLFreeStmt(stmt, 0)
+odbc.SQLExecDirect(stmt, SQL.encode(), -3)
+stamp = (ctypes.c_ubyte * 16)(); indicator = ctypes.c_long(); status = (ctypes.c_ushort * 1)()
+odbc.SQLSetStmtAttr(stmt, 25, ctypes.cast(status, ctypes.c_void_p), 0)
+odbc.SQLBindCol(stmt, 1, SQL_C_TYPE_TIMESTAMP, stamp, 16, ctypes.byref(indicator))
+rc = odbc.SQLFetch(stmt)
+row = ctypes.c_long(); column = ctypes.c_long()
+odbc.SQLGetDiagField(3, stmt, 1, -1248, ctypes.byref(row), 0, None)
+odbc.SQLGetDiagField(3, stmt, 1, -1247, ctypes.byref(column), 0, None)
+print('bound', rc, status[0], states(), row.value, column.value)
+)");
+    EXPECT_EQ(
+        (std::vector<std::string>{"1 1 ok", "1 -8 ok", "1 -2 ok", "1 93 ok", "2 1 ok", "2 -8 ok", "2 -2 ok",
+                                  "2 92 ok", "3 1 ok", "3 -8 ok", "3 -2 ok", "3 93 ok", "4 1 ok", "4 -8 ok",
+                                  "4 -2 ok", "4 92 ok", "bound 1 6 ['01S07'] 1 1"}),
+        lines);
+}
+
+// An empty value is whole in a buffer that takes only its terminator: SQL_SUCCESS, length 0, the terminator
+// written; the same for wide text, and for bytes in a buffer of no bytes.
+TEST_F(TrinoResultValuesDMTest, AnEmptyValueFillsTheSmallestBufferWithoutATruncation)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+SQL = "SELECT '', CAST('' AS varbinary), 'x'"
+assert server(SQL) == ['', '', 'x']
+for column, c_type, length in ((1, SQL_C_CHAR, 1), (1, SQL_C_WCHAR, 2), (2, SQL_C_BINARY, 0),
+                               (2, SQL_C_BINARY, 1), (2, SQL_C_CHAR, 1), (3, SQL_C_CHAR, 2)):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, c_type, length)
+    print(column, c_type, length, rc, indicator, data[:length + 1].hex(), states())
+)");
+    EXPECT_EQ((std::vector<std::string>{"1 1 1 0 0 00aa []", "1 -8 2 0 0 0000aa []", "2 -2 0 0 0 aa []",
+                                        "2 -2 1 0 0 aaaa []", "2 1 1 0 0 00aa []",
+                                        // A value that does fill the buffer is cut as before.
+                                        "3 1 2 0 1 7800aa []"}),
+              lines);
+}
+
+// A long value read in small pieces, narrow and wide, joins into the server's text; non-ASCII characters
+// split between pieces are whole in the joined text. Varbinary and array values read in pieces join into the
+// value read whole.
+TEST_F(TrinoResultValuesDMTest, ValuesReadInPiecesJoinIntoTheWholeValue)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import base64
+TEXT = '\u00fcn\u00efc\u00f8d\u00e9 \u2713 \U0001F600 ' * 400
+BYTES = bytes(range(256)) * 20
+SQL = "SELECT '%s', X'%s', ARRAY[%s]" % (TEXT, BYTES.hex(), ', '.join("'%03d%s'" % (i, 'x' * 40) for i in range(100)))
+row = server(SQL)
+assert row[0] == TEXT and base64.b64decode(row[1]) == BYTES
+def pieces(column, c_type, length, unit):
+    assert run(SQL) == 0
+    joined, calls = b'', 0
+    while True:
+        rc, data, indicator = get(column, c_type, length)
+        if rc == 100:
+            break
+        assert rc in (0, 1), (rc, states())
+        calls += 1
+        cut = rc == 1
+        size = indicator
+        if cut and c_type == SQL_C_BINARY:
+            size = length
+        elif cut:
+            # Up to the terminator: a character that does not fit waits for the next piece.
+            size = next(i for i in range(0, length, unit) if data[i:i + unit] == bytes(unit))
+        joined += data[:size]
+        if not cut:
+            break
+    return joined, calls
+narrow, calls = pieces(1, SQL_C_CHAR, 7, 1)
+print('narrow', narrow.decode() == TEXT, calls > 100)
+wide, calls = pieces(1, SQL_C_WCHAR, 8, 2)
+print('wide', wide.decode('utf-16-le') == TEXT, calls > 100)
+binary, calls = pieces(2, SQL_C_BINARY, 100, 0)
+print('binary', binary == BYTES, calls > 50)
+whole, _ = pieces(3, SQL_C_CHAR, 100000, 1)
+array, calls = pieces(3, SQL_C_CHAR, 50, 1)
+print('array', array == whole, json.loads(whole.decode()) == row[2], calls > 50)
+)");
+    EXPECT_EQ((std::vector<std::string>{"narrow True True", "wide True True", "binary True True",
+                                        "array True True True"}),
+              lines);
+}
+
+// SQL_GETDATA_EXTENSIONS claims any column, any order and bound columns, each of which works, and not blocks:
+// nothing positions the forward-only cursor on another row of a block (the driver offers no SQLSetPos, so
+// the Driver Manager refuses it).
+TEST_F(TrinoResultValuesDMTest, TheGetDataExtensionsClaimedAreThoseThatWork)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+info = ctypes.c_uint(0xFFFFFFFF)
+odbc.SQLGetInfo(dbc, 81, ctypes.byref(info), 4, None)
+print('extensions', info.value)
+SQL = "SELECT n, n * 10, n * 100 FROM memory.default.numbers WHERE n < 2 ORDER BY n"
+odbc.SQLFreeStmt(stmt, 0)
+odbc.SQLExecDirect(stmt, SQL.encode(), -3)
+bound = ctypes.c_long(); bound_length = ctypes.c_long()
+odbc.SQLBindCol(stmt, 2, -25, ctypes.byref(bound), 8, ctypes.byref(bound_length))
+odbc.SQLFetch(stmt)
+seen = []
+for column in (3, 1, 2):
+    rc, data, indicator = get(column, SQL_C_CHAR, 16)
+    seen.append('%d:%d:%s' % (column, rc, data[:indicator].decode()))
+print(' '.join(seen), bound.value)
+odbc.SQLFreeStmt(stmt, 0)
+odbc.SQLFreeStmt(stmt, 2)
+odbc.SQLSetStmtAttr(stmt, 27, ctypes.c_void_p(2), 0)
+odbc.SQLExecDirect(stmt, SQL.encode(), -3)
+numbers = (ctypes.c_long * 2)(); lengths = (ctypes.c_long * 2)()
+odbc.SQLBindCol(stmt, 1, -25, numbers, 8, lengths)
+print('block', odbc.SQLFetch(stmt), list(numbers))
+print('position', odbc.SQLSetPos(stmt, 2, 0, 0), states())
+)");
+    EXPECT_EQ((std::vector<std::string>{"extensions 11", "3:0:0 1:0:0 2:0:0 0", "block 0 [0, 1]",
+                                        "position -1 ['IM001']"}),
+              lines);
+}
+
+// A text parameter that a decimal's scale cuts is the right-truncation error (22001); only lost whole
+// digits are out of range (22003). Neither reaches the server.
+TEST_F(TrinoResultValuesDMTest, TextParametersCutByADecimalsScaleAreRightTruncations)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+SQL_DECIMAL, SQL_NUMERIC = 3, 2
+for sql_type, size, digits, text in ((SQL_DECIMAL, 10, 0, b'1.25'), (SQL_NUMERIC, 10, 0, b'1.25'),
+                                     (SQL_DECIMAL, 10, 0, b'1.00'), (SQL_NUMERIC, 2, 0, b'123.5'),
+                                     (SQL_DECIMAL, 10, 1, b'-7.25')):
+    odbc.SQLFreeStmt(stmt, 0)
+    odbc.SQLFreeStmt(stmt, 3)
+    value = ctypes.create_string_buffer(text)
+    length = ctypes.c_long(len(text))
+    odbc.SQLBindParameter(stmt, 1, 1, SQL_C_CHAR, sql_type, ctypes.c_ulong(size), ctypes.c_short(digits), value,
+                          ctypes.c_long(len(text) + 1), ctypes.byref(length))
+    rc = odbc.SQLExecDirect(stmt, b"SELECT CAST(? AS varchar) AS v", -3)
+    shown = ''
+    if rc in (0, 1) and odbc.SQLFetch(stmt) == 0:
+        rc2, data, indicator = get(1, SQL_C_CHAR, 32)
+        shown = data[:indicator].decode()
+    print(text.decode(), sql_type, size, digits, rc, states(), shown)
+)");
+    EXPECT_EQ((std::vector<std::string>{"1.25 3 10 0 -1 ['22001'] ", "1.25 2 10 0 -1 ['22001'] ",
+                                        "1.00 3 10 0 0 [] 1", "123.5 2 2 0 -1 ['22003'] ",
+                                        "-7.25 3 10 1 -1 ['22001'] "}),
+              lines);
+    const std::string requests = ReadRequests();
+    for (const char* refused : {"1.25", "123.5", "7.25"})
+        EXPECT_EQ(std::string::npos, requests.find(refused)) << refused << "\n" << requests;
+}
+} // namespace

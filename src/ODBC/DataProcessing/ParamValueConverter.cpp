@@ -38,14 +38,13 @@ bool IsCharacterOrBinarySqlType(const SqlTypeMetadata& in_sqlType)
     return in_sqlType.IsAnyCharacterType() || in_sqlType.IsBinaryType();
 }
 
-// Whether a value of the parameter is converted without the column's size and measured against the
-// declared size afterwards: text and bytes (C DEFAULT is one of them for these types) into a character or
-// binary type, and any value when the application declared no size. Other values into a character type
-// keep the converters' limit, which counts their characters (one code unit each).
-bool IsConvertedUnsized(std::int16_t in_cType, const SqlTypeMetadata& in_sqlType, std::uint32_t in_declaredSize)
+// Whether a value of a character or binary type is converted without a column size and measured against
+// the declared size afterwards: text and bytes (C DEFAULT is one of them for these types), and any value
+// when the application declared no size. Other values keep the converters' limit at the declared size; it
+// counts their characters (one code unit each).
+bool IsMeasuredAfterConversion(std::int16_t in_cType, std::uint32_t in_declaredSize)
 {
-    return IsCharacterOrBinarySqlType(in_sqlType) &&
-           ((0 == in_declaredSize) || IsCharacterOrBinaryCType(in_cType) || (SQL_C_DEFAULT == in_cType));
+    return (0 == in_declaredSize) || IsCharacterOrBinaryCType(in_cType) || (SQL_C_DEFAULT == in_cType);
 }
 } // namespace
 
@@ -209,8 +208,13 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
 
     SqlData& target = *io_target.GetValue();
     const SqlTypeMetadata& sqlType = *target.GetMetadata();
-    const bool isUnsized =
-        IsConvertedUnsized(io_source.GetMetadata()->GetCType(), sqlType, io_target.GetDeclaredSize());
+    // A character or binary value keeps to the size the application declared, never to one the data source
+    // only described: the converter works to the declared size or to none (then the value is measured).
+    const bool isSized = IsCharacterOrBinarySqlType(sqlType);
+    const std::uint32_t declaredSize = isSized ? io_target.GetDeclaredSize() : 0;
+    const bool isMeasured =
+        isSized && IsMeasuredAfterConversion(io_source.GetMetadata()->GetCType(), declaredSize);
+    const std::uint32_t columnSize = isMeasured ? 0 : declaredSize;
     if (!isNull)
     {
         io_source.SetNull(false);
@@ -227,8 +231,7 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
         const std::uint32_t length = GetSourceTypeAndLength(
             io_source, cType, sqlType, target, in_octetLengthCell, in_setNumber, in_parameterNumber);
         io_source.SetDataLength(length);
-        AllocateTargetBuffer(*io_source.GetMetadata(), cType, sqlType,
-                             isUnsized ? 0 : sqlType.GetLengthOrIntervalPrecision(), target, length);
+        AllocateTargetBuffer(*io_source.GetMetadata(), cType, sqlType, columnSize, target, length);
     }
     else
     {
@@ -237,18 +240,19 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
     }
 
     AutoPtr<ConversionResult> result =
-        GetConverter(in_parameterNumber, io_source, target, isUnsized).Convert(io_source, target);
+        GetConverter(in_parameterNumber, io_source, target, isSized, columnSize).Convert(io_source, target);
     if (!result.IsNull())
         ConversionUtilities::CheckConversionResult(m_listener, std::move(result),
                                                    static_cast<std::int16_t>(in_parameterNumber),
                                                    static_cast<velmo_row_t>(in_setNumber));
-    if (isUnsized && !target.IsNull() && !ParamSizeCheck(io_target).Add(target))
+    if (isMeasured && !target.IsNull() && !ParamSizeCheck(io_target).Add(target))
         ThrowRightTruncationException(in_setNumber, in_parameterNumber);
     return true;
 }
 
 ICToSqlConverter& ParamValueConverter::GetConverter(std::uint16_t in_parameterNumber, SqlCData& io_source,
-                                                    SqlData& io_target, bool in_isUnsized)
+                                                    SqlData& io_target, bool in_isSized,
+                                                    std::uint32_t in_columnSize)
 {
     if (m_converters.size() <= in_parameterNumber)
         m_converters.resize(static_cast<std::size_t>(in_parameterNumber) + 1);
@@ -256,16 +260,19 @@ ICToSqlConverter& ParamValueConverter::GetConverter(std::uint16_t in_parameterNu
     if (!converter.IsNull())
         return *converter;
     SqlConverterFactory& factory = *m_connection->GetConverterFactory();
-    if (!in_isUnsized)
+    const std::uint32_t length =
+        (0 == in_columnSize) ? std::numeric_limits<std::uint32_t>::max() : in_columnSize;
+    if (!in_isSized || (length == io_target.GetMetadata()->GetLengthOrIntervalPrecision()))
     {
         converter = factory.CreateNewCToSqlConverter(io_source, io_target, m_listener);
         return *converter;
     }
-    // Built for a stand-in of the target's type with the largest length, which every conversion into a
-    // character or binary type takes for no limit; a converter keeps nothing of the value it is built for.
-    AutoPtr<SqlTypeMetadata> unsized = io_target.GetMetadata()->Clone();
-    unsized->SetLengthOrIntervalPrecision(std::numeric_limits<std::uint32_t>::max());
-    AutoPtr<SqlData> standIn = m_connection->GetDataFactory()->CreateNewSqlData(unsized.Get());
+    // Built for a stand-in of the target's type with the length to work to (the largest one for none, which
+    // every conversion into a character or binary type takes for no limit); a converter keeps nothing of the
+    // value it is built for.
+    AutoPtr<SqlTypeMetadata> standInType = io_target.GetMetadata()->Clone();
+    standInType->SetLengthOrIntervalPrecision(length);
+    AutoPtr<SqlData> standIn = m_connection->GetDataFactory()->CreateNewSqlData(standInType.Get());
     converter = factory.CreateNewCToSqlConverter(io_source, *standIn, m_listener);
     return *converter;
 }

@@ -5,10 +5,11 @@
 // C-to-SQL converter. One converter per parameter number is made on first use and kept for the execution.
 //
 // A value of a character or binary type keeps to the size the application declared (ParamSizeCheck):
-// characters for a character type, bytes for a binary one. The converters would count a character column's
-// size in bytes, at the most a character may take, and would apply a size the data source only described;
-// so text and bytes go through a converter built without the column's size and are measured here, and so
-// does every value whose size was described.
+// characters for a character type, bytes for a binary one. A size the data source only described (the
+// stand-in length of an unbounded type, say) limits nothing: the data source checks its values. The
+// converters count a character column's size in bytes, at the most a character may take; so text and bytes
+// go through a converter built without a column size and are measured here, other values through one built
+// for the declared size.
 //
 // Errors carry the parameter-set number as row and the parameter number as column.
 
@@ -85,9 +86,11 @@ class ParamValueConverter
     static void AllocateTargetBuffer(const Support::SqlCTypeMetadata& in_cMetadata, std::int16_t in_cType,
                                      const Support::SqlTypeMetadata& in_sqlType, std::uint64_t in_columnSize,
                                      Support::SqlData& io_target, std::uint32_t in_length);
-    // The converter of the parameter, made on first use: without the column's size when in_isUnsized.
+    // The converter of the parameter, made on first use: for a character or binary type (in_isSized), one
+    // that works to in_columnSize (0: no limit) whatever the target's own length.
     Support::ICToSqlConverter& GetConverter(std::uint16_t in_parameterNumber, Support::SqlCData& io_source,
-                                            Support::SqlData& io_target, bool in_isUnsized);
+                                            Support::SqlData& io_target, bool in_isSized,
+                                            std::uint32_t in_columnSize);
 
     DSI::IConnection* m_connection;
     Support::IWarningListener* m_listener;

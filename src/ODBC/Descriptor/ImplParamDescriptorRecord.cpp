@@ -69,7 +69,8 @@ bool ImplParamDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
     return previous != in_conciseType;
 }
 
-std::optional<ImplParamDescriptorRecord::SizeDeclaration> ImplParamDescriptorRecord::GetSizeDeclaration() const
+std::optional<ImplParamDescriptorRecord::SizeDeclaration>
+ImplParamDescriptorRecord::GetSizeDeclaration() const
 {
     if (!m_isSetByApplication)
         return m_keptDeclaration;
@@ -83,7 +84,8 @@ std::uint32_t ImplParamDescriptorRecord::GetDeclaredSize() const
 {
     const std::optional<SizeDeclaration> declaration = GetSizeDeclaration();
     const bool isBinary = m_metadata->IsBinaryType();
-    if (!declaration || (!isBinary && !m_metadata->IsAnyCharacterType()) || (isBinary != declaration->m_isBinary))
+    if (!declaration || (!isBinary && !m_metadata->IsAnyCharacterType()) ||
+        (isBinary != declaration->m_isBinary))
         return 0;
     return declaration->m_length;
 }

@@ -191,8 +191,9 @@ TEST_F(TrinoParameterRulesDMTest, AWholeValueIsMeasuredInCharactersWhereverItWas
     // Values of 3,000 and 10,000 characters (two-, three- and four-byte characters in UTF-8, the last one
     // outside the BMP) bound whole as SQL_C_CHAR and SQL_C_WCHAR, with the value's own length as the
     // declared size, before SQLPrepare (whose description of the parameter then stands, the driver's AutoIPD
-    // being on) and after it, into an unbounded varchar and a varchar(10000). One character past the
-    // declared size is 22001 in either order, and the value never reaches the server.
+    // being on: a stand-in length for the unbounded varchar) and after it, into an unbounded varchar and a
+    // varchar(10000). One character past the declared size is 22001 in either order, and the value never
+    // reaches the server.
     const std::vector<std::string> lines = Lines(R"(
 assert run('CREATE TABLE memory.default.whole (k varchar, t varchar, n varchar(10000))') == 0
 def text_of(length):
@@ -221,8 +222,9 @@ for c_type in (1, -8):
             for order in ('before', 'after'):
                 print(c_type, column, length, order, send(c_type, column, order, length, length))
                 sent[key.value.decode()] = (column, text_of(length))
-    for order in ('before', 'after'):
-        print(c_type, 'past', order, send(c_type, 't', order, 3001, 3000))
+    for column, declared in (('t', 3000), ('n', 10000)):
+        for order in ('before', 'after'):
+            print(c_type, 'past', column, order, send(c_type, column, order, declared + 1, declared))
 stored = {k: (t, n) for k, t, n in rows('SELECT k, t, n FROM memory.default.whole')}
 print('stored', len(stored), sorted(k for k, (column, text) in sent.items()
                                     if stored.get(k, (None, None))[0 if column == 't' else 1] != text))
@@ -239,13 +241,18 @@ print('stored', len(stored), sorted(k for k, (column, text) in sent.items()
                                        " (0, [])");
             }
         }
-        for (const char* order : {"before", "after"})
-            expected.push_back(std::string(cType) + " past " + order + " (-1, ['22001 1'])");
+        for (const char* column : {"t", "n"})
+        {
+            for (const char* order : {"before", "after"})
+                expected.push_back(std::string(cType) + " past " + column + " " + order +
+                                   " (-1, ['22001 1'])");
+        }
     }
     expected.push_back("stored 16 []");
     EXPECT_EQ(expected, lines);
     const std::string requests = ReadRequests();
-    EXPECT_EQ(std::string::npos, requests.find("-3001")) << requests.substr(0, 4000);
+    for (const char* pastKey : {"-3001", "-10001"})
+        EXPECT_EQ(std::string::npos, requests.find(pastKey)) << requests.substr(0, 4000);
 }
 
 TEST_F(TrinoParameterRulesDMTest, PyodbcSendsLongTextAndBytesInPieces)

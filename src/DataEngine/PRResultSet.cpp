@@ -542,11 +542,11 @@ bool PRResultSet::MoveToNextRow()
                 m_isEnded = true;
                 return false;
             }
-            // The rows read so far live in the page being replaced; the old buffer goes back to the worker.
+            // Every row of the page being replaced has been read: its buffer goes back to the worker at once,
+            // so that the worker can fetch two pages ahead of the reader.
             std::swap(m_current, *page);
-            if (m_page)
-                m_worker->PushFree(std::move(m_page));
-            m_page = std::move(page);
+            m_row = PRJsonValue();
+            m_worker->PushFree(std::move(page));
             TakePage(true);
             if (m_nextUri.empty())
             {
@@ -606,7 +606,6 @@ void PRResultSet::StopFetch()
     {
         pending = m_worker->StopAndDrain();
         m_worker.reset();
-        m_page.reset();
     }
     else if (!m_isEnded)
     {

@@ -130,8 +130,6 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
     std::unique_ptr<FetchWorker> m_worker;
-    // The worker's buffer taken last, given back when the next is taken.
-    std::unique_ptr<FetchBuffer> m_page;
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.
     std::optional<std::int64_t> m_updateCount;

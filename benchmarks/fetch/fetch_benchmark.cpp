@@ -301,15 +301,32 @@ void FoldText(const rapidjson::Value& in_value, Folder& io_folder, int in_kind)
     }
 }
 
+// The request headers the driver sends with every request of a query under the benchmark's data source.
+constexpr const char* DRIVER_HEADERS[] = {"User-Agent: Quintaris ODBC (2.1.10.1014;x86_64)/Linux",
+                                          "Content-Type: */*",
+                                          "Accept: application/json, text/html",
+                                          "X-Trino-Source: quintaris-odbc",
+                                          "X-Trino-Catalog: ",
+                                          "X-Trino-Schema: ",
+                                          "X-Trino-Time-Zone: Etc/UTC",
+                                          "X-Trino-Transaction-Id: NONE",
+                                          "X-Trino-Client-Capabilities: PARAMETRIC_DATETIME"};
+
 // With in_isReading every cell is read and folded (the reading floor); without it each page is only parsed,
 // into one document whose memory pool is reused page after page, and nothing but the row count and the next
-// URI is taken from it (the download-and-parse floor).
+// URI is taken from it (the download-and-parse floor). With in_isDriverHeaders each request carries the
+// driver's headers as well, so that the server's work per request is the driver's.
 bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_isReading,
-              Outcome& out_outcome)
+              bool in_isDriverHeaders, Outcome& out_outcome)
 {
     CURL* curl = curl_easy_init();
     std::string body;
     curl_slist* headers = curl_slist_append(nullptr, "X-Trino-User: bench");
+    if (in_isDriverHeaders)
+    {
+        for (const char* header : DRIVER_HEADERS)
+            headers = curl_slist_append(headers, header);
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
@@ -404,12 +421,16 @@ bool RunNode(const std::string& in_script, const std::string& in_server, const s
     return true;
 }
 
-void Print(const char* in_name, const Outcome& in_outcome, const Outcome& in_floor)
+// One reader's line: its ratio against the download-and-parse floor (the headline) and against the same floor
+// sending the driver's request headers.
+void Print(const char* in_name, const Outcome& in_outcome, const Outcome& in_floor,
+           const Outcome& in_headersFloor)
 {
-    std::printf("%-47s rows=%lld checksum=%lld seconds=%.3f rows/s=%.0f ratio=%.2f\n", in_name,
-                static_cast<long long>(in_outcome.m_rows), static_cast<long long>(in_outcome.m_checksum),
-                in_outcome.m_seconds, static_cast<double>(in_outcome.m_rows) / in_outcome.m_seconds,
-                in_floor.m_seconds / in_outcome.m_seconds);
+    std::printf("%-47s rows=%lld checksum=%lld seconds=%.3f rows/s=%.0f ratio=%.2f ratio-with-headers=%.2f\n",
+                in_name, static_cast<long long>(in_outcome.m_rows),
+                static_cast<long long>(in_outcome.m_checksum), in_outcome.m_seconds,
+                static_cast<double>(in_outcome.m_rows) / in_outcome.m_seconds,
+                in_floor.m_seconds / in_outcome.m_seconds, in_headersFloor.m_seconds / in_outcome.m_seconds);
 }
 } // namespace
 
@@ -429,6 +450,7 @@ int main(int argc, char** argv)
     };
     constexpr std::size_t MODES = sizeof(modes) / sizeof(modes[0]);
     Outcome parseFloor;
+    Outcome headersFloor;
     Outcome readFloor;
     Outcome driver[MODES];
     Outcome node;
@@ -445,14 +467,17 @@ int main(int argc, char** argv)
     for (int run = -1; ok && (run < RUNS); ++run)
     {
         Outcome parseRun;
+        Outcome headersRun;
         Outcome readRun;
-        ok = RunFloor(argv[2], sql, false, parseRun) && RunFloor(argv[2], sql, true, readRun);
+        ok = RunFloor(argv[2], sql, false, false, parseRun) &&
+             RunFloor(argv[2], sql, false, true, headersRun) && RunFloor(argv[2], sql, true, false, readRun);
         Outcome driverRuns[MODES];
         for (std::size_t mode = 0; ok && (mode < MODES); ++mode)
             ok = RunDriver(argv[1], sql, modes[mode], driverRuns[mode]);
         if (!ok || (run < 0))
             continue;
         keepBest(parseRun, run, parseFloor);
+        keepBest(headersRun, run, headersFloor);
         keepBest(readRun, run, readFloor);
         for (std::size_t mode = 0; mode < MODES; ++mode)
         {
@@ -469,7 +494,8 @@ int main(int argc, char** argv)
                 ok = false;
             }
         }
-        ok = ok && (parseRun.m_rows == readRun.m_rows) && (readRun.m_checksum == readFloor.m_checksum);
+        ok = ok && (parseRun.m_rows == readRun.m_rows) && (headersRun.m_rows == readRun.m_rows) &&
+             (readRun.m_checksum == readFloor.m_checksum);
     }
     const bool hasNode = ok && (argc > 4);
     if (hasNode)
@@ -480,12 +506,13 @@ int main(int argc, char** argv)
     std::printf("every reader: the best of %d runs after a warm-up, taken in turn; ratios against the "
                 "download-and-parse floor\n",
                 RUNS);
-    Print("download-and-parse floor", parseFloor, parseFloor);
-    Print("reading floor", readFloor, parseFloor);
+    Print("download-and-parse floor", parseFloor, parseFloor, headersFloor);
+    Print("download-and-parse floor, the driver's headers", headersFloor, parseFloor, headersFloor);
+    Print("reading floor", readFloor, parseFloor, headersFloor);
     for (std::size_t mode = 0; mode < MODES; ++mode)
-        Print(modes[mode].m_name, driver[mode], parseFloor);
+        Print(modes[mode].m_name, driver[mode], parseFloor, headersFloor);
     if (hasNode)
-        Print("node", node, parseFloor);
+        Print("node", node, parseFloor, headersFloor);
     const bool agree =
         !hasNode || ((node.m_rows == readFloor.m_rows) && (node.m_checksum == readFloor.m_checksum));
     std::printf("checksums %s\n", agree ? "agree" : "DIFFER");

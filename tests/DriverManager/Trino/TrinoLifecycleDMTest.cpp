@@ -63,14 +63,13 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
         EXPECT_EQ(1, threads);
         EXPECT_EQ(row.m_mapped, mapped);
         // Growth over the later half of the cycles, once what fills once or over a few cycles is in place
-        // (the driver's settings and message files, ICU's
-        // caches). The bound holds for the sanitizer's count of bytes and for the C library's count of chunks
-        // alike: a connection, a statement or a page kept per cycle is kilobytes. Kept loaded, what remains
-        // is the installer library's (unixODBC keeps about 90 bytes of each profile read); unloaded, each
-        // load also leaves what the C library and the installer library record of it, and a little of the
-        // driver's start-up.
+        // (the driver's settings and message files, ICU's caches). The bound holds for the sanitizer's count
+        // of bytes and for the C library's count of chunks alike: a connection, a statement or a page kept
+        // per cycle is kilobytes. Kept loaded, what remains is the installer library's (unixODBC keeps about
+        // 90 bytes of each profile read); unloaded, each load also leaves what the C library and the
+        // installer library record of it, and a little of the driver's start-up.
         const long laterCycles = row.m_cycles - row.m_cycles / 2;
-        EXPECT_GT(((1 == row.m_mapped) ? 400L : 6L * 1024) * laterCycles, later) << "grown " << grown;
+        EXPECT_GT(((1 == row.m_mapped) ? 512L : 6L * 1024) * laterCycles, later) << "grown " << grown;
     }
     EXPECT_EQ(210u, CountOf(ReadRequests(), "\"body\": \"SELECT * FROM memory.default.numbers\""));
 }

@@ -17,5 +17,16 @@ if(VELMO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld (Debian's lld, see scripts/install-deps.sh) links faster than the GNU linker. Off until every program
+# links exactly one DSI driver: test_Setup and test_Setup_Gtk link the test DSI driver and the Trino driver,
+# both of which define CreateDSIDriver.
+option(VELMO_USE_LLD "Link with lld when it is installed" OFF)
+if(VELMO_USE_LLD)
+  find_program(VELMO_LLD_PROGRAM ld.lld)
+  if(VELMO_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Keep stack traces readable in the fatal-error report.
 add_link_options(-rdynamic)

@@ -31,6 +31,8 @@
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include <benchmark/benchmark.h>
+
+#include "RateReporter.h"
 #include <sqlext.h>
 
 #include <cmath>
@@ -335,39 +337,17 @@ void RowByRow(benchmark::State& state, Pair in_pair)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 
-// Console output plus rows per second of both paths and the ratio, column-wise over row by row.
-class RatioReporter : public benchmark::ConsoleReporter
+// Rows per second of both paths and the ratio, column-wise over row by row.
+class RatioReporter : public RateReporter
 {
   public:
-    void ReportRuns(const std::vector<Run>& in_runs) override
-    {
-        ConsoleReporter::ReportRuns(in_runs);
-        for (const Run& run : in_runs)
-        {
-            if (!run.aggregate_name.empty() && run.aggregate_name != "median")
-                continue;
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_rates[run.run_name.str()] = it->second.value;
-        }
-    }
-
     void PrintSummary() const
     {
         std::printf("\n%-20s %18s %18s %8s\n", "pair", "column-wise rows/s", "row-by-row rows/s", "ratio");
         for (const Pair& pair : kPairs)
-        {
-            const auto bulk = m_rates.find(std::string("column-wise/") + pair.name);
-            const auto rows = m_rates.find(std::string("row-by-row/") + pair.name);
-            if ((bulk == m_rates.end()) || (rows == m_rates.end()))
-                continue;
-            std::printf("%-20s %18.0f %18.0f %7.2fx\n", pair.name, bulk->second, rows->second,
-                        bulk->second / rows->second);
-        }
+            PrintRatio(20, pair.name, std::string("column-wise/") + pair.name,
+                       std::string("row-by-row/") + pair.name);
     }
-
-  private:
-    std::map<std::string, double> m_rates;
 };
 } // namespace
 

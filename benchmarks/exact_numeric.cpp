@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RateReporter.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -114,50 +117,29 @@ void PrintSnprintf(benchmark::State& state, Shape in_shape)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Console output plus a summary of values per second and the ratio to the yardstick of the same run.
-class RatioReporter : public benchmark::ConsoleReporter
+// A summary of values per second and the ratio to the yardstick of the same run.
+class RatioReporter : public RateReporter
 {
   public:
-    void ReportRuns(const std::vector<Run>& in_runs) override
-    {
-        ConsoleReporter::ReportRuns(in_runs);
-        for (const Run& run : in_runs)
-        {
-            // Plain runs, or the median of repeated ones.
-            if (!run.aggregate_name.empty() && run.aggregate_name != "median")
-                continue;
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_rates[run.run_name.str()] = it->second.value;
-        }
-    }
-
     void PrintSummary() const
     {
-        std::printf("\n%-16s %-6s %16s %16s %8s\n", "shape", "op", "velmo values/s", "yardstick val/s",
-                    "ratio");
+        std::printf("\n%-23s %18s %18s %8s\n", "shape op", "velmo values/s", "yardstick values/s", "ratio");
         for (const Shape& shape : kShapes)
         {
-            Line(shape.name, "parse", std::string("parse/exact/") + shape.name,
-                 std::string("parse/strtod/") + shape.name);
-            Line(shape.name, "print", std::string("print/exact/") + shape.name,
-                 std::string("print/snprintf/") + shape.name);
+            PrintRatio(23, Label(shape.name, "parse"), std::string("parse/exact/") + shape.name,
+                       std::string("parse/strtod/") + shape.name);
+            PrintRatio(23, Label(shape.name, "print"), std::string("print/exact/") + shape.name,
+                       std::string("print/snprintf/") + shape.name);
         }
     }
 
   private:
-    void Line(const char* in_shape, const char* in_op, const std::string& in_ours,
-              const std::string& in_theirs) const
+    static std::string Label(const char* in_shape, const char* in_op)
     {
-        const auto ours = m_rates.find(in_ours);
-        const auto theirs = m_rates.find(in_theirs);
-        if (ours == m_rates.end() || theirs == m_rates.end())
-            return;
-        std::printf("%-16s %-6s %16.0f %16.0f %7.2fx\n", in_shape, in_op, ours->second, theirs->second,
-                    ours->second / theirs->second);
+        std::string label(in_shape);
+        label.resize(std::max<std::size_t>(label.size(), 16), ' ');
+        return label + " " + in_op;
     }
-
-    std::map<std::string, double> m_rates;
 };
 } // namespace
 

@@ -2,6 +2,8 @@
 // Prints bytes_per_second (of source text) for each, then the kernel/ICU ratio of every case.
 
 #include <benchmark/benchmark.h>
+
+#include "RateReporter.h"
 #include <unicode/ucnv.h>
 
 #include <cstdio>
@@ -152,45 +154,28 @@ BENCHMARK(IcuUtf8ToUtf16)->Arg(0)->Arg(1);
 BENCHMARK(KernelUtf16ToUtf8)->Arg(0)->Arg(1);
 BENCHMARK(IcuUtf16ToUtf8)->Arg(0)->Arg(1);
 
-// The console report, followed by the kernel/ICU throughput ratio of each direction and text.
-class RatioReporter : public benchmark::ConsoleReporter
+// The console report, followed by the kernel/ICU throughput ratio of each direction and text (the mean of
+// repeated runs stands for a case).
+class RatioReporter : public RateReporter
 {
   public:
-    void ReportRuns(const std::vector<Run>& in_runs) override
-    {
-        ConsoleReporter::ReportRuns(in_runs);
-        for (const Run& run : in_runs)
-        {
-            // With repetitions, the mean stands for the case.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
-                continue;
-            const auto counter = run.counters.find("bytes_per_second");
-            if (counter != run.counters.end() && !run.error_occurred)
-                m_rates[run.run_name.str()] = counter->second.value;
-        }
-    }
+    RatioReporter() : RateReporter("bytes_per_second", "mean") {}
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %-12s %14s %14s %8s\n", "direction", "text", "kernel MB/s", "ICU MB/s", "ratio");
+        std::printf("\n%-25s %18s %18s %8s\n", "direction text", "kernel MB/s", "ICU MB/s", "ratio");
         for (const char* direction : {"Utf8ToUtf16", "Utf16ToUtf8"})
         {
             for (int kind : {0, 1})
             {
                 const std::string suffix = std::string(direction) + "/" + std::to_string(kind);
-                const double kernel = m_rates["Kernel" + suffix];
-                const double icu = m_rates["Icu" + suffix];
-                if (kernel > 0 && icu > 0)
-                    std::printf("%-12s %-12s %14.0f %14.0f %7.2fx\n", direction, KindName(kind), kernel / 1e6,
-                                icu / 1e6, kernel / icu);
+                PrintRatio(25, std::string(direction) + " " + KindName(kind), "Kernel" + suffix,
+                           "Icu" + suffix, 1e6);
             }
         }
         std::fflush(stdout);
     }
-
-  private:
-    std::map<std::string, double> m_rates;
 };
 } // namespace
 

@@ -1,9 +1,13 @@
-// The fetch benchmark: the rows of one query read three ways from the same test server, each cell folded
-// into one checksum that must agree:
-//   driver  SQLFetch into bound columns through the ODBC Driver Manager and the shipped driver;
-//   floor   one keep-alive libcurl connection downloading the pages, parsed into a RapidJSON DOM by
-//           RapidJSON alone, without recursion (the least any client of the protocol does);
-//   node    Trino's Node client (node_fetch.js).
+// The fetch benchmark: the rows of one query read several ways from the same test server, in one run:
+//   download-and-parse floor  one keep-alive libcurl connection downloading the pages, each parsed by
+//                             RapidJSON alone into one reused document, nothing read from it (the least any
+//                             client of the protocol does; the ratios are against it);
+//   reading floor             the same, every cell read from the document and folded into the checksum;
+//   driver                    SQLFetch into bound columns through the ODBC Driver Manager and the shipped
+//                             driver: a row array of 1,000 bound as natural C types, the same bound as
+//                             SQL_C_CHAR, and one row per SQLFetch bound as natural C types;
+//   node                      Trino's Node client (node_fetch.js).
+// Every reader but the download-and-parse floor folds each cell into one checksum that must agree.
 // Usage: bench_fetch CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
 
 #include <curl/curl.h>
@@ -76,7 +80,73 @@ bool Check(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle, const ch
     return false;
 }
 
-bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outcome& out_outcome)
+// How the driver's run binds and fetches: the row array size, and whether every column is bound as
+// SQL_C_CHAR instead of its natural C type.
+struct DriverMode
+{
+    const char* m_name;
+    SQLULEN m_rows;
+    bool m_isText;
+};
+
+// Reads an integer from text (an optional sign, digits).
+std::int64_t ParseInteger(const char* in_text, std::size_t in_length)
+{
+    std::size_t index = 0;
+    const bool negative = (in_length > 0) && ('-' == in_text[0]);
+    if (negative)
+        ++index;
+    std::int64_t value = 0;
+    for (; (index < in_length) && (in_text[index] >= '0') && (in_text[index] <= '9'); ++index)
+        value = value * 10 + (in_text[index] - '0');
+    return negative ? -value : value;
+}
+
+// The checksum term of a double written as text: its value times 4, truncated. The values are quarters, so
+// the digits with the exponent give the product exactly; read without strtod, whose cost would be the
+// client's, not the driver's.
+std::int64_t ParseQuarters(const char* in_text, std::size_t in_length)
+{
+    std::size_t index = 0;
+    const bool negative = (in_length > 0) && ('-' == in_text[0]);
+    if (negative)
+        ++index;
+    std::int64_t digits = 0;
+    int scale = 0;
+    bool isFraction = false;
+    for (; index < in_length; ++index)
+    {
+        const char c = in_text[index];
+        if ('.' == c)
+            isFraction = true;
+        else if ((c >= '0') && (c <= '9'))
+        {
+            digits = digits * 10 + (c - '0');
+            scale -= isFraction ? 1 : 0;
+        }
+        else
+            break;
+    }
+    if ((index < in_length) && (('e' == in_text[index]) || ('E' == in_text[index])))
+        scale += static_cast<int>(ParseInteger(in_text + index + 1, in_length - index - 1));
+    digits *= 4;
+    for (; scale > 0; --scale)
+        digits *= 10;
+    for (; scale < 0; ++scale)
+        digits /= 10;
+    return negative ? -digits : digits;
+}
+
+int Digits(const char* in_text, int in_count)
+{
+    int value = 0;
+    for (int i = 0; i < in_count; ++i)
+        value = value * 10 + (in_text[i] - '0');
+    return value;
+}
+
+bool RunDriver(const std::string& in_connection, const std::string& in_sql, const DriverMode& in_mode,
+               Outcome& out_outcome)
 {
     constexpr SQLULEN ROWS = 1000;
     SQLHENV environment = SQL_NULL_HENV;
@@ -100,22 +170,33 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outc
         static SQL_TIMESTAMP_STRUCT ts[ROWS];
         static unsigned char flag[ROWS];
         static char note[ROWS][64];
+        // The columns bound as SQL_C_CHAR: each wide enough for any value of this query.
+        constexpr std::size_t TEXT = 64;
+        static char text[9][ROWS][TEXT];
         static SQLLEN lengths[9][ROWS];
         SQLULEN fetched = 0;
-        SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
+        SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(in_mode.m_rows), 0);
         SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         const auto start = std::chrono::steady_clock::now();
         ok = Check(SQLExecDirect(statement, (SQLCHAR*)in_sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
                    "SQLExecDirect");
-        SQLBindCol(statement, 1, SQL_C_SBIGINT, id, sizeof(id[0]), lengths[0]);
-        SQLBindCol(statement, 2, SQL_C_SLONG, intCol, sizeof(intCol[0]), lengths[1]);
-        SQLBindCol(statement, 3, SQL_C_DOUBLE, dbl, sizeof(dbl[0]), lengths[2]);
-        SQLBindCol(statement, 4, SQL_C_CHAR, amount, sizeof(amount[0]), lengths[3]);
-        SQLBindCol(statement, 5, SQL_C_CHAR, name, sizeof(name[0]), lengths[4]);
-        SQLBindCol(statement, 6, SQL_C_TYPE_DATE, day, sizeof(day[0]), lengths[5]);
-        SQLBindCol(statement, 7, SQL_C_TYPE_TIMESTAMP, ts, sizeof(ts[0]), lengths[6]);
-        SQLBindCol(statement, 8, SQL_C_BIT, flag, sizeof(flag[0]), lengths[7]);
-        SQLBindCol(statement, 9, SQL_C_CHAR, note, sizeof(note[0]), lengths[8]);
+        if (in_mode.m_isText)
+        {
+            for (SQLUSMALLINT column = 0; column < 9; ++column)
+                SQLBindCol(statement, column + 1, SQL_C_CHAR, text[column], TEXT, lengths[column]);
+        }
+        else
+        {
+            SQLBindCol(statement, 1, SQL_C_SBIGINT, id, sizeof(id[0]), lengths[0]);
+            SQLBindCol(statement, 2, SQL_C_SLONG, intCol, sizeof(intCol[0]), lengths[1]);
+            SQLBindCol(statement, 3, SQL_C_DOUBLE, dbl, sizeof(dbl[0]), lengths[2]);
+            SQLBindCol(statement, 4, SQL_C_CHAR, amount, sizeof(amount[0]), lengths[3]);
+            SQLBindCol(statement, 5, SQL_C_CHAR, name, sizeof(name[0]), lengths[4]);
+            SQLBindCol(statement, 6, SQL_C_TYPE_DATE, day, sizeof(day[0]), lengths[5]);
+            SQLBindCol(statement, 7, SQL_C_TYPE_TIMESTAMP, ts, sizeof(ts[0]), lengths[6]);
+            SQLBindCol(statement, 8, SQL_C_BIT, flag, sizeof(flag[0]), lengths[7]);
+            SQLBindCol(statement, 9, SQL_C_CHAR, note, sizeof(note[0]), lengths[8]);
+        }
         Folder folder;
         while (ok)
         {
@@ -132,21 +213,50 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, Outc
                     else
                         in_fold();
                 };
-                cell(0, [&] { folder.Integer(id[row]); });
-                cell(1, [&] { folder.Integer(intCol[row]); });
-                cell(2, [&] { folder.Double(dbl[row]); });
-                cell(3, [&] { folder.DecimalText(amount[row], static_cast<std::size_t>(lengths[3][row])); });
-                cell(4, [&] { folder.Text(static_cast<std::size_t>(lengths[4][row])); });
-                cell(5, [&] { folder.Date(day[row].year, day[row].month, day[row].day); });
-                cell(6,
-                     [&]
-                     {
-                         folder.Date(ts[row].year, ts[row].month, ts[row].day);
-                         folder.TimeOfDay(ts[row].hour, ts[row].minute, ts[row].second,
-                                          static_cast<int>(ts[row].fraction / 1000000));
-                     });
-                cell(7, [&] { folder.Integer(flag[row] ? 1 : 0); });
-                cell(8, [&] { folder.Text(static_cast<std::size_t>(lengths[8][row])); });
+                if (in_mode.m_isText)
+                {
+                    auto at = [&](int in_column) { return text[in_column][row]; };
+                    auto length = [&](int in_column)
+                    { return static_cast<std::size_t>(lengths[in_column][row]); };
+                    cell(0, [&] { folder.Integer(ParseInteger(at(0), length(0))); });
+                    cell(1, [&] { folder.Integer(ParseInteger(at(1), length(1))); });
+                    cell(2, [&] { folder.m_sum += ParseQuarters(at(2), length(2)); });
+                    cell(3, [&] { folder.DecimalText(at(3), length(3)); });
+                    cell(4, [&] { folder.Text(length(4)); });
+                    cell(5,
+                         [&] { folder.Date(Digits(at(5), 4), Digits(at(5) + 5, 2), Digits(at(5) + 8, 2)); });
+                    cell(6,
+                         [&]
+                         {
+                             // A zero fraction is not written.
+                             const char* value = at(6);
+                             folder.Date(Digits(value, 4), Digits(value + 5, 2), Digits(value + 8, 2));
+                             folder.TimeOfDay(Digits(value + 11, 2), Digits(value + 14, 2),
+                                              Digits(value + 17, 2),
+                                              (length(6) > 20) ? Digits(value + 20, 3) : 0);
+                         });
+                    cell(7, [&] { folder.Integer(ParseInteger(at(7), length(7))); });
+                    cell(8, [&] { folder.Text(length(8)); });
+                }
+                else
+                {
+                    cell(0, [&] { folder.Integer(id[row]); });
+                    cell(1, [&] { folder.Integer(intCol[row]); });
+                    cell(2, [&] { folder.Double(dbl[row]); });
+                    cell(3,
+                         [&] { folder.DecimalText(amount[row], static_cast<std::size_t>(lengths[3][row])); });
+                    cell(4, [&] { folder.Text(static_cast<std::size_t>(lengths[4][row])); });
+                    cell(5, [&] { folder.Date(day[row].year, day[row].month, day[row].day); });
+                    cell(6,
+                         [&]
+                         {
+                             folder.Date(ts[row].year, ts[row].month, ts[row].day);
+                             folder.TimeOfDay(ts[row].hour, ts[row].minute, ts[row].second,
+                                              static_cast<int>(ts[row].fraction / 1000000));
+                         });
+                    cell(7, [&] { folder.Integer(flag[row] ? 1 : 0); });
+                    cell(8, [&] { folder.Text(static_cast<std::size_t>(lengths[8][row])); });
+                }
                 ++out_outcome.m_rows;
             }
         }
@@ -191,7 +301,11 @@ void FoldText(const rapidjson::Value& in_value, Folder& io_folder, int in_kind)
     }
 }
 
-bool RunFloor(const std::string& in_server, const std::string& in_sql, Outcome& out_outcome)
+// With in_isReading every cell is read and folded (the reading floor); without it each page is only parsed,
+// into one document whose memory pool is reused page after page, and nothing but the row count and the next
+// URI is taken from it (the download-and-parse floor).
+bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_isReading,
+              Outcome& out_outcome)
 {
     CURL* curl = curl_easy_init();
     std::string body;
@@ -206,13 +320,16 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, Outcome& 
     Folder folder;
     bool ok = true;
     bool isPost = true;
+    rapidjson::Document document;
     while (ok)
     {
         body.clear();
         ok = (CURLE_OK == curl_easy_perform(curl));
         if (!ok)
             break;
-        rapidjson::Document document;
+        // The previous page's value, then its pool: the next parse reuses the document.
+        document.SetNull();
+        document.GetAllocator().Clear();
         document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(body.data(),
                                                                                             body.size());
         if (document.HasParseError() || !document.IsObject() || document.HasMember("error"))
@@ -222,7 +339,9 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, Outcome& 
             break;
         }
         const auto data = document.FindMember("data");
-        if ((data != document.MemberEnd()) && data->value.IsArray())
+        if ((data != document.MemberEnd()) && data->value.IsArray() && !in_isReading)
+            out_outcome.m_rows += data->value.Size();
+        else if ((data != document.MemberEnd()) && data->value.IsArray())
         {
             for (const rapidjson::Value& row : data->value.GetArray())
             {
@@ -287,7 +406,7 @@ bool RunNode(const std::string& in_script, const std::string& in_server, const s
 
 void Print(const char* in_name, const Outcome& in_outcome, const Outcome& in_floor)
 {
-    std::printf("%-7s rows=%lld checksum=%lld seconds=%.3f rows/s=%.0f vs floor=%.2fx\n", in_name,
+    std::printf("%-47s rows=%lld checksum=%lld seconds=%.3f rows/s=%.0f ratio=%.2f\n", in_name,
                 static_cast<long long>(in_outcome.m_rows), static_cast<long long>(in_outcome.m_checksum),
                 in_outcome.m_seconds, static_cast<double>(in_outcome.m_rows) / in_outcome.m_seconds,
                 in_floor.m_seconds / in_outcome.m_seconds);
@@ -303,26 +422,54 @@ int main(int argc, char** argv)
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::string sql = argv[3];
-    Outcome floor;
-    Outcome driver;
+    const DriverMode modes[] = {
+        {"driver, row array 1000, natural C types", 1000, false},
+        {"driver, row array 1000, SQL_C_CHAR", 1000, true},
+        {"driver, one row per SQLFetch, natural C types", 1, false},
+    };
+    constexpr std::size_t MODES = sizeof(modes) / sizeof(modes[0]);
+    Outcome parseFloor;
+    Outcome readFloor;
+    Outcome driver[MODES];
     Outcome node;
-    // A warm-up run of each (it also fills the server's result cache), then the floor and the driver in turn,
-    // each figure the best of its runs: one run takes a fraction of a second, where the machine's other work
+    // A warm-up run of each (it also fills the server's result cache), then every reader in turn, each
+    // figure the best of its runs: one run takes a fraction of a second, where the machine's other work
     // weighs on a single figure.
-    constexpr int RUNS = 7;
-    Outcome warmUp;
-    bool ok = RunFloor(argv[2], sql, warmUp) && RunDriver(argv[1], sql, warmUp);
-    for (int run = 0; ok && (run < RUNS); ++run)
+    constexpr int RUNS = 3;
+    auto keepBest = [](const Outcome& in_run, int in_index, Outcome& io_best)
     {
-        Outcome floorRun;
-        Outcome driverRun;
-        ok = RunFloor(argv[2], sql, floorRun) && RunDriver(argv[1], sql, driverRun);
-        if (ok && ((0 == run) || (floorRun.m_seconds < floor.m_seconds)))
-            floor = floorRun;
-        if (ok && ((0 == run) || (driverRun.m_seconds < driver.m_seconds)))
-            driver = driverRun;
-        // Every run must give the checksum of the runs before it.
-        ok = ok && (floorRun.m_checksum == floor.m_checksum) && (driverRun.m_checksum == driver.m_checksum);
+        if ((0 == in_index) || (in_run.m_seconds < io_best.m_seconds))
+            io_best = in_run;
+    };
+    bool ok = true;
+    for (int run = -1; ok && (run < RUNS); ++run)
+    {
+        Outcome parseRun;
+        Outcome readRun;
+        ok = RunFloor(argv[2], sql, false, parseRun) && RunFloor(argv[2], sql, true, readRun);
+        Outcome driverRuns[MODES];
+        for (std::size_t mode = 0; ok && (mode < MODES); ++mode)
+            ok = RunDriver(argv[1], sql, modes[mode], driverRuns[mode]);
+        if (!ok || (run < 0))
+            continue;
+        keepBest(parseRun, run, parseFloor);
+        keepBest(readRun, run, readFloor);
+        for (std::size_t mode = 0; mode < MODES; ++mode)
+        {
+            keepBest(driverRuns[mode], run, driver[mode]);
+            // Every run of every driver mode must give the reading floor's rows and checksum.
+            if ((driverRuns[mode].m_rows != readRun.m_rows) ||
+                (driverRuns[mode].m_checksum != readRun.m_checksum))
+            {
+                std::fprintf(stderr, "%s: rows %lld checksum %lld, the reading floor's %lld %lld\n",
+                             modes[mode].m_name, static_cast<long long>(driverRuns[mode].m_rows),
+                             static_cast<long long>(driverRuns[mode].m_checksum),
+                             static_cast<long long>(readRun.m_rows),
+                             static_cast<long long>(readRun.m_checksum));
+                ok = false;
+            }
+        }
+        ok = ok && (parseRun.m_rows == readRun.m_rows) && (readRun.m_checksum == readFloor.m_checksum);
     }
     const bool hasNode = ok && (argc > 4);
     if (hasNode)
@@ -330,13 +477,17 @@ int main(int argc, char** argv)
     // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded.
     if (!ok)
         return 1;
-    std::printf("floor and driver: the best of %d runs each, taken in turn\n", RUNS);
-    Print("floor", floor, floor);
-    Print("driver", driver, floor);
+    std::printf("every reader: the best of %d runs after a warm-up, taken in turn; ratios against the "
+                "download-and-parse floor\n",
+                RUNS);
+    Print("download-and-parse floor", parseFloor, parseFloor);
+    Print("reading floor", readFloor, parseFloor);
+    for (std::size_t mode = 0; mode < MODES; ++mode)
+        Print(modes[mode].m_name, driver[mode], parseFloor);
     if (hasNode)
-        Print("node", node, floor);
-    const bool agree = (driver.m_rows == floor.m_rows) && (driver.m_checksum == floor.m_checksum) &&
-                       (!hasNode || ((node.m_rows == floor.m_rows) && (node.m_checksum == floor.m_checksum)));
+        Print("node", node, parseFloor);
+    const bool agree =
+        !hasNode || ((node.m_rows == readFloor.m_rows) && (node.m_checksum == readFloor.m_checksum));
     std::printf("checksums %s\n", agree ? "agree" : "DIFFER");
     std::fflush(stdout);
     // Ends without the libraries' exit handlers: with the sanitizer build of the driver loaded, a handler of

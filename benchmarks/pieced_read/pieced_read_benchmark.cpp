@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../RateReporter.h"
+
 namespace
 {
 constexpr std::size_t VALUE_LENGTH = 1000000;
@@ -162,40 +164,17 @@ std::string Name(const char* in_form, SQLLEN in_bufferLength)
     return std::string("PiecedRead/") + in_form + "/" + std::to_string(in_bufferLength);
 }
 
-// Console output plus, per buffer length, the characters per second of both reads and the ratio of the
-// narrow read to the wide one.
-class RatioReporter : public benchmark::ConsoleReporter
+// Per buffer length, the characters per second of both reads and the ratio of the narrow read to the wide
+// one.
+class RatioReporter : public RateReporter
 {
   public:
-    void ReportRuns(const std::vector<Run>& in_runs) override
-    {
-        ConsoleReporter::ReportRuns(in_runs);
-        for (const Run& run : in_runs)
-        {
-            if (!run.aggregate_name.empty() && run.aggregate_name != "median")
-                continue;
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                m_rates[run.run_name.function_name] = it->second.value;
-        }
-    }
-
     void PrintSummary() const
     {
         std::printf("\n%-8s %18s %18s %8s\n", "buffer", "narrow chars/s", "wide chars/s", "ratio");
         for (const SQLLEN length : BUFFER_LENGTHS)
-        {
-            const auto narrow = m_rates.find(Name("narrow", length));
-            const auto wide = m_rates.find(Name("wide", length));
-            if ((m_rates.end() == narrow) || (m_rates.end() == wide))
-                continue;
-            std::printf("%-8ld %18.0f %18.0f %7.2fx\n", static_cast<long>(length), narrow->second,
-                        wide->second, narrow->second / wide->second);
-        }
+            PrintRatio(8, std::to_string(length), Name("narrow", length), Name("wide", length));
     }
-
-  private:
-    std::map<std::string, double> m_rates;
 };
 } // namespace
 

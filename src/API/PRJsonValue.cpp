@@ -115,13 +115,48 @@ std::string PRJsonValue::ToJsonText() const
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+namespace
+{
+// The largest block a document keeps between parses; a larger value takes chunks given back after it.
+constexpr std::size_t MAX_KEPT_BLOCK_BYTES = std::size_t{4} << 20;
+constexpr std::size_t BLOCK_GRANULE_BYTES = std::size_t{64} << 10;
+} // namespace
+
+PRJsonDocument::Pool::Pool(std::size_t in_blockSize)
+    : m_block(new char[in_blockSize]), m_blockSize(in_blockSize), m_allocator(m_block.get(), in_blockSize),
+      m_document(&m_allocator)
+{
+}
+
+void PRJsonDocument::PreparePool()
+{
+    if (!m_pool)
+    {
+        m_pool = std::make_unique<Pool>(BLOCK_GRANULE_BYTES);
+        return;
+    }
+    // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
+    // page would hold every page. The old value goes first, then the pool's chunks beyond its block.
+    m_pool->m_document.SetNull();
+    const bool isOutgrown = m_pool->m_allocator.Capacity() > m_pool->m_blockSize;
+    if (isOutgrown && (m_pool->m_blockSize < MAX_KEPT_BLOCK_BYTES))
+    {
+        // Room for what the last parse held and an eighth more, in whole granules.
+        const std::size_t used = m_pool->m_allocator.Size();
+        std::size_t size = used + used / 8 + BLOCK_GRANULE_BYTES;
+        size = std::min(MAX_KEPT_BLOCK_BYTES, size - size % BLOCK_GRANULE_BYTES);
+        m_pool.reset();
+        m_pool = std::make_unique<Pool>(size);
+        return;
+    }
+    m_pool->m_allocator.Clear();
+}
+
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
     constexpr unsigned FLAGS = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
-    // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
-    // page would hold every page. The old value goes first, then its pool.
-    m_document.SetNull();
-    m_document.GetAllocator().Clear();
+    PreparePool();
+    rapidjson::Document& document = m_pool->m_document;
     rapidjson::ParseResult result;
     bool isTooBig = false;
     const auto generate = [&](rapidjson::Document& io_document)
@@ -135,7 +170,7 @@ bool PRJsonDocument::Parse(std::string_view in_text)
         isTooBig = filter.IsTooBig();
         return !result.IsError();
     };
-    m_document.Populate(generate);
+    document.Populate(generate);
     m_errorCode = (isTooBig && (rapidjson::kParseErrorTermination == result.Code()))
                       ? rapidjson::kParseErrorNumberTooBig
                       : result.Code();

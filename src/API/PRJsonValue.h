@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,12 +65,32 @@ class PRJsonDocument
     std::int32_t GetParseErrorCode() const noexcept { return static_cast<std::int32_t>(m_errorCode); }
     std::size_t GetErrorOffset() const noexcept { return m_errorOffset; }
 
-    PRJsonValue GetRoot() const { return HasParseError() ? PRJsonValue() : PRJsonValue(&m_document); }
-    // The bytes of the memory pool that holds the parsed value.
-    std::size_t GetHeldBytes() { return m_document.GetAllocator().Size(); }
+    PRJsonValue GetRoot() const
+    {
+        return (HasParseError() || !m_pool) ? PRJsonValue() : PRJsonValue(&m_pool->m_document);
+    }
+    // The bytes of the memory pool that hold the parsed value.
+    std::size_t GetHeldBytes() const { return m_pool ? m_pool->m_allocator.Size() : 0; }
 
   private:
-    rapidjson::Document m_document;
+    // The document and the memory pool its values live in. The pool's first block is kept from parse to
+    // parse, so that a document that parses page after page does not give its memory back to the heap and
+    // take it again for every page; what a parse needs beyond that block comes in chunks that the next
+    // parse gives back. Declared in this order so that the block outlives the allocator and the document.
+    struct Pool
+    {
+        explicit Pool(std::size_t in_blockSize);
+        std::unique_ptr<char[]> m_block;
+        std::size_t m_blockSize;
+        rapidjson::MemoryPoolAllocator<> m_allocator;
+        rapidjson::Document m_document;
+    };
+
+    // Before a parse: the previous value gone, and the pool emptied (its block kept), or made anew with a
+    // block that holds what the previous parse needed when that outgrew the block.
+    void PreparePool();
+
+    std::unique_ptr<Pool> m_pool;
     rapidjson::ParseErrorCode m_errorCode = rapidjson::kParseErrorDocumentEmpty;
     std::size_t m_errorOffset = 0;
 };

@@ -71,15 +71,29 @@ std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
     return nullptr;
 }
 
-bool FetchWorker::IsPageReady(std::size_t& out_rows, bool& out_isLast) const
+bool FetchWorker::IsReadyFor(const std::function<bool(const FetchBuffer&)>& in_isEnough) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!IsAnswerReady())
-        return false;
-    const bool hasPage = !m_filled.empty() && !m_isClosed;
-    out_rows = hasPage ? m_filled.front()->m_document.GetRoot().Member("data").Size() : 0;
-    out_isLast = !hasPage || m_filled.front()->m_nextUri.empty();
-    return true;
+    if (m_isClosed)
+        return true;
+    for (const std::unique_ptr<FetchBuffer>& page : m_filled)
+    {
+        if (in_isEnough(*page))
+            return true;
+    }
+    return State::Running != m_state;
+}
+
+std::unique_ptr<FetchBuffer>
+FetchWorker::PopFilledIf(const std::function<bool(const FetchBuffer&)>& in_isTaken)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_isClosed || m_filled.empty() || !in_isTaken(*m_filled.front()))
+        return nullptr;
+    std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
+    m_filled.pop_front();
+    m_changed.notify_all();
+    return buffer;
 }
 
 void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)

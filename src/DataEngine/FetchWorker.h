@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,9 +48,14 @@ class FetchWorker
     // taken or after StopAndDrain; a failure of the worker or a cancel is thrown, as a copy, once the pages
     // fetched before it have been taken. Every later call answers the same.
     std::unique_ptr<FetchBuffer> PopFilled();
-    // Whether PopFilled would answer without waiting; then out_rows is the number of rows of the page it
-    // would give (0 for none) and out_isLast whether the data ends with that page (also when it gives none).
-    bool IsPageReady(std::size_t& out_rows, bool& out_isLast) const;
+    // Whether the reader's next takes are settled without waiting: in_isEnough is asked of each page ready to
+    // be taken, in order, and answers whether the pages so far settle them. True when one does, or when no
+    // page will follow those (the end or the worker's failure is ready); false when the ready pages run out
+    // first.
+    bool IsReadyFor(const std::function<bool(const FetchBuffer&)>& in_isEnough) const;
+    // The next page when it is ready and in_isTaken answers true for it; else null. Never waits, and leaves
+    // an end or a failure to PopFilled.
+    std::unique_ptr<FetchBuffer> PopFilledIf(const std::function<bool(const FetchBuffer&)>& in_isTaken);
     // Gives a taken buffer back for the worker to fill again. Each page must be given back before the next is
     // taken: with both buffers held the worker has nothing to fill.
     void PushFree(std::unique_ptr<FetchBuffer> in_buffer);

@@ -43,16 +43,29 @@ std::string Trim(std::string in_text)
     return in_text;
 }
 
-// Whether the text begins with the words, ignoring case, followed by the end or a non-word character.
-bool BeginsWithWords(const std::string& in_text, std::string_view in_words)
-{
-    if (!Support::StartsWithIgnoreCase(in_text, in_words))
-        return false;
-    const std::size_t length = in_words.size();
-    return (in_text.size() == length) ||
-           !(std::isalnum(static_cast<unsigned char>(in_text[length])) || ('_' == in_text[length]));
-}
 } // namespace
+
+bool PRQueryExecutor::BeginsWithWords(std::string_view in_text, std::string_view in_words)
+{
+    std::size_t at = 0;
+    for (const char letter : in_words)
+    {
+        if (' ' == letter)
+        {
+            if ((at == in_text.size()) || !std::isspace(static_cast<unsigned char>(in_text[at])))
+                return false;
+            while ((at < in_text.size()) && std::isspace(static_cast<unsigned char>(in_text[at])))
+                ++at;
+            continue;
+        }
+        if ((at == in_text.size()) || (std::toupper(static_cast<unsigned char>(in_text[at])) !=
+                                       std::toupper(static_cast<unsigned char>(letter))))
+            return false;
+        ++at;
+    }
+    return (in_text.size() == at) ||
+           !(std::isalnum(static_cast<unsigned char>(in_text[at])) || ('_' == in_text[at]));
+}
 
 bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
 {
@@ -236,8 +249,13 @@ void PRQueryExecutor::Describe(bool in_isDirect)
             m_resultSet->DescribePrepared(m_statementName);
         return;
     }
-    if ((nullptr == m_resultSet) || in_isDirect || !BeginsWithWords(m_text, "SELECT"))
+    if ((nullptr == m_resultSet) || in_isDirect)
         return;
+    if (!BeginsWithWords(m_text, "SELECT"))
+    {
+        m_resultSet->DescribeFixed(m_text);
+        return;
+    }
     if (m_markers.empty())
     {
         m_resultSet->Describe(m_text);

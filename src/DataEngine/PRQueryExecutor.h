@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
@@ -77,6 +78,9 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     static bool IsRowCountText(const std::string& in_text);
     // Whether a text (leading blanks skipped) is a query, which answers with rows.
     static bool IsQueryText(const std::string& in_text);
+    // Whether the text begins with the words, ignoring case, followed by its end or a character that can't
+    // continue a word; any run of blanks in the text matches the blank between two words.
+    static bool BeginsWithWords(std::string_view in_text, std::string_view in_words);
 
     // The offsets of the text's parameter markers: each "?" outside string literals, quoted identifiers and
     // comments.
@@ -90,7 +94,7 @@ class PRQueryExecutor : public DSI::IQueryExecutor
 
   private:
     // Describes the prepared statement's parameters and columns, or the columns of a SELECT that is not
-    // prepared on the server.
+    // prepared on the server, or the fixed columns of a SHOW, DESCRIBE or EXPLAIN text.
     void Describe(bool in_isDirect);
     // DEALLOCATE of the server's statement; failures are logged.
     void Deallocate() noexcept;

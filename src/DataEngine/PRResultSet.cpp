@@ -6,6 +6,7 @@
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/IConnection.h"
+#include "DataEngine/PRQueryExecutor.h"
 #include "DataEngine/PRStatement.h"
 #include "DataEngine/PRTypeMapping.h"
 #include "DataEngine/PRValueReader.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Ravori
@@ -121,6 +124,51 @@ std::uint64_t SizeColumn(Support::SqlTypeMetadata& io_metadata, const velmo_wstr
     }
     return length;
 }
+
+// A column that the answer of a SHOW, DESCRIBE or EXPLAIN text always has: its name and the Trino type the
+// answer gives it when its values do not size it (an unbounded varchar, a boolean).
+struct FixedColumn
+{
+    std::string_view m_name;
+    std::string_view m_type;
+};
+
+constexpr FixedColumn TABLE_COLUMN_COLUMNS[] = {
+    {"Column", "varchar"}, {"Type", "varchar"}, {"Extra", "varchar"}, {"Comment", "varchar"}};
+constexpr FixedColumn PLAN_COLUMNS[] = {{"Query Plan", "varchar"}};
+constexpr FixedColumn CATALOG_COLUMNS[] = {{"Catalog", "varchar"}};
+constexpr FixedColumn FUNCTION_COLUMNS[] = {{"Function", "varchar"},       {"Return Type", "varchar"},
+                                            {"Argument Types", "varchar"}, {"Function Type", "varchar"},
+                                            {"Deterministic", "boolean"},  {"Description", "varchar"}};
+constexpr FixedColumn SCHEMA_COLUMNS[] = {{"Schema", "varchar"}};
+constexpr FixedColumn SESSION_COLUMNS[] = {{"Name", "varchar"},
+                                           {"Value", "varchar"},
+                                           {"Default", "varchar"},
+                                           {"Type", "varchar"},
+                                           {"Description", "varchar"}};
+constexpr FixedColumn TABLE_COLUMNS[] = {{"Table", "varchar"}};
+
+struct FixedResult
+{
+    std::string_view m_words;
+    std::span<const FixedColumn> m_columns;
+};
+
+// The first entry whose words begin the text gives its columns. DESCRIBE INPUT and DESCRIBE OUTPUT describe a
+// prepared statement, not a table: their columns are not these.
+constexpr FixedResult FIXED_RESULTS[] = {
+    {"DESCRIBE INPUT", {}},
+    {"DESCRIBE OUTPUT", {}},
+    {"DESCRIBE", TABLE_COLUMN_COLUMNS},
+    {"SHOW COLUMNS", TABLE_COLUMN_COLUMNS},
+    {"EXPLAIN", PLAN_COLUMNS},
+    {"SHOW CATALOGS", CATALOG_COLUMNS},
+    {"SHOW FUNCTIONS", FUNCTION_COLUMNS},
+    {"SHOW SCHEMAS", SCHEMA_COLUMNS},
+    {"SHOW SESSION", SESSION_COLUMNS},
+    {"SHOW TABLES", TABLE_COLUMNS},
+};
+
 } // namespace
 
 PRResultSet::PRResultSet(PRStatement* in_statement) : m_statement(in_statement) {}
@@ -149,6 +197,26 @@ void PRResultSet::Describe(const std::string& in_text)
     StopFetch();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
+}
+
+void PRResultSet::DescribeFixed(const std::string& in_text)
+{
+    StopFetch();
+    m_columns.Clear();
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
+    m_rowIndex = 0;
+    for (const FixedResult& result : FIXED_RESULTS)
+    {
+        if (!PRQueryExecutor::BeginsWithWords(in_text, result.m_words))
+            continue;
+        // Typed as the answer types them, through the same rules, so that the columns agree with those of the
+        // execution; only the varchar columns that a server sizes by their values (SHOW CATALOGS, FUNCTIONS
+        // and SESSION) come back shorter when the statement runs.
+        for (const FixedColumn& column : result.m_columns)
+            AddColumn(std::string(column.m_name), std::string(column.m_type), nullptr, nullptr);
+        return;
+    }
 }
 
 void PRResultSet::Execute(const std::string& in_text)
@@ -183,7 +251,7 @@ void PRResultSet::Execute(const std::string& in_text)
                     [&](const PRPage& in_page)
                     {
                         isUpdate = in_page.m_document.GetRoot().HasMember("updateType");
-                        return isUpdate || TakePage();
+                        return isUpdate || TakePage(false);
                     });
         if (isUpdate)
         {
@@ -244,15 +312,11 @@ void PRResultSet::ApplyUpdateType()
     m_statement->HandleUpdateType(updateType, m_current.m_document, m_headers);
 }
 
-bool PRResultSet::TakePage()
+void PRResultSet::NotePage(const PRPage& in_page)
 {
-    // Nothing of the page before stays readable, also when this page fails.
-    m_rowIndex = 0;
-    m_data = PRJsonValue();
-    m_rowsInPage = 0;
-    m_nextUri = m_current.m_nextUri;
-    PRStatement::MergeHeaders(m_current.m_headers, m_headers);
-    if (m_current.HasError())
+    m_nextUri = in_page.m_nextUri;
+    PRStatement::MergeHeaders(in_page.m_headers, m_headers);
+    if (in_page.HasError())
     {
         m_nextUri.clear();
         m_isEnded = true;
@@ -261,15 +325,24 @@ bool PRResultSet::TakePage()
     PRPageOptions options = m_statement->GetClient().MakePageOptions();
     options.m_warnings = m_statement->GetWarningListener();
     options.m_postedWarnings = &m_postedWarnings;
-    CheckPage(m_current, options);
-    const PRJsonValue root = m_current.m_document.GetRoot();
+    CheckPage(in_page, options);
+    const PRJsonValue root = in_page.m_document.GetRoot();
     if (m_updateType.empty())
         m_updateType = root.Member("updateType").GetString().value_or(std::string());
     if (const std::optional<std::string> id = root.Member("id").GetString())
         SetQueryId(*id);
     if ((0 == m_columns.GetColumnCount()) && root.Member("columns").IsPresent())
         InitializeColumns(root.Member("columns"));
-    const PRJsonValue data = root.Member("data");
+}
+
+bool PRResultSet::TakePage(bool in_isFetched)
+{
+    // Nothing of the page before stays readable, also when this page fails.
+    m_rowIndex = 0;
+    m_data = PRJsonValue();
+    m_rowsInPage = 0;
+    NotePage(m_current);
+    const PRJsonValue data = m_current.m_document.GetRoot().Member("data");
     if (!data.IsPresent())
         return false;
     if (!data.IsArray())
@@ -278,9 +351,30 @@ bool PRResultSet::TakePage()
         m_nextUri.clear();
         ThrowParseError("data is no array");
     }
+    if (in_isFetched && (0 == RowsTaken(m_current)))
+        return false;
     m_data = data;
     m_rowsInPage = data.Size();
     return m_rowsInPage > 0;
+}
+
+std::size_t PRResultSet::RowsTaken(const PRPage& in_page) const
+{
+    if (m_statement->GetSettings().m_partialResultEmulation && !in_page.m_nextUri.empty())
+        return 0;
+    return in_page.m_document.GetRoot().Member("data").Size();
+}
+
+bool PRResultSet::EndsReading(const PRPage& in_page)
+{
+    const PRJsonValue data = in_page.m_document.GetRoot().Member("data");
+    return in_page.m_nextUri.empty() || in_page.HasError() || (data.IsPresent() && !data.IsArray());
+}
+
+bool PRResultSet::IsPassedOver(const PRPage& in_page)
+{
+    return !EndsReading(in_page) && (0 == RowsTaken(in_page)) &&
+           ((0 != m_columns.GetColumnCount()) || !in_page.m_document.GetRoot().HasMember("columns"));
 }
 
 void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
@@ -376,12 +470,18 @@ bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
 {
     // The rows, and whether a row follows them: a move that ends on the last row of the page read waits for
     // the next page (in the asynchronous fetch), so that the move after it need not.
-    const std::uint64_t rowsLeft = m_rowsInPage - m_rowIndex;
-    if (m_isCanceled.load() || (rowsLeft > in_rows) || m_nextUri.empty())
+    std::uint64_t rows = m_rowsInPage - m_rowIndex;
+    if (m_isCanceled.load() || (rows > in_rows) || m_nextUri.empty())
         return true;
-    std::size_t pageRows = 0;
-    bool isLast = false;
-    return m_worker && m_worker->IsPageReady(pageRows, isLast) && (isLast || (rowsLeft + pageRows > in_rows));
+    // The pages the background fetch has ready, in order, until their rows suffice or one ends the reading.
+    return m_worker && m_worker->IsReadyFor(
+                           [&](const FetchBuffer& in_page)
+                           {
+                               if (EndsReading(in_page))
+                                   return true;
+                               rows += RowsTaken(in_page);
+                               return rows > in_rows;
+                           });
 }
 
 void PRResultSet::AwaitNextMove()
@@ -389,8 +489,19 @@ void PRResultSet::AwaitNextMove()
     if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || m_nextUri.empty())
         return;
     StartWorker();
-    // A wait past the query timeout is left to the move that follows, which then fails with it.
-    m_worker->WaitFilled(m_statement->GetQueryDeadline());
+    // The pages with nothing for the reader before the last are taken here and their buffers given back at
+    // once, so that the worker can fetch past them: the page in front then has rows, or ends the reading. A
+    // wait past the query timeout is left to the move that follows, which then fails with it.
+    const PRDeadline deadline = m_statement->GetQueryDeadline();
+    while (m_worker->WaitFilled(deadline))
+    {
+        std::unique_ptr<FetchBuffer> page =
+            m_worker->PopFilledIf([this](const FetchBuffer& in_page) { return IsPassedOver(in_page); });
+        if (!page)
+            return;
+        NotePage(*page);
+        m_worker->PushFree(std::move(page));
+    }
 }
 
 bool PRResultSet::MoveToNextRow()
@@ -431,12 +542,12 @@ bool PRResultSet::MoveToNextRow()
                 m_isEnded = true;
                 return false;
             }
-            // The rows read so far live in the page being replaced; the old buffer goes back to the worker.
+            // Every row of the page being replaced has been read: its buffer goes back to the worker at once,
+            // so that the worker can fetch two pages ahead of the reader.
             std::swap(m_current, *page);
-            if (m_page)
-                m_worker->PushFree(std::move(m_page));
-            m_page = std::move(page);
-            TakePage();
+            m_row = PRJsonValue();
+            m_worker->PushFree(std::move(page));
+            TakePage(true);
             if (m_nextUri.empty())
             {
                 m_isEnded = true;
@@ -495,7 +606,6 @@ void PRResultSet::StopFetch()
     {
         pending = m_worker->StopAndDrain();
         m_worker.reset();
-        m_page.reset();
     }
     else if (!m_isEnded)
     {

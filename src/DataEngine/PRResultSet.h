@@ -38,6 +38,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Sets the columns of the text's answer without reading rows: the describe of a statement that is not
     // prepared on the server.
     void Describe(const std::string& in_text);
+    // Sets the columns that a SHOW, DESCRIBE or EXPLAIN text (leading blanks removed) always answers with,
+    // without running it; no columns for another text.
+    void DescribeFixed(const std::string& in_text);
     // Forgets the columns described so far.
     void ClearColumns() { m_columns.Clear(); }
     // Sets the columns of the server's prepared statement from its DESCRIBE OUTPUT, without running it.
@@ -58,10 +61,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool HasRowCount() override;
     using DSI::DSISimpleResultSet::GetRowCount;
     std::intptr_t GetRowCount() override;
-    // Ready when the page read holds the rows and one more, the result ends with it, or the background fetch
-    // has the next page with the rest and one more, or the end.
+    // Ready when the page read holds the rows and one more, the result ends with it, or the pages the
+    // background fetch has ready bring the rest and one more, or the end, or a failure.
     bool IsMoveReady(std::uint64_t in_rows) override;
-    // After the last row of the page read: waits for the background fetch's next page.
+    // After the last row of the page read: waits for the background fetch's next page, passing over the
+    // pages without rows before the last, so that the next move is ready.
     void AwaitNextMove() override;
     using DSI::DSISimpleResultSet::RetrieveData;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
@@ -80,9 +84,20 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override;
 
   private:
-    // Takes the read page in m_current: its headers gathered, its new warnings posted, its error thrown, its
-    // updateType noted; then id, columns, data. True when it has rows.
-    bool TakePage();
+    // Notes what a read page tells besides its rows: its nextUri, its headers gathered, its new warnings
+    // posted, its error thrown, its updateType noted, the query id, the columns.
+    void NotePage(const PRPage& in_page);
+    // Takes the read page in m_current: NotePage, then its data. True when it has rows for the reader; a page
+    // fetched in the background may have rows that RowsTaken skips.
+    bool TakePage(bool in_isFetched);
+    // The rows the reader takes from a page fetched in the background: under PartialResultEmulation none
+    // while another page follows it.
+    std::size_t RowsTaken(const PRPage& in_page) const;
+    // Whether taking the page ends the reading: it is the last, or it fails.
+    static bool EndsReading(const PRPage& in_page);
+    // Whether a page fetched in the background can be taken ahead of the reader: it has nothing for the
+    // reader, another page follows it, and noting it can't fail.
+    bool IsPassedOver(const PRPage& in_page);
     // After a timeout: the query ends on the server, and the result with it.
     void EndAfterTimeout();
     std::string GetQueryId();
@@ -115,8 +130,6 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::string m_queryId;
     std::atomic<bool> m_isCanceled{false};
     std::unique_ptr<FetchWorker> m_worker;
-    // The worker's buffer taken last, given back when the next is taken.
-    std::unique_ptr<FetchBuffer> m_page;
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.
     std::optional<std::int64_t> m_updateCount;

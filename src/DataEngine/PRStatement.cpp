@@ -12,14 +12,19 @@
 #include "DataEngine/Metadata/PRTablesMetadataSource.h"
 #include "DataEngine/Metadata/PRTypeInfoMetadataSource.h"
 #include "DataEngine/PRQueryExecutor.h"
+#include "DataEngine/PRTypeMapping.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 #include "Support/NarrowStringUtils.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
+#include <sqlext.h>
+
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Velmo::Ravori
@@ -43,21 +48,66 @@ bool SplitAtEquals(const std::string& in_text, std::string& out_name, std::strin
     return true;
 }
 
-// The affected-row count a page tells: data[0][0] when it is an integer, else its "updateCount"; -1 when
-// neither is there. Never reads past an empty array.
-std::int64_t ReadPageRowCount(const PRJsonValue& in_root)
+[[noreturn]] void ThrowRowCountParseError()
 {
-    const PRJsonValue data = in_root.Member("data");
-    if (data.IsArray() && (data.Size() > 0))
+    throw ErrorException(
+        Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"RowsEffectedParseError"),
+        std::vector<velmo_wstring>{velmo_wstring(u"Could not parse the number of rows affected.")});
+}
+
+// The affected-row count a page tells, -1 when it tells none. A data row gives it in its first value, read by
+// the type of the first column: NULL is 0, an integer type gives the number, a double its whole part (a
+// double column holding anything else tells none). A boolean tells none: it is Trino's "result" of a
+// statement that affects no rows. A first column of any other type, an unknown one, or one without a type,
+// throws "RowsEffectedParseError", as does an integer or double column whose value is no number it can hold.
+// Without a data row the page's "updateCount" tells. Never reads past an empty array.
+std::int64_t ReadPageRowCount(const PRJsonValue& in_root, bool in_isUnicode)
+{
+    const PRJsonValue row = in_root.Member("data").At(0);
+    if (row.Size() > 0)
     {
-        const PRJsonValue row = data.At(0);
-        if (row.IsArray() && (row.Size() > 0))
+        const std::optional<std::string> typeText =
+            in_root.Member("columns").At(0).Member("type").GetString();
+        if (!typeText)
+            ThrowRowCountParseError();
+        std::string lowerType = *typeText;
+        Support::ToLower(lowerType);
+        std::int16_t sqlType = 0;
+        try
         {
-            const rapidjson::Value* value = row.At(0).GetRaw();
-            if (value->IsInt64())
-                return value->GetInt64();
-            if (value->IsUint64())
-                return static_cast<std::int64_t>(value->GetUint64() & 0x7FFFFFFFFFFFFFFFull);
+            sqlType = MapRavoriTypeToSqlType(PRUtils::ToWide(lowerType), in_isUnicode);
+        }
+        catch (const ErrorException&)
+        {
+            // A type the driver does not know is no type a count can have.
+            ThrowRowCountParseError();
+        }
+        const rapidjson::Value& value = *row.At(0).GetRaw();
+        if (value.IsNull())
+            return 0;
+        switch (sqlType)
+        {
+        case SQL_BIT:
+            return -1;
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+            if (!value.IsInt64())
+                ThrowRowCountParseError();
+            return value.GetInt64();
+        case SQL_DOUBLE:
+        {
+            if (!value.IsDouble())
+                return -1;
+            const double whole = std::trunc(value.GetDouble());
+            // Whole numbers from -2^63 up to, not including, 2^63 fit.
+            if (!(whole >= -9223372036854775808.0) || !(whole < 9223372036854775808.0))
+                ThrowRowCountParseError();
+            return static_cast<std::int64_t>(whole);
+        }
+        default:
+            ThrowRowCountParseError();
         }
     }
     const PRJsonValue count = in_root.Member("updateCount");
@@ -234,6 +284,7 @@ std::int64_t PRStatement::DrainAnswer(PRPage& io_page, Support::IWarningListener
     options.m_postedWarnings = (nullptr != io_postedWarnings) ? io_postedWarnings : &ownWarnings;
     std::string updateType;
     std::int64_t rowCount = -1;
+    std::optional<ErrorException> countError;
     CheckPage(io_page, options);
     FollowPages(*m_client, io_page, options,
                 [&](const PRPage& in_page)
@@ -247,13 +298,27 @@ std::int64_t PRStatement::DrainAnswer(PRPage& io_page, Support::IWarningListener
                     }
                     if (const std::optional<std::string> type = root.Member("updateType").GetString())
                         updateType = *type;
-                    const std::int64_t pageCount = ReadPageRowCount(root);
-                    if (pageCount >= 0)
-                        rowCount = pageCount;
+                    if (countError)
+                        return false;
+                    try
+                    {
+                        const std::int64_t pageCount =
+                            ReadPageRowCount(root, m_settings->m_useUnicodeSqlCharacterTypes);
+                        if (pageCount >= 0)
+                            rowCount = pageCount;
+                    }
+                    catch (const ErrorException& error)
+                    {
+                        countError.emplace(error);
+                    }
                     return false;
                 });
+    // The statement ran on the server whether or not its count can be read: its answer is followed to the end
+    // and its session changes applied before the count's error is raised.
     if (!updateType.empty())
         HandleUpdateType(updateType, io_page.m_document, gathered);
+    if (countError)
+        throw ErrorException(*countError);
     return rowCount;
 }
 

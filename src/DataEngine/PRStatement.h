@@ -45,10 +45,11 @@ class PRStatement : public DSI::DSIStatement
     // Follows an answer from its first page, read but not yet checked (PRPage.h), to its last page in the
     // foreground, each page checked for the server's error and its warnings posted, and applies its
     // updateType once at the end; the waits end with the deadline. The query id ("id") goes to in_onQueryId
-    // as soon as it is known. Gives the affected-row count of the page that carries it: data[0][0] when it is
-    // an integer, else the page's "updateCount"; -1 when none tells it. A caller that read earlier pages of
-    // the answer passes the headers gathered from them and the warnings it posted, so that the updateType
-    // sees every page's headers and no warning is posted twice.
+    // as soon as it is known. Gives the affected-row count of the page that carries it: data[0][0] read by
+    // the first column's type, else the page's "updateCount"; -1 when none tells it. A count that can't be
+    // read ("RowsEffectedParseError") is thrown once the answer has been followed to its end. A caller that
+    // read earlier pages of the answer passes the headers gathered from them and the warnings it posted, so
+    // that the updateType sees every page's headers and no warning is posted twice.
     std::int64_t DrainAnswer(PRPage& io_page, Support::IWarningListener* in_listener,
                              const std::atomic<bool>* in_cancel, const PRDeadline& in_deadline,
                              const std::function<void(const std::string&)>& in_onQueryId,

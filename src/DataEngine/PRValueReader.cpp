@@ -44,13 +44,13 @@ constexpr std::size_t MAX_FRACTION_DIGITS = 9;
     throw PRErrors::JsonParse(in_what);
 }
 
-// The string's full text (embedded NUL characters included).
-std::string StringOf(const rapidjson::Value& in_value)
+// The string's full text (embedded NUL characters included), in the document.
+std::string_view StringOf(const rapidjson::Value& in_value)
 {
-    return std::string(in_value.GetString(), in_value.GetStringLength());
+    return std::string_view(in_value.GetString(), in_value.GetStringLength());
 }
 
-std::string RequireString(const rapidjson::Value& in_value)
+std::string_view RequireString(const rapidjson::Value& in_value)
 {
     if (!in_value.IsString())
         ThrowBadValue("a text value of another JSON type");
@@ -90,35 +90,54 @@ double RequireFloating(const rapidjson::Value& in_value)
 // The day-to-second text with its fraction written with exactly in_digits digits (".5" at three digits is
 // ".500", no fraction ".000"), as the holder reads the fraction as a whole number of units of the column's
 // precision and needs all four separators.
-std::string NormaliseIntervalFraction(const std::string& in_text, std::int16_t in_digits)
+std::string NormaliseIntervalFraction(std::string_view in_text, std::int16_t in_digits)
 {
     const std::size_t point = in_text.find('.');
-    if (std::string::npos == point)
-        return in_text + "." + std::string(static_cast<std::size_t>(in_digits), '0');
+    if (std::string_view::npos == point)
+        return std::string(in_text) + "." + std::string(static_cast<std::size_t>(in_digits), '0');
     std::size_t end = point + 1;
     while ((end < in_text.size()) && ('0' <= in_text[end]) && (in_text[end] <= '9'))
         ++end;
-    std::string fraction = in_text.substr(point + 1, end - point - 1);
+    std::string fraction(in_text.substr(point + 1, end - point - 1));
     fraction.resize(static_cast<std::size_t>(in_digits), '0');
-    return in_text.substr(0, point + 1) + fraction + in_text.substr(end);
+    return std::string(in_text.substr(0, point + 1)) + fraction + std::string(in_text.substr(end));
+}
+
+// The end of the fraction digits after the point of a time or timestamp text, when the fraction has more
+// digits than a holder keeps; npos when the text can be read as it stands.
+std::size_t FindLongFractionEnd(std::string_view in_text, std::size_t& out_point)
+{
+    out_point = in_text.find('.');
+    if (std::string_view::npos == out_point)
+        return std::string_view::npos;
+    std::size_t end = out_point + 1;
+    while ((end < in_text.size()) && ('0' <= in_text[end]) && (in_text[end] <= '9'))
+        ++end;
+    return ((end - out_point - 1) <= MAX_FRACTION_DIGITS) ? std::string_view::npos : end;
+}
+
+// CutFractionToNanoseconds without a copy of a text that needs no cut: the text itself, or the cut text
+// made in io_storage.
+std::string_view CutFraction(std::string_view in_text, std::string& io_storage, bool& out_isCut)
+{
+    out_isCut = false;
+    std::size_t point = 0;
+    const std::size_t end = FindLongFractionEnd(in_text, point);
+    if (std::string_view::npos == end)
+        return in_text;
+    const std::string_view dropped =
+        in_text.substr(point + 1 + MAX_FRACTION_DIGITS, end - point - 1 - MAX_FRACTION_DIGITS);
+    out_isCut = (std::string_view::npos != dropped.find_first_not_of('0'));
+    io_storage.assign(in_text.substr(0, point + 1 + MAX_FRACTION_DIGITS));
+    io_storage.append(in_text.substr(end));
+    return io_storage;
 }
 } // namespace
 
 std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
 {
-    out_isCut = false;
-    const std::size_t point = in_text.find('.');
-    if (std::string_view::npos == point)
-        return std::string(in_text);
-    std::size_t end = point + 1;
-    while ((end < in_text.size()) && ('0' <= in_text[end]) && (in_text[end] <= '9'))
-        ++end;
-    if ((end - point - 1) <= MAX_FRACTION_DIGITS)
-        return std::string(in_text);
-    const std::string_view dropped =
-        in_text.substr(point + 1 + MAX_FRACTION_DIGITS, end - point - 1 - MAX_FRACTION_DIGITS);
-    out_isCut = (std::string_view::npos != dropped.find_first_not_of('0'));
-    return std::string(in_text.substr(0, point + 1 + MAX_FRACTION_DIGITS)) + std::string(in_text.substr(end));
+    std::string storage;
+    return std::string(CutFraction(in_text, storage, out_isCut));
 }
 
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
@@ -171,14 +190,16 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_DECIMAL:
     case Support::TDW_SQL_NUMERIC:
     {
-        std::string text;
+        // The document's strings end with a NUL character, as the holder reads them.
+        std::string number;
+        const char* text = nullptr;
         if (raw.IsString())
-            text = StringOf(raw);
+            text = raw.GetString();
         else if (raw.IsNumber())
-            text = in_value.ToJsonText();
+            text = (number = in_value.ToJsonText()).c_str();
         else
             ThrowBadValue("a decimal value of another JSON type");
-        static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text.c_str(), true);
+        static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text, true);
         return false;
     }
     case Support::TDW_SQL_STINYINT:
@@ -202,19 +223,20 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         return false;
     case Support::TDW_SQL_TYPE_DATE:
     {
-        const std::string text = RequireString(raw);
-        static_cast<Support::TDWDate*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+        const std::string_view text = RequireString(raw);
+        static_cast<Support::TDWDate*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
         return false;
     }
     case Support::TDW_SQL_TYPE_TIME:
     case Support::TDW_SQL_TYPE_TIMESTAMP:
     {
         bool isCut = false;
-        const std::string text = CutFractionToNanoseconds(RequireString(raw), isCut);
+        std::string storage;
+        const std::string_view text = CutFraction(RequireString(raw), storage, isCut);
         if (Support::TDW_SQL_TYPE_TIME == metadata->GetTDWType())
-            static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+            static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
         else
-            static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.c_str(), text.size(), true);
+            static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
         io_data->SetFractionCut(isCut);
         return false;
     }
@@ -230,9 +252,9 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     }
     case Support::TDW_SQL_INTERVAL_YEAR_TO_MONTH:
     {
-        const std::string text = RequireString(raw);
+        const std::string_view text = RequireString(raw);
         static_cast<Support::TDWYearMonthInterval*>(io_data->GetBuffer())
-            ->Set(text.c_str(), text.size(), true);
+            ->Set(text.data(), text.size(), true);
         return false;
     }
     default:

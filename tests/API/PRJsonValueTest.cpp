@@ -142,3 +142,50 @@ TEST(PRJsonValueTest, AReusedDocumentHoldsOnlyTheLastText)
     EXPECT_EQ(once, document.GetHeldBytes());
 }
 } // namespace
+
+namespace
+{
+// A text of in_rows rows of strings too long to be kept inside their values, each row's text naming its
+// index and the text's size.
+std::string RowsText(int in_rows)
+{
+    std::string text = "[";
+    for (int i = 0; i < in_rows; ++i)
+        text += "[\"row " + std::to_string(i) + " of " + std::to_string(in_rows) + " abcdefghijklmnop\"," +
+                std::to_string(i) + "],";
+    return text + "null]";
+}
+
+void ExpectRows(const PRJsonDocument& in_document, int in_rows)
+{
+    const PRJsonValue root = in_document.GetRoot();
+    ASSERT_EQ(static_cast<std::size_t>(in_rows) + 1, root.Size());
+    for (int i = 0; i < in_rows; i += 97)
+    {
+        EXPECT_EQ("row " + std::to_string(i) + " of " + std::to_string(in_rows) + " abcdefghijklmnop",
+                  root.At(static_cast<std::size_t>(i)).At(0).GetString().value_or(""));
+        EXPECT_EQ(std::optional<std::int32_t>(i), root.At(static_cast<std::size_t>(i)).At(1).GetInt32());
+    }
+}
+
+// The memory a document keeps from one parse for the next serves texts larger and smaller than the ones
+// before, after a failed parse too, and moves with the document, as the pages of a result are swapped
+// between the reader and the background fetch.
+TEST(PRJsonValueTest, AReusedDocumentReadsEveryTextWhateverTheSizesBeforeIt)
+{
+    PRJsonDocument first;
+    PRJsonDocument second;
+    for (const int rows : {10, 3000, 20000, 500, 20000, 60000, 0, 3000})
+    {
+        const std::string text = RowsText(rows);
+        ASSERT_TRUE(first.Parse(text));
+        ExpectRows(first, rows);
+        std::swap(first, second);
+        ExpectRows(second, rows);
+        EXPECT_FALSE(first.Parse(text.substr(0, text.size() / 2)));
+        EXPECT_FALSE(first.GetRoot().IsPresent());
+    }
+    PRJsonDocument moved(std::move(second));
+    ExpectRows(moved, 3000);
+}
+} // namespace

@@ -1031,6 +1031,30 @@ static void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT buf
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
+/* The result's columns: "columns rc=<SQLNumResultCols> count=<count>", then for each column "column <number>
+ * rc=<SQLDescribeCol> name=<name> type=<SQL type> size=<column size> digits=<decimal digits>
+ * nullable=<nullability>". */
+static void PrintColumns(SQLHSTMT statement)
+{
+    SQLSMALLINT count = -1;
+    const SQLRETURN rc = SQLNumResultCols(statement, &count);
+    printf("columns rc=%d count=%d\n", (int)rc, (int)count);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    for (SQLSMALLINT column = 1; column <= count; ++column)
+    {
+        SQLCHAR name[256] = {0};
+        SQLSMALLINT length = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        const SQLRETURN described = SQLDescribeCol(statement, (SQLUSMALLINT)column, name, sizeof name,
+                                                   &length, &type, &size, &digits, &nullable);
+        printf("column %d rc=%d name=%s type=%d size=%lu digits=%d nullable=%d\n", (int)column,
+               (int)described, (const char*)name, (int)type, (unsigned long)size, (int)digits, (int)nullable);
+    }
+}
+
 /* SQLExtendedFetch of a row set into column 1 bound as text: "extfetch rc=<SQLRETURN> rows=<count>
  * values=<a|b|...>" and the diagnostics. */
 static void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
@@ -1193,6 +1217,9 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
 
 /* Runs the commands of standard input, one a line, on one connection:
  *   exec <sql>            SQLExecDirect: "exec rc=<SQLRETURN>" and the diagnostics
+ *   prepare <sql>         SQLPrepare: "prepare rc=<SQLRETURN>" and the diagnostics
+ *   execute               SQLExecute: "execute rc=<SQLRETURN>" and the diagnostics
+ *   columns               PrintColumns
  *   rows                  the rows of the result (PrintRows)
  *   rowcount              "rowcount <SQLRowCount>"
  *   more                  "more rc=<SQLMoreResults>"
@@ -1245,6 +1272,20 @@ static int Script(const char* connectionString)
             printf("exec rc=%d\n", (int)rc);
             PrintDiagnostics(SQL_HANDLE_STMT, statement);
         }
+        else if (0 == strcmp(line, "prepare"))
+        {
+            const SQLRETURN rc = SQLPrepare(statement, (SQLCHAR*)rest, SQL_NTS);
+            printf("prepare rc=%d\n", (int)rc);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "execute"))
+        {
+            const SQLRETURN rc = SQLExecute(statement);
+            printf("execute rc=%d\n", (int)rc);
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
+        else if (0 == strcmp(line, "columns"))
+            PrintColumns(statement);
         else if (0 == strcmp(line, "rows"))
             PrintRows(statement);
         else if (0 == strcmp(line, "rowcount"))

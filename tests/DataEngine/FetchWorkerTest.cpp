@@ -371,46 +371,68 @@ TEST(FetchWorkerTest, StopEndsTheWorkerAtOnce)
     EXPECT_EQ(threadsBefore, CountThreads());
 }
 
-// Whether the next page can be taken without waiting, its rows and whether it is the last: what lets an
-// asynchronous fetch answer at once.
-TEST(FetchWorkerTest, TellsWhetherTheNextPageIsReadyWithoutTakingIt)
+// Whether the pages ready settle the reader's next takes, asked of each page in order without taking any, and
+// the taking of a page only when it is ready and wanted: what lets an asynchronous fetch answer at once, also
+// past a page without rows.
+TEST(FetchWorkerTest, TellsWhetherThePagesReadySettleTheNextTakesWithoutTakingThem)
 {
-    ScriptedSource source(Pages{{1}, {2, 3}, {4, 5, 6}});
-    std::atomic<bool> isPage3Released{false};
+    ScriptedSource source(Pages{{1}, {2, 3}, {}, {4, 5, 6}});
+    std::atomic<bool> isPage4Released{false};
     source.m_hook = [&](int in_page, std::string&, const std::atomic<bool>& in_abort)
     {
-        while ((3 == in_page) && !isPage3Released.load() && !in_abort.load())
+        while ((4 == in_page) && !isPage4Released.load() && !in_abort.load())
             std::this_thread::sleep_for(milliseconds(1));
     };
+    // The rows of the pages ready, in order; true once they exceed in_rows or a page is the last.
+    auto rowsExceed = [&](std::size_t in_rows, std::vector<std::string>* out_seen = nullptr)
+    {
+        std::size_t rows = 0;
+        return [=](const FetchBuffer& in_page) mutable
+        {
+            rows += in_page.m_document.GetRoot().Member("data").Size();
+            if (nullptr != out_seen)
+                out_seen->push_back(in_page.m_nextUri);
+            return (rows > in_rows) || in_page.m_nextUri.empty();
+        };
+    };
     FetchWorker worker(source, "p2");
-    std::size_t rows = 99;
-    bool isLast = true;
-    EXPECT_FALSE(worker.IsPageReady(rows, isLast));
+    EXPECT_FALSE(worker.IsReadyFor(rowsExceed(0)));
     worker.Start();
-    worker.WaitFilled(PRDeadline());
-    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
-    EXPECT_EQ(2u, rows);
-    EXPECT_FALSE(isLast);
-    // Asking takes nothing: the page is still the next one.
-    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
+    // Both buffers fill (pages 2 and 3); the worker then waits for one to come back.
+    std::vector<std::string> seen;
+    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+    while ((seen.size() < 2) && (steady_clock::now() < deadline))
+    {
+        seen.clear();
+        worker.IsReadyFor(rowsExceed(99, &seen));
+    }
+    ASSERT_EQ((std::vector<std::string>{"p3", "p4"}), seen);
+    EXPECT_TRUE(worker.IsReadyFor(rowsExceed(1)));
+    EXPECT_FALSE(worker.IsReadyFor(rowsExceed(2)));
+    // Asking takes nothing, and a page not wanted stays.
+    EXPECT_EQ(nullptr, worker.PopFilledIf([](const FetchBuffer&) { return false; }));
     std::unique_ptr<FetchBuffer> page = worker.PopFilled();
     ASSERT_NE(nullptr, page);
     EXPECT_EQ("p3", page->m_nextUri);
     worker.PushFree(std::move(page));
 
-    // Page 3 is held by the server.
+    // Page 3 has no rows: taken ahead, its buffer goes back, and the worker fetches page 4 (held).
+    page = worker.PopFilledIf([](const FetchBuffer& in_page)
+                              { return 0 == in_page.m_document.GetRoot().Member("data").Size(); });
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("p4", page->m_nextUri);
+    worker.PushFree(std::move(page));
     std::this_thread::sleep_for(milliseconds(20));
-    EXPECT_FALSE(worker.IsPageReady(rows, isLast));
-    isPage3Released.store(true);
+    EXPECT_FALSE(worker.IsReadyFor(rowsExceed(0)));
+    EXPECT_EQ(nullptr, worker.PopFilledIf([](const FetchBuffer&) { return true; }));
+    isPage4Released.store(true);
     worker.WaitFilled(PRDeadline());
-    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
-    EXPECT_EQ(3u, rows);
-    EXPECT_TRUE(isLast);
+    EXPECT_TRUE(worker.IsReadyFor(rowsExceed(99)));
     worker.PushFree(worker.PopFilled());
 
-    // After the last page: the end is known at once.
-    ASSERT_TRUE(worker.IsPageReady(rows, isLast));
-    EXPECT_EQ(0u, rows);
-    EXPECT_TRUE(isLast);
+    // After the last page: the end is settled at once, and left to PopFilled.
+    EXPECT_TRUE(worker.IsReadyFor([](const FetchBuffer&) { return false; }));
+    EXPECT_EQ(nullptr, worker.PopFilledIf([](const FetchBuffer&) { return true; }));
     EXPECT_EQ(nullptr, worker.PopFilled());
+    EXPECT_EQ(3, source.m_fetches.load());
 }

@@ -1,7 +1,8 @@
 // The query executor against the project's test server: statements with parameter markers prepared on the
 // server in header mode and in body mode (PREPARE, DESCRIBE INPUT/OUTPUT, EXECUTE, DEALLOCATE), prepares that
 // are skipped (ForceNoPrepare, a text too long for the header) and the probe of a server's prepare support;
-// the texts the server received are read from its request log.
+// the columns of SHOW, DESCRIBE and EXPLAIN texts before they run; the affected-row count read by the type of
+// its column. The texts the server received are read from its request log.
 
 #include "DataEngine/FakeParameters.h"
 
@@ -19,6 +20,7 @@
 #include "DSI/SharedSingletonManager.h"
 #include "DataEngine/PRResultSet.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SQLState.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "TestUtils/TrinoRequestLog.h"
 #include "TestUtils/TrinoTestServer.h"
@@ -28,6 +30,7 @@
 #include <sqlext.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -552,3 +555,128 @@ TEST(PRQueryExecutorTest, AnOlderServerDescribesRowCountsInAnEighthColumn)
     EXPECT_EQ(NATIONS_ROWS, RowsOf(*executor));
 }
 } // namespace
+
+// SHOW, DESCRIBE and EXPLAIN texts prepared by the application report their answer's columns before they run,
+// without a request; the server's answer when they run has the same names and types (varchar columns that the
+// server sizes by their values with that size).
+TEST(PRQueryExecutorTest, ShowDescribeAndExplainTextsHaveTheirAnswersColumnsBeforeTheyRun)
+{
+    struct Case
+    {
+        std::string m_text;
+        std::vector<std::string> m_columns;
+        bool m_runs;
+    };
+    const std::vector<std::string> tableColumns = {"Column:varchar", "Type:varchar", "Extra:varchar",
+                                                   "Comment:varchar"};
+    const std::vector<Case> cases = {
+        {"DESCRIBE memory.default.numbers", tableColumns, true},
+        {"show\tcolumns  FROM memory.default.numbers", tableColumns, true},
+        {"SHOW CATALOGS", {"Catalog:varchar"}, true},
+        {"SHOW FUNCTIONS",
+         {"Function:varchar", "Return Type:varchar", "Argument Types:varchar", "Function Type:varchar",
+          "Deterministic:boolean", "Description:varchar"},
+         true},
+        {"SHOW SCHEMAS FROM memory", {"Schema:varchar"}, true},
+        {"SHOW SESSION",
+         {"Name:varchar", "Value:varchar", "Default:varchar", "Type:varchar", "Description:varchar"},
+         true},
+        {"SHOW TABLES FROM memory.sales", {"Table:varchar"}, true},
+        {"EXPLAIN SELECT 1", {"Query Plan:varchar"}, false},
+        // Not these statements: no columns before they run.
+        {"DESCRIBE OUTPUT stmt7", {}, false},
+        {"DESCRIBE INPUT stmt7", {}, false},
+        {"SHOW CREATE TABLE memory.default.numbers", {}, false},
+        {"SHOW TABLESPACES", {}, false},
+        {"VALUES 1", {}, false},
+    };
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    Connection connection(server, {});
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(server.ClearLog());
+        AutoPtr<Velmo::DSI::IQueryExecutor> executor = connection.Prepare(c.m_text);
+        EXPECT_EQ(c.m_columns, ColumnsOf(*executor)) << c.m_text;
+        EXPECT_EQ(std::vector<std::string>{}, PostedTexts(server)) << c.m_text;
+        if (!c.m_runs)
+            continue;
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        std::vector<std::string> run = ColumnsOf(*executor);
+        for (std::string& column : run)
+            column = column.substr(0, column.find('('));
+        EXPECT_EQ(c.m_columns, run) << c.m_text;
+    }
+}
+
+// The affected-row count of a statement without output, read from the first value of its answer's first row
+// by the first column's type: integer types give it, a double its whole part, NULL 0, a boolean (Trino's
+// "result" of a statement that affects no rows) none; a first column of another type, or one without a type,
+// fails with "RowsEffectedParseError", after the statement's answer has been followed to its end.
+TEST(PRQueryExecutorTest, ARowCountIsReadByTheTypeOfTheFirstColumn)
+{
+    struct Case
+    {
+        std::string m_type;
+        std::string m_value;
+        // The count; nothing when the count's error is expected.
+        std::optional<std::int64_t> m_count;
+    };
+    const std::vector<Case> cases = {
+        {"bigint", "5", 5},
+        {"integer", "7", 7},
+        {"smallint", "0", 0},
+        {"bigint", "9223372036854775807", 9223372036854775807},
+        {"bigint", "null", 0},
+        {"double", "3.9", 3},
+        {"double", "0.5", 0},
+        {"boolean", "true", -1},
+        {"varchar", R"("5")", std::nullopt},
+        {"varchar(3)", R"("two")", std::nullopt},
+        {"decimal(3,0)", R"("5")", std::nullopt},
+        {"bigint", R"("5")", std::nullopt},
+        {"bigint", "9223372036854775808", std::nullopt},
+        {"double", "1e300", std::nullopt},
+        {"", "5", std::nullopt},
+        {"no_such_type", "5", std::nullopt},
+    };
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    Connection connection(server, {});
+    AutoPtr<Velmo::DSI::IQueryExecutor> create =
+        connection.Prepare("CREATE TABLE memory.default.counted (a bigint)", true);
+    create->Execute(nullptr, nullptr, nullptr, nullptr);
+    for (const Case& c : cases)
+    {
+        const std::string column =
+            c.m_type.empty() ? R"({"name":"rows"})"
+                             : R"({"name":"rows","type":")" + c.m_type + R"(","typeSignature":{"rawType":")" +
+                                   c.m_type.substr(0, c.m_type.find('(')) + R"(","arguments":[]}})";
+        const std::string page = R"({"id":"q","columns":[)" + column + R"(],"data":[[)" + c.m_value +
+                                 R"(]],"updateType":"INSERT"})";
+        std::string body = "\"";
+        for (const char letter : page)
+            body += ('"' == letter) ? std::string("\\\"") : std::string(1, letter);
+        // The queued page is the first GET, the count's page the second.
+        ASSERT_TRUE(server.ClearFaults());
+        ASSERT_TRUE(server.AddFault(
+            R"({"target":"page","sql":"INSERT INTO","skip":1,"status":200,"content_type":"application/json",)"
+            R"("body":)" +
+            body + "\"}"));
+        AutoPtr<Velmo::DSI::IQueryExecutor> executor =
+            connection.Prepare("INSERT INTO memory.default.counted VALUES 1", true);
+        try
+        {
+            executor->Execute(nullptr, nullptr, nullptr, nullptr);
+            ASSERT_TRUE(c.m_count.has_value()) << c.m_type << " " << c.m_value;
+            EXPECT_EQ((std::vector<std::int64_t>{*c.m_count}), CountsOf(*executor))
+                << c.m_type << " " << c.m_value;
+        }
+        catch (const Velmo::Support::ErrorException& error)
+        {
+            EXPECT_FALSE(c.m_count.has_value()) << c.m_type << " " << c.m_value;
+            EXPECT_EQ("RowsEffectedParseError", error.GetMessageKeyOrText().GetAsUTF8()) << c.m_type;
+            EXPECT_EQ("HY000", std::string(Velmo::Support::SQLState(error.GetDiagState()).GetState()));
+        }
+    }
+}

@@ -1,6 +1,6 @@
 // The result set against the project's test server: typed values of every column through the columns it
-// builds, many small pages with empty pages between, the warnings and session headers of later pages, and
-// broken answers as general errors.
+// builds, many small pages with empty pages between, the warnings and session headers of later pages, broken
+// answers as general errors, PartialResultEmulation, and the readiness of moves past pages without rows.
 
 #include "DataEngine/CanonicalValues.h"
 #include "DataEngine/PRResultSet.h"
@@ -33,8 +33,6 @@ using Velmo::Support::AutoPtr;
 using Velmo::Support::ErrorException;
 using Velmo::Support::velmo_wstring;
 
-// A Trino connection made by the driver's factory, connected to the server, and one statement on it whose
-// warnings a fake listener records.
 // The platform services (text converters) as the driver's start-up makes them, for the life of a test.
 struct PlatformScope
 {
@@ -47,6 +45,8 @@ struct PlatformScope
     }
 };
 
+// A Trino connection made by the driver's factory, connected to the server (with the extra settings), and one
+// statement on it whose warnings a fake listener records.
 struct ServerSession
 {
     PlatformScope m_platform;
@@ -58,14 +58,16 @@ struct ServerSession
     AutoPtr<Velmo::DSI::IStatement> m_statement;
     VelmoTest::FakeWarningListener m_warnings;
 
-    explicit ServerSession(const VelmoTest::TrinoTestServer& in_server)
+    explicit ServerSession(const VelmoTest::TrinoTestServer& in_server,
+                           const std::map<std::string, std::string>& in_extra = {})
     {
+        std::map<std::string, std::string> values = {{"Host", "127.0.0.1"},
+                                                     {"Port", std::to_string(in_server.GetPort())},
+                                                     {"UID", "alice"},
+                                                     {"TimeZoneID", "UTC"}};
+        values.insert(in_extra.begin(), in_extra.end());
         Velmo::DSI::DSIConnSettingRequestMap settings;
-        for (const auto& [key, value] :
-             std::map<std::string, std::string>{{"Host", "127.0.0.1"},
-                                                {"Port", std::to_string(in_server.GetPort())},
-                                                {"UID", "alice"},
-                                                {"TimeZoneID", "UTC"}})
+        for (const auto& [key, value] : values)
             settings[velmo_wstring::FromUTF8(key.c_str())] = Velmo::Support::Variant(value);
         m_trino.HandleConnect(settings);
         m_statement = m_connection->CreateStatement();
@@ -404,4 +406,103 @@ TEST(PRResultSetTest, BrokenAnswersAreGeneralErrors)
     PRResultSet result(session.Statement());
     result.Execute("SELECT count(*) FROM tpch.tiny.nation");
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"25"}}), ReadRows(result));
+}
+
+// With PartialResultEmulation on, the rows of the page that Execute stops at are delivered, a page taken from
+// the background fetch while another page follows it is skipped, and the last page's rows are delivered.
+TEST(PRResultSetTest, PartialResultEmulationSkipsThePagesBetweenTheFirstAndTheLast)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start({"--rows-per-page", "5", "--mid-empty-pages", "1"}));
+    // GET 1 is the queued page, GETs 2 to 10 the five data pages with an empty page between each two, GET 11
+    // the last page, here given a row.
+    ASSERT_TRUE(server.AddFault(
+        R"({"target":"page","sql":"tpch.tiny.nation","skip":10,"status":200,"content_type":"application/json",)"
+        R"("body":)" +
+        JsonText(TwoBigintsPage(R"(,"data":[[100,7]])")) + "}"));
+    const std::string query = "SELECT nationkey, regionkey FROM tpch.tiny.nation ORDER BY nationkey";
+    std::vector<std::vector<std::string>> whole;
+    {
+        ServerSession session(server);
+        PRResultSet result(session.Statement());
+        result.Execute(query);
+        whole = ReadRows(result);
+    }
+    ASSERT_EQ(26u, whole.size());
+    ASSERT_EQ((std::vector<std::string>{"100", "7"}), whole.back());
+    ASSERT_TRUE(server.AddFault(
+        R"({"target":"page","sql":"tpch.tiny.nation","skip":10,"status":200,"content_type":"application/json",)"
+        R"("body":)" +
+        JsonText(TwoBigintsPage(R"(,"data":[[100,7]])")) + "}"));
+    ServerSession session(server, {{"PartialResultEmulation", "1"}});
+    PRResultSet result(session.Statement());
+    result.Execute(query);
+    std::vector<std::vector<std::string>> expected(whole.begin(), whole.begin() + 5);
+    expected.push_back(whole.back());
+    EXPECT_EQ(expected, ReadRows(result));
+}
+
+// A result whose last page comes after a page without rows, read as an asynchronous fetch reads it: a move
+// that is not ready is followed by AwaitNextMove, which looks past the pages without rows, so that the move
+// that finds the end is always ready.
+TEST(PRResultSetTest, AfterAwaitNextMoveTheNextMoveIsReadyPastPagesWithoutRows)
+{
+    // Before the server's last page, a page without rows of its own whose nextUri leads to it.
+    class EmptyPageBeforeTheLast : public PRResultSet
+    {
+      public:
+        using PRResultSet::PRResultSet;
+        ~EmptyPageBeforeTheLast() override { CloseCursor(); }
+
+      protected:
+        void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override
+        {
+            if (in_uri == m_lastUri + "#last")
+            {
+                io_page.m_status = 200;
+                io_page.m_body = m_lastBody;
+                io_page.m_headers = RESTResponseHeaders();
+                return;
+            }
+            PRResultSet::GetPage(in_uri, io_page, in_options);
+            if (m_lastUri.empty() && (std::string::npos == io_page.m_body.find("\"nextUri\"")))
+            {
+                m_lastUri = in_uri;
+                m_lastBody = io_page.m_body;
+                io_page.m_body =
+                    R"({"id":"q","stats":{"state":"RUNNING"},"nextUri":)" + JsonText(in_uri + "#last") + "}";
+            }
+        }
+
+      private:
+        std::string m_lastUri;
+        std::string m_lastBody;
+    };
+
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start({"--rows-per-page", "3", "--mid-empty-pages", "2", "--page-delay", "0.01"}));
+    ServerSession session(server);
+    for (const char* query : {"SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey",
+                              "SELECT nationkey FROM tpch.tiny.nation WHERE nationkey < 3"})
+    {
+        SCOPED_TRACE(query);
+        EmptyPageBeforeTheLast result(session.Statement());
+        result.Execute(query);
+        int rows = 0;
+        for (;;)
+        {
+            // A move that is not ready runs as the asynchronous fetch's task, which then awaits the next
+            // move.
+            const bool isReady = result.IsMoveReady(1);
+            if (!result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
+            {
+                EXPECT_TRUE(isReady) << "the end, after row " << rows;
+                break;
+            }
+            ++rows;
+            if (!isReady)
+                result.AwaitNextMove();
+        }
+        EXPECT_EQ((std::string::npos == std::string(query).find("WHERE")) ? 25 : 3, rows);
+    }
 }

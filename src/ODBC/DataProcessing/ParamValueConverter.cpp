@@ -2,6 +2,7 @@
 
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/CellConverters.h"
+#include "ODBC/DataProcessing/ParamSizeCheck.h"
 #include "ODBC/Descriptor/ParamSources.h"
 #include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -13,6 +14,7 @@
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/Trace.h"
 
@@ -35,6 +37,15 @@ bool IsCharacterOrBinarySqlType(const SqlTypeMetadata& in_sqlType)
 {
     return in_sqlType.IsAnyCharacterType() || in_sqlType.IsBinaryType();
 }
+
+// Whether a value of a character or binary type is converted without a column size and measured against
+// the declared size afterwards: text and bytes (C DEFAULT is one of them for these types), and any value
+// when the application declared no size. Other values keep the converters' limit at the declared size; it
+// counts their characters (one code unit each).
+bool IsMeasuredAfterConversion(std::int16_t in_cType, std::uint32_t in_declaredSize)
+{
+    return (0 == in_declaredSize) || IsCharacterOrBinaryCType(in_cType) || (SQL_C_DEFAULT == in_cType);
+}
 } // namespace
 
 ParamValueConverter::ParamValueConverter(DSI::IConnection* in_connection, IWarningListener* in_listener)
@@ -55,6 +66,13 @@ void ParamValueConverter::ThrowInvalidBufferLengthException(std::uint32_t in_set
                                                             std::uint16_t in_parameterNumber)
 {
     VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen,
+                               static_cast<velmo_row_t>(in_setNumber), in_parameterNumber));
+}
+
+void ParamValueConverter::ThrowRightTruncationException(std::uint32_t in_setNumber,
+                                                        std::uint16_t in_parameterNumber)
+{
+    VELMO_THROW(ErrorException(DIAG_STR_RIGHT_TRUNC_ERR, SUPPORT_ERROR, u"StrRightTruncErr",
                                static_cast<velmo_row_t>(in_setNumber), in_parameterNumber));
 }
 
@@ -139,8 +157,8 @@ std::uint32_t ParamValueConverter::GetSourceTypeAndLength(
 }
 
 void ParamValueConverter::AllocateTargetBuffer(const SqlCTypeMetadata& in_cMetadata, std::int16_t in_cType,
-                                               const SqlTypeMetadata& in_sqlType, SqlData& io_target,
-                                               std::uint32_t in_length)
+                                               const SqlTypeMetadata& in_sqlType, std::uint64_t in_columnSize,
+                                               SqlData& io_target, std::uint32_t in_length)
 {
     if (!IsCharacterOrBinarySqlType(in_sqlType))
         return;
@@ -151,7 +169,7 @@ void ParamValueConverter::AllocateTargetBuffer(const SqlCTypeMetadata& in_cMetad
     const std::uint64_t convertedText =
         isTextCType ? EncodingInfo::GetMaxConvertedByteLength(in_length, cEncoding, in_sqlType.GetEncoding())
                     : 0;
-    std::uint64_t size = in_sqlType.GetLengthOrIntervalPrecision();
+    std::uint64_t size = in_columnSize;
     std::uint64_t capacity = 0;
     if (0 == size)
     {
@@ -189,6 +207,14 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
                                                           !(hasData || isDefault || isDataAtExec));
 
     SqlData& target = *io_target.GetValue();
+    const SqlTypeMetadata& sqlType = *target.GetMetadata();
+    // A character or binary value keeps to the size the application declared, never to one the data source
+    // only described: the converter works to the declared size or to none (then the value is measured).
+    const bool isSized = IsCharacterOrBinarySqlType(sqlType);
+    const std::uint32_t declaredSize = isSized ? io_target.GetDeclaredSize() : 0;
+    const bool isMeasured =
+        isSized && IsMeasuredAfterConversion(io_source.GetMetadata()->GetCType(), declaredSize);
+    const std::uint32_t columnSize = isMeasured ? 0 : declaredSize;
     if (!isNull)
     {
         io_source.SetNull(false);
@@ -202,11 +228,10 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
         if (!hasData)
             ThrowInvalidUseOfNullPointerException(in_setNumber, in_parameterNumber);
         std::int16_t cType = io_source.GetMetadata()->GetCType();
-        const SqlTypeMetadata& sqlType = *target.GetMetadata();
         const std::uint32_t length = GetSourceTypeAndLength(
             io_source, cType, sqlType, target, in_octetLengthCell, in_setNumber, in_parameterNumber);
         io_source.SetDataLength(length);
-        AllocateTargetBuffer(*io_source.GetMetadata(), cType, sqlType, target, length);
+        AllocateTargetBuffer(*io_source.GetMetadata(), cType, sqlType, columnSize, target, length);
     }
     else
     {
@@ -214,17 +239,41 @@ bool ParamValueConverter::Convert(const SQLLEN* in_octetLengthCell, const SQLLEN
         io_source.SetDataLength(0);
     }
 
-    if (m_converters.size() <= in_parameterNumber)
-        m_converters.resize(static_cast<std::size_t>(in_parameterNumber) + 1);
-    AutoPtr<ICToSqlConverter>& converter = m_converters[in_parameterNumber];
-    if (converter.IsNull())
-        converter =
-            m_connection->GetConverterFactory()->CreateNewCToSqlConverter(io_source, target, m_listener);
-    AutoPtr<ConversionResult> result = converter->Convert(io_source, target);
+    AutoPtr<ConversionResult> result =
+        GetConverter(in_parameterNumber, io_source, target, isSized, columnSize).Convert(io_source, target);
     if (!result.IsNull())
         ConversionUtilities::CheckConversionResult(m_listener, std::move(result),
                                                    static_cast<std::int16_t>(in_parameterNumber),
                                                    static_cast<velmo_row_t>(in_setNumber));
+    if (isMeasured && !target.IsNull() && !ParamSizeCheck(io_target).Add(target))
+        ThrowRightTruncationException(in_setNumber, in_parameterNumber);
     return true;
+}
+
+ICToSqlConverter& ParamValueConverter::GetConverter(std::uint16_t in_parameterNumber, SqlCData& io_source,
+                                                    SqlData& io_target, bool in_isSized,
+                                                    std::uint32_t in_columnSize)
+{
+    if (m_converters.size() <= in_parameterNumber)
+        m_converters.resize(static_cast<std::size_t>(in_parameterNumber) + 1);
+    AutoPtr<ICToSqlConverter>& converter = m_converters[in_parameterNumber];
+    if (!converter.IsNull())
+        return *converter;
+    SqlConverterFactory& factory = *m_connection->GetConverterFactory();
+    const std::uint32_t length =
+        (0 == in_columnSize) ? std::numeric_limits<std::uint32_t>::max() : in_columnSize;
+    if (!in_isSized || (length == io_target.GetMetadata()->GetLengthOrIntervalPrecision()))
+    {
+        converter = factory.CreateNewCToSqlConverter(io_source, io_target, m_listener);
+        return *converter;
+    }
+    // Built for a stand-in of the target's type with the length to work to (the largest one for none, which
+    // every conversion into a character or binary type takes for no limit); a converter keeps nothing of the
+    // value it is built for.
+    AutoPtr<SqlTypeMetadata> standInType = io_target.GetMetadata()->Clone();
+    standInType->SetLengthOrIntervalPrecision(length);
+    AutoPtr<SqlData> standIn = m_connection->GetDataFactory()->CreateNewSqlData(standInType.Get());
+    converter = factory.CreateNewCToSqlConverter(io_source, *standIn, m_listener);
+    return *converter;
 }
 } // namespace Velmo::ODBC

@@ -4,6 +4,13 @@
 // NULL, default and data-at-execution values, measures the data, sizes the target and runs the connection's
 // C-to-SQL converter. One converter per parameter number is made on first use and kept for the execution.
 //
+// A value of a character or binary type keeps to the size the application declared (ParamSizeCheck):
+// characters for a character type, bytes for a binary one. A size the data source only described (the
+// stand-in length of an unbounded type, say) limits nothing: the data source checks its values. The
+// converters count a character column's size in bytes, at the most a character may take; so text and bytes
+// go through a converter built without a column size and are measured here, other values through one built
+// for the declared size.
+//
 // Errors carry the parameter-set number as row and the parameter number as column.
 
 #include "ODBC/ODBCHeaders.h"
@@ -64,6 +71,9 @@ class ParamValueConverter
     // HY090 "InvalidStrOrBuffLen".
     [[noreturn]] static void ThrowInvalidBufferLengthException(std::uint32_t in_setNumber,
                                                                std::uint16_t in_parameterNumber);
+    // 22001 "StrRightTruncErr": a value longer than the parameter's declared size.
+    [[noreturn]] static void ThrowRightTruncationException(std::uint32_t in_setNumber,
+                                                           std::uint16_t in_parameterNumber);
 
   private:
     // The C type the value is read as (SQL_C_DEFAULT resolved) and its byte length.
@@ -71,10 +81,16 @@ class ParamValueConverter
                                          const Support::SqlTypeMetadata& in_sqlType,
                                          const Support::SqlData& in_target, const SQLLEN* in_octetLengthCell,
                                          std::uint32_t in_setNumber, std::uint16_t in_parameterNumber);
-    // Gives a character or binary target the capacity the value needs.
+    // Gives a character or binary target the capacity the value needs, for a column size of in_columnSize
+    // (0: none).
     static void AllocateTargetBuffer(const Support::SqlCTypeMetadata& in_cMetadata, std::int16_t in_cType,
-                                     const Support::SqlTypeMetadata& in_sqlType, Support::SqlData& io_target,
-                                     std::uint32_t in_length);
+                                     const Support::SqlTypeMetadata& in_sqlType, std::uint64_t in_columnSize,
+                                     Support::SqlData& io_target, std::uint32_t in_length);
+    // The converter of the parameter, made on first use: for a character or binary type (in_isSized), one
+    // that works to in_columnSize (0: no limit) whatever the target's own length.
+    Support::ICToSqlConverter& GetConverter(std::uint16_t in_parameterNumber, Support::SqlCData& io_source,
+                                            Support::SqlData& io_target, bool in_isSized,
+                                            std::uint32_t in_columnSize);
 
     DSI::IConnection* m_connection;
     Support::IWarningListener* m_listener;

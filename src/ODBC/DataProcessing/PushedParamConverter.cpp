@@ -23,7 +23,6 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Velmo::ODBC
 {
@@ -31,46 +30,6 @@ using namespace Support;
 
 namespace
 {
-constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
-
-// The size a value of the parameter may have: the length the application declared, in characters for
-// character types and in bytes for the others; no limit for a length of 0 or a described one.
-std::uint64_t GetMaximumSize(const PushParamSource& in_source, const SqlTypeMetadata& in_sqlType)
-{
-    const std::uint64_t length = in_sqlType.GetLengthOrIntervalPrecision();
-    return ((0 == length) || !in_source.IsSizeDeclaredByApplication()) ? UNLIMITED : length;
-}
-
-// The characters that begin in bytes of text in the encoding, the first of them in_offset bytes into the
-// value: UTF-8 lead bytes, UTF-16 units that are no low surrogate (their high byte tells), and otherwise
-// whole code units. Pieces of a value counted in turn add up to the value's count.
-std::uint64_t CountCharacterStarts(const unsigned char* in_bytes, std::size_t in_length,
-                                   std::uint64_t in_offset, EncodingType in_encoding)
-{
-    std::uint64_t count = 0;
-    const std::size_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-    for (std::size_t index = 0; index < in_length; ++index)
-    {
-        const unsigned char byte = in_bytes[index];
-        const std::uint64_t position = in_offset + index;
-        switch (in_encoding)
-        {
-        case ENC_UTF8:
-            count += (0x80 != (byte & 0xC0)) ? 1 : 0;
-            break;
-        case ENC_UTF16_LE:
-        case ENC_UTF16_BE:
-            if ((ENC_UTF16_LE == in_encoding) == (1 == position % 2))
-                count += ((byte >= 0xDC) && (byte <= 0xDF)) ? 0 : 1;
-            break;
-        default:
-            count += (0 == position % unit) ? 1 : 0;
-            break;
-        }
-    }
-    return count;
-}
-
 bool IsUtf16(EncodingType in_encoding)
 {
     return (ENC_UTF16_LE == in_encoding) || (ENC_UTF16_BE == in_encoding);
@@ -129,8 +88,7 @@ void PushedParamConverter::ThrowError(DiagState in_state, const velmo_wstring& i
 void PushedParamConverter::ResetValue()
 {
     m_phase = PHASE_INITIAL;
-    m_total = 0;
-    m_totalBytes = 0;
+    m_sizeCheck.Restart();
     m_sourceBytes = 0;
     m_hasSentPiece = false;
     m_carry.clear();
@@ -216,8 +174,7 @@ void PushedParamConverter::ChooseKind(std::uint16_t in_number)
     m_cType = cData.GetMetadata()->GetCType();
     m_cEncoding = cData.GetMetadata()->GetEncoding();
     m_sqlEncoding = sqlType.GetEncoding();
-    m_maximum = GetMaximumSize(GetPushSource(in_number), sqlType);
-    m_isCountingCharacters = sqlType.IsAnyCharacterType();
+    m_sizeCheck = ParamSizeCheck(GetPushSource(in_number));
 
     const bool isTextType = sqlType.IsAnyCharacterType();
     const bool isBinaryType = sqlType.IsBinaryType();
@@ -294,14 +251,9 @@ void PushedParamConverter::Emit(IPushedDataSink& io_sink, bool in_isDefault)
 
 void PushedParamConverter::AddToTotal(const SqlData& in_converted)
 {
-    const std::uint32_t bytes = in_converted.GetLength();
-    m_total += m_isCountingCharacters
-                   ? CountCharacterStarts(static_cast<const unsigned char*>(in_converted.GetBuffer()), bytes,
-                                          m_totalBytes, m_sqlEncoding)
-                   : bytes;
-    m_totalBytes += bytes;
-    if (m_total > m_maximum)
-        ThrowError(DIAG_STR_RIGHT_TRUNC_ERR, u"StrRightTruncErr", SUPPORT_ERROR);
+    if (!m_sizeCheck.Add(in_converted))
+        ParamValueConverter::ThrowRightTruncationException(m_coordinate.m_parameterSetNumber,
+                                                           m_coordinate.m_parameterNumber);
 }
 
 void PushedParamConverter::AddConvertedBytes(const unsigned char* in_data, SQLLEN in_length,
@@ -474,11 +426,9 @@ void PushedParamConverter::ConvertSinglePiece(SQLPOINTER in_data, SQLLEN in_leng
     holder.SetBuffer(in_data);
     holder.SetOffset(0);
     holder.SetDataLength(0);
+    // The value is whole: its conversion holds it to the parameter's size.
     m_paramConverterInUse->Convert(&in_length, &in_length, holder, m_coordinate.m_parameterSetNumber, number,
                                    source);
     Emit(io_sink, false);
-    const SqlData& value = *source.GetValue();
-    if ((KIND_SINGLE_TO_CHARACTER == m_kind) && !value.IsNull())
-        AddToTotal(value);
 }
 } // namespace Velmo::ODBC

@@ -18,6 +18,7 @@
 // Errors carry the value's set number as row and its parameter number as column.
 
 #include "DSI/Client/IParameterSource.h"
+#include "ODBC/DataProcessing/ParamSizeCheck.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
@@ -152,13 +153,8 @@ class PushedParamConverter
     std::int16_t m_cType = 0;
     Support::EncodingType m_cEncoding = Support::ENC_UTF8;
     Support::EncodingType m_sqlEncoding = Support::ENC_UTF8;
-    // The size the application declared (no limit otherwise) and what the value has used of it: characters
-    // for a character type (code units in an encoding other than UTF-8, 16 and 32), bytes otherwise.
-    std::uint64_t m_maximum = 0;
-    std::uint64_t m_total = 0;
-    bool m_isCountingCharacters = false;
-    // Converted bytes of the current value.
-    std::uint64_t m_totalBytes = 0;
+    // The size the application declared, and what the current value has used of it.
+    ParamSizeCheck m_sizeCheck;
     // Bytes of the application's data in the current value.
     std::uint64_t m_sourceBytes = 0;
     bool m_hasSentPiece = false;

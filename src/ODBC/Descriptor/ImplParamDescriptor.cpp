@@ -306,6 +306,12 @@ void ImplParamDescriptor::SetRecord(SQLSMALLINT in_recNumber, SQLSMALLINT in_typ
 void ImplParamDescriptor::ResetRecords()
 {
     CriticalSectionLock lock(GetLock());
+    m_keptDeclarations.assign(m_records.size(), std::nullopt);
+    for (std::size_t recNumber = 1; recNumber < m_records.size(); ++recNumber)
+    {
+        if (!m_records[recNumber].IsNull())
+            m_keptDeclarations[recNumber] = m_records[recNumber]->GetSizeDeclaration();
+    }
     ResizeRecords(0);
     GetHeader().SetCount(0);
     GetHeader().SetAllocType(SQL_DESC_ALLOC_AUTO);
@@ -386,6 +392,8 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
                 ImplParamDescriptorRecord* record = m_records[recNumber].Get();
                 VELMO_ASSERT(record);
                 record->CheckConsistency(record->GetConciseType(), record->GetTypeMetadata());
+                if (recNumber < m_keptDeclarations.size())
+                    record->KeepSizeDeclaration(m_keptDeclarations[recNumber]);
             }
         });
 }

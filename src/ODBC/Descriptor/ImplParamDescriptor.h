@@ -13,6 +13,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Velmo::DSI
@@ -33,7 +34,8 @@ class ImplParamDescriptor : public Descriptor, public DSI::IParameterManager, pu
                         Connection* in_parentConnection, Statement* in_statement);
     ~ImplParamDescriptor() override;
 
-    // Drops every record and makes the descriptor automatically allocated again (before a population).
+    // Drops every record and makes the descriptor automatically allocated again (before a population); the
+    // sizes the application declared are kept for the records the population makes.
     void ResetRecords();
     // 07002 "DescRecNotSeq" unless records 1 to in_count exist; then each record's consistency check.
     void CheckRecordsSequential(std::uint16_t in_count);
@@ -105,6 +107,8 @@ class ImplParamDescriptor : public Descriptor, public DSI::IParameterManager, pu
     RecordSlots<ImplParamDescriptorRecord> m_records;
     ImplParamDescriptorRecord m_defaultRecord;
     std::vector<Support::AutoPtr<AutoPopulateParamSource>> m_sources;
+    // By parameter number: the sizes the application had declared when ResetRecords dropped the records.
+    std::vector<std::optional<ImplParamDescriptorRecord::SizeDeclaration>> m_keptDeclarations;
     Statement* m_statement;
     PopulationState m_state = PopulationState::IDLE;
     std::uint16_t m_parameterCount = 0;

@@ -47,7 +47,8 @@ ImplParamDescriptorRecord::ImplParamDescriptorRecord(const ImplParamDescriptorRe
       m_parameterType(in_other.m_parameterType), m_nullable(in_other.m_nullable),
       m_caseSensitive(in_other.m_caseSensitive), m_name(in_other.m_name), m_unnamed(in_other.m_unnamed),
       m_parameterNumber(in_other.m_parameterNumber), m_isModified(in_other.m_isModified),
-      m_isSetByApplication(in_other.m_isSetByApplication), m_odbcVersion(in_other.m_odbcVersion)
+      m_isSetByApplication(in_other.m_isSetByApplication), m_keptDeclaration(in_other.m_keptDeclaration),
+      m_odbcVersion(in_other.m_odbcVersion)
 {
 }
 
@@ -66,6 +67,27 @@ bool ImplParamDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
     GetConnection()->GetTypeMetadataFactory()->ChangeSqlType(in_conciseType, m_metadata.Get());
     SetTypeFromConcise(in_conciseType);
     return previous != in_conciseType;
+}
+
+std::optional<ImplParamDescriptorRecord::SizeDeclaration>
+ImplParamDescriptorRecord::GetSizeDeclaration() const
+{
+    if (!m_isSetByApplication)
+        return m_keptDeclaration;
+    const bool isBinary = m_metadata->IsBinaryType();
+    if (!isBinary && !m_metadata->IsAnyCharacterType())
+        return std::nullopt;
+    return SizeDeclaration{m_metadata->GetLengthOrIntervalPrecision(), isBinary};
+}
+
+std::uint32_t ImplParamDescriptorRecord::GetDeclaredSize() const
+{
+    const std::optional<SizeDeclaration> declaration = GetSizeDeclaration();
+    const bool isBinary = m_metadata->IsBinaryType();
+    if (!declaration || (!isBinary && !m_metadata->IsAnyCharacterType()) ||
+        (isBinary != declaration->m_isBinary))
+        return 0;
+    return declaration->m_length;
 }
 
 SQLSMALLINT ImplParamDescriptorRecord::GetConciseType() const

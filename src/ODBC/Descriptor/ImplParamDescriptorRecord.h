@@ -2,12 +2,18 @@
 // A record of the implementation parameter descriptor: one parameter marker's SQL type (its type metadata),
 // direction, nullability, case sensitivity and name. The modified flag tells the data source that the
 // application changed the description since the data source last saw it.
+//
+// The size values of the parameter keep to is the one the application declared: a size an automatic
+// population described (a stand-in length of an unbounded type, for one) limits nothing, the data source
+// checks its values itself. A declaration the application made before the population still holds, so that
+// where the application binds a parameter, before SQLPrepare or after it, changes nothing.
 
 #include "ODBC/Descriptor/DescriptorRecord.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Velmo::Support
 {
@@ -73,6 +79,23 @@ class ImplParamDescriptorRecord : public DescriptorRecord
     bool IsSetByApplication() const { return m_isSetByApplication; }
     void SetSetByApplication() { m_isSetByApplication = true; }
 
+    // A size the application declared for a character or binary type: characters or bytes, 0 for none.
+    struct SizeDeclaration
+    {
+        std::uint32_t m_length = 0;
+        bool m_isBinary = false;
+    };
+    // The record's own size when the application described the parameter (none for a type that is neither
+    // character nor binary), else the declaration kept from the record a population replaced.
+    std::optional<SizeDeclaration> GetSizeDeclaration() const;
+    void KeepSizeDeclaration(const std::optional<SizeDeclaration>& in_declaration)
+    {
+        m_keptDeclaration = in_declaration;
+    }
+    // The size values of the parameter keep to: the declared length, when the record's type is of the kind
+    // (character or binary) it was declared for; 0 (no limit) otherwise.
+    std::uint32_t GetDeclaredSize() const;
+
   private:
     // Whether the driver reports a length for the record's type.
     bool IsLengthReported() const;
@@ -87,6 +110,7 @@ class ImplParamDescriptorRecord : public DescriptorRecord
     std::uint16_t m_parameterNumber;
     bool m_isModified = true;
     bool m_isSetByApplication = false;
+    std::optional<SizeDeclaration> m_keptDeclaration;
     std::int32_t m_odbcVersion;
 };
 } // namespace Velmo::ODBC

@@ -170,9 +170,9 @@ bool ImplParamSource::WasModified()
     return m_wasModified;
 }
 
-bool ImplParamSource::IsSizeDeclaredByApplication() const
+std::uint32_t ImplParamSource::GetDeclaredSize() const
 {
-    return GetRecordInUse().IsSetByApplication();
+    return GetRecordInUse().GetDeclaredSize();
 }
 
 AutoPopulateParamSource::AutoPopulateParamSource(ImplParamDescriptorRecord* in_record)

@@ -71,9 +71,9 @@ class ImplParamSource : public DSI::IParameterSource
     // The record's modified flag as it was when the source was made.
     bool WasModified() override;
 
-    // Whether the size is one the application declared, which values must keep to; a size the data source
-    // described (an automatic population) describes, and the data source checks its values itself.
-    bool IsSizeDeclaredByApplication() const;
+    // The size values must keep to, in characters or bytes; 0 for none
+    // (ImplParamDescriptorRecord::GetDeclaredSize).
+    std::uint32_t GetDeclaredSize() const;
 
   protected:
     // With in_isOwnCopy the source keeps a snapshot of the record and answers from it.

@@ -185,6 +185,76 @@ print(sorted((k, t == fits) for k, t in rows('SELECT k, t FROM memory.default.si
               lines);
 }
 
+TEST_F(TrinoParameterRulesDMTest, AWholeValueIsMeasuredInCharactersWhereverItWasBound)
+{
+    Start();
+    // Values of 3,000 and 10,000 characters (two-, three- and four-byte characters in UTF-8, the last one
+    // outside the BMP) bound whole as SQL_C_CHAR and SQL_C_WCHAR, with the value's own length as the
+    // declared size, before SQLPrepare (whose description of the parameter then stands, the driver's AutoIPD
+    // being on: a stand-in length for the unbounded varchar) and after it, into an unbounded varchar and a
+    // varchar(10000). One character past the declared size is 22001 in either order, and the value never
+    // reaches the server.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.whole (k varchar, t varchar, n varchar(10000))') == 0
+def text_of(length):
+    return ('\u00e9t\u20ac \U0001F600' * 2000)[:length - 1] + '\U0001F600'
+key = ctypes.create_string_buffer(32); key_length = ctypes.c_long(-3)
+def send(c_type, column, order, length, declared):
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    key.value = ('%s-%s-%s-%d' % ('w' if c_type == -8 else 'c', column, order, length)).encode()
+    data = text_of(length).encode('utf-16-le' if c_type == -8 else 'utf-8')
+    value = ctypes.create_string_buffer(data, len(data))
+    size = ctypes.c_long(len(data))
+    def bind():
+        assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 32, 0, key, 32, ctypes.byref(key_length)) == 0
+        assert odbc.SQLBindParameter(stmt, 2, 1, c_type, -9 if c_type == -8 else 12, declared, 0, value,
+                                     len(data), ctypes.byref(size)) == 0
+    if order == 'before':
+        bind()
+    assert prepare('INSERT INTO memory.default.whole (k, %s) VALUES (?, ?)' % column) == 0
+    if order == 'after':
+        bind()
+    return odbc.SQLExecute(stmt), [d[:7] for d in diagnostics()]
+sent = {}
+for c_type in (1, -8):
+    for column in ('t', 'n'):
+        for length in (3000, 10000):
+            for order in ('before', 'after'):
+                print(c_type, column, length, order, send(c_type, column, order, length, length))
+                sent[key.value.decode()] = (column, text_of(length))
+    for column, declared in (('t', 3000), ('n', 10000)):
+        for order in ('before', 'after'):
+            print(c_type, 'past', column, order, send(c_type, column, order, declared + 1, declared))
+stored = {k: (t, n) for k, t, n in rows('SELECT k, t, n FROM memory.default.whole')}
+print('stored', len(stored), sorted(k for k, (column, text) in sent.items()
+                                    if stored.get(k, (None, None))[0 if column == 't' else 1] != text))
+)");
+    std::vector<std::string> expected;
+    for (const char* cType : {"1", "-8"})
+    {
+        for (const char* column : {"t", "n"})
+        {
+            for (const char* length : {"3000", "10000"})
+            {
+                for (const char* order : {"before", "after"})
+                    expected.push_back(std::string(cType) + " " + column + " " + length + " " + order +
+                                       " (0, [])");
+            }
+        }
+        for (const char* column : {"t", "n"})
+        {
+            for (const char* order : {"before", "after"})
+                expected.push_back(std::string(cType) + " past " + column + " " + order +
+                                   " (-1, ['22001 1'])");
+        }
+    }
+    expected.push_back("stored 16 []");
+    EXPECT_EQ(expected, lines);
+    const std::string requests = ReadRequests();
+    for (const char* pastKey : {"-3001", "-10001"})
+        EXPECT_EQ(std::string::npos, requests.find(pastKey)) << requests.substr(0, 4000);
+}
+
 TEST_F(TrinoParameterRulesDMTest, PyodbcSendsLongTextAndBytesInPieces)
 {
     Start();

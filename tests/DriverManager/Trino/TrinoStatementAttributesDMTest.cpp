@@ -242,6 +242,36 @@ TEST_F(TrinoStatementAttributesDMTest, AsynchronousFetchesAnswerAtOnceWithinTheR
     EXPECT_EQ("exec rc=0", lines[4]);
 }
 
+TEST_F(TrinoStatementAttributesDMTest, AsynchronousFetchesEndCleanlyPastPagesWithoutRows)
+{
+    // Two pages without rows between each two pages of rows, each page held a little; pages of one row, then
+    // of three.
+    Start({"--preencoded", "--rows-per-page", "1", "--mid-empty-pages", "2", "--page-delay", "0.01"});
+    for (const int rowsPerPage : {1, 3})
+    {
+        SCOPED_TRACE(rowsPerPage);
+        ASSERT_TRUE(m_server.Configure(R"({"rows_per_page":)" + std::to_string(rowsPerPage) + "}"));
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "asyncfetch SELECT * FROM tpch.gen.rows_7\n"
+                                                   "asyncfetch SELECT * FROM tpch.gen.rows_1\n"
+                                                   "asyncfetch SELECT * FROM tpch.gen.rows_6\n"
+                                                   "exec SELECT 1\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Lines(client);
+        ASSERT_EQ(5u, lines.size()) << client.m_stdout;
+        // Every row, the end in SQL_NO_DATA, and the Driver Manager lets the statement be closed and freed.
+        const std::vector<std::string> starts = {"asyncfetch exec=0 rows=7 ", "asyncfetch exec=0 rows=1 ",
+                                                 "asyncfetch exec=0 rows=6 "};
+        for (std::size_t query = 0; query < starts.size(); ++query)
+        {
+            EXPECT_EQ(0u, lines[query + 1].rfind(starts[query], 0)) << lines[query + 1];
+            EXPECT_NE(std::string::npos, lines[query + 1].find(" end=100 close=0 free=0"))
+                << lines[query + 1];
+        }
+        EXPECT_EQ("exec rc=0", lines[4]);
+    }
+}
+
 TEST_F(TrinoStatementAttributesDMTest, ARefusedDisconnectLeavesTheRunningStatementItsOwnResult)
 {
     Start({"--page-delay", "0.5"});

@@ -134,14 +134,43 @@ TEST_F(ParamValueConverterTest, ValuesAreMeasuredAndTheTargetSizedByTheColumnSiz
     }
 }
 
-TEST_F(ParamValueConverterTest, ADeclaredSizeLimitsTheTargetAndALongerValueIsARightTruncationError)
+TEST_F(ParamValueConverterTest, ADeclaredSizeLimitsTheValueAndALongerOneIsARightTruncationError)
 {
-    // The column's limit is counted in bytes: 4 characters of at most 4 bytes each in the connection's UTF-8.
-    char text[] = "01234567890123456789";
-    SQLLEN length = 20;
-    const Thrown thrown = CatchThrown([&] { Convert({SQL_C_CHAR, SQL_VARCHAR, 4, text, 21, &length}); });
-    EXPECT_EQ("22001", thrown.m_sqlState);
-    EXPECT_EQ(16u, m_source->GetValue()->GetLength());
+    // A character column's size counts characters, whatever bytes they take in UTF-8; a binary column's
+    // counts bytes; a number must fit as text. One more is 22001 (string data, right truncated).
+    char ascii[] = "0123456789";
+    char utf8[] = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x"; // e acute, euro sign, a face outside the BMP, x
+    unsigned char bytes[] = {1, 2, 3, 4, 5};
+    std::int32_t number = 123;
+    struct Case
+    {
+        const char* m_what;
+        ParamBinding m_binding;
+        SQLLEN m_length;
+        const char* m_sqlState;
+    };
+    const Case cases[] = {
+        {"four ASCII characters into 4", {SQL_C_CHAR, SQL_VARCHAR, 4, ascii, 11}, 4, nullptr},
+        {"five ASCII characters into 4", {SQL_C_CHAR, SQL_VARCHAR, 4, ascii, 11}, 5, "22001"},
+        {"ten ASCII characters into 4", {SQL_C_CHAR, SQL_VARCHAR, 4, ascii, 11}, 10, "22001"},
+        {"three characters of nine bytes into 3", {SQL_C_CHAR, SQL_VARCHAR, 3, utf8, 11}, 9, nullptr},
+        {"four characters of ten bytes into 3", {SQL_C_CHAR, SQL_VARCHAR, 3, utf8, 11}, 10, "22001"},
+        {"four bytes into 4", {SQL_C_BINARY, SQL_VARBINARY, 4, bytes, 5}, 4, nullptr},
+        {"five bytes into 4", {SQL_C_BINARY, SQL_VARBINARY, 4, bytes, 5}, 5, "22001"},
+        {"three digits into 3", {SQL_C_SLONG, SQL_VARCHAR, 3, &number, 4}, 4, nullptr},
+        {"three digits into 2", {SQL_C_SLONG, SQL_VARCHAR, 2, &number, 4}, 4, "22001"},
+    };
+    for (Case c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        SQLLEN length = c.m_length;
+        c.m_binding.m_octetLength = &length;
+        const Thrown thrown = CatchThrown([&] { Convert(c.m_binding); });
+        if (nullptr == c.m_sqlState)
+            EXPECT_EQ(Thrown{}, thrown);
+        else
+            EXPECT_EQ((Thrown{c.m_sqlState, thrown.m_key, 7, 1}), thrown);
+    }
 }
 
 TEST_F(ParamValueConverterTest, IntegerTargetsReadTheDefaultCTypeWithItsFixedLength)

@@ -88,6 +88,16 @@ class QueryExecutorTest : public InputPathTest
         return rc;
     }
 
+    // Character, wide, binary and integer-as-text parameters 1-4, each sent at execution; the token of
+    // parameter n is in_tokens[n - 1].
+    void BindFourDataAtExecutionValues(int (&in_tokens)[4])
+    {
+        Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 20, &in_tokens[0], 0, &m_dataAtExec, &m_dataAtExec});
+        Bind(2, {SQL_C_WCHAR, SQL_WVARCHAR, 20, &in_tokens[1], 0, &m_dataAtExec, &m_dataAtExec});
+        Bind(3, {SQL_C_BINARY, SQL_VARBINARY, 20, &in_tokens[2], 0, &m_dataAtExec, &m_dataAtExec});
+        Bind(4, {SQL_C_CHAR, SQL_INTEGER, 0, &in_tokens[3], 0, &m_dataAtExec, &m_dataAtExec});
+    }
+
     // The executor's calls of the call log.
     static std::vector<std::string> ExecutorCalls()
     {
@@ -115,6 +125,7 @@ class QueryExecutorTest : public InputPathTest
     }
 
     SQLULEN m_processed = 0;
+    SQLLEN m_dataAtExec = SQL_DATA_AT_EXEC;
     std::unique_ptr<TestDataEngine> m_engine;
     std::unique_ptr<QueryExecutor> m_executor;
 };
@@ -161,11 +172,7 @@ TEST_F(QueryExecutorTest, DataAtExecutionValuesAreAskedForInOrderAndArriveInPiec
     // Parameter 4 (an integer sent as text) is not streamed and comes first; then the character, wide and
     // binary parameters, whose pieces go to the data source as they arrive.
     int tokens[4] = {};
-    SQLLEN dataAtExec = SQL_DATA_AT_EXEC;
-    Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 20, &tokens[0], 0, &dataAtExec, &dataAtExec});
-    Bind(2, {SQL_C_WCHAR, SQL_WVARCHAR, 20, &tokens[1], 0, &dataAtExec, &dataAtExec});
-    Bind(3, {SQL_C_BINARY, SQL_VARBINARY, 20, &tokens[2], 0, &dataAtExec, &dataAtExec});
-    Bind(4, {SQL_C_CHAR, SQL_INTEGER, 0, &tokens[3], 0, &dataAtExec, &dataAtExec});
+    BindFourDataAtExecutionValues(tokens);
     TestExecutorScript script;
     script.m_numParams = 4;
     script.m_results = {TestExecutorResult::RowCount(1)};
@@ -197,11 +204,7 @@ TEST_F(QueryExecutorTest, AnExecutorThatTakesNoPushedDataReadsDataAtExecutionVal
     // The same four values for a classic executor that does not take pushed data: every value is gathered
     // before the execution, asked for by parameter number, and read whole from the input sets.
     int tokens[4] = {};
-    SQLLEN dataAtExec = SQL_DATA_AT_EXEC;
-    Bind(1, {SQL_C_CHAR, SQL_VARCHAR, 20, &tokens[0], 0, &dataAtExec, &dataAtExec});
-    Bind(2, {SQL_C_WCHAR, SQL_WVARCHAR, 20, &tokens[1], 0, &dataAtExec, &dataAtExec});
-    Bind(3, {SQL_C_BINARY, SQL_VARBINARY, 20, &tokens[2], 0, &dataAtExec, &dataAtExec});
-    Bind(4, {SQL_C_CHAR, SQL_INTEGER, 0, &tokens[3], 0, &dataAtExec, &dataAtExec});
+    BindFourDataAtExecutionValues(tokens);
     TestExecutorScript script;
     script.m_numParams = 4;
     script.m_takesPushedParamData = false;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -23,13 +22,20 @@ namespace
 // At least in_width digits of the value, zero-padded on the left; returns the end of the digits.
 char* WriteDigits(char* out_text, std::uint32_t in_value, int in_width)
 {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof(digits), in_value).ptr;
-    const int count = static_cast<int>(end - digits);
-    for (int i = count; i < in_width; ++i)
+    // Digit by digit from the right: the fields are a few digits long, shorter than a call to copy them.
+    constexpr int MAX_DIGITS = 10;
+    char digits[MAX_DIGITS];
+    int first = MAX_DIGITS;
+    do
+    {
+        digits[--first] = static_cast<char>('0' + in_value % 10);
+        in_value /= 10;
+    } while (0 != in_value);
+    for (int i = MAX_DIGITS - first; i < in_width; ++i)
         *out_text++ = '0';
-    std::memcpy(out_text, digits, static_cast<std::size_t>(count));
-    return out_text + count;
+    for (int i = first; i < MAX_DIGITS; ++i)
+        *out_text++ = digits[i];
+    return out_text;
 }
 
 // "[-]YYYY-MM-DD" (more digits for fields beyond their width); returns the end.

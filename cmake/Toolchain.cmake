@@ -17,5 +17,21 @@ if(VELMO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld (Debian's lld, see scripts/install-deps.sh) links much faster than the GNU linker: on by default when
+# installed. It needs each program to link exactly one DSI driver factory (see src/CMakeLists.txt).
+find_program(VELMO_LLD_PROGRAM ld.lld)
+if(VELMO_LLD_PROGRAM)
+  set(_velmoUseLldDefault ON)
+else()
+  set(_velmoUseLldDefault OFF)
+endif()
+option(VELMO_USE_LLD "Link with lld" ${_velmoUseLldDefault})
+if(VELMO_USE_LLD)
+  if(NOT VELMO_LLD_PROGRAM)
+    message(FATAL_ERROR "VELMO_USE_LLD is on but ld.lld was not found")
+  endif()
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Keep stack traces readable in the fatal-error report.
 add_link_options(-rdynamic)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
-#   scripts/build.sh test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, tests on (build/test)
+#   scripts/build.sh test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, the library code
+#                             optimized (src/CMakeLists.txt), tests on (build/test)
 #   scripts/build.sh release  Release with benchmarks (build/release)
 # Both treat warnings as errors: some warnings appear only when the optimiser runs.
 set -euo pipefail

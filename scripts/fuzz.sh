@@ -3,16 +3,32 @@
 # installs clang and its runtime only here.
 #   scripts/fuzz.sh TARGET [SECONDS] [JOBS]   fuzz TARGET (default 300 s) in a scratch corpus seeded from
 #                                           tests/fuzz/corpus/TARGET; crashes land in build/fuzz/artifacts
+#   scripts/fuzz.sh --all [SECONDS] [JOBS]   fuzz every target in turn, SECONDS each, going on past a target
+#                                           that stops on a finding; fails when any did
 #   scripts/fuzz.sh --minimize TARGET        merge the scratch corpus into the kept one, keeping only inputs
 #                                           that add coverage
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--all" ]; then
+  shift
+  failed=()
+  # Every target named in tests/fuzz/CMakeLists.txt.
+  for target in $(sed -n 's/^velmo_add_fuzz_target(\([a-z_0-9]*\)$/\1/p' tests/fuzz/CMakeLists.txt); do
+    echo "=== $target"
+    bash scripts/fuzz.sh "$target" "$@" || failed+=("$target")
+  done
+  if ((${#failed[@]})); then
+    echo "stopped on a finding: ${failed[*]}" >&2
+    exit 1
+  fi
+  exit 0
+fi
 minimize=0
 if [ "${1:-}" = "--minimize" ]; then
   minimize=1
   shift
 fi
-target=${1:?usage: scripts/fuzz.sh [--minimize] TARGET [SECONDS] [JOBS]}
+target=${1:?usage: scripts/fuzz.sh [--minimize] TARGET [SECONDS] [JOBS] | --all [SECONDS] [JOBS]}
 seconds=${2:-300}
 jobs=${3:-1}
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=("$@")
 ((${#packages[@]})) || packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   unixodbc unixodbc-dev odbcinst
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev
   libkrb5-dev krb5-user krb5-kdc krb5-admin-server openssl

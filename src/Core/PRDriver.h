@@ -1,7 +1,8 @@
 #pragma once
 // The Trino driver object: its properties, message components, log and credential factory; the library's
-// DSI driver factory CreateDSIDriver (in PRDriver.cpp) registers the product identity and makes it. Also the
-// driver's hooks on ODBC behaviour, and the logger functions the driver and each connection use.
+// DSI driver factory CreateDSIDriver (in Factory/PRDriverFactory.cpp) registers the product identity and
+// makes it. Also the driver's hooks on ODBC behaviour, and the logger functions the driver and each
+// connection use.
 
 #include "DSI/DSIDriver.h"
 #include "DSI/ODBCSemantics.h"

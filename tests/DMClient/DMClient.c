@@ -4,7 +4,7 @@
  * driver library itself. It prints one line per result, which the tests read:
  *   <function> rc=<SQLRETURN>
  *   diag <SQLSTATE> <native error> <message>
- *   threads=<count> mapped=<0|1> grown=<bytes>
+ *   threads=<count> mapped=<0|1> grown=<bytes> later=<bytes>
  *
  * Commands:
  *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
@@ -12,7 +12,9 @@
  *                                        count times: an environment, a connection attempt, both freed; then
  *                                        the most threads seen after a cycle, whether the library was still
  *                                        mapped after the last one, and how much more heap was in use after
- *                                        the last cycle than after the first.
+ *                                        the last cycle than after the first (grown) and than after the
+ *                                        middle one (later: what the cycles keep adding once every cache
+ *                                        filled once is full).
  *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
  *                                        as cycles, each connection running the query and fetching it whole.
  *   direct <library path> [<library kept loaded>...]
@@ -204,8 +206,11 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
 {
     int maxThreads = 0;
     int mapped = 0;
-    /* From the first cycle on: what the Driver Manager and the kept libraries cache once is not growth. */
+    /* From the first cycle on: what the Driver Manager and the kept libraries cache once is not growth. From
+     * the middle one on: caches that fill over several cycles are full too, so what grows still is kept per
+     * cycle. */
     size_t firstInUse = 0;
+    size_t middleInUse = 0;
     for (long i = 0; i < count; ++i)
     {
         if (0 != ConnectOnce(connectionString, 0))
@@ -219,8 +224,12 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
         mapped = IsMapped(libraryPath);
         if (0 == i)
             firstInUse = HeapInUse();
+        if (count / 2 == i)
+            middleInUse = HeapInUse();
     }
-    printf("threads=%d mapped=%d grown=%ld\n", maxThreads, mapped, (long)(HeapInUse() - firstInUse));
+    const size_t lastInUse = HeapInUse();
+    printf("threads=%d mapped=%d grown=%ld later=%ld\n", maxThreads, mapped, (long)(lastInUse - firstInUse),
+           (long)(lastInUse - middleInUse));
     return 0;
 }
 

@@ -20,79 +20,79 @@ using Velmo::TestUtils::HasSanitizerReport;
 using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
 
-TEST(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
+// Each binding layout ("columns", "rows") compares the key's settings against its own reference: one CTest
+// entry per layout, so that the two run side by side.
+class BulkFetchDMTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
-    for (const char* binding : {"columns", "rows"})
+    const char* binding = GetParam();
+    std::string reference;
+    for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
     {
-        SCOPED_TRACE(binding);
-        std::string reference;
-        for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
+        SCOPED_TRACE(key);
+        const ProcessResult client = environment.RunClient(
+            {"arrays", std::string("DSN=velmo") + key, Velmo::TestDSIDriver::TEST_BULK_QUERY, binding});
+        EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
+        EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
+        const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
+        if (reference.empty())
         {
-            SCOPED_TRACE(key);
-            const ProcessResult client = environment.RunClient(
-                {"arrays", std::string("DSN=velmo") + key, Velmo::TestDSIDriver::TEST_BULK_QUERY, binding});
-            EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
-            EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
-            const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
-            if (reference.empty())
-            {
-                reference = client.m_stdout;
-                // 2503 rows: three full row sets, one of 503, then no more.
-                EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
-                EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
-                EXPECT_NE(std::string::npos, reference.find("second r1\n")) << reference;
-                EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=100")) << reference;
-                EXPECT_EQ("", bulkCalls);
-            }
-            else
-            {
-                EXPECT_EQ(reference, client.m_stdout);
-                EXPECT_NE("", bulkCalls);
-            }
-            std::remove(environment.GetCallLogPath().c_str());
+            reference = client.m_stdout;
+            // 2503 rows: three full row sets, one of 503, then no more.
+            EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
+            EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
+            EXPECT_NE(std::string::npos, reference.find("second r1\n")) << reference;
+            EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=100")) << reference;
+            EXPECT_EQ("", bulkCalls);
         }
+        else
+        {
+            EXPECT_EQ(reference, client.m_stdout);
+            EXPECT_NE("", bulkCalls);
+        }
+        std::remove(environment.GetCallLogPath().c_str());
     }
 }
 
 // The integer columns of every width, signed and unsigned, and the REAL and FLOAT columns, bound as C SLONG,
 // C SBIGINT, C USHORT, C DOUBLE, C CHAR, C WCHAR and C NUMERIC: the same arrays, statuses and diagnostics
 // with the key on and off.
-TEST(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
+TEST_P(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
-    for (const char* binding : {"columns", "rows"})
+    const char* binding = GetParam();
+    std::string reference;
+    for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
     {
-        SCOPED_TRACE(binding);
-        std::string reference;
-        for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
+        SCOPED_TRACE(key);
+        const ProcessResult client =
+            environment.RunClient({"arrays", std::string("DSN=velmo") + key,
+                                   Velmo::TestDSIDriver::TEST_BULK_NUMBERS_QUERY, binding, "numbers"});
+        EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
+        EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
+        const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
+        if (reference.empty())
         {
-            SCOPED_TRACE(key);
-            const ProcessResult client =
-                environment.RunClient({"arrays", std::string("DSN=velmo") + key,
-                                       Velmo::TestDSIDriver::TEST_BULK_NUMBERS_QUERY, binding, "numbers"});
-            EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
-            EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
-            const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
-            if (reference.empty())
-            {
-                reference = client.m_stdout;
-                EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
-                EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
-                // Row 2's TINYINT: 13 * 11400714819323198485 modulo 256, read as a signed byte.
-                EXPECT_NE(std::string::npos, reference.find("second 17\n")) << reference;
-                EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=1\n")) << reference;
-                EXPECT_EQ("", bulkCalls);
-            }
-            else
-            {
-                EXPECT_EQ(reference, client.m_stdout);
-                EXPECT_NE("", bulkCalls);
-            }
-            std::remove(environment.GetCallLogPath().c_str());
+            reference = client.m_stdout;
+            EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
+            EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
+            // Row 2's TINYINT: 13 * 11400714819323198485 modulo 256, read as a signed byte.
+            EXPECT_NE(std::string::npos, reference.find("second 17\n")) << reference;
+            EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=1\n")) << reference;
+            EXPECT_EQ("", bulkCalls);
         }
+        else
+        {
+            EXPECT_EQ(reference, client.m_stdout);
+            EXPECT_NE("", bulkCalls);
+        }
+        std::remove(environment.GetCallLogPath().c_str());
     }
 }
 
@@ -119,46 +119,42 @@ std::string OfferedTargets()
 
 // Fetches the all-types query once per set of targets with the key off and with 7-row segments; the
 // client's lines must be the same. Answers whether the row sets went column-wise with the key on.
-bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_sets)
+bool ExpectSameArraysForEveryTargetSet(const char* in_binding, const std::string& in_targets, int in_sets)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
     bool wentColumnWise = true;
-    for (const char* binding : {"columns", "rows"})
+    std::string reference;
+    for (const char* key : {"", ";BulkSegments=7"})
     {
-        SCOPED_TRACE(binding);
-        std::string reference;
-        for (const char* key : {"", ";BulkSegments=7"})
+        SCOPED_TRACE(key);
+        const ProcessResult client =
+            environment.RunClient({"typesets", std::string("DSN=velmo") + key,
+                                   Velmo::TestDSIDriver::TEST_ALL_TYPES_QUERY, in_binding, in_targets});
+        EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
+        EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
+        const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
+        if (reference.empty())
         {
-            SCOPED_TRACE(key);
-            const ProcessResult client =
-                environment.RunClient({"typesets", std::string("DSN=velmo") + key,
-                                       Velmo::TestDSIDriver::TEST_ALL_TYPES_QUERY, binding, in_targets});
-            EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
-            EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
-            const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
-            if (reference.empty())
-            {
-                reference = client.m_stdout;
-                // Every set fetched all rows.
-                EXPECT_NE(std::string::npos, reference.find("set " + std::to_string(in_sets - 1) + "\n"))
-                    << reference;
-                EXPECT_EQ(std::string::npos, reference.find("set " + std::to_string(in_sets) + "\n"))
-                    << reference;
-                EXPECT_NE(
-                    std::string::npos,
-                    reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
-                    << reference;
-                EXPECT_EQ(std::string::npos, reference.find("SQLExecDirect rc=-1")) << reference;
-                EXPECT_EQ("", bulkCalls);
-            }
-            else
-            {
-                EXPECT_EQ(reference, client.m_stdout);
-                wentColumnWise = wentColumnWise && !bulkCalls.empty();
-            }
-            std::remove(environment.GetCallLogPath().c_str());
+            reference = client.m_stdout;
+            // Every set fetched all rows.
+            EXPECT_NE(std::string::npos, reference.find("set " + std::to_string(in_sets - 1) + "\n"))
+                << reference;
+            EXPECT_EQ(std::string::npos, reference.find("set " + std::to_string(in_sets) + "\n"))
+                << reference;
+            EXPECT_NE(
+                std::string::npos,
+                reference.find("rows=" + std::to_string(Velmo::TestDSIDriver::TEST_ALL_TYPES_ROWS) + " "))
+                << reference;
+            EXPECT_EQ(std::string::npos, reference.find("SQLExecDirect rc=-1")) << reference;
+            EXPECT_EQ("", bulkCalls);
         }
+        else
+        {
+            EXPECT_EQ(reference, client.m_stdout);
+            wentColumnWise = wentColumnWise && !bulkCalls.empty();
+        }
+        std::remove(environment.GetCallLogPath().c_str());
     }
     return wentColumnWise;
 }
@@ -166,9 +162,12 @@ bool ExpectSameArraysForEveryTargetSet(const std::string& in_targets, int in_set
 // Every source type of the column-wise table, each column bound as every C type its matrix row offers (C
 // DEFAULT included): the same arrays, statuses, rows fetched and diagnostics (the same records in the same
 // order) with the key on and off, and every pair converts column-wise, so the row sets go column-wise.
-TEST(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
+TEST_P(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
 {
     // The 35 C types of LONGVARCHAR and C DEFAULT give 36 sets.
-    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(OfferedTargets(), 36));
+    EXPECT_TRUE(ExpectSameArraysForEveryTargetSet(GetParam(), OfferedTargets(), 36));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchDMTest, testing::Values("columns", "rows"),
+                         [](const testing::TestParamInfo<const char*>& in_info) { return in_info.param; });
 } // namespace

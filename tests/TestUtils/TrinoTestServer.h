@@ -1,6 +1,9 @@
 #pragma once
 // The project's Trino test server (testserver/) as a child process of a test: started on free loopback ports,
-// driven through its /_test/ paths (settings, faults, the request log), stopped by its pid.
+// driven through its /_test/ paths (settings, faults, the request log), stopped by its pid. It ends with the
+// thread that started it (start it from the test's own thread): a test that crashes leaves no server behind
+// holding the test's standard error open, so ctest reports the crash at once instead of waiting out its
+// timeout.
 
 #include <curl/curl.h>
 
@@ -12,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +38,6 @@ class TrinoTestServer
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
         // The sanitizer runtime must not be preloaded into python.
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)
@@ -51,10 +49,23 @@ class TrinoTestServer
         for (std::string& entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        const int result = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (0 == m_pid)
+        {
+            // Only async-signal-safe calls until exec. The death signal is asked before the parent is
+            // checked, so a parent that died in between is seen either way.
+            if ((0 != prctl(PR_SET_PDEATHSIG, SIGKILL)) || (getppid() != parent))
+                _exit(127);
+            if (dup2(pipeEnds[1], 1) < 0)
+                _exit(127);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
         close(pipeEnds[1]);
-        if (0 != result)
+        if (m_pid < 0)
         {
             close(pipeEnds[0]);
             m_pid = 0;

@@ -1,6 +1,7 @@
 // The shipped driver under the project's own C application (DMClient's script): arrays of rows bound by row
-// and by column with a checksum, a long varchar read by SQLGetData in chunks, asynchronous execution with
-// SQLCancel, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and SQLGetInfo.
+// and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
+// SQLGetData in chunks, asynchronous execution with SQLCancel, parameter arrays with SQLRowCount and
+// SQLMoreResults, SQLNativeSql and SQLGetInfo.
 
 #include "TrinoDMSupport.h"
 
@@ -64,6 +65,19 @@ TEST_F(TrinoCClientDMTest, ArraysOfRowsByRowAndByColumnGiveTheServersChecksum)
                   " rowsets=5000\narrays " + expected + " rowsets=5\narrays " + expected +
                   " rowsets=5\narrays rows=0 checksum=0 rowsets=0\n",
               client.m_stdout);
+}
+
+// A million rows over a thousand pages in arrays of 1000 rows: every row of every page arrives once and
+// whole, with the checksum folded from the server's own row generator.
+TEST_F(TrinoCClientDMTest, AMillionRowsOverAThousandPagesGiveTheServersChecksum)
+{
+    Start({"--preencoded"});
+    const std::string expected = VolumeChecksum(1000000);
+    ASSERT_FALSE(expected.empty());
+    const ProcessResult client =
+        Client({"script", ConnectionString()}, "arrays columns 1000 SELECT * FROM tpch.gen.rows_1000000\n");
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ("SQLDriverConnect rc=0\narrays " + expected + " rowsets=1000\n", client.m_stdout);
 }
 
 TEST_F(TrinoCClientDMTest, CallsOfTheApplicationInterface)

@@ -39,8 +39,9 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
         int m_mapped;
     };
     // The kept library shows growth over many cycles; the unloaded one shows that a query leaves nothing that
-    // keeps it mapped. ICU and the installer library stay loaded, as in the driver's load cycles: ICU's i18n
-    // library too, whose time-zone caches (filled by the connect's time zone) live as long as it does.
+    // keeps it mapped, and what each load leaves. ICU and the installer library stay loaded, as in the
+    // driver's load cycles: ICU's i18n library too, whose time-zone caches (filled by the connect's time
+    // zone) live as long as it does.
     const Case cases[] = {{"kept loaded", OdbcTestEnvironment::SHIPPED_DRIVER, 200, 1},
                           {"unloaded (DontDLClose=0)", OdbcTestEnvironment::SHIPPED_UNLOAD_DRIVER, 10, 0}};
     for (const Case& row : cases)
@@ -55,15 +56,20 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
         int threads = 0;
         int mapped = -1;
         long grown = -1;
-        ASSERT_EQ(3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped,
-                                 &grown))
+        long later = -1;
+        ASSERT_EQ(4, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld later=%ld",
+                                 &threads, &mapped, &grown, &later))
             << cycles.m_stdout;
         EXPECT_EQ(1, threads);
         EXPECT_EQ(row.m_mapped, mapped);
-        // Kept loaded, what the driver holds once (its settings, its message files) is in place after the
-        // first cycle: later cycles may grow the heap by little. Unloaded, each load leaves the sanitizer's
-        // exit entries and the installer library's cache, as in the driver's load cycles.
-        EXPECT_GT((1 == row.m_mapped) ? 64L * 1024 : 2048L * row.m_cycles, grown);
+        // Growth over the later half of the cycles, once what fills once or over a few cycles is in place
+        // (the driver's settings and message files, ICU's caches). The bound holds for the sanitizer's count
+        // of bytes and for the C library's count of chunks alike: a connection, a statement or a page kept
+        // per cycle is kilobytes. Kept loaded, what remains is the installer library's (unixODBC keeps about
+        // 90 bytes of each profile read); unloaded, each load also leaves what the C library and the
+        // installer library record of it, and a little of the driver's start-up.
+        const long laterCycles = row.m_cycles - row.m_cycles / 2;
+        EXPECT_GT(((1 == row.m_mapped) ? 512L : 6L * 1024) * laterCycles, later) << "grown " << grown;
     }
     EXPECT_EQ(210u, CountOf(ReadRequests(), "\"body\": \"SELECT * FROM memory.default.numbers\""));
 }

@@ -1,6 +1,6 @@
 // The shipped driver through pyodbc: every Trino type as its Python object, parameters of every Python type,
 // executemany with and without parameter arrays, transactions, sessions, roles and USE, prepared statements
-// in header and body mode (with a "$zstd:" statement), and a million rows over many pages.
+// in header and body mode (with a "$zstd:" statement), and many rows over many pages.
 
 #include "TrinoDMSupport.h"
 
@@ -247,10 +247,11 @@ print('after', cursor.execute('SELECT count(*) FROM memory.default.numbers').fet
         << ReadRequests();
 }
 
-// A million rows over a thousand pages: pyodbc reads every cell through SQLGetData (nine million calls into
-// the sanitized driver), which makes this the longest test of the set. The checksum of the rows read equals
-// the one folded from the server's own row generator.
-TEST_F(TrinoPyodbcDMTest, AMillionRowsOverManyPagesGiveTheServersChecksum)
+// Twenty thousand rows over twenty pages: pyodbc reads every cell through SQLGetData, each type's conversion
+// to a Python value on every row of many pages. The checksum of the rows read equals the one folded from the
+// server's own row generator. A million rows over a thousand pages go through the C client
+// (TrinoCClientDMTest), which reads them in arrays at a fraction of the cost.
+TEST_F(TrinoPyodbcDMTest, ManyRowsOverManyPagesGiveTheServersChecksum)
 {
     Start({"--preencoded"});
     const ProcessResult python = Python(R"(
@@ -258,13 +259,13 @@ import sys
 sys.path.insert(0, ')" + std::string(VELMO_TEST_DATA_DIR) +
                                         R"(/../../testserver')
 from trino_testserver import seed
-N = 1000000
+N = 20000
 def fold(r):
     return r[0] + r[1] + int(r[2] * 4) + len(r[4]) + (1 if r[8] is None else len(r[8])) + r[7]
 cursor.execute('SELECT * FROM tpch.gen.rows_%d' % N)
 count = total = days = 0
 while True:
-    rows = cursor.fetchmany(20000)
+    rows = cursor.fetchmany(1500)
     if not rows:
         break
     for r in rows:
@@ -281,6 +282,6 @@ print(N, total)
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
     ASSERT_EQ(2u, lines.size()) << python.m_stdout;
     EXPECT_EQ(lines[1], lines[0]);
-    EXPECT_EQ(0u, lines[0].rfind("1000000 ", 0));
+    EXPECT_EQ(0u, lines[0].rfind("20000 ", 0));
 }
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <span>
+
 namespace
 {
 using namespace ConverterTest;
@@ -68,7 +71,17 @@ constexpr Probe PROBES[] = {
 // The target metadata as the standard defaults make them, and with precisions at and beyond their ends.
 constexpr const char* TARGET_SETUPS[] = {"", "tp=3 ts=-2 tlp=1", "tp=38 ts=38 tlp=12"};
 
-TEST(SqlToCGuardBytesTest, NoConversionWritesOutsideItsBuffer)
+// Each sweep runs once per target setup, one CTest entry each, so that the setups run side by side.
+class SqlToCGuardBytesTest : public testing::TestWithParam<std::size_t>
+{
+  protected:
+    static std::span<const char* const> TargetSetup()
+    {
+        return std::span(TARGET_SETUPS).subspan(GetParam(), 1);
+    }
+};
+
+TEST_P(SqlToCGuardBytesTest, NoConversionWritesOutsideItsBuffer)
 {
     SqlToCEnvironment environment;
     SqlToCRunner runner(environment);
@@ -86,17 +99,17 @@ TEST(SqlToCGuardBytesTest, NoConversionWritesOutsideItsBuffer)
             EXPECT_TRUE(probed.count(static_cast<TDWType>(code))) << NameOf(static_cast<TDWType>(code));
         }
     }
-    const SweepCount count = SweepGuardBytes(runner, PROBES, TARGET_SETUPS);
+    const SweepCount count = SweepGuardBytes(runner, PROBES, TargetSetup());
     EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
 }
 
 // The column-wise cells on the same probes: each conversion a 3-row segment (NULL, value, value) in both
 // layouts, column-wise and in packed rows, 16 guard bytes between elements and between length cells.
-TEST(SqlToCGuardBytesTest, NoColumnWiseConversionWritesOutsideItsElements)
+TEST_P(SqlToCGuardBytesTest, NoColumnWiseConversionWritesOutsideItsElements)
 {
     SqlToCEnvironment environment;
     SqlToCBulkRunner runner(environment);
-    const SweepCount count = SweepGuardBytes(runner, PROBES, TARGET_SETUPS);
+    const SweepCount count = SweepGuardBytes(runner, PROBES, TargetSetup());
     EXPECT_GT(count.m_conversions, 0U);
     EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
 }
@@ -133,12 +146,15 @@ constexpr Probe INTEGER_AND_APPROXIMATE_PROBES[] = {
 };
 // clang-format on
 
-TEST(SqlToCGuardBytesTest, IntegerAndApproximateColumnWiseAgreeWithSingleValue)
+TEST_P(SqlToCGuardBytesTest, IntegerAndApproximateColumnWiseAgreeWithSingleValue)
 {
     SqlToCEnvironment environment;
     SqlToCBulkRunner runner(environment);
-    const SweepCount count = SweepGuardBytes(runner, INTEGER_AND_APPROXIMATE_PROBES, TARGET_SETUPS);
+    const SweepCount count = SweepGuardBytes(runner, INTEGER_AND_APPROXIMATE_PROBES, TargetSetup());
     EXPECT_GT(count.m_conversions, 0U);
     EXPECT_EQ(0U, count.m_failures) << "of " << count.m_conversions << " conversions";
 }
+
+INSTANTIATE_TEST_SUITE_P(TargetSetups, SqlToCGuardBytesTest,
+                         testing::Range<std::size_t>(0, std::size(TARGET_SETUPS)));
 } // namespace

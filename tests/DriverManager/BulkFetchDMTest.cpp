@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -26,28 +28,29 @@ class BulkFetchDMTest : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
+// Runs the C client's "arrays" over the query with the key off, then with each of its settings: the run
+// without the key delivers row by row and passes in_checkReference; every run with it delivers column-wise
+// and prints the same.
+void ExpectTheSameArraysWhateverTheKey(const char* in_query, const char* in_binding,
+                                       const std::vector<std::string>& in_extraArgs,
+                                       const std::function<void(const std::string&)>& in_checkReference)
 {
     OdbcTestEnvironment environment;
     environment.AddDsn("velmo");
-    const char* binding = GetParam();
     std::string reference;
     for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
     {
         SCOPED_TRACE(key);
-        const ProcessResult client = environment.RunClient(
-            {"arrays", std::string("DSN=velmo") + key, Velmo::TestDSIDriver::TEST_BULK_QUERY, binding});
+        std::vector<std::string> args = {"arrays", std::string("DSN=velmo") + key, in_query, in_binding};
+        args.insert(args.end(), in_extraArgs.begin(), in_extraArgs.end());
+        const ProcessResult client = environment.RunClient(args);
         EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
         EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
         const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
         if (reference.empty())
         {
             reference = client.m_stdout;
-            // 2503 rows: three full row sets, one of 503, then no more.
-            EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
-            EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
-            EXPECT_NE(std::string::npos, reference.find("second r1\n")) << reference;
-            EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=100")) << reference;
+            in_checkReference(reference);
             EXPECT_EQ("", bulkCalls);
         }
         else
@@ -59,41 +62,36 @@ TEST_P(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
     }
 }
 
+TEST_P(BulkFetchDMTest, ColumnWiseDeliveryGivesTheSameArrays)
+{
+    ExpectTheSameArraysWhateverTheKey(Velmo::TestDSIDriver::TEST_BULK_QUERY, GetParam(), {},
+                                      [](const std::string& in_reference)
+                                      {
+                                          // 2503 rows: three full row sets, one of 503, then no more.
+                                          EXPECT_NE(std::string::npos, in_reference.find("rows=1000 "));
+                                          EXPECT_NE(std::string::npos, in_reference.find("rows=503 "));
+                                          EXPECT_NE(std::string::npos, in_reference.find("second r1\n"));
+                                          EXPECT_NE(std::string::npos, in_reference.find("SQLFetch rc=100"))
+                                              << in_reference;
+                                      });
+}
+
 // The integer columns of every width, signed and unsigned, and the REAL and FLOAT columns, bound as C SLONG,
 // C SBIGINT, C USHORT, C DOUBLE, C CHAR, C WCHAR and C NUMERIC: the same arrays, statuses and diagnostics
 // with the key on and off.
 TEST_P(BulkFetchDMTest, IntegerAndApproximateColumnsGiveTheSameArrays)
 {
-    OdbcTestEnvironment environment;
-    environment.AddDsn("velmo");
-    const char* binding = GetParam();
-    std::string reference;
-    for (const char* key : {"", ";BulkSegments=333", ";BulkSegments=1000:strided", ";BulkSegments=7"})
-    {
-        SCOPED_TRACE(key);
-        const ProcessResult client =
-            environment.RunClient({"arrays", std::string("DSN=velmo") + key,
-                                   Velmo::TestDSIDriver::TEST_BULK_NUMBERS_QUERY, binding, "numbers"});
-        EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
-        EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
-        const std::string bulkCalls = CallsStartingWith(environment, "TestTableResult::BulkFetch");
-        if (reference.empty())
-        {
-            reference = client.m_stdout;
-            EXPECT_NE(std::string::npos, reference.find("rows=1000 ")) << reference;
-            EXPECT_NE(std::string::npos, reference.find("rows=503 ")) << reference;
-            // Row 2's TINYINT: 13 * 11400714819323198485 modulo 256, read as a signed byte.
-            EXPECT_NE(std::string::npos, reference.find("second 17\n")) << reference;
-            EXPECT_NE(std::string::npos, reference.find("SQLFetch rc=1\n")) << reference;
-            EXPECT_EQ("", bulkCalls);
-        }
-        else
-        {
-            EXPECT_EQ(reference, client.m_stdout);
-            EXPECT_NE("", bulkCalls);
-        }
-        std::remove(environment.GetCallLogPath().c_str());
-    }
+    ExpectTheSameArraysWhateverTheKey(Velmo::TestDSIDriver::TEST_BULK_NUMBERS_QUERY, GetParam(), {"numbers"},
+                                      [](const std::string& in_reference)
+                                      {
+                                          EXPECT_NE(std::string::npos, in_reference.find("rows=1000 "));
+                                          EXPECT_NE(std::string::npos, in_reference.find("rows=503 "));
+                                          // Row 2's TINYINT: 13 * 11400714819323198485 modulo 256, read as
+                                          // a signed byte.
+                                          EXPECT_NE(std::string::npos, in_reference.find("second 17\n"));
+                                          EXPECT_NE(std::string::npos, in_reference.find("SQLFetch rc=1\n"))
+                                              << in_reference;
+                                      });
 }
 
 // The C types of the column-wise matrix for the all-types query's columns (one per source type, in the

@@ -98,6 +98,17 @@ class QueryExecutorTest : public InputPathTest
         Bind(4, {SQL_C_CHAR, SQL_INTEGER, 0, &in_tokens[3], 0, &m_dataAtExec, &m_dataAtExec});
     }
 
+    // The pieces of those four values: "ab" "cd", the wide text split after its third byte, bytes 01 00 then
+    // 02, and "42" whole.
+    static std::map<SQLPOINTER, std::vector<PutPiece>> FourValuesInPieces(int (&in_tokens)[4],
+                                                                          const std::string& in_wide)
+    {
+        return {{&in_tokens[0], {Piece("ab"), Piece("cd")}},
+                {&in_tokens[1], {Piece(in_wide.substr(0, 3)), Piece(in_wide.substr(3))}},
+                {&in_tokens[2], {Piece(std::string("\x01\x00", 2)), Piece("\x02")}},
+                {&in_tokens[3], {Piece("42")}}};
+    }
+
     // The executor's calls of the call log.
     static std::vector<std::string> ExecutorCalls()
     {
@@ -179,11 +190,7 @@ TEST_F(QueryExecutorTest, DataAtExecutionValuesAreAskedForInOrderAndArriveInPiec
     Prepare(script);
     const std::string wide =
         TestDSIDriver::TestTableResult::EncodeText("\xC3\xA9t\xC3\xA9", Support::ENC_UTF16_LE);
-    std::map<SQLPOINTER, std::vector<PutPiece>> pieces = {
-        {&tokens[0], {Piece("ab"), Piece("cd")}},
-        {&tokens[1], {Piece(wide.substr(0, 3)), Piece(wide.substr(3))}},
-        {&tokens[2], {Piece(std::string("\x01\x00", 2)), Piece("\x02")}},
-        {&tokens[3], {Piece("42")}}};
+    const std::map<SQLPOINTER, std::vector<PutPiece>> pieces = FourValuesInPieces(tokens, wide);
     std::vector<std::pair<SQLPOINTER, SQLULEN>> asked;
     EXPECT_EQ(SQL_SUCCESS, Converse(pieces, asked));
     EXPECT_EQ((std::vector<std::pair<SQLPOINTER, SQLULEN>>{
@@ -211,11 +218,7 @@ TEST_F(QueryExecutorTest, AnExecutorThatTakesNoPushedDataReadsDataAtExecutionVal
     script.m_results = {TestExecutorResult::RowCount(1)};
     Prepare(script);
     const std::string wide = TestDSIDriver::TestTableResult::EncodeText("\xC3\xA9t", Support::ENC_UTF16_LE);
-    std::map<SQLPOINTER, std::vector<PutPiece>> pieces = {
-        {&tokens[0], {Piece("ab"), Piece("cd")}},
-        {&tokens[1], {Piece(wide.substr(0, 3)), Piece(wide.substr(3))}},
-        {&tokens[2], {Piece(std::string("\x01\x00", 2)), Piece("\x02")}},
-        {&tokens[3], {Piece("42")}}};
+    const std::map<SQLPOINTER, std::vector<PutPiece>> pieces = FourValuesInPieces(tokens, wide);
     std::vector<std::pair<SQLPOINTER, SQLULEN>> asked;
     EXPECT_EQ(SQL_SUCCESS, Converse(pieces, asked));
     EXPECT_EQ((std::vector<std::pair<SQLPOINTER, SQLULEN>>{

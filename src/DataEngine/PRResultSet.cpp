@@ -568,6 +568,15 @@ bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_dat
     return m_pieces.Read(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
 }
 
+bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_text)
+{
+    const rapidjson::Value* value = m_row.IsArray() ? m_row.At(in_column).GetRaw() : nullptr;
+    if ((nullptr == value) || !value->IsString())
+        return false;
+    out_text = std::string_view(value->GetString(), value->GetStringLength());
+    return true;
+}
+
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
 {
     return m_row.At(in_column).GetString();

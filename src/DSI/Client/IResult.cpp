@@ -56,6 +56,11 @@ bool IResult::SupportsBulkFetch(const std::vector<std::uint16_t>& /*in_boundColu
 
 void IResult::SetFetchRowsetSize(std::uintptr_t /*in_rowsetSize*/) {}
 
+bool IResult::GetCellText(std::uint16_t /*in_column*/, std::string_view& /*out_text*/)
+{
+    return false;
+}
+
 bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 {
     return false;

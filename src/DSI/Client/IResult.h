@@ -5,6 +5,7 @@
 #include "DSI/DSIStatementType.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
@@ -62,6 +63,11 @@ class IResult
     // The same; answers whether more data remains. Every result class implements one of the two forms.
     virtual bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                               std::intptr_t in_maxSize);
+
+    // The current row's value of a column (from 0) as the data source's own text, when the source holds it as
+    // text and it is not NULL: a view valid until the cursor moves. False otherwise (no text kept); the value
+    // is then read with RetrieveData.
+    virtual bool GetCellText(std::uint16_t in_column, std::string_view& out_text);
 
     virtual DSIResultType GetResultType() = 0;
     virtual bool HasRowCount() = 0;

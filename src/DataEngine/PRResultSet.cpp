@@ -560,6 +560,13 @@ bool PRResultSet::MoveToNextRow()
     return true;
 }
 
+std::int64_t PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
+                                       std::int64_t in_offset, std::intptr_t in_maxSize)
+{
+    return RetrieveAnswer(
+        PRResultSet::RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize), *io_data);
+}
+
 bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                                std::intptr_t in_maxSize)
 {

@@ -69,7 +69,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void AwaitNextMove() override;
     // A JSON string value as it stands in the page (numbers, booleans and the rest have no text kept).
     bool GetCellText(std::uint16_t in_column, std::string_view& out_text) override;
-    using DSI::DSISimpleResultSet::RetrieveData;
+    // Both forms read the value here, without a second virtual call per cell.
+    std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                              std::intptr_t in_maxSize) override;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                       std::intptr_t in_maxSize) override;
 

@@ -91,5 +91,11 @@ class IResult
     virtual void AwaitNextMove();
     // The kind of SQL statement behind the result; the unknown statement unless a result knows better.
     virtual const DSIStatementType& GetStatementType();
+
+  protected:
+    // The offset of the 64-bit form of RetrieveData as the 32-bit form takes it; throws when it does not fit.
+    static std::int32_t NarrowRetrieveOffset(std::int64_t in_offset);
+    // The 64-bit form's answer after the 32-bit form read the piece into io_data.
+    static std::int64_t RetrieveAnswer(bool in_isMore, const Support::SqlData& in_data);
 };
 } // namespace Velmo::DSI

@@ -84,13 +84,6 @@ PRJsonValue PRJsonValue::Member(std::string_view in_name) const
     return (m_value->MemberEnd() == found) ? PRJsonValue() : PRJsonValue(&found->value);
 }
 
-PRJsonValue PRJsonValue::At(std::size_t in_index) const
-{
-    if (in_index >= Size())
-        return PRJsonValue();
-    return PRJsonValue(&(*m_value)[static_cast<rapidjson::SizeType>(in_index)]);
-}
-
 std::optional<std::string> PRJsonValue::GetString() const
 {
     if (!IsString())

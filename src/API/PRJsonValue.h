@@ -34,7 +34,11 @@ class PRJsonValue
 
     // The elements of an array: none when this is no array; an index past the end reads as absent.
     std::size_t Size() const noexcept { return IsArray() ? m_value->Size() : 0; }
-    PRJsonValue At(std::size_t in_index) const;
+    PRJsonValue At(std::size_t in_index) const
+    {
+        return (in_index < Size()) ? PRJsonValue(&(*m_value)[static_cast<rapidjson::SizeType>(in_index)])
+                                   : PRJsonValue();
+    }
 
     // The value when it has the type, else nothing.
     std::optional<std::string> GetString() const;

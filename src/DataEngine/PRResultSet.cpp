@@ -560,12 +560,28 @@ bool PRResultSet::MoveToNextRow()
     return true;
 }
 
+std::int64_t PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
+                                       std::int64_t in_offset, std::intptr_t in_maxSize)
+{
+    return RetrieveAnswer(
+        PRResultSet::RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize), *io_data);
+}
+
 bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                                std::intptr_t in_maxSize)
 {
     if (!m_row.IsArray())
         ThrowParseError("data row is no array");
     return m_pieces.Read(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
+}
+
+bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_text)
+{
+    const rapidjson::Value* value = m_row.IsArray() ? m_row.At(in_column).GetRaw() : nullptr;
+    if ((nullptr == value) || !value->IsString())
+        return false;
+    out_text = std::string_view(value->GetString(), value->GetStringLength());
+    return true;
 }
 
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const

@@ -67,7 +67,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // After the last row of the page read: waits for the background fetch's next page, passing over the
     // pages without rows before the last, so that the next move is ready.
     void AwaitNextMove() override;
-    using DSI::DSISimpleResultSet::RetrieveData;
+    // A JSON string value as it stands in the page (numbers, booleans and the rest have no text kept).
+    bool GetCellText(std::uint16_t in_column, std::string_view& out_text) override;
+    // Both forms read the value here, without a second virtual call per cell.
+    std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                              std::intptr_t in_maxSize) override;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                       std::intptr_t in_maxSize) override;
 

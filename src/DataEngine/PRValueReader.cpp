@@ -265,11 +265,11 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
 bool PRValuePieces::Read(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
                          std::intptr_t in_offset, std::intptr_t in_maxSize)
 {
-    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
     const bool isWholeAsked = (0 == in_offset) && (DSI::RETRIEVE_ALL_DATA == in_maxSize);
     const rapidjson::Value* raw = in_value.GetRaw();
     if (isWholeAsked || (nullptr == raw) || raw->IsNull())
         return ReadRavoriValue(in_value, in_column, io_data, in_offset, in_maxSize);
+    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
     const Support::TDWType type = metadata->GetTDWType();
     const bool isNarrow = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type);
     const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);

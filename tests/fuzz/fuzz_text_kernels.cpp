@@ -1,7 +1,9 @@
 // Fuzz target of the text kernels: any text into every value C type, narrow and wide, and through the number,
 // date and interval text kernels and back to text. Input: a selector byte (the target, and bit 7 for wide
 // text), a capacity byte, then the text. Every target lies between guard bytes that must stay untouched;
-// problems may only come out as posted results, never as an exception or a write out of bounds.
+// problems may only come out as posted results, never as an exception or a write out of bounds. A text that a
+// result's value could be copied from as it stands must give exactly what reading and writing the value
+// gives.
 
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CharacterConversion.h"
@@ -19,6 +21,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -230,6 +234,76 @@ void ReadAndWrite(const char* in_text, std::uint32_t in_length, std::uint8_t in_
         wide.Check();
     }
 }
+
+// A data source's text copied as it stands must be what reading the value from the text and writing it gives:
+// same bytes, same length, nothing posted, and a text the reader refuses is never copied.
+template <class V, class Read, class Write>
+void CompareCopy(const char* in_text, std::uint32_t in_length, std::int32_t in_copied, Fenced& in_copy,
+                 std::uint8_t in_capacity, Read&& in_read, Write&& in_write)
+{
+    if (in_copied < 0)
+        return;
+    V value;
+    try
+    {
+        in_read(value, std::string(in_text, in_length));
+    }
+    catch (...)
+    {
+        std::abort();
+    }
+    Fenced written(in_capacity);
+    std::int32_t length = in_capacity;
+    CountingListener listener;
+    if (!in_write(value, written.Text(), &length, listener) || (0 != listener.m_count) ||
+        (length != in_copied) ||
+        (0 != std::memcmp(written.Text(), in_copy.Text(), static_cast<std::size_t>(in_copied) + 1)))
+        std::abort();
+}
+
+void CopyAsItStands(const char* in_text, std::uint32_t in_length, std::uint8_t in_capacity)
+{
+    const std::string_view text(in_text, in_length);
+    for (const bool keep : {false, true})
+    {
+        Fenced exact(in_capacity);
+        CompareCopy<TDWExactNumericType>(
+            in_text, in_length, NumericTypesConversion::CopyExactText(text, keep, exact.Text(), in_capacity),
+            exact, in_capacity,
+            [](TDWExactNumericType& out_v, const std::string& in_t) { out_v.Set(in_t.c_str(), true); },
+            [keep](const TDWExactNumericType& in_v, char* out_t, std::int32_t* io_l,
+                   IConversionListener& in_l) {
+                return NumericTypesConversion::ConvertExactNumericToChar(in_v, out_t, io_l, in_l, keep, !keep,
+                                                                         true);
+            });
+        exact.Check();
+
+        const std::int16_t precision = static_cast<std::int16_t>(in_capacity % 11);
+        Fenced stamp(in_capacity);
+        CompareCopy<TDWTimestamp>(
+            in_text, in_length,
+            DateTimeTypesConversion::CopyTimestampText(text, precision, keep, stamp.Text(), in_capacity),
+            stamp, in_capacity,
+            [](TDWTimestamp& out_v, const std::string& in_t) { out_v.Set(in_t.data(), in_t.size(), true); },
+            [precision, keep](const TDWTimestamp& in_v, char* out_t, std::int32_t* io_l,
+                              IConversionListener& in_l) {
+                return DateTimeTypesConversion::ConvertTimestampToChar(in_v, precision, out_t, io_l, in_l,
+                                                                       keep);
+            });
+        stamp.Check();
+    }
+    Fenced date(in_capacity);
+    CompareCopy<TDWDate>(
+        in_text, in_length, DateTimeTypesConversion::CopyDateText(text, date.Text(), in_capacity), date,
+        in_capacity,
+        [](TDWDate& out_v, const std::string& in_t) { out_v.Set(in_t.data(), in_t.size(), true); },
+        [](const TDWDate& in_v, char* out_t, std::int32_t* io_l, IConversionListener& in_l)
+        {
+            return DateTimeTypesConversion::ConvertDateToChar(in_v.m_year, in_v.m_month, in_v.m_day, out_t,
+                                                              io_l, in_l, true);
+        });
+    date.Check();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
@@ -246,5 +320,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     ConvertToValue(VALUE_TARGETS[(selector & 0x7F) % targets], 0 != (selector & 0x80), text, length,
                    capacity);
     ReadAndWrite(text, length, capacity);
+    CopyAsItStands(text, length, capacity);
     return 0;
 }

@@ -18,13 +18,23 @@ using Support::AutoPtr;
 std::int64_t IResult::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
                                    std::intptr_t in_maxSize)
 {
+    return RetrieveAnswer(RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize),
+                          *io_data);
+}
+
+std::int32_t IResult::NarrowRetrieveOffset(std::int64_t in_offset)
+{
     Support::CheckNumberCast<std::int64_t, std::int32_t>(
         0 <= in_offset, __PRETTY_FUNCTION__, __LINE__, in_offset, __FILE__,
         "due to being outside the minimum bound of the new type.");
-    const std::int32_t offset = VELMO_NUMERIC_CAST(std::int32_t, in_offset);
-    if (RetrieveData(in_column, io_data, offset, in_maxSize))
+    return VELMO_NUMERIC_CAST(std::int32_t, in_offset);
+}
+
+std::int64_t IResult::RetrieveAnswer(bool in_isMore, const Support::SqlData& in_data)
+{
+    if (in_isMore)
         return DSI_NO_TOTAL;
-    return io_data->IsNull() ? 0 : static_cast<std::int64_t>(io_data->GetLength());
+    return in_data.IsNull() ? 0 : static_cast<std::int64_t>(in_data.GetLength());
 }
 
 bool IResult::RetrieveData(std::uint16_t /*in_column*/, Support::SqlData* /*io_data*/,
@@ -55,6 +65,11 @@ bool IResult::SupportsBulkFetch(const std::vector<std::uint16_t>& /*in_boundColu
 }
 
 void IResult::SetFetchRowsetSize(std::uintptr_t /*in_rowsetSize*/) {}
+
+bool IResult::GetCellText(std::uint16_t /*in_column*/, std::string_view& /*out_text*/)
+{
+    return false;
+}
 
 bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 {

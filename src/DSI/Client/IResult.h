@@ -5,6 +5,7 @@
 #include "DSI/DSIStatementType.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
@@ -63,6 +64,11 @@ class IResult
     virtual bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                               std::intptr_t in_maxSize);
 
+    // The current row's value of a column (from 0) as the data source's own text, when the source holds it as
+    // text and it is not NULL: a view valid until the cursor moves. False otherwise (no text kept); the value
+    // is then read with RetrieveData.
+    virtual bool GetCellText(std::uint16_t in_column, std::string_view& out_text);
+
     virtual DSIResultType GetResultType() = 0;
     virtual bool HasRowCount() = 0;
     // The row count when HasRowCount and the count is known.
@@ -85,5 +91,11 @@ class IResult
     virtual void AwaitNextMove();
     // The kind of SQL statement behind the result; the unknown statement unless a result knows better.
     virtual const DSIStatementType& GetStatementType();
+
+  protected:
+    // The offset of the 64-bit form of RetrieveData as the 32-bit form takes it; throws when it does not fit.
+    static std::int32_t NarrowRetrieveOffset(std::int64_t in_offset);
+    // The 64-bit form's answer after the 32-bit form read the piece into io_data.
+    static std::int64_t RetrieveAnswer(bool in_isMore, const Support::SqlData& in_data);
 };
 } // namespace Velmo::DSI

@@ -88,12 +88,22 @@ void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
     m_converter =
         m_connection->GetConverterFactory()->CreateNewSqlToCConverter(*m_source, *m_target, m_diagManager);
     m_cType = m_target->GetMetadata()->GetCType();
+    m_isTextTaken = m_converter->TakesText();
 }
 
 CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
                                                                     Support::velmo_row_t in_row)
 {
     VELMO_ASSERT(m_target && !m_converter.IsNull());
+    // A value whose text from the data source is already its converted form is copied as it stands.
+    std::string_view text;
+    if (m_isTextTaken && m_result->GetCellText(m_columnIndex, text) &&
+        m_converter->ConvertText(text, *m_target))
+    {
+        StoreCell(io_indicator, 0);
+        StoreCell(io_length, static_cast<SQLLEN>(m_target->GetOutputLength()));
+        return CELL_CONVERTED;
+    }
     m_source->SetNull(false);
     m_source->SetFractionCut(false);
     const std::int64_t total =

@@ -73,6 +73,8 @@ class FixedWidthCellConverter
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;
     std::uint16_t m_columnIndex;
     std::int16_t m_cType = 0;
+    // Whether the converter can take a value's text from the data source as it stands.
+    bool m_isTextTaken = false;
 };
 
 class VariableWidthCellConverter

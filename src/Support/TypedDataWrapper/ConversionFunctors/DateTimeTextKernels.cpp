@@ -436,3 +436,73 @@ void DateTimeTypesConversion::ConvertCTimeToWChar(std::uint16_t in_hour, std::ui
         PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
 }
 } // namespace Velmo::Support
+
+namespace Velmo::Support
+{
+namespace
+{
+// The fields of "YYYY-MM-DD" at the start of the text; false unless it is a valid date of a year from 1.
+bool ReadDateFields(std::string_view in_text)
+{
+    std::uint16_t century = 0;
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t day = 0;
+    return (in_text.size() >= 10) && ('-' == in_text[4]) && ('-' == in_text[7]) &&
+           ParseTwoDigits(in_text.data(), century) && ParseTwoDigits(in_text.data() + 2, year) &&
+           ParseTwoDigits(in_text.data() + 5, month) && ParseTwoDigits(in_text.data() + 8, day) &&
+           IsValidDate(static_cast<std::int16_t>(century * 100 + year), month, day);
+}
+
+std::int32_t CopyWhole(std::string_view in_text, std::size_t in_length, char* out_buffer,
+                       std::int64_t in_capacity)
+{
+    if (static_cast<std::int64_t>(in_length) + 1 > in_capacity)
+        return -1;
+    std::memcpy(out_buffer, in_text.data(), in_length);
+    out_buffer[in_length] = '\0';
+    return static_cast<std::int32_t>(in_length);
+}
+} // namespace
+
+std::int32_t DateTimeTypesConversion::CopyDateText(std::string_view in_text, char* out_buffer,
+                                                   std::int64_t in_capacity)
+{
+    if ((10 != in_text.size()) || !ReadDateFields(in_text))
+        return -1;
+    return CopyWhole(in_text, in_text.size(), out_buffer, in_capacity);
+}
+
+std::int32_t DateTimeTypesConversion::CopyTimestampText(std::string_view in_text, std::int16_t in_precision,
+                                                        bool in_keepZeroFraction, char* out_buffer,
+                                                        std::int64_t in_capacity)
+{
+    constexpr std::size_t FIXED = 19;
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    if ((in_text.size() < FIXED) || !ReadDateFields(in_text) || (' ' != in_text[10]) ||
+        (':' != in_text[13]) || (':' != in_text[16]) || !ParseTwoDigits(in_text.data() + 11, hour) ||
+        !ParseTwoDigits(in_text.data() + 14, minute) || !ParseTwoDigits(in_text.data() + 17, second) ||
+        (hour > 23) || (minute > 59) || (second > 59))
+    {
+        return -1;
+    }
+    const std::size_t precision = static_cast<std::size_t>(ClampSecondsPrecision(in_precision));
+    if (FIXED == in_text.size())
+        return ((0 == precision) || !in_keepZeroFraction) ? CopyWhole(in_text, FIXED, out_buffer, in_capacity)
+                                                          : -1;
+    // Exactly the digits the conversion shows: fewer would be padded, more cut.
+    if ((0 == precision) || ('.' != in_text[FIXED]) || (in_text.size() != FIXED + 1 + precision))
+        return -1;
+    bool isZero = true;
+    for (std::size_t at = FIXED + 1; at < in_text.size(); ++at)
+    {
+        if ((in_text[at] < '0') || ('9' < in_text[at]))
+            return -1;
+        isZero = isZero && ('0' == in_text[at]);
+    }
+    return CopyWhole(in_text, (isZero && !in_keepZeroFraction) ? FIXED : in_text.size(), out_buffer,
+                     in_capacity);
+}
+} // namespace Velmo::Support

@@ -11,6 +11,7 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -155,6 +156,15 @@ class DateTimeTypesConversion
     static bool ConvertTimestampToChar(const TDWTimestamp& in_timestamp, std::int16_t in_precision,
                                        char* out_buffer, std::int32_t* io_targetLength,
                                        IConversionListener& in_listener, bool in_keepZeroFraction);
+    // A data source's text of a date ("YYYY-MM-DD") or a timestamp ("YYYY-MM-DD hh:mm:ss" and, for a
+    // timestamp, "." and exactly in_precision fraction digits), copied with its terminator when it is a valid
+    // value of a year from 1, seconds to 59, that ConvertDateToChar / ConvertTimestampToChar write as that
+    // same text (a zero fraction is dropped unless in_keepZeroFraction) and it fits in_capacity bytes whole.
+    // Returns the length written, or -1 with nothing written: the caller then converts the value.
+    static std::int32_t CopyDateText(std::string_view in_text, char* out_buffer, std::int64_t in_capacity);
+    static std::int32_t CopyTimestampText(std::string_view in_text, std::int16_t in_precision,
+                                          bool in_keepZeroFraction, char* out_buffer,
+                                          std::int64_t in_capacity);
     // The whole text in a wide target, never cut: "NumericValOutOfRange" (kind 2) when it does not fit.
     static void ConvertTimeToWChar(const TDWTime& in_time, std::int16_t in_precision,
                                    bool in_keepZeroFraction, void* out_target, std::int32_t* io_targetLength,

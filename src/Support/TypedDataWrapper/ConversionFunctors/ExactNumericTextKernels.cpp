@@ -182,3 +182,48 @@ void NumericTypesConversion::ConvertExactNumericToWChar(const TDWExactNumericTyp
     }
 }
 } // namespace Velmo::Support
+
+namespace Velmo::Support
+{
+std::int32_t NumericTypesConversion::CopyExactText(std::string_view in_text, bool in_keepLeadingZero,
+                                                   char* out_buffer, std::int64_t in_capacity)
+{
+    constexpr std::size_t MAX_DIGITS = 38;
+    const std::size_t sign = (!in_text.empty() && ('-' == in_text[0])) ? 1 : 0;
+    std::size_t at = sign;
+    while ((at < in_text.size()) && ('0' <= in_text[at]) && (in_text[at] <= '9'))
+        ++at;
+    const std::size_t integral = at - sign;
+    std::size_t digits = integral;
+    bool isNonZero = (integral > 0) && ('0' != in_text[sign]);
+    // A leading zero only as the whole integral part of a value below one.
+    if ((0 == integral) || ((integral > 1) && !isNonZero))
+        return -1;
+    if (at < in_text.size())
+    {
+        if (('.' != in_text[at]) || (at + 1 == in_text.size()))
+            return -1;
+        for (++at; at < in_text.size(); ++at, ++digits)
+        {
+            const char c = in_text[at];
+            if ((c < '0') || ('9' < c))
+                return -1;
+            isNonZero = isNonZero || ('0' != c);
+        }
+    }
+    if (!isNonZero || (digits > MAX_DIGITS))
+        return -1;
+    // A value below one loses its "0" unless it is kept.
+    const bool isZeroDropped = ('0' == in_text[sign]) && !in_keepLeadingZero;
+    const std::size_t length = in_text.size() - (isZeroDropped ? 1 : 0);
+    if (static_cast<std::int64_t>(length) + 1 > in_capacity)
+        return -1;
+    char* end = out_buffer;
+    if (0 != sign)
+        *end++ = '-';
+    const std::string_view rest = in_text.substr(sign + (isZeroDropped ? 1 : 0));
+    std::memcpy(end, rest.data(), rest.size());
+    end[rest.size()] = '\0';
+    return static_cast<std::int32_t>(length);
+}
+} // namespace Velmo::Support

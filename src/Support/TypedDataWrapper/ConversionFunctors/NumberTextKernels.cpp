@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Tools/Memory.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace Velmo::Support
@@ -60,22 +61,16 @@ struct ApproxText
     }
 };
 
-// Decimal text of an integer in reading order; returns its length. The digits are produced lowest first
-// (the magnitude of the most negative value included) and reversed at the end.
+// Decimal text of an integer, terminated; returns its length.
 std::int32_t FormatInteger(IntegerValue in_value, char (&out_text)[NumberConverter::INT64_BUFFER_SIZE])
 {
-    std::int32_t length = 0;
-    std::uint64_t magnitude = in_value.m_magnitude;
-    do
-    {
-        out_text[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (0 != magnitude);
+    char* digits = out_text;
     if (in_value.m_isNegative)
-        out_text[length++] = '-';
-    ReverseCharsInPlace(out_text, out_text + length - 1);
-    out_text[length] = '\0';
-    return length;
+        *digits++ = '-';
+    // 20 digits at most, and the sign only with 19: room for the terminator is left either way.
+    char* const end = std::to_chars(digits, out_text + sizeof(out_text) - 1, in_value.m_magnitude).ptr;
+    *end = '\0';
+    return static_cast<std::int32_t>(end - out_text);
 }
 } // namespace
 

@@ -299,6 +299,13 @@ class NumericTypesConversion
     static bool ConvertExactNumericToChar(const TDWExactNumericType& in_value, void* out_target,
                                           std::int32_t* io_targetLength, IConversionListener& in_listener,
                                           bool in_keepLeadingZero, bool in_truncateZero, bool in_terminate);
+    // A data source's text of an exact number, copied with its terminator when it is already the text
+    // ConvertExactNumericToChar writes for that value and fits in_capacity bytes whole: an optional '-', the
+    // integral digits without leading zeros (a lone "0" before the point of a value below one, dropped unless
+    // in_keepLeadingZero), and the fraction digits, 38 digits at most, the value not zero. Returns the
+    // length, or -1 with nothing written: the caller then converts the value.
+    static std::int32_t CopyExactText(std::string_view in_text, bool in_keepLeadingZero, char* out_buffer,
+                                      std::int64_t in_capacity);
     static void ConvertExactNumericToWChar(const TDWExactNumericType& in_value, void* out_target,
                                            std::int32_t* io_targetLength, EncodingType in_encoding,
                                            IConversionListener& in_listener, bool in_keepLeadingZero,

@@ -432,6 +432,10 @@ struct ExactToCharFunctor
                                                           in_listener, m_keepLeadingZero, m_truncateZero,
                                                           true);
     }
+    std::int32_t FromText(std::string_view in_text, char* out_target, std::int64_t in_capacity) const
+    {
+        return NumericTypesConversion::CopyExactText(in_text, m_keepLeadingZero, out_target, in_capacity);
+    }
     static ExactToCharFunctor Make(const SqlToCFunctorInputs& in_inputs)
     {
         return {in_inputs.ReadSetting(&IConversionSettings::IsKeepNumStringLeadingZero),
@@ -511,6 +515,10 @@ struct DateToCharFunctor
         DateTimeTypesConversion::ConvertDateToChar(date.m_year, date.m_month, date.m_day,
                                                    static_cast<char*>(out_target), io_targetLength,
                                                    in_listener, true);
+    }
+    std::int32_t FromText(std::string_view in_text, char* out_target, std::int64_t in_capacity) const
+    {
+        return DateTimeTypesConversion::CopyDateText(in_text, out_target, in_capacity);
     }
     static DateToCharFunctor Make(const SqlToCFunctorInputs&) { return {}; }
 };
@@ -609,6 +617,11 @@ struct TimestampToCharFunctor
         DateTimeTypesConversion::ConvertTimestampToChar(LoadValue<TDWTimestamp>(in_source), m_precision,
                                                         static_cast<char*>(out_target), io_targetLength,
                                                         in_listener, m_keepZeroFraction);
+    }
+    std::int32_t FromText(std::string_view in_text, char* out_target, std::int64_t in_capacity) const
+    {
+        return DateTimeTypesConversion::CopyTimestampText(in_text, m_precision, m_keepZeroFraction,
+                                                          out_target, in_capacity);
     }
     static TimestampToCharFunctor Make(const SqlToCFunctorInputs& in_inputs)
     {

@@ -3,6 +3,8 @@
 
 #include "Support/AutoPtr.h"
 
+#include <string_view>
+
 namespace Velmo::Support
 {
 class ConversionResult;
@@ -17,5 +19,13 @@ class ISqlToCConverter
     // Converts the source value into the target. A problem the converter does not report to a listener of its
     // own is returned, owned by the caller; null otherwise.
     virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) = 0;
+
+    // Whether ConvertText can take a value's text at all: asked once per target.
+    virtual bool TakesText() const noexcept { return false; }
+
+    // Writes a value given as the data source's own text (not NULL) when that text is exactly what Convert
+    // writes for the value and fits the target whole, with nothing to report; false, the target untouched,
+    // otherwise: the caller then reads the value and calls Convert.
+    virtual bool ConvertText(std::string_view /*in_text*/, SqlCData& /*io_target*/) { return false; }
 };
 } // namespace Velmo::Support

@@ -37,6 +37,21 @@ AutoPtr<ConversionResult> SqlToCConversionFrame::Finish(SqlCData& in_target)
     return m_listener.TakeResult();
 }
 
+char* SqlToCConversionFrame::GetTextTarget(SqlCData& in_target, std::int64_t& out_capacity)
+{
+    if (!in_target.IsBufferValid())
+        return nullptr;
+    const SqlCTypeMetadata* targetMeta = in_target.GetMetadata();
+    out_capacity = targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : targetMeta->GetOctetLength();
+    return static_cast<char*>(in_target.GetBufferAtOffset());
+}
+
+void SqlToCConversionFrame::FinishText(SqlCData& io_target, std::int32_t in_length)
+{
+    io_target.SetNull(false);
+    io_target.SetOutputLength(in_length);
+}
+
 SqlToCFunctorInputs MakeSqlToCFunctorInputs(SqlTypeMetadata* in_sourceMetadata,
                                             SqlCTypeMetadata* in_targetMetadata,
                                             IConversionSettings* in_override)

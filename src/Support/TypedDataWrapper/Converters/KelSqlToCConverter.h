@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -49,6 +50,11 @@ class SqlToCConversionFrame
     // Stores the functor's length in the target and hands over the last posted result (null when none).
     AutoPtr<ConversionResult> Finish(SqlCData& in_target);
 
+    // For a conversion from text: the target's buffer at its offset (null when it has none) and the length
+    // Convert hands its functor; then the target marked not NULL with the length written.
+    static char* GetTextTarget(SqlCData& in_target, std::int64_t& out_capacity);
+    static void FinishText(SqlCData& io_target, std::int32_t in_length);
+
   private:
     const void* m_source = nullptr;
     void* m_target = nullptr;
@@ -77,9 +83,35 @@ template <class F> class KelSqlToCConverter final : public ISqlToCConverter
         return frame.Finish(io_target);
     }
 
+    bool TakesText() const noexcept override { return IS_TEXT_TAKEN; }
+
+    bool ConvertText(std::string_view in_text, SqlCData& io_target) override
+    {
+        if constexpr (IS_TEXT_TAKEN)
+        {
+            std::int64_t capacity = 0;
+            char* const target = SqlToCConversionFrame::GetTextTarget(io_target, capacity);
+            const std::int32_t length =
+                (nullptr == target) ? -1 : m_functor.FromText(in_text, target, capacity);
+            if (length < 0)
+                return false;
+            SqlToCConversionFrame::FinishText(io_target, length);
+            return true;
+        }
+        else
+            return false;
+    }
+
     const F& GetFunctor() const noexcept { return m_functor; }
 
   private:
+    // Functors that can write a value from the data source's text as it stands.
+    static constexpr bool IS_TEXT_TAKEN =
+        requires(const F& in_f, std::string_view in_t, char* out_c, std::int64_t in_n)
+    {
+        in_f.FromText(in_t, out_c, in_n);
+    };
+
     F m_functor;
 };
 

@@ -101,6 +101,7 @@ class SqlToCEnvironment
 
     SqlConverterFactory& GetConverterFactory() { return *m_converterFactory; }
     SqlCTypeMetadataFactory& GetCMetadataFactory() { return m_cMetadataFactory; }
+    SqlDataFactory& GetDataFactory() { return m_dataFactory; }
     VelmoTest::FakeConversionSettings& GetConnectionSettings() { return m_connectionSettings; }
 
   private:

@@ -252,7 +252,9 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         SQLUSMALLINT status = SQL_ROW_SUCCESS;
         if (isRetrieving)
         {
-            AddressRow(bindType, bindOffset, row);
+            // The first row was addressed above.
+            if (1 != row)
+                AddressRow(bindType, bindOffset, row);
             status = FetchRow(row);
         }
         switch (status)

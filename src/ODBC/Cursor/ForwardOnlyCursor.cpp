@@ -216,8 +216,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     AddressRow(bindType, bindOffset, 1);
 
     // With SQL_RD_OFF a fetch only positions the cursor: the rows are moved over, nothing is converted.
-    const bool isRetrieving =
-        (SQL_RD_OFF != GetStatement()->GetProperty(DSI::DSI_STMT_RETRIEVE_DATA)->GetUIntNativeValue());
+    const bool isRetrieving = IsRetrievingData();
     SQLRETURN result = SQL_SUCCESS;
     // The column-wise converters deliver values whole: a statement with SQL_ATTR_MAX_LENGTH goes row by row.
     if (isRetrieving && (0 == GetMaxLength()) && FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))

@@ -210,9 +210,9 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         GetResult()->SetFetchRowsetSize(rowCount);
 
     // Every bound record addresses the first row of the application's arrays.
-    const SQLLEN bindOffset = in_ard->GetCurrentBindOffset();
-    in_ard->SetExecutionBindOffset(bindOffset);
-    const SQLINTEGER bindType = in_ard->GetBindType();
+    const AppDescriptor::RowSetBinding binding = in_ard->StartRowSet();
+    const SQLINTEGER bindType = binding.m_bindType;
+    const SQLLEN bindOffset = binding.m_bindOffset;
     AddressRow(bindType, bindOffset, 1);
 
     // With SQL_RD_OFF a fetch only positions the cursor: the rows are moved over, nothing is converted.

@@ -44,7 +44,8 @@ class ODBCTaskContainer
     // The execution mode, read under the container lock.
     bool IsAsyncEnabled();
 
-    // The synchronous-call flag; the caller holds the container lock.
+    // The synchronous-call flag, read and set under the container lock (EndSynchronousCall clears it
+    // without).
     bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
     void SetExecutingSynchronously(bool in_isExecuting)
     {

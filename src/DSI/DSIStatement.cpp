@@ -144,6 +144,7 @@ AttributeData* DSIStatement::GetProperty(std::int32_t in_key)
 void DSIStatement::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
 {
     StoreProperty(m_properties, in_key, std::move(in_value));
+    ++m_propertyVersion;
 }
 
 void DSIStatement::SetCursorName(const velmo_wstring& /*in_cursorName*/) {}

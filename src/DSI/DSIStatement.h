@@ -35,6 +35,7 @@ class DSIStatement : public IStatement
     IConnection* GetParentConnection() override;
     AttributeData* GetProperty(std::int32_t in_key) override;
     void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) override;
+    std::uint64_t GetPropertyVersion() override { return m_propertyVersion; }
     bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) override;
     void SetCursorName(const velmo_wstring& in_cursorName) override;
     void NotifyCancel() override;
@@ -46,6 +47,7 @@ class DSIStatement : public IStatement
     bool ReadLimits(std::int32_t in_key, Limits& out_limits);
 
     DSIPropertyMap m_properties;
+    std::uint64_t m_propertyVersion = 0;
     Support::IWarningListener* m_warningListener = nullptr;
     IConnection* m_connection;
 };

@@ -70,6 +70,8 @@ class IStatement : public IDSIObject
     // "DSIStmtPropNotFound".
     virtual AttributeData* GetProperty(std::int32_t in_key) = 0;
     virtual void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) = 0;
+    // A number that changes whenever a property is stored: a value read at the same number is still current.
+    virtual std::uint64_t GetPropertyVersion() = 0;
 
     // Whether the value lies within the property's limits; a property without limits throws
     // "DSIStmtPropLimitNotFound".

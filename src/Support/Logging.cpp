@@ -47,28 +47,6 @@ bool IsLoggerSelected(int32_t in_logCallLevel, ILogger* in_logger, int32_t& out_
 }
 } // namespace
 
-LogLevel Impl::ToLogLevel(int32_t in_logCallLevel) noexcept
-{
-    switch (in_logCallLevel)
-    {
-    case LOG_CALL_FATAL:
-        return LOG_FATAL;
-    case LOG_CALL_ERROR:
-        return LOG_ERROR;
-    case LOG_CALL_WARNING:
-        return LOG_WARNING;
-    case LOG_CALL_INFO:
-        return LOG_INFO;
-    case LOG_CALL_DEBUG:
-        return LOG_DEBUG;
-    case LOG_CALL_TRACE:
-    case LOG_CALL_FUNCTION_ENTRANCE:
-        return LOG_TRACE;
-    default:
-        VELMO_FATAL("Invalid enum value %ld", static_cast<long>(in_logCallLevel));
-    }
-}
-
 int32_t Impl::ToTR4CELevel(int32_t in_logLevel) noexcept
 {
     switch (in_logLevel)
@@ -90,10 +68,8 @@ int32_t Impl::ToTR4CELevel(int32_t in_logLevel) noexcept
     }
 }
 
-bool Impl::IsLogOrTr4ceEnabled(ILogger* in_logger, LogLevel in_level)
+bool Impl::IsTr4ceEnabled(LogLevel in_level)
 {
-    if (in_logger && in_logger->GetLogLevel() >= in_level)
-        return true;
     const int32_t traceLevel = ToTR4CELevel(in_level);
     if (traceLevel == 0)
         return false;

@@ -5,6 +5,7 @@
 #include "Support/Exceptions/ExceptionTrace.h"
 #include "Support/ILogger.h"
 #include "Support/LogLevel.h"
+#include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
 #include <cstdint>
@@ -27,15 +28,44 @@ enum LogCallLevel : int32_t
     LOG_CALL_FUNCTION_ENTRANCE = 6
 };
 
-// 0..6 -> 1,2,3,4,5,6,6; anything else ends the process ("Invalid enum value %ld").
-LogLevel ToLogLevel(int32_t in_logCallLevel) noexcept;
+// 0..6 -> 1,2,3,4,5,6,6; anything else ends the process ("Invalid enum value %ld"). Inline, as every log site
+// asks it, so that a constant call level folds.
+inline LogLevel ToLogLevel(int32_t in_logCallLevel) noexcept
+{
+    switch (in_logCallLevel)
+    {
+    case LOG_CALL_FATAL:
+        return LOG_FATAL;
+    case LOG_CALL_ERROR:
+        return LOG_ERROR;
+    case LOG_CALL_WARNING:
+        return LOG_WARNING;
+    case LOG_CALL_INFO:
+        return LOG_INFO;
+    case LOG_CALL_DEBUG:
+        return LOG_DEBUG;
+    case LOG_CALL_TRACE:
+    case LOG_CALL_FUNCTION_ENTRANCE:
+        return LOG_TRACE;
+    default:
+        VELMO_FATAL("Invalid enum value %ld", static_cast<long>(in_logCallLevel));
+    }
+}
 
 // LogLevel -> trace level: 0,1,1,2,3,3,4; anything else ends the process ("Invalid enum value %ld").
 int32_t ToTR4CELevel(int32_t in_logLevel) noexcept;
 
+// Whether the trace verbosity reaches the level's trace level.
+bool IsTr4ceEnabled(LogLevel in_level);
+
 // True when the logger admits the level, or (without it) when the trace verbosity reaches the level's
-// trace level.
-bool IsLogOrTr4ceEnabled(ILogger* in_logger, LogLevel in_level);
+// trace level. Inline, as every log site asks it: with the trace off nothing else is called.
+inline bool IsLogOrTr4ceEnabled(ILogger* in_logger, LogLevel in_level)
+{
+    if (in_logger && in_logger->GetLogLevel() >= in_level)
+        return true;
+    return velmo_trace_maybe_on() && IsTr4ceEnabled(in_level);
+}
 
 // Formats one log call and writes it to the logger's operation for the level and, with in_alsoTrace, to the
 // trace when its verbosity admits it. Null texts are a fatal assertion. Throws std::bad_alloc.

@@ -961,6 +961,104 @@ static void AsyncCancel(SQLHSTMT statement, const char* query)
     SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_OFF, 0);
 }
 
+/* The cells of "rowsetchanges": two arrays of integers with their length cells, each cell at a mark until
+ * a fetch writes it. */
+#define CHANGES_CELLS 6
+#define CHANGES_UNTOUCHED_VALUE (-1111)
+#define CHANGES_UNTOUCHED_LENGTH (-99)
+static SQLINTEGER s_changesA[CHANGES_CELLS];
+static SQLLEN s_changesALength[CHANGES_CELLS];
+static SQLINTEGER s_changesB[CHANGES_CELLS];
+static SQLLEN s_changesBLength[CHANGES_CELLS];
+
+static void PrintCells(const char* name, const SQLINTEGER* values, const SQLLEN* lengths)
+{
+    printf(" %s=", name);
+    for (int i = 0; i < CHANGES_CELLS; ++i)
+    {
+        if (CHANGES_UNTOUCHED_VALUE == values[i])
+            printf("%s-", (0 == i) ? "" : ",");
+        else
+            printf("%s%d", (0 == i) ? "" : ",", (int)values[i]);
+    }
+    printf(" %slen=", name);
+    for (int i = 0; i < CHANGES_CELLS; ++i)
+    {
+        if (CHANGES_UNTOUCHED_LENGTH == lengths[i])
+            printf("%s-", (0 == i) ? "" : ",");
+        else
+            printf("%s%ld", (0 == i) ? "" : ",", (long)lengths[i]);
+    }
+}
+
+/* One SQLFetch of "rowsetchanges" with every cell at its mark first: "rowsetchanges <step> rc=<SQLRETURN>
+ * fetched=<rows> a=<cells> alen=<length cells> b=<cells> blen=<length cells>", "-" for a cell left alone. */
+static void FetchChangesStep(SQLHSTMT statement, const char* step, const SQLULEN* fetched)
+{
+    for (int i = 0; i < CHANGES_CELLS; ++i)
+    {
+        s_changesA[i] = s_changesB[i] = CHANGES_UNTOUCHED_VALUE;
+        s_changesALength[i] = s_changesBLength[i] = CHANGES_UNTOUCHED_LENGTH;
+    }
+    const SQLRETURN rc = SQLFetch(statement);
+    printf("rowsetchanges %s rc=%d fetched=%lu", step, (int)rc,
+           SQL_SUCCEEDED(rc) ? (unsigned long)*fetched : 0UL);
+    PrintCells("a", s_changesA, s_changesALength);
+    PrintCells("b", s_changesB, s_changesBLength);
+    printf("\n");
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* Fetches column 1 of the query (an integer) as SQL_C_SLONG while what lies between two fetches of one
+ * cursor changes: the row array size, the bind offset, the bind type, the buffers, the binding itself. The
+ * query runs twice; each fetch is one FetchChangesStep line. */
+static void RowSetChanges(SQLHSTMT statement, const char* query)
+{
+    SQLULEN fetched = 0;
+    SQLLEN offset = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    FetchChangesStep(statement, "one-row", &fetched);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)3, 0);
+    FetchChangesStep(statement, "three-rows", &fetched);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    FetchChangesStep(statement, "one-row-again", &fetched);
+    /* The offset moves values and length cells alike: 16 bytes are four values or two lengths. */
+    offset = 16;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, &offset, 0);
+    FetchChangesStep(statement, "offset-16", &fetched);
+    offset = 8;
+    FetchChangesStep(statement, "offset-8", &fetched);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, NULL, 0);
+    FetchChangesStep(statement, "no-offset", &fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "other-buffers", &fetched);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    FetchChangesStep(statement, "unbound", &fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    FetchChangesStep(statement, "end", &fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+
+    /* Rows of 8 bytes over the same arrays: row 2's value is the third value, its length the second. */
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)8, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)2, 0);
+    FetchChangesStep(statement, "rows-of-8", &fetched);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    FetchChangesStep(statement, "columns", &fetched);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)8, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    FetchChangesStep(statement, "one-row-of-8", &fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+}
+
 /* The first bytes of a buffer as hexadecimal text. */
 static void PrintHex(const unsigned char* bytes, size_t count)
 {
@@ -1229,6 +1327,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   native <sql>          "native <SQLNativeSql's text>"
  *   dbmsver               "dbmsver <SQLGetInfo(SQL_DBMS_VER)>"
  *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
+ *   rowsetchanges <sql>                            RowSetChanges
  *   longtext <length> <chunk>                      LongText
  *   paramarray <count> <sql>                       ParameterArray
  *   asynccancel <sql>                              AsyncCancel
@@ -1325,6 +1424,8 @@ static int Script(const char* connectionString)
             if (2 == sscanf(rest, "%15s %lu %n", kind, &size, &used))
                 VolumeArrays(statement, 0 == strcmp(kind, "rows"), (SQLULEN)size, rest + used);
         }
+        else if (0 == strcmp(line, "rowsetchanges"))
+            RowSetChanges(statement, rest);
         else if (0 == strcmp(line, "longtext"))
         {
             unsigned long length = 0;

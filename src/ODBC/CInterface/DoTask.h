@@ -135,11 +135,8 @@ template <class Handle> class SynchronousMark
     explicit SynchronousMark(Handle& io_object) : m_object(io_object) {}
     ~SynchronousMark()
     {
-        if (!m_isArmed)
-            return;
-        Support::CriticalSectionLock relock(m_object.GetContainerLock());
-        m_object.SetExecutingSynchronously(false);
-        m_object.GetContainerLock().NotifyAll();
+        if (m_isArmed)
+            m_object.EndSynchronousCall();
     }
     SynchronousMark(const SynchronousMark&) = delete;
     SynchronousMark& operator=(const SynchronousMark&) = delete;
@@ -223,7 +220,7 @@ SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Paramete
         if (!io_object.IsExecutingSynchronously())
             break;
         VELMO_TRACE(2, "Waiting for synchronous operation to finish...");
-        containerLock.Wait();
+        io_object.WaitForSynchronousCall();
     }
 
     Check<Traits>(&io_object, io_parameters);

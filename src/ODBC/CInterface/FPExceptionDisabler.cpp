@@ -1,6 +1,5 @@
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 
-#include "ODBC/Driver/DriverState.h"
 #include "Tools/Trace.h"
 
 #include <xmmintrin.h>
@@ -25,35 +24,13 @@ void WriteX87ControlWord(std::uint16_t in_controlWord)
 }
 } // namespace
 
-FPExceptionDisabler::FPExceptionDisabler()
-    : m_isEnabled(DriverState::s_fpExceptionDisablerEnabled.load(std::memory_order_relaxed))
-{
-    if (!m_isEnabled || !CurrentEnvRequiresDisabling())
-        return;
-    DisableFPExceptions();
-    if (!DriverState::s_fpExceptionDisablerLogged.exchange(true, std::memory_order_relaxed))
-        VELMO_TRACE(1, "FPExceptionDisabler enabled.");
-}
-
-FPExceptionDisabler::~FPExceptionDisabler()
-{
-    if (m_isEnabled && m_exceptionsDisabled)
-        RestoreFPExceptions();
-}
-
-bool FPExceptionDisabler::CurrentEnvRequiresDisabling()
-{
-    m_oldMxcsr = _mm_getcsr();
-    m_oldX87ControlWord = ReadX87ControlWord();
-    return (MXCSR_EXCEPTION_MASKS != (m_oldMxcsr & MXCSR_EXCEPTION_MASKS)) ||
-           (X87_EXCEPTION_MASKS != (m_oldX87ControlWord & X87_EXCEPTION_MASKS));
-}
-
 void FPExceptionDisabler::DisableFPExceptions()
 {
     _mm_setcsr(_mm_getcsr() | MXCSR_EXCEPTION_MASKS);
     WriteX87ControlWord(ReadX87ControlWord() | X87_EXCEPTION_MASKS);
     m_exceptionsDisabled = true;
+    if (!DriverState::s_fpExceptionDisablerLogged.exchange(true, std::memory_order_relaxed))
+        VELMO_TRACE(1, "FPExceptionDisabler enabled.");
 }
 
 void FPExceptionDisabler::RestoreFPExceptions()

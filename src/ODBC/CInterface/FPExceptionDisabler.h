@@ -5,17 +5,30 @@
 // clears the exception flags the call raised and puts the application's masks back. Rounding and precision
 // are never touched. "SkipFPExceptionDisable" switches the guard off for the process.
 
+#include "ODBC/Driver/DriverState.h"
+
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace Velmo::ODBC
 {
 class FPExceptionDisabler
 {
   public:
-    // Masks every exception when the guard is enabled and the thread has one unmasked.
-    FPExceptionDisabler();
+    // Masks every exception when the guard is enabled and the thread has one unmasked. Inline: every call of
+    // the driver passes here, and nearly all find the masks set.
+    FPExceptionDisabler()
+        : m_isEnabled(DriverState::s_fpExceptionDisablerEnabled.load(std::memory_order_relaxed))
+    {
+        if (m_isEnabled && CurrentEnvRequiresDisabling())
+            DisableFPExceptions();
+    }
     // Restores the masks when this guard changed them.
-    ~FPExceptionDisabler();
+    ~FPExceptionDisabler()
+    {
+        if (m_isEnabled && m_exceptionsDisabled)
+            RestoreFPExceptions();
+    }
 
     FPExceptionDisabler(const FPExceptionDisabler&) = delete;
     FPExceptionDisabler& operator=(const FPExceptionDisabler&) = delete;
@@ -31,7 +44,14 @@ class FPExceptionDisabler
 
   private:
     // Reads both control words; true when an exception is unmasked in either.
-    bool CurrentEnvRequiresDisabling();
+    bool CurrentEnvRequiresDisabling()
+    {
+        m_oldMxcsr = _mm_getcsr();
+        __asm__ __volatile__("fnstcw %0" : "=m"(m_oldX87ControlWord));
+        return (MXCSR_EXCEPTION_MASKS != (m_oldMxcsr & MXCSR_EXCEPTION_MASKS)) ||
+               (X87_EXCEPTION_MASKS != (m_oldX87ControlWord & X87_EXCEPTION_MASKS));
+    }
+    // Masks every exception; traced once per process.
     void DisableFPExceptions();
 
     std::uint32_t m_oldMxcsr = 0;

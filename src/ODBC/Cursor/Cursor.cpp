@@ -96,7 +96,8 @@ Cursor::Cursor(DSI::IStatement* in_statement, DSI::IResult* in_result, DiagManag
                Support::ILogger* in_log, bool in_hasVariableBookmarks, bool in_isGetDataRestricted)
     : m_statement(in_statement), m_result(in_result), m_diagMgr(in_diagManager), m_log(in_log),
       m_hasVariableBookmarks(in_hasVariableBookmarks), m_isGetDataRestricted(in_isGetDataRestricted),
-      m_connection(nullptr), m_typeConversionInfo(nullptr), m_cDataPool(nullptr)
+      m_connection(nullptr), m_typeConversionInfo(nullptr), m_cDataPool(nullptr),
+      m_maxLengthProperty(DSI::DSI_STMT_MAX_LENGTH), m_retrieveDataProperty(DSI::DSI_STMT_RETRIEVE_DATA)
 {
     VELMO_ASSERT(m_result);
     VELMO_ASSERT(m_statement);
@@ -273,6 +274,7 @@ bool Cursor::SettleGetDataTarget(AppDescriptor* in_ard, std::uint16_t in_column,
     {
         m_ardChangeSnapshot = in_ard->GetChangeCounter();
         m_areBindingsSynchronised = false;
+        m_addressing.reset();
     }
     return isChanged;
 }
@@ -420,10 +422,26 @@ SQLRETURN Cursor::FinishGetData(CellConversionResult in_result, std::uint16_t in
 
 // ---- Row sets
 
-std::uint64_t Cursor::ReadMaxLength() const
+std::uint64_t Cursor::ReadProperty(StatementProperty& io_property)
 {
-    const Support::AttributeData* maxLength = m_statement->GetProperty(DSI::DSI_STMT_MAX_LENGTH);
-    return (nullptr == maxLength) ? 0 : maxLength->GetUIntNativeValue();
+    const std::uint64_t version = m_statement->GetPropertyVersion();
+    if (io_property.m_version != version)
+    {
+        const Support::AttributeData* value = m_statement->GetProperty(io_property.m_key);
+        io_property.m_value = (nullptr == value) ? 0 : value->GetUIntNativeValue();
+        io_property.m_version = version;
+    }
+    return io_property.m_value;
+}
+
+std::uint64_t Cursor::ReadMaxLength()
+{
+    return ReadProperty(m_maxLengthProperty);
+}
+
+bool Cursor::IsRetrievingData()
+{
+    return SQL_RD_OFF != ReadProperty(m_retrieveDataProperty);
 }
 
 bool Cursor::IsFetchReady(std::int16_t /*in_orientation*/, SQLULEN /*in_rowsetSize*/)
@@ -489,6 +507,8 @@ bool Cursor::UpdateBindings(AppDescriptor* in_ard)
         return false;
 
     m_areBindingsSynchronised = false;
+    m_addressing.reset();
+    m_isArdImplicit = !in_ard->IsExplicit();
     bool isAnyChanged = false;
     std::uint16_t highest = 0;
     for (std::uint16_t column = 1; column <= m_columnCount; ++column)
@@ -583,11 +603,19 @@ void Cursor::RebuildColumnConverters()
 
 void Cursor::AddressRow(SQLINTEGER in_bindType, SQLLEN in_bindOffset, SQLULEN in_row)
 {
+    if (m_addressing.has_value() && (m_addressing->m_bindType == in_bindType) &&
+        (m_addressing->m_bindOffset == in_bindOffset) && (m_addressing->m_row == in_row))
+    {
+        return;
+    }
+    m_addressing.reset();
     for (std::uint16_t column = 1; column <= m_highestBoundRecord; ++column)
     {
         if (nullptr != m_boundColumns[column].m_record)
             m_boundColumns[column].m_record->SetOffset(in_bindType, in_bindOffset, in_row);
     }
+    if (m_isArdImplicit && m_areBindingsSynchronised)
+        m_addressing = Addressing{in_bindType, in_bindOffset, in_row};
 }
 
 SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)

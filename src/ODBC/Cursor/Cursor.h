@@ -107,7 +107,9 @@ class Cursor
     bool UpdateBindings(AppDescriptor* in_ard);
     // Prepares a converter for each bound column whose binding changed.
     void RebuildColumnConverters();
-    // Points every bound column at row in_row (from 1) of the application's arrays.
+    // Points every bound column at row in_row (from 1) of the application's arrays. Nothing is done when the
+    // records of an implicit ARD already point there: only this cursor moves them, and every change of the
+    // bindings, the bind type or the bind offset readdresses them.
     void AddressRow(SQLINTEGER in_bindType, SQLLEN in_bindOffset, SQLULEN in_row);
     // Converts the current row's bound columns into row in_rowInRowset of the arrays (addressed before);
     // SQL_ROW_SUCCESS, SQL_ROW_SUCCESS_WITH_INFO or SQL_ROW_ERROR.
@@ -132,6 +134,8 @@ class Cursor
     std::uint16_t GetHighestBoundRecord() const noexcept { return m_highestBoundRecord; }
     // SQL_ATTR_MAX_LENGTH for the row set being fetched; 0 for none.
     std::uint64_t GetMaxLength() const noexcept { return m_maxLength; }
+    // Whether SQL_ATTR_RETRIEVE_DATA asks for the values (anything but SQL_RD_OFF).
+    bool IsRetrievingData();
 
     Location m_location = BEFORE_RESULT_SET;
     // The last fetch delivered rows although it met the end of the result (m_location is AFTER_RESULT_SET).
@@ -176,9 +180,19 @@ class Cursor
     // Which columns SQLGetData may read, from the highest bound column; with in_isReported the result is
     // told which columns it must deliver.
     void FillGettableColumns(bool in_isReported);
+    // A statement property's integer value (0 when the statement gives none), read again only after the
+    // statement stored a property.
+    struct StatementProperty
+    {
+        explicit StatementProperty(std::int32_t in_key) : m_key(in_key) {}
+        std::int32_t m_key;
+        std::optional<std::uint64_t> m_version;
+        std::uint64_t m_value = 0;
+    };
+    std::uint64_t ReadProperty(StatementProperty& io_property);
     // The statement's SQL_ATTR_MAX_LENGTH: the most bytes of a character or binary value delivered; 0 for
     // all.
-    std::uint64_t ReadMaxLength() const;
+    std::uint64_t ReadMaxLength();
     // Converts one value for SQLGetData and applies the result.
     SQLRETURN FinishGetData(CellConversionResult in_result, std::uint16_t in_column);
 
@@ -208,5 +222,19 @@ class Cursor
     bool m_areBindingsSynchronised = false;
     // SQL_ATTR_MAX_LENGTH for the row set being fetched.
     std::uint64_t m_maxLength = 0;
+
+    StatementProperty m_maxLengthProperty;
+    StatementProperty m_retrieveDataProperty;
+
+    // Where AddressRow last pointed the bound records, while they are known to stay there.
+    struct Addressing
+    {
+        SQLINTEGER m_bindType;
+        SQLLEN m_bindOffset;
+        SQLULEN m_row;
+    };
+    std::optional<Addressing> m_addressing;
+    // The ARD of the last synchronisation is an implicit one, whose records no other statement moves.
+    bool m_isArdImplicit = false;
 };
 } // namespace Velmo::ODBC

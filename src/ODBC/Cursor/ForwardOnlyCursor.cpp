@@ -210,14 +210,13 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         GetResult()->SetFetchRowsetSize(rowCount);
 
     // Every bound record addresses the first row of the application's arrays.
-    const SQLLEN bindOffset = in_ard->GetCurrentBindOffset();
-    in_ard->SetExecutionBindOffset(bindOffset);
-    const SQLINTEGER bindType = in_ard->GetBindType();
+    const AppDescriptor::RowSetBinding binding = in_ard->StartRowSet();
+    const SQLINTEGER bindType = binding.m_bindType;
+    const SQLLEN bindOffset = binding.m_bindOffset;
     AddressRow(bindType, bindOffset, 1);
 
     // With SQL_RD_OFF a fetch only positions the cursor: the rows are moved over, nothing is converted.
-    const bool isRetrieving =
-        (SQL_RD_OFF != GetStatement()->GetProperty(DSI::DSI_STMT_RETRIEVE_DATA)->GetUIntNativeValue());
+    const bool isRetrieving = IsRetrievingData();
     SQLRETURN result = SQL_SUCCESS;
     // The column-wise converters deliver values whole: a statement with SQL_ATTR_MAX_LENGTH goes row by row.
     if (isRetrieving && (0 == GetMaxLength()) && FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
@@ -252,7 +251,9 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         SQLUSMALLINT status = SQL_ROW_SUCCESS;
         if (isRetrieving)
         {
-            AddressRow(bindType, bindOffset, row);
+            // The first row was addressed above.
+            if (1 != row)
+                AddressRow(bindType, bindOffset, row);
             status = FetchRow(row);
         }
         switch (status)

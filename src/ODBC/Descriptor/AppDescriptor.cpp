@@ -400,6 +400,13 @@ SQLLEN AppDescriptor::GetCurrentBindOffset()
     return bindOffset ? LoadCell(bindOffset) : 0;
 }
 
+AppDescriptor::RowSetBinding AppDescriptor::StartRowSet()
+{
+    CriticalSectionLock lock(GetLock());
+    m_executionBindOffset = GetCurrentBindOffset();
+    return {GetHeader().GetBindType(), m_executionBindOffset};
+}
+
 SQLULEN AppDescriptor::GetArraySize()
 {
     CriticalSectionLock lock(GetLock());

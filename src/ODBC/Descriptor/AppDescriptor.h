@@ -56,6 +56,15 @@ class AppDescriptor : public Descriptor
     // The value SQL_DESC_BIND_OFFSET_PTR points at now; 0 without one.
     SQLLEN GetCurrentBindOffset();
 
+    // Where the rows of a row set about to be fetched lie: the bind type and the current bind offset, which
+    // becomes the execution bind offset. One lock for the three, as this runs for every row set.
+    struct RowSetBinding
+    {
+        SQLINTEGER m_bindType;
+        SQLLEN m_bindOffset;
+    };
+    RowSetBinding StartRowSet();
+
     // Header fields, typed.
     SQLULEN GetArraySize();
     SQLINTEGER GetBindType();

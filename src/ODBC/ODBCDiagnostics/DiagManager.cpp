@@ -161,6 +161,7 @@ void DiagManager::PostDiagnostic(velmo_row_t in_rowNumber, std::int32_t in_colum
         VELMO_TRACE_STACK(4);
     }
 
+    m_isCleared.store(false, std::memory_order_relaxed);
     DiagRecord* record = m_recordPool.Acquire(m_records);
     VELMO_ASSERT(record == m_records.back().get());
     try
@@ -413,10 +414,14 @@ void DiagManager::PostDataWarningOrError(const DataWarningOrError& in_problem)
 
 void DiagManager::Clear()
 {
+    // Most calls find nothing to clear; they take no lock.
+    if (m_isCleared.load(std::memory_order_relaxed))
+        return;
     CriticalSectionLock lock(m_criticalSection);
     m_recordPool.Release(m_records);
     m_hasError = false;
     m_hasWarning = false;
+    m_isCleared.store(true, std::memory_order_relaxed);
 }
 
 void DiagManager::SetODBCVersion(std::int32_t in_version)
@@ -465,14 +470,12 @@ bool DiagManager::HasSQLState(const SQLState& in_sqlState)
 
 bool DiagManager::HasWarning()
 {
-    CriticalSectionLock lock(m_criticalSection);
-    return m_hasWarning;
+    return m_hasWarning.load(std::memory_order_relaxed);
 }
 
 bool DiagManager::HasError()
 {
-    CriticalSectionLock lock(m_criticalSection);
-    return m_hasError;
+    return m_hasError.load(std::memory_order_relaxed);
 }
 
 void DiagManager::OnNewResult(DSI::IResult* in_result)

@@ -7,7 +7,8 @@
 //
 // Records are pooled per handle: clearing returns them to the pool and posting reuses them, so a handle
 // allocates no record once it has had its largest number at one time. One re-entrant lock guards everything
-// but the ODBC version, which is atomic.
+// but the ODBC version and the flags that every call reads (error, warning, nothing to clear): those are
+// atomic, written under the lock and read without it.
 
 #include "ODBC/ODBCHeaders.h"
 #include "Support/Exceptions/IMessageSource.h"
@@ -217,8 +218,10 @@ class DiagManager : public Support::IWarningListener
     velmo_wstring m_truncationMessage;
     std::int32_t m_truncationNativeError = -1;
     bool m_isTruncationMessageLoaded = false;
-    bool m_hasError = false;
-    bool m_hasWarning = false;
+    std::atomic<bool> m_hasError{false};
+    std::atomic<bool> m_hasWarning{false};
+    // No record and neither flag set: Clear has nothing to do.
+    std::atomic<bool> m_isCleared{true};
     bool m_isSorted = false;
     std::atomic<std::int32_t> m_odbcVersion{SQL_OV_ODBC3_80};
 };

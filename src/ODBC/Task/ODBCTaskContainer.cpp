@@ -54,6 +54,23 @@ bool ODBCTaskContainer::IsTaskRunning()
     return !m_task.IsNull() && !m_task->IsCompleted();
 }
 
+void ODBCTaskContainer::EndSynchronousCall()
+{
+    m_operationExecutingSynchronously.store(false);
+    if (0 == m_synchronousWaiters.load())
+        return;
+    CriticalSectionLock lock(m_conditionVariable);
+    m_conditionVariable.NotifyAll();
+}
+
+void ODBCTaskContainer::WaitForSynchronousCall()
+{
+    m_synchronousWaiters.fetch_add(1);
+    if (m_operationExecutingSynchronously.load())
+        m_conditionVariable.Wait();
+    m_synchronousWaiters.fetch_sub(1);
+}
+
 void ODBCTaskContainer::OnStartAsync() {}
 
 void ODBCTaskContainer::OnFinishAsync() {}

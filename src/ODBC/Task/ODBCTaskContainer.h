@@ -7,6 +7,9 @@
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Threading/ConditionVariable.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace Velmo::Support
 {
 class ILogger;
@@ -41,12 +44,20 @@ class ODBCTaskContainer
     // The execution mode, read under the container lock.
     bool IsAsyncEnabled();
 
-    // The synchronous-call flag; the caller holds the container lock.
-    bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously; }
+    // The synchronous-call flag, read and set under the container lock (EndSynchronousCall clears it
+    // without).
+    bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
     void SetExecutingSynchronously(bool in_isExecuting)
     {
-        m_operationExecutingSynchronously = in_isExecuting;
+        m_operationExecutingSynchronously.store(in_isExecuting);
     }
+
+    // Ends the synchronous call without the container lock; the lock is taken only to wake calls that wait.
+    void EndSynchronousCall();
+
+    // Sleeps until the synchronous call in progress ends (or another notification comes); the caller holds
+    // the container lock and checks again afterwards.
+    void WaitForSynchronousCall();
 
     // Whether a task is held and not yet completed; takes the container lock.
     bool IsTaskRunning();
@@ -66,6 +77,10 @@ class ODBCTaskContainer
     Support::ConditionVariable m_conditionVariable;
     Support::AutoPtr<ODBCTaskBase> m_task;
     bool m_isAsyncEnabled = false;
-    bool m_operationExecutingSynchronously = false;
+    // Set under the container lock, cleared without it: a waiter counts itself before it reads the flag
+    // and the call that ends reads the count after it cleared the flag (both sequentially consistent), so
+    // either the waiter sees the flag cleared or the ending call sees the waiter and wakes it.
+    std::atomic<bool> m_operationExecutingSynchronously{false};
+    std::atomic<std::int32_t> m_synchronousWaiters{0};
 };
 } // namespace Velmo::ODBC

@@ -6,18 +6,6 @@ namespace Velmo::Support
 {
 CriticalSection::~CriticalSection() = default;
 
-void CriticalSection::Enter()
-{
-    if (IsHeldByCurrentThread())
-    {
-        ++m_depth;
-        return;
-    }
-    m_mutex.lock();
-    m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    m_depth = 1;
-}
-
 bool CriticalSection::TryEnter()
 {
     if (IsHeldByCurrentThread())
@@ -30,16 +18,6 @@ bool CriticalSection::TryEnter()
     m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     m_depth = 1;
     return true;
-}
-
-void CriticalSection::Leave()
-{
-    VELMO_ASSERT(IsHeldByCurrentThread());
-    if (--m_depth == 0)
-    {
-        m_owner.store(std::thread::id(), std::memory_order_relaxed);
-        m_mutex.unlock();
-    }
 }
 
 std::uint32_t CriticalSection::LeaveAll()

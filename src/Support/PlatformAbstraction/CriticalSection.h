@@ -1,6 +1,8 @@
 #pragma once
 // Re-entrant lock of the whole Support layer, and its scope guard.
 
+#include "Tools/Abort.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -21,15 +23,35 @@ class CriticalSection
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    // Takes the lock, or deepens the hold when the calling thread already owns it.
-    void Enter();
+    // Takes the lock, or deepens the hold when the calling thread already owns it. Inline: most calls deepen
+    // or take a free lock, on paths that run once per fetched row set.
+    void Enter()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        if (m_owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_depth;
+            return;
+        }
+        m_mutex.lock();
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
 
     // Takes the lock only when it is free or already ours; true when taken.
     bool TryEnter();
 
     // Undoes one Enter; the lock is released when the depth reaches zero. Fatal when the caller does not own
     // it.
-    void Leave();
+    void Leave()
+    {
+        VELMO_ASSERT(IsHeldByCurrentThread());
+        if (--m_depth == 0)
+        {
+            m_owner.store(std::thread::id(), std::memory_order_relaxed);
+            m_mutex.unlock();
+        }
+    }
 
     // True when the calling thread holds the lock.
     bool IsHeldByCurrentThread() const noexcept

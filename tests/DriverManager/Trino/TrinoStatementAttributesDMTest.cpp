@@ -1,9 +1,10 @@
 // Statement attributes and the cursor through unixODBC against the test server, driven by DMClient's script:
-// SQL_ATTR_MAX_LENGTH and SQL_ATTR_RETRIEVE_DATA honoured, the cursor attributes ODBC lets a driver
-// substitute or refuse, the forward-only cursor's capabilities and an ODBC 2 application's scroll options,
-// ANSI names cut at a character, and asynchronous fetching that answers at once within the rows at hand. The
-// expected values are ODBC's: SQLSTATEs, return codes (0 success, 1 with info, -1 error, 100 no data, 2 still
-// executing), lengths and the bytes of the values (UTF-8 and UTF-16LE).
+// SQL_ATTR_MAX_LENGTH and SQL_ATTR_RETRIEVE_DATA honoured, row set attributes and bindings changed between
+// the fetches of one cursor, the cursor attributes ODBC lets a driver substitute or refuse, the forward-only
+// cursor's capabilities and an ODBC 2 application's scroll options, ANSI names cut at a character, and
+// asynchronous fetching that answers at once within the rows at hand. The expected values are ODBC's:
+// SQLSTATEs, return codes (0 success, 1 with info, -1 error, 100 no data, 2 still executing), lengths and the
+// bytes of the values (UTF-8 and UTF-16LE).
 
 #include "TrinoDMSupport.h"
 
@@ -115,6 +116,45 @@ fetchbound 4
                   "fetchbound rc=0 fetched=1 status=0 ind=1 hex=6200eeee", "setattr rc=0",
                   "fetchbound rc=0 fetched=1 status=0 ind=-99 hex=eeeeeeee",
                   "fetchbound rc=100 fetched=0 status=- ind=-99 hex=eeeeeeee"}),
+              Lines(client));
+}
+
+// Between two fetches of one cursor the row array size, the bind offset, the bind type, the buffers and the
+// binding change; each fetch writes the next rows of the result (0 to 9) where ODBC's addressing puts them
+// (column-wise: the element's size apart; rows of 8 bytes: 8 bytes apart; the bind offset added to values and
+// lengths), and nothing else.
+TEST_F(TrinoStatementAttributesDMTest, EachFetchWritesWhereItsOwnRowSetAttributesAndBindingsPoint)
+{
+    Start();
+    const ProcessResult client = Client({"script", ConnectionString()},
+                                        "rowsetchanges SELECT n FROM memory.default.numbers ORDER BY n\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::string none = "-,-,-,-,-,-";
+    const auto step = [&](const std::string& in_name, int in_rc, int in_fetched, const std::string& in_a,
+                          const std::string& in_aLength, const std::string& in_b = "-,-,-,-,-,-",
+                          const std::string& in_bLength = "-,-,-,-,-,-")
+    {
+        return "rowsetchanges " + in_name + " rc=" + std::to_string(in_rc) +
+               " fetched=" + std::to_string(in_fetched) + " a=" + in_a + " alen=" + in_aLength +
+               " b=" + in_b + " blen=" + in_bLength;
+    };
+    EXPECT_EQ((std::vector<std::string>{
+                  "SQLDriverConnect rc=0",
+                  "rowsetchanges exec rc=0",
+                  step("one-row", 0, 1, "0,-,-,-,-,-", "4,-,-,-,-,-"),
+                  step("three-rows", 0, 3, "1,2,3,-,-,-", "4,4,4,-,-,-"),
+                  step("one-row-again", 0, 1, "4,-,-,-,-,-", "4,-,-,-,-,-"),
+                  step("offset-16", 0, 1, "-,-,-,-,5,-", "-,-,4,-,-,-"),
+                  step("offset-8", 0, 1, "-,-,6,-,-,-", "-,4,-,-,-,-"),
+                  step("no-offset", 0, 1, "7,-,-,-,-,-", "4,-,-,-,-,-"),
+                  step("other-buffers", 0, 1, none, none, "8,-,-,-,-,-", "4,-,-,-,-,-"),
+                  step("unbound", 0, 1, none, none),
+                  step("end", 100, 0, none, none),
+                  "rowsetchanges exec rc=0",
+                  step("rows-of-8", 0, 2, "0,-,1,-,-,-", "4,4,-,-,-,-"),
+                  step("columns", 0, 2, "2,3,-,-,-,-", "4,4,-,-,-,-"),
+                  step("one-row-of-8", 0, 1, "4,-,-,-,-,-", "4,-,-,-,-,-"),
+              }),
               Lines(client));
 }
 

@@ -1,7 +1,8 @@
 // Statements used from more than one thread, through the exported functions over the test DSI driver: a
 // cancel from another thread while the executor holds Execute, asynchronous execution through the task
-// container (polled, and cancelled), transactions ending on one thread while statements come and go on
-// another, and attributes set and read while statements are allocated and freed.
+// container (polled, and cancelled), calls that wait for the synchronous call in progress on their statement,
+// transactions ending on one thread while statements come and go on another, and attributes set and read
+// while statements are allocated and freed.
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
 #include "ODBC/Statement/Statement.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -261,6 +263,70 @@ TEST(StatementThreadsTest, TransactionsEndWhileStatementsComeAndGo)
     EXPECT_LT(0u, begun);
     EXPECT_EQ(begun, CallsStartingWith("TestConnection::Commit").size() +
                          CallsStartingWith("TestConnection::Rollback").size());
+}
+
+// Calls on a statement whose synchronous call is still running wait for it and then run: three fetches
+// started while the execution is held each get one of the three rows once it ends.
+TEST(StatementThreadsTest, CallsWaitForTheSynchronousCallInProgressAndRunAfterIt)
+{
+    Session session;
+    const SQLHSTMT statement = session.AllocStatement();
+    TestExecuteLatch::HoldNextExecute();
+    SQLRETURN executed = SQL_ERROR;
+    std::thread runner(
+        [&] { executed = SQLExecDirect(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS); });
+    TestExecuteLatch::WaitUntilHeld();
+    std::atomic<int> finishedFetches{0};
+    SQLRETURN fetched[3] = {SQL_ERROR, SQL_ERROR, SQL_ERROR};
+    std::vector<std::thread> fetchers;
+    for (SQLRETURN& result : fetched)
+    {
+        fetchers.emplace_back(
+            [&]
+            {
+                result = SQLFetch(statement);
+                ++finishedFetches;
+            });
+    }
+    // Given time to reach the statement, no fetch answers while the execution is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(0, finishedFetches.load());
+    TestExecuteLatch::Release();
+    runner.join();
+    for (std::thread& fetcher : fetchers)
+        fetcher.join();
+    EXPECT_EQ(SQL_SUCCESS, executed);
+    for (const SQLRETURN result : fetched)
+        EXPECT_EQ(SQL_SUCCESS, result);
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(statement));
+}
+
+// Two threads calling on one statement take turns: each call that finds the other's running waits and is
+// woken when it ends, however closely an end and a wait meet. A lost wake-up would hang the run.
+TEST(StatementThreadsTest, CallsOnOneStatementFromTwoThreadsTakeTurnsWithoutHanging)
+{
+    Session session;
+    const SQLHSTMT statement = session.AllocStatement();
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY), SQL_NTS));
+    constexpr int ROUNDS = 2000;
+    std::atomic<int> failures{0};
+    const auto describe = [&]
+    {
+        for (int i = 0; i < ROUNDS; ++i)
+        {
+            SQLCHAR name[32] = {};
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            if (SQL_SUCCESS != SQLDescribeCol(statement, 1, name, sizeof(name), &nameLength, &type, &size,
+                                              &digits, &nullable))
+                ++failures;
+        }
+    };
+    RunTogether(describe, describe);
+    EXPECT_EQ(0, failures.load());
 }
 
 // Under AddressSanitizer: attributes set and read on the connection (which tells its statements) and on a

@@ -99,6 +99,9 @@ bool ConditionVariable::Wait(std::int32_t in_milliseconds)
 void ConditionVariable::NotifyOne()
 {
     VELMO_ASSERT(IsHeldByCurrentThread());
+    // Waiters count themselves under the lock held here: with none, there is nobody to wake.
+    if (0 == m_waiters)
+        return;
     if (m_wakeUps < m_waiters)
         ++m_wakeUps;
     pthread_cond_signal(&m_condition);
@@ -107,6 +110,8 @@ void ConditionVariable::NotifyOne()
 void ConditionVariable::NotifyAll()
 {
     VELMO_ASSERT(IsHeldByCurrentThread());
+    if (0 == m_waiters)
+        return;
     m_wakeUps = m_waiters;
     pthread_cond_broadcast(&m_condition);
 }

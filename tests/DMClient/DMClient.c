@@ -971,24 +971,23 @@ static SQLLEN s_changesALength[CHANGES_CELLS];
 static SQLINTEGER s_changesB[CHANGES_CELLS];
 static SQLLEN s_changesBLength[CHANGES_CELLS];
 
+/* One cell of a list: "-" when it still holds its mark. */
+static void PrintCell(int index, long value, long mark)
+{
+    if (mark == value)
+        printf("%s-", (0 == index) ? "" : ",");
+    else
+        printf("%s%ld", (0 == index) ? "" : ",", value);
+}
+
 static void PrintCells(const char* name, const SQLINTEGER* values, const SQLLEN* lengths)
 {
     printf(" %s=", name);
     for (int i = 0; i < CHANGES_CELLS; ++i)
-    {
-        if (CHANGES_UNTOUCHED_VALUE == values[i])
-            printf("%s-", (0 == i) ? "" : ",");
-        else
-            printf("%s%d", (0 == i) ? "" : ",", (int)values[i]);
-    }
+        PrintCell(i, (long)values[i], CHANGES_UNTOUCHED_VALUE);
     printf(" %slen=", name);
     for (int i = 0; i < CHANGES_CELLS; ++i)
-    {
-        if (CHANGES_UNTOUCHED_LENGTH == lengths[i])
-            printf("%s-", (0 == i) ? "" : ",");
-        else
-            printf("%s%ld", (0 == i) ? "" : ",", (long)lengths[i]);
-    }
+        PrintCell(i, (long)lengths[i], CHANGES_UNTOUCHED_LENGTH);
 }
 
 /* One SQLFetch of "rowsetchanges" with every cell at its mark first: "rowsetchanges <step> rc=<SQLRETURN>

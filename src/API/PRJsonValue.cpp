@@ -131,6 +131,8 @@ void PRJsonDocument::PreparePool()
     // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
     // page would hold every page. The old value goes first, then the pool's chunks beyond its block.
     m_pool->m_document.SetNull();
+    if (m_pool->m_text.capacity() > MAX_KEPT_BLOCK_BYTES)
+        std::string().swap(m_pool->m_text);
     const bool isOutgrown = m_pool->m_allocator.Capacity() > m_pool->m_blockSize;
     if (isOutgrown && (m_pool->m_blockSize < MAX_KEPT_BLOCK_BYTES))
     {
@@ -147,16 +149,18 @@ void PRJsonDocument::PreparePool()
 
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
-    constexpr unsigned FLAGS = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned FLAGS =
+        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
     PreparePool();
     rapidjson::Document& document = m_pool->m_document;
+    // The copy ends with a NUL character, where the in-place reader stops, as it stops at a NUL character
+    // inside the text (reported below).
+    m_pool->m_text.assign(in_text.data(), in_text.size());
     rapidjson::ParseResult result;
     bool isTooBig = false;
     const auto generate = [&](rapidjson::Document& io_document)
     {
-        // An empty view may have no data pointer; RapidJSON is given a valid one either way.
-        rapidjson::MemoryStream memory(in_text.empty() ? "" : in_text.data(), in_text.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+        rapidjson::InsituStringStream input(m_pool->m_text.data());
         NumberFilter filter(io_document);
         rapidjson::Reader reader;
         result = reader.Parse<FLAGS>(input, filter);

@@ -77,13 +77,16 @@ class PRJsonDocument
     std::size_t GetHeldBytes() const { return m_pool ? m_pool->m_allocator.Size() : 0; }
 
   private:
-    // The document and the memory pool its values live in. The pool's first block is kept from parse to
-    // parse, so that a document that parses page after page does not give its memory back to the heap and
-    // take it again for every page; what a parse needs beyond that block comes in chunks that the next
-    // parse gives back. Declared in this order so that the block outlives the allocator and the document.
+    // The document, the memory pool its values live in and the copy of the text its strings live in (parsed
+    // in place, so that neither strings nor numbers are copied again). The pool's first block and the text's
+    // room are kept from parse to parse, so that a document that parses page after page does not give its
+    // memory back to the heap and take it again for every page; what a parse needs beyond that block comes
+    // in chunks that the next parse gives back. Declared in this order so that the block and the text
+    // outlive the allocator and the document.
     struct Pool
     {
         explicit Pool(std::size_t in_blockSize);
+        std::string m_text;
         std::unique_ptr<char[]> m_block;
         std::size_t m_blockSize;
         rapidjson::MemoryPoolAllocator<> m_allocator;

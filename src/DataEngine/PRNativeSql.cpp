@@ -210,28 +210,6 @@ std::u16string_view FunctionName(const Text& in_function, const Lexed& in_lexed,
     return name;
 }
 
-// The two arguments of a call text "name(a, b)"; false when it has no separating comma or does not end
-// with its closing parenthesis.
-bool SplitTwoArguments(const Text& in_function, Text& out_first, Text& out_second)
-{
-    const Lexed lexed = Lex(in_function);
-    std::size_t paren = NPOS;
-    FunctionName(in_function, lexed, paren);
-    if ((NPOS == paren) || in_function.empty() || (u')' != in_function.back()) ||
-        !lexed.IsCode(in_function.size() - 1))
-    {
-        return false;
-    }
-    const Text call = in_function.substr(paren);
-    const std::size_t comma = PRNativeSql::FindArgumentComma(call);
-    if (NPOS == comma)
-        return false;
-    const std::u16string_view view(call);
-    out_first = TrimSql(view.substr(1, comma - 1));
-    out_second = TrimSql(view.substr(comma + 1, call.size() - comma - 2));
-    return true;
-}
-
 // Commas of a call text with the count of code "(" and ")" on each side of it.
 struct CommaSplit
 {
@@ -761,8 +739,7 @@ velmo_wstring PRNativeSql::ConvertToNativeSql(const velmo_wstring& in_sql,
             RemoveBrackets(text);
     }
 
-    // TOP first, on the text as written: a clause that an escape's rewrite repeats (RIGHT, LOCATE) is
-    // then rewritten once, and no rewritten escape can make a TOP of its neighbours.
+    // TOP first, on the text as written: no rewritten escape can make a TOP of its neighbours.
     if (in_isTopConverted)
         ConvertTop(text, limit, passes);
     text = ConvertEscapes(text, limit, passes);
@@ -804,205 +781,227 @@ velmo_wstring PRNativeSql::ToNativeSqlText(const velmo_wstring& in_sql,
     return ConvertToNativeSql(kept, in_callingAppName, isSelect);
 }
 
+namespace
+{
+bool HoldsMarker(const Text& in_text)
+{
+    return NPOS != FindCode(in_text, Lex(in_text), u'?', 0);
+}
+
+// The keyword maps of the rewrites: false when the keyword is not one the row takes.
+bool Precision(const Text& in_keyword, Text& out_text)
+{
+    out_text = in_keyword;
+    return !in_keyword.empty() && std::all_of(in_keyword.begin(), in_keyword.end(),
+                                              [](char16_t in_c) { return 0 != u_isdigit(in_c); });
+}
+
+bool ConvertType(const Text& in_keyword, Text& out_text)
+{
+    out_text = PRNativeSql::MapConvertType(in_keyword);
+    return true;
+}
+
+bool FracSecond(const Text& in_keyword, Text&)
+{
+    return EqualsNoCase(in_keyword, u"SQL_TSI_FRAC_SECOND");
+}
+
+// The unit quoted; only a keyword, since any other text would be quoted as written.
+bool IntervalUnit(const Text& in_keyword, Text& out_text)
+{
+    const Text unit = PRNativeSql::MapTimestampInterval(in_keyword);
+    if (unit.empty() || !std::all_of(unit.begin(), unit.end(),
+                                     [](char16_t in_c)
+                                     { return (u'_' == in_c) || ((in_c < 0x80) && (0 != u_isalnum(in_c))); }))
+    {
+        return false;
+    }
+    out_text = u'\'' + unit + u'\'';
+    return true;
+}
+
+// One ODBC scalar function in Trino form. `arguments` has a letter per argument: 'e' an expression, 'k' a
+// keyword (a type, an interval unit, a precision) that `keyword` maps or refuses; "*" takes any arguments,
+// all expressions. In `trino`, $1 to $9 stand for the arguments (a keyword as mapped) and $* for the argument
+// list as written.
+struct ScalarRewrite
+{
+    std::u16string_view odbc;
+    std::u16string_view arguments;
+    std::u16string_view trino;
+    bool (*keyword)(const Text&, Text&);
+};
+
+// A rewrite writes every expression argument exactly once and in the application's order, and adds no
+// parameter marker of its own: whichever arguments hold markers, the statement keeps the markers the
+// application wrote, in their number and order. Keywords, which can't hold a marker, may be dropped.
+constexpr bool KeepsMarkersInPlace(const ScalarRewrite& in_row)
+{
+    const std::u16string_view text = in_row.trino;
+    const bool isList = (u"*" == in_row.arguments);
+    std::array<std::size_t, 9> uses{};
+    if (!isList && (in_row.arguments.size() > uses.size()))
+        return false;
+    std::size_t lists = 0;
+    std::size_t lastExpression = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (u'?' == text[i])
+            return false;
+        if (u'$' != text[i])
+            continue;
+        ++i;
+        if (i == text.size())
+            return false;
+        if (u'*' == text[i])
+        {
+            ++lists;
+            continue;
+        }
+        const std::size_t n = static_cast<std::size_t>(text[i] - u'0');
+        if (isList || (text[i] < u'1') || (n > in_row.arguments.size()))
+            return false;
+        ++uses[n - 1];
+        if (u'e' == in_row.arguments[n - 1])
+        {
+            if (n <= lastExpression)
+                return false;
+            lastExpression = n;
+        }
+    }
+    if (isList)
+        return 1 == lists;
+    if (0 != lists)
+        return false;
+    for (std::size_t k = 0; k < in_row.arguments.size(); ++k)
+    {
+        const char16_t kind = in_row.arguments[k];
+        const bool isSound = (u'e' == kind)
+                                 ? (1 == uses[k])
+                                 : ((u'k' == kind) && (uses[k] <= 1) && (nullptr != in_row.keyword));
+        if (!isSound)
+            return false;
+    }
+    return true;
+}
+
+// The first row that takes a call applies; a call no row takes stays as written.
+constexpr ScalarRewrite SCALAR_REWRITES[] = {
+    // Other names, the arguments as written.
+    {u"CHAR", u"*", u"CHR($*)", nullptr},
+    {u"LCASE", u"*", u"LOWER($*)", nullptr},
+    {u"UCASE", u"*", u"UPPER($*)", nullptr},
+    {u"SUBSTRING", u"*", u"SUBSTR($*)", nullptr},
+    {u"LOG", u"*", u"LN($*)", nullptr},
+    {u"DAYOFMONTH", u"*", u"DAY_OF_MONTH($*)", nullptr},
+    {u"DAYOFYEAR", u"*", u"DAY_OF_YEAR($*)", nullptr},
+    // ODBC's LENGTH leaves out trailing blanks.
+    {u"LENGTH", u"e", u"LENGTH(RTRIM($1))", nullptr},
+    // Trino numbers the days Monday 1 to Sunday 7, ODBC Sunday 1 to Saturday 7.
+    {u"DAYOFWEEK", u"e", u"(MOD(DAY_OF_WEEK($1), 7) + 1)", nullptr},
+    {u"IFNULL", u"ee", u"COALESCE($1, $2)", nullptr},
+    {u"LEFT", u"ee", u"SUBSTR($1, 1, $2)", nullptr},
+    // The last n characters: all of a shorter text, none for n below 1.
+    {u"RIGHT", u"ee", u"REVERSE(SUBSTR(REVERSE($1), 1, $2))", nullptr},
+    {u"LOCATE", u"ee", u"POSITION(($1) IN ($2))", nullptr},
+    // From a start position: the search in the rest of the text, its position counted from the text's start;
+    // 0 when it is not found or for a start below 1, NULL when an argument is. The lambda reads the arguments
+    // from a row built outside it, so each is written once, in its place, and means what it means outside.
+    {u"LOCATE", u"eee",
+     u"TRANSFORM(ARRAY[ROW($1, $2, $3)], a -> CASE WHEN a[3] < 1 THEN 0 "
+     u"WHEN STRPOS(SUBSTR(a[2], a[3]), a[1]) = 0 THEN 0 ELSE STRPOS(SUBSTR(a[2], a[3]), a[1]) + a[3] - 1 "
+     u"END)[1]",
+     nullptr},
+    // Trino has no seeded generator (its rand(n) is an integer below n): a seed is taken and changes nothing.
+    {u"RAND", u"", u"RAND()", nullptr},
+    {u"RAND", u"e", u"COALESCE(RAND(), $1)", nullptr},
+    {u"USER", u"", u"CURRENT_USER", nullptr},
+    {u"DATABASE", u"", u"CURRENT_CATALOG", nullptr},
+    {u"CURDATE", u"", u"CURRENT_DATE", nullptr},
+    {u"CURRENT_DATE", u"", u"CURRENT_DATE", nullptr},
+    {u"CURTIME", u"", u"CURRENT_TIME", nullptr},
+    {u"CURTIME", u"k", u"CURRENT_TIME", &Precision},
+    {u"CURRENT_TIME", u"", u"CURRENT_TIME", nullptr},
+    {u"CURRENT_TIME", u"k", u"CURRENT_TIME", &Precision},
+    {u"CURRENT_TIMESTAMP", u"", u"CURRENT_TIMESTAMP", nullptr},
+    {u"CURRENT_TIMESTAMP", u"k", u"CURRENT_TIMESTAMP", &Precision},
+    {u"CONVERT", u"ek", u"CAST($1 AS $2 )", &ConvertType},
+    // ODBC counts fractions in billionths of a second; Trino's smallest unit is the millisecond.
+    {u"TIMESTAMPADD", u"kee", u"DATE_ADD('millisecond', ($2) / 1000000, $3)", &FracSecond},
+    {u"TIMESTAMPADD", u"kee", u"DATE_ADD($1, $2, $3)", &IntervalUnit},
+    {u"TIMESTAMPDIFF", u"kee", u"(DATE_DIFF('millisecond', $2, $3) * 1000000)", &FracSecond},
+    {u"TIMESTAMPDIFF", u"kee", u"DATE_DIFF($1, $2, $3)", &IntervalUnit},
+};
+static_assert(std::all_of(std::begin(SCALAR_REWRITES), std::end(SCALAR_REWRITES), KeepsMarkersInPlace));
+
+// The row's Trino text for a call's arguments (in_list: the argument list as written, in_isCall: the call has
+// one); false when the row does not take them.
+bool ApplyRewrite(const ScalarRewrite& in_row, bool in_isCall, const std::vector<Text>& in_arguments,
+                  std::u16string_view in_list, Text& out_text)
+{
+    const bool isList = (u"*" == in_row.arguments);
+    if (isList ? !in_isCall : (in_arguments.size() != in_row.arguments.size()))
+        return false;
+    std::vector<Text> keywords(in_arguments.size());
+    for (std::size_t k = 0; !isList && (k < in_arguments.size()); ++k)
+    {
+        if ((u'k' == in_row.arguments[k]) &&
+            (HoldsMarker(in_arguments[k]) || !in_row.keyword(in_arguments[k], keywords[k])))
+        {
+            return false;
+        }
+    }
+    const std::u16string_view text = in_row.trino;
+    Text result;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (u'$' != text[i])
+            continue;
+        AppendSql(result, text.substr(start, i - start));
+        ++i;
+        if (u'*' == text[i])
+        {
+            AppendSql(result, in_list);
+        }
+        else
+        {
+            const std::size_t k = static_cast<std::size_t>(text[i] - u'1');
+            AppendSql(result, (u'e' == in_row.arguments[k]) ? in_arguments[k] : keywords[k]);
+        }
+        start = i + 1;
+    }
+    AppendSql(result, text.substr(start));
+    out_text = std::move(result);
+    return true;
+}
+} // namespace
+
 Text PRNativeSql::MapScalarFunction(const Text& in_function)
 {
     const Lexed lexed = Lex(in_function);
     std::size_t paren = NPOS;
     const std::u16string_view name = FunctionName(in_function, lexed, paren);
-    const std::u16string_view args =
-        (NPOS == paren) ? std::u16string_view() : std::u16string_view(in_function).substr(paren);
-
-    struct Renamed
+    std::vector<Text> arguments;
+    std::u16string_view list;
+    const bool isCall = (NPOS != paren);
+    if (isCall)
     {
-        std::u16string_view odbc;
-        std::u16string_view trino;
-        bool keepsArguments;
-    };
-    // USER, DATABASE and RAND lose their arguments: Trino's rand(n) is an integer below n, not a seed.
-    static constexpr std::array<Renamed, 17> RENAMED = {{{u"CHAR", u"CHR", true},
-                                                         {u"USER", u"CURRENT_USER", false},
-                                                         {u"DATABASE", u"CURRENT_CATALOG", false},
-                                                         {u"RAND", u"RAND()", false},
-                                                         {u"LCASE", u"LOWER", true},
-                                                         {u"SUBSTRING", u"SUBSTR", true},
-                                                         {u"UCASE", u"UPPER", true},
-                                                         {u"LOG", u"LN", true},
-                                                         {u"CURDATE", u"CURRENT_DATE", false},
-                                                         {u"CURRENT_DATE", u"CURRENT_DATE", false},
-                                                         {u"CURTIME", u"CURRENT_TIME", false},
-                                                         {u"CURRENT_TIME", u"CURRENT_TIME", false},
-                                                         {u"CURRENT_TIMESTAMP", u"CURRENT_TIMESTAMP", false},
-                                                         {u"DAYOFMONTH", u"DAY_OF_MONTH", true},
-                                                         {u"DAYOFYEAR", u"DAY_OF_YEAR", true},
-                                                         {u"DAYOFWEEK", u"DAY_OF_WEEK", true},
-                                                         {u"LENGTH", u"LENGTH", true}}};
-    struct Converted
-    {
-        std::u16string_view odbc;
-        Text (*convert)(const Text&);
-    };
-    static constexpr std::array<Converted, 7> CONVERTED = {
-        {{u"LEFT", &PRNativeSql::ConvertLeft},
-         {u"LOCATE", &PRNativeSql::ConvertLocate},
-         {u"RIGHT", &PRNativeSql::ConvertRight},
-         {u"TIMESTAMPDIFF", &PRNativeSql::ConvertTimestampDiff},
-         {u"TIMESTAMPADD", &PRNativeSql::ConvertTimestampAdd},
-         {u"IFNULL", &PRNativeSql::ConvertIfNull},
-         {u"CONVERT", &PRNativeSql::ConvertConvertFunction}}};
-
-    for (const Renamed& row : RENAMED)
-    {
-        if (!EqualsNoCase(name, row.odbc))
-            continue;
-        if (!row.keepsArguments)
-            return Text(row.trino);
-        if (EqualsNoCase(name, u"LENGTH"))
-        {
-            // ODBC's LENGTH leaves out trailing blanks.
-            return Concat({u"LENGTH(RTRIM", args, u")"});
-        }
-        if (EqualsNoCase(name, u"DAYOFWEEK"))
-        {
-            // Trino numbers the days Monday 1 to Sunday 7, ODBC Sunday 1 to Saturday 7. The argument is
-            // written once: a parameter marker repeated would ask for a value the application never bound.
-            return Concat({u"(MOD(", row.trino, args, u", 7) + 1)"});
-        }
-        return Concat({row.trino, args});
+        // Text after the closing parenthesis: no call the table knows.
+        if (!SplitArguments(in_function, arguments))
+            return in_function;
+        if ((1 == arguments.size()) && arguments.front().empty())
+            arguments.clear();
+        list = std::u16string_view(in_function).substr(paren + 1, in_function.size() - paren - 2);
     }
-    for (const Converted& row : CONVERTED)
+    for (const ScalarRewrite& row : SCALAR_REWRITES)
     {
-        if (EqualsNoCase(name, row.odbc))
-            return row.convert(in_function);
+        Text result;
+        if (EqualsNoCase(name, row.odbc) && ApplyRewrite(row, isCall, arguments, list, result))
+            return result;
     }
     return in_function;
-}
-
-Text PRNativeSql::ConvertIfNull(const Text& in_function)
-{
-    Text first;
-    Text second;
-    if (!SplitTwoArguments(in_function, first, second))
-        return in_function;
-    return Concat({u"COALESCE(", first, u", ", second, u")"});
-}
-
-Text PRNativeSql::ConvertLeft(const Text& in_function)
-{
-    Text first;
-    Text second;
-    if (!SplitTwoArguments(in_function, first, second))
-        return in_function;
-    return Concat({u"SUBSTR(", first, u", 1, ", second, u")"});
-}
-
-Text PRNativeSql::ConvertRight(const Text& in_function)
-{
-    Text first;
-    Text second;
-    if (!SplitTwoArguments(in_function, first, second))
-        return in_function;
-    // Trino's SUBSTR gives '' for a start before the beginning; ODBC's RIGHT gives the whole text for a count
-    // past its length, and '' for a count of 0 (a start of 0) or below. That needs the text twice; a text
-    // holding a parameter marker is written once, since a repeated marker asks for a value never bound.
-    if (NPOS != FindCode(first, Lex(first), u'?', 0))
-        return Concat({u"SUBSTR(", first, u", -(", second, u"))"});
-    return Concat({u"SUBSTR(", first, u", -LEAST(GREATEST(", second, u", 0), LENGTH(", first, u")))"});
-}
-
-Text PRNativeSql::ConvertLocate(const Text& in_function)
-{
-    std::vector<Text> arguments;
-    if (!SplitArguments(in_function, arguments) || (arguments.size() < 2) || (arguments.size() > 3))
-        return in_function;
-    const Text& needle = arguments[0];
-    const Text& haystack = arguments[1];
-    if (2 == arguments.size())
-        return Concat({u"STRPOS(", haystack, u", ", needle, u")"});
-    // From a start position: the search in the rest of the text, its position counted from the text's start
-    // (0 still when it is not found, NULL when an argument is). That reads the search twice; where the needle
-    // or the text holds a parameter marker, which must not be repeated, they are written once and a NULL
-    // argument then gives 0.
-    const Text& start = arguments[2];
-    const Text found = Concat({u"STRPOS(SUBSTR(", haystack, u", ", start, u"), ", needle, u")"});
-    if ((NPOS != FindCode(needle, Lex(needle), u'?', 0)) ||
-        (NPOS != FindCode(haystack, Lex(haystack), u'?', 0)))
-        return Concat({u"COALESCE(NULLIF(", found, u", 0) + (", start, u") - 1, 0)"});
-    return Concat({u"IF(", found, u" = 0, 0, ", found, u" + (", start, u") - 1)"});
-}
-
-Text PRNativeSql::ConvertConvertFunction(const Text& in_function)
-{
-    const Lexed lexed = Lex(in_function);
-    std::size_t paren = NPOS;
-    FunctionName(in_function, lexed, paren);
-    if ((NPOS == paren) || (u')' != in_function.back()) || !lexed.IsCode(in_function.size() - 1))
-        return in_function;
-    const Text call = in_function.substr(paren);
-    const Lexed callLexed = Lex(call);
-    std::size_t comma = NPOS;
-    for (std::size_t i = call.size(); i > 0; --i)
-    {
-        if ((u',' == call[i - 1]) && callLexed.IsCode(i - 1))
-        {
-            comma = i - 1;
-            break;
-        }
-    }
-    if (NPOS == comma)
-        return in_function;
-    const std::u16string_view view(call);
-    const Text type = MapConvertType(TrimSql(view.substr(comma + 1, call.size() - comma - 2)));
-    return Concat({u"CAST", view.substr(0, comma), u" AS ", type, u" )"});
-}
-
-namespace
-{
-// "DATE_ADD(" or "DATE_DIFF(" + the quoted unit + the call from its first comma on. The unit is quoted
-// only when it is a keyword; any other text leaves the call as written.
-Text ConvertTimestampFunction(const Text& in_function, std::u16string_view in_trinoName)
-{
-    const Lexed lexed = Lex(in_function);
-    std::size_t paren = NPOS;
-    FunctionName(in_function, lexed, paren);
-    if (NPOS == paren)
-        return in_function;
-    const std::size_t comma = FindCode(in_function, lexed, u',', paren);
-    if (NPOS == comma)
-        return in_function;
-    const Text keyword = TrimSql(std::u16string_view(in_function).substr(paren + 1, comma - paren - 1));
-    std::vector<Text> arguments;
-    if (EqualsNoCase(keyword, u"SQL_TSI_FRAC_SECOND") && SplitArguments(in_function, arguments) &&
-        (3 == arguments.size()))
-    {
-        // ODBC counts fractions in billionths of a second; Trino's smallest unit is the millisecond.
-        if (u"DATE_ADD(" == in_trinoName)
-            return Concat({u"DATE_ADD('millisecond', (", arguments[1], u") / 1000000, ", arguments[2], u")"});
-        return Concat({u"(DATE_DIFF('millisecond', ", arguments[1], u", ", arguments[2], u") * 1000000)"});
-    }
-    const Text unit = PRNativeSql::MapTimestampInterval(keyword);
-    if (unit.empty() || !std::all_of(unit.begin(), unit.end(),
-                                     [](char16_t in_c)
-                                     { return (u'_' == in_c) || ((in_c < 0x80) && (0 != u_isalnum(in_c))); }))
-    {
-        return in_function;
-    }
-    Text result(in_trinoName);
-    result += u'\'';
-    result += unit;
-    result += u'\'';
-    result += std::u16string_view(in_function).substr(comma);
-    return result;
-}
-} // namespace
-
-Text PRNativeSql::ConvertTimestampAdd(const Text& in_function)
-{
-    return ConvertTimestampFunction(in_function, u"DATE_ADD(");
-}
-
-Text PRNativeSql::ConvertTimestampDiff(const Text& in_function)
-{
-    return ConvertTimestampFunction(in_function, u"DATE_DIFF(");
 }
 
 Text PRNativeSql::MapConvertType(const Text& in_keyword)

@@ -7,9 +7,11 @@
 //
 // TOP clauses are rewritten first, each removing one TOP keyword; then the escapes in one reading of the
 // text, each using up one "{" and never read again, so the number of rewrites is at most the braces and TOPs
-// of the input. An escape without its closing "}" is left as written from its marker on. A rewrite whose
-// result would grow past GetOutputLimit of the input throws "MalformedQueryErr" (nested DAYOFWEEK and IFNULL
-// repeat their argument), like an unbalanced TOP subquery: the caller then keeps the text unchanged.
+// of the input. An escape without its closing "}" is left as written from its marker on. A scalar function
+// writes each argument that can hold a parameter marker once and in its place, so the statement keeps the
+// markers the application wrote, in their number and order. A result that would grow past GetOutputLimit of
+// the input throws "MalformedQueryErr", like an unbalanced TOP subquery: the caller then keeps the text
+// unchanged.
 
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
@@ -38,15 +40,9 @@ class PRNativeSql
                                                   const Support::velmo_wstring& in_callingAppName);
 
     // ---- The pieces, over UTF-16 text; positions are code units.
-    // One function call text (the inside of an escape after "fn") in Trino form.
+    // One function call text (the inside of an escape after "fn") in Trino form; a call the driver has no
+    // rewrite for (an unknown function, another number of arguments, a keyword it does not know) stays.
     static std::u16string MapScalarFunction(const std::u16string& in_function);
-    static std::u16string ConvertIfNull(const std::u16string& in_function);
-    static std::u16string ConvertLeft(const std::u16string& in_function);
-    static std::u16string ConvertRight(const std::u16string& in_function);
-    static std::u16string ConvertLocate(const std::u16string& in_function);
-    static std::u16string ConvertConvertFunction(const std::u16string& in_function);
-    static std::u16string ConvertTimestampAdd(const std::u16string& in_function);
-    static std::u16string ConvertTimestampDiff(const std::u16string& in_function);
     // An ODBC type or interval keyword (without case) in Trino form; an unlisted keyword stays.
     static std::u16string MapConvertType(const std::u16string& in_keyword);
     static std::u16string MapTimestampInterval(const std::u16string& in_keyword);

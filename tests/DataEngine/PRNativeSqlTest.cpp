@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,9 +54,12 @@ const std::vector<NativeCase>& NativeCases()
         // Scalar functions, nested from the inside out.
         {u"SELECT {fn UCASE({fn LEFT(name, 2)})} FROM t", u"SELECT UPPER(SUBSTR(name, 1, 2)) FROM t", u""},
         {u"SELECT {fn IFNULL(a, 0)}", u"SELECT COALESCE(a, 0)", u""},
-        {u"SELECT {fn LOCATE('x', s)}", u"SELECT STRPOS(s, 'x')", u""},
+        {u"SELECT {fn LOCATE('x', s)}", u"SELECT POSITION(('x') IN (s))", u""},
         {u"SELECT {fn LOCATE('x', s, 2)}",
-         u"SELECT IF(STRPOS(SUBSTR(s, 2), 'x') = 0, 0, STRPOS(SUBSTR(s, 2), 'x') + (2) - 1)", u""},
+         u"SELECT TRANSFORM(ARRAY[ROW('x', s, 2)], a -> CASE WHEN a[3] < 1 THEN 0 "
+         u"WHEN STRPOS(SUBSTR(a[2], a[3]), a[1]) = 0 THEN 0 ELSE STRPOS(SUBSTR(a[2], a[3]), a[1]) + a[3] - 1 "
+         u"END)[1]",
+         u""},
         {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT (MOD(DAY_OF_WEEK(d), 7) + 1)", u""},
         {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTEGER)}", u"SELECT CAST(x AS integer )", u""},
@@ -77,13 +81,10 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}",
          u"SELECT CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP", u""},
         {u"SELECT {fn dayofmonth(d)}, {fn DAYOFYEAR(d)}, {fn RIGHT(s, 2)}",
-         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), SUBSTR(s, -LEAST(GREATEST(2, 0), LENGTH(s)))", u""},
-        // RIGHT's count is held within the text's length: a start before the beginning gives Trino's ''.
-        {u"SELECT {fn RIGHT({fn UCASE(a)}, n + 1)}",
-         u"SELECT SUBSTR(UPPER(a), -LEAST(GREATEST(n + 1, 0), LENGTH(UPPER(a))))", u""},
-        {u"SELECT {fn RIGHT('?', ?)}", u"SELECT SUBSTR('?', -LEAST(GREATEST(?, 0), LENGTH('?')))", u""},
-        // A parameter marker is never repeated: the text holding one is written once.
-        {u"SELECT {fn RIGHT(CONCAT(?, 'x'), 2)}", u"SELECT SUBSTR(CONCAT(?, 'x'), -(2))", u""},
+         u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), REVERSE(SUBSTR(REVERSE(s), 1, 2))", u""},
+        {u"SELECT {fn RIGHT({fn UCASE(a)}, n + 1)}", u"SELECT REVERSE(SUBSTR(REVERSE(UPPER(a)), 1, n + 1))",
+         u""},
+        {u"SELECT {fn RIGHT('?', ?)}", u"SELECT REVERSE(SUBSTR(REVERSE('?'), 1, ?))", u""},
         {u"SELECT {fn ABS(x)}", u"SELECT ABS(x)", u""},
         {u"SELECT a,{fn UCASE(b)}", u"SELECT a, UPPER(b)", u""},
         {u"SELECT { fn UCASE(a) }", u"SELECT UPPER(a)", u""},
@@ -102,8 +103,8 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {guid '12345678-1234-1234-1234-123456789abc'}",
          u"SELECT UUID '12345678-1234-1234-1234-123456789abc'", u""},
         // Functions whose Trino names or meaning differ.
-        {u"SELECT {fn USER()}, {fn DATABASE()}, {fn RAND(7)}",
-         u"SELECT CURRENT_USER, CURRENT_CATALOG, RAND()", u""},
+        {u"SELECT {fn USER()}, {fn DATABASE()}, {fn RAND()}, {fn RAND(7)}",
+         u"SELECT CURRENT_USER, CURRENT_CATALOG, RAND(), COALESCE(RAND(), 7)", u""},
         {u"SELECT {fn LENGTH('abc  ')}", u"SELECT LENGTH(RTRIM('abc  '))", u""},
         // A rewrite keeps its escape a token of its own.
         {u"SELECT{fn UCASE('x')}", u"SELECT UPPER('x')", u""},
@@ -126,11 +127,7 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn IFNULL((SELECT TOP 1 a FROM t), 0)}", u"SELECT COALESCE((SELECT a FROM t LIMIT 1), 0)",
          u""},
         {u"SELECT {fn RIGHT({fn RIGHT((SELECT TOP 1 a FROM t), 2)}, 1)}",
-         u"SELECT SUBSTR(SUBSTR((SELECT a FROM t LIMIT 1), -LEAST(GREATEST(2, 0), LENGTH((SELECT a FROM t "
-         u"LIMIT 1)))), "
-         u"-LEAST(GREATEST(1, 0), LENGTH(SUBSTR((SELECT a FROM t LIMIT 1), -LEAST(GREATEST(2, 0), "
-         u"LENGTH((SELECT a "
-         u"FROM t LIMIT 1)))))))",
+         u"SELECT REVERSE(SUBSTR(REVERSE(REVERSE(SUBSTR(REVERSE((SELECT a FROM t LIMIT 1)), 1, 2))), 1, 1))",
          u""},
         {u"SELECT TOP 10 a FROM t", u"SELECT a FROM t LIMIT 10", u""},
         {u"SELECT TOP 10 FROM t", u"SELECT * FROM t LIMIT 10", u""},
@@ -156,7 +153,7 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT \"{fn UCASE(a)}\" FROM t", u"SELECT \"{fn UCASE(a)}\" FROM t", u""},
         {u"SELECT a -- {d '2024-01-31'}\nFROM t", u"SELECT a -- {d '2024-01-31'}\nFROM t", u""},
         {u"SELECT /* top 5 {fn x} */ a FROM t", u"SELECT /* top 5 {fn x} */ a FROM t", u""},
-        {u"SELECT {fn LOCATE('}', s)}", u"SELECT STRPOS(s, '}')", u""},
+        {u"SELECT {fn LOCATE('}', s)}", u"SELECT POSITION(('}') IN (s))", u""},
         {u"SELECT {fn LEFT(',', 2)}", u"SELECT SUBSTR(',', 1, 2)", u""},
         {u"SELECT a -- c\n{d '2024-01-31'}", u"SELECT a -- c\n DATE '2024-01-31'", u""},
         {u"SELECT a -- c  \n  {d '2024-01-31'}", u"SELECT a -- c  \n DATE '2024-01-31'", u""},
@@ -175,19 +172,74 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn UCASE(a)}, {fn LCASE(b)", u"SELECT UPPER(a), {fn LCASE(b)", u""},
         {u"SELECT {fn UCASE({fn LEFT(a, 1)}", u"SELECT {fn UCASE(SUBSTR(a, 1, 1)", u""},
         {u"SELECT {fn {fn {fn", u"SELECT {fn {fn {fn", u""},
-        // Nested RIGHT repeats its text: past the growth limit the text is refused.
-        {u"SELECT {fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn RIGHT({fn "
-         u"RIGHT({fn "
-         u"RIGHT({fn RIGHT({fn RIGHT(s, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}, 1)}",
-         nullptr, u""},
-        // Arguments holding a parameter marker are written once.
-        {u"SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)}, {fn LOCATE(?, s, 2)}",
-         u"SELECT COALESCE(?, 'z'), (MOD(DAY_OF_WEEK(?), 7) + 1), COALESCE(NULLIF(STRPOS(SUBSTR(s, 2), ?), "
-         u"0) + (2) "
-         u"- 1, 0)",
+        // Nested rewrites write each argument once.
+        {u"SELECT {fn RIGHT({fn RIGHT({fn RIGHT(s, 1)}, 2)}, 3)}",
+         u"SELECT REVERSE(SUBSTR(REVERSE(REVERSE(SUBSTR(REVERSE(REVERSE(SUBSTR(REVERSE(s), 1, 1))), 1, 2))), "
+         u"1, 3))",
          u""},
+        // Whichever arguments hold parameter markers, the markers keep their number and order.
+        {u"SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)}, {fn LOCATE(?, ?)}, {fn RIGHT(?, ?)}",
+         u"SELECT COALESCE(?, 'z'), (MOD(DAY_OF_WEEK(?), 7) + 1), POSITION((?) IN (?)), "
+         u"REVERSE(SUBSTR(REVERSE(?), 1, ?))",
+         u""},
+        {u"SELECT {fn LOCATE(?, ?, ?)}",
+         u"SELECT TRANSFORM(ARRAY[ROW(?, ?, ?)], a -> CASE WHEN a[3] < 1 THEN 0 "
+         u"WHEN STRPOS(SUBSTR(a[2], a[3]), a[1]) = 0 THEN 0 ELSE STRPOS(SUBSTR(a[2], a[3]), a[1]) + a[3] - 1 "
+         u"END)[1]",
+         u""},
+        {u"SELECT {fn RAND(?)}, {fn CONVERT(?, SQL_INTEGER)}, {fn TIMESTAMPADD(SQL_TSI_FRAC_SECOND, ?, ?)}, "
+         u"{fn TIMESTAMPDIFF(SQL_TSI_HOUR, ?, ?)}, {fn SUBSTRING(?, ?, ?)}",
+         u"SELECT COALESCE(RAND(), ?), CAST(? AS integer ), DATE_ADD('millisecond', (?) / 1000000, ?), "
+         u"DATE_DIFF('hour', ?, ?), SUBSTR(?, ?, ?)",
+         u""},
+        // A marker where a keyword must stand, or a call the table has no row for, stays as written.
+        {u"SELECT {fn CURRENT_TIMESTAMP(?)}, {fn CONVERT(?, ?)}, {fn TIMESTAMPADD(?, 1, d)}, {fn USER(?)}, "
+         u"{fn LEFT(?)}",
+         u"SELECT CURRENT_TIMESTAMP(?), CONVERT(?, ?), TIMESTAMPADD(?, 1, d), USER(?), LEFT(?)", u""},
+        {u"SELECT {fn CURTIME(3)}, {fn CURRENT_TIME(x)}", u"SELECT CURRENT_TIME, CURRENT_TIME(x)", u""},
     };
     return cases;
+}
+
+// The parameter markers and the quoted tokens ('...' and "...") of a text, in order; comments skipped.
+std::vector<std::u16string> MarkersAndQuoted(const std::u16string& in_text)
+{
+    std::vector<std::u16string> tokens;
+    std::size_t i = 0;
+    while (i < in_text.size())
+    {
+        const char16_t c = in_text[i];
+        if ((u'\'' == c) || (u'"' == c))
+        {
+            std::size_t end = i + 1;
+            while (end < in_text.size())
+            {
+                const bool isQuote = (in_text[end] == c);
+                const bool isDoubled = isQuote && ((end + 1) < in_text.size()) && (in_text[end + 1] == c);
+                end += isDoubled ? 2 : 1;
+                if (isQuote && !isDoubled)
+                    break;
+            }
+            tokens.push_back(in_text.substr(i, end - i));
+            i = end;
+        }
+        else if (0 == in_text.compare(i, 2, u"--"))
+        {
+            i = std::min(in_text.find(u'\n', i), in_text.size());
+        }
+        else if (0 == in_text.compare(i, 2, u"/*"))
+        {
+            const std::size_t end = in_text.find(u"*/", i + 2);
+            i = (std::u16string::npos == end) ? in_text.size() : (end + 2);
+        }
+        else
+        {
+            if (u'?' == c)
+                tokens.emplace_back(u"?");
+            ++i;
+        }
+    }
+    return tokens;
 }
 
 TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)
@@ -214,6 +266,15 @@ TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)
         EXPECT_NO_THROW(out = PRNativeSql::ConvertToNativeSql(
                             velmo_wstring(test.in), velmo_wstring(test.application), true, &passes));
         EXPECT_EQ(std::u16string(test.out), out.GetAsU16String());
+        // Markers and literals keep their number and order; the rewrite adds only quoted words of its own.
+        const std::vector<std::u16string> before = MarkersAndQuoted(test.in);
+        std::vector<std::u16string> after;
+        for (const std::u16string& token : MarkersAndQuoted(out.GetAsU16String()))
+        {
+            if (std::find(before.begin(), before.end(), token) != before.end())
+                after.push_back(token);
+        }
+        EXPECT_EQ(before, after);
         EXPECT_GE(passes, 0);
         EXPECT_LE(passes, StepBudget(test.in));
     }

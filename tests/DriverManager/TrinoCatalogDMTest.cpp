@@ -187,6 +187,31 @@ show(cursor.tables(catalog='nocat').fetchall())
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 
+// With SQL_ATTR_METADATA_ID on, a quoted name is an identifier in which a doubled quote stands for one: it
+// finds the table whose name holds the quote, not the one named by the text before it.
+TEST_F(TrinoCatalogDMTest, IdentifierArgumentsReadADoubledQuoteAsOneQuote)
+{
+    Start();
+    const ProcessResult python = Python(R"PY(
+cursor.execute('CREATE TABLE memory.default."e2 q""t" (a integer)')
+cursor.execute('CREATE TABLE memory.default."e2 q" (b integer)')
+connection.set_attr(10014, 1)
+ids = connection.cursor()
+show(ids.tables(catalog='memory', schema='default', table='"e2 q""t"').fetchall())
+show(ids.columns(catalog='memory', schema='default', table='"e2 q""t"', column='a').fetchall())
+show(ids.tables(catalog='memory', schema='default', table='"e2 q"').fetchall())
+show(ids.tables(catalog='memory', schema='default', table='"""e2"""').fetchall())
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("('memory', 'default', 'e2 q\"t', 'TABLE')\n('memory', 'default', 'e2 q\"t', 'a')\n"
+              "('memory', 'default', 'e2 q', 'TABLE')\n",
+              python.m_stdout);
+    const std::string requests = ReadRequests();
+    EXPECT_TRUE(Contains(requests, "TABLE_NAME='e2 q\\\"t'")) << requests;
+    EXPECT_TRUE(Contains(requests, "TABLE_NAME='\\\"e2\\\"'")) << requests;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
 TEST_F(TrinoCatalogDMTest, OneCatalogOnlyNeedsTheConnectionsCatalogAndTheSystemCatalogAnswersToo)
 {
     Start({"AllowMetadataFromMultipleCatalogs=0", "Catalog=memory", "UseSystemCatalogForMetadata=1"});

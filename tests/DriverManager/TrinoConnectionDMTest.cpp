@@ -110,7 +110,7 @@ TEST_F(TrinoConnectionDMTest, GetInfoAnswersWhatTheConnectionSupports)
         {"SQL_STRING_FUNCTIONS", SQL_FN_STR_CONCAT | SQL_FN_STR_LEFT | SQL_FN_STR_LTRIM | SQL_FN_STR_LENGTH |
                                      SQL_FN_STR_LOCATE | SQL_FN_STR_LCASE | SQL_FN_STR_REPLACE |
                                      SQL_FN_STR_RIGHT | SQL_FN_STR_RTRIM | SQL_FN_STR_SUBSTRING |
-                                     SQL_FN_STR_UCASE | SQL_FN_STR_CHAR},
+                                     SQL_FN_STR_UCASE | SQL_FN_STR_CHAR | SQL_FN_STR_LOCATE_2},
         {"SQL_TIMEDATE_FUNCTIONS",
          SQL_FN_TD_NOW | SQL_FN_TD_CURDATE | SQL_FN_TD_DAYOFMONTH | SQL_FN_TD_DAYOFWEEK |
              SQL_FN_TD_DAYOFYEAR | SQL_FN_TD_MONTH | SQL_FN_TD_QUARTER | SQL_FN_TD_WEEK | SQL_FN_TD_YEAR |

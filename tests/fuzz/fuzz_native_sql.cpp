@@ -1,8 +1,9 @@
 // Fuzz target of the native-SQL rewriting. Input: one selector byte (bit 0: the calling application is
 // "PowerPivot"), then UTF-8 text. The rewriting either refuses the text with "MalformedQueryErr" or ends
 // with at most one rewrite per "{" and per "top" of the input and a result at most GetOutputLimit of the
-// input; a text without "{" and "top" comes back unchanged; and every literal, quoted identifier and comment
-// of the result is one of the input's (or a quoted interval unit or type the rewriting writes itself).
+// input; a text without "{" and "top" comes back unchanged; every literal, quoted identifier and comment of
+// the result is one of the input's (or a quoted interval unit or type the rewriting writes itself); and the
+// parameter markers keep their number and their order among the literals, identifiers and comments.
 
 #include "DataEngine/PRNativeSql.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -12,16 +13,18 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
 using Velmo::Ravori::PRNativeSql;
 using Velmo::Support::velmo_wstring;
 
-// The quoted and comment tokens of a text: '...' with '', "..." with "", -- up to the line break, /* */.
-std::multiset<std::u16string> QuotedTokens(const std::u16string& in_text)
+// The quoted and comment tokens of a text and its parameter markers, in order: '...' with '', "..." with "",
+// -- up to the line break, /* */, and "?" outside them.
+std::vector<std::u16string> Tokens(const std::u16string& in_text)
 {
-    std::multiset<std::u16string> tokens;
+    std::vector<std::u16string> tokens;
     const std::size_t n = in_text.size();
     std::size_t i = 0;
     while (i < n)
@@ -53,12 +56,12 @@ std::multiset<std::u16string> QuotedTokens(const std::u16string& in_text)
             end = in_text.find(u"*/", i + 2);
             end = (std::u16string::npos == end) ? n : end + 2;
         }
-        else
+        else if (u'?' != c)
         {
             ++i;
             continue;
         }
-        tokens.insert(in_text.substr(i, end - i));
+        tokens.push_back(in_text.substr(i, end - i));
         i = end;
     }
     return tokens;
@@ -140,11 +143,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     if (!isPowerPivot && (0 == braces) && (0 == tops) && (output != input))
         Fail("changed without an escape or TOP", output);
 
-    const std::multiset<std::u16string> before = QuotedTokens(input);
-    for (const std::u16string& token : QuotedTokens(output))
+    const std::vector<std::u16string> before = Tokens(input);
+    const std::multiset<std::u16string> inputTokens(before.begin(), before.end());
+    const std::vector<std::u16string> after = Tokens(output);
+    for (const std::u16string& token : after)
     {
-        if ((0 == before.count(token)) && !IsWrittenByRewrite(token))
+        if ((0 == inputTokens.count(token)) && !IsWrittenByRewrite(token))
             Fail("a literal or comment changed", output);
     }
+    // The order: markers among the tokens the rewriting can't write itself.
+    const auto kept = [](const std::vector<std::u16string>& in_tokens)
+    {
+        std::vector<std::u16string> tokens;
+        for (const std::u16string& token : in_tokens)
+        {
+            if ((u"?" == token) || !IsWrittenByRewrite(token))
+                tokens.push_back(token);
+        }
+        return tokens;
+    };
+    if (kept(before) != kept(after))
+        Fail("a parameter marker, literal or comment moved, was repeated or was dropped", output);
     return 0;
 }

@@ -162,6 +162,30 @@ class FunctionTest(ServerTest):
         self.assertRegex(rows[0][0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC$")
         self.assertEqual(self.one("version()"), "413")
 
+    def test_subscripts_and_transform(self):
+        self.assertEqual(self.one("ARRAY[4, 5][2]"), 5)
+        self.assertEqual(self.one("ROW(1, 'a', DATE '2024-01-02')[3]"), "2024-01-02")
+        self.assertEqual(self.one("MAP(ARRAY['k'], ARRAY[5])['k']"), 5)
+        self.assertIsNone(self.one("CAST(NULL AS array(integer))[1]"))
+        for expr, message in (("ARRAY[4][2]", "Array subscript must be less than or equal to array length: 2 > 1"),
+                              ("ARRAY[4][0]", "SQL array indices start at 1"),
+                              ("ARRAY[4][-1]", "Array subscript is negative: -1"),
+                              ("MAP(ARRAY['k'], ARRAY[5])['x']", "Key not present in map: x")):
+            self.assertEqual(self.error_of("SELECT " + expr)["message"], message)
+        self.assertIn("ROW indices start at 1", self.error_of("SELECT ROW(1, 2)[3]")["message"])
+        # The expression for each element, in order; a lambda variable hides a column of its name.
+        cols, rows = self.query("SELECT transform(ARRAY[1, 2, 3], x -> x * 2), "
+                                "transform(ARRAY[ROW('c', 'abcabc', 4)], a -> strpos(substr(a[2], a[3]), a[1]))[1], "
+                                "transform(ARRAY[], x -> x), transform(CAST(NULL AS array(integer)), x -> x), "
+                                "transform(ARRAY[10], a -> a + b) FROM (VALUES (1, 2)) t(a, b)")
+        self.assertEqual([c["type"] for c in cols],
+                         ["array(integer)", "bigint", "array(unknown)", "array(integer)", "array(integer)"])
+        self.assertEqual(rows, [[[2, 4, 6], 3, [], None, [12]]])
+        # Parameters are taken where they stand.
+        prepared = "p=" + java_url_encode("SELECT transform(ARRAY[ROW(?, ?)], r -> concat(r[1], r[2]))[1]")
+        self.assertEqual(self.query("EXECUTE p USING 'a', 'b'", {"X-Trino-Prepared-Statement": prepared})[1],
+                         [["ab"]])
+
     def test_limit_and_describe_only_query(self):
         self.assertEqual(len(self.query("SELECT * FROM numbers LIMIT 3")[1]), 3)
         cols, rows = self.query("SELECT * FROM (SELECT n, name AS label FROM numbers) T LIMIT 0")

@@ -26,6 +26,7 @@ BIGINT = TType("bigint")
 INTEGER = TType("integer")
 BOOLEAN = TType("boolean")
 UNKNOWN = TType("unknown")
+_ABSENT = object()
 
 SYSTEM_SESSION_PROPERTIES = {
     "query_max_run_time": ("100.00d", "varchar", "Maximum run time of a query"),
@@ -982,6 +983,14 @@ class Database:
                 end = match_paren(toks, i)
                 inner = self._rewrite_exprs(toks[i + 1:end])
                 prev = next((a for a in reversed(atoms) if a[0] != "ws"), None)
+                if t.is_op("[") and prev is not None and prev[0] == "x":
+                    # a subscript of the value before it
+                    while atoms[-1] is not prev:
+                        atoms.pop()
+                    atoms.pop()
+                    atoms.append(("x",) + self._subscript(prev[1], prev[2], inner, t))
+                    i = end + 1
+                    continue
                 opener = prev is not None and prev[0] == "b" and prev[1][0].upper in _GROUP_OPENERS
                 if t.is_op("[") or opener:
                     atoms.append(("b", [t] + inner + [toks[end]], None))
@@ -1057,6 +1066,8 @@ class Database:
             return ([Tok("id", fname, target, name.pos)] + _made("(") + expr + [
                 Tok("op", ","), Tok("str", sql_string(target.text())), Tok("op", ","),
                 Tok("str", sql_string(source.text() if source is not None else "")), Tok("op", ")")], target)
+        if up == "TRANSFORM":
+            return self._transform(name, args)
         args = self._rewrite_exprs(args)
         parts = [[x for x in p if x.kind != "ws"] for p in split_top(args)]
         parts = [p for p in parts if p]
@@ -1107,6 +1118,66 @@ class Database:
         if ttype is not None:
             name = Tok(name.kind, name.text, ttype, name.pos)
         return [name] + _made("(") + args + _made(")"), ttype
+
+    def _subscript(self, base, base_type, index, at):
+        """(tokens, type) of base[index]: an array element (counted from 1), a row field (its position a
+        constant) or a map value."""
+        index_sig = [x for x in index if x.kind != "ws"]
+        ttype = None
+        if base_type is not None and base_type.base == "array":
+            ttype = base_type.children[0]
+        elif base_type is not None and base_type.base == "map":
+            ttype = base_type.children[1]
+        elif base_type is not None and base_type.base == "row":
+            if len(index_sig) != 1 or index_sig[0].kind != "num" or not index_sig[0].text.isdigit():
+                raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Subscript expression on ROW requires a constant "
+                                 "index", at=at)
+            k = int(index_sig[0].text)
+            if not 1 <= k <= len(base_type.children):
+                raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Invalid subscript index: %d. ROW indices start at 1 "
+                                 "and must be less than or equal to %d" % (k, len(base_type.children)), at=at)
+            ttype = base_type.children[k - 1]
+        elif base_type is not None and base_type.base != "unknown":
+            raise TrinoError("TYPE_MISMATCH", "Cannot use %s for subscript" % base_type.text(), at=at)
+        return ([Tok("id", "trino_subscript", ttype, at.pos)] + _made("(") + base + [Tok("op", ",")] + index +
+                [Tok("op", ","), Tok("str", sql_string(base_type.text() if base_type is not None else "")),
+                 Tok("op", ")")], ttype)
+
+    def _transform(self, name, args):
+        """(tokens, type) of transform(array, x -> expression): the expression for each element, in order,
+        in a correlated query over the elements; NULL for a NULL array."""
+        parts = split_top(args)
+        arrow = next((k for k, x in enumerate(parts[-1]) if x.is_op("->")), None) if len(parts) == 2 else None
+        params = [x for x in parts[-1][:arrow] if x.kind != "ws"] if arrow is not None else []
+        if params and params[0].is_op("(") and params[-1].is_op(")"):
+            params = params[1:-1]
+        if arrow is None or len(params) != 1 or params[0].kind not in ("id", "qid"):
+            raise TrinoError("FUNCTION_NOT_FOUND", "Unexpected parameters for function transform. Expected: "
+                             "transform(array(T), function(T,U))", at=name)
+        array = self._rewrite_exprs(parts[0])
+        array_type = self._expr_type([x for x in array if x.kind != "ws"])
+        if array_type is not None and array_type.base not in ("array", "unknown"):
+            raise TrinoError("FUNCTION_NOT_FOUND", "Unexpected parameters (%s, function) for function transform. "
+                             "Expected: transform(array(T), function(T,U))" % array_type.text(), at=name)
+        element = array_type.children[0] if array_type is not None and array_type.base == "array" else UNKNOWN
+        variable = params[0].ident()
+        scope = self.local.scope
+        shadowed = scope.get(variable, _ABSENT)
+        scope[variable] = element
+        try:
+            body = self._rewrite_exprs(parts[-1][arrow + 1:])
+            body_type = self._expr_type([x for x in body if x.kind != "ws"])
+        finally:
+            if shadowed is _ABSENT:
+                del scope[variable]
+            else:
+                scope[variable] = shadowed
+        ttype = TType("array", (), (body_type,)) if body_type is not None else None
+        quoted = '"%s"' % variable.replace('"', '""')
+        return ([Tok("id", "iif", ttype, name.pos)] + _made("((") + array +
+                _made(") IS NULL, NULL, (SELECT coalesce(trino_array_agg(") + body +
+                _made("), '[]') FROM (SELECT value AS %s FROM json_each(" % quoted) + array +
+                _made(") ORDER BY key)))"), ttype)
 
     def _fold_arithmetic(self, atoms):
         out = []

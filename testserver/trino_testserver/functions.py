@@ -191,6 +191,8 @@ def register(db):
     reg("trino_arith", 4, arithmetic)
     reg("trino_interval_arith", 5, interval_arithmetic)
     reg("trino_array", -1, lambda *items: json.dumps([_element(x) for x in items]))
+    reg("trino_subscript", 3, subscript)
+    conn.create_aggregate("trino_array_agg", 1, _ArrayAggregate)
     reg("trino_row", -1, lambda *items: json.dumps([_element(x) for x in items]))
     reg("trino_map", 0, lambda: "{}")
     reg("trino_map", 2, make_map)
@@ -379,6 +381,57 @@ def _element(v):
             return json.loads(v)
         except ValueError:
             pass
+    return v
+
+
+class _ArrayAggregate:
+    """The values of a transform's elements, in order, as an array."""
+
+    def __init__(self):
+        self.items = []
+
+    def step(self, value):
+        self.items.append(_element(value))
+
+    def finalize(self):
+        return json.dumps(self.items)
+
+
+def subscript(value, index, type_text):
+    """value[index] of an array (counted from 1), a row or a map, with Trino's errors; the element as stored."""
+    if value is None or index is None:
+        return None
+    t = _type(type_text) if type_text else None
+    items = json.loads(_text(value))
+    if isinstance(items, dict):
+        key = index if isinstance(index, str) else json.dumps(index)
+        if key not in items:
+            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Key not present in map: %s" % key)
+        return _stored_element(items[key], t.children[1] if t is not None else None)
+    k = int(index)
+    if k == 0:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "SQL array indices start at 1")
+    if k < 0:
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT", "Array subscript is negative: %d" % k)
+    if k > len(items):
+        raise TrinoError("INVALID_FUNCTION_ARGUMENT",
+                         "Array subscript must be less than or equal to array length: %d > %d" % (k, len(items)))
+    element = None
+    if t is not None and t.base == "array":
+        element = t.children[0]
+    elif t is not None and t.base == "row":
+        element = t.children[k - 1]
+    return _stored_element(items[k - 1], element)
+
+
+def _stored_element(v, ttype):
+    """An element of an array, row or map value as a column of its type stores it."""
+    if isinstance(v, (list, dict)):
+        return json.dumps(v)
+    if isinstance(v, bool):
+        return int(v)
+    if ttype is not None and ttype.base == "varbinary" and isinstance(v, str):
+        return base64.b64decode(v)
     return v
 
 

@@ -1,7 +1,7 @@
 #pragma once
 // An identifier argument (SQL_ATTR_METADATA_ID on): the row's value must equal the identifier ignoring case.
-// A quoted identifier is taken as written between its quotes; an unquoted one loses its trailing blanks and
-// tabs. A null identifier passes every row.
+// A quoted identifier is taken as written between its quotes, a doubled quote inside standing for one; an
+// unquoted one loses its trailing blanks and tabs. A null identifier passes every row.
 
 #include "DSI/Client/StringMetadataFilter.h"
 

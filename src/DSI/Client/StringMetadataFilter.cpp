@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <string>
 
 namespace Velmo::DSI
 {
@@ -52,16 +53,32 @@ void StringMetadataFilter::LogFilterString(Support::ILogger* in_log, const char*
 
 bool StringMetadataFilter::StripQuotes(velmo_wstring& io_value, const velmo_wstring& in_quote)
 {
-    const std::int32_t openQuotePos = io_value.Find(in_quote);
-    if (openQuotePos < 0)
+    const std::u16string value = io_value.GetAsU16String();
+    const std::u16string quote = in_quote.GetAsU16String();
+    const std::size_t open = value.find(quote);
+    if (quote.empty() || (std::u16string::npos == open))
         return false;
-    const std::int32_t closeQuotePos = io_value.Find(in_quote, openQuotePos + 1);
-    if (closeQuotePos < 0)
-        return false;
-    VELMO_ASSERT(closeQuotePos > openQuotePos);
-    const std::int32_t start = openQuotePos + in_quote.GetLength();
-    io_value = io_value.Substr(start, closeQuotePos - start);
-    return true;
+    std::u16string inside;
+    for (std::size_t i = open + quote.size(); i < value.size();)
+    {
+        if (0 != value.compare(i, quote.size(), quote))
+        {
+            inside.push_back(value[i]);
+            ++i;
+            continue;
+        }
+        // A doubled quote inside the quotes stands for one quote character.
+        const std::size_t next = i + quote.size();
+        if (0 == value.compare(next, quote.size(), quote))
+        {
+            inside += quote;
+            i = next + quote.size();
+            continue;
+        }
+        io_value = velmo_wstring(inside);
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::uint8_t> StringMetadataFilter::ConvertToEncoding(const velmo_wstring& in_string,

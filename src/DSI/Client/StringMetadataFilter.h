@@ -42,8 +42,8 @@ class StringMetadataFilter : public DSIMetadataFilter
     static void LogFilterString(Support::ILogger* in_log, const char* in_className,
                                 const velmo_wstring& in_value);
 
-    // Replaces the value by the text strictly between the first two occurrences of the quote, when there are
-    // two (the second searched from one character after the first).
+    // Replaces the value by the text between its first quote and the quote that closes it, a doubled quote
+    // inside standing for one, when that closing quote is there; text before and after is dropped.
     static bool StripQuotes(velmo_wstring& io_value, const velmo_wstring& in_quote);
 
     // The row's value as text; null for NULL.

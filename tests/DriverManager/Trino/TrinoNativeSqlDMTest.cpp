@@ -131,6 +131,158 @@ print('done', len(cases))
     EXPECT_TRUE(Contains(ReadRequests(), "SELECT TOP 2 PERCENT name FROM nation"));
 }
 
+// Every function the driver advertises (SQLGetInfo's function and interval masks) answers alike with each
+// argument a parameter marker and with each a literal, and as the ODBC standard defines it: the statement
+// keeps the application's markers in their number and order, whatever the rewrite of the function. Keyword
+// arguments (an interval unit, a type, a precision) can't be markers. Every advertised bit has a case.
+TEST_F(TrinoNativeSqlDMTest, AdvertisedFunctionsAnswerAlikeWithParameterMarkers)
+{
+    Start({}, {"Catalog=tpch", "Schema=tiny"});
+    const ProcessResult python = Python(R"PY(
+import datetime, math
+d = datetime.date
+ts = datetime.datetime
+def lit(text, value):
+    return (text, value)
+def close(x):
+    return lambda v: isinstance(v, float) and math.isclose(v, x, rel_tol=1e-15)
+def is_a(kind):
+    return lambda v: isinstance(v, kind)
+S, N, T = 'SQL_STRING_FUNCTIONS', 'SQL_NUMERIC_FUNCTIONS', 'SQL_TIMEDATE_FUNCTIONS'
+A, D = 'SQL_TIMEDATE_ADD_INTERVALS', 'SQL_TIMEDATE_DIFF_INTERVALS'
+t0 = lit("{ts '2024-01-31 10:11:12'}", ts(2024, 1, 31, 10, 11, 12))
+t1 = lit("{ts '2024-03-01 00:00:00'}", ts(2024, 3, 1))
+# (mask, bit, statement with %s for the arguments, arguments: (literal, value) or a keyword, the answer or a test)
+cases = [
+  (S, 0x1, "{fn CONCAT(%s)}", [lit("'ab'", 'ab'), lit("'cd'", 'cd')], 'abcd'),
+  (S, 0x4, "{fn LEFT(%s)}", [lit("'abcdef'", 'abcdef'), lit('2', 2)], 'ab'),
+  (S, 0x4, "{fn LEFT(%s)}", [lit("'abc'", 'abc'), lit('10', 10)], 'abc'),
+  (S, 0x8, "{fn LTRIM(%s)}", [lit("'  ab'", '  ab')], 'ab'),
+  (S, 0x10, "{fn LENGTH(%s)}", [lit("'abc  '", 'abc  ')], 3),
+  (S, 0x20, "{fn LOCATE(%s)}", [lit("'c'", 'c'), lit("'abcabc'", 'abcabc'), lit('4', 4)], 6),
+  (S, 0x20, "{fn LOCATE(%s)}", [lit("'c'", 'c'), lit("'abcabc'", 'abcabc'), lit('1', 1)], 3),
+  (S, 0x20, "{fn LOCATE(%s)}", [lit("'c'", 'c'), lit("'abcabc'", 'abcabc'), lit('7', 7)], 0),
+  (S, 0x20, "{fn LOCATE(%s)}", [lit("'x'", 'x'), lit("'abcabc'", 'abcabc'), lit('2', 2)], 0),
+  (S, 0x40, "{fn LCASE(%s)}", [lit("'AbC'", 'AbC')], 'abc'),
+  (S, 0x100, "{fn REPLACE(%s)}", [lit("'abcabc'", 'abcabc'), lit("'b'", 'b'), lit("'xy'", 'xy')], 'axycaxyc'),
+  (S, 0x200, "{fn RIGHT(%s)}", [lit("'abcdef'", 'abcdef'), lit('2', 2)], 'ef'),
+  (S, 0x200, "{fn RIGHT(%s)}", [lit("'abc'", 'abc'), lit('10', 10)], 'abc'),
+  (S, 0x200, "{fn RIGHT(%s)}", [lit("'abc'", 'abc'), lit('4', 4)], 'abc'),
+  (S, 0x200, "{fn RIGHT(%s)}", [lit("'abc'", 'abc'), lit('0', 0)], ''),
+  (S, 0x400, "{fn RTRIM(%s)}", [lit("'ab  '", 'ab  ')], 'ab'),
+  (S, 0x800, "{fn SUBSTRING(%s)}", [lit("'abcdef'", 'abcdef'), lit('2', 2), lit('3', 3)], 'bcd'),
+  (S, 0x1000, "{fn UCASE(%s)}", [lit("'abc'", 'abc')], 'ABC'),
+  (S, 0x4000, "{fn CHAR(%s)}", [lit('65', 65)], 'A'),
+  (S, 0x10000, "{fn LOCATE(%s)}", [lit("'c'", 'c'), lit("'abcabc'", 'abcabc')], 3),
+  (S, 0x10000, "{fn LOCATE(%s)}", [lit("'x'", 'x'), lit("'abcabc'", 'abcabc')], 0),
+  (N, 0x1, "{fn ABS(%s)}", [lit('-2.5E0', -2.5)], 2.5),
+  (N, 0x2, "{fn ACOS(%s)}", [lit('0.5E0', 0.5)], close(math.acos(0.5))),
+  (N, 0x4, "{fn ASIN(%s)}", [lit('0.5E0', 0.5)], close(math.asin(0.5))),
+  (N, 0x8, "{fn ATAN(%s)}", [lit('0.5E0', 0.5)], close(math.atan(0.5))),
+  (N, 0x10, "{fn ATAN2(%s)}", [lit('1E0', 1.0), lit('2E0', 2.0)], close(math.atan2(1, 2))),
+  (N, 0x20, "{fn CEILING(%s)}", [lit('2.5E0', 2.5)], 3),
+  (N, 0x40, "{fn COS(%s)}", [lit('0.5E0', 0.5)], close(math.cos(0.5))),
+  (N, 0x100, "{fn EXP(%s)}", [lit('1E0', 1.0)], close(math.e)),
+  (N, 0x200, "{fn FLOOR(%s)}", [lit('2.5E0', 2.5)], 2),
+  (N, 0x400, "{fn LOG(%s)}", [lit('10E0', 10.0)], close(math.log(10))),
+  (N, 0x800, "{fn MOD(%s)}", [lit('7', 7), lit('3', 3)], 1),
+  (N, 0x2000, "{fn SIN(%s)}", [lit('0.5E0', 0.5)], close(math.sin(0.5))),
+  (N, 0x4000, "{fn SQRT(%s)}", [lit('2E0', 2.0)], close(math.sqrt(2))),
+  (N, 0x8000, "{fn TAN(%s)}", [lit('0.5E0', 0.5)], close(math.tan(0.5))),
+  (N, 0x10000, "{fn PI(%s)}", [], close(math.pi)),
+  (N, 0x20000, "{fn RAND(%s)}", [], lambda v: isinstance(v, float) and 0 <= v < 1),
+  (N, 0x20000, "{fn RAND(%s)}", [lit('7', 7)], lambda v: isinstance(v, float) and 0 <= v < 1),
+  (N, 0x40000, "{fn DEGREES(%s)}", [lit('1E0', 1.0)], close(math.degrees(1))),
+  (N, 0x80000, "{fn LOG10(%s)}", [lit('1000E0', 1000.0)], close(3.0)),
+  (N, 0x100000, "{fn POWER(%s)}", [lit('2E0', 2.0), lit('10E0', 10.0)], close(1024.0)),
+  (N, 0x200000, "{fn RADIANS(%s)}", [lit('180E0', 180.0)], close(math.pi)),
+  (N, 0x400000, "{fn ROUND(%s)}", [lit('2.567E0', 2.567), lit('2', 2)], close(2.57)),
+  (T, 0x1, "{fn NOW(%s)}", [], is_a(str)),
+  (T, 0x2, "{fn CURDATE(%s)}", [], is_a(d)),
+  (T, 0x4, "{fn DAYOFMONTH(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 31),
+  (T, 0x8, "{fn DAYOFWEEK(%s)}", [lit("{d '2024-01-07'}", d(2024, 1, 7))], 1),
+  (T, 0x8, "{fn DAYOFWEEK(%s)}", [lit("{d '2024-01-06'}", d(2024, 1, 6))], 7),
+  (T, 0x10, "{fn DAYOFYEAR(%s)}", [lit("{d '2024-02-01'}", d(2024, 2, 1))], 32),
+  (T, 0x20, "{fn MONTH(%s)}", [lit("{d '2024-02-01'}", d(2024, 2, 1))], 2),
+  (T, 0x40, "{fn QUARTER(%s)}", [lit("{d '2024-05-01'}", d(2024, 5, 1))], 2),
+  (T, 0x80, "{fn WEEK(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 5),
+  (T, 0x100, "{fn YEAR(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 2024),
+  (T, 0x200, "{fn CURTIME(%s)}", [], lambda v: v is not None),
+  (T, 0x400, "{fn HOUR(%s)}", [t0], 10),
+  (T, 0x800, "{fn MINUTE(%s)}", [t0], 11),
+  (T, 0x1000, "{fn SECOND(%s)}", [t0], 12),
+  (T, 0x2000, "{fn TIMESTAMPADD(%s)}", ['SQL_TSI_DAY', lit('1', 1), t0], ts(2024, 2, 1, 10, 11, 12)),
+  (T, 0x4000, "{fn TIMESTAMPDIFF(%s)}", ['SQL_TSI_DAY', t0, t1], 29),
+  (T, 0x20000, "{fn CURRENT_DATE(%s)}", [], is_a(d)),
+  (T, 0x40000, "{fn CURRENT_TIME(%s)}", [], lambda v: v is not None),
+  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", [], is_a(str)),
+  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", ['3'], is_a(str)),
+  ('SQL_SYSTEM_FUNCTIONS', 0x1, "{fn USER(%s)}", [], 'alice'),
+  ('SQL_SYSTEM_FUNCTIONS', 0x2, "{fn DATABASE(%s)}", [], 'tpch'),
+  ('SQL_SYSTEM_FUNCTIONS', 0x4, "{fn IFNULL(%s)}", [lit('NULL', None), lit("'z'", 'z')], 'z'),
+  ('SQL_SYSTEM_FUNCTIONS', 0x4, "{fn IFNULL(%s)}", [lit("'x'", 'x'), lit("'z'", 'z')], 'x'),
+  ('SQL_CONVERT_FUNCTIONS', 0x2, "CAST(%s AS integer)", [lit("'12'", '12')], 12),
+  ('SQL_SQL92_STRING_FUNCTIONS', 0x2, "LOWER(%s)", [lit("'AbC'", 'AbC')], 'abc'),
+  ('SQL_SQL92_STRING_FUNCTIONS', 0x4, "UPPER(%s)", [lit("'abc'", 'abc')], 'ABC'),
+  ('SQL_SQL92_DATETIME_FUNCTIONS', 0x1, "CURRENT_DATE%s", [], is_a(d)),
+  ('SQL_SQL92_DATETIME_FUNCTIONS', 0x2, "CURRENT_TIME%s", [], lambda v: v is not None),
+  ('SQL_SQL92_DATETIME_FUNCTIONS', 0x4, "CURRENT_TIMESTAMP%s", [], is_a(str)),
+  (A, 0x1, "{fn TIMESTAMPADD(%s)}", ['SQL_TSI_FRAC_SECOND', lit('5000000', 5000000),
+                                     lit("{ts '2024-01-31 10:11:12.001'}", ts(2024, 1, 31, 10, 11, 12, 1000))],
+   ts(2024, 1, 31, 10, 11, 12, 6000)),
+  (D, 0x1, "{fn TIMESTAMPDIFF(%s)}", ['SQL_TSI_FRAC_SECOND', t0, lit("{ts '2024-01-31 10:11:13.5'}",
+   ts(2024, 1, 31, 10, 11, 13, 500000))], 1500000000),
+]
+# Each interval: t0 plus 2 of it, and the whole ones from t0 to t1 (29 days 13:48:48).
+for unit, bit, added, diff in [('SECOND', 0x2, ts(2024, 1, 31, 10, 11, 14), 2555328),
+                               ('MINUTE', 0x4, ts(2024, 1, 31, 10, 13, 12), 42588),
+                               ('HOUR', 0x8, ts(2024, 1, 31, 12, 11, 12), 709),
+                               ('DAY', 0x10, ts(2024, 2, 2, 10, 11, 12), 29),
+                               ('WEEK', 0x20, ts(2024, 2, 14, 10, 11, 12), 4),
+                               ('MONTH', 0x40, ts(2024, 3, 31, 10, 11, 12), 1),
+                               ('QUARTER', 0x80, ts(2024, 7, 31, 10, 11, 12), 0),
+                               ('YEAR', 0x100, ts(2026, 1, 31, 10, 11, 12), 0)]:
+    cases.append((A, bit, "{fn TIMESTAMPADD(%s)}", ['SQL_TSI_' + unit, lit('2', 2), t0], added))
+    cases.append((D, bit, "{fn TIMESTAMPDIFF(%s)}", ['SQL_TSI_' + unit, t0, t1], diff))
+
+def answer(sql, values):
+    row = cursor.execute('SELECT ' + sql, *values).fetchone()
+    return (type(row[0]).__name__, row[0])
+masks = {}
+for mask, bit, text, arguments, expected in cases:
+    if mask not in masks:
+        masks[mask] = c.getinfo(getattr(pyodbc, mask))
+    if not masks[mask] & bit:
+        print('not advertised', mask, hex(bit), text)
+    literal = text % ', '.join(a if isinstance(a, str) else a[0] for a in arguments)
+    markers = text % ', '.join(a if isinstance(a, str) else '?' for a in arguments)
+    values = [a[1] for a in arguments if not isinstance(a, str)]
+    try:
+        want = answer(literal, [])
+        got = answer(markers, values)
+    except Exception as e:
+        print('error', markers, values, e)
+        continue
+    if not (expected(want[1]) if callable(expected) else want[1] == expected):
+        print('wrong', literal, want)
+    if got != want and not (callable(expected) and expected(got[1]) and got[0] == want[0]):
+        print('differs', markers, values, got, want)
+for mask, value in sorted(masks.items()):
+    covered = 0
+    for case in cases:
+        covered |= case[1] if case[0] == mask else 0
+    if value & ~covered:
+        print('no case for', mask, hex(value & ~covered))
+print('done', len(cases))
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("done 91\n", python.m_stdout);
+    // The markers went as the application wrote them, the values in their order.
+    const std::string requests = ReadRequests();
+    EXPECT_TRUE(Contains(requests, "POSITION((?) IN (?))"));
+    EXPECT_TRUE(Contains(requests, "USING 'c', 'abcabc'"));
+}
+
 // Integers are sent typed by their parameter's SQL type: arithmetic between parameters has that type's
 // range (the server's answers), and the request log shows the typed literals.
 TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)

@@ -1696,7 +1696,8 @@ static struct
  * each command but "threads" starts with the number of its connection:
  *   <n> connect               SQLDriverConnect with the connection string, and a statement
  *   <n> asyncconnect          SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it no
- *                             longer answers SQL_STILL_EXECUTING ("calls=<count>" after the rc), and a statement
+ *                             longer answers SQL_STILL_EXECUTING, 300 calls at most ("calls=<count>" after the
+ *                             rc), and a statement
  *   <n> autocommit <0|1>      SQL_ATTR_AUTOCOMMIT
  *   <n> setattr <attr> <v>    SQLSetConnectAttr of an integer
  *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
@@ -1751,7 +1752,7 @@ static int Sessions(const char* connectionString)
                 ++calls;
                 rc = SQLDriverConnect(*connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
                                       SQL_DRIVER_NOPROMPT);
-            } while ((SQL_STILL_EXECUTING == rc) && (calls < 100000));
+            } while ((SQL_STILL_EXECUTING == rc) && (calls < 300));
             if ('a' == command[0])
                 snprintf(extra, sizeof extra, " calls=%d", calls);
             if (SQL_SUCCEEDED(rc))

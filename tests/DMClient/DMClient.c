@@ -1695,9 +1695,8 @@ static struct
 /* Runs the commands of standard input, one a line, on up to 16 connections of one environment (ODBC 3.80);
  * each command but "threads" starts with the number of its connection:
  *   <n> connect               SQLDriverConnect with the connection string, and a statement
- *   <n> asyncconnect          SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it no
- *                             longer answers SQL_STILL_EXECUTING, 300 calls at most ("calls=<count>" after the
- *                             rc), and a statement
+ *   <n> asyncconnect          SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it
+ * no longer answers SQL_STILL_EXECUTING, 300 calls at most ("calls=<count>" after the rc), and a statement
  *   <n> autocommit <0|1>      SQL_ATTR_AUTOCOMMIT
  *   <n> setattr <attr> <v>    SQLSetConnectAttr of an integer
  *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
@@ -1771,17 +1770,19 @@ static int Sessions(const char* connectionString)
         else if (0 == strcmp(command, "getattr"))
         {
             SQLULEN value = 0;
-            rc = SQLGetConnectAttr(*connection, (SQLINTEGER)strtol(rest, NULL, 10), &value, sizeof value, NULL);
+            rc = SQLGetConnectAttr(*connection, (SQLINTEGER)strtol(rest, NULL, 10), &value, sizeof value,
+                                   NULL);
             snprintf(extra, sizeof extra, " value=%lu", (unsigned long)value);
         }
         else if ((0 == strcmp(command, "commit")) || (0 == strcmp(command, "rollback")))
-            POLL(rc, SQLEndTran(SQL_HANDLE_DBC, *connection, ('c' == command[0]) ? SQL_COMMIT : SQL_ROLLBACK));
+            POLL(rc,
+                 SQLEndTran(SQL_HANDLE_DBC, *connection, ('c' == command[0]) ? SQL_COMMIT : SQL_ROLLBACK));
         else if (0 == strcmp(command, "reset"))
         {
             SQLFreeHandle(SQL_HANDLE_STMT, *statement);
             *statement = SQL_NULL_HSTMT;
-            rc = SQLSetConnectAttr(*connection, SQL_ATTR_RESET_CONNECTION, (SQLPOINTER)SQL_RESET_CONNECTION_YES,
-                                   SQL_IS_UINTEGER);
+            rc = SQLSetConnectAttr(*connection, SQL_ATTR_RESET_CONNECTION,
+                                   (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
             SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
         }
         else if (0 == strcmp(command, "disconnect"))

@@ -1,7 +1,7 @@
 #pragma once
-// The task classes of the connection functions (see DoTask.h), and the value type of a connection attribute as
-// the ANSI entry points need it. Variant <0> serves the ANSI entry point and converts its text around the wide
-// operation; variant <1> serves the wide one.
+// The task classes of the connection functions (see DoTask.h), and the value type of a connection attribute
+// as the ANSI entry points need it. Variant <0> serves the ANSI entry point and converts its text around the
+// wide operation; variant <1> serves the wide one.
 //
 // The connects (SQLConnect, SQLDriverConnect, SQLBrowseConnect) always complete before they return, also with
 // SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, as ODBC allows: unixODBC takes any other answer of a connect for a

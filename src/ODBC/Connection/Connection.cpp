@@ -368,19 +368,7 @@ SQLRETURN Connection::SQLDisconnect()
                                 VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
                                                            OdbcErrOutstandingTransDuringDisconn));
                             }
-                            // The transaction whose end failed is rolled back once more; whether or not
-                            // that succeeds, the connection gives it up and disconnects. A rollback that
-                            // fails again is told with 01002 (and the failure itself): the data source may
-                            // keep the transaction until it ends it itself.
-                            WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
-                                        "Rolling back the transaction whose end failed, then disconnecting");
-                            if (const std::optional<ErrorException> failure =
-                                    m_transactionManager.AbandonTransaction())
-                            {
-                                m_diagMgr.PostWarning(DIAG_DISCONNECT_ERR, ODBC_ERROR,
-                                                      velmo_wstring(OdbcErrTransNotEndedDuringDisconn), -1, -1);
-                                m_diagMgr.PostWarning(*failure, DIAG_DISCONNECT_ERR);
-                            }
+                            AbandonSuspendedTransaction();
                         }
                         if (m_transactionManager.IsAutoCommit())
                         {
@@ -396,6 +384,18 @@ SQLRETURN Connection::SQLDisconnect()
                         m_stateManager.SetDisconnected();
                         return result;
                     });
+}
+
+void Connection::AbandonSuspendedTransaction()
+{
+    WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
+                "Rolling back the transaction whose end failed, then disconnecting");
+    if (const std::optional<ErrorException> failure = m_transactionManager.AbandonTransaction())
+    {
+        m_diagMgr.PostWarning(DIAG_DISCONNECT_ERR, ODBC_ERROR,
+                              velmo_wstring(OdbcErrTransNotEndedDuringDisconn), -1, -1);
+        m_diagMgr.PostWarning(*failure, DIAG_DISCONNECT_ERR);
+    }
 }
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType)

@@ -206,6 +206,11 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // read.
     template <class TBody>
     SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
+    // SQLDisconnect with a transaction whose end failed: it is rolled back once more, and whether or not that
+    // succeeds the connection gives it up and disconnects. A rollback that fails again is told with 01002
+    // (our record, then the failure itself): the data source may keep the transaction until it ends it
+    // itself.
+    void AbandonSuspendedTransaction();
     // After SQLBrowseConnectW, SQLConnectW and SQLDriverConnectW returned.
     void OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
     void UpdateLocale();

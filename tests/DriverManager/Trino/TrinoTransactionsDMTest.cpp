@@ -98,8 +98,9 @@ print('kept', [tuple(r) for r in rows.fetchall()])
 )PY");
     EXPECT_CLEAN_RUN(python);
     // Each sees its own two rows and those committed before it began (the first round's), not the others'.
-    EXPECT_EQ("2 seen [2, 2]\n8 seen [4, 4, 4, 4, 4, 4, 4, 4]\nkept [(0, 2), (10, 2), (12, 2), (14, 2), (16, 2)]\n",
-              python.m_stdout);
+    EXPECT_EQ(
+        "2 seen [2, 2]\n8 seen [4, 4, 4, 4, 4, 4, 4, 4]\nkept [(0, 2), (10, 2), (12, 2), (14, 2), (16, 2)]\n",
+        python.m_stdout);
 
     // Each connection's SELECT 2 began its own transaction, and its INSERT went in it.
     std::vector<std::string> inserts;
@@ -290,9 +291,9 @@ threads
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(0u, lines[0].rfind("threads=", 0)) << lines[0];
     // The thread count after the connect is the one before it.
-    EXPECT_EQ((std::vector<std::string>{lines[0], "0 asyncconnect rc=0 calls=1", lines[0], "0 autocommit rc=0",
-                                        "0 exec rc=0", "row 7", "fetch rc=100", "0 commit rc=0",
-                                        "0 disconnect rc=0"}),
+    EXPECT_EQ((std::vector<std::string>{lines[0], "0 asyncconnect rc=0 calls=1", lines[0],
+                                        "0 autocommit rc=0", "0 exec rc=0", "row 7", "fetch rc=100",
+                                        "0 commit rc=0", "0 disconnect rc=0"}),
               lines);
     EXPECT_EQ((std::vector<std::string>{"NONE SELECT version()",
                                         "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE",

@@ -178,19 +178,21 @@ TEST(AsyncTaskTest, AConnectCompletesBeforeItReturns)
          SQL_ERROR,
          {"HYT00"}},
         {"SQLConnectW",
-         [](SQLHDBC in_connection) { return SQLConnectW(in_connection, SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
+         [](SQLHDBC in_connection)
+         { return SQLConnectW(in_connection, SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
          SQL_SUCCESS,
          {}},
         {"SQLConnect",
-         [](SQLHDBC in_connection) { return SQLConnect(in_connection, ANSI_SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
+         [](SQLHDBC in_connection)
+         { return SQLConnect(in_connection, ANSI_SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
          SQL_SUCCESS,
          {}},
         {"SQLBrowseConnectW",
          [&](SQLHDBC in_connection)
          {
              std::u16string text = u"DSN=velmo";
-             return SQLBrowseConnectW(in_connection, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, browseOut,
-                                      256, &browseLength);
+             return SQLBrowseConnectW(in_connection, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                                      browseOut, 256, &browseLength);
          },
          SQL_SUCCESS,
          {}}};

@@ -202,6 +202,26 @@ PRDeadline PRConnection::GetRequestDeadline() const
 void PRConnection::Disconnect()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");
+    ClearSessionState();
+}
+
+void PRConnection::ClearSessionState()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
+        m_preparedStatements.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
+        m_sessionProperties.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        m_inExplicitTransaction = false;
+        m_endingTransaction = false;
+    }
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_settings.m_transactionId = "NONE";
 }
 
 void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& out_nativeSqlText)
@@ -254,7 +274,9 @@ void PRConnection::SetConnectionPropertyValues()
         }
     }
     DSI::DSIPropertyUtilities::SetTransactionSupport(this, DSI::DSI_TC_ALL);
-    SetWStringProperty(DSI::DSI_CONN_MULTIPLE_ACTIVE_TXN, velmo_wstring(u"N"));
+    // Each connection's transaction travels in its own requests (X-Trino-Transaction-Id): the connections of
+    // one environment hold theirs independently.
+    SetWStringProperty(DSI::DSI_CONN_MULTIPLE_ACTIVE_TXN, velmo_wstring(u"Y"));
     SetUInt16Property(DSI::DSI_CONN_CURSOR_COMMIT_BEHAVIOR, 1);
     SetUInt16Property(DSI::DSI_CONN_CURSOR_ROLLBACK_BEHAVIOR, 1);
     SetUInt32Property(DSI::DSI_CONN_TXN_ISOLATION_OPTION, 15);
@@ -305,7 +327,8 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
         }
     } endOfLogin{*this};
 
-    // Every connect starts from a fresh record; the credentials stay the connection's.
+    // Every connect starts from a fresh record and an empty session; the credentials stay the connection's.
+    ClearSessionState();
     {
         Support::ICredentials* credentials = m_settings.m_localCredentials;
         PRConnectionSettings fresh(&m_capabilitiesLock, &m_settingsLock);
@@ -597,16 +620,9 @@ void PRConnection::HandleDoReset()
         m_settings = m_initialSettings;
     }
     // What statements changed of the session goes with the settings: the next user of a pooled connection
-    // starts from the connect's session, without the last one's SET SESSION values or open transaction.
-    {
-        std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
-        m_sessionProperties.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_inExplicitTransaction = false;
-        m_endingTransaction = false;
-    }
+    // starts from the connect's session, without the last one's prepared statements, SET SESSION values or
+    // transaction.
+    ClearSessionState();
     SetConnectionPropertyValues();
     SetDBMSProperties();
     // The DSI defaults replaced what the connect published beside these: publish it again.

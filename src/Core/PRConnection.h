@@ -52,8 +52,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     void HandleConnect(const DSI::DSIConnSettingRequestMap& in_settings) override;
     // SQL_ATTR_RESET_CONNECTION, after the DSI defaults were stored: the settings of the end of the connect
-    // (roles, catalog, schema and transaction changes made since are gone), no session properties, and every
-    // property the connect published, published again.
+    // (roles, catalog, schema and transaction changes made since are gone), no prepared statement and no
+    // session property, and every property the connect published, published again.
     void HandleDoReset() override;
     // The settings a prompt of a driver connect offers: Host required, Port and the driver's options, the
     // proxy and TLS keys, and UID and PWD required under LDAP (else UID optional); empty values accepted.
@@ -132,6 +132,9 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void UseAccessTokenCache();
     // A new share for this connect's transports.
     void CreateShare();
+    // The session state statements build up (prepared statements, session properties, the transaction and
+    // its flags): none after a connect, a reset or a disconnect.
+    void ClearSessionState();
     // Commit and Rollback: sends the statement unless autocommit is forced on.
     void EndTransaction(const char* in_function, const char* in_statement);
     void SetConnectionPropertyValues();

@@ -120,8 +120,8 @@ TEST(PRConnectionPropertiesTest, TheCurrentCatalogChangesTheRequestsOnlyOnceStor
 }
 
 // A reset after statements and attributes changed the connection: the settings of the end of the connect
-// (catalog, schema, roles, transaction id), no session property, and every property the connect published,
-// published again over the DSI defaults.
+// (catalog, schema, roles, transaction id), no prepared statement and no session property, and every property
+// the connect published, published again over the DSI defaults. A disconnect leaves no session either.
 TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperties)
 {
     VelmoTest::TrinoTestServer server;
@@ -144,6 +144,7 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
         trino.GetSettings().m_roles["memory"] = "NONE";
         trino.GetSettings().m_transactionId = "tx-1";
         trino.SetSessionProperty(velmo_wstring(u"query_max_memory"), velmo_wstring(u"1GB"));
+        trino.AddPreparedStatement(velmo_wstring(u"p"), velmo_wstring(u"SELECT 1"));
         connection.SetNumber(Velmo::DSI::DSI_CONN_TRANSACTION_ISOLATION, 8);
         connection.SetNumber(Velmo::DSI::DSI_CONN_ACCESS_MODE, 1);
 
@@ -154,12 +155,13 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
         EXPECT_EQ((std::map<std::string, std::string>{{"memory", "ALL"}}), trino.GetSettings().m_roles);
         EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
         EXPECT_TRUE(trino.GetSessionPropertiesSnapshot().empty());
+        EXPECT_THROW(trino.GetPreparedStatement(velmo_wstring(u"p")), Velmo::Support::ErrorException);
         EXPECT_EQ("memory", connection.Text(Velmo::DSI::DSI_CONN_CURRENT_CATALOG));
         EXPECT_EQ("413", connection.Text(Velmo::DSI::DSI_CONN_DBMS_VER));
         EXPECT_EQ("RAVORI", connection.Text(Velmo::DSI::DSI_CONN_DBMS_NAME));
         EXPECT_EQ("alice", connection.Text(Velmo::DSI::DSI_CONN_USER_NAME));
         EXPECT_EQ("N", connection.Text(Velmo::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY));
-        EXPECT_EQ("N", connection.Text(Velmo::DSI::DSI_CONN_MULTIPLE_ACTIVE_TXN));
+        EXPECT_EQ("Y", connection.Text(Velmo::DSI::DSI_CONN_MULTIPLE_ACTIVE_TXN));
         EXPECT_EQ(2, trino.GetProperty(Velmo::DSI::DSI_CONN_TXN_CAPABLE)->GetUInt16Value());
         EXPECT_EQ(1, trino.GetProperty(Velmo::DSI::DSI_CONN_CURSOR_COMMIT_BEHAVIOR)->GetUInt16Value());
         EXPECT_EQ(1u, connection.Number(Velmo::DSI::DSI_CONN_TRANSACTION_ISOLATION));
@@ -181,6 +183,14 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
         EXPECT_EQ(std::vector<std::string>{"memory=ALL"}, log.front().Values("X-Trino-Role"));
         EXPECT_EQ(std::vector<std::string>{"NONE"}, log.front().Values("X-Trino-Transaction-Id"));
         EXPECT_TRUE(log.front().Values("X-Trino-Session").empty());
+
+        trino.SetSessionProperty(velmo_wstring(u"query_max_memory"), velmo_wstring(u"1GB"));
+        trino.AddPreparedStatement(velmo_wstring(u"p"), velmo_wstring(u"SELECT 1"));
+        trino.GetSettings().m_transactionId = "tx-2";
+        trino.Disconnect();
+        EXPECT_TRUE(trino.GetSessionPropertiesSnapshot().empty());
+        EXPECT_THROW(trino.GetPreparedStatement(velmo_wstring(u"p")), Velmo::Support::ErrorException);
+        EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
     }
 }
 

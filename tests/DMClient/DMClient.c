@@ -47,6 +47,8 @@
  *                                        does, for every n up to the longest list ("set <n>" before each);
  *                                        a column with an empty list stays unbound.
  *   script <connection string>           runs the commands of standard input on one connection (see Script).
+ *   sessions <connection string>         runs the commands of standard input on several connections of one
+ *                                        environment (see Sessions).
  *   steps <connection string> <step>...
  *                                        connects and runs the steps in order: "sql:<text>" runs the text and
  *                                        fetches its rows, "catalog:<name>" sets SQL_ATTR_CURRENT_CATALOG,
@@ -1681,6 +1683,156 @@ static int Steps(const char* connectionString, int count, char** steps)
     return failed;
 }
 
+#define SESSION_COUNT 16
+
+/* The connections of "sessions", each with one statement while it is connected. */
+static struct
+{
+    SQLHDBC connection;
+    SQLHSTMT statement;
+} s_sessions[SESSION_COUNT];
+
+/* Runs the commands of standard input, one a line, on up to 16 connections of one environment (ODBC 3.80);
+ * each command but "threads" starts with the number of its connection:
+ *   <n> connect               SQLDriverConnect with the connection string, and a statement
+ *   <n> asyncconnect          SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it
+ * no longer answers SQL_STILL_EXECUTING, 300 calls at most ("calls=<count>" after the rc), and a statement
+ *   <n> autocommit <0|1>      SQL_ATTR_AUTOCOMMIT
+ *   <n> setattr <attr> <v>    SQLSetConnectAttr of an integer
+ *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
+ *   <n> exec <sql>            SQLExecDirect, then PrintRows of a result
+ *   <n> commit | rollback     SQLEndTran on the connection
+ *   <n> reset                 the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement
+ *   <n> disconnect            the statement freed, SQLDisconnect, the connection freed when it succeeded
+ *   threads                   "threads=<the process's threads>"
+ * Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics; the connection calls are repeated
+ * while they answer SQL_STILL_EXECUTING. */
+static int Sessions(const char* connectionString)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3_80, 0);
+    static char line[1 << 16];
+    while (NULL != fgets(line, sizeof line, stdin))
+    {
+        line[strcspn(line, "\n")] = '\0';
+        if (0 == strcmp(line, "threads"))
+        {
+            printf("threads=%d\n", CountThreads());
+            continue;
+        }
+        int number = 0;
+        char command[32] = {0};
+        int used = 0;
+        if ((2 != sscanf(line, "%d %31s %n", &number, command, &used)) || (number < 0) ||
+            (number >= SESSION_COUNT))
+        {
+            fprintf(stderr, "bad command %s\n", line);
+            return 2;
+        }
+        const char* rest = line + used;
+        SQLHDBC* connection = &s_sessions[number].connection;
+        SQLHSTMT* statement = &s_sessions[number].statement;
+        SQLRETURN rc = SQL_SUCCESS;
+        SQLSMALLINT handleType = SQL_HANDLE_DBC;
+        SQLHANDLE handle = *connection;
+        char extra[64] = {0};
+        if ((0 == strcmp(command, "connect")) || (0 == strcmp(command, "asyncconnect")))
+        {
+            SQLAllocHandle(SQL_HANDLE_DBC, environment, connection);
+            handle = *connection;
+            if ('a' == command[0])
+                SQLSetConnectAttr(*connection, SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE,
+                                  (SQLPOINTER)SQL_ASYNC_DBC_ENABLE_ON, SQL_IS_UINTEGER);
+            int calls = 0;
+            do
+            {
+                ++calls;
+                rc = SQLDriverConnect(*connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
+                                      SQL_DRIVER_NOPROMPT);
+            } while ((SQL_STILL_EXECUTING == rc) && (calls < 300));
+            if ('a' == command[0])
+                snprintf(extra, sizeof extra, " calls=%d", calls);
+            if (SQL_SUCCEEDED(rc))
+                SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
+        }
+        else if (0 == strcmp(command, "autocommit"))
+            rc = SQLSetConnectAttr(*connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)strtoul(rest, NULL, 10),
+                                   SQL_IS_UINTEGER);
+        else if (0 == strcmp(command, "setattr"))
+        {
+            char* end = NULL;
+            const long attribute = strtol(rest, &end, 10);
+            rc = SQLSetConnectAttr(*connection, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10),
+                                   SQL_IS_UINTEGER);
+        }
+        else if (0 == strcmp(command, "getattr"))
+        {
+            SQLULEN value = 0;
+            rc = SQLGetConnectAttr(*connection, (SQLINTEGER)strtol(rest, NULL, 10), &value, sizeof value,
+                                   NULL);
+            snprintf(extra, sizeof extra, " value=%lu", (unsigned long)value);
+        }
+        else if ((0 == strcmp(command, "commit")) || (0 == strcmp(command, "rollback")))
+            POLL(rc,
+                 SQLEndTran(SQL_HANDLE_DBC, *connection, ('c' == command[0]) ? SQL_COMMIT : SQL_ROLLBACK));
+        else if (0 == strcmp(command, "reset"))
+        {
+            SQLFreeHandle(SQL_HANDLE_STMT, *statement);
+            *statement = SQL_NULL_HSTMT;
+            rc = SQLSetConnectAttr(*connection, SQL_ATTR_RESET_CONNECTION,
+                                   (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
+            SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
+        }
+        else if (0 == strcmp(command, "disconnect"))
+        {
+            SQLFreeHandle(SQL_HANDLE_STMT, *statement);
+            *statement = SQL_NULL_HSTMT;
+            POLL(rc, SQLDisconnect(*connection));
+        }
+        else if (0 == strcmp(command, "exec"))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = *statement;
+            SQLFreeStmt(*statement, SQL_CLOSE);
+            rc = SQLExecDirect(*statement, (SQLCHAR*)rest, SQL_NTS);
+        }
+        else
+        {
+            fprintf(stderr, "unknown command %s\n", command);
+            return 2;
+        }
+        printf("%d %s rc=%d%s\n", number, command, (int)rc, extra);
+        PrintDiagnostics(handleType, handle);
+        if ((0 == strcmp(command, "exec")) && SQL_SUCCEEDED(rc))
+        {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(*statement, &columns);
+            if (columns > 0)
+                PrintRows(*statement);
+        }
+        if ((0 == strcmp(command, "disconnect")) && SQL_SUCCEEDED(rc))
+        {
+            SQLFreeHandle(SQL_HANDLE_DBC, *connection);
+            *connection = SQL_NULL_HDBC;
+        }
+        else if (0 == strcmp(command, "disconnect"))
+            SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
+    }
+    for (int number = 0; number < SESSION_COUNT; ++number)
+    {
+        if (SQL_NULL_HDBC == s_sessions[number].connection)
+            continue;
+        if (SQL_NULL_HSTMT != s_sessions[number].statement)
+            SQLFreeHandle(SQL_HANDLE_STMT, s_sessions[number].statement);
+        SQLDisconnect(s_sessions[number].connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, s_sessions[number].connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -1713,13 +1865,15 @@ int main(int argc, char** argv)
     }
     if ((3 <= argc) && (0 == strcmp(argv[1], "steps")))
         return Steps(argv[2], argc - 3, argv + 3);
+    if ((3 == argc) && (0 == strcmp(argv[1], "sessions")))
+        return Sessions(argv[2]);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
             " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
             "<rows|columns> [numbers]"
             " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
-            " | script2 <connection string>"
+            " | script2 <connection string> | sessions <connection string>"
             " | steps <connection string> <step>...\n",
             argv[0]);
     return 2;

@@ -165,7 +165,7 @@ TEST_F(TrinoConnectionDMTest, GetInfoAnswersWhatTheConnectionSupports)
         {"SQL_CATALOG_NAME", "Y"},
         {"SQL_CATALOG_TERM", "catalog"},
         {"SQL_SCHEMA_TERM", "schema"},
-        {"SQL_MULTIPLE_ACTIVE_TXN", "N"},
+        {"SQL_MULTIPLE_ACTIVE_TXN", "Y"},
         {"SQL_ATTR_CURRENT_CATALOG", "memory"},
     };
     for (const auto& [name, value] : texts)

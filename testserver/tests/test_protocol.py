@@ -270,6 +270,51 @@ class StatementAnswerTest(ServerTest):
         self.final("ROLLBACK", {"X-Trino-Transaction-Id": ro})
         self.run_sql("DROP TABLE proto_tx")
 
+    def test_transactions_are_isolated(self):
+        self.run_sql("CREATE TABLE proto_iso (a integer)")
+        none = {"X-Trino-Transaction-Id": "NONE"}
+
+        def begin():
+            tid = self.final("START TRANSACTION", none).header("X-Trino-Started-Transaction-Id")[0]
+            return {"X-Trino-Transaction-Id": tid}
+
+        def rows(h=None):
+            return self.query("SELECT a FROM proto_iso ORDER BY a", h)[1]
+
+        left_open = begin()
+        self.final("INSERT INTO proto_iso VALUES (9)", left_open)
+        a, b = begin(), begin()
+        self.final("INSERT INTO proto_iso VALUES (1)", a)
+        self.final("INSERT INTO proto_iso VALUES (2)", b)
+        # each sees its own rows only; outside a transaction nobody's uncommitted rows
+        self.assertEqual(rows(a), [[1]])
+        self.assertEqual(rows(b), [[2]])
+        self.assertEqual(rows(), [])
+        self.final("INSERT INTO proto_iso VALUES (3)")
+        self.assertEqual(rows(), [[3]])
+        self.assertEqual(rows(a), [[1]])
+        # a rollback undoes its own rows even while another transaction stays open
+        self.final("ROLLBACK", b)
+        self.final("COMMIT", a)
+        self.assertEqual(rows(), [[1], [3]])
+        c = begin()
+        self.final("DELETE FROM proto_iso WHERE a = 1", c)
+        self.final("UPDATE proto_iso SET a = 4 WHERE a = 3", c)
+        self.assertEqual(rows(c), [[4]])
+        self.assertEqual(rows(), [[1], [3]])
+        self.final("COMMIT", c)
+        self.assertEqual(rows(), [[4]])
+        # a transaction's copy of the database holds the generated tables it reads
+        d = begin()
+        self.final("INSERT INTO proto_iso SELECT CAST(regionkey AS integer) FROM tpch.tiny.region", d)
+        self.assertEqual(len(rows(d)), 6)
+        self.final("ROLLBACK", d)
+        self.assertEqual(rows(), [[4]])
+        self.assertEqual(self.query("SELECT count(*) FROM tpch.tiny.region")[1], [[5]])
+        self.final("ROLLBACK", left_open)
+        self.assertEqual(rows(), [[4]])
+        self.run_sql("DROP TABLE proto_iso")
+
     def test_use_answers_set_catalog_headers(self):
         a = self.final("USE tpch.tiny")
         self.assertEqual(a.header("X-Trino-Set-Catalog"), ["tpch"])

@@ -244,6 +244,45 @@ class SelectItem:
         self.aliased = aliased
 
 
+class _Store(sqlite3.Connection):
+    """A SQLite connection of the server: the shared database, or a transaction's own copy of it. It knows which
+    generated tables are filled in it; a copy also logs the statements that may have changed it (unless
+    `logging` is off), so that COMMIT can run them on the shared database."""
+
+    _READ = re.compile(r"\s*(SELECT|EXPLAIN|VALUES|PRAGMA)\b", re.IGNORECASE)
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.populated = set()
+        self.log = None
+        self.logging = True
+
+    def _logs(self, sql):
+        return self.log is not None and self.logging and not self._READ.match(sql)
+
+    def execute(self, sql, params=()):
+        cur = super().execute(sql, params)
+        if self._logs(sql):
+            self.log.append((sql, params, False))
+        return cur
+
+    def executemany(self, sql, seq):
+        rows = list(seq)
+        cur = super().executemany(sql, rows)
+        if self._logs(sql):
+            self.log.append((sql, rows, True))
+        return cur
+
+
+def _open_store():
+    # No compiled statement is kept for reuse: SQLite 3.40 reads freed memory (and the process dies) when a
+    # kept EXPLAIN of an INSERT, UPDATE or DELETE runs again after its table was dropped.
+    conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None, cached_statements=0,
+                           factory=_Store)
+    conn.execute("PRAGMA case_sensitive_like=ON")
+    return conn
+
+
 def sqlite_name(cat, schema, table):
     """The quoted SQLite name of a Trino table ('"' doubled)."""
     return '"%s"' % ("%s.%s.%s" % (cat, schema, table)).replace('"', '""')
@@ -255,19 +294,40 @@ class Database:
     def __init__(self, version="413", lineitem_rows=None):
         self.version = version
         self.lock = threading.RLock()
-        # No compiled statement is kept for reuse: SQLite 3.40 reads freed memory (and the process dies) when a
-        # kept EXPLAIN of an INSERT, UPDATE or DELETE runs again after its table was dropped.
-        self.conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None, cached_statements=0)
-        self.conn.execute("PRAGMA case_sensitive_like=ON")
+        # The shared database: what every statement outside a transaction, and every committed transaction,
+        # has written. A transaction reads it until it first writes; from then on it works on its own copy
+        # (taken at that moment), which nobody else sees, and COMMIT runs the copy's writes on the shared
+        # database again.
+        self.main = _open_store()
         self.local = threading.local()
         self.catalogs = ["memory", "system", "tpch"]
         self.broken_catalogs = set()
-        self.transactions = {}          # id -> {"read_only": bool}
-        self.populated = set()
+        self.transactions = {}          # id -> {"read_only": bool, "store": its own copy once it wrote, or None}
         self.lineitem_rows = lineitem_rows
         self.strict_literals = True     # INTERVAL texts must match their qualifier
-        functions.register(self)
+        functions.register(self, self.main)
         seed.create(self)
+
+    @property
+    def conn(self):
+        """The connection the running statement works on: its transaction's copy, else the shared database."""
+        store = getattr(self.local, "store", None)
+        return self.main if store is None else store
+
+    @property
+    def populated(self):
+        return self.conn.populated
+
+    def _own_copy(self, tx):
+        """The transaction's own copy of the shared database, made on its first write."""
+        if tx["store"] is None:
+            store = _open_store()
+            functions.register(self, store)
+            self.main.backup(store)
+            store.populated = set(self.main.populated)
+            store.log = []
+            tx["store"] = store
+        self.local.store = tx["store"]
 
     # -- metadata ---------------------------------------------------------
     def create_metadata_tables(self):
@@ -399,7 +459,13 @@ class Database:
         touched = getattr(self.local, "touched", None)
         if touched is not None:
             touched.add(cat)
-        seed.materialise(self, cat, schema, table)
+        # Generated tables are filled where they are read; that is no write of the transaction.
+        store = self.conn
+        store.logging = False
+        try:
+            seed.materialise(self, cat, schema, table)
+        finally:
+            store.logging = True
         if must_exist:
             if not self.table_exists(cat, schema, table):
                 if not self.schema_exists(cat, schema):
@@ -417,8 +483,13 @@ class Database:
             if session.transaction_id and session.transaction_id not in self.transactions:
                 raise TrinoError("UNKNOWN_TRANSACTION", "Unknown transaction ID: %s. Possibly expired? Commands "
                                  "ignored until end of transaction block" % session.transaction_id)
+            tx = self.transactions.get(session.transaction_id) if session.transaction_id else None
+            self.local.store = tx["store"] if tx is not None else None
             self.local.touched = set()
-            result = self._dispatch(_strip_end(sql), session)
+            try:
+                result = self._dispatch(_strip_end(sql), session)
+            finally:
+                self.local.store = None
             result.catalogs = self.local.touched
             return result
 
@@ -1861,9 +1932,7 @@ class Database:
             raise TrinoError("NOT_SUPPORTED", "Nested transactions not supported")
         words = " ".join((t.upper or t.text) for t in s)
         tid = str(uuid.uuid4())
-        if not self.transactions:
-            self._run("BEGIN")
-        self.transactions[tid] = {"read_only": "READ ONLY" in words}
+        self.transactions[tid] = {"read_only": "READ ONLY" in words, "store": None}
         r = Result.done("START TRANSACTION")
         r.headers.append(("X-Trino-Started-Transaction-Id", tid))
         return r
@@ -1872,24 +1941,40 @@ class Database:
         tid = session.transaction_id
         if not tid:
             raise TrinoError("NOT_IN_TRANSACTION", "No transaction in progress")
-        self.transactions.pop(tid, None)
-        if not self.transactions and not self.conn.in_transaction:
-            pass
-        elif not self.transactions:
-            self._run("COMMIT" if commit else "ROLLBACK")
-            if not commit:
-                # generated tables filled inside the transaction are gone again
-                self.populated.clear()
+        tx = self.transactions.pop(tid, None)
+        self.local.store = None
+        store = tx["store"] if tx is not None else None
+        if store is not None:
+            try:
+                if commit:
+                    self._replay(store.log)
+            finally:
+                store.close()
         r = Result.done("COMMIT" if commit else "ROLLBACK")
         r.headers.append(("X-Trino-Clear-Transaction-Id", "true"))
         return r
+
+    def _replay(self, log):
+        """Runs a committed transaction's writes on the shared database, all or none."""
+        main = self.main
+        main.execute("BEGIN")
+        try:
+            for sql, params, many in log:
+                (main.executemany if many else main.execute)(sql, params)
+        except sqlite3.Error as e:
+            main.execute("ROLLBACK")
+            raise TrinoError("TRANSACTION_CONFLICT", "Transaction could not be committed: %s" % e)
+        main.execute("COMMIT")
 
     def _check_write(self, session, cat):
         if cat != "memory":
             raise TrinoError("NOT_SUPPORTED", "This connector does not support writes")
         tid = session.transaction_id
-        if tid and self.transactions.get(tid, {}).get("read_only"):
-            raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction")
+        tx = self.transactions.get(tid) if tid else None
+        if tx is not None:
+            if tx["read_only"]:
+                raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction")
+            self._own_copy(tx)
 
     def _value_text(self, s):
         if not s:

@@ -23,8 +23,7 @@ def _text(v):
     return v if isinstance(v, str) else str(v)
 
 
-def register(db):
-    conn = db.conn
+def register(db, conn):
 
     def guard(fn):
         def wrapper(*args):

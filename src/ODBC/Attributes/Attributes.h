@@ -80,6 +80,8 @@ class Attributes
     bool HasValue(SQLINTEGER in_attribute) const;
     // Stores the value, replacing (and destroying) an earlier one; the caller holds the lock.
     void StoreValue(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value);
+    // Destroys every stored value; the caller holds the lock.
+    void ClearValues() { m_values.clear(); }
 
     Support::IWarningListener* GetWarningListener() const { return m_warningListener; }
 

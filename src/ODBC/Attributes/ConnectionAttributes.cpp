@@ -93,6 +93,13 @@ void ConnectionAttributes::SetLayerDefaults()
         StoreValue(entry.m_attribute, AutoPtr<AttributeData>(entry.m_make()));
 }
 
+void ConnectionAttributes::ResetToDefaults()
+{
+    CriticalSectionLock lock(GetLock());
+    ClearValues();
+    SetLayerDefaults();
+}
+
 void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                         SQLINTEGER in_stringLength)
 {
@@ -210,8 +217,7 @@ void ConnectionAttributes::SetLayerAttribute(SQLINTEGER in_attribute, AutoPtr<At
                 {velmo_wstring(
                     u"SQL_ATTR_RESET_CONNECTION set when the connection has active statements.")}));
         }
-        m_connection->GetDSIConnection()->Reset();
-        SetLayerDefaults();
+        m_connection->ResetConnection();
         return;
     }
 

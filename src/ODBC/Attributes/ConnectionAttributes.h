@@ -40,6 +40,10 @@ class ConnectionAttributes : public Attributes
 
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
+    // The values of a new connection, for SQL_ATTR_RESET_CONNECTION: no statement attribute set on the
+    // connection, and the layer attributes at their defaults.
+    void ResetToDefaults();
+
   private:
     // SQL_ATTR_ASYNC_ENABLE, SQL_ATTR_METADATA_ID and SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE back to 0.
     void SetLayerDefaults();

@@ -44,27 +44,6 @@ SQLRETURN ConnectStringInOut(Connection* in_connection, P& io_parameters, bool i
                               });
 }
 
-template <class P> void TakeConnectStrings(P& io_parameters, ConnectStringTaskData& out_owned)
-{
-    out_owned.m_in.Take(io_parameters.m_inConnectionString, io_parameters.m_stringLength1);
-    SQLPOINTER target = io_parameters.m_outConnectionString;
-    out_owned.m_out.Take(target, io_parameters.m_bufferLength, false);
-    io_parameters.m_outConnectionString = static_cast<SQLWCHAR*>(target);
-    io_parameters.m_stringLength2 = &out_owned.m_outLength;
-}
-
-template <class P>
-SQLRETURN CopyConnectStringBack(DiagManager& io_diagnostics, const P& in_task,
-                                ConnectStringTaskData& in_owned, P& io_application, SQLRETURN in_result)
-{
-    if (nullptr != io_application.m_stringLength2)
-        *io_application.m_stringLength2 = in_owned.m_outLength;
-    const bool isCut = in_owned.m_out.CopyTo(io_application.m_outConnectionString,
-                                             io_application.m_bufferLength, in_owned.m_outLength);
-    return TaskOutputText::WarnIfCutShorter(io_diagnostics, isCut, in_task.m_bufferLength,
-                                            io_application.m_bufferLength, in_result);
-}
-
 template <class P> void CheckConnectLengths(const P& in_parameters)
 {
     CInterfaceUtilities::CheckInputLength(in_parameters.m_nameLength1);
@@ -112,17 +91,6 @@ SQLRETURN SQLBrowseConnectTask<1>::DoSynchronously(Connection* in_connection, Pa
                                             io_parameters.m_stringLength2);
 }
 
-void SQLBrowseConnectTask<1>::Prepare(Connection*, Parameters& io_parameters, Owned& out_owned)
-{
-    TakeConnectStrings(io_parameters, out_owned);
-}
-
-SQLRETURN SQLBrowseConnectTask<1>::CopyBack(DiagManager& io_diagnostics, const Parameters& in_task,
-                                            Owned& in_owned, Parameters& io_application, SQLRETURN in_result)
-{
-    return CopyConnectStringBack(io_diagnostics, in_task, in_owned, io_application, in_result);
-}
-
 void SQLConnectTask<0>::Check(Connection*, const Parameters& in_parameters)
 {
     CheckConnectLengths(in_parameters);
@@ -148,13 +116,6 @@ SQLRETURN SQLConnectTask<1>::DoSynchronously(Connection* in_connection, Paramete
     return in_connection->SQLConnectW(io_parameters.m_serverName, io_parameters.m_nameLength1,
                                       io_parameters.m_userName, io_parameters.m_nameLength2,
                                       io_parameters.m_authentication, io_parameters.m_nameLength3);
-}
-
-void SQLConnectTask<1>::Prepare(Connection*, Parameters& io_parameters, Owned& out_owned)
-{
-    out_owned.m_serverName.Take(io_parameters.m_serverName, io_parameters.m_nameLength1);
-    out_owned.m_userName.Take(io_parameters.m_userName, io_parameters.m_nameLength2);
-    out_owned.m_authentication.Take(io_parameters.m_authentication, io_parameters.m_nameLength3);
 }
 
 void SQLDisconnectTask::Check(Connection* in_connection, const Parameters&)
@@ -196,17 +157,6 @@ SQLRETURN SQLDriverConnectTask<1>::DoSynchronously(Connection* in_connection, Pa
                                             io_parameters.m_stringLength1,
                                             io_parameters.m_outConnectionString, io_parameters.m_bufferLength,
                                             io_parameters.m_stringLength2, io_parameters.m_driverCompletion);
-}
-
-void SQLDriverConnectTask<1>::Prepare(Connection*, Parameters& io_parameters, Owned& out_owned)
-{
-    TakeConnectStrings(io_parameters, out_owned);
-}
-
-SQLRETURN SQLDriverConnectTask<1>::CopyBack(DiagManager& io_diagnostics, const Parameters& in_task,
-                                            Owned& in_owned, Parameters& io_application, SQLRETURN in_result)
-{
-    return CopyConnectStringBack(io_diagnostics, in_task, in_owned, io_application, in_result);
 }
 
 SQLRETURN SQLEndTranTask::DoSynchronously(Connection* in_connection, Parameters& io_parameters)

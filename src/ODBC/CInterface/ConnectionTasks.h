@@ -1,17 +1,19 @@
 #pragma once
-// The task classes of the connection functions that can run asynchronously (see DoTask.h), and the value type
-// of a connection attribute as the ANSI entry points need it. Variant <0> serves the ANSI entry point and
-// converts its text around the wide operation; variant <1> serves the wide one and, as a task, works on
-// copies of its input text and on output buffers of its own.
+// The task classes of the connection functions (see DoTask.h), and the value type of a connection attribute
+// as the ANSI entry points need it. Variant <0> serves the ANSI entry point and converts its text around the
+// wide operation; variant <1> serves the wide one.
+//
+// The connects (SQLConnect, SQLDriverConnect, SQLBrowseConnect) always complete before they return, also with
+// SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, as ODBC allows: unixODBC takes any other answer of a connect for a
+// failure and releases the driver's connection, so a connect that answered SQL_STILL_EXECUTING would never
+// complete there. SQLDisconnect and SQLEndTran run asynchronously when the application asks for it.
 
 #include "ODBC/CInterface/TaskDescription.h"
-#include "ODBC/CInterface/TaskText.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
 namespace Velmo::ODBC
 {
 class Connection;
-class DiagManager;
 
 // The value type of a standard or driver-specific connection attribute; HY092 "InvalidAttrIdent" with the
 // attribute's number for one that neither knows.
@@ -63,14 +65,6 @@ struct SetConnectAttrParameters
     SQLINTEGER m_stringLength;
 };
 
-// A connect string in, a connect string out (SQLBrowseConnect, SQLDriverConnect): what a wide task owns.
-struct ConnectStringTaskData
-{
-    TaskInputText m_in;
-    TaskOutputText m_out;
-    SQLSMALLINT m_outLength = 0;
-};
-
 template <int N> struct SQLBrowseConnectTask;
 
 template <>
@@ -79,6 +73,7 @@ struct SQLBrowseConnectTask<0>
                       ASYNC_BROWSE_CONNECT, TextForm::ANSI>
 {
     static constexpr const char* NAME = "SQLBrowseConnectTask";
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
 };
@@ -89,12 +84,9 @@ struct SQLBrowseConnectTask<1>
                       ASYNC_BROWSE_CONNECT, TextForm::WIDE>
 {
     static constexpr const char* NAME = "SQLBrowseConnectTask";
-    using Owned = ConnectStringTaskData;
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
-    static void Prepare(Connection* in_connection, Parameters& io_parameters, Owned& out_owned);
-    static SQLRETURN CopyBack(DiagManager& io_diagnostics, const Parameters& in_task, Owned& in_owned,
-                              Parameters& io_application, SQLRETURN in_result);
 };
 
 template <int N> struct SQLConnectTask;
@@ -104,6 +96,7 @@ struct SQLConnectTask<0> : TaskDescription<Connection, ConnectParameters<SQLCHAR
                                            ASYNC_CONNECT, TextForm::ANSI>
 {
     static constexpr const char* NAME = "SQLConnectTask";
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
 };
@@ -113,15 +106,9 @@ struct SQLConnectTask<1> : TaskDescription<Connection, ConnectParameters<SQLWCHA
                                            ASYNC_CONNECT, TextForm::WIDE>
 {
     static constexpr const char* NAME = "SQLConnectTask";
-    struct Owned
-    {
-        TaskInputText m_serverName;
-        TaskInputText m_userName;
-        TaskInputText m_authentication;
-    };
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
-    static void Prepare(Connection* in_connection, Parameters& io_parameters, Owned& out_owned);
 };
 
 // Refused with HY010 while a task of the connection or of one of its statements runs: nothing ends a
@@ -143,6 +130,7 @@ struct SQLDriverConnectTask<0>
                       ASYNC_DRIVER_CONNECT, TextForm::ANSI>
 {
     static constexpr const char* NAME = "SQLDriverConnectTask";
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
 };
@@ -153,12 +141,9 @@ struct SQLDriverConnectTask<1>
                       ASYNC_DRIVER_CONNECT, TextForm::WIDE>
 {
     static constexpr const char* NAME = "SQLDriverConnectTask";
-    using Owned = ConnectStringTaskData;
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
-    static void Prepare(Connection* in_connection, Parameters& io_parameters, Owned& out_owned);
-    static SQLRETURN CopyBack(DiagManager& io_diagnostics, const Parameters& in_task, Owned& in_owned,
-                              Parameters& io_application, SQLRETURN in_result);
 };
 
 // SQLEndTran on a connection handle.

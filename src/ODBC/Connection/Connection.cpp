@@ -164,6 +164,8 @@ template <class TChild> void Connection::DestroyChild(AutoPtr<TChild> in_child, 
 
 Connection::~Connection()
 {
+    // Whatever became of its transaction, the connection holds none once it is gone.
+    m_environment->EndTransaction(this);
     try
     {
         DeleteAllStatements();
@@ -366,10 +368,7 @@ SQLRETURN Connection::SQLDisconnect()
                                 VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
                                                            OdbcErrOutstandingTransDuringDisconn));
                             }
-                            WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
-                                        "Allowing disconnect because connection is in suspended state");
-                            m_transactionManager.SetInTransaction(false);
-                            m_transactionManager.SetAutoCommit(true);
+                            AbandonSuspendedTransaction();
                         }
                         if (m_transactionManager.IsAutoCommit())
                         {
@@ -385,6 +384,18 @@ SQLRETURN Connection::SQLDisconnect()
                         m_stateManager.SetDisconnected();
                         return result;
                     });
+}
+
+void Connection::AbandonSuspendedTransaction()
+{
+    WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
+                "Rolling back the transaction whose end failed, then disconnecting");
+    if (const std::optional<ErrorException> failure = m_transactionManager.AbandonTransaction())
+    {
+        m_diagMgr.PostWarning(DIAG_DISCONNECT_ERR, ODBC_ERROR,
+                              velmo_wstring(OdbcErrTransNotEndedDuringDisconn), -1, -1);
+        m_diagMgr.PostWarning(*failure, DIAG_DISCONNECT_ERR);
+    }
 }
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType)
@@ -816,6 +827,32 @@ bool Connection::SupportsTransactions()
 {
     const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
     return (nullptr != capable) && (SQL_TC_NONE != capable->GetUInt16Value());
+}
+
+void Connection::ResetConnection()
+{
+    if (m_transactionManager.IsInTransaction())
+    {
+        try
+        {
+            m_transactionManager.RollbackAllTransactions(false);
+        }
+        catch (...)
+        {
+            m_transactionManager.SetSuspended();
+            throw;
+        }
+    }
+    m_dsiConnection->Reset();
+    m_attributes->ResetToDefaults();
+    if (IsAsyncEnabled())
+        SetExecutionModeAtomic(false);
+    SetAsyncEnableForStatements(false);
+    m_isDelayedAutocommitOff = false;
+    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
+                                       (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
+    m_transactionManager.ClearSuspended();
 }
 
 void Connection::SetDelayedAutocommitOff(bool in_isAutocommitOff)

@@ -128,6 +128,12 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     void SetDelayedAutocommitOff(bool in_isAutocommitOff);
     void ApplyDelayedAutocommitSetting();
 
+    // SQL_ATTR_RESET_CONNECTION (the caller has checked that no statement exists): the connection as after a
+    // connect. A transaction still open is rolled back first (when that fails, nothing is reset and the
+    // transaction stays open, suspended); then the DSI connection resets its properties and session, the
+    // attribute store its values, and the transaction flags and asynchronous modes follow.
+    void ResetConnection();
+
     // The value of an SQLGetInfo information type from the DSI layer or the connection's own values; null
     // when no source knows it. Borrowed for the call that needs it.
     const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
@@ -200,6 +206,11 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // read.
     template <class TBody>
     SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
+    // SQLDisconnect with a transaction whose end failed: it is rolled back once more, and whether or not that
+    // succeeds the connection gives it up and disconnects. A rollback that fails again is told with 01002
+    // (our record, then the failure itself): the data source may keep the transaction until it ends it
+    // itself.
+    void AbandonSuspendedTransaction();
     // After SQLBrowseConnectW, SQLConnectW and SQLDriverConnectW returned.
     void OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
     void UpdateLocale();

@@ -101,6 +101,30 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
     NotifyStatementsOfTransactionEnd();
 }
 
+std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()
+{
+    CriticalSectionLock lock(m_lock);
+    std::optional<ErrorException> failure;
+    if (m_isInTransaction)
+    {
+        try
+        {
+            m_connection->GetDSIConnection()->Rollback();
+        }
+        catch (const ErrorException& e)
+        {
+            EXCEPTION_LOG(m_connection->GetLog(), "Velmo::ODBC", "Connection", "AbandonTransaction", e);
+            failure.emplace(e);
+        }
+        m_connection->GetParentEnvironment()->EndTransaction(m_connection);
+    }
+    m_isInTransaction = false;
+    m_isSuspended = false;
+    m_isEndPending = false;
+    m_isAutoCommit = true;
+    return failure;
+}
+
 void ConnectionTransactionManager::NotifyBegin()
 {
     CriticalSectionLock lock(m_lock);
@@ -125,7 +149,7 @@ void ConnectionTransactionManager::NotifyEnd(SQLUSMALLINT in_completionType, boo
     CriticalSectionLock lock(m_lock);
     if (!m_isInTransaction)
         ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidTransState));
-    m_connection->GetParentEnvironment()->EndTransaction();
+    m_connection->GetParentEnvironment()->EndTransaction(m_connection);
     m_isInTransaction = false;
     m_isEndPending = true;
     m_completionType = in_completionType;
@@ -161,12 +185,6 @@ bool ConnectionTransactionManager::IsInTransaction()
 {
     CriticalSectionLock lock(m_lock);
     return m_isInTransaction;
-}
-
-void ConnectionTransactionManager::SetInTransaction(bool in_isInTransaction)
-{
-    CriticalSectionLock lock(m_lock);
-    m_isInTransaction = in_isInTransaction;
 }
 
 void ConnectionTransactionManager::GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit)

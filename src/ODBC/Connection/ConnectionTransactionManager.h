@@ -1,9 +1,10 @@
 #pragma once
 // The transaction flags of one connection (autocommit, a transaction open, an end not yet told to the
 // statements, a failed SQLEndTran) and the work on them: a transaction begun before an execution in
-// manual-commit mode, commit and rollback through the DSI connection, the parent environment's count of open
-// transactions, and the end of a transaction handed to every statement. The DSI connection reports the
-// transactions the data source begins or ends on its own through the same notifications.
+// manual-commit mode, commit and rollback through the DSI connection, the parent environment's record of the
+// connections that hold a transaction, and the end of a transaction handed to every statement. The DSI
+// connection reports the transactions the data source begins or ends on its own through the same
+// notifications.
 //
 // Lock order: this manager's lock, then the environment's transaction lock, or the connection's statement
 // list and the statements. The state manager reads the flags (GetTransactionFlags) before it takes its own
@@ -11,7 +12,10 @@
 
 #include "DSI/ITransactionEvents.h"
 #include "ODBC/ODBCHeaders.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+
+#include <optional>
 
 namespace Velmo::ODBC
 {
@@ -45,10 +49,15 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     // Tells every statement of the connection about an ended transaction, once.
     void NotifyStatementsOfTransactionEnd();
 
+    // Gives up an open transaction whose end failed, for a disconnect: one more rollback is tried, and
+    // whatever it answers the connection holds no transaction afterwards (here and in the environment) and
+    // autocommit is on. Answers the rollback's failure, or nothing when it succeeded or there was nothing to
+    // end.
+    std::optional<Support::ErrorException> AbandonTransaction();
+
     bool IsAutoCommit();
     void SetAutoCommit(bool in_isAutoCommit);
     bool IsInTransaction();
-    void SetInTransaction(bool in_isInTransaction);
     // Both flags in one view.
     void GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit);
     // An open transaction whose SQLEndTran failed.

@@ -171,19 +171,21 @@ void Environment::BeginTransaction(Connection* in_connection)
     const bool isMultipleActive =
         (nullptr != multipleActive) && (velmo_wstring(u"Y") == multipleActive->GetWStringValue());
     CriticalSectionLock lock(m_transactionLock);
-    if ((m_activeTransactionCount > 0) && !isMultipleActive)
+    const bool isHeld = m_transactionHolders.end() !=
+                        std::find(m_transactionHolders.begin(), m_transactionHolders.end(), in_connection);
+    if ((m_transactionHolders.size() > (isHeld ? 1u : 0u)) && !isMultipleActive)
         ThrowODBCInternalException(ODBCInternalException(OdbcErrMultipleTransNotSupported));
     const AttributeData* capable = in_connection->GetInfo(SQL_TXN_CAPABLE);
     if ((nullptr == capable) || (SQL_TC_NONE == capable->GetUInt16Value()))
         VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrTransNotSupported));
-    ++m_activeTransactionCount;
+    if (!isHeld)
+        m_transactionHolders.push_back(in_connection);
 }
 
-void Environment::EndTransaction()
+void Environment::EndTransaction(const Connection* in_connection)
 {
     CriticalSectionLock lock(m_transactionLock);
-    if (m_activeTransactionCount > 0)
-        --m_activeTransactionCount;
+    std::erase(m_transactionHolders, in_connection);
 }
 
 void Environment::AddConnection(AutoPtr<Connection> in_connection)

@@ -2,10 +2,10 @@
 // The object behind an environment handle: it owns the DSI environment, its attribute store, its diagnostics
 // and every connection allocated on it, carries out SQLAllocHandle (connections), SQLFreeHandle (one of its
 // connections), SQLEndTran, SQLGetEnvAttr and SQLSetEnvAttr through its two states (E1 without connections,
-// E2 with), and counts the transactions its connections have open.
+// E2 with), and knows which of its connections hold a transaction.
 //
 // Lock order: the environment lock, then a connection's locks, then the driver's map locks. The
-// transaction-count lock is independent and held only for the count.
+// transaction lock is independent and held only for the set of connections that hold a transaction.
 
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -48,11 +48,13 @@ class Environment : public ObjectWithHandle
                             SQLINTEGER* out_stringLength);
     SQLRETURN SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
 
-    // A connection begins a transaction: refused with HY000 "MultipleTransNotSupported" when another is open
-    // and the data source cannot run several, and with HYC00 "TransNotSupported" when it has no transactions.
+    // A connection begins a transaction: refused with HY000 "MultipleTransNotSupported" when another
+    // connection holds one and the data source cannot run several (SQL_MULTIPLE_ACTIVE_TXN not "Y"), and with
+    // HYC00 "TransNotSupported" when it has no transactions.
     void BeginTransaction(Connection* in_connection);
-    // A connection ended its transaction.
-    void EndTransaction();
+    // The connection holds no transaction any more: it ended, was abandoned, or the connection is going.
+    // Each connection is counted once, so ending twice, or ending one that never began, changes nothing.
+    void EndTransaction(const Connection* in_connection);
 
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }
     Support::ILogger* GetLog() { return m_log; }
@@ -84,7 +86,8 @@ class Environment : public ObjectWithHandle
     SQLRETURN EndTransactionOnAll(SQLSMALLINT in_completionType);
 
     Support::AutoPtr<DSI::DSIEnvironment> m_dsiEnvironment;
-    std::int32_t m_activeTransactionCount = 0;
+    // The connections that hold a transaction, each once.
+    std::vector<const Connection*> m_transactionHolders;
     Support::CriticalSection m_transactionLock;
     Support::AutoPtr<EnvironmentState> m_state;
     Support::ILogger* m_log;

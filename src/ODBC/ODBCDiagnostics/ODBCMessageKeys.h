@@ -158,6 +158,7 @@ namespace Velmo::ODBC
     X(StrRightTruncWarn)                                                                                     \
     X(TableNameTooLong)                                                                                      \
     X(TooManyHandles)                                                                                        \
+    X(TransNotEndedDuringDisconn)                                                                            \
     X(TransNotSupported)                                                                                     \
     X(UnableToEstConn)                                                                                       \
     X(UnableToOpenPromptDialog)                                                                              \

@@ -3,6 +3,7 @@
 // task is built.
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
+#include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/PlatformAbstraction/Threading/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"
@@ -37,21 +38,26 @@ int CountThreads()
 
 SQLWCHAR SERVER[] = {u'v', u'e', u'l', u'm', u'o', 0};
 SQLCHAR ANSI_SERVER[] = "velmo";
-// The data source refuses every connect, so each completed task leaves its own record (HYT00).
-const char16_t CONNECTION_STRING[] = u"DSN=velmo;FailConnect=HYT00:refused";
-SQLCHAR ANSI_CONNECTION_STRING[] = "DSN=velmo;FailConnect=HYT00:refused";
+SQLCHAR CONNECTION_STRING[] = "DSN=velmo";
 
-SQLRETURN ConnectW(SQLHDBC in_connection)
+SQLRETURN Connect(SQLHDBC in_connection)
 {
-    return SQLDriverConnectW(in_connection, nullptr,
-                             reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(CONNECTION_STRING)), SQL_NTS,
-                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    return SQLDriverConnect(in_connection, nullptr, CONNECTION_STRING, SQL_NTS, nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT);
 }
 
-SQLRETURN ConnectA(SQLHDBC in_connection)
+SQLRETURN Commit(SQLHDBC in_connection)
 {
-    return SQLDriverConnect(in_connection, nullptr, ANSI_CONNECTION_STRING, SQL_NTS, nullptr, 0, nullptr,
-                            SQL_DRIVER_NOPROMPT);
+    return SQLEndTran(SQL_HANDLE_DBC, in_connection, SQL_COMMIT);
+}
+
+// A connected connection whose task-capable functions run asynchronously from now on.
+SQLHDBC AllocConnectedAsyncConnection(ExportsScope& io_scope, SQLHENV in_environment)
+{
+    const SQLHDBC connection = io_scope.AllocConnection(in_environment);
+    EXPECT_EQ(SQL_SUCCESS, Connect(connection));
+    ExportsScope::GetConnection(connection)->SetExecutionModeAtomic(true);
+    return connection;
 }
 
 // Waits until the connection's task has stored its result, without collecting it.
@@ -63,16 +69,16 @@ void WaitForCompletion(SQLHDBC in_connection)
         std::this_thread::yield();
 }
 
-TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilTheSameEntryPointCollectsIt)
+TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilItIsCollected)
 {
     const int threadsBefore = CountThreads();
     {
         ExportsScope scope("EventHandler=1");
         const SQLHENV environment = scope.AllocEnvironment();
-        const SQLHDBC connection = scope.AllocAsyncConnection(environment);
+        const SQLHDBC connection = AllocConnectedAsyncConnection(scope, environment);
 
         TestEventLatch::HoldNextStart();
-        ASSERT_EQ(SQL_STILL_EXECUTING, ConnectW(connection));
+        ASSERT_EQ(SQL_STILL_EXECUTING, Commit(connection));
         TestEventLatch::WaitUntilHeld();
 
         struct Refusal
@@ -95,24 +101,18 @@ TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilTheSameEntryPointCo
             EXPECT_EQ(std::vector<std::string>{"HY010"}, states) << row.m_description;
         }
         // Polling through the starting entry point answers that the task still runs.
-        EXPECT_EQ(SQL_STILL_EXECUTING, ConnectW(connection));
+        EXPECT_EQ(SQL_STILL_EXECUTING, Commit(connection));
 
         TestEventLatch::Release();
         WaitForCompletion(connection);
-        // The other text form cannot collect it: HY010 beside the task's own record (the refused connect),
-        // and the task stays for its own entry point, which collects its result.
-        const std::vector<std::string> states = {"HYT00", "HY010"};
-        EXPECT_EQ(SQL_ERROR, ConnectA(connection));
-        EXPECT_EQ(states, ReadStates(SQL_HANDLE_DBC, connection));
-        EXPECT_EQ(SQL_ERROR, ConnectW(connection));
-        EXPECT_EQ(states, ReadStates(SQL_HANDLE_DBC, connection));
+        EXPECT_EQ(SQL_SUCCESS, Commit(connection));
 
         // Collected: the handle is free to go, and a new call starts a new task.
         TestEventLatch::HoldNextStart();
-        EXPECT_EQ(SQL_STILL_EXECUTING, ConnectA(connection));
+        EXPECT_EQ(SQL_STILL_EXECUTING, SQLDisconnect(connection));
         TestEventLatch::Release();
         WaitForCompletion(connection);
-        EXPECT_EQ(SQL_ERROR, ConnectA(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
         scope.Forget(connection);
     }
@@ -120,17 +120,102 @@ TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilTheSameEntryPointCo
     EXPECT_EQ(threadsBefore, CountThreads());
 }
 
+// A task started through one text form of a function is collected only through that form: the other one gets
+// HY010 and leaves the task for it.
+TEST(AsyncTaskTest, OnlyTheStartingTextFormCollectsATask)
+{
+    ExportsScope scope;
+    const SQLHENV environment = scope.AllocEnvironment();
+    const SQLHDBC connection = scope.AllocConnection(environment);
+    ASSERT_EQ(SQL_SUCCESS, Connect(connection));
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    std::u16string wide = u"SELECT 1";
+    std::string ansi = "SELECT 1";
+    const auto wideCall = [&]
+    { return SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS); };
+    const auto ansiCall = [&]
+    { return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(ansi.data()), SQL_NTS); };
+    Statement* object = Driver::GetDriverUnlocked()->GetStatement(statement);
+
+    ASSERT_EQ(SQL_STILL_EXECUTING, wideCall());
+    while (object->IsTaskRunning())
+        std::this_thread::yield();
+    EXPECT_EQ(SQL_ERROR, ansiCall());
+    EXPECT_EQ(std::vector<std::string>{"HY010"}, ODBCTest::ReadStates(object->GetDiagManager()));
+    EXPECT_EQ(SQL_ERROR, ansiCall());
+    EXPECT_NE(SQL_ERROR, wideCall());
+    EXPECT_EQ(nullptr, object->GetTask());
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+}
+
+// With asynchronous connection functions on, every connect completes before it returns: no task is built,
+// so nothing is left for a poll to collect.
+TEST(AsyncTaskTest, AConnectCompletesBeforeItReturns)
+{
+    ExportsScope scope;
+    const SQLHENV environment = scope.AllocEnvironment();
+    struct Case
+    {
+        const char* m_description;
+        std::function<SQLRETURN(SQLHDBC)> m_connect;
+        SQLRETURN m_result;
+        std::vector<std::string> m_states;
+    };
+    SQLWCHAR browseOut[256];
+    SQLSMALLINT browseLength = 0;
+    const std::vector<Case> cases = {
+        {"SQLDriverConnect", Connect, SQL_SUCCESS, {}},
+        {"SQLDriverConnect refused",
+         [](SQLHDBC in_connection)
+         {
+             SQLCHAR refused[] = "DSN=velmo;FailConnect=HYT00:refused";
+             return SQLDriverConnect(in_connection, nullptr, refused, SQL_NTS, nullptr, 0, nullptr,
+                                     SQL_DRIVER_NOPROMPT);
+         },
+         SQL_ERROR,
+         {"HYT00"}},
+        {"SQLConnectW",
+         [](SQLHDBC in_connection)
+         { return SQLConnectW(in_connection, SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
+         SQL_SUCCESS,
+         {}},
+        {"SQLConnect",
+         [](SQLHDBC in_connection)
+         { return SQLConnect(in_connection, ANSI_SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
+         SQL_SUCCESS,
+         {}},
+        {"SQLBrowseConnectW",
+         [&](SQLHDBC in_connection)
+         {
+             std::u16string text = u"DSN=velmo";
+             return SQLBrowseConnectW(in_connection, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                                      browseOut, 256, &browseLength);
+         },
+         SQL_SUCCESS,
+         {}}};
+    for (const Case& row : cases)
+    {
+        const SQLHDBC connection = scope.AllocAsyncConnection(environment);
+        EXPECT_EQ(row.m_result, row.m_connect(connection)) << row.m_description;
+        EXPECT_EQ(row.m_states, ReadStates(SQL_HANDLE_DBC, connection)) << row.m_description;
+        EXPECT_EQ(nullptr, ExportsScope::GetConnection(connection)->GetTask()) << row.m_description;
+    }
+}
+
 TEST(AsyncTaskTest, APostThePoolRefusesLeavesNoTaskBehind)
 {
     ExportsScope scope;
     const SQLHENV environment = scope.AllocEnvironment();
-    const SQLHDBC connection = scope.AllocAsyncConnection(environment);
+    const SQLHDBC connection = AllocConnectedAsyncConnection(scope, environment);
 
     // The pool refuses posts once its last user has stopped it.
     Velmo::Support::ThreadPool* pool =
         Velmo::Support::SingletonWrapperT<Velmo::Support::ThreadPool>::GetInstance();
     pool->Stop();
-    const SQLRETURN refused = ConnectW(connection);
+    const SQLRETURN refused = Commit(connection);
     pool->Start();
 
     EXPECT_EQ(SQL_ERROR, refused);
@@ -142,16 +227,17 @@ TEST(AsyncTaskTest, APostThePoolRefusesLeavesNoTaskBehind)
     EXPECT_EQ(nullptr, ExportsScope::GetConnection(connection)->GetTask());
 
     // Nothing is left running: the next call starts its own task, and the handle can be freed.
-    const SQLRETURN started = ConnectW(connection);
-    EXPECT_TRUE((SQL_STILL_EXECUTING == started) || (SQL_ERROR == started)) << started;
+    const SQLRETURN started = Commit(connection);
+    EXPECT_TRUE((SQL_STILL_EXECUTING == started) || (SQL_SUCCESS == started)) << started;
     if (SQL_STILL_EXECUTING == started)
     {
         WaitForCompletion(connection);
-        EXPECT_EQ(SQL_ERROR, ConnectW(connection));
+        EXPECT_EQ(SQL_SUCCESS, Commit(connection));
     }
-    EXPECT_EQ(std::vector<std::string>{"HYT00"}, ReadStates(SQL_HANDLE_DBC, connection));
-    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
-    scope.Forget(connection);
+    SQLRETURN disconnected = SQL_STILL_EXECUTING;
+    while (SQL_STILL_EXECUTING == (disconnected = SQLDisconnect(connection)))
+        std::this_thread::yield();
+    EXPECT_EQ(SQL_SUCCESS, disconnected);
 }
 
 TEST(AsyncTaskTest, ANegativeLengthOtherThanNtsIsRefusedBeforeATaskIsBuilt)

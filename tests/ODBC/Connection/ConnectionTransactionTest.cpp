@@ -116,6 +116,39 @@ TEST(ConnectionTransactionTest, AFailedCommitSuspendsTheTransactionAndDisconnect
     EXPECT_TRUE(scope.Get().GetTransactionManager().IsAutoCommit());
 }
 
+// Against a data source that runs one transaction at a time: a transaction whose end failed holds the others
+// back only until its connection disconnects (which rolls it back once more) or goes; either way the
+// environment no longer counts it.
+TEST(ConnectionTransactionTest, AnAbandonedTransactionIsGivenBackToTheEnvironment)
+{
+    ConnectionScope scope;
+    ConnectInManualCommit(scope, ";FailCommit=1;ConnectionProperty.87=N");
+    Connection* other = scope.AllocConnection();
+    std::u16string text = Wide(std::string(MANUAL_COMMIT) + ";ConnectionProperty.87=N");
+    ASSERT_EQ(SQL_SUCCESS, other->SQLDriverConnectW(nullptr, WidePointer(text), SQL_NTS, nullptr, 0, nullptr,
+                                                    SQL_DRIVER_NOPROMPT));
+    ASSERT_EQ(SQL_SUCCESS, other->SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, 0));
+
+    ASSERT_TRUE(scope.Get().BeginTransaction(nullptr));
+    EXPECT_EQ(SQL_ERROR, scope.Get().SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT));
+    EXPECT_FALSE(other->BeginTransaction(nullptr));
+    TestDSIDriverControl::ClearCalls();
+    EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLDisconnect());
+    EXPECT_EQ(std::vector<std::string>{"TestConnection::Rollback"}, TransactionCalls());
+    EXPECT_FALSE(scope.Get().IsInTransaction());
+    ClearDiagnostics(other->GetDiagManager());
+    EXPECT_TRUE(other->BeginTransaction(nullptr));
+
+    // A connection that goes with its transaction open gives it back too.
+    Connection* third = scope.AllocConnection();
+    ASSERT_EQ(SQL_SUCCESS, third->SQLDriverConnectW(nullptr, WidePointer(text), SQL_NTS, nullptr, 0, nullptr,
+                                                    SQL_DRIVER_NOPROMPT));
+    ASSERT_EQ(SQL_SUCCESS, third->SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF, 0));
+    EXPECT_FALSE(third->BeginTransaction(nullptr));
+    ASSERT_EQ(SQL_SUCCESS, scope.GetEnvironment().SQLFreeHandle(SQL_HANDLE_DBC, other->GetHandle()));
+    EXPECT_TRUE(third->BeginTransaction(nullptr));
+}
+
 TEST(ConnectionTransactionTest, AFailedBeginLeavesNoTransactionAndTheNextOneBegins)
 {
     ConnectionScope scope;

@@ -223,7 +223,7 @@ TEST_F(EnvironmentTest, TransactionsNeedAConnectionThatSupportsThem)
     Connection* connection = Driver::GetDriverUnlocked()->GetConnection(AllocConnection(environment));
     EXPECT_EQ("TransNotSupported",
               TestUtils::Capture([&] { environment->BeginTransaction(connection); }).key);
-    environment->EndTransaction();
+    environment->EndTransaction(connection);
     EXPECT_FALSE(connection->IsInTransaction());
 }
 } // namespace

@@ -1,0 +1,303 @@
+// Transactions and the life of a connection, through unixODBC against the test server (whose transactions are
+// isolated from each other), with the request log as the oracle of what was sent: connections that hold
+// transactions at once (pyodbc, whose connections start in manual-commit mode), a disconnect after a failed
+// end of transaction, SQL_ATTR_RESET_CONNECTION, and a connect with asynchronous connection functions on.
+
+#include "TrinoDMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Velmo::TestUtils::ProcessResult;
+using Velmo::TestUtils::SplitLines;
+
+class TrinoTransactionsDMTest : public Velmo::TrinoDM::TrinoDMTest
+{
+  protected:
+    // DMClient's "sessions" over the commands, its output with each diagnostic shortened to its SQLSTATE (the
+    // whole output stays in m_output).
+    std::vector<std::string> Sessions(const std::string& in_commands)
+    {
+        const ProcessResult client = Client({"sessions", ConnectionString()}, in_commands);
+        EXPECT_CLEAN_RUN(client);
+        m_output = client.m_stdout;
+        std::vector<std::string> lines;
+        for (const std::string& line : SplitLines(client.m_stdout))
+            lines.push_back((0 == line.rfind("diag ", 0)) ? line.substr(0, 10) : line);
+        return lines;
+    }
+
+    // The statements posted, in order: "<transaction> <text>", the transaction "NONE" or t1, t2, ... by the
+    // order in which its id first appears.
+    std::vector<std::string> PostedStatements() const
+    {
+        const ProcessResult python = m_environment->RunPython(R"PY(
+import json
+ids = {}
+for line in open(')PY" + m_logPath + R"PY('):
+    e = json.loads(line)
+    if e['method'] != 'POST' or e['path'] != '/v1/statement':
+        continue
+    tid = next((v for k, v in e['headers'] if k.lower() == 'x-trino-transaction-id'), 'NONE')
+    if tid.upper() != 'NONE':
+        tid = ids.setdefault(tid, 't%d' % (len(ids) + 1))
+    print(tid, e['body'])
+)PY");
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        return SplitLines(python.m_stdout);
+    }
+
+    std::string m_output;
+};
+
+// pyodbc's connections start with autocommit off: two, then eight, threads each with its own connection hold
+// their transactions at once (every one has inserted its rows before any ends), see their own rows, and
+// commit (even numbers) or roll back (odd ones); only the committed rows are there afterwards, and every
+// transaction's statements travelled with its own transaction id.
+TEST_F(TrinoTransactionsDMTest, ConnectionsOfOneProcessHoldTransactionsAtOnce)
+{
+    Start();
+    const ProcessResult python = m_environment->RunPython(R"PY(
+import pyodbc, threading
+setup = pyodbc.connect('DSN=trino', autocommit=True)
+setup.cursor().execute('CREATE TABLE memory.default.tx_many (who integer, n integer)')
+def run(first, count):
+    barrier = threading.Barrier(count, timeout=30)
+    seen = {}
+    def worker(who):
+        try:
+            c = pyodbc.connect('DSN=trino')
+            cursor = c.cursor()
+            cursor.execute('SELECT 2').fetchall()
+            cursor.execute('INSERT INTO memory.default.tx_many VALUES (%d, 1), (%d, 2)' % (who, who))
+            barrier.wait()
+            seen[who] = cursor.execute('SELECT count(*) FROM memory.default.tx_many').fetchone()[0]
+            barrier.wait()
+            (c.rollback if who % 2 else c.commit)()
+            c.close()
+        except Exception as e:
+            seen[who] = repr(e)
+            barrier.abort()
+    threads = [threading.Thread(target=worker, args=(who,)) for who in range(first, first + count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    print(count, 'seen', [seen[who] for who in sorted(seen)])
+run(0, 2)
+run(10, 8)
+rows = setup.cursor().execute('SELECT who, count(*) FROM memory.default.tx_many GROUP BY who ORDER BY who')
+print('kept', [tuple(r) for r in rows.fetchall()])
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    // Each sees its own two rows and those committed before it began (the first round's), not the others'.
+    EXPECT_EQ(
+        "2 seen [2, 2]\n8 seen [4, 4, 4, 4, 4, 4, 4, 4]\nkept [(0, 2), (10, 2), (12, 2), (14, 2), (16, 2)]\n",
+        python.m_stdout);
+
+    // Each connection's SELECT 2 began its own transaction, and its INSERT went in it.
+    std::vector<std::string> inserts;
+    std::vector<std::string> transactions;
+    for (const std::string& line : PostedStatements())
+    {
+        if (std::string::npos != line.find(" INSERT INTO memory.default.tx_many"))
+            inserts.push_back(line.substr(0, line.find(' ')));
+        if (std::string::npos != line.find(" SELECT 2"))
+            transactions.push_back(line.substr(0, line.find(' ')));
+    }
+    ASSERT_EQ(10u, inserts.size());
+    std::sort(inserts.begin(), inserts.end());
+    std::sort(transactions.begin(), transactions.end());
+    EXPECT_EQ(transactions, inserts);
+    EXPECT_EQ(inserts.end(), std::adjacent_find(inserts.begin(), inserts.end()));
+    EXPECT_EQ(inserts.end(), std::find(inserts.begin(), inserts.end(), "NONE"));
+}
+
+// The server refuses ROLLBACK twice and COMMIT once (500; the transactions are serializable, so that no
+// START TRANSACTION holds the text COMMIT): connection 0's SQLEndTran fails both ways, and its
+// SQLDisconnect rolls back once more, fails again, says so (01002) and disconnects all the same. The failed
+// transaction holds nothing back: connection 1 goes on with its own, a new connection begins one, and the
+// transaction of connection 0 was never committed. A transaction that was simply left open still refuses
+// SQLDisconnect (25000).
+TEST_F(TrinoTransactionsDMTest, AFailedEndOfTransactionHoldsNothingBack)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "ROLLBACK", "status": 500, "times": 2})"));
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "COMMIT", "status": 500, "times": 1})"));
+    const std::string serializable =
+        std::to_string(SQL_ATTR_TXN_ISOLATION) + " " + std::to_string(SQL_TXN_SERIALIZABLE);
+    const std::vector<std::string> lines = Sessions(R"(0 connect
+0 exec CREATE TABLE memory.default.tx_fail (a integer)
+1 connect
+0 setattr )" + serializable + R"(
+1 setattr )" + serializable + R"(
+0 autocommit 0
+1 autocommit 0
+0 exec INSERT INTO memory.default.tx_fail VALUES (1)
+1 exec INSERT INTO memory.default.tx_fail VALUES (2)
+0 rollback
+0 commit
+0 disconnect
+1 exec INSERT INTO memory.default.tx_fail VALUES (3)
+1 commit
+2 connect
+2 setattr )" + serializable + R"(
+2 autocommit 0
+2 exec SELECT a FROM memory.default.tx_fail ORDER BY a
+2 disconnect
+2 rollback
+2 disconnect
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 connect rc=0",
+                                        "0 exec rc=0",
+                                        "1 connect rc=0",
+                                        "0 setattr rc=0",
+                                        "1 setattr rc=0",
+                                        "0 autocommit rc=0",
+                                        "1 autocommit rc=0",
+                                        "0 exec rc=0",
+                                        "1 exec rc=0",
+                                        "0 rollback rc=-1",
+                                        "diag HY000",
+                                        "0 commit rc=-1",
+                                        "diag HY000",
+                                        "0 disconnect rc=1",
+                                        "diag 01002",
+                                        "diag 01002",
+                                        "1 exec rc=0",
+                                        "1 commit rc=0",
+                                        "2 connect rc=0",
+                                        "2 setattr rc=0",
+                                        "2 autocommit rc=0",
+                                        "2 exec rc=0",
+                                        "row 2",
+                                        "row 3",
+                                        "fetch rc=100",
+                                        "2 disconnect rc=-1",
+                                        "diag 25000",
+                                        "2 rollback rc=0",
+                                        "2 disconnect rc=0"}),
+              lines);
+    const std::vector<std::string> posted = PostedStatements();
+    EXPECT_EQ(2, std::count(posted.begin(), posted.end(), "t1 ROLLBACK"));
+    EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t1 COMMIT"));
+    EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t2 COMMIT"));
+}
+
+// After SQL_ATTR_RESET_CONNECTION the connection is as after its connect: autocommit on again and no
+// transaction begun for the next INSERT (which is kept when the connection ends), the statement prepared in
+// SQL gone (EXECUTE p is refused before anything is sent) and the session property too, and a transaction
+// still open at the reset rolled back.
+TEST_F(TrinoTransactionsDMTest, TheResetGivesBackAConnectionAsAfterItsConnect)
+{
+    Start();
+    const std::string autocommit = std::to_string(SQL_ATTR_AUTOCOMMIT);
+    const std::vector<std::string> lines = Sessions(R"(0 connect
+0 exec CREATE TABLE memory.default.tx_reset (a integer)
+0 exec PREPARE p FROM SELECT 42
+0 exec SET SESSION query_max_memory = '1GB'
+0 autocommit 0
+0 exec SELECT 1
+0 commit
+0 reset
+0 getattr )" + autocommit + R"(
+0 exec INSERT INTO memory.default.tx_reset VALUES (1)
+0 exec EXECUTE p
+0 exec SELECT 'after the reset'
+0 autocommit 0
+0 exec INSERT INTO memory.default.tx_reset VALUES (2)
+0 reset
+0 getattr )" + autocommit + R"(
+0 disconnect
+1 connect
+1 exec SELECT a FROM memory.default.tx_reset
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 connect rc=0",
+                                        "0 exec rc=0",
+                                        "0 exec rc=0",
+                                        "0 exec rc=0",
+                                        "0 autocommit rc=0",
+                                        "0 exec rc=0",
+                                        "row 1",
+                                        "fetch rc=100",
+                                        "0 commit rc=0",
+                                        "0 reset rc=0",
+                                        "0 getattr rc=0 value=1",
+                                        "0 exec rc=0",
+                                        "0 exec rc=-1",
+                                        "diag HY000",
+                                        "0 exec rc=0",
+                                        "row after the reset",
+                                        "fetch rc=100",
+                                        "0 autocommit rc=0",
+                                        "0 exec rc=0",
+                                        "0 reset rc=0",
+                                        "0 getattr rc=0 value=1",
+                                        "0 disconnect rc=0",
+                                        "1 connect rc=0",
+                                        "1 exec rc=0",
+                                        "row 1",
+                                        "fetch rc=100"}),
+              lines);
+    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "The prepared statement p does not exist.")) << m_output;
+    const std::vector<std::string> posted = PostedStatements();
+    const std::vector<std::string> expected = {
+        "NONE SELECT version()",
+        "NONE CREATE TABLE memory.default.tx_reset (a integer)",
+        "NONE PREPARE p FROM SELECT 42",
+        "NONE SET SESSION query_max_memory = '1GB'",
+        "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE",
+        "t1 SELECT 1",
+        "t1 COMMIT",
+        "NONE INSERT INTO memory.default.tx_reset VALUES (1)",
+        "NONE SELECT 'after the reset'",
+        "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE",
+        "t2 INSERT INTO memory.default.tx_reset VALUES (2)",
+        "t2 ROLLBACK",
+        "NONE SELECT version()",
+        "NONE SELECT a FROM memory.default.tx_reset"};
+    EXPECT_EQ(expected, posted);
+    // The statements after the reset carry neither the prepared statement nor the session property.
+    const std::string requests = ReadRequests();
+    const std::size_t at = requests.find("\"body\": \"SELECT 'after the reset'\"");
+    ASSERT_NE(std::string::npos, at);
+    const std::size_t start = requests.rfind('\n', at) + 1;
+    const std::string line = requests.substr(start, at - start);
+    EXPECT_EQ(std::string::npos, line.find("X-Trino-Prepared-Statement")) << line;
+    EXPECT_EQ(std::string::npos, line.find("X-Trino-Session")) << line;
+}
+
+// With SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on before the connect (unixODBC passes it on once it has loaded
+// the driver), the connect completes on its first call, with one connect to the server and no thread left
+// behind; the connection then works, and SQLEndTran and SQLDisconnect run as the application polls them.
+TEST_F(TrinoTransactionsDMTest, AConnectWithAsynchronousConnectionFunctionsCompletesAtOnce)
+{
+    Start();
+    const std::vector<std::string> lines = Sessions(R"(threads
+0 asyncconnect
+threads
+0 autocommit 0
+0 exec SELECT 7
+0 commit
+0 disconnect
+)");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(0u, lines[0].rfind("threads=", 0)) << lines[0];
+    // The thread count after the connect is the one before it.
+    EXPECT_EQ((std::vector<std::string>{lines[0], "0 asyncconnect rc=0 calls=1", lines[0],
+                                        "0 autocommit rc=0", "0 exec rc=0", "row 7", "fetch rc=100",
+                                        "0 commit rc=0", "0 disconnect rc=0"}),
+              lines);
+    EXPECT_EQ((std::vector<std::string>{"NONE SELECT version()",
+                                        "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE",
+                                        "t1 SELECT 7", "t1 COMMIT"}),
+              PostedStatements());
+}
+} // namespace

@@ -1224,8 +1224,8 @@ static void FirstState(SQLHSTMT statement, char out_state[6])
     SQLINTEGER native = 0;
     SQLCHAR message[512];
     SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message,
-                                    &length)))
+    if (SQL_SUCCEEDED(
+            SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length)))
         memcpy(out_state, state, 6);
     else
         strcpy(out_state, "-");
@@ -1319,11 +1319,11 @@ static int CountLinesWith(const char* path, const char* text)
     return count;
 }
 
-/* "<request log> <query>": the query executed, then fetched on a second thread until a fetch fails, while this
- * thread waits until the server's request log shows one more page asked for than before the fetching began
- * (the fetch waiting for a held page) and calls SQLCancel: "threadcancel rows=<rows fetched> fetch=<the failed
- * fetch's SQLRETURN> cancel=<SQLCancel's>" with the statement's diagnostics; then SQLCloseCursor's answer,
- * "closecursor rc=<SQLRETURN>", with its diagnostics. */
+/* "<request log> <query>": the query executed, then fetched on a second thread until a fetch fails, while
+ * this thread waits until the server's request log shows one more page asked for than before the fetching
+ * began (the fetch waiting for a held page) and calls SQLCancel: "threadcancel rows=<rows fetched> fetch=<the
+ * failed fetch's SQLRETURN> cancel=<SQLCancel's>" with the statement's diagnostics; then SQLCloseCursor's
+ * answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
 static void ThreadCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};

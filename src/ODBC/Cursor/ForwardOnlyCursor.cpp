@@ -273,8 +273,9 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         }
         catch (...)
         {
-            // The rows before a failure make the row set, and the failure comes with the next fetch. A failure
-            // before any row, or a cancel (which ends the call it came in), fails this fetch without rows.
+            // The rows before a failure make the row set, and the failure comes with the next fetch. A
+            // failure before any row, or a cancel (which ends the call it came in), fails this fetch without
+            // rows.
             if ((1 == row) || IsCancelInFlight())
             {
                 StoreCell(out_rowsFetched, 0);

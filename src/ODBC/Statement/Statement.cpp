@@ -425,9 +425,9 @@ template <typename TBody> SQLRETURN Statement::RunFetchCall(const char* in_funct
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                       SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
-    return RunFetchCall("SQLExtendedFetch", VELMO_STATE_TRANSITION(SQLExtendedFetch(
-                                                in_fetchOrientation, in_fetchOffset, out_rowCount,
-                                                out_rowStatusArray)));
+    return RunFetchCall("SQLExtendedFetch",
+                        VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
+                                                                out_rowCount, out_rowStatusArray)));
 }
 
 // A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
@@ -449,9 +449,9 @@ SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                     bool in_isAwaitingNextMove)
 {
-    return RunFetchCall("SQLFetchScroll", VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation,
-                                                                                in_fetchOffset),
-                                                                 in_isAwaitingNextMove));
+    return RunFetchCall(
+        "SQLFetchScroll",
+        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
 }
 
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)

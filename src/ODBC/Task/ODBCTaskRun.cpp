@@ -75,7 +75,8 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
 void RunODBCTask(ODBCTaskBase& io_task, Connection* in_connection, const char* in_taskName,
                  TaskBody in_body) noexcept
 {
-    Run(io_task, in_connection, in_taskName, in_body,
+    Run(
+        io_task, in_connection, in_taskName, in_body,
         [in_connection](EventHandlerHelper& io_events)
         { io_events.StartConnectionFunction(in_connection->GetDSIConnection()); },
         [] {});
@@ -84,7 +85,8 @@ void RunODBCTask(ODBCTaskBase& io_task, Connection* in_connection, const char* i
 void RunODBCTask(ODBCTaskBase& io_task, Statement* in_statement, const char* in_taskName,
                  TaskBody in_body) noexcept
 {
-    Run(io_task, in_statement, in_taskName, in_body,
+    Run(
+        io_task, in_statement, in_taskName, in_body,
         [in_statement](EventHandlerHelper& io_events)
         { io_events.StartStatementFunction(in_statement->GetDSIStatement()); },
         // The call is over for a cancel from here on, though its result waits to be collected.

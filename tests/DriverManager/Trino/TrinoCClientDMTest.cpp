@@ -216,7 +216,8 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
 TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatRunsAgain)
 {
     Start({"--rows-per-page", "5"});
-    ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
     const ProcessResult client = Client({"script", ConnectionString()},
                                         "threadcancel " + m_logPath +
                                             " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
@@ -234,6 +235,7 @@ TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatR
     EXPECT_EQ("row 10", lines[7]);
     EXPECT_EQ("fetch rc=100", lines[8]);
     // The held query was deleted on the server.
-    EXPECT_LE(1u, Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"));
+    EXPECT_LE(1u,
+              Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"));
 }
 } // namespace

@@ -1,8 +1,8 @@
 // Faults of the server in the middle of a result, through pyodbc: a burst of 503 answers is ridden out, a
 // connection dropped on a page and a malformed page end the fetch with an error (never a hang), a query that
-// fails after pages of rows delivers those rows and then the server's error (through DMClient too, in row sets
-// of any size), and the connection goes on working. A redirect that carries a page of its own (as a gateway's does) leaves nothing of that page in the
-// answer.
+// fails after pages of rows delivers those rows and then the server's error (through DMClient too, in row
+// sets of any size), and the connection goes on working. A redirect that carries a page of its own (as a
+// gateway's does) leaves nothing of that page in the answer.
 
 #include "TrinoDMSupport.h"
 
@@ -167,15 +167,15 @@ TEST_F(TrinoFaultsDMTest, AQueryFailingAfterNineRowsDeliversThemInRowSetsOfAnySi
         {
             const int count = std::min(size, 9 - first);
             ASSERT_LT(at, lines.size()) << client.m_stdout;
-            EXPECT_EQ("rowsets rc=0 fetched=" + std::to_string(count) + " values=" +
-                          cells(size, count, [&](int in_i) { return std::to_string(first + in_i); }) +
-                          " statuses=" +
-                          cells(size, size, [&](int in_i) { return (in_i < count) ? "0" : "3"; }),
-                      lines[at++]);
+            EXPECT_EQ(
+                "rowsets rc=0 fetched=" + std::to_string(count) +
+                    " values=" + cells(size, count, [&](int in_i) { return std::to_string(first + in_i); }) +
+                    " statuses=" + cells(size, size, [&](int in_i) { return (in_i < count) ? "0" : "3"; }),
+                lines[at++]);
         }
         ASSERT_LT(at + 2, lines.size()) << client.m_stdout;
-        EXPECT_EQ("rowsets rc=-1 fetched=0 values=" + cells(size, 0, {}) + " statuses=" +
-                      cells(size, size, [](int) { return std::string("3"); }),
+        EXPECT_EQ("rowsets rc=-1 fetched=0 values=" + cells(size, 0, {}) +
+                      " statuses=" + cells(size, size, [](int) { return std::string("3"); }),
                   lines[at++]);
         EXPECT_EQ(0u, lines[at++].rfind("diag HY000 10103 [Quintaris][Trino] (10103) The server reported an "
                                         "error:Query exceeded maximum time limit of 1.00m",

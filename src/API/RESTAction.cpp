@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <optional>
 
 namespace Velmo::Ravori
 {
@@ -57,6 +58,9 @@ struct RESTAction::BodyRecord
 {
     std::string* m_body;
     const std::atomic<bool>* m_cancel;
+    bool m_isAnswerKeptAfterCancel = false;
+    // When the transfer first saw the cancel, the request sent.
+    std::optional<std::chrono::steady_clock::time_point> m_canceledAt;
 };
 
 struct RESTAction::HeaderList
@@ -274,7 +278,7 @@ std::size_t RESTAction::WriteBodyCallback(char* in_data, std::size_t in_size, st
                                           void* io_record)
 {
     BodyRecord* record = static_cast<BodyRecord*>(io_record);
-    if (record->m_cancel && record->m_cancel->load())
+    if (record->m_cancel && record->m_cancel->load() && !record->m_isAnswerKeptAfterCancel)
         return 0;
     const std::size_t length = in_size * in_count;
     if (record->m_body)
@@ -282,10 +286,19 @@ std::size_t RESTAction::WriteBodyCallback(char* in_data, std::size_t in_size, st
     return length;
 }
 
-int RESTAction::ProgressCallback(void* in_cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int RESTAction::ProgressCallback(void* io_record, curl_off_t, curl_off_t, curl_off_t in_uploadTotal,
+                                 curl_off_t in_uploaded)
 {
-    const std::atomic<bool>* cancel = static_cast<const std::atomic<bool>*>(in_cancel);
-    return (cancel && cancel->load()) ? 1 : 0;
+    BodyRecord* record = static_cast<BodyRecord*>(io_record);
+    if ((nullptr == record->m_cancel) || !record->m_cancel->load())
+        return 0;
+    // A request not yet sent whole has started nothing on the server.
+    if (!record->m_isAnswerKeptAfterCancel || (in_uploaded < in_uploadTotal))
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!record->m_canceledAt)
+        record->m_canceledAt = now;
+    return (now - *record->m_canceledAt > CANCELED_ANSWER_GRACE) ? 1 : 0;
 }
 
 void RESTAction::SetOption(CURL*, CURLcode in_code, const std::string& in_url)
@@ -447,7 +460,8 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
     if (io_request.m_responseBody)
         io_request.m_responseBody->clear();
     io_request.m_responseHeaders = RESTResponseHeaders();
-    BodyRecord record{io_request.m_responseBody, io_request.m_cancel};
+    BodyRecord record{io_request.m_responseBody, io_request.m_cancel, io_request.m_isAnswerKeptAfterCancel,
+                      std::nullopt};
     SetRequestOptions(in_handle, in_method, io_request, in_url, record);
     if (CURLE_OK != curl_easy_setopt(in_handle, CURLOPT_HTTPHEADER, headers.m_list))
         throw PRErrors::Transfer("the header list was refused", in_url);
@@ -540,10 +554,7 @@ void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRe
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_NOPROGRESS, 0L), in_url);
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_XFERINFOFUNCTION, &RESTAction::ProgressCallback),
               in_url);
-    SetOption(in_handle,
-              curl_easy_setopt(in_handle, CURLOPT_XFERINFODATA,
-                               const_cast<std::atomic<bool>*>(io_request.m_cancel)),
-              in_url);
+    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_XFERINFODATA, &io_record), in_url);
     // The whole transfer, connect included, ends with the request's deadline (0: no limit).
     SetOption(
         in_handle,

@@ -56,6 +56,9 @@ inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
 // The most bytes of one answer of the sign-in's token server; more fails the sign-in.
 inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 
+// How long a request canceled after it was sent still waits for its answer when it keeps it.
+inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{2000};
+
 // The driver-wide setting that names the program opening the sign-in page in place of xdg-open; it is run as
 // {program, URL}.
 inline constexpr char BROWSER_OPENER_SETTING[] = "BrowserOpener";
@@ -107,6 +110,10 @@ struct RESTRequest
     std::int32_t m_status = 200;
     // Set by another thread to end the transfer; may be null.
     const std::atomic<bool>* m_cancel = nullptr;
+    // A cancel that comes once the request has been sent still lets the answer arrive, for up to
+    // CANCELED_ANSWER_GRACE: the answer to a statement's POST names the query the server started, which the
+    // cancel must then end.
+    bool m_isAnswerKeptAfterCancel = false;
     // Where the request, with its redirects and a sign-in, must have its answer.
     PRDeadline m_deadline;
 };
@@ -152,7 +159,8 @@ class RESTAction
                                       void* io_capture);
     static std::size_t WriteBodyCallback(char* in_data, std::size_t in_size, std::size_t in_count,
                                          void* io_record);
-    static int ProgressCallback(void* in_cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int ProgressCallback(void* io_record, curl_off_t, curl_off_t, curl_off_t in_uploadTotal,
+                                curl_off_t in_uploaded);
     // The token server's answer: the bytes up to the first NUL, appended to the string; ends the transfer
     // when the answer passes MAX_TOKEN_ANSWER_BYTES.
     static std::size_t AppendTextCallback(char* in_data, std::size_t in_size, std::size_t in_count,

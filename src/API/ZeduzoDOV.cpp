@@ -276,6 +276,8 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     {
         CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
         request.m_deadline = in_deadline;
+        // Once the server has the statement, its answer names the query that a cancel must end.
+        request.m_isAnswerKeptAfterCancel = true;
         const std::int32_t status = Send(Operation::POST, request);
         out_headers = request.m_responseHeaders;
         if (!m_isAuditLineWritten)

@@ -332,9 +332,9 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     options.m_cancel = &m_isCanceled;
     options.m_deadline = m_callDeadline;
     options.m_isServerErrorKept = true;
+    PRPage page;
     try
     {
-        PRPage page;
         client.SubmitPage(in_text, page, options);
         return m_statement->DrainAnswer(page, in_listener, &m_isCanceled, m_callDeadline,
                                         [this](const std::string& in_id)
@@ -355,8 +355,36 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
             }
             m_statement->CancelQuery(queryId);
         }
+        else if (m_isCanceled.load())
+        {
+            EndCanceledQuery(page);
+        }
         throw;
     }
+}
+
+void PRQueryExecutor::EndCanceledQuery(const PRPage& in_answer)
+{
+    std::string queryId;
+    {
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        queryId = m_queryId;
+    }
+    // The answer of a text posted while the cancel came is left unread: the id of the query it started is
+    // read from it here.
+    if (queryId.empty() && (200 == in_answer.m_status) && !in_answer.m_body.empty())
+    {
+        PRJsonDocument answer;
+        if (answer.Parse(in_answer.m_body))
+            queryId = answer.GetRoot().Member("id").GetString().value_or(std::string());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        if (queryId.empty() || (queryId == m_canceledQueryId))
+            return;
+        m_canceledQueryId = queryId;
+    }
+    m_statement->CancelQuery(queryId);
 }
 
 void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
@@ -524,6 +552,7 @@ void PRQueryExecutor::CancelExecute()
     {
         std::lock_guard<std::mutex> lock(m_cancelLock);
         queryId = m_queryId;
+        m_canceledQueryId = queryId;
     }
     m_statement->CancelQuery(queryId);
 }

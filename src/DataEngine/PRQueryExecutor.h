@@ -10,6 +10,7 @@
 // LIMIT 0, and every execution runs the text with the values written in.
 
 #include "API/PRDeadline.h"
+#include "API/PRPage.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/IQueryExecutor.h"
 
@@ -98,6 +99,9 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void Describe(bool in_isDirect);
     // DEALLOCATE of the server's statement; failures are logged.
     void Deallocate() noexcept;
+    // After a cancel ended a text without output: its query ends on the server, once, also when its id came
+    // only with an answer left unread.
+    void EndCanceledQuery(const PRPage& in_answer);
     // Runs a text without output to its last page; its row count (-1 unknown).
     std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener);
     // Runs the texts of the parameter sets (nextText gives each in turn) into the results.
@@ -109,8 +113,10 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     std::string m_statementName;
     DSI::DSIResults m_results;
     PRResultSet* m_resultSet = nullptr;
+    // Guards the running query's id and the id a cancel ended.
     std::mutex m_cancelLock;
     std::string m_queryId;
+    std::string m_canceledQueryId;
     std::atomic<bool> m_isCanceled{false};
     // Where the waits of the application's current call (prepare, execute) end.
     PRDeadline m_callDeadline;

@@ -232,7 +232,13 @@ void PRResultSet::Execute(const std::string& in_text)
     m_headers = RESTResponseHeaders();
     m_postedWarnings.clear();
     m_updateType.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_queryIdLock);
+        m_queryId.clear();
+    }
     ThrowIfCanceled();
+    m_current.m_status = 0;
+    m_current.m_body.clear();
     const PRDeadline deadline = m_statement->GetQueryDeadline();
     PRPageOptions options = m_statement->GetClient().MakePageOptions();
     options.m_cancel = &m_isCanceled;
@@ -270,6 +276,8 @@ void PRResultSet::Execute(const std::string& in_text)
         // A page that can't be had ends the result without abandoning it; a timeout ends the query.
         if (PRErrors::IsTimeout(error))
             EndAfterTimeout();
+        else if (m_isCanceled.load())
+            EndUnreadQuery();
         m_isEnded = true;
         throw;
     }
@@ -293,8 +301,35 @@ void PRResultSet::Abandon(const std::string& in_uri)
 
 void PRResultSet::SetQueryId(const std::string& in_id)
 {
-    std::lock_guard<std::mutex> lock(m_queryIdLock);
-    m_queryId = in_id;
+    {
+        std::lock_guard<std::mutex> lock(m_queryIdLock);
+        m_queryId = in_id;
+    }
+    // Read after the id is stored: either this sees the cancel, or the cancel sees the id.
+    if (m_isCanceled.load())
+        CancelQueryOnce(in_id);
+}
+
+void PRResultSet::CancelQueryOnce(const std::string& in_id)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queryIdLock);
+        if (in_id.empty() || (in_id == m_canceledQueryId))
+            return;
+        m_canceledQueryId = in_id;
+    }
+    m_statement->CancelQuery(in_id);
+}
+
+void PRResultSet::EndUnreadQuery()
+{
+    if (!GetQueryId().empty() || (200 != m_current.m_status) || m_current.m_body.empty())
+        return;
+    PRJsonDocument answer;
+    if (!answer.Parse(m_current.m_body))
+        return;
+    if (const std::optional<std::string> id = answer.GetRoot().Member("id").GetString())
+        SetQueryId(*id);
 }
 
 std::string PRResultSet::GetQueryId()
@@ -462,8 +497,15 @@ void PRResultSet::StartWorker()
 {
     if (m_worker)
         return;
-    m_worker = std::make_unique<FetchWorker>(*this, m_nextUri);
-    m_worker->Start();
+    auto worker = std::make_unique<FetchWorker>(*this, m_nextUri);
+    worker->Start();
+    {
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        m_worker = std::move(worker);
+    }
+    // Read after the worker is in place: either this sees the cancel, or the cancel reaches the worker.
+    if (m_isCanceled.load())
+        m_worker->Cancel();
 }
 
 bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
@@ -618,10 +660,15 @@ std::intptr_t PRResultSet::GetRowCount()
 void PRResultSet::StopFetch()
 {
     std::string pending;
-    if (m_worker)
+    std::unique_ptr<FetchWorker> worker;
     {
-        pending = m_worker->StopAndDrain();
-        m_worker.reset();
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        worker = std::move(m_worker);
+    }
+    if (worker)
+    {
+        pending = worker->StopAndDrain();
+        worker.reset();
     }
     else if (!m_isEnded)
     {
@@ -643,9 +690,12 @@ void PRResultSet::DoCloseCursor()
 void PRResultSet::Cancel()
 {
     m_isCanceled.store(true);
-    if (m_worker)
-        m_worker->Cancel();
-    m_statement->CancelQuery(GetQueryId());
+    {
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        if (m_worker)
+            m_worker->Cancel();
+    }
+    CancelQueryOnce(GetQueryId());
 }
 
 void PRResultSet::EndAfterTimeout()

@@ -104,6 +104,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool IsPassedOver(const PRPage& in_page);
     // After a timeout: the query ends on the server, and the result with it.
     void EndAfterTimeout();
+    // After a cancel that came while the text was posted: the answer, when it came whole, was left unread,
+    // and the query it started ends all the same.
+    void EndUnreadQuery();
+    // The DELETE of a query once, for a cancel.
+    void CancelQueryOnce(const std::string& in_id);
     std::string GetQueryId();
     // After the last page: applies a noted updateType once, with the headers of every page.
     void ApplyUpdateType();
@@ -130,9 +135,13 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::size_t m_rowIndex = 0;
     std::size_t m_rowsInPage = 0;
     std::string m_nextUri;
+    // Guards the query's id and the id a cancel ended; an id learnt after a cancel ends its query too.
     std::mutex m_queryIdLock;
     std::string m_queryId;
+    std::string m_canceledQueryId;
     std::atomic<bool> m_isCanceled{false};
+    // The reader replaces the worker under the lock; Cancel reaches it under the lock from any thread.
+    std::mutex m_workerLock;
     std::unique_ptr<FetchWorker> m_worker;
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.

@@ -324,8 +324,23 @@ std::int64_t PRStatement::DrainAnswer(PRPage& io_page, Support::IWarningListener
 
 PRDeadline PRStatement::GetQueryDeadline()
 {
+    if (m_callDeadline)
+        return *m_callDeadline;
     return PRDeadline::After(GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue(),
                              Support::DIAG_TIMEOUT_EXPIRED);
+}
+
+PRStatement::CallDeadline::CallDeadline(PRStatement& io_statement)
+    : m_statement(io_statement), m_isOuter(!io_statement.m_callDeadline)
+{
+    if (m_isOuter)
+        m_statement.m_callDeadline = m_statement.GetQueryDeadline();
+}
+
+PRStatement::CallDeadline::~CallDeadline()
+{
+    if (m_isOuter)
+        m_statement.m_callDeadline.reset();
 }
 
 void PRStatement::CancelQuery(const std::string& in_queryId)
@@ -402,6 +417,8 @@ AutoPtr<DSI::DSIMetadataSource> PRDataEngine::MakeNewMetadataTable(
 {
     const PRConnectionSettings& settings = m_prStatement->GetSettings();
     const bool allowMultipleCatalogs = settings.m_allowMetadataFromMultipleCatalogs;
+    // The sources run their queries now: the catalog function's timeout bounds them together.
+    PRStatement::CallDeadline deadline(*m_prStatement);
     switch (in_tableId)
     {
     case DSI::DSI_TABLES_METADATA:

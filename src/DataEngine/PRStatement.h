@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -56,8 +57,24 @@ class PRStatement : public DSI::DSIStatement
                              RESTResponseHeaders* io_headers = nullptr,
                              std::unordered_set<std::string>* io_postedWarnings = nullptr);
 
-    // Where the wait of one call of the application ends: its SQL_ATTR_QUERY_TIMEOUT from now (HYT00).
+    // Where the wait of one call of the application ends: its SQL_ATTR_QUERY_TIMEOUT from now (HYT00), or,
+    // inside a CallDeadline, where the call's does.
     PRDeadline GetQueryDeadline();
+
+    // For its life, one deadline bounds every wait of the statement, so that the timeout bounds a call that
+    // runs several queries (a catalog function) as a whole. One inside another keeps the outer deadline.
+    class CallDeadline
+    {
+      public:
+        explicit CallDeadline(PRStatement& io_statement);
+        ~CallDeadline();
+        CallDeadline(const CallDeadline&) = delete;
+        CallDeadline& operator=(const CallDeadline&) = delete;
+
+      private:
+        PRStatement& m_statement;
+        bool m_isOuter;
+    };
 
     // Cancels the query on the server (a DELETE of its id) through a client of its own, since the
     // statement's client may be in a transfer on another thread. Nothing for an empty id; failures are
@@ -75,6 +92,8 @@ class PRStatement : public DSI::DSIStatement
     PRConnection* m_connection;
     PRConnectionSettings* m_settings;
     std::unique_ptr<ZeduzoDOV> m_client;
+    // The deadline of the call under way, inside a CallDeadline.
+    std::optional<PRDeadline> m_callDeadline;
 };
 
 class PRDataEngine : public DSI::DSIDataEngine

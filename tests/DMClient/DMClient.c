@@ -64,10 +64,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 /* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError.
@@ -1207,6 +1209,191 @@ static void AsyncFetch(SQLHDBC connection, const char* query)
            (int)close, (int)freed);
 }
 
+/* Milliseconds of a monotonic clock. */
+static long NowMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+/* The SQLSTATE of the statement's first diagnostic record, "-" without one. */
+static void FirstState(SQLHSTMT statement, char out_state[6])
+{
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(
+            SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length)))
+        memcpy(out_state, state, 6);
+    else
+        strcpy(out_state, "-");
+}
+
+/* "<exec|fetch> <rounds> <query>": asynchronous calls cancelled at once, each round on a statement of its own
+ * with the query's "%d" replaced by the round's number. "exec": the execution; "fetch": the query executed
+ * (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING. SQLCancel follows that answer
+ * without a pause and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN>
+ * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", or "cancelloop <round>
+ * nowait" when no call answered SQL_STILL_EXECUTING. A statement left waiting for its canceled fetch by the
+ * Driver Manager stays allocated until the disconnect. */
+static void CancelLoop(SQLHDBC connection, const char* rest)
+{
+    char kind[8] = {0};
+    int rounds = 0;
+    int consumed = 0;
+    if (2 != sscanf(rest, "%7s %d %n", kind, &rounds, &consumed))
+        return;
+    const char* pattern = rest + consumed;
+    const int isFetch = (0 == strcmp(kind, "fetch"));
+    for (int round = 1; round <= rounds; ++round)
+    {
+        char query[1024];
+        const char* mark = strstr(pattern, "%d");
+        if (NULL == mark)
+            snprintf(query, sizeof query, "%s", pattern);
+        else
+            snprintf(query, sizeof query, "%.*s%d%s", (int)(mark - pattern), pattern, round, mark + 2);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+        SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+        SQLRETURN rc = SQL_SUCCESS;
+        if (isFetch)
+        {
+            POLL(rc, SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS));
+            while (SQL_SUCCEEDED(rc))
+                rc = SQLFetch(statement);
+        }
+        else
+            rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+        if (SQL_STILL_EXECUTING != rc)
+        {
+            printf("cancelloop %d nowait\n", round);
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            continue;
+        }
+        const SQLRETURN cancel = SQLCancel(statement);
+        const long start = NowMs();
+        while (SQL_STILL_EXECUTING == rc)
+            rc = isFetch ? SQLFetch(statement) : SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+        const long elapsed = NowMs() - start;
+        char state[6];
+        FirstState(statement, state);
+        printf("cancelloop %d cancel=%d end=%d state=%s prompt=%d\n", round, (int)cancel, (int)rc, state,
+               (elapsed < 5000) ? 1 : 0);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
+}
+
+/* What the fetching thread of ThreadCancel shares with the canceling one. */
+struct FetchThread
+{
+    SQLHSTMT statement;
+    long rows;
+    SQLRETURN rc;
+};
+
+static void* FetchUntilFailure(void* in_fetch)
+{
+    struct FetchThread* fetch = (struct FetchThread*)in_fetch;
+    while (SQL_SUCCEEDED(fetch->rc = SQLFetch(fetch->statement)))
+        ++fetch->rows;
+    return NULL;
+}
+
+/* The number of lines of the file that hold the text. */
+static int CountLinesWith(const char* path, const char* text)
+{
+    static char line[1 << 16];
+    int count = 0;
+    FILE* file = fopen(path, "r");
+    if (NULL == file)
+        return 0;
+    while (NULL != fgets(line, sizeof line, file))
+    {
+        if (NULL != strstr(line, text))
+            ++count;
+    }
+    fclose(file);
+    return count;
+}
+
+/* "<request log> <query>": the query executed, then fetched on a second thread until a fetch fails, while
+ * this thread waits until the server's request log shows one more page asked for than before the fetching
+ * began (the fetch waiting for a held page) and calls SQLCancel: "threadcancel rows=<rows fetched> fetch=<the
+ * failed fetch's SQLRETURN> cancel=<SQLCancel's>" with the statement's diagnostics; then SQLCloseCursor's
+ * answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
+static void ThreadCancel(SQLHSTMT statement, const char* rest)
+{
+    char logPath[4096] = {0};
+    int consumed = 0;
+    if (1 != sscanf(rest, "%4095s %n", logPath, &consumed))
+        return;
+    const SQLRETURN exec = SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS);
+    printf("exec rc=%d\n", (int)exec);
+    const char* pageRequest = "\"method\": \"GET\", \"path\": \"/v1/statement/";
+    const int before = CountLinesWith(logPath, pageRequest);
+    struct FetchThread fetch = {statement, 0, SQL_SUCCESS};
+    pthread_t thread;
+    pthread_create(&thread, NULL, FetchUntilFailure, &fetch);
+    const long start = NowMs();
+    while ((CountLinesWith(logPath, pageRequest) <= before) && (NowMs() - start < 10000))
+        usleep(10 * 1000);
+    const SQLRETURN cancel = SQLCancel(statement);
+    pthread_join(thread, NULL);
+    printf("threadcancel rows=%ld fetch=%d cancel=%d\n", fetch.rows, (int)fetch.rc, (int)cancel);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    const SQLRETURN close = SQLCloseCursor(statement);
+    printf("closecursor rc=%d\n", (int)close);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* "<row set size> <query>": the query's first column bound as SQL_C_SLONG into arrays of the row set size
+ * (at most 16), fetched until a fetch neither succeeds nor fails, every cell and status at a mark before each
+ * fetch: "rowsets rc=<SQLRETURN> fetched=<rows fetched> values=<the values, - for one left at its mark>
+ * statuses=<the row statuses, - for one left at its mark>" with the diagnostics of each. */
+static void RowSets(SQLHSTMT statement, const char* rest)
+{
+    int size = 0;
+    int consumed = 0;
+    if ((1 != sscanf(rest, "%d %n", &size, &consumed)) || (size < 1) || (size > 16))
+        return;
+    SQLINTEGER values[16];
+    SQLLEN lengths[16];
+    SQLUSMALLINT statuses[16];
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(SQLULEN)size, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, statuses, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLBindCol(statement, 1, SQL_C_SLONG, values, sizeof values[0], lengths);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS);
+    printf("exec rc=%d\n", (int)rc);
+    for (int fetches = 0; (fetches < 40) && (SQL_NO_DATA != rc); ++fetches)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            values[i] = -1111;
+            statuses[i] = 9999;
+        }
+        fetched = 9999;
+        rc = SQLFetch(statement);
+        printf("rowsets rc=%d fetched=%ld values=", (int)rc, (long)fetched);
+        for (int i = 0; i < size; ++i)
+            PrintCell(i, (long)values[i], -1111);
+        printf(" statuses=");
+        for (int i = 0; i < size; ++i)
+            PrintCell(i, (long)statuses[i], 9999);
+        printf("\n");
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, NULL, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
+}
+
 /* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then
  * the execution polled to its end: "disconnect rc=<SQLRETURN>" with the connection's diagnostics, then
  * "execution rc=<SQLRETURN> records=<count>" with the statement's. */
@@ -1346,6 +1533,9 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   describe <column> <length>                     DescribeHex
  *   asyncfetch <sql>                               AsyncFetch
  *   asyncdisconnect <sql>                          AsyncDisconnect
+ *   cancelloop <exec|fetch> <rounds> <sql>         CancelLoop
+ *   threadcancel <request log> <sql>               ThreadCancel
+ *   rowsets <row set size> <sql>                   RowSets
  * With "script2" the application declares ODBC 2 and reads its statement errors with SQLError. */
 static int Script(const char* connectionString)
 {
@@ -1515,6 +1705,12 @@ static int Script(const char* connectionString)
             AsyncFetch(connection, rest);
         else if (0 == strcmp(line, "asyncdisconnect"))
             AsyncDisconnect(connection, rest);
+        else if (0 == strcmp(line, "cancelloop"))
+            CancelLoop(connection, rest);
+        else if (0 == strcmp(line, "threadcancel"))
+            ThreadCancel(statement, rest);
+        else if (0 == strcmp(line, "rowsets"))
+            RowSets(statement, rest);
         else if ('\0' != line[0])
             printf("unknown %s\n", line);
     }

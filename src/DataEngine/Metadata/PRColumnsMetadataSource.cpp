@@ -198,7 +198,8 @@ PRColumnsMetadataSource::PRColumnsMetadataSource(PRStatement* in_statement,
     catch (...)
     {
         // A catalog named by the request that the server does not have holds no columns.
-        if (!isNamedCatalog || (1 != catalogs.size()) || IsListedCatalog(catalogs.front()))
+        if (!isNamedCatalog || (1 != catalogs.size()) || IsTimeoutInFlight() ||
+            IsListedCatalog(catalogs.front()))
             throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/Client/IDataEngine.h"
@@ -260,6 +261,22 @@ bool PRQueryMetadataSource::BuildMetadataFilter(velmo_wstring& io_where, const v
     return true;
 }
 
+bool PRQueryMetadataSource::IsTimeoutInFlight() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const Support::ErrorException& error)
+    {
+        return PRErrors::IsTimeout(error);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 AutoPtr<DSI::IQueryExecutor> PRQueryMetadataSource::Prepare(const velmo_wstring& in_query)
 {
     AutoPtr<DSI::IDataEngine> engine = m_statement->CreateDataEngine();
@@ -306,6 +323,8 @@ void PRQueryMetadataSource::ExecuteCatalogQueries(const std::vector<velmo_wstrin
         catch (...)
         {
             // A catalog that fails to answer contributes no rows.
+            if (IsTimeoutInFlight())
+                throw;
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS,
                                              "ExecuteCatalogQueries");
         }

@@ -88,6 +88,10 @@ class PRQueryMetadataSource : public DSI::DSIMetadataSource
                                    bool in_isMSQuery, bool in_useEqual);
 
   protected:
+    // Inside a catch block: whether the exception being handled is a timeout, which ends the call (nothing is
+    // asked after it, and no catalog is left out for it).
+    static bool IsTimeoutInFlight() noexcept;
+
     // Runs the text and makes its result the current one (the previous query's executor goes).
     DSI::IResult* ExecuteQuery(const Support::velmo_wstring& in_query);
 

@@ -2,6 +2,7 @@
 
 #include "DSI/Client/IResult.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSIStmtProperties.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
@@ -18,6 +19,7 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Velmo::ODBC
 {
@@ -42,6 +44,23 @@ void FillStatus(SQLUSMALLINT* out_rowStatus, SQLULEN in_first, SQLULEN in_end, S
         return;
     for (SQLULEN index = in_first; index < in_end; ++index)
         StoreCell(out_rowStatus + index, in_status);
+}
+
+// Inside a catch block: whether the exception being handled is a cancel.
+bool IsCancelInFlight() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const DSI::OperationCanceledException&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 // The length a bulk converter presets in every row's length cell.
@@ -93,6 +112,9 @@ void ForwardOnlyCursor::CheckForGetDataErrors(std::uint16_t in_column)
 
 bool ForwardOnlyCursor::IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize)
 {
+    // The failure held back for this fetch answers at once.
+    if (m_pendingFailure)
+        return true;
     if (SQL_FETCH_NEXT != in_orientation)
         return false;
     if (AFTER_RESULT_SET == m_location)
@@ -166,6 +188,15 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
                                            SQLULEN in_rowsetSize, AppDescriptor* in_ard,
                                            SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
 {
+    if (m_pendingFailure)
+    {
+        // The failure that ended the previous row set early; this fetch delivers no rows.
+        const std::exception_ptr failure = std::exchange(m_pendingFailure, nullptr);
+        m_isLastRowSetDelivered = false;
+        StoreCell(out_rowsFetched, 0);
+        FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+        std::rethrow_exception(failure);
+    }
     if (SQL_FETCH_NEXT != in_orientation)
     {
         if (m_areFetchTypesRefused)
@@ -235,9 +266,28 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     for (SQLULEN row = 1; row <= rowCount; ++row)
     {
         VELMO_ASSERT(AFTER_RESULT_SET != m_location);
-        if (!GetResult()->Move(DSI::DSI_DIR_NEXT, 0))
+        bool isMoved = false;
+        try
         {
-            m_location = AFTER_RESULT_SET;
+            isMoved = GetResult()->Move(DSI::DSI_DIR_NEXT, 0);
+        }
+        catch (...)
+        {
+            // The rows before a failure make the row set, and the failure comes with the next fetch. A
+            // failure before any row, or a cancel (which ends the call it came in), fails this fetch without
+            // rows.
+            if ((1 == row) || IsCancelInFlight())
+            {
+                StoreCell(out_rowsFetched, 0);
+                FillStatus(out_rowStatus, 0, rowCount, SQL_ROW_NOROW);
+                throw;
+            }
+            m_pendingFailure = std::current_exception();
+        }
+        if (!isMoved)
+        {
+            if (!m_pendingFailure)
+                m_location = AFTER_RESULT_SET;
             FlushTruncatedCells();
             if (1 == row)
             {
@@ -392,7 +442,22 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
     SQLULEN delivered = 0;
     while (delivered < in_rowsetSize)
     {
-        const std::uint64_t rows = GetResult()->BulkFetch(in_rowsetSize - delivered, wrappers);
+        std::uint64_t rows = 0;
+        try
+        {
+            rows = GetResult()->BulkFetch(in_rowsetSize - delivered, wrappers);
+        }
+        catch (...)
+        {
+            // As on the row path.
+            if ((0 == delivered) || IsCancelInFlight())
+            {
+                StoreCell(out_rowsFetched, 0);
+                FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+                throw;
+            }
+            m_pendingFailure = std::current_exception();
+        }
         if (0 == rows)
             break;
         delivered += rows;

@@ -9,6 +9,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 
 #include <array>
+#include <exception>
 
 namespace Velmo::DSI
 {
@@ -72,5 +73,8 @@ class ForwardOnlyCursor : public Cursor
     bool m_areRowBindingsDirty = false;
     bool m_isLimitFromDriver = false;
     bool m_areFetchTypesRefused = true;
+    // A failure of the result after rows of the row set: the row set ends with those rows, and the next fetch
+    // reports it, so that the rows before a failure arrive whatever the row set's size.
+    std::exception_ptr m_pendingFailure;
 };
 } // namespace Velmo::ODBC

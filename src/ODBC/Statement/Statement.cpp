@@ -254,21 +254,36 @@ SQLRETURN Statement::SQLCancel()
 {
     SQLRETURN result = SQL_ERROR;
     CriticalSectionLock cancelLock(m_cancelCriticalSection);
+    bool isCallUnderway = false;
     try
     {
-        if (!m_isCancelable && !IsAsyncEnabled())
-            ClearDiagnostics(m_diagMgr);
+        isCallUnderway = NoteCancel();
+        if (!isCallUnderway)
+        {
+            bool isAsyncEnabled = false;
+            bool isTaskHeld = false;
+            {
+                CriticalSectionLock containerLock(GetContainerLock());
+                isAsyncEnabled = IsAsyncEnabled();
+                isTaskHeld = (nullptr != GetTask());
+            }
+            // A task whose body is over waits to be collected with its own outcome: too late to cancel.
+            if (isTaskHeld)
+                return SQL_SUCCESS;
+            if (!isAsyncEnabled)
+                ClearDiagnostics(m_diagMgr);
+        }
         m_cancelRequested = true;
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
-        AutoPtr<StatementState> nextState = m_state->SQLCancel();
-        // While a call runs on another thread, that call decides the transition.
-        if (!nextState.IsNull() && !m_isCancelable)
+        AutoPtr<StatementState> nextState = m_state->SQLCancel(isCallUnderway);
+        // While a call is under way, that call decides the transition.
+        if (!nextState.IsNull() && !isCallUnderway)
             TransitionState(std::move(nextState));
         result = m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
     catch (...)
     {
-        if (m_isCancelable)
+        if (isCallUnderway)
         {
             // Never post on the diagnostics of the running call.
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
@@ -364,10 +379,53 @@ SQLRETURN Statement::SQLExecute()
                         });
 }
 
+template <typename TBody> SQLRETURN Statement::RunFetchCall(const char* in_functionName, TBody&& in_body)
+{
+    return RunStateCall(in_functionName, Section::NONE, false,
+                        [&]() -> SQLRETURN
+                        {
+                            bool isCanceled = false;
+                            try
+                            {
+                                CancelableStatementSection section(*this);
+                                try
+                                {
+                                    CheckAndThrowCanceledOperation();
+                                    return in_body();
+                                }
+                                catch (...)
+                                {
+                                    // Asked while the section still holds the call.
+                                    isCanceled = IsCancelRequested();
+                                    throw;
+                                }
+                            }
+                            catch (...)
+                            {
+                                if (isCanceled)
+                                {
+                                    try
+                                    {
+                                        NonCancelableStatementSection section(*this);
+                                        if (m_state->HasCursor())
+                                            TransitionState(m_state->SQLCloseCursor());
+                                    }
+                                    catch (...)
+                                    {
+                                        // The fetch's own failure is the one reported.
+                                        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS,
+                                                                         in_functionName);
+                                    }
+                                }
+                                throw;
+                            }
+                        });
+}
+
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                       SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
-    return RunStateCall("SQLExtendedFetch", Section::CANCELABLE, false,
+    return RunFetchCall("SQLExtendedFetch",
                         VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
                                                                 out_rowCount, out_rowStatusArray)));
 }
@@ -385,15 +443,14 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
 
 SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
 {
-    return RunStateCall("SQLFetch", Section::CANCELABLE, false,
-                        VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
+    return RunFetchCall("SQLFetch", VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                     bool in_isAwaitingNextMove)
 {
-    return RunStateCall(
-        "SQLFetchScroll", Section::CANCELABLE, false,
+    return RunFetchCall(
+        "SQLFetchScroll",
         VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
 }
 
@@ -633,11 +690,44 @@ DSI::IDataEngine* Statement::GetDataEngine()
 void Statement::OnStartAsync()
 {
     m_parentConnection->OnChildStatementStartAsync();
+    BeginCall();
 }
 
 void Statement::OnFinishAsync()
 {
+    // Also a task that never ran ends its call.
+    EndCall();
     m_parentConnection->OnChildStatementFinishAsync();
+}
+
+bool Statement::BeginCall() noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    if (m_isCallUnderway)
+        return false;
+    ++m_callNumber;
+    m_isCallUnderway = true;
+    return true;
+}
+
+void Statement::EndCall() noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    m_isCallUnderway = false;
+}
+
+bool Statement::IsCancelRequested() noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    return m_isCallUnderway && (m_canceledCall == m_callNumber);
+}
+
+bool Statement::NoteCancel() noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    if (m_isCallUnderway)
+        m_canceledCall = m_callNumber;
+    return m_isCallUnderway;
 }
 
 void Statement::DropDescriptor(AppDescriptor* in_descriptor)
@@ -716,7 +806,7 @@ bool Statement::IsImplicitARD(const Descriptor* in_descriptor) const
 void Statement::CheckAndThrowCanceledOperation()
 {
     CriticalSectionLock cancelLock(m_cancelCriticalSection);
-    if (m_isCancelable && m_cancelRequested)
+    if (m_isCancelable && IsCancelRequested())
         VELMO_THROW(DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
 }
 
@@ -754,16 +844,31 @@ void Statement::OnHandleSet()
     m_dsiStatement->SetCursorName(m_cursorName);
 }
 
+void Statement::SpendEarlierCancel()
+{
+    if (m_cancelRequested && !IsCancelRequested())
+    {
+        m_dsiStatement->NotifyCancelCleared();
+        m_cancelRequested = false;
+    }
+}
+
 CancelableStatementSection::CancelableStatementSection(Statement& io_statement, bool in_open)
     : m_statement(io_statement), m_isOpen(in_open)
 {
     if (!m_isOpen)
         return;
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
-    if (m_statement.m_cancelRequested)
+    m_isCallBegun = m_statement.BeginCall();
+    try
     {
-        m_statement.m_dsiStatement->NotifyCancelCleared();
-        m_statement.m_cancelRequested = false;
+        m_statement.SpendEarlierCancel();
+    }
+    catch (...)
+    {
+        if (m_isCallBegun)
+            m_statement.EndCall();
+        throw;
     }
     m_statement.m_isCancelable = true;
 }
@@ -774,6 +879,8 @@ CancelableStatementSection::~CancelableStatementSection()
         return;
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
     m_statement.m_isCancelable = false;
+    if (m_isCallBegun)
+        m_statement.EndCall();
 }
 
 NonCancelableStatementSection::NonCancelableStatementSection(Statement& io_statement)
@@ -782,11 +889,7 @@ NonCancelableStatementSection::NonCancelableStatementSection(Statement& io_state
     m_statement.m_cancelCriticalSection.Enter();
     try
     {
-        if (m_statement.m_cancelRequested)
-        {
-            m_statement.m_dsiStatement->NotifyCancelCleared();
-            m_statement.m_cancelRequested = false;
-        }
+        m_statement.SpendEarlierCancel();
         m_statement.m_isCancelable = false;
     }
     catch (...)

@@ -106,9 +106,21 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     void DropDescriptor(AppDescriptor* in_descriptor) override;
 
     Support::ILogger* GetLog() override { return m_log; }
-    // The parent connection counts statements with asynchronous work.
+    // The parent connection counts statements with asynchronous work; a task stored begins a call.
     void OnStartAsync() override;
     void OnFinishAsync() override;
+    void OnStartSynchronousCall() override { BeginCall(); }
+    void OnFinishSynchronousCall() override { EndCall(); }
+
+    // The application's call under way, the one a cancel belongs to. A call begins when the dispatch takes it
+    // on, synchronously or as a task, before it can wait for anything; a call that does not pass the dispatch
+    // begins when its cancelable section opens. It ends when its body is over. A cancel issued while a call
+    // is under way belongs to that call: nothing the call does clears it, and the next call does not see it.
+    // BeginCall does nothing while a call is under way; whether it began one.
+    bool BeginCall() noexcept;
+    void EndCall() noexcept;
+    // Whether a cancel was issued during the call under way.
+    bool IsCancelRequested() noexcept;
     // The statement lock, shared by the implicit descriptors.
     Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
     // Guards the state, the query manager and the cancel flags.
@@ -184,6 +196,15 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     template <typename TBody>
     SQLRETURN RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
                            TBody&& in_body);
+    // A fetch's state call in a cancelable section. A cancel issued during the call ends it with HY008 before
+    // it moves the cursor; a fetch that fails after a cancel of its own closes the cursor, as the Driver
+    // Manager does when it passes the cancel on, so that both tell the same state.
+    template <typename TBody> SQLRETURN RunFetchCall(const char* in_functionName, TBody&& in_body);
+    // Notes the cancel on the call under way; whether there is one.
+    bool NoteCancel() noexcept;
+    // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
+    // call under way stays.
+    void SpendEarlierCancel();
 
     void CreateImplicitDescriptors();
     void UnregisterImplicitDescriptors();
@@ -204,16 +225,24 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     AppDescriptor* m_apd = nullptr;
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
+    // A cancel that the DSI statement was told of and not yet told is spent.
     bool m_cancelRequested = false;
     bool m_isCancelable = false;
+    // Guards the three fields after it; taken innermost (under the container lock or the cancel lock).
+    Support::CriticalSection m_callLock;
+    // The number of the call under way or of the last one; the call a cancel was issued during (0: none).
+    std::uint64_t m_callNumber = 0;
+    std::uint64_t m_canceledCall = 0;
+    bool m_isCallUnderway = false;
     Support::velmo_wstring m_cursorName;
     bool m_isPrepared = false;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     Support::AutoPtr<QueryManager> m_queryManager;
 };
 
-// An operation SQLCancel may interrupt: a pending cancel is cleared, then the statement is cancelable while
-// the section is open (in_open false: the section does nothing).
+// An operation SQLCancel may interrupt: the statement is cancelable while the section is open (in_open false:
+// the section does nothing). It begins a call when none is under way (and ends it when it closes); a cancel
+// of an earlier call is spent, one of the call under way stays.
 class CancelableStatementSection
 {
   public:
@@ -226,9 +255,11 @@ class CancelableStatementSection
   private:
     Statement& m_statement;
     bool m_isOpen;
+    bool m_isCallBegun = false;
 };
 
-// An operation nothing may interrupt: holds the statement's cancel lock while it runs, so SQLCancel waits.
+// An operation nothing may interrupt: holds the statement's cancel lock while it runs, so SQLCancel waits. A
+// cancel of an earlier call is spent.
 class NonCancelableStatementSection
 {
   public:

@@ -357,9 +357,9 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
     }
 }
 
-AutoPtr<StatementState> StatementState::SQLCancel()
+AutoPtr<StatementState> StatementState::SQLCancel(bool in_isCallUnderway)
 {
-    if (m_statement.IsCancelable())
+    if (in_isCallUnderway)
     {
         m_statement.GetDSIStatement()->NotifyCancel();
         if (QueryManager* queryManager = m_statement.GetQueryManager())
@@ -717,6 +717,8 @@ StateTransition StatementState::MoveToNextResult()
 
 SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
+    // A cancel issued since the call began ends it before anything is prepared or sent.
+    m_statement.CheckAndThrowCanceledOperation();
     const velmo_wstring text = ConvertStatementText(in_statementText, in_textLength);
     m_statement.SetIsPrepared(false);
     m_statement.SetQueryManager(AutoPtr<QueryManager>());

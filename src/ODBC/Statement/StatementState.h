@@ -48,8 +48,9 @@ class StatementState
                                   SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
                                   SQLPOINTER in_parameterValue, SQLLEN in_bufferLength,
                                   SQLLEN* in_strLenOrInd);
-    // Forwards a cancel to a running call; no state change.
-    virtual Support::AutoPtr<StatementState> SQLCancel();
+    // in_isCallUnderway: a call of the application is under way, which the cancel belongs to. Forwards the
+    // cancel to it; no state change.
+    virtual Support::AutoPtr<StatementState> SQLCancel(bool in_isCallUnderway);
     // 24000 "InvalidCursorState".
     virtual Support::AutoPtr<StatementState> SQLCloseCursor();
     virtual StateTransition SQLColAttributeW(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,

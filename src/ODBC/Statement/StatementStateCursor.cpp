@@ -101,10 +101,10 @@ void StatementStateCursor::CheckCursorAbandonment()
         ThrowInvalidCursorState();
 }
 
-AutoPtr<StatementState> StatementStateCursor::SQLCancel()
+AutoPtr<StatementState> StatementStateCursor::SQLCancel(bool in_isCallUnderway)
 {
-    if (m_statement.IsCancelable())
-        return StatementState::SQLCancel();
+    if (in_isCallUnderway)
+        return StatementState::SQLCancel(true);
     if (SQL_OV_ODBC2 != m_statement.GetODBCVersion())
         return AutoPtr<StatementState>();
     m_statement.GetDiagManager().OnCancelTreatedAsCloseCursor();

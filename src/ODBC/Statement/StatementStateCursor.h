@@ -14,8 +14,8 @@ class StatementStateCursor : public StatementState
 
     bool IsPositioned() const { return m_isPositioned; }
 
-    // ODBC 2 applications: a cancel outside a running call closes the cursor (01S05).
-    Support::AutoPtr<StatementState> SQLCancel() override;
+    // ODBC 2 applications: a cancel outside a call closes the cursor (01S05).
+    Support::AutoPtr<StatementState> SQLCancel(bool in_isCallUnderway) override;
     Support::AutoPtr<StatementState> SQLCloseCursor() override;
     StateTransition SQLColAttributeW(SQLUSMALLINT in_columnNumber, SQLUSMALLINT in_fieldIdentifier,
                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,

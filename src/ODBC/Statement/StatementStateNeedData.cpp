@@ -35,10 +35,10 @@ bool StatementStateNeedData::IsNeedDataState()
     return true;
 }
 
-AutoPtr<StatementState> StatementStateNeedData::SQLCancel()
+AutoPtr<StatementState> StatementStateNeedData::SQLCancel(bool in_isCallUnderway)
 {
-    // A SQLParamData or SQLPutData running on another thread decides the outcome itself.
-    if (m_statement.IsCancelable())
+    // A SQLParamData or SQLPutData under way decides the outcome itself.
+    if (in_isCallUnderway)
     {
         m_statement.GetDSIStatement()->NotifyCancel();
         return AutoPtr<StatementState>();

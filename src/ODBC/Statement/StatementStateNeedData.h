@@ -16,8 +16,8 @@ class StatementStateNeedData : public StatementState
 
     bool IsNeedDataState() override;
 
-    // Outside a running call: ends the dialogue. During one: only the data source is told.
-    Support::AutoPtr<StatementState> SQLCancel() override;
+    // Outside a call: ends the dialogue. During one: only the data source is told.
+    Support::AutoPtr<StatementState> SQLCancel(bool in_isCallUnderway) override;
     // HY011 for a cursor attribute of a prepared statement, else HY010.
     void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 

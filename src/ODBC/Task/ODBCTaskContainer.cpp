@@ -56,6 +56,8 @@ bool ODBCTaskContainer::IsTaskRunning()
 
 void ODBCTaskContainer::EndSynchronousCall()
 {
+    // The call ends before the flag clears: a call that waited begins only after it.
+    OnFinishSynchronousCall();
     m_operationExecutingSynchronously.store(false);
     if (0 == m_synchronousWaiters.load())
         return;
@@ -74,4 +76,8 @@ void ODBCTaskContainer::WaitForSynchronousCall()
 void ODBCTaskContainer::OnStartAsync() {}
 
 void ODBCTaskContainer::OnFinishAsync() {}
+
+void ODBCTaskContainer::OnStartSynchronousCall() {}
+
+void ODBCTaskContainer::OnFinishSynchronousCall() {}
 } // namespace Velmo::ODBC

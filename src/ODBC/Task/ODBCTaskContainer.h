@@ -47,12 +47,16 @@ class ODBCTaskContainer
     // The synchronous-call flag, read and set under the container lock (EndSynchronousCall clears it
     // without).
     bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
+    // Setting it begins a synchronous call (OnStartSynchronousCall); clearing it hands the call on to a task.
     void SetExecutingSynchronously(bool in_isExecuting)
     {
         m_operationExecutingSynchronously.store(in_isExecuting);
+        if (in_isExecuting)
+            OnStartSynchronousCall();
     }
 
-    // Ends the synchronous call without the container lock; the lock is taken only to wake calls that wait.
+    // Ends the synchronous call (OnFinishSynchronousCall) without the container lock; the lock is taken only
+    // to wake calls that wait.
     void EndSynchronousCall();
 
     // Sleeps until the synchronous call in progress ends (or another notification comes); the caller holds
@@ -67,6 +71,10 @@ class ODBCTaskContainer
     // Called by SetTask; nothing by default.
     virtual void OnStartAsync();
     virtual void OnFinishAsync();
+    // Called when a synchronous call begins (under the container lock) and when it ends (without it); nothing
+    // by default.
+    virtual void OnStartSynchronousCall();
+    virtual void OnFinishSynchronousCall();
 
   protected:
     ODBCTaskContainer();

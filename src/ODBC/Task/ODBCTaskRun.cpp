@@ -30,9 +30,10 @@ void PostOn(DiagManager& io_diagnostics, const char* in_taskName, const ErrorExc
     }
 }
 
-template <class H, class TStart>
-void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody in_body,
-         TStart&& in_start) noexcept
+// in_end runs once the body is over, before the result is stored (after it the task may be deleted).
+template <class H, class TStart, class TEnd>
+void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody in_body, TStart&& in_start,
+         TEnd&& in_end) noexcept
 {
     EventHandlerHelper events(io_task.GetFunctionID());
     DiagManager& diagnostics = in_handle->GetDiagManager();
@@ -40,6 +41,7 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
     {
         in_start(events);
         const SQLRETURN result = in_body(io_task);
+        in_end();
         io_task.SetResult(result);
         return;
     }
@@ -65,6 +67,7 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetDriverLog(), "", in_taskName, "Run");
         }
     }
+    in_end();
     io_task.SetResult(SQL_ERROR);
 }
 } // namespace
@@ -72,17 +75,22 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
 void RunODBCTask(ODBCTaskBase& io_task, Connection* in_connection, const char* in_taskName,
                  TaskBody in_body) noexcept
 {
-    Run(io_task, in_connection, in_taskName, in_body,
+    Run(
+        io_task, in_connection, in_taskName, in_body,
         [in_connection](EventHandlerHelper& io_events)
-        { io_events.StartConnectionFunction(in_connection->GetDSIConnection()); });
+        { io_events.StartConnectionFunction(in_connection->GetDSIConnection()); },
+        [] {});
 }
 
 void RunODBCTask(ODBCTaskBase& io_task, Statement* in_statement, const char* in_taskName,
                  TaskBody in_body) noexcept
 {
-    Run(io_task, in_statement, in_taskName, in_body,
+    Run(
+        io_task, in_statement, in_taskName, in_body,
         [in_statement](EventHandlerHelper& io_events)
-        { io_events.StartStatementFunction(in_statement->GetDSIStatement()); });
+        { io_events.StartStatementFunction(in_statement->GetDSIStatement()); },
+        // The call is over for a cancel from here on, though its result waits to be collected.
+        [in_statement] { in_statement->EndCall(); });
 }
 
 void PostTaskError(Connection* in_connection, const char* in_taskName,

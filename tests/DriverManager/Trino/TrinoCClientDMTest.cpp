@@ -1,12 +1,15 @@
 // The shipped driver under the project's own C application (DMClient's script): arrays of rows bound by row
 // and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
-// SQLGetData in chunks, asynchronous execution with SQLCancel, parameter arrays with SQLRowCount and
+// SQLGetData in chunks, asynchronous execution with SQLCancel, asynchronous calls cancelled the moment they
+// answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, parameter arrays with SQLRowCount and
 // SQLMoreResults, SQLNativeSql and SQLGetInfo.
 
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,5 +141,101 @@ rows
                                   "row 10",
                                   "fetch rc=100"}),
         Velmo::TestUtils::SplitLines(client.m_stdout));
+}
+
+// Twenty asynchronous fetches and twenty asynchronous executions, each cancelled the moment it answered
+// SQL_STILL_EXECUTING, while the server holds the page it waits for 30 s: the cancel is never lost, so every
+// call ends at once (a fetch may still deliver its row), and every query the server received was deleted.
+TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQueriesAreDeleted)
+{
+    constexpr int ROUNDS = 20;
+    Start({"--rows-per-page", "5"});
+    for (int round = 1; round <= ROUNDS; ++round)
+    {
+        const std::string number = std::to_string(round);
+        // A fetch's query: the queued page and the first page of rows pass, the next page is held.
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'f)" + number +
+                                      R"('", "skip": 2, "delay": 30})"));
+        // An execution's query: its first page is held.
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'e)" + number + R"('", "delay": 30})"));
+    }
+    const ProcessResult client =
+        Client({"script", ConnectionString()},
+               "cancelloop fetch " + std::to_string(ROUNDS) +
+                   " SELECT nationkey, 'f%d' FROM tpch.tiny.nation ORDER BY nationkey\n"
+                   "cancelloop exec " +
+                   std::to_string(ROUNDS) + " SELECT nationkey, 'e%d' FROM tpch.tiny.nation\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_EQ(1u + 2u * ROUNDS, lines.size()) << client.m_stdout;
+    for (int round = 1; round <= 2 * ROUNDS; ++round)
+    {
+        const bool isFetch = (round <= ROUNDS);
+        const std::string& line = lines[static_cast<std::size_t>(round)];
+        const std::string start =
+            "cancelloop " + std::to_string(isFetch ? round : round - ROUNDS) + " cancel=0 end=";
+        EXPECT_EQ(0u, line.rfind(start, 0)) << line;
+        // A fetch cancelled before it got going fails with HY008; one cancelled while it waited for the page
+        // after its row delivers that row.
+        const std::string end = line.substr(std::min(line.size(), start.size()));
+        if (isFetch)
+            EXPECT_TRUE(("-1 state=HY008 prompt=1" == end) || ("0 state=- prompt=1" == end)) << line;
+        else
+            EXPECT_EQ("-1 state=HY008 prompt=1", end) << line;
+    }
+    // The k-th statement the server received is the query with k in its id: each of the rounds' queries that
+    // reached the server was deleted.
+    std::vector<std::string> deletes;
+    std::vector<int> roundQueries;
+    int posts = 0;
+    for (const std::string& request : Velmo::TestUtils::SplitLines(ReadRequests()))
+    {
+        if (Contains(request, "\"method\": \"DELETE\""))
+            deletes.push_back(request);
+        if (!Contains(request, "\"method\": \"POST\", \"path\": \"/v1/statement\""))
+            continue;
+        ++posts;
+        if (Contains(request, "FROM tpch.tiny.nation"))
+            roundQueries.push_back(posts);
+    }
+    EXPECT_LE(static_cast<std::size_t>(ROUNDS), roundQueries.size());
+    for (const int query : roundQueries)
+    {
+        char id[16];
+        std::snprintf(id, sizeof id, "_%05d_", query);
+        bool isDeleted = false;
+        for (const std::string& request : deletes)
+            isDeleted = isDeleted || Contains(request, id);
+        EXPECT_TRUE(isDeleted) << "query " << query << "\n" << ReadRequests();
+    }
+}
+
+// A fetch waiting for a page the server holds, cancelled from another thread: it fails with HY008 and closes
+// the cursor, as the Driver Manager takes the cancel to do, so that the statement runs again at once (the
+// Driver Manager itself answers SQLCloseCursor with 24000: no cursor is open).
+TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatRunsAgain)
+{
+    Start({"--rows-per-page", "5"});
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
+    const ProcessResult client = Client({"script", ConnectionString()},
+                                        "threadcancel " + m_logPath +
+                                            " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
+                                            "exec SELECT count(*) FROM memory.default.numbers\n"
+                                            "rows\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_EQ(9u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("exec rc=0", lines[1]);
+    EXPECT_EQ("threadcancel rows=5 fetch=-1 cancel=0", lines[2]);
+    EXPECT_EQ(0u, lines[3].rfind("diag HY008 ", 0)) << lines[3];
+    EXPECT_EQ("closecursor rc=-1", lines[4]);
+    EXPECT_EQ(0u, lines[5].rfind("diag 24000 ", 0)) << lines[5];
+    EXPECT_EQ("exec rc=0", lines[6]);
+    EXPECT_EQ("row 10", lines[7]);
+    EXPECT_EQ("fetch rc=100", lines[8]);
+    // The held query was deleted on the server.
+    EXPECT_LE(1u,
+              Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"));
 }
 } // namespace

@@ -1,13 +1,15 @@
 // Faults of the server in the middle of a result, through pyodbc: a burst of 503 answers is ridden out, a
 // connection dropped on a page and a malformed page end the fetch with an error (never a hang), a query that
-// fails after pages of rows delivers those rows and then the server's error, and the connection goes on
-// working. A redirect that carries a page of its own (as a gateway's does) leaves nothing of that page in the
-// answer.
+// fails after pages of rows delivers those rows and then the server's error (through DMClient too, in row
+// sets of any size), and the connection goes on working. A redirect that carries a page of its own (as a
+// gateway's does) leaves nothing of that page in the answer.
 
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,62 @@ for fault, sql in cases:
         EXPECT_EQ(0u, lines[3 * i + 1].rfind("error HY000 True True ", 0)) << lines[3 * i + 1];
         EXPECT_EQ("after 10", lines[3 * i + 2]);
     }
+}
+
+TEST_F(TrinoFaultsDMTest, AQueryFailingAfterNineRowsDeliversThemInRowSetsOfAnySize)
+{
+    // Three pages of three rows, then the query fails: whatever the row set's size, the nine rows arrive in
+    // order, each row set with its true count and statuses (SQL_ROW_NOROW past the last row), and the fetch
+    // after the ninth row fails with the server's error, delivering no rows; the one after it finds no data.
+    const int sizes[] = {1, 4, 5, 9, 10};
+    Start({"--rows-per-page", "3"});
+    std::string script;
+    for (const int size : sizes)
+    {
+        const std::string marker = ", " + std::to_string(size) + " AS k";
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "skip": 4, "sql": ")" + marker + R"(", "error": {
+            "message": "Query exceeded maximum time limit of 1.00m", "errorName": "EXCEEDED_TIME_LIMIT"}})"));
+        script += "rowsets " + std::to_string(size) + " SELECT nationkey" + marker +
+                  " FROM tpch.tiny.nation ORDER BY nationkey\n";
+    }
+    const ProcessResult client = Client({"script", ConnectionString()}, script);
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    std::size_t at = 1;
+    // The cells of a row set of the size: the values from the first one given, "-" after them.
+    const auto cells = [](int in_size, int in_count, const std::function<std::string(int)>& in_cell)
+    {
+        std::string text;
+        for (int i = 0; i < in_size; ++i)
+            text += ((0 == i) ? "" : ",") + ((i < in_count) ? in_cell(i) : std::string("-"));
+        return text;
+    };
+    for (const int size : sizes)
+    {
+        SCOPED_TRACE(size);
+        ASSERT_LT(at, lines.size()) << client.m_stdout;
+        EXPECT_EQ("exec rc=0", lines[at++]);
+        for (int first = 0; first < 9; first += size)
+        {
+            const int count = std::min(size, 9 - first);
+            ASSERT_LT(at, lines.size()) << client.m_stdout;
+            EXPECT_EQ(
+                "rowsets rc=0 fetched=" + std::to_string(count) +
+                    " values=" + cells(size, count, [&](int in_i) { return std::to_string(first + in_i); }) +
+                    " statuses=" + cells(size, size, [&](int in_i) { return (in_i < count) ? "0" : "3"; }),
+                lines[at++]);
+        }
+        ASSERT_LT(at + 2, lines.size()) << client.m_stdout;
+        EXPECT_EQ("rowsets rc=-1 fetched=0 values=" + cells(size, 0, {}) +
+                      " statuses=" + cells(size, size, [](int) { return std::string("3"); }),
+                  lines[at++]);
+        EXPECT_EQ(0u, lines[at++].rfind("diag HY000 10103 [Quintaris][Trino] (10103) The server reported an "
+                                        "error:Query exceeded maximum time limit of 1.00m",
+                                        0))
+            << lines[at - 1];
+        EXPECT_EQ(0u, lines[at++].rfind("rowsets rc=100 fetched=0 ", 0)) << lines[at - 1];
+    }
+    EXPECT_EQ(lines.size(), at) << client.m_stdout;
 }
 
 TEST_F(TrinoFaultsDMTest, ARedirectThatCarriesAPageGivesEveryRow)

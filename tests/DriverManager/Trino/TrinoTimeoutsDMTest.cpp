@@ -1,13 +1,14 @@
 // The application's timeouts through pyodbc and unixODBC, against a server that holds its answers: the query
 // timeout ends a held execution and a fetch that waits for a held page with HYT00, the query is cancelled on
-// the server and the statement runs again; the login timeout ends a held connect with HYT00, and the
-// connection timeout a held catalog call with HYT01.
+// the server and the statement runs again; it bounds a catalog call that runs several queries as a whole; the
+// login timeout ends a held connect with HYT00, and the connection timeout a held catalog call with HYT01.
 
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -74,6 +75,43 @@ print('again', len(cursor.execute('SELECT nationkey FROM tpch.tiny.nation').fetc
     // Both queries that timed out were cancelled on the server.
     EXPECT_EQ(2u, CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
         << ReadRequests();
+}
+
+TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutBoundsACatalogCallAsAWhole)
+{
+    Start({}, {"IgnoreBrokenCatalog=0"});
+    const ProcessResult python = Python(ServerControl() + R"(
+c.timeout = 2
+c.set_attr(113, 0)
+# Every catalog query is held 20 s. SQLTables of a named catalog: its table query times out, and the catalog
+# is not then looked up in SHOW CATALOGS.
+fault({'target': 'post', 'sql': 'information_schema', 'delay': 20, 'times': 100})
+fault({'target': 'post', 'sql': 'SHOW CATALOGS', 'delay': 20, 'times': 100})
+start = time.monotonic()
+try:
+    c.cursor().tables(catalog='memory').fetchall()
+    print('named without timeout')
+except pyodbc.Error as error:
+    print('named', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+clear_faults()
+# With broken catalogs left out, one query per catalog: the first that times out ends the call.
+held = pyodbc.connect('DSN=trino;IgnoreBrokenCatalog=1', autocommit=True)
+held.timeout = 2
+held.set_attr(113, 0)
+fault({'target': 'post', 'sql': 'information_schema', 'delay': 20, 'times': 100})
+start = time.monotonic()
+try:
+    held.cursor().tables(catalog='%', table='%').fetchall()
+    print('each without timeout', round(time.monotonic() - start, 1))
+except pyodbc.Error as error:
+    print('each', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(2u, lines.size()) << python.m_stdout;
+    // Within one and a half times the timeout of 2 s.
+    EXPECT_EQ(0u, lines[0].rfind("named HYT00 True ", 0)) << lines[0];
+    EXPECT_EQ(0u, lines[1].rfind("each HYT00 True ", 0)) << lines[1];
 }
 
 TEST_F(TrinoTimeoutsDMTest, TheLoginTimeoutEndsAHeldConnectAndTheConnectionTimeoutAHeldCatalogCall)

@@ -159,6 +159,34 @@ for fast in (False, True):
     EXPECT_EQ(2u, CountOf(requests, "DECIMAL '-99999999999999999999999999999999999999'"));
 }
 
+TEST_F(TrinoPyodbcDMTest, AValueLongerThanItsVarcharOrCharColumnIsRefusedByTheServer)
+{
+    Start();
+    // As a Trino server does: a value that needs more characters than a varchar(n) or char(n) column holds,
+    // trailing blanks not counted, fails the INSERT or UPDATE (INVALID_CAST_ARGUMENT) and nothing of it is
+    // stored; trailing blanks beyond the length are cut. Values as literals and as parameters.
+    const ProcessResult python = Python(R"py(
+cursor.execute('CREATE TABLE memory.default.short (k integer, v varchar(3), c char(3))')
+def attempt(sql, *parameters):
+    try:
+        cursor.execute(sql, *parameters)
+        return 'ok %d' % cursor.rowcount
+    except pyodbc.Error as error:
+        return error.args[0] + (' truncate' if 'Cannot truncate non-space characters' in error.args[1] else '')
+print(attempt("INSERT INTO memory.default.short VALUES (1, 'abcdef', 'x')"))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 2, 'abcd', 'x'))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 3, 'abc', 'wxyz'))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 4, 'ab    ', 'xyz   '))
+print(attempt("UPDATE memory.default.short SET v = ? WHERE k = 4", 'abcd'))
+print(attempt("UPDATE memory.default.short SET c = 'pq  ' WHERE k = 4"))
+print([tuple(r) for r in cursor.execute('SELECT k, v, c, length(v) FROM memory.default.short ORDER BY k')])
+)py");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("HY000 truncate\nHY000 truncate\nHY000 truncate\nok 1\nHY000 truncate\nok 1\n"
+              "[(4, 'ab ', 'pq ', 3)]\n",
+              python.m_stdout);
+}
+
 // The server's two ways of carrying prepared statements: names and texts in headers (a current server) or
 // in the request body (--version 0.213-e).
 class TrinoPreparedModesDMTest : public TrinoPyodbcDMTest, public ::testing::WithParamInterface<const char*>

@@ -45,8 +45,9 @@ class PRSharedSingletonFactory final : public DSI::SharedSingletonFactory
   public:
     using SharedSingletonFactory::CreateTypeMetadataFactory;
 
-    AutoPtr<Support::SqlTypeMetadataFactory> CreateTypeMetadataFactory(Support::EncodingType in_charEncoding,
-                                                                     Support::EncodingType in_wcharEncoding) override
+    AutoPtr<Support::SqlTypeMetadataFactory>
+    CreateTypeMetadataFactory(Support::EncodingType in_charEncoding,
+                              Support::EncodingType in_wcharEncoding) override
     {
         return AutoPtr<Support::SqlTypeMetadataFactory>(
             new PRTypeMetadataFactory(in_charEncoding, in_wcharEncoding));

@@ -207,7 +207,8 @@ class DescribedParameters : public Velmo::DSI::IParameterManager
     struct Described : Velmo::Ravori::Testing::FakeParameter
     {
         explicit Described(Velmo::Support::SqlTypeMetadataFactory& in_factory)
-            : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(), AutoPtr<Velmo::Support::SqlData>()),
+            : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(),
+                            AutoPtr<Velmo::Support::SqlData>()),
               m_factory(in_factory)
         {
         }

@@ -424,15 +424,14 @@ for name, c_type, sql_type, size, digits, value, length in cases:
     states = [d[:5] for d in diagnostics()]
     print(name, code, states, fetched() if code in (0, 1) else None)
 )");
-    EXPECT_EQ((std::vector<std::string>{"text 1234.5 decimal(5,2) -1 ['22003'] None",
-                                        "text 39 digits decimal(38,0) -1 ['22003'] None",
-                                        "numeric 38 digits decimal(38,10) -1 ['22003'] None",
-                                        "text 0.5 bit -1 ['22001'] None",
-                                        "double 1.25 decimal(3,1) -1 ['22001'] None",
-                                        "double 0.30000000000000004 decimal(10,2) -1 ['22001'] None",
-                                        "double 0.1 decimal(10,2) 0 [] [('.10',)]",
-                                        "text 123.45 decimal(5,2) 0 [] [('123.45',)]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "text 1234.5 decimal(5,2) -1 ['22003'] None", "text 39 digits decimal(38,0) -1 ['22003'] None",
+            "numeric 38 digits decimal(38,10) -1 ['22003'] None", "text 0.5 bit -1 ['22001'] None",
+            "double 1.25 decimal(3,1) -1 ['22001'] None",
+            "double 0.30000000000000004 decimal(10,2) -1 ['22001'] None",
+            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]"}),
+        lines);
     // Only the two values that convert reached the server.
     const std::string requests = ReadRequests();
     EXPECT_EQ(2u, Velmo::TestUtils::CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);

@@ -144,9 +144,9 @@ void StoreSqlExact(TDWExactNumericType in_value, const NumberToSqlState& in_stat
 TDWExactNumericType ShortestExactValue(double in_value, bool in_isReal)
 {
     char text[32];
-    const std::to_chars_result written = in_isReal
-                                             ? std::to_chars(text, text + sizeof(text), static_cast<float>(in_value))
-                                             : std::to_chars(text, text + sizeof(text), in_value);
+    const std::to_chars_result written =
+        in_isReal ? std::to_chars(text, text + sizeof(text), static_cast<float>(in_value))
+                  : std::to_chars(text, text + sizeof(text), in_value);
     return TDWExactNumericType(text, static_cast<std::size_t>(written.ptr - text), false);
 }
 } // namespace

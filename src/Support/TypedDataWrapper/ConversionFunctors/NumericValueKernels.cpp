@@ -168,7 +168,8 @@ void NumericTypesConversion::ConvertApproxNumericToInteger(double in_value, CInt
 }
 
 void NumericTypesConversion::ConvertApproxNumericToBit(double in_value, void* out_target,
-                                                       IConversionListener& in_listener, bool in_fractionIsError)
+                                                       IConversionListener& in_listener,
+                                                       bool in_fractionIsError)
 {
     if (std::isnan(in_value))
     {
@@ -431,7 +432,8 @@ void NumericTypesConversion::ConvertExactNumericToCNumeric(const TDWExactNumeric
 }
 
 void NumericTypesConversion::ConvertExactNumericToBit(const TDWExactNumericType& in_value, void* out_target,
-                                                      IConversionListener& in_listener, bool in_fractionIsError)
+                                                      IConversionListener& in_listener,
+                                                      bool in_fractionIsError)
 {
     if (in_value == 0)
     {

@@ -5,6 +5,7 @@
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIMessageSource.h"
 #include "DSI/IStatement.h"
+#include "DSI/SharedSingletonFactory.h"
 #include "DriverSupport/Core/DSCommonConnection.h"
 #include "DriverSupport/Core/DSErrors.h"
 #include "DriverSupport/Core/DSLogger.h"
@@ -14,6 +15,7 @@
 #include "KerberosSupport/KSUtilities.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <curl/curl.h>
 
@@ -28,6 +30,29 @@ namespace
 {
 constexpr char LOG_NAMESPACE[] = "Velmo::Ravori";
 constexpr char LOG_CLASS[] = "PRDriver";
+
+// Every integer type of Trino is signed: a TINYINT that an application binds is signed too.
+class PRTypeMetadataFactory final : public Support::SqlTypeMetadataFactory
+{
+  public:
+    using SqlTypeMetadataFactory::SqlTypeMetadataFactory;
+
+    bool IsUnsignedByDefault(std::int16_t) override { return false; }
+};
+
+class PRSharedSingletonFactory final : public DSI::SharedSingletonFactory
+{
+  public:
+    using SharedSingletonFactory::CreateTypeMetadataFactory;
+
+    AutoPtr<Support::SqlTypeMetadataFactory>
+    CreateTypeMetadataFactory(Support::EncodingType in_charEncoding,
+                              Support::EncodingType in_wcharEncoding) override
+    {
+        return AutoPtr<Support::SqlTypeMetadataFactory>(
+            new PRTypeMetadataFactory(in_charEncoding, in_wcharEncoding));
+    }
+};
 } // namespace
 
 PRDriver::PRDriver() : m_driverLog(CreateLogger(DSProductHelper::GetDriverLogFileName()))
@@ -94,6 +119,11 @@ AutoPtr<Support::ICredentialFactory> PRDriver::CreateCredentialFactory()
 AutoPtr<DSI::ODBCSemantics> PRDriver::CreateODBCSemantics()
 {
     return AutoPtr<DSI::ODBCSemantics>(new PRODBCSemantics());
+}
+
+AutoPtr<DSI::SharedSingletonFactory> PRDriver::CreateSharedSingletonFactory()
+{
+    return AutoPtr<DSI::SharedSingletonFactory>(new PRSharedSingletonFactory());
 }
 
 bool PRODBCSemantics::IsTurkishOrAzeriLocale(DSI::IConnection*)

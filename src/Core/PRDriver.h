@@ -32,6 +32,8 @@ class PRDriver : public DSI::DSIDriver
     // GSSAPI credentials when libgssapi_krb5.so.2 loads, else the DSI default.
     Support::AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
     Support::AutoPtr<DSI::ODBCSemantics> CreateODBCSemantics() override;
+    // The DSI factory, with type metadata whose TINYINT is signed as Trino's is.
+    Support::AutoPtr<DSI::SharedSingletonFactory> CreateSharedSingletonFactory() override;
 
   private:
     Support::AutoPtr<DriverSupport::DSLogger> m_driverLog;

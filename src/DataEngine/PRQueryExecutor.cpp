@@ -391,18 +391,20 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "PopulateParameters");
     const PRConnectionSettings& settings = m_statement->GetSettings();
-    // One parameter of the type name; complex and varchar types get the configured lengths.
+    // One parameter of the type name, sized by the name as a result column of the type is: the precision
+    // and scale of a decimal, the length of a char or varchar, the fraction digits of a timestamp. A marker
+    // of unknown type is an unbounded varchar.
     auto registerParameter = [&](std::uint16_t in_number, const std::string& in_type)
     {
         const velmo_wstring typeName =
             velmo_wstring::FromUTF8(in_type.c_str(), static_cast<std::int32_t>(in_type.size()));
         DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(in_number);
         parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
-        if ((0 == in_type.rfind("row", 0)) || (0 == in_type.rfind("map", 0)) ||
-            (0 == in_type.rfind("json", 0)) || (0 == in_type.rfind("array", 0)))
-            parameter->SetLength(settings.m_maxComplexTypeColumnLength);
-        else if ((0 == in_type.rfind("varchar", 0)) || ("unknown" == in_type))
-            parameter->SetLength(settings.m_maxDefaultVarCharLength);
+        const std::uint64_t length = ("unknown" == in_type)
+                                         ? settings.m_maxDefaultVarCharLength
+                                         : SizeTypeByName(*parameter->GetTypeMetadata(), typeName, settings);
+        if (0 != length)
+            parameter->SetLength(length);
     };
     if (m_statementName.empty() || !settings.m_serverCapabilities.IsDescribeInputOutputSupported())
     {

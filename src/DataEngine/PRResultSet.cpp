@@ -16,9 +16,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,92 +35,6 @@ const char LOG_CLASS[] = "PRResultSet";
 [[noreturn]] void ThrowParseError(const std::string& in_text)
 {
     throw PRErrors::JsonParse(in_text);
-}
-
-// The first number of the text from the position, up to the first non-digit; nullopt without a digit.
-std::optional<std::int16_t> NumberAt(const std::string& in_text, std::size_t in_position)
-{
-    std::int32_t value = 0;
-    std::size_t index = in_position;
-    while ((index < in_text.size()) && std::isdigit(static_cast<unsigned char>(in_text[index])) &&
-           (value <= INT16_MAX))
-        value = value * 10 + (in_text[index++] - '0');
-    if ((index == in_position) || (value > INT16_MAX))
-        return std::nullopt;
-    return static_cast<std::int16_t>(value);
-}
-
-// Sets the size of a column of the type: precision and scale on the metadata; the length, which the caller
-// sets, is returned (0 for none). The element of "columns" gives the exact numeric sizes when there is one,
-// else the type text's "(p,s)" does.
-std::uint64_t SizeColumn(Support::SqlTypeMetadata& io_metadata, const velmo_wstring& in_typeName,
-                         const PRConnectionSettings& in_settings, const PRJsonValue* in_element)
-{
-    const std::string type = in_typeName.GetAsUTF8();
-    std::uint64_t length = 0;
-    if (io_metadata.IsAnyCharacterType())
-    {
-        std::int32_t parsed = 0;
-        const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
-                             (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
-        if (type.starts_with("row") || type.starts_with("map") || type.starts_with("json") ||
-            type.starts_with("array"))
-            length = in_settings.m_maxComplexTypeColumnLength;
-        else if (type.starts_with("varchar"))
-            length = ParseNonNegativeTypeLength(in_typeName, parsed)
-                         ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
-                                                   in_settings.m_maxDefaultVarCharLength)
-                         : in_settings.m_maxDefaultVarCharLength;
-        else if ((std::string::npos == type.find("with time zone")) &&
-                 ParseNonNegativeTypeLength(in_typeName, parsed) && (parsed > 0))
-            length = static_cast<std::uint32_t>(parsed);
-        else
-            length = isFixed ? 255 : 2048;
-        if (io_metadata.IsCharacterType())
-            io_metadata.SetEncoding(Support::ENC_UTF8);
-    }
-    else if (io_metadata.IsBinaryType())
-    {
-        length = 2048;
-    }
-    else if (io_metadata.IsExactNumericType())
-    {
-        if (nullptr != in_element)
-        {
-            const PRJsonValue arguments = in_element->Member("typeSignature").Member("arguments");
-            if (arguments.Size() >= 2)
-            {
-                const std::optional<std::int32_t> precision = arguments.At(0).Member("value").GetInt32();
-                const std::optional<std::int32_t> scale = arguments.At(1).Member("value").GetInt32();
-                if (precision && scale)
-                {
-                    io_metadata.SetPrecision(static_cast<std::int16_t>(*precision));
-                    io_metadata.SetScale(static_cast<std::int16_t>(*scale));
-                }
-            }
-        }
-        else if (const std::size_t open = type.find('('); std::string::npos != open)
-        {
-            const std::size_t comma = type.find(',', open);
-            const std::optional<std::int16_t> precision = NumberAt(type, open + 1);
-            const std::optional<std::int16_t> scale =
-                (std::string::npos == comma) ? std::nullopt : NumberAt(type, comma + 1);
-            if (precision && scale)
-            {
-                io_metadata.SetPrecision(*precision);
-                io_metadata.SetScale(*scale);
-            }
-        }
-    }
-    else if (io_metadata.IsDateTimeType())
-    {
-        io_metadata.SetPrecision(GetDateTimePrecision(in_typeName));
-    }
-    else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == io_metadata.GetTDWType())
-    {
-        io_metadata.SetPrecision(3);
-    }
-    return length;
 }
 
 // A column that the answer of a SHOW, DESCRIBE or EXPLAIN text always has: its name and the Trino type the
@@ -452,7 +364,22 @@ void PRResultSet::AddColumn(const std::string& in_name, const std::string& in_ty
         columnMetadata->m_schemaName = PRUtils::ToWide((*in_source)[1]);
         columnMetadata->m_tableName = PRUtils::ToWide((*in_source)[2]);
     }
-    const std::uint64_t length = SizeColumn(*metadata, typeName, settings, in_element);
+    const std::uint64_t length = SizeTypeByName(*metadata, typeName, settings);
+    // The element of "columns" gives the exact numeric sizes also when the name was stripped of them.
+    if ((nullptr != in_element) && metadata->IsExactNumericType())
+    {
+        const PRJsonValue arguments = in_element->Member("typeSignature").Member("arguments");
+        if (arguments.Size() >= 2)
+        {
+            const std::optional<std::int32_t> precision = arguments.At(0).Member("value").GetInt32();
+            const std::optional<std::int32_t> scale = arguments.At(1).Member("value").GetInt32();
+            if (precision && scale)
+            {
+                metadata->SetPrecision(static_cast<std::int16_t>(*precision));
+                metadata->SetScale(static_cast<std::int16_t>(*scale));
+            }
+        }
+    }
     if (0 != length)
     {
         metadata->SetLengthOrIntervalPrecision(static_cast<std::uint32_t>(length));

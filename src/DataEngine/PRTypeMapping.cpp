@@ -2,17 +2,22 @@
 
 #include "DataEngine/PRTypeMapping.h"
 
+#include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/NarrowStringUtils.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace Velmo::Ravori
@@ -201,6 +206,78 @@ std::int16_t GetDateTimePrecision(const velmo_wstring& in_typeName)
             return MAX_PRECISION;
     }
     return static_cast<std::int16_t>(precision);
+}
+
+namespace
+{
+// The first number of the text from the position, up to the first non-digit; nullopt without a digit.
+std::optional<std::int16_t> NumberAt(const std::string& in_text, std::size_t in_position)
+{
+    std::int32_t value = 0;
+    std::size_t index = in_position;
+    while ((index < in_text.size()) && std::isdigit(static_cast<unsigned char>(in_text[index])) &&
+           (value <= INT16_MAX))
+        value = value * 10 + (in_text[index++] - '0');
+    if ((index == in_position) || (value > INT16_MAX))
+        return std::nullopt;
+    return static_cast<std::int16_t>(value);
+}
+} // namespace
+
+std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const velmo_wstring& in_typeName,
+                             const PRConnectionSettings& in_settings)
+{
+    const std::string type = in_typeName.GetAsUTF8();
+    std::uint64_t length = 0;
+    if (io_metadata.IsAnyCharacterType())
+    {
+        std::int32_t parsed = 0;
+        const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
+                             (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
+        if (type.starts_with("row") || type.starts_with("map") || type.starts_with("json") ||
+            type.starts_with("array"))
+            length = in_settings.m_maxComplexTypeColumnLength;
+        else if (type.starts_with("varchar"))
+            length = ParseNonNegativeTypeLength(in_typeName, parsed)
+                         ? std::min<std::uint64_t>(static_cast<std::uint32_t>(parsed),
+                                                   in_settings.m_maxDefaultVarCharLength)
+                         : in_settings.m_maxDefaultVarCharLength;
+        else if ((std::string::npos == type.find("with time zone")) &&
+                 ParseNonNegativeTypeLength(in_typeName, parsed) && (parsed > 0))
+            length = static_cast<std::uint32_t>(parsed);
+        else
+            length = isFixed ? 255 : 2048;
+        if (io_metadata.IsCharacterType())
+            io_metadata.SetEncoding(Support::ENC_UTF8);
+    }
+    else if (io_metadata.IsBinaryType())
+    {
+        length = 2048;
+    }
+    else if (io_metadata.IsExactNumericType())
+    {
+        if (const std::size_t open = type.find('('); std::string::npos != open)
+        {
+            const std::size_t comma = type.find(',', open);
+            const std::optional<std::int16_t> precision = NumberAt(type, open + 1);
+            const std::optional<std::int16_t> scale =
+                (std::string::npos == comma) ? std::nullopt : NumberAt(type, comma + 1);
+            if (precision && scale)
+            {
+                io_metadata.SetPrecision(*precision);
+                io_metadata.SetScale(*scale);
+            }
+        }
+    }
+    else if (io_metadata.IsDateTimeType())
+    {
+        io_metadata.SetPrecision(GetDateTimePrecision(in_typeName));
+    }
+    else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == io_metadata.GetTDWType())
+    {
+        io_metadata.SetPrecision(3);
+    }
+    return length;
 }
 
 namespace

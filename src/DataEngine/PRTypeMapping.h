@@ -9,8 +9,15 @@
 #include <string_view>
 #include <vector>
 
+namespace Velmo::Support
+{
+class SqlTypeMetadata;
+} // namespace Velmo::Support
+
 namespace Velmo::Ravori
 {
+struct PRConnectionSettings;
+
 // The SQL type of a Trino type name: equality tests ignore case, prefix and substring tests do not, the first
 // matching row wins. With the Unicode flag the character types are the wide ones. An unknown name throws
 // "PRUnknownRavoriType" with the name.
@@ -33,6 +40,16 @@ bool ParseNonNegativeTypeLength(const Support::velmo_wstring& in_typeName, std::
 // The fraction digits of a time or timestamp type: the number after the first "(", 3 without one; at most 9,
 // the most a value holder keeps (a server describes up to 12, whose values are then cut to 9).
 std::int16_t GetDateTimePrecision(const Support::velmo_wstring& in_typeName);
+
+// Sizes the metadata of a Trino type by its name, as result columns and described parameters have it: the
+// precision and scale of "decimal(p,s)", the fraction digits of times and timestamps, 3 for "interval day
+// to second". The length of a character or binary type is returned (0 for other types), for the caller to
+// set: "varchar(n)" has n, at most MaxDefaultVarCharLength, and "varchar" that setting; row, map, json and
+// array types have MaxComplexTypeColumnLength; another character name with a length has it ("char(10)"),
+// one without (zoned times, uuid, ipaddress) 255 when fixed-length, else 2048; binary types have 2048.
+// Character types read UTF-8.
+std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const Support::velmo_wstring& in_typeName,
+                             const PRConnectionSettings& in_settings);
 
 // Decodes base64 text (RFC 4648 alphabet, "=" padding only at the end, no blanks) into exactly the bytes it
 // holds; false, with the output emptied, when the text is not valid base64.

@@ -174,46 +174,68 @@ std::string Joined(const std::vector<std::string>& in_texts)
     return text;
 }
 
-// A parameter manager that keeps the SQL type and length the executor describes for each parameter.
+// A parameter manager that keeps what the executor describes for each parameter: its SQL type, its length
+// and, through the type's metadata (made as the ODBC layer makes it), a decimal's precision and scale.
 class DescribedParameters : public Velmo::DSI::IParameterManager
 {
   public:
+    DescribedParameters() { m_factory.SetSqlDataTypeUtilities(&m_utilities); }
+
     Velmo::DSI::IParameterSource* RegisterParameter(std::uint16_t in_number) override
     {
         m_parameters.resize(std::max<std::size_t>(m_parameters.size(), in_number));
-        m_parameters[in_number - 1] = std::make_unique<Described>();
+        m_parameters[in_number - 1] = std::make_unique<Described>(m_factory);
         return m_parameters[in_number - 1].get();
     }
 
+    // "type/length " per parameter, a decimal as "type/length(precision,scale) ".
     std::string Text() const
     {
         std::string text;
         for (const auto& parameter : m_parameters)
-            text += std::to_string(parameter->m_type) + "/" + std::to_string(parameter->m_length) + " ";
+        {
+            text += std::to_string(parameter->m_type) + "/" + std::to_string(parameter->m_length);
+            if (SQL_DECIMAL == parameter->m_type)
+                text += "(" + std::to_string(parameter->m_metadata->GetPrecision()) + "," +
+                        std::to_string(parameter->m_metadata->GetScale()) + ")";
+            text += " ";
+        }
         return text;
     }
 
   private:
     struct Described : Velmo::Ravori::Testing::FakeParameter
     {
-        Described()
-            : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(), AutoPtr<Velmo::Support::SqlData>())
+        explicit Described(Velmo::Support::SqlTypeMetadataFactory& in_factory)
+            : FakeParameter(0, AutoPtr<Velmo::Support::SqlTypeMetadata>(),
+                            AutoPtr<Velmo::Support::SqlData>()),
+              m_factory(in_factory)
         {
         }
-        void SetSQLType(std::int16_t in_type) override { m_type = in_type; }
+        void SetSQLType(std::int16_t in_type) override
+        {
+            m_type = in_type;
+            m_metadata = m_factory.CreateNewSqlTypeMetadata(in_type);
+        }
+        Velmo::Support::SqlTypeMetadata* GetTypeMetadata() override { return m_metadata.Get(); }
         void SetLength(std::uint64_t in_length) override { m_length = in_length; }
+        Velmo::Support::SqlTypeMetadataFactory& m_factory;
+        AutoPtr<Velmo::Support::SqlTypeMetadata> m_metadata;
         std::int16_t m_type = 0;
         std::uint64_t m_length = 0;
     };
+    Velmo::Support::SqlDataTypeUtilities m_utilities;
+    Velmo::Support::SqlTypeMetadataFactory m_factory{Velmo::Support::ENC_UTF8, Velmo::Support::ENC_UTF16_LE};
     std::vector<std::unique_ptr<Described>> m_parameters;
 };
 
-// A described character parameter: the connection's character type and default varchar length.
-std::string VarChar(Connection& in_connection)
+// A described character parameter: the connection's character type and the length, by default the default
+// varchar length.
+std::string VarChar(Connection& in_connection, std::uint64_t in_length = 0)
 {
     const Velmo::Ravori::PRConnectionSettings& settings = in_connection.m_trino.GetSettings();
     return std::to_string(settings.m_useUnicodeSqlCharacterTypes ? SQL_WVARCHAR : SQL_VARCHAR) + "/" +
-           std::to_string(settings.m_maxDefaultVarCharLength) + " ";
+           std::to_string((0 == in_length) ? settings.m_maxDefaultVarCharLength : in_length) + " ";
 }
 
 // Two parameters: an integer and a text.
@@ -257,7 +279,8 @@ TEST_P(PRQueryExecutorModeTest, APreparedSelectIsDescribedBeforeItRunsAndRunsAsO
         EXPECT_EQ(25u, name->GetColumnSize());
         DescribedParameters parameters;
         executor->PopulateParameters(&parameters);
-        EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + VarChar(connection), parameters.Text());
+        // The types of regionkey and name, name's with its length.
+        EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + VarChar(connection, 25), parameters.Text());
         for (int round = 0; round < 2; ++round)
         {
             RegionAndName values(1, "BRAZIL");
@@ -373,7 +396,7 @@ TEST_P(PRQueryExecutorModeTest, ALongStatementIsPreparedInTheBodyOrRunsWithItsVa
     }
 }
 
-TEST_P(PRQueryExecutorModeTest, DescribedColumnsTakeTheirSizesFromTheTypeText)
+TEST_P(PRQueryExecutorModeTest, DescribedColumnsAndParametersTakeTheirSizesFromTheTypeText)
 {
     Connection connection(m_server, {});
     AutoPtr<Velmo::DSI::IQueryExecutor> executor = connection.Prepare(
@@ -385,6 +408,15 @@ TEST_P(PRQueryExecutorModeTest, DescribedColumnsTakeTheirSizesFromTheTypeText)
     EXPECT_EQ(2, columns->GetColumn(0)->GetTypeMetadata()->GetScale());
     EXPECT_EQ(6, columns->GetColumn(1)->GetTypeMetadata()->GetPrecision());
     EXPECT_EQ(3u, columns->GetColumn(2)->GetColumnSize());
+    // The parameters of an INSERT are sized by the types of their columns, as columns of those types are.
+    AutoPtr<Velmo::DSI::IQueryExecutor> insert = connection.Prepare(
+        "INSERT INTO memory.sales.orders (order_id, amount, status, note) VALUES (?, ?, ?, ?)");
+    DescribedParameters parameters;
+    insert->PopulateParameters(&parameters);
+    const bool isUnicode = connection.m_trino.GetSettings().m_useUnicodeSqlCharacterTypes;
+    EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + std::to_string(SQL_DECIMAL) + "/0(12,2) " +
+                  std::to_string(isUnicode ? SQL_WCHAR : SQL_CHAR) + "/1 " + VarChar(connection),
+              parameters.Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PRQueryExecutorModeTest,

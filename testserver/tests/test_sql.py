@@ -352,6 +352,29 @@ class DdlTest(ServerTest):
         self.query("DROP TABLE IF EXISTS memory.scratch.t2")
         self.assertEqual(self.error_of("DROP TABLE memory.scratch.t2")["errorName"], "TABLE_NOT_FOUND")
         self.query("DROP SCHEMA memory.scratch")
+
+    def test_values_longer_than_their_column_are_refused(self):
+        self.query("CREATE TABLE memory.default.short_t (k integer, v varchar(3), c char(3))")
+        message = "Cannot truncate non-space characters when casting from %s to %s on INSERT"
+        for sql, source, target in [
+                ("INSERT INTO memory.default.short_t VALUES (1, 'abcdef', 'x')", "varchar(6)", "varchar(3)"),
+                ("INSERT INTO memory.default.short_t (c, k) VALUES ('wxyz', 2)", "varchar(4)", "char(3)"),
+                ("INSERT INTO memory.default.short_t (k, v) VALUES (3, 'ok'), (4, 'long')", "varchar(4)",
+                 "varchar(3)"),
+                ("INSERT INTO memory.default.short_t (k, v) SELECT n, name FROM numbers", "varchar(10)",
+                 "varchar(3)")]:
+            err = self.error_of(sql)
+            self.assertEqual((err["errorName"], err["message"]), ("INVALID_CAST_ARGUMENT", message % (source, target)),
+                             sql)
+        self.query("INSERT INTO memory.default.short_t VALUES (5, 'ab    ', 'xyz  ')")
+        self.query("INSERT INTO memory.default.short_t (k, v) SELECT n, name FROM numbers WHERE length(name) <= 3")
+        err = self.error_of("UPDATE memory.default.short_t SET v = 'abcd' WHERE k = 5")
+        self.assertEqual(err["message"], message % ("varchar(4)", "varchar(3)"))
+        self.query("UPDATE memory.default.short_t SET v = 'abcd' WHERE k = 99")
+        self.query("UPDATE memory.default.short_t SET c = 'pq  ' WHERE k = 5")
+        self.assertEqual(self.query("SELECT k, v, c, length(v) FROM memory.default.short_t ORDER BY k")[1],
+                         [[1, "one", None, 3], [2, "two", None, 3], [5, "ab ", "pq ", 3], [6, "six", None, 3]])
+        self.query("DROP TABLE memory.default.short_t")
         self.assertEqual(self.error_of("SELECT * FROM memory.scratch.t")["errorName"], "SCHEMA_NOT_FOUND")
 
     def test_errors(self):

@@ -2084,12 +2084,73 @@ class Database:
     def dml(self, toks, session, kind):
         s = [t for t in toks if t.kind != "ws"]
         k = {"INSERT": 2, "UPDATE": 1, "DELETE": 2}[kind]
-        (cat, schema, table), _ = self._target(s, k, session)
+        (cat, schema, table), end = self._target(s, k, session)
         self._check_write(session, cat)
         self._check_no_parameters(toks)
+        bounded = {} if kind == "DELETE" else {
+            name: t for name, t, _ in self.table_columns(cat, schema, table)
+            if t.base in ("varchar", "char") and t.params}
+        if bounded:
+            self._check_text_lengths(toks, s, k, end, session, kind, bounded)
         tr = self.translate(toks, session)
         cur = self._run(join(tr), tokens=tr)
-        return Result.count(kind, max(cur.rowcount, 0))
+        count = max(cur.rowcount, 0)
+        # What passed the check is longer only by trailing blanks, which the cast to the column's type cuts.
+        for name, t in bounded.items():
+            self._run('UPDATE %s SET "%s" = substr("%s", 1, %d) WHERE length("%s") > %d' % (
+                sqlite_name(cat, schema, table), name, name, t.params[0], name, t.params[0]))
+        return Result.count(kind, count)
+
+    def _check_text_lengths(self, toks, s, k, end, session, kind, bounded):
+        """Refuses, as a server does, a varchar or char value longer than its varchar(n) or char(n) column
+        without counting its trailing blanks. The values are those of the INSERT's query, or those of the
+        UPDATE's SET expressions over the rows it changes."""
+        at = sig(toks)  # s[j] is toks[at[j]]
+        if kind == "INSERT":
+            targets = [name for name, _, _ in self.table_columns(*self.resolve_table(
+                [t.ident() for t in s[k:end] if not t.is_op(".")], session))]
+            if end < len(s) and s[end].is_op("(") and not (
+                    end + 1 < len(s) and (s[end + 1].is_kw(*_QUERY_WORDS) or s[end + 1].is_op("("))):
+                close = match_paren(s, end)
+                targets = [p[0].ident() for p in split_top(s[end + 1:close]) if p]
+                end = close + 1
+            if end >= len(s):
+                return
+            query = toks[at[end]:]
+        else:
+            if end >= len(s) or not s[end].is_kw("SET"):
+                return
+            where, depth = end + 1, 0
+            while where < len(s) and not (depth == 0 and s[where].is_kw("WHERE")):
+                depth += 1 if s[where].is_op("(", "[") else -1 if s[where].is_op(")", "]") else 0
+                where += 1
+            targets, query = [], _made("SELECT ")
+            first = end + 1
+            for part in split_top(s[end + 1:where]):
+                if len(part) < 3 or not part[1].is_op("="):
+                    return
+                targets.append(part[0].ident())
+                last = first + len(part) - 1
+                query += (_made(", ") if len(targets) > 1 else []) + toks[at[first + 2]:at[last] + 1]
+                first = last + 2
+            query += _made(" FROM ") + toks[at[k]:at[end - 1] + 1]
+            if where < len(s):
+                query += _made(" ") + toks[at[where]:]
+        if not any(name in bounded for name in targets):
+            return
+        res = self.run_query(query, session)
+        if res.error is not None:
+            raise res.error
+        for index, (name, (_, source)) in enumerate(zip(targets, res.columns)):
+            target = bounded.get(name)
+            if target is None or source.base not in ("varchar", "char"):
+                continue
+            for row in res.rows:
+                value = row[index]
+                if isinstance(value, str) and len(value.rstrip(" ")) > target.params[0]:
+                    raise TrinoError("INVALID_CAST_ARGUMENT",
+                                     "Cannot truncate non-space characters when casting from %s to %s on INSERT"
+                                     % (source.text(), target.text()))
 
     def _split_column_defs(self, part):
         """(name, type, nullable) of one column definition."""

@@ -394,6 +394,51 @@ print('execute', run('EXECUTE q USING ?'), list(statuses), processed.value, diag
     EXPECT_EQ(std::string::npos, requests.find("EXECUTE stmt")) << requests;
 }
 
+TEST_F(TrinoParameterRulesDMTest, ValuesThatTheConversionRulesRefuseAreNotSent)
+{
+    Start();
+    // ODBC's rules for converting C values into SQL types: whole digits lost are 22003, significant
+    // fraction digits lost are 22001, and either refuses the value before the statement runs. A C DOUBLE
+    // counts as the shortest text that reads back as it: 1.25 has a digit too many for DECIMAL(3,1), 0.1
+    // fits DECIMAL(10,2) (the digits of its binary form beyond "0.1" are no loss), 0.30000000000000004 does
+    // not. Each case is prepared, then bound (so that the binding describes the parameter) and executed.
+    const std::vector<std::string> lines = Lines(R"(
+numeric = bytes([38, 0, 1]) + (9 * 10**37 + 12345678901234567890).to_bytes(16, 'little')
+cases = [
+  ('text 1234.5 decimal(5,2)', 1, 3, 5, 2, ctypes.create_string_buffer(b'1234.5'), 6),
+  ('text 39 digits decimal(38,0)', 1, 3, 38, 0, ctypes.create_string_buffer(b'1' * 39), 39),
+  ('numeric 38 digits decimal(38,10)', 2, 3, 38, 10, ctypes.create_string_buffer(numeric, 19), 19),
+  ('text 0.5 bit', 1, -7, 1, 0, ctypes.create_string_buffer(b'0.5'), 3),
+  ('double 1.25 decimal(3,1)', 8, 3, 3, 1, ctypes.c_double(1.25), 8),
+  ('double 0.30000000000000004 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1 + 0.2), 8),
+  ('double 0.1 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1), 8),
+  ('text 123.45 decimal(5,2)', 1, 3, 5, 2, ctypes.create_string_buffer(b'123.45'), 6),
+]
+for name, c_type, sql_type, size, digits, value, length in cases:
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    assert prepare('SELECT ?') == 0
+    indicator = ctypes.c_long(length)
+    assert odbc.SQLBindParameter(stmt, 1, 1, c_type, sql_type, size, digits, ctypes.byref(value), length,
+                                 ctypes.byref(indicator)) == 0
+    code = odbc.SQLExecute(stmt)
+    states = [d[:5] for d in diagnostics()]
+    print(name, code, states, fetched() if code in (0, 1) else None)
+)");
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "text 1234.5 decimal(5,2) -1 ['22003'] None", "text 39 digits decimal(38,0) -1 ['22003'] None",
+            "numeric 38 digits decimal(38,10) -1 ['22003'] None", "text 0.5 bit -1 ['22001'] None",
+            "double 1.25 decimal(3,1) -1 ['22001'] None",
+            "double 0.30000000000000004 decimal(10,2) -1 ['22001'] None",
+            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]"}),
+        lines);
+    // Only the two values that convert reached the server.
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(2u, Velmo::TestUtils::CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
+    EXPECT_EQ(1u, Velmo::TestUtils::CountOf(requests, "USING DECIMAL '0.10'"));
+    EXPECT_EQ(1u, Velmo::TestUtils::CountOf(requests, "USING DECIMAL '123.45'"));
+}
+
 TEST_F(TrinoParameterRulesDMTest, TimestampParametersKeepTheirFractionAndColumnsTellTheirOwnPrecision)
 {
     Start();

@@ -124,6 +124,69 @@ print('done', len(cases))
     EXPECT_EQ("done 20\n", python.m_stdout);
 }
 
+TEST_F(TrinoPyodbcDMTest, FastExecutemanyBindsByTheDescribedParametersAndInsertsEveryType)
+{
+    Start();
+    // fast_executemany (pandas' to_sql uses it) binds each parameter by SQLDescribeParam's type, size and
+    // digits and checks the value against them before anything is sent, so a description narrower than the
+    // column refuses values that it holds. The rows of all_types with values, NULLs and extremes (row 4's
+    // interval of 100 years is beyond the default leading precision of 2) go into copies of the table with
+    // and without it, and read back as they were read: pyodbc's time parameter (SQL_TIME_STRUCT) has no
+    // fraction, and it scales a Decimal in the thread's decimal context, so that context gets room for 38
+    // digits.
+    const ProcessResult python = Python(std::string(INTERVAL_CONVERTERS) + R"(
+import datetime, decimal
+decimal.getcontext().prec = 50
+rows = cursor.execute('SELECT * FROM memory.default.all_types WHERE id < 4 ORDER BY id').fetchall()
+names = [column[0] for column in cursor.description]
+expected = [tuple(v.replace(microsecond=0) if isinstance(v, datetime.time) else v for v in row) for row in rows]
+for fast in (False, True):
+    table = 'memory.default.typed_%d' % fast
+    cursor.execute('CREATE TABLE %s AS SELECT * FROM memory.default.all_types WITH NO DATA' % table)
+    cursor.fast_executemany = fast
+    cursor.executemany('INSERT INTO %s VALUES (%s)' % (table, ', '.join('?' * len(names))), rows)
+    back = cursor.execute('SELECT * FROM %s ORDER BY id' % table).fetchall()
+    print('fast' if fast else 'slow', len(back), [(b[0], n, w, g) for w, b in zip(expected, back)
+                                                  for n, w, g in zip(names, w, b)
+                                                  if not (type(w) is type(g) and w == g)])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("slow 3 []\nfast 3 []\n", python.m_stdout);
+    // The fast rows went as one EXECUTE each, the decimals whole.
+    const std::string requests = ReadRequests();
+    EXPECT_EQ(6u, CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
+    EXPECT_EQ(2u, CountOf(requests, "DECIMAL '1234567890123456789012345678.1234567890'"));
+    EXPECT_EQ(2u, CountOf(requests, "DECIMAL '-99999999999999999999999999999999999999'"));
+}
+
+TEST_F(TrinoPyodbcDMTest, AValueLongerThanItsVarcharOrCharColumnIsRefusedByTheServer)
+{
+    Start();
+    // As a Trino server does: a value that needs more characters than a varchar(n) or char(n) column holds,
+    // trailing blanks not counted, fails the INSERT or UPDATE (INVALID_CAST_ARGUMENT) and nothing of it is
+    // stored; trailing blanks beyond the length are cut. Values as literals and as parameters.
+    const ProcessResult python = Python(R"py(
+cursor.execute('CREATE TABLE memory.default.short (k integer, v varchar(3), c char(3))')
+def attempt(sql, *parameters):
+    try:
+        cursor.execute(sql, *parameters)
+        return 'ok %d' % cursor.rowcount
+    except pyodbc.Error as error:
+        return error.args[0] + (' truncate' if 'Cannot truncate non-space characters' in error.args[1] else '')
+print(attempt("INSERT INTO memory.default.short VALUES (1, 'abcdef', 'x')"))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 2, 'abcd', 'x'))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 3, 'abc', 'wxyz'))
+print(attempt("INSERT INTO memory.default.short VALUES (?, ?, ?)", 4, 'ab    ', 'xyz   '))
+print(attempt("UPDATE memory.default.short SET v = ? WHERE k = 4", 'abcd'))
+print(attempt("UPDATE memory.default.short SET c = 'pq  ' WHERE k = 4"))
+print([tuple(r) for r in cursor.execute('SELECT k, v, c, length(v) FROM memory.default.short ORDER BY k')])
+)py");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("HY000 truncate\nHY000 truncate\nHY000 truncate\nok 1\nHY000 truncate\nok 1\n"
+              "[(4, 'ab ', 'pq ', 3)]\n",
+              python.m_stdout);
+}
+
 // The server's two ways of carrying prepared statements: names and texts in headers (a current server) or
 // in the request body (--version 0.213-e).
 class TrinoPreparedModesDMTest : public TrinoPyodbcDMTest, public ::testing::WithParamInterface<const char*>

@@ -11,8 +11,9 @@ difference).
   c_to_sql_text_to_approx.tsv   decimal text into REAL and DOUBLE (float, struct)
   c_to_sql_integer_bounds.tsv   integers, integer text and floating-point values at the bounds of every
                                 integer column (int, fractions)
-  c_to_sql_exact.tsv            decimal text and SQL_NUMERIC_STRUCT values into NUMERIC, DECIMAL and
-                                VARCHAR columns (decimal)
+  c_to_sql_exact.tsv            decimal text, SQL_NUMERIC_STRUCT values, and floats and doubles (as the
+                                shortest text that reads back as them) into NUMERIC, DECIMAL and VARCHAR
+                                columns (decimal)
   c_to_sql_hex.tsv              hexadecimal text into VARBINARY columns (binascii)
   c_to_sql_intervals.tsv        every application interval into every interval column of its family, values
                                 at and beyond 2^32 units of the column's finest field (integer arithmetic)
@@ -214,17 +215,18 @@ def numeric_text(value):
     return format(value if value else abs(value), "f")
 
 
-def adjust(value, precision, scale, check_precision):
-    """The value brought to a column's scale, or the state that refuses it. As ODBC's conversion tables have
-    it, lost whole digits are out of range (22003, nothing stored) and fraction digits dropped by the scale
-    are the right-truncation error (22001; the cut value is stored, as the integer columns keep theirs)."""
+def adjust(value, precision, scale):
+    """The value brought to a NUMERIC or DECIMAL column's precision and scale, or the state that refuses it.
+    As ODBC's conversion tables have it, lost whole digits are out of range (22003, nothing stored) and
+    fraction digits dropped by the scale are the right-truncation error (22001; the cut value is stored, as
+    the integer columns keep theirs)."""
     negative = value < 0 or (value == 0 and value.is_signed())
     kind = "22003:" + by_sign(negative and value != 0)
-    if check_precision and scale > precision:
+    if scale > precision:
         return kind, None
     quantum = decimal.Decimal(1).scaleb(-scale)
     adjusted = value.quantize(quantum, rounding=decimal.ROUND_DOWN)
-    if check_precision and precision_of(adjusted) > precision:
+    if precision_of(adjusted) > precision:
         return kind, None
     if adjusted != value:
         return "22001", adjusted
@@ -251,8 +253,8 @@ def exact_rows():
             continue
         for precision, scale in shapes:
             setup = "tp=%d ts=%d" % (precision, scale)
-            for target, check in (("SQL_NUMERIC", True), ("SQL_DECIMAL", False)):
-                state, adjusted = adjust(value, precision, scale, check)
+            for target in ("SQL_NUMERIC", "SQL_DECIMAL"):
+                state, adjusted = adjust(value, precision, scale)
                 expected = NOTHING if adjusted is None else numeric_text(adjusted)
                 rows.append(row("C_CHAR", text, target, 0, setup, state, 68, expected))
     # SQL_NUMERIC_STRUCT values read with the descriptor's scale (ss) and precision (sp).
@@ -269,8 +271,8 @@ def exact_rows():
         source_value = "38,%d,%s%d" % (scale, "+" if positive else "-", magnitude)
         for precision, target_scale in [(10, 2), (4, 0), (38, 5), (5, 3)]:
             setup = "ss=%d sp=%d tp=%d ts=%d" % (scale, 20, precision, target_scale)
-            for target, check in (("SQL_NUMERIC", precision < 20), ("SQL_DECIMAL", False)):
-                state, adjusted = adjust(value, precision, target_scale, check)
+            for target in ("SQL_NUMERIC", "SQL_DECIMAL"):
+                state, adjusted = adjust(value, precision, target_scale)
                 expected = NOTHING if adjusted is None else numeric_text(adjusted)
                 rows.append(row("C_NUMERIC", source_value, target, 0, setup, state, 68, expected))
         for length in (40, 8):
@@ -282,7 +284,38 @@ def exact_rows():
             else:
                 rows.append(row("C_NUMERIC", source_value, "SQL_VARCHAR", length, "ss=%d" % scale, "",
                                 len(text), text))
+    # Floats and doubles: the value the application wrote is the shortest text that reads back as the same
+    # binary value, so 0.1 fits two fraction digits while 1.25 does not fit one.
+    doubles = [0.1, 0.5, 1.25, -1.25, 2.675, 0.30000000000000004, 123.456, 1e-300, 5e-324, 1e20, 1e40, -0.0,
+               12345678.9, 3.141592653589793, 99.995, 1e38]
+    generator = random.Random(35)
+    for _ in range(30):
+        doubles.append(round(generator.uniform(-1e6, 1e6), generator.randint(0, 6)))
+    for source in ("C_DOUBLE", "C_FLOAT"):
+        for value in doubles:
+            if source == "C_FLOAT":
+                if abs(value) > FLT_MAX:
+                    continue
+                value = struct.unpack("<f", struct.pack("<f", value))[0]
+            exact = decimal.Decimal(shortest_text(value, source == "C_FLOAT"))
+            for precision, scale in [(10, 2), (3, 1), (38, 0), (38, 10), (5, 3)]:
+                setup = "tp=%d ts=%d" % (precision, scale)
+                for target in ("SQL_NUMERIC", "SQL_DECIMAL"):
+                    state, adjusted = adjust(exact, precision, scale)
+                    expected = NOTHING if adjusted is None else numeric_text(adjusted)
+                    rows.append(row(source, repr(value), target, 0, setup, state, 68, expected))
     return rows
+
+
+def shortest_text(value, is_float):
+    """The shortest decimal text that reads back as the same double (repr), or the same float."""
+    if not is_float:
+        return repr(value)
+    for digits in range(1, 10):
+        text = "%.*g" % (digits, value)
+        if struct.unpack("<f", struct.pack("<f", float(text)))[0] == value:
+            return text
+    return repr(value)
 
 
 def numeric_struct_text(value, scale):
@@ -536,8 +569,8 @@ def datetime_rows():
 
 
 def text_form_rows():
-    """As the SQL-to-C table of the same texts, but a fraction dropped from an integer column's value is
-    the right-truncation error, and an exact column takes the value at its scale or refuses it."""
+    """As the SQL-to-C table of the same texts, but a fraction dropped from an integer or BIT column's value
+    is the right-truncation error, and an exact column takes the value at its scale or refuses it."""
     rows = []
     for text in number_text.number_text_forms():
         kind, payload = number_text.read_number_text(text)
@@ -552,7 +585,7 @@ def text_form_rows():
                 # Integral digits beyond the 28 that NUMERIC(38,10) holds.
                 state, stored = "22003:" + by_sign(payload[0] < 0), NOTHING
             elif kind == number_text.NUMBER:
-                state, adjusted = adjust(decimal.Decimal(payload[1]), 38, 10, True)
+                state, adjusted = adjust(decimal.Decimal(payload[1]), 38, 10)
                 stored = NOTHING if adjusted is None else numeric_text(adjusted)
             elif kind == number_text.WORD:
                 state, stored = word_overflow(payload), NOTHING
@@ -560,6 +593,9 @@ def text_form_rows():
                 state, stored = "22018", NOTHING
             rows.append(row(source, value, "SQL_NUMERIC", 0, "tp=38 ts=10", state, 68, stored))
             state, stored = text_into_bit(kind, payload)
+            # A fraction dropped from a parameter is the right-truncation error, not a warning.
+            if state.startswith("01S07"):
+                state = "22001"
             rows.append(row(source, value, "SQL_BIT", 0, "", state, 1, stored))
             for target, is_double, size in (("SQL_REAL", False, 4), ("SQL_DOUBLE", True, 8)):
                 state, stored = text_into_real(*real, is_double)

@@ -2,9 +2,12 @@
 // The kernels of the C-to-SQL functors: application C values (parameter buffers) into the SQL values a
 // SqlData holds. Every kernel reports a problem by posting a ConversionResult and never throws for bad data.
 //
-// A parameter is refused rather than sent changed where a column could not keep it whole: number text that
-// does not fit its column is "StrRightTruncErr" with nothing written (as character text already is), and an
-// integer column that drops a fraction stores the integral part and posts "StrRightTruncErr".
+// A parameter is refused rather than sent changed where a column could not keep it whole, by ODBC's rules
+// for C-to-SQL conversions: number text that does not fit its column is "StrRightTruncErr" with nothing
+// written (as character text already is); an integer or BIT column that drops a fraction stores the cut
+// value and posts "StrRightTruncErr" (22001); a NUMERIC or DECIMAL column takes every number through
+// AdjustExactNumeric. A C FLOAT or C DOUBLE counts as the shortest decimal text that reads back as the same
+// value: the digits the application wrote, not those of its binary form.
 
 #include "Support/PlatformAbstraction/EncodingType.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/IntervalKinds.h"
@@ -155,13 +158,13 @@ class CToSqlConversion
                                        void* out_target, std::int32_t* io_targetLength,
                                        IConversionListener& in_listener);
 
-    // Brings an exact value read from text or a C NUMERIC to a scale (and, with in_checkPrecision, checks
-    // it against a precision): a scale above the precision, a failed rescale (whole digits lost) or too many
-    // digits post "NumericValOutOfRange" (kind by sign) and return false; non-zero fraction digits dropped
-    // by the scale post "StrRightTruncErr" (22001) and keep the cut value.
+    // Brings a number for a NUMERIC or DECIMAL column (text, a C NUMERIC, an integer, a bit, or the shortest
+    // text of a floating-point value) to the column's scale and checks it against its precision: a scale
+    // above the precision, a failed rescale or more digits than the precision (whole digits lost) post
+    // "NumericValOutOfRange" (22003, kind by sign) and return false; non-zero fraction digits dropped by the
+    // scale post "StrRightTruncErr" (22001) and keep the cut value.
     static bool AdjustExactNumeric(TDWExactNumericType& io_value, std::int16_t in_precision,
-                                   std::int16_t in_scale, bool in_checkPrecision,
-                                   IConversionListener& in_listener);
+                                   std::int16_t in_scale, IConversionListener& in_listener);
 
     // ---- Text.
 
@@ -189,12 +192,13 @@ class CToSqlConversion
 
     // A C BIT byte: 0 and 1 convert, anything else posts "NumericValOutOfRange" (kind 0) and writes nothing.
     // An interval receives it as its leading field, positive, without a fraction.
-    static void ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_target, void* out_target,
-                                     std::int32_t* io_targetLength, IConversionListener& in_listener);
+    static void ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_target, const NumberToSqlState& in_state,
+                                     void* out_target, std::int32_t* io_targetLength,
+                                     IConversionListener& in_listener);
 
     // An integer read with a scale (text and single-field intervals only; the others take the integer
-    // itself). With in_isUncheckedByte (C TINYINT) the unsigned integer targets take the two's-complement
-    // bits without a range test.
+    // itself, NUMERIC and DECIMAL at the column's scale). With in_isUncheckedByte (C TINYINT) the unsigned
+    // integer targets take the two's-complement bits without a range test.
     static void ConvertIntegerToSqlValue(IntegerValue in_value, TDWType in_target,
                                          const NumberToSqlState& in_state, bool in_isUncheckedByte,
                                          void* out_target, std::int32_t* io_targetLength,

@@ -180,16 +180,17 @@ struct BitToSqlTextFunctor
 struct BitToSqlValueFunctor
 {
     TDWType m_target = TDW_SQL_NOTYPE;
+    NumberToSqlState m_state;
 
     std::uint32_t MaxTargetSize(std::int32_t) const { return SqlValueSize(m_target); }
     void operator()(VELMO_C_TO_SQL_CALL) const
     {
-        CToSqlConversion::ConvertBitToSqlValue(LoadValue<std::uint8_t>(in_source), m_target, out_target,
-                                               io_targetLength, in_listener);
+        CToSqlConversion::ConvertBitToSqlValue(LoadValue<std::uint8_t>(in_source), m_target, m_state,
+                                               out_target, io_targetLength, in_listener);
     }
     static BitToSqlValueFunctor Make(const CToSqlFunctorInputs& in_inputs)
     {
-        return {in_inputs.m_targetType};
+        return {in_inputs.m_targetType, MakeNumberToSqlState(in_inputs)};
     }
 };
 

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/TDWIntervalTypes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -128,31 +129,25 @@ void ConvertExactNumericToSqlApprox(const TDWExactNumericType& in_value, bool in
         PostNumericOutOfRange(in_listener, OverflowBySign(in_value.IsNonNegative()));
 }
 
-// The exact value of a C FLOAT (9 significant digits) or C DOUBLE (17), cut to the column's scale.
-void ConvertApproxNumericToSqlExact(double in_value, bool in_isReal, const NumberToSqlState& in_state,
-                                    void* out_target, IConversionListener& in_listener)
+// A number into a NUMERIC or DECIMAL column: stored when it fits the column's precision and scale.
+void StoreSqlExact(TDWExactNumericType in_value, const NumberToSqlState& in_state, void* out_target,
+                   IConversionListener& in_listener)
 {
-    TDWExactNumericType value =
-        in_isReal ? TDWExactNumericType(static_cast<float>(in_value)) : TDWExactNumericType(in_value);
-    const bool isNonNegative = value.IsNonNegative();
-    bool dropped = false;
-    if (value.GetScale() != in_state.m_targetScale)
-    {
-        try
-        {
-            dropped = value.SetScale(in_state.m_targetScale);
-        }
-        catch (const ErrorException&)
-        {
-            PostNumericOutOfRange(in_listener, OverflowBySign(isNonNegative));
-            return;
-        }
-    }
-    StoreValue(out_target, value);
-    if (value.GetPrecision() > in_state.m_targetPrecision)
-        PostNumericOutOfRange(in_listener, OverflowBySign(isNonNegative));
-    else if (dropped)
-        PostFractionalTruncation(in_listener, TruncationBySign(isNonNegative));
+    if (CToSqlConversion::AdjustExactNumeric(in_value, in_state.m_targetPrecision, in_state.m_targetScale,
+                                             in_listener))
+        StoreValue(out_target, in_value);
+}
+
+// The exact value an application means by a finite C FLOAT (in_isReal) or C DOUBLE: the shortest decimal text
+// that reads back as the same float or double. Digits beyond that text belong to the binary form, not to the
+// application: 0.1 is 0.1, while all three digits of 1.25 are the application's.
+TDWExactNumericType ShortestExactValue(double in_value, bool in_isReal)
+{
+    char text[32];
+    const std::to_chars_result written =
+        in_isReal ? std::to_chars(text, text + sizeof(text), static_cast<float>(in_value))
+                  : std::to_chars(text, text + sizeof(text), in_value);
+    return TDWExactNumericType(text, static_cast<std::size_t>(written.ptr - text), false);
 }
 } // namespace
 
@@ -331,7 +326,8 @@ void CToSqlConversion::WriteApproxNumericText(double in_value, std::uint16_t in_
 
 // ---- Numbers into values.
 
-void CToSqlConversion::ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_target, void* out_target,
+void CToSqlConversion::ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_target,
+                                            const NumberToSqlState& in_state, void* out_target,
                                             std::int32_t* io_targetLength, IConversionListener& in_listener)
 {
     *io_targetLength = static_cast<std::int32_t>(SqlValueSize(in_target));
@@ -361,7 +357,7 @@ void CToSqlConversion::ConvertBitToSqlValue(std::uint8_t in_bit, TDWType in_targ
         break;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
-        StoreValue(out_target, TDWExactNumericType(in_bit));
+        StoreSqlExact(TDWExactNumericType(in_bit), in_state, out_target, in_listener);
         break;
     default:
     {
@@ -404,14 +400,9 @@ void CToSqlConversion::ConvertIntegerToSqlValue(IntegerValue in_value, TDWType i
         break;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
-    {
-        // The integer itself: neither the C scale nor the column's scale is applied.
-        const TDWExactNumericType value = MakeExact(in_value, 0);
-        StoreValue(out_target, value);
-        if (value.GetPrecision() > in_state.m_targetPrecision)
-            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        // The integer itself (no C scale), at the column's scale.
+        StoreSqlExact(MakeExact(in_value, 0), in_state, out_target, in_listener);
         break;
-    }
     case TDW_SQL_REAL:
         // Through the nearest double, as for every integer width.
         StoreValue(out_target, static_cast<float>(ToDouble(in_value)));
@@ -445,21 +436,12 @@ void CToSqlConversion::ConvertExactNumericToSqlValue(const TDWExactNumericType& 
     switch (in_target)
     {
     case TDW_SQL_BIT:
-        NumericTypesConversion::ConvertExactNumericToBit(in_value, out_target, in_listener);
+        NumericTypesConversion::ConvertExactNumericToBit(in_value, out_target, in_listener, true);
         break;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
-    {
-        TDWExactNumericType value(in_value);
-        const bool checkPrecision =
-            (TDW_SQL_NUMERIC == in_target) && (in_state.m_targetPrecision < in_state.m_sourcePrecision);
-        if (AdjustExactNumeric(value, in_state.m_targetPrecision, in_state.m_targetScale, checkPrecision,
-                               in_listener))
-        {
-            StoreValue(out_target, value);
-        }
+        StoreSqlExact(in_value, in_state, out_target, in_listener);
         break;
-    }
     case TDW_SQL_REAL:
     case TDW_SQL_FLOAT:
     case TDW_SQL_DOUBLE:
@@ -508,11 +490,11 @@ void CToSqlConversion::ConvertApproxNumericToSqlValue(double in_value, bool in_i
     switch (in_target)
     {
     case TDW_SQL_BIT:
-        NumericTypesConversion::ConvertApproxNumericToBit(in_value, out_target, in_listener);
+        NumericTypesConversion::ConvertApproxNumericToBit(in_value, out_target, in_listener, true);
         break;
     case TDW_SQL_NUMERIC:
     case TDW_SQL_DECIMAL:
-        ConvertApproxNumericToSqlExact(in_value, in_isReal, in_state, out_target, in_listener);
+        StoreSqlExact(ShortestExactValue(in_value, in_isReal), in_state, out_target, in_listener);
         break;
     default:
     {

@@ -68,7 +68,7 @@ void ConvertNarrowTextToSqlValue(TDWType in_target, const TextToSqlState& in_sta
     switch (in_target)
     {
     case TDW_SQL_BIT:
-        NumericTypesConversion::ConvertCharToBit(in_text, in_length, out_target, in_listener);
+        NumericTypesConversion::ConvertCharToBit(in_text, in_length, out_target, in_listener, true);
         break;
     case TDW_SQL_REAL:
     case TDW_SQL_FLOAT:
@@ -84,8 +84,7 @@ void ConvertNarrowTextToSqlValue(TDWType in_target, const TextToSqlState& in_sta
         std::uint32_t last = 0;
         if (NumericTypesConversion::ConvertCharToExactNumeric(in_text, in_length, value, in_listener, first,
                                                               last) &&
-            CToSqlConversion::AdjustExactNumeric(value, in_state.m_precision, in_state.m_scale,
-                                                 TDW_SQL_NUMERIC == in_target, in_listener))
+            CToSqlConversion::AdjustExactNumeric(value, in_state.m_precision, in_state.m_scale, in_listener))
         {
             StoreValue(out_target, value);
         }
@@ -200,11 +199,10 @@ void CToSqlConversion::ConvertHexTextToBinary(const void* in_source, std::int32_
 }
 
 bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::int16_t in_precision,
-                                          std::int16_t in_scale, bool in_checkPrecision,
-                                          IConversionListener& in_listener)
+                                          std::int16_t in_scale, IConversionListener& in_listener)
 {
     const OverflowInfo kind = OverflowBySign(io_value.IsNonNegative());
-    if (in_checkPrecision && (in_scale > in_precision))
+    if (in_scale > in_precision)
     {
         PostNumericOutOfRange(in_listener, kind);
         return false;
@@ -223,7 +221,7 @@ bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::in
             return false;
         }
     }
-    if (in_checkPrecision && (io_value.GetPrecision() > in_precision))
+    if (io_value.GetPrecision() > in_precision)
     {
         PostNumericOutOfRange(in_listener, kind);
         return false;

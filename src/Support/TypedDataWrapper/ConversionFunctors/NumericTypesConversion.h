@@ -170,8 +170,11 @@ class NumericTypesConversion
     static void ConvertApproxNumericToInteger(double in_value, CIntegerKind in_target, void* out_target,
                                               IConversionListener& in_listener,
                                               bool in_fractionIsError = false);
-    static void ConvertApproxNumericToBit(double in_value, void* out_target,
-                                          IConversionListener& in_listener);
+    // 0 and 1 are stored; a value between them or between 1 and 2 is stored truncated with
+    // "FractionalTrunc", or "StrRightTruncErr" with in_fractionIsError (a parameter value); anything else
+    // posts "NumericValOutOfRange" and writes nothing. The same holds for the exact and text forms below.
+    static void ConvertApproxNumericToBit(double in_value, void* out_target, IConversionListener& in_listener,
+                                          bool in_fractionIsError = false);
 
     // Through an exact value of at most 9 (float) or 17 (double) significant digits. NaN posts
     // "NumericValOutOfRange" (kind 2), an infinity the same with the kind of its sign; nothing is written.
@@ -265,7 +268,7 @@ class NumericTypesConversion
                                        IConversionListener& in_listener, bool in_isDouble);
 
     static void ConvertCharToBit(const char* in_text, std::uint32_t in_length, void* out_target,
-                                 IConversionListener& in_listener);
+                                 IConversionListener& in_listener, bool in_fractionIsError = false);
 
     // The SQLGUID of the text; io_targetLength becomes 16.
     static void ConvertCharToCGuid(const char* in_text, std::uint32_t in_length, void* out_target,
@@ -277,7 +280,7 @@ class NumericTypesConversion
     // ---- Exact numbers.
 
     static void ConvertExactNumericToBit(const TDWExactNumericType& in_value, void* out_target,
-                                         IConversionListener& in_listener);
+                                         IConversionListener& in_listener, bool in_fractionIsError = false);
 
     // The integral part, stored (scratch for a null target); overflow posts "NumericValOutOfRange",
     // otherwise a dropped fraction "FractionalTrunc" (or "StrRightTruncErr" with in_fractionIsError).

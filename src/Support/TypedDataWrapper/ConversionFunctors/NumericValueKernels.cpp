@@ -168,7 +168,8 @@ void NumericTypesConversion::ConvertApproxNumericToInteger(double in_value, CInt
 }
 
 void NumericTypesConversion::ConvertApproxNumericToBit(double in_value, void* out_target,
-                                                       IConversionListener& in_listener)
+                                                       IConversionListener& in_listener,
+                                                       bool in_fractionIsError)
 {
     if (std::isnan(in_value))
     {
@@ -187,7 +188,11 @@ void NumericTypesConversion::ConvertApproxNumericToBit(double in_value, void* ou
     }
     const std::uint8_t bit = (in_value < 1.0) ? 0 : 1;
     StoreValue(out_target, bit);
-    if ((0.0 != in_value) && (1.0 != in_value))
+    if ((0.0 == in_value) || (1.0 == in_value))
+        return;
+    if (in_fractionIsError)
+        in_listener.PostResult(*ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
+    else
         PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
 }
 
@@ -427,7 +432,8 @@ void NumericTypesConversion::ConvertExactNumericToCNumeric(const TDWExactNumeric
 }
 
 void NumericTypesConversion::ConvertExactNumericToBit(const TDWExactNumericType& in_value, void* out_target,
-                                                      IConversionListener& in_listener)
+                                                      IConversionListener& in_listener,
+                                                      bool in_fractionIsError)
 {
     if (in_value == 0)
     {
@@ -449,16 +455,12 @@ void NumericTypesConversion::ConvertExactNumericToBit(const TDWExactNumericType&
         PostNumericOutOfRange(in_listener, OVERFLOW_TOO_LARGE);
         return;
     }
-    if (in_value < 1)
-    {
-        StoreValue(out_target, std::uint8_t{0});
-        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_UP);
-    }
+    const bool isBelowOne = in_value < 1;
+    StoreValue(out_target, static_cast<std::uint8_t>(isBelowOne ? 0 : 1));
+    if (in_fractionIsError)
+        in_listener.PostResult(*ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
     else
-    {
-        StoreValue(out_target, std::uint8_t{1});
-        PostFractionalTruncation(in_listener, FRAC_TRUNC_ROUNDED_DOWN);
-    }
+        PostFractionalTruncation(in_listener, isBelowOne ? FRAC_TRUNC_ROUNDED_UP : FRAC_TRUNC_ROUNDED_DOWN);
 }
 
 void NumericTypesConversion::ConvertExactNumericToInteger(const TDWExactNumericType& in_value,

@@ -234,7 +234,7 @@ void NumericTypesConversion::ConvertCharToApproxNum(const char* in_text, std::ui
 }
 
 void NumericTypesConversion::ConvertCharToBit(const char* in_text, std::uint32_t in_length, void* out_target,
-                                              IConversionListener& in_listener)
+                                              IConversionListener& in_listener, bool in_fractionIsError)
 {
     TrimBlanks(in_text, in_length);
     if (0 == in_length)
@@ -259,7 +259,7 @@ void NumericTypesConversion::ConvertCharToBit(const char* in_text, std::uint32_t
         PostInvalidCharValForCast(in_listener);
         return;
     }
-    ConvertExactNumericToBit(value, out_target, in_listener);
+    ConvertExactNumericToBit(value, out_target, in_listener, in_fractionIsError);
 }
 
 void NumericTypesConversion::ConvertCharToCGuid(const char* in_text, std::uint32_t in_length,

@@ -65,10 +65,10 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_WCHAR", "FF00", "SQL_BINARIES", 0, "", "", 2, "FF00"},
         {"C_WCHAR", "0xAB C", "SQL_VARBINARY", 0, "", "22018", 3, "-"},
         {"C_WCHAR", "ABCD€", "SQL_VARBINARY", 0, "", "22018", 2, "-"},
-        // Bits.
+        // Bits: a fraction dropped is the right-truncation error (22001), the cut bit stored.
         {"C_CHAR", " 1 ", "SQL_BIT", 0, "", "", 1, "1"},
-        {"C_CHAR", "0.5", "SQL_BIT", 0, "", "01S07:0", 1, "0"},
-        {"C_CHAR", "1.5", "SQL_BIT", 0, "", "01S07:1", 1, "1"},
+        {"C_CHAR", "0.5", "SQL_BIT", 0, "", "22001", 1, "0"},
+        {"C_CHAR", "1.5", "SQL_BIT", 0, "", "22001", 1, "1"},
         {"C_CHAR", "2", "SQL_BIT", 0, "", "22003:0", 1, "-"},
         {"C_WCHAR", "-1", "SQL_BIT", 0, "", "22003:1", 1, "-"},
         // Text without a digit (nothing, a sign alone) is no number: nothing is sent.
@@ -81,8 +81,8 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_WCHAR", " - ", "SQL_STINYINT", 0, "", "22018", 1, "-"},
         {"C_CHAR", "-", "SQL_DOUBLES", 0, "", "22018", 8, "-"},
         {"C_CHAR", "yes", "SQL_BIT", 0, "", "22018", 1, "-"},
-        // Exact numbers: brought to the column's scale, NUMERIC also to its precision. Fraction digits the
-        // scale drops are the right-truncation error (22001), whole digits that do not fit out of range.
+        // Exact numbers: brought to the column's scale and precision. Fraction digits the scale drops are the
+        // right-truncation error (22001), whole digits that do not fit out of range (22003).
         {"C_CHAR", " 123.45 ", "SQL_EXACT", 0, "tp=5 ts=2", "", 68, "123.45"},
         {"C_CHAR", "123.456", "SQL_EXACT", 0, "tp=5 ts=2", "22001", 68, "123.45"},
         {"C_CHAR", "-123.456", "SQL_EXACT", 0, "tp=10 ts=2", "22001", 68, "-123.45"},
@@ -91,10 +91,12 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_CHAR", "1.00", "SQL_EXACT", 0, "tp=10 ts=0", "", 68, "1"},
         {"C_CHAR", "1234.5", "SQL_NUMERIC", 0, "tp=3 ts=0", "22003:0", 68, "-"},
         {"C_CHAR", "-1234.5", "SQL_NUMERIC", 0, "tp=3 ts=0", "22003:1", 68, "-"},
-        {"C_CHAR", "1234.5", "SQL_DECIMAL", 0, "tp=3 ts=0", "22001", 68, "1234"},
+        {"C_CHAR", "1234.5", "SQL_DECIMAL", 0, "tp=3 ts=0", "22003:0", 68, "-"},
+        {"C_CHAR", "1234.5", "SQL_EXACT", 0, "tp=5 ts=2", "22003:0", 68, "-"},
+        {"C_CHAR", "123456789012345678901234567890123456789", "SQL_EXACT", 0, "tp=38 ts=0", "22003:0", 68, "-"},
         {"C_CHAR", "123.4", "SQL_EXACT", 0, "tp=10 ts=2", "", 68, "123.40"},
         {"C_WCHAR", "123.45", "SQL_NUMERIC", 0, "tp=4 ts=2", "22003:0", 68, "-"},
-        {"C_WCHAR", "123.45", "SQL_DECIMAL", 0, "tp=4 ts=2", "", 68, "123.45"},
+        {"C_WCHAR", "123.45", "SQL_DECIMAL", 0, "tp=4 ts=2", "22003:0", 68, "-"},
         {"C_CHAR", "1.5", "SQL_NUMERIC", 0, "tp=2 ts=3", "22003:0", 68, "-"},
         {"C_CHAR", "inf", "SQL_EXACT", 0, "tp=10 ts=2", "22003:0", 68, "-"},
         {"C_CHAR", "-INF", "SQL_EXACT", 0, "tp=10 ts=2", "22003:1", 68, "-"},
@@ -236,7 +238,8 @@ TEST_F(CToSqlBehaviourTest, BitSources)
         {"C_BIT", "1", "SQL_REAL", 0, "", "", 4, "1"},
         {"C_BIT", "1", "SQL_DOUBLES", 0, "", "", 8, "1"},
         {"C_BIT", "2", "SQL_DOUBLES", 0, "", "22003:0", 8, "-"},
-        {"C_BIT", "1", "SQL_EXACT", 0, "tp=10 ts=5", "", 68, "1"},
+        {"C_BIT", "1", "SQL_EXACT", 0, "tp=10 ts=5", "", 68, "1.00000"},
+        {"C_BIT", "1", "SQL_EXACT", 0, "tp=1 ts=1", "22003:0", 68, "-"},
         {"C_BIT", "1", "SQL_INTERVAL_DAY", 0, "tlp=2", "", 8, "1"},
         {"C_BIT", "1", "SQL_INTERVAL_HOUR", 0, "", "", 8, "1"},
         {"C_BIT", "0", "SQL_INTERVAL_MINUTE", 0, "", "", 8, "0"},
@@ -362,19 +365,21 @@ TEST_F(CToSqlBehaviourTest, NumericSources)
         {"C_NUMERIC", "5,0,+12340", "SQL_WIDE", 20, "ss=3", "", 12, "12.340"},
         {"C_NUMERIC", "5,0,+12340", "SQL_WVARCHAR", 3, "ss=3", "22001", 6, "-"},
         {"C_NUMERIC", "1,0,+7", "SQL_VARCHAR", 10, "ss=-2", "", 3, "700"},
-        // Bits.
-        {"C_NUMERIC", "1,0,+5", "SQL_BIT", 0, "ss=1", "01S07:0", 1, "0"},
-        {"C_NUMERIC", "1,0,+15", "SQL_BIT", 0, "ss=1", "01S07:1", 1, "1"},
+        // Bits: a fraction dropped is the right-truncation error, the cut bit stored.
+        {"C_NUMERIC", "1,0,+5", "SQL_BIT", 0, "ss=1", "22001", 1, "0"},
+        {"C_NUMERIC", "1,0,+15", "SQL_BIT", 0, "ss=1", "22001", 1, "1"},
         {"C_NUMERIC", "1,0,+1", "SQL_BIT", 0, "", "", 1, "1"},
         {"C_NUMERIC", "1,0,+2", "SQL_BIT", 0, "", "22003:0", 1, "-"},
         {"C_NUMERIC", "1,0,-1", "SQL_BIT", 0, "", "22003:1", 1, "-"},
-        // Exact columns: rescaled; NUMERIC also checked against its precision below the source's.
+        // Exact columns: rescaled and checked against their precision, whatever the source's.
         {"C_NUMERIC", "4,3,+1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22001", 68, "1.23"},
         {"C_NUMERIC", "4,3,-1234", "SQL_EXACT", 0, "ss=3 tp=10 ts=2", "22001", 68, "-1.23"},
         {"C_NUMERIC", "3,2,+120", "SQL_EXACT", 0, "ss=2 tp=10 ts=1", "", 68, "1.2"},
         {"C_NUMERIC", "4,0,+1234", "SQL_NUMERIC", 0, "sp=4 tp=3 ts=0", "22003:0", 68, "-"},
-        {"C_NUMERIC", "4,0,+1234", "SQL_DECIMAL", 0, "sp=4 tp=3 ts=0", "", 68, "1234"},
-        {"C_NUMERIC", "4,0,+1234", "SQL_NUMERIC", 0, "sp=3 tp=3 ts=0", "", 68, "1234"},
+        {"C_NUMERIC", "4,0,+1234", "SQL_DECIMAL", 0, "sp=4 tp=3 ts=0", "22003:0", 68, "-"},
+        {"C_NUMERIC", "4,0,+1234", "SQL_NUMERIC", 0, "sp=3 tp=3 ts=0", "22003:0", 68, "-"},
+        {"C_NUMERIC", "38,0,+99999999999999999999999999999999999999", "SQL_EXACT", 0, "sp=38 tp=38 ts=10",
+         "22003:0", 68, "-"},
         // Integers: the integral part, with the truncation error for a dropped fraction.
         {"C_NUMERIC", "2,1,+39", "SQL_INTEGERS", 0, "ss=1", "22001", TYPE_SIZE, "3"},
         {"C_NUMERIC", "2,1,-39", "SQL_SINTEGER", 0, "ss=1", "22001", 4, "-3"},
@@ -459,12 +464,15 @@ TEST_F(CToSqlBehaviourTest, SmallIntegerSources)
         {"C_SSHORT+", "-1", "SQL_BIT", 0, "", "22003:1", 1, "-"},
         {"C_UTINYINT", "255", "SQL_BIT", 0, "", "22003:0", 1, "-"},
         {"C_USHORT", "0", "SQL_BIT", 0, "", "", 1, "0"},
-        // Exact columns: the integer itself; too many digits refused with the value stored.
-        {"C_STINYINT+", "100", "SQL_EXACT", 0, "tp=2 ts=1", "22003:2", 68, "100"},
+        // Exact columns: the integer itself (no C scale) at the column's scale; whole digits that do not fit
+        // are out of range.
+        {"C_STINYINT+", "100", "SQL_EXACT", 0, "tp=2 ts=1", "22003:0", 68, "-"},
         {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ss=1", "", 68, "-99"},
-        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "22003:2", 68, "0"},
-        {"C_SSHORT+", "12345", "SQL_EXACT", 0, "tp=4", "22003:2", 68, "12345"},
+        {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ts=1", "22003:1", 68, "-"},
+        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "22003:0", 68, "-"},
+        {"C_SSHORT+", "12345", "SQL_EXACT", 0, "tp=4", "22003:0", 68, "-"},
         {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=5", "", 68, "65535"},
+        {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=7 ts=2", "", 68, "65535.00"},
         // Approximate columns.
         {"C_STINYINT+", "-128", "SQL_REAL", 0, "", "", 4, "-128"},
         {"C_UTINYINT", "255", "SQL_DOUBLES", 0, "", "", 8, "255"},
@@ -533,9 +541,10 @@ TEST_F(CToSqlBehaviourTest, WideIntegerSources)
         {"C_SBIGINT", "-1", "SQL_BIT", 0, "", "22003:1", 1, "-"},
         {"C_UBIGINT", "0", "SQL_BIT", 0, "", "", 1, "0"},
         // Exact columns.
-        {"C_SLONG+", "123456", "SQL_EXACT", 0, "tp=5", "22003:2", 68, "123456"},
-        {"C_ULONG", "99999", "SQL_EXACT", 0, "tp=5 ts=2", "", 68, "99999"},
-        {"C_SBIGINT", "-123456", "SQL_EXACT", 0, "tp=5", "22003:2", 68, "-123456"},
+        {"C_SLONG+", "123456", "SQL_EXACT", 0, "tp=5", "22003:0", 68, "-"},
+        {"C_ULONG", "99999", "SQL_EXACT", 0, "tp=5 ts=2", "22003:0", 68, "-"},
+        {"C_ULONG", "99999", "SQL_EXACT", 0, "tp=7 ts=2", "", 68, "99999.00"},
+        {"C_SBIGINT", "-123456", "SQL_EXACT", 0, "tp=5", "22003:1", 68, "-"},
         {"C_UBIGINT", "18446744073709551615", "SQL_EXACT", 0, "tp=20", "", 68, "18446744073709551615"},
         // Approximate columns: the nearest double, and for REAL the nearest float to that.
         {"C_SLONG+", "16777217", "SQL_REAL", 0, "", "", 4, "16777216"},
@@ -588,9 +597,9 @@ TEST_F(CToSqlBehaviourTest, ApproximateSources)
         {"C_DOUBLE", "-12345.678", "SQL_WIDE", 10, "", "", 20, "-12345.678"},
         {"C_DOUBLE", "-12345.678", "SQL_WVARCHAR", 9, "", "22001", 18, "-"},
         {"C_FLOAT", "-2.5", "SQL_WIDE", 14, "", "", 8, "-2.5"},
-        // Bits: NaN has no value.
-        {"C_APPROXIMATES", "0.5", "SQL_BIT", 0, "", "01S07:1", 1, "0"},
-        {"C_APPROXIMATES", "1.5", "SQL_BIT", 0, "", "01S07:1", 1, "1"},
+        // Bits: NaN has no value; a fraction dropped is the right-truncation error.
+        {"C_APPROXIMATES", "0.5", "SQL_BIT", 0, "", "22001", 1, "0"},
+        {"C_APPROXIMATES", "1.5", "SQL_BIT", 0, "", "22001", 1, "1"},
         {"C_APPROXIMATES", "1", "SQL_BIT", 0, "", "", 1, "1"},
         {"C_APPROXIMATES", "2", "SQL_BIT", 0, "", "22003:0", 1, "-"},
         {"C_APPROXIMATES", "-0.5", "SQL_BIT", 0, "", "22003:1", 1, "-"},
@@ -616,15 +625,20 @@ TEST_F(CToSqlBehaviourTest, ApproximateSources)
         {"C_DOUBLE", "0.1", "SQL_DOUBLES", 0, "", "", 8, "0.1"},
         {"C_APPROXIMATES", "nan", "SQL_REAL", 0, "", "", 4, "nan"},
         {"C_APPROXIMATES", "-inf", "SQL_DOUBLES", 0, "", "", 8, "-inf"},
-        // Exact columns: at most 9 (FLOAT) or 17 (DOUBLE) digits, cut to the scale.
-        {"C_DOUBLE", "123.456", "SQL_EXACT", 0, "tp=5 ts=2", "01S07:1", 68, "123.45"},
-        {"C_DOUBLE", "-123.456", "SQL_EXACT", 0, "tp=5 ts=2", "01S07:0", 68, "-123.45"},
-        {"C_DOUBLE", "123.456", "SQL_EXACT", 0, "tp=4 ts=2", "22003:0", 68, "123.45"},
+        // Exact columns: the value is the shortest text that reads back as the float or double. Its digits
+        // dropped by the scale are the right-truncation error; digits of the binary form beyond it are no
+        // loss (0.1 fits two fraction digits, 1.25 does not fit one).
+        {"C_DOUBLE", "123.456", "SQL_EXACT", 0, "tp=5 ts=2", "22001", 68, "123.45"},
+        {"C_DOUBLE", "-123.456", "SQL_EXACT", 0, "tp=5 ts=2", "22001", 68, "-123.45"},
+        {"C_DOUBLE", "123.456", "SQL_EXACT", 0, "tp=4 ts=2", "22003:0", 68, "-"},
+        {"C_APPROXIMATES", "1.25", "SQL_EXACT", 0, "tp=3 ts=1", "22001", 68, "1.2"},
+        {"C_APPROXIMATES", "0.1", "SQL_EXACT", 0, "tp=10 ts=2", "", 68, "0.10"},
+        {"C_DOUBLE", "0.30000000000000004", "SQL_EXACT", 0, "tp=10 ts=2", "22001", 68, "0.30"},
         {"C_FLOAT", "0.5", "SQL_EXACT", 0, "tp=5 ts=2", "", 68, "0.50"},
-        {"C_DOUBLE", "1e40", "SQL_EXACT", 0, "tp=38 ts=0", "22003:0", 68, "1" "0000000000000000000000000000000000000000"},
+        {"C_DOUBLE", "1e40", "SQL_EXACT", 0, "tp=38 ts=0", "22003:0", 68, "-"},
         {"C_APPROXIMATES", "nan", "SQL_EXACT", 0, "tp=10 ts=2", "22003:2", 68, "-"},
         {"C_APPROXIMATES", "inf", "SQL_EXACT", 0, "tp=10 ts=2", "22003:0", 68, "-"},
-        {"C_FLOAT", "1e38", "SQL_EXACT", 0, "tp=38 ts=0", "", 68, "99999996800000000000000000000000000000"},
+        {"C_FLOAT", "1e37", "SQL_EXACT", 0, "tp=38 ts=0", "", 68, "10000000000000000000000000000000000000"},
         // Intervals: the value as its text shows it; NaN and the infinities have no interval.
         {"C_DOUBLE", "-2.5", "SQL_SINGLE_INTERVALS", 0, "tlp=9", "01S07:1", 8, "-2"},
         {"C_FLOAT", "7", "SQL_SINGLE_INTERVALS", 0, "tlp=1", "", 8, "7"},

@@ -1010,10 +1010,79 @@ static void FetchChangesStep(SQLHSTMT statement, const char* step, const SQLULEN
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
+/* Sets a pointer field of record 1 of a descriptor. */
+static void SetRecordPointer(SQLHDESC descriptor, SQLSMALLINT field, SQLPOINTER value)
+{
+    SQLSetDescField(descriptor, 1, field, value, SQL_IS_POINTER);
+}
+
+/* Record 1 of the statement's ARD changed between fetches under a bind offset of 8 bytes (two values, one
+ * length cell), through each way an application has: SQLBindCol again (same C type and buffers, other
+ * buffers, another C type), SQLSetDescField of each pointer, SQLSetDescRec, SQLCopyDesc from a descriptor of
+ * the connection, a null data pointer (which unbinds the column) and back; then row sets of three rows with
+ * SQLBindCol again between them. */
+static void RebindUnderOffset(SQLHDBC connection, SQLHSTMT statement, const char* query, SQLLEN* offset,
+                              const SQLULEN* fetched)
+{
+    SQLHDESC ard = SQL_NULL_HDESC;
+    SQLGetStmtAttr(statement, SQL_ATTR_APP_ROW_DESC, &ard, 0, NULL);
+    *offset = 8;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, offset, 0);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    FetchChangesStep(statement, "offset-bound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    FetchChangesStep(statement, "rebound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "rebound-other", fetched);
+    SQLBindCol(statement, 1, SQL_C_ULONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "rebound-ulong", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, s_changesA);
+    FetchChangesStep(statement, "desc-data", fetched);
+    SetRecordPointer(ard, SQL_DESC_OCTET_LENGTH_PTR, s_changesALength);
+    SetRecordPointer(ard, SQL_DESC_INDICATOR_PTR, s_changesALength);
+    FetchChangesStep(statement, "desc-lengths", fetched);
+    rc = SQLSetDescRec(ard, 1, SQL_C_SLONG, 0, sizeof(SQLINTEGER), 0, 0, s_changesB, s_changesBLength,
+                       s_changesBLength);
+    printf("rowsetchanges setdescrec rc=%d\n", (int)rc);
+    FetchChangesStep(statement, "desc-rec", fetched);
+    SQLHDESC explicitDescriptor = SQL_NULL_HDESC;
+    SQLAllocHandle(SQL_HANDLE_DESC, connection, &explicitDescriptor);
+    SQLSetDescField(explicitDescriptor, 0, SQL_DESC_BIND_OFFSET_PTR, offset, SQL_IS_POINTER);
+    SQLSetDescField(explicitDescriptor, 1, SQL_DESC_CONCISE_TYPE, (SQLPOINTER)SQL_C_SLONG, SQL_IS_SMALLINT);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_OCTET_LENGTH_PTR, s_changesALength);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_INDICATOR_PTR, s_changesALength);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_DATA_PTR, s_changesA);
+    rc = SQLCopyDesc(explicitDescriptor, ard);
+    printf("rowsetchanges copydesc rc=%d\n", (int)rc);
+    SQLFreeHandle(SQL_HANDLE_DESC, explicitDescriptor);
+    FetchChangesStep(statement, "copied", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, NULL);
+    FetchChangesStep(statement, "desc-unbound", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, s_changesA);
+    FetchChangesStep(statement, "desc-bound", fetched);
+    FetchChangesStep(statement, "end", fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)3, 0);
+    FetchChangesStep(statement, "three-rows-bound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    FetchChangesStep(statement, "three-rows-rebound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "three-rows-rebound-other", fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, NULL, 0);
+}
+
 /* Fetches column 1 of the query (an integer) as SQL_C_SLONG while what lies between two fetches of one
  * cursor changes: the row array size, the bind offset, the bind type, the buffers, the binding itself. The
- * query runs twice; each fetch is one FetchChangesStep line. */
-static void RowSetChanges(SQLHSTMT statement, const char* query)
+ * query runs twice, then twice more for RebindUnderOffset; each fetch is one FetchChangesStep line. */
+static void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query)
 {
     SQLULEN fetched = 0;
     SQLLEN offset = 0;
@@ -1057,6 +1126,9 @@ static void RowSetChanges(SQLHSTMT statement, const char* query)
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+
+    RebindUnderOffset(connection, statement, query, &offset, &fetched);
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
 }
 
@@ -1426,7 +1498,7 @@ static int Script(const char* connectionString)
                 VolumeArrays(statement, 0 == strcmp(kind, "rows"), (SQLULEN)size, rest + used);
         }
         else if (0 == strcmp(line, "rowsetchanges"))
-            RowSetChanges(statement, rest);
+            RowSetChanges(connection, statement, rest);
         else if (0 == strcmp(line, "longtext"))
         {
             unsigned long length = 0;

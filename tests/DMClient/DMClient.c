@@ -10,11 +10,11 @@
  *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
  *   cycles <connection string> <count> <library path> [<library kept loaded>...]
  *                                        count times: an environment, a connection attempt, both freed; then
- *                                        the most threads seen after a cycle, whether the library was still
- *                                        mapped after the last one, and how much more heap was in use after
- *                                        the last cycle than after the first (grown) and than after the
- *                                        middle one (later: what the cycles keep adding once every cache
- *                                        filled once is full).
+ *                                        the most threads seen after a cycle (CountThreads), whether the
+ *                                        library was still mapped after the last one, and how much more heap
+ *                                        was in use after the last cycle than after the first (grown) and
+ *                                        than after the middle one (later: what the cycles keep adding once
+ *                                        every cache filled once is full).
  *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
  *                                        as cycles, each connection running the query and fetching it whole.
  *   direct <library path> [<library kept loaded>...]
@@ -100,6 +100,33 @@ static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     }
 }
 
+/* Whether the thread is ending: the kernel sets PF_EXITING in its flags (field 9 of its stat line) first
+ * thing in its exit, before a join of it can return, and the thread stays listed until the exit is over. A
+ * thread no longer listed has ended too. */
+#define TASK_FLAG_EXITING 0x4UL
+static int IsThreadEnding(const char* tid)
+{
+    char path[64 + sizeof(((struct dirent*)NULL)->d_name)];
+    snprintf(path, sizeof path, "/proc/self/task/%s/stat", tid);
+    FILE* stat = fopen(path, "r");
+    if (NULL == stat)
+        return 1;
+    char line[1024];
+    const int isRead = (NULL != fgets(line, sizeof line, stat));
+    fclose(stat);
+    if (!isRead)
+        return 1;
+    /* The name in parentheses may hold anything; the fields after it are numbers. */
+    const char* rest = strrchr(line, ')');
+    unsigned long flags = 0;
+    if ((NULL == rest) || (1 != sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %lu", &flags)))
+        return 0;
+    return 0 != (flags & TASK_FLAG_EXITING);
+}
+
+/* The threads of the process that are not ending. A thread already joined may still be listed in
+ * /proc/self/task for a while after the join returned (until the kernel has finished its exit, which a
+ * loaded machine may delay); it is not a thread left behind. */
 static int CountThreads(void)
 {
     int count = 0;
@@ -108,7 +135,7 @@ static int CountThreads(void)
         return -1;
     for (struct dirent* entry = readdir(tasks); NULL != entry; entry = readdir(tasks))
     {
-        if ('.' != entry->d_name[0])
+        if (('.' != entry->d_name[0]) && !IsThreadEnding(entry->d_name))
             ++count;
     }
     closedir(tasks);

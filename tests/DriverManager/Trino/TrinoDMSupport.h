@@ -149,7 +149,8 @@ class TrinoDMTest : public ::testing::Test
             std::size_t end = start + KEY.size();
             while ((end < line.size()) && ('"' != line[end]))
                 end += ('\\' == line[end]) ? 2 : 1;
-            bodies.push_back(line.substr(start + KEY.size(), std::min(end, line.size()) - start - KEY.size()));
+            bodies.push_back(
+                line.substr(start + KEY.size(), std::min(end, line.size()) - start - KEY.size()));
         }
         return bodies;
     }

@@ -386,8 +386,9 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
         EXPECT_EQ("token-abc", connection.m_trino.GetSettings().m_accessToken);
     }
     {
-        // Each user the connection names has an entry of their own: bob finds none, and a name with the
-        // file's separators neither breaks its line nor reaches alice's entry.
+        // Each user the connection names has an entry of their own: bob finds none, a name with the file's
+        // separators neither breaks its line nor reaches alice's entry, and another session user of the same
+        // UID finds none.
         std::map<std::string, std::string> settings = oidc;
         settings["UID"] = "bob";
         Connection bob;
@@ -402,6 +403,7 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
                  {{}, "token-abc"},
                  {{{"sessionUser", "alice"}}, ""},
                  {{{"UID", "x,y_z"}, {"sessionUser", "alice"}}, "token-xyz"},
+                 {{{"UID", "x,y_z"}, {"sessionUser", "bob"}}, ""},
                  {{{"UID", "x,y_z"}}, ""}})
         {
             std::map<std::string, std::string> again = oidc;

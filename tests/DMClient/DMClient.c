@@ -10,11 +10,11 @@
  *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
  *   cycles <connection string> <count> <library path> [<library kept loaded>...]
  *                                        count times: an environment, a connection attempt, both freed; then
- *                                        the most threads seen after a cycle, whether the library was still
- *                                        mapped after the last one, and how much more heap was in use after
- *                                        the last cycle than after the first (grown) and than after the
- *                                        middle one (later: what the cycles keep adding once every cache
- *                                        filled once is full).
+ *                                        the most threads seen after a cycle (CountThreads), whether the
+ *                                        library was still mapped after the last one, and how much more heap
+ *                                        was in use after the last cycle than after the first (grown) and
+ *                                        than after the middle one (later: what the cycles keep adding once
+ *                                        every cache filled once is full).
  *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
  *                                        as cycles, each connection running the query and fetching it whole.
  *   direct <library path> [<library kept loaded>...]
@@ -102,6 +102,33 @@ static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     }
 }
 
+/* Whether the thread is ending: the kernel sets PF_EXITING in its flags (field 9 of its stat line) first
+ * thing in its exit, before a join of it can return, and the thread stays listed until the exit is over. A
+ * thread no longer listed has ended too. */
+#define TASK_FLAG_EXITING 0x4UL
+static int IsThreadEnding(const char* tid)
+{
+    char path[64 + sizeof(((struct dirent*)NULL)->d_name)];
+    snprintf(path, sizeof path, "/proc/self/task/%s/stat", tid);
+    FILE* stat = fopen(path, "r");
+    if (NULL == stat)
+        return 1;
+    char line[1024];
+    const int isRead = (NULL != fgets(line, sizeof line, stat));
+    fclose(stat);
+    if (!isRead)
+        return 1;
+    /* The name in parentheses may hold anything; the fields after it are numbers. */
+    const char* rest = strrchr(line, ')');
+    unsigned long flags = 0;
+    if ((NULL == rest) || (1 != sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %lu", &flags)))
+        return 0;
+    return 0 != (flags & TASK_FLAG_EXITING);
+}
+
+/* The threads of the process that are not ending. A thread already joined may still be listed in
+ * /proc/self/task for a while after the join returned (until the kernel has finished its exit, which a
+ * loaded machine may delay); it is not a thread left behind. */
 static int CountThreads(void)
 {
     int count = 0;
@@ -110,7 +137,7 @@ static int CountThreads(void)
         return -1;
     for (struct dirent* entry = readdir(tasks); NULL != entry; entry = readdir(tasks))
     {
-        if ('.' != entry->d_name[0])
+        if (('.' != entry->d_name[0]) && !IsThreadEnding(entry->d_name))
             ++count;
     }
     closedir(tasks);
@@ -1012,10 +1039,79 @@ static void FetchChangesStep(SQLHSTMT statement, const char* step, const SQLULEN
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
+/* Sets a pointer field of record 1 of a descriptor. */
+static void SetRecordPointer(SQLHDESC descriptor, SQLSMALLINT field, SQLPOINTER value)
+{
+    SQLSetDescField(descriptor, 1, field, value, SQL_IS_POINTER);
+}
+
+/* Record 1 of the statement's ARD changed between fetches under a bind offset of 8 bytes (two values, one
+ * length cell), through each way an application has: SQLBindCol again (same C type and buffers, other
+ * buffers, another C type), SQLSetDescField of each pointer, SQLSetDescRec, SQLCopyDesc from a descriptor of
+ * the connection, a null data pointer (which unbinds the column) and back; then row sets of three rows with
+ * SQLBindCol again between them. */
+static void RebindUnderOffset(SQLHDBC connection, SQLHSTMT statement, const char* query, SQLLEN* offset,
+                              const SQLULEN* fetched)
+{
+    SQLHDESC ard = SQL_NULL_HDESC;
+    SQLGetStmtAttr(statement, SQL_ATTR_APP_ROW_DESC, &ard, 0, NULL);
+    *offset = 8;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, offset, 0);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    FetchChangesStep(statement, "offset-bound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    FetchChangesStep(statement, "rebound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "rebound-other", fetched);
+    SQLBindCol(statement, 1, SQL_C_ULONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "rebound-ulong", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, s_changesA);
+    FetchChangesStep(statement, "desc-data", fetched);
+    SetRecordPointer(ard, SQL_DESC_OCTET_LENGTH_PTR, s_changesALength);
+    SetRecordPointer(ard, SQL_DESC_INDICATOR_PTR, s_changesALength);
+    FetchChangesStep(statement, "desc-lengths", fetched);
+    rc = SQLSetDescRec(ard, 1, SQL_C_SLONG, 0, sizeof(SQLINTEGER), 0, 0, s_changesB, s_changesBLength,
+                       s_changesBLength);
+    printf("rowsetchanges setdescrec rc=%d\n", (int)rc);
+    FetchChangesStep(statement, "desc-rec", fetched);
+    SQLHDESC explicitDescriptor = SQL_NULL_HDESC;
+    SQLAllocHandle(SQL_HANDLE_DESC, connection, &explicitDescriptor);
+    SQLSetDescField(explicitDescriptor, 0, SQL_DESC_BIND_OFFSET_PTR, offset, SQL_IS_POINTER);
+    SQLSetDescField(explicitDescriptor, 1, SQL_DESC_CONCISE_TYPE, (SQLPOINTER)SQL_C_SLONG, SQL_IS_SMALLINT);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_OCTET_LENGTH_PTR, s_changesALength);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_INDICATOR_PTR, s_changesALength);
+    SetRecordPointer(explicitDescriptor, SQL_DESC_DATA_PTR, s_changesA);
+    rc = SQLCopyDesc(explicitDescriptor, ard);
+    printf("rowsetchanges copydesc rc=%d\n", (int)rc);
+    SQLFreeHandle(SQL_HANDLE_DESC, explicitDescriptor);
+    FetchChangesStep(statement, "copied", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, NULL);
+    FetchChangesStep(statement, "desc-unbound", fetched);
+    SetRecordPointer(ard, SQL_DESC_DATA_PTR, s_changesA);
+    FetchChangesStep(statement, "desc-bound", fetched);
+    FetchChangesStep(statement, "end", fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+
+    rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+    printf("rowsetchanges exec rc=%d\n", (int)rc);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)3, 0);
+    FetchChangesStep(statement, "three-rows-bound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesA, sizeof(SQLINTEGER), s_changesALength);
+    FetchChangesStep(statement, "three-rows-rebound", fetched);
+    SQLBindCol(statement, 1, SQL_C_SLONG, s_changesB, sizeof(SQLINTEGER), s_changesBLength);
+    FetchChangesStep(statement, "three-rows-rebound-other", fetched);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, NULL, 0);
+}
+
 /* Fetches column 1 of the query (an integer) as SQL_C_SLONG while what lies between two fetches of one
  * cursor changes: the row array size, the bind offset, the bind type, the buffers, the binding itself. The
- * query runs twice; each fetch is one FetchChangesStep line. */
-static void RowSetChanges(SQLHSTMT statement, const char* query)
+ * query runs twice, then twice more for RebindUnderOffset; each fetch is one FetchChangesStep line. */
+static void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query)
 {
     SQLULEN fetched = 0;
     SQLLEN offset = 0;
@@ -1059,6 +1155,9 @@ static void RowSetChanges(SQLHSTMT statement, const char* query)
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)1, 0);
+
+    RebindUnderOffset(connection, statement, query, &offset, &fetched);
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
 }
 
@@ -1616,7 +1715,7 @@ static int Script(const char* connectionString)
                 VolumeArrays(statement, 0 == strcmp(kind, "rows"), (SQLULEN)size, rest + used);
         }
         else if (0 == strcmp(line, "rowsetchanges"))
-            RowSetChanges(statement, rest);
+            RowSetChanges(connection, statement, rest);
         else if (0 == strcmp(line, "longtext"))
         {
             unsigned long length = 0;

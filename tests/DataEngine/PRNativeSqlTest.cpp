@@ -102,6 +102,13 @@ const std::vector<NativeCase>& NativeCases()
          u""},
         {u"SELECT {guid '12345678-1234-1234-1234-123456789abc'}",
          u"SELECT UUID '12345678-1234-1234-1234-123456789abc'", u""},
+        // A keyword whose escape starts with a literal may touch its quote; the others need a blank.
+        {u"SELECT {d'2024-01-02'}, {ts'2024-01-02 03:04:05'}, {t'03:04:05'}, {INTERVAL'3' DAY}",
+         u"SELECT DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05', TIME '03:04:05', INTERVAL '3' DAY",
+         u""},
+        {u"SELECT a LIKE 'A\\_%' {escape'\\'}, {guid'12345678-1234-1234-1234-123456789abc'}",
+         u"SELECT a LIKE 'A\\_%' ESCAPE '\\', UUID '12345678-1234-1234-1234-123456789abc'", u""},
+        {u"SELECT {fn'x'}, {oj'x'}", u"SELECT {fn'x'}, {oj'x'}", u""},
         // Functions whose Trino names or meaning differ.
         {u"SELECT {fn USER()}, {fn DATABASE()}, {fn RAND()}, {fn RAND(7)}",
          u"SELECT CURRENT_USER, CURRENT_CATALOG, RAND(), COALESCE(RAND(), 7)", u""},

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,8 +136,9 @@ TEST(OidcDMTest, IsqlSignsInThroughTheBrowserAndTheCachedTokenSparesTheNextSignI
     }
 }
 
-// alice's cached token serves alice alone: bob, or alice acting as another session user, whose browser can't
-// be opened, fail the connect without ever sending it; alice herself connects with it and no sign-in.
+// A cached token serves the user it was cached for alone: alice's token serves alice, and the one alice
+// signed in with as session user carol serves alice as carol; bob, and alice as another session user, whose
+// browser can't be opened, fail the connect without ever sending a token.
 TEST(OidcDMTest, ACachedTokenServesOnlyTheUserItWasCachedFor)
 {
     OdbcTestEnvironment environment{ShippedDriver{}, {"BrowserOpener=" + DMFakeBrowser()}};
@@ -144,17 +146,25 @@ TEST(OidcDMTest, ACachedTokenServesOnlyTheUserItWasCachedFor)
     ASSERT_TRUE(StartOidcServer(server, environment.GetFolder(), "{}"));
     const CacheHomeScope cacheHome(environment.GetFolder());
     const std::string cache = ";cacheAccessToken=1";
-    const ProcessResult signIn =
-        environment.RunIsql({"-v", "-3", "-k", OidcConnectionString(server, cache)}, "SELECT 'signed in'\n");
-    ASSERT_TRUE(Contains(signIn.m_stdout, "signed in")) << signIn.m_stdout << signIn.m_stderr;
-    std::string aliceToken;
+    // The token each sign-in sent, by the X-Trino-User of its requests.
+    std::map<std::string, std::string> tokens;
+    for (const std::string& extra : {std::string(), std::string(";sessionUser=carol")})
+    {
+        const ProcessResult signIn = environment.RunIsql(
+            {"-v", "-3", "-k", OidcConnectionString(server, cache + extra)}, "SELECT 'signed in'\n");
+        ASSERT_TRUE(Contains(signIn.m_stdout, "signed in")) << signIn.m_stdout << signIn.m_stderr;
+    }
     for (const std::string& line : ReadDMLogFrom(environment.GetFolder(), 0))
     {
-        if ("alice" == LoggedHeader(line, "X-Trino-User") && !LoggedHeader(line, "Authorization").empty())
-            aliceToken = LoggedHeader(line, "Authorization");
+        if (!LoggedHeader(line, "Authorization").empty())
+            tokens[LoggedHeader(line, "X-Trino-User")] = LoggedHeader(line, "Authorization");
     }
-    ASSERT_EQ(0u, aliceToken.rfind("Bearer ", 0)) << aliceToken;
-    ASSERT_LT(7u, aliceToken.size());
+    for (const char* user : {"alice", "carol"})
+    {
+        ASSERT_EQ(0u, tokens[user].rfind("Bearer ", 0)) << user << " " << tokens[user];
+        ASSERT_LT(7u, tokens[user].size());
+    }
+    ASSERT_NE(tokens["alice"], tokens["carol"]);
 
     // From here on the browser can't be opened: only a cached token connects.
     const std::string settingsPath =
@@ -176,7 +186,8 @@ TEST(OidcDMTest, ACachedTokenServesOnlyTheUserItWasCachedFor)
     };
     const Case cases[] = {
         {"bob", cache, "bob", false},
-        {"alice", cache + ";sessionUser=carol", "carol", false},
+        {"alice", cache + ";sessionUser=dave", "dave", false},
+        {"alice", cache + ";sessionUser=carol", "carol", true},
         {"alice", cache, "alice", true},
     };
     for (const Case& row : cases)
@@ -200,7 +211,7 @@ TEST(OidcDMTest, ACachedTokenServesOnlyTheUserItWasCachedFor)
         if (row.m_isConnected)
         {
             EXPECT_TRUE(Contains(isql.m_stdout, "again")) << isql.m_stdout;
-            EXPECT_EQ(aliceToken, LoggedHeader(requests.front(), "Authorization"));
+            EXPECT_EQ(tokens[row.m_sentUser], LoggedHeader(requests.front(), "Authorization"));
         }
         else
         {

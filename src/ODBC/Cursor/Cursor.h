@@ -108,8 +108,9 @@ class Cursor
     // Prepares a converter for each bound column whose binding changed.
     void RebuildColumnConverters();
     // Points every bound column at row in_row (from 1) of the application's arrays. Nothing is done when the
-    // records of an implicit ARD already point there: only this cursor moves them, and every change of the
-    // bindings, the bind type or the bind offset readdresses them.
+    // records of an implicit ARD already point there: only this cursor moves them, and they are readdressed
+    // after any set of a record field (which moves the ARD's change counter, see UpdateBindings) and after a
+    // change of the bind type or the bind offset.
     void AddressRow(SQLINTEGER in_bindType, SQLLEN in_bindOffset, SQLULEN in_row);
     // Converts the current row's bound columns into row in_rowInRowset of the arrays (addressed before);
     // SQL_ROW_SUCCESS, SQL_ROW_SUCCESS_WITH_INFO or SQL_ROW_ERROR.

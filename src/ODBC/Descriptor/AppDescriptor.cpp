@@ -163,6 +163,12 @@ void AppDescriptor::OnRecordChanged(std::uint16_t in_recNumber)
     ++m_changeCounter;
 }
 
+void AppDescriptor::OnRecordFieldSet()
+{
+    CriticalSectionLock lock(GetLock());
+    ++m_changeCounter;
+}
+
 void AppDescriptor::ResizeRecords(std::uint16_t in_count)
 {
     for (std::size_t n = in_count + std::size_t{1}; n < m_records.size(); ++n)

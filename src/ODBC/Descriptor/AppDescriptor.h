@@ -45,7 +45,9 @@ class AppDescriptor : public Descriptor
     AppDescriptorRecord* GetRecord(std::uint16_t in_recNumber);
 
     // Change counters of the descriptor and of one record (0 for a number never bound), and the
-    // descriptor's identity.
+    // descriptor's identity. The record's counter moves when its values change; the descriptor's also when
+    // the count changes or any record field is set, so that an unchanged counter means that every record
+    // still has its values, its pointers and the row its cells were last pointed at.
     std::uint64_t GetChangeCounter();
     std::uint64_t GetRecordChangeCounter(std::uint16_t in_recNumber);
     const std::array<std::uint8_t, 16>& GetIdentity();
@@ -73,6 +75,9 @@ class AppDescriptor : public Descriptor
 
     // The records' changes count here: the record's counter and the descriptor's.
     void OnRecordChanged(std::uint16_t in_recNumber);
+    // A record field set without a change of the record's values (a pointer, or a value set again): the
+    // descriptor's counter alone (AppDescriptorRecord.h).
+    void OnRecordFieldSet();
 
     // The record (created, raising SQL_DESC_COUNT to its number, when missing).
     AppDescriptorRecord* GetOrCreateRecord(std::uint16_t in_recNumber);

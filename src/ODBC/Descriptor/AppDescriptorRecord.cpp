@@ -169,14 +169,14 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     {
     case SQL_DESC_OCTET_LENGTH_PTR:
         m_octetLengthPtr = static_cast<SQLLEN*>(in_value);
-        return;
+        break;
     case SQL_DESC_INDICATOR_PTR:
         m_indicatorPtr = static_cast<SQLLEN*>(in_value);
-        return;
+        break;
     case SQL_DESC_DATA_PTR:
         CheckConsistency(GetConciseType(), &metadata);
         m_cData->SetBuffer(in_value);
-        return;
+        break;
     case SQL_DESC_CONCISE_TYPE:
         changed = SetConciseType(static_cast<SQLSMALLINT>(read()));
         break;
@@ -265,6 +265,8 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     }
     if (changed)
         OnChanged();
+    else
+        m_owner->OnRecordFieldSet();
 }
 
 void AppDescriptorRecord::GetCustomField(IWarningListener* in_diagnostics, SQLSMALLINT in_field,

@@ -4,8 +4,11 @@
 // pool, which also holds the data pointer and the current row's data offset; the record adds the length and
 // indicator pointers and the strides of the current binding.
 //
-// A change of a field that really changes its value counts on the owning descriptor's change counters;
-// setting one of the three pointers never counts.
+// A change of a field that really changes its value counts on the owning descriptor's change counters, the
+// record's and the descriptor's. Any other set of a field (one of the three pointers, or a value set again)
+// counts on the descriptor's counter alone: the record converts as before, but its cells may lie elsewhere
+// (setting the C type, even the same one, clears the record's row addressing) or its column may be bound or
+// unbound, which whoever keeps the bindings or their addressing must see before the next row.
 
 #include "ODBC/Descriptor/DescriptorRecord.h"
 #include "Support/AutoPtr.h"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -130,6 +131,28 @@ class TrinoDMTest : public ::testing::Test
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // The body of each logged request as the log's JSON writes it (its escapes kept). A search for a value
+    // the driver must not send looks here: the rest of a line holds numbers of its own, such as the time the
+    // request came in, whose digits may read as any short number.
+    std::vector<std::string> ReadRequestBodies() const
+    {
+        static const std::string KEY = "\"body\": \"";
+        std::vector<std::string> bodies;
+        std::istringstream lines(ReadRequests());
+        for (std::string line; std::getline(lines, line);)
+        {
+            const std::size_t start = line.find(KEY);
+            if (std::string::npos == start)
+                continue;
+            std::size_t end = start + KEY.size();
+            while ((end < line.size()) && ('"' != line[end]))
+                end += ('\\' == line[end]) ? 2 : 1;
+            bodies.push_back(
+                line.substr(start + KEY.size(), std::min(end, line.size()) - start - KEY.size()));
+        }
+        return bodies;
     }
 
     // A python script: pyodbc imported, "c" connected to the DSN with autocommit on, "cursor" its cursor.

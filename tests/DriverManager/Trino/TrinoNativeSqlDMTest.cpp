@@ -42,6 +42,10 @@ cases = [
   ("SELECT {d '2024-01-02'} + {INTERVAL '3' DAY}, {d '2024-01-31'} + {interval '1' MONTH(2)}",
    "SELECT DATE '2024-01-05', DATE '2024-02-29'"),
   ("SELECT {guid '12151fd2-7586-11e9-8f9e-2a86e4085a59'}", "SELECT UUID '12151fd2-7586-11e9-8f9e-2a86e4085a59'"),
+  # A keyword may touch the literal its escape starts with.
+  ("SELECT {d'2024-01-02'}, {ts'2024-01-02 03:04:05'}, {guid'12151fd2-7586-11e9-8f9e-2a86e4085a59'}",
+   "SELECT DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05', UUID '12151fd2-7586-11e9-8f9e-2a86e4085a59'"),
+  ("SELECT count(*) FROM (VALUES 'A_B', 'AXB') t(v) WHERE v LIKE 'A\\_%' {escape'\\'}", "SELECT BIGINT '1'"),
   ("SELECT {D '2024-01-02'}, {Ts '2024-01-02 03:04:05'}, {T '03:04:05'}, {FN UCASE('x')}",
    "SELECT DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05', TIME '03:04:05', 'X'"),
   # TOP belongs to its own query block.
@@ -120,7 +124,7 @@ print('parameters', cursor.execute("SELECT {fn IFNULL(?, 'z')}, {fn DAYOFWEEK(?)
 print('done', len(cases))
 )PY");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_EQ("tables 2 True\nparameters ('cd', 'abc')\nparameters ('x', 1, 7, 6, 0)\ndone 26\n",
+    EXPECT_EQ("tables 2 True\nparameters ('cd', 'abc')\nparameters ('x', 1, 7, 6, 0)\ndone 28\n",
               python.m_stdout);
     // A TOP that a LIMIT can't express reaches the server as written.
     const ProcessResult percent = Python("try:\n"

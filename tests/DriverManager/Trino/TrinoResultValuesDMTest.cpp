@@ -259,8 +259,12 @@ for sql_type, size, digits, text in ((SQL_DECIMAL, 10, 0, b'1.25'), (SQL_NUMERIC
                                         "1.00 3 10 0 0 [] 1", "123.5 2 2 0 -1 ['22003'] ",
                                         "-7.25 3 10 1 -1 ['22001'] "}),
               lines);
-    const std::string requests = ReadRequests();
-    for (const char* refused : {"1.25", "123.5", "7.25"})
-        EXPECT_EQ(std::string::npos, requests.find(refused)) << refused << "\n" << requests;
+    const std::vector<std::string> bodies = ReadRequestBodies();
+    EXPECT_LE(2u, bodies.size());
+    for (const std::string& body : bodies)
+    {
+        for (const char* refused : {"1.25", "123.5", "7.25"})
+            EXPECT_EQ(std::string::npos, body.find(refused)) << refused << "\n" << body;
+    }
 }
 } // namespace

@@ -122,7 +122,9 @@ fetchbound 4
 // Between two fetches of one cursor the row array size, the bind offset, the bind type, the buffers and the
 // binding change; each fetch writes the next rows of the result (0 to 9) where ODBC's addressing puts them
 // (column-wise: the element's size apart; rows of 8 bytes: 8 bytes apart; the bind offset added to values and
-// lengths), and nothing else.
+// lengths), and nothing else. Under a bind offset, a column bound again (SQLBindCol, SQLSetDescField of a
+// pointer, SQLSetDescRec, SQLCopyDesc), in row sets of one row and of three, is written at the offset of its
+// new binding; a null data pointer unbinds it.
 TEST_F(TrinoStatementAttributesDMTest, EachFetchWritesWhereItsOwnRowSetAttributesAndBindingsPoint)
 {
     Start();
@@ -154,6 +156,25 @@ TEST_F(TrinoStatementAttributesDMTest, EachFetchWritesWhereItsOwnRowSetAttribute
                   step("rows-of-8", 0, 2, "0,-,1,-,-,-", "4,4,-,-,-,-"),
                   step("columns", 0, 2, "2,3,-,-,-,-", "4,4,-,-,-,-"),
                   step("one-row-of-8", 0, 1, "4,-,-,-,-,-", "4,-,-,-,-,-"),
+                  // Under a bind offset of 8 bytes, record 1 changed between fetches in every way.
+                  "rowsetchanges exec rc=0",
+                  step("offset-bound", 0, 1, "-,-,0,-,-,-", "-,4,-,-,-,-"),
+                  step("rebound", 0, 1, "-,-,1,-,-,-", "-,4,-,-,-,-"),
+                  step("rebound-other", 0, 1, none, none, "-,-,2,-,-,-", "-,4,-,-,-,-"),
+                  step("rebound-ulong", 0, 1, none, none, "-,-,3,-,-,-", "-,4,-,-,-,-"),
+                  step("desc-data", 0, 1, "-,-,4,-,-,-", none, none, "-,4,-,-,-,-"),
+                  step("desc-lengths", 0, 1, "-,-,5,-,-,-", "-,4,-,-,-,-"),
+                  "rowsetchanges setdescrec rc=0",
+                  step("desc-rec", 0, 1, none, none, "-,-,6,-,-,-", "-,4,-,-,-,-"),
+                  "rowsetchanges copydesc rc=0",
+                  step("copied", 0, 1, "-,-,7,-,-,-", "-,4,-,-,-,-"),
+                  step("desc-unbound", 0, 1, none, none),
+                  step("desc-bound", 0, 1, "-,-,9,-,-,-", "-,4,-,-,-,-"),
+                  step("end", 100, 0, none, none),
+                  "rowsetchanges exec rc=0",
+                  step("three-rows-bound", 0, 3, "-,-,0,1,2,-", "-,4,4,4,-,-"),
+                  step("three-rows-rebound", 0, 3, "-,-,3,4,5,-", "-,4,4,4,-,-"),
+                  step("three-rows-rebound-other", 0, 3, none, none, "-,-,6,7,8,-", "-,4,4,4,-,-"),
               }),
               Lines(client));
 }

@@ -1,7 +1,8 @@
 // The application's timeouts through pyodbc and unixODBC, against a server that holds its answers: the query
 // timeout ends a held execution and a fetch that waits for a held page with HYT00, the query is cancelled on
 // the server and the statement runs again; it bounds a catalog call that runs several queries as a whole; the
-// login timeout ends a held connect with HYT00, and the connection timeout a held catalog call with HYT01.
+// login timeout ends a held connect with HYT00, and the connection timeout a held catalog call with HYT01;
+// with both a query and a connection timeout, the sooner one ends a held execution.
 
 #include "TrinoDMSupport.h"
 
@@ -112,6 +113,31 @@ except pyodbc.Error as error:
     // Within one and a half times the timeout of 2 s.
     EXPECT_EQ(0u, lines[0].rfind("named HYT00 True ", 0)) << lines[0];
     EXPECT_EQ(0u, lines[1].rfind("each HYT00 True ", 0)) << lines[1];
+}
+
+// With a query timeout and a connection timeout both set, the sooner one ends a held execution, with its own
+// SQLSTATE: HYT00 for the query timeout, HYT01 for the connection timeout.
+TEST_F(TrinoTimeoutsDMTest, TheSoonerOfTheQueryAndTheConnectionTimeoutEndsAHeldExecution)
+{
+    Start();
+    const ProcessResult python = Python(ServerControl() + R"(
+configure({'queued_pages': 1, 'hold': 20})
+# pyodbc's connection timeout is each new cursor's query timeout; SQL_ATTR_CONNECTION_TIMEOUT (113) then set
+# on its own.
+for query, connection in ((2, 60), (60, 2)):
+    c.timeout = query
+    c.set_attr(113, connection)
+    cursor = c.cursor()
+    start = time.monotonic()
+    try:
+        cursor.execute('SELECT * FROM memory.default.numbers')
+        print('execute without timeout')
+    except pyodbc.Error as error:
+        print('execute', query, connection, error.args[0], time.monotonic() - start < 5)
+    cursor.close()
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("execute 2 60 HYT00 True\nexecute 60 2 HYT01 True\n", python.m_stdout);
 }
 
 TEST_F(TrinoTimeoutsDMTest, TheLoginTimeoutEndsAHeldConnectAndTheConnectionTimeoutAHeldCatalogCall)

@@ -190,7 +190,9 @@ TEST_F(AppDescriptorTest, TheDataPointerIsSetOnlyOnAConsistentRecord)
     }
 }
 
-TEST_F(AppDescriptorTest, ChangesCountOnceAndPointersNever)
+// A record's counter counts the changes of its values, once each; the descriptor's counter counts every set
+// of a record field besides, a value set again and a pointer too, since either may move the record's cells.
+TEST_F(AppDescriptorTest, ValueChangesCountOnceOnTheRecordAndEverySetOnTheDescriptor)
 {
     std::unique_ptr<AppDescriptor> ard = MakeARD();
     ard->BindColumn(1, SQL_C_CHAR, HighAddress<void>(), 20, nullptr);
@@ -200,11 +202,11 @@ TEST_F(AppDescriptorTest, ChangesCountOnceAndPointersNever)
     Set(*ard, 1, SQL_DESC_OCTET_LENGTH, 30);
     ASSERT_EQ(SQL_SUCCESS, ard->SQLSetDescFieldW(1, SQL_DESC_INDICATOR_PTR, HighAddress<SQLLEN>(), 0));
     EXPECT_EQ(record + 1, ard->GetRecordChangeCounter(1));
-    EXPECT_EQ(descriptor + 1, ard->GetChangeCounter());
+    EXPECT_EQ(descriptor + 3, ard->GetChangeCounter());
     // Lowering the count changes the positions it removes.
     Set(*ard, 0, SQL_DESC_COUNT, 0);
     EXPECT_EQ(record + 2, ard->GetRecordChangeCounter(1));
-    EXPECT_EQ(descriptor + 2, ard->GetChangeCounter());
+    EXPECT_EQ(descriptor + 4, ard->GetChangeCounter());
 }
 
 TEST_F(AppDescriptorTest, AHugeBufferLengthIsClampedToThirtyTwoBits)

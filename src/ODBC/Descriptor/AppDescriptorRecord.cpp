@@ -18,6 +18,8 @@
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
+#include <tuple>
+
 namespace Velmo::ODBC
 {
 using namespace Support;
@@ -48,6 +50,15 @@ bool UpdateScale(SqlCTypeMetadata& io_metadata, std::int16_t in_scale)
     io_metadata.SetScale(in_scale);
     return changed;
 }
+
+// The fields a converter is built from that setting a type resets to the type's defaults (the octet length is
+// kept): setting the same type again is a change when the application had set any of them.
+auto TypeDefaultedFields(const SqlCTypeMetadata& in_metadata)
+{
+    return std::make_tuple(in_metadata.GetCType(), in_metadata.GetPrecision(), in_metadata.GetScale(),
+                           in_metadata.GetLengthOrIntervalPrecision(), in_metadata.GetNumPrecRadix(),
+                           in_metadata.GetEncoding(), in_metadata.GetFixedSize(), in_metadata.IsFixedLength());
+}
 } // namespace
 
 AppDescriptorRecord::AppDescriptorRecord(DSI::IConnection* in_connection, AppDescriptor* in_owner,
@@ -77,6 +88,7 @@ bool AppDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
     if (!IsKnownType(in_conciseType))
         VELMO_THROW(InvalidCTypeException(in_conciseType));
     const SQLSMALLINT previous = GetConciseType();
+    const auto defaulted = TypeDefaultedFields(*m_cData->GetMetadata());
     if (IsValidType(in_conciseType))
     {
         m_cData->SetCType(in_conciseType);
@@ -87,7 +99,7 @@ bool AppDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
         m_cData->SetBuffer(nullptr);
     }
     SetTypeFromConcise(in_conciseType);
-    return previous != in_conciseType;
+    return (previous != in_conciseType) || (defaulted != TypeDefaultedFields(*m_cData->GetMetadata()));
 }
 
 SQLSMALLINT AppDescriptorRecord::GetConciseType() const
@@ -184,8 +196,9 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
     {
         const SQLSMALLINT type = static_cast<SQLSMALLINT>(read());
         const SQLSMALLINT previous = GetConciseType();
+        const auto defaulted = TypeDefaultedFields(*m_cData->GetMetadata());
         SetType(type);
-        changed = previous != type;
+        changed = (previous != type) || (defaulted != TypeDefaultedFields(*m_cData->GetMetadata()));
         break;
     }
     case SQL_DESC_LENGTH:

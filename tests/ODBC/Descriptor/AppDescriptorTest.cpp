@@ -209,6 +209,23 @@ TEST_F(AppDescriptorTest, ValueChangesCountOnceOnTheRecordAndEverySetOnTheDescri
     EXPECT_EQ(descriptor + 4, ard->GetChangeCounter());
 }
 
+// Binding a type again gives back its default precision and scale: a change of the record when the
+// application had set them, so that a converter built with them is built again; none when nothing was set.
+TEST_F(AppDescriptorTest, ATypeBoundAgainChangesTheRecordWhenItResetsWhatTheApplicationSet)
+{
+    std::unique_ptr<AppDescriptor> ard = MakeARD();
+    ard->BindColumn(1, SQL_C_NUMERIC, HighAddress<void>(), 19, nullptr);
+    Set(*ard, 1, SQL_DESC_PRECISION, 10);
+    Set(*ard, 1, SQL_DESC_SCALE, 2);
+    const std::uint64_t set = ard->GetRecordChangeCounter(1);
+    ard->BindColumn(1, SQL_C_NUMERIC, HighAddress<void>(), 19, nullptr);
+    EXPECT_EQ(0, Get(*ard, 1, SQL_DESC_SCALE));
+    EXPECT_LT(set, ard->GetRecordChangeCounter(1));
+    const std::uint64_t rebound = ard->GetRecordChangeCounter(1);
+    ard->BindColumn(1, SQL_C_NUMERIC, HighAddress<void>(), 19, nullptr);
+    EXPECT_EQ(rebound, ard->GetRecordChangeCounter(1));
+}
+
 TEST_F(AppDescriptorTest, AHugeBufferLengthIsClampedToThirtyTwoBits)
 {
     std::unique_ptr<AppDescriptor> ard = MakeARD();

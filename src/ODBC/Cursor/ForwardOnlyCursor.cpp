@@ -46,6 +46,13 @@ void FillStatus(SQLUSMALLINT* out_rowStatus, SQLULEN in_first, SQLULEN in_end, S
         StoreCell(out_rowStatus + index, in_status);
 }
 
+// A fetch that ends without rows: none fetched, every status SQL_ROW_NOROW.
+void ReportNoRows(SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus, SQLULEN in_rowsetSize)
+{
+    StoreCell(out_rowsFetched, 0);
+    FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+}
+
 // Inside a catch block: whether the exception being handled is a cancel.
 bool IsCancelInFlight() noexcept
 {
@@ -130,6 +137,17 @@ bool ForwardOnlyCursor::IsFetchReady(std::int16_t in_orientation, SQLULEN in_row
     return GetResult()->IsMoveReady(rows);
 }
 
+void ForwardOnlyCursor::HoldFailure(bool in_hasRows, SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus,
+                                    SQLULEN in_rowsetSize)
+{
+    if (!in_hasRows || IsCancelInFlight())
+    {
+        ReportNoRows(out_rowsFetched, out_rowStatus, in_rowsetSize);
+        throw;
+    }
+    m_pendingFailure = std::current_exception();
+}
+
 void ForwardOnlyCursor::AddTruncatedCell(std::uint32_t in_row, std::uint16_t in_column)
 {
     if (TRUNCATED_CELL_CAPACITY == m_truncatedCount)
@@ -193,8 +211,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         // The failure that ended the previous row set early; this fetch delivers no rows.
         const std::exception_ptr failure = std::exchange(m_pendingFailure, nullptr);
         m_isLastRowSetDelivered = false;
-        StoreCell(out_rowsFetched, 0);
-        FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+        ReportNoRows(out_rowsFetched, out_rowStatus, in_rowsetSize);
         std::rethrow_exception(failure);
     }
     if (SQL_FETCH_NEXT != in_orientation)
@@ -207,8 +224,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     m_isLastRowSetDelivered = false;
     if (AFTER_RESULT_SET == m_location)
     {
-        StoreCell(out_rowsFetched, 0);
-        FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
+        ReportNoRows(out_rowsFetched, out_rowStatus, in_rowsetSize);
         return SQL_NO_DATA;
     }
 
@@ -273,16 +289,7 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         }
         catch (...)
         {
-            // The rows before a failure make the row set, and the failure comes with the next fetch. A
-            // failure before any row, or a cancel (which ends the call it came in), fails this fetch without
-            // rows.
-            if ((1 == row) || IsCancelInFlight())
-            {
-                StoreCell(out_rowsFetched, 0);
-                FillStatus(out_rowStatus, 0, rowCount, SQL_ROW_NOROW);
-                throw;
-            }
-            m_pendingFailure = std::current_exception();
+            HoldFailure(row > 1, out_rowsFetched, out_rowStatus, rowCount);
         }
         if (!isMoved)
         {
@@ -449,14 +456,7 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
         }
         catch (...)
         {
-            // As on the row path.
-            if ((0 == delivered) || IsCancelInFlight())
-            {
-                StoreCell(out_rowsFetched, 0);
-                FillStatus(out_rowStatus, 0, in_rowsetSize, SQL_ROW_NOROW);
-                throw;
-            }
-            m_pendingFailure = std::current_exception();
+            HoldFailure(delivered > 0, out_rowsFetched, out_rowStatus, in_rowsetSize);
         }
         if (0 == rows)
             break;

@@ -60,6 +60,11 @@ class ForwardOnlyCursor : public Cursor
     // Posts the warnings the wrappers held for the row set row by row, column by column, as the row path
     // does: a cut value of a column read in parts joins the truncated cells, any other warning goes at once.
     void PostHeldWarnings();
+    // Inside a catch block of a row set's read: the rows before a failure make the row set and the failure
+    // comes with the next fetch; a failure before any row, or a cancel (which ends the call it came in), fails
+    // this fetch without rows.
+    void HoldFailure(bool in_hasRows, SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus,
+                     SQLULEN in_rowsetSize);
 
     std::array<TruncatedCell, TRUNCATED_CELL_CAPACITY> m_truncatedCells{};
     std::uint32_t m_truncatedCount = 0;

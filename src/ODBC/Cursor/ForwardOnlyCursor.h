@@ -61,8 +61,8 @@ class ForwardOnlyCursor : public Cursor
     // does: a cut value of a column read in parts joins the truncated cells, any other warning goes at once.
     void PostHeldWarnings();
     // Inside a catch block of a row set's read: the rows before a failure make the row set and the failure
-    // comes with the next fetch; a failure before any row, or a cancel (which ends the call it came in), fails
-    // this fetch without rows.
+    // comes with the next fetch; a failure before any row, or a cancel (which ends the call it came in),
+    // fails this fetch without rows.
     void HoldFailure(bool in_hasRows, SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus,
                      SQLULEN in_rowsetSize);
 

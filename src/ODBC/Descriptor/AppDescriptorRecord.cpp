@@ -57,7 +57,8 @@ auto TypeDefaultedFields(const SqlCTypeMetadata& in_metadata)
 {
     return std::make_tuple(in_metadata.GetCType(), in_metadata.GetPrecision(), in_metadata.GetScale(),
                            in_metadata.GetLengthOrIntervalPrecision(), in_metadata.GetNumPrecRadix(),
-                           in_metadata.GetEncoding(), in_metadata.GetFixedSize(), in_metadata.IsFixedLength());
+                           in_metadata.GetEncoding(), in_metadata.GetFixedSize(),
+                           in_metadata.IsFixedLength());
 }
 } // namespace
 

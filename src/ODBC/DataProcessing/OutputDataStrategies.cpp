@@ -149,7 +149,8 @@ bool OutputDataStrategy::TakesNothingOfAValue() const
 {
     if ((SQL_C_CHAR != m_cType) && (SQL_C_WCHAR != m_cType))
         return false;
-    return GetTargetLength() <= ((SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1);
+    // Room for less than a code unit and the terminator.
+    return GetTargetLength() < 2 * ((SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1);
 }
 
 char* OutputDataStrategy::GetTargetBuffer() const

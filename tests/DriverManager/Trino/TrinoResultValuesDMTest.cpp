@@ -325,7 +325,7 @@ for name, library, handle in (('manager', odbc, stmt), ('driver', driver, dstmt)
     library.SQLSetStmtAttr(handle, 27, ctypes.c_void_p(1), 0)
 )PY");
     const std::string internal =
-        "[Quintaris][ODBC] (10162) An internal error occurred in the driver. The driver's log records its "
+        "[Quintaris][ODBC] (10163) An internal error occurred in the driver. The driver's log records its "
         "details.";
     EXPECT_EQ((std::vector<std::string>{
                   "manager getdata -1 ['HY003'] False",

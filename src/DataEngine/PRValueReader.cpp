@@ -17,9 +17,9 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWThrow.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
-#include "Support/TypedDataWrapper/TDWThrow.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <cmath>
@@ -67,16 +67,21 @@ template <class T> void Store(SqlData* io_data, const T& in_value)
 // A whole JSON number within the range of the column's integer type T.
 template <class T> T RequireInteger(const rapidjson::Value& in_value)
 {
-    bool isInRange = false;
     if (in_value.IsInt64())
-        isInRange = std::in_range<T>(in_value.GetInt64());
+    {
+        if (std::in_range<T>(in_value.GetInt64()))
+            return static_cast<T>(in_value.GetInt64());
+    }
     else if (in_value.IsUint64())
-        isInRange = std::in_range<T>(in_value.GetUint64());
+    {
+        if (std::in_range<T>(in_value.GetUint64()))
+            return static_cast<T>(in_value.GetUint64());
+    }
     else
+    {
         ThrowBadValue("an integer value of another JSON type");
-    if (!isInRange)
-        ThrowBadValue("an integer value outside its column's type");
-    return in_value.IsInt64() ? static_cast<T>(in_value.GetInt64()) : static_cast<T>(in_value.GetUint64());
+    }
+    ThrowBadValue("an integer value outside its column's type");
 }
 
 double RequireFloating(const rapidjson::Value& in_value)

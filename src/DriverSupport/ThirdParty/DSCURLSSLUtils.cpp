@@ -9,7 +9,6 @@
 #include <openssl/x509_vfy.h>
 #include <unistd.h>
 
-#include <string>
 #include <string_view>
 
 namespace Velmo::DriverSupport
@@ -129,13 +128,12 @@ void DSCURLSSLUtils::CheckAndThrowStandardizedError(const DSSSLSettings& in_sett
     {
         // libcurl's reason tells what failed; only one about the protocol version points at the minimum
         // version (a refused client certificate, for one, does not).
-        const std::string reason = ((nullptr != in_errorText) && ('\0' != in_errorText[0]))
-                                       ? in_errorText
-                                       : curl_easy_strerror(in_code);
-        if ((nullptr != in_errorText) && ('\0' != in_errorText[0]) && !IsVersionReason(reason))
-            ThrowSslError(reason);
-        DSSSLHelperMethods::ThrowTlsVersionError(in_settings.m_minTlsVersion, DS_ERROR,
-                                                 Support::velmo_wstring::FromUTF8(reason.c_str()));
+        const bool hasReason = (nullptr != in_errorText) && ('\0' != in_errorText[0]);
+        if (hasReason && !IsVersionReason(in_errorText))
+            ThrowSslError(in_errorText);
+        DSSSLHelperMethods::ThrowTlsVersionError(
+            in_settings.m_minTlsVersion, DS_ERROR,
+            Support::velmo_wstring::FromUTF8(hasReason ? in_errorText : curl_easy_strerror(in_code)));
     }
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:

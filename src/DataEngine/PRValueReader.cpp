@@ -17,10 +17,12 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWThrow.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,13 +64,24 @@ template <class T> void Store(SqlData* io_data, const T& in_value)
     *static_cast<T*>(io_data->GetBuffer()) = in_value;
 }
 
-std::int64_t RequireInteger(const rapidjson::Value& in_value)
+// A whole JSON number within the range of the column's integer type T.
+template <class T> T RequireInteger(const rapidjson::Value& in_value)
 {
     if (in_value.IsInt64())
-        return in_value.GetInt64();
-    if (in_value.IsUint64())
-        return static_cast<std::int64_t>(in_value.GetUint64());
-    ThrowBadValue("an integer value of another JSON type");
+    {
+        if (std::in_range<T>(in_value.GetInt64()))
+            return static_cast<T>(in_value.GetInt64());
+    }
+    else if (in_value.IsUint64())
+    {
+        if (std::in_range<T>(in_value.GetUint64()))
+            return static_cast<T>(in_value.GetUint64());
+    }
+    else
+    {
+        ThrowBadValue("an integer value of another JSON type");
+    }
+    ThrowBadValue("an integer value outside its column's type");
 }
 
 double RequireFloating(const rapidjson::Value& in_value)
@@ -85,6 +98,32 @@ double RequireFloating(const rapidjson::Value& in_value)
             return value;
     }
     ThrowBadValue("a floating-point value of another JSON type");
+}
+
+// A REAL value: a number that rounds to a finite float (or not-a-number or an infinity, which come as words).
+float RequireReal(const rapidjson::Value& in_value)
+{
+    // The least magnitude that rounds to infinity: FLT_MAX and half a unit of its last place.
+    constexpr double REAL_OVERFLOW = (2.0 - 0x1p-24) * 0x1p127;
+    const double value = RequireFloating(in_value);
+    if (std::isfinite(value) && (std::fabs(value) >= REAL_OVERFLOW))
+        ThrowBadValue("a real value outside its column's type");
+    return static_cast<float>(value);
+}
+
+// The text of a date-time value and the SQL value read from it, which must be one of its type: a text of the
+// right shape whose fields are out of range ("2024-13-01", "2023-02-29", "25:00:00") is refused as the
+// shapes that are not its type's are.
+template <class T>
+void SetDateTime(const char* in_text, std::size_t in_length, T& out_value, Support::SupportErrorType in_error)
+{
+    out_value.Set(in_text, in_length, true);
+    if (!out_value.IsValid())
+    {
+        VELMO_THROW(Support::SupportException(
+            Support::SupportError(in_error),
+            KEL_LOCALIZABLE_STRING_VEC1(Support::Impl::MakeTextParameter(in_text, in_length))));
+    }
 }
 
 // The day-to-second text with its fraction written with exactly in_digits digits (".5" at three digits is
@@ -175,7 +214,9 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
     }
     case Support::TDW_SQL_BIT:
-        Store<std::uint8_t>(io_data, raw.IsTrue() ? 1 : 0);
+        if (!raw.IsBool())
+            ThrowBadValue("a boolean value of another JSON type");
+        Store<std::uint8_t>(io_data, raw.GetBool() ? 1 : 0);
         return false;
     case Support::TDW_SQL_VARBINARY:
     {
@@ -203,19 +244,19 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         return false;
     }
     case Support::TDW_SQL_STINYINT:
-        Store(io_data, static_cast<std::int8_t>(RequireInteger(raw)));
+        Store(io_data, RequireInteger<std::int8_t>(raw));
         return false;
     case Support::TDW_SQL_SSMALLINT:
-        Store(io_data, static_cast<std::int16_t>(RequireInteger(raw)));
+        Store(io_data, RequireInteger<std::int16_t>(raw));
         return false;
     case Support::TDW_SQL_SINTEGER:
-        Store(io_data, static_cast<std::int32_t>(RequireInteger(raw)));
+        Store(io_data, RequireInteger<std::int32_t>(raw));
         return false;
     case Support::TDW_SQL_SBIGINT:
-        Store(io_data, RequireInteger(raw));
+        Store(io_data, RequireInteger<std::int64_t>(raw));
         return false;
     case Support::TDW_SQL_REAL:
-        Store(io_data, static_cast<float>(RequireFloating(raw)));
+        Store(io_data, RequireReal(raw));
         return false;
     case Support::TDW_SQL_FLOAT:
     case Support::TDW_SQL_DOUBLE:
@@ -224,7 +265,8 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_TYPE_DATE:
     {
         const std::string_view text = RequireString(raw);
-        static_cast<Support::TDWDate*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
+        SetDateTime(text.data(), text.size(), *static_cast<Support::TDWDate*>(io_data->GetBuffer()),
+                    Support::VE_ERR_INVALID_DATE_VALUE);
         return false;
     }
     case Support::TDW_SQL_TYPE_TIME:
@@ -234,9 +276,19 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         std::string storage;
         const std::string_view text = CutFraction(RequireString(raw), storage, isCut);
         if (Support::TDW_SQL_TYPE_TIME == metadata->GetTDWType())
-            static_cast<Support::TDWTime*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
+        {
+            SetDateTime(text.data(), text.size(), *static_cast<Support::TDWTime*>(io_data->GetBuffer()),
+                        Support::VE_ERR_INVALID_TIME_VALUE);
+        }
         else
-            static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())->Set(text.data(), text.size(), true);
+        {
+            // A timestamp has both its date and its time: the holder would take a date or a time alone.
+            const std::size_t blank = text.find(' ');
+            if ((std::string_view::npos == blank) || (blank + 1 == text.size()))
+                TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_TIMESTAMP_FORMAT, text.data(), text.size());
+            SetDateTime(text.data(), text.size(), *static_cast<Support::TDWTimestamp*>(io_data->GetBuffer()),
+                        Support::VE_ERR_INVALID_TIMESTAMP_VALUE);
+        }
         io_data->SetFractionCut(isCut);
         return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // One JSON value of a result row into the SqlData of its column: the per-type rules of the result set's
-// RetrieveData. Every read checks the JSON type first; a missing value (a row shorter than its columns) or a
-// value of the wrong type is "PRJSONParseError", never a read past the row or a wrong-type getter.
+// RetrieveData. Every read checks the JSON type first; a missing value (a row shorter than its columns), a
+// value of the wrong type, or a number or boolean outside its column's type is "PRJSONParseError", never a
+// read past the row, a wrong-type getter or a value cut to fit; a date, time or timestamp whose fields are
+// out of range is an invalid value of its type (22007).
 
 #include "API/PRJsonValue.h"
 #include "Support/AutoPtr.h"

@@ -109,11 +109,23 @@ TEST(PRValueReaderTest, EdgeRules)
     SqlData& empty = Read(holders, SQL_VARBINARY, "\"\"");
     EXPECT_FALSE(empty.IsNull());
     EXPECT_EQ(0u, empty.GetLength());
-    // A boolean column holding anything but true reads 0; complex values are compact JSON text.
-    EXPECT_EQ("0", Canonical(Read(holders, SQL_BIT, "1")));
+    // Booleans as they are; complex values are compact JSON text.
+    EXPECT_EQ("1", Canonical(Read(holders, SQL_BIT, "true")));
+    EXPECT_EQ("0", Canonical(Read(holders, SQL_BIT, "false")));
     EXPECT_EQ("[1,{\"a\":null}]", Canonical(Read(holders, SQL_WVARCHAR, "[1, {\"a\": null}]")));
     EXPECT_EQ("NULL", Canonical(Read(holders, SQL_INTEGER, "null")));
-    EXPECT_EQ("-1", Canonical(Read(holders, SQL_TINYINT, "255")));
+    // Integers at the bounds of their types; reals at the largest a float holds.
+    EXPECT_EQ("-128", Canonical(Read(holders, SQL_TINYINT, "-128")));
+    EXPECT_EQ("32767", Canonical(Read(holders, SQL_SMALLINT, "32767")));
+    EXPECT_EQ("-2147483648", Canonical(Read(holders, SQL_INTEGER, "-2147483648")));
+    EXPECT_EQ("9223372036854775807", Canonical(Read(holders, SQL_BIGINT, "9223372036854775807")));
+    EXPECT_EQ("3.40282347e+38", Canonical(Read(holders, SQL_REAL, "3.4028235E38")));
+    // Years past 9999 as the server writes them (ISO 8601's expanded years), and before year 1.
+    EXPECT_EQ("10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"+10000-01-01\"")));
+    EXPECT_EQ("32767-12-31", Canonical(Read(holders, SQL_TYPE_DATE, "\"+32767-12-31\"")));
+    EXPECT_EQ("-10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"-10000-01-01\"")));
+    EXPECT_EQ("10000-01-01 00:00:00.000000000",
+              Canonical(Read(holders, SQL_TYPE_TIMESTAMP, "\"+10000-01-01 00:00:00.000\"")));
 }
 
 // A short row or a value of the wrong JSON type is an unreadable answer, never a read past the row.
@@ -129,6 +141,47 @@ TEST(PRValueReaderTest, BadValuesAreParseErrors)
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_VARBINARY, "[12]", 0));
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_TYPE_DATE, "[20240101]", 0));
     EXPECT_EQ("PRJSONParseError", ErrorKeyOf(SQL_DECIMAL, "[[1]]", 0));
+}
+
+// A value of the right JSON type outside its column's type is refused as the other malformed values are:
+// integers beyond their type's range, booleans that are not JSON's true or false, reals beyond a float;
+// dates, times and timestamps whose fields are out of range are invalid values (22007) whatever the reader.
+TEST(PRValueReaderTest, ValuesOutsideTheirColumnsTypeAreRefused)
+{
+    const struct
+    {
+        std::int16_t m_sqlType;
+        const char* m_value;
+        const char* m_key;
+    } cases[] = {
+        {SQL_TINYINT, "300", "PRJSONParseError"},
+        {SQL_TINYINT, "-129", "PRJSONParseError"},
+        {SQL_SMALLINT, "32768", "PRJSONParseError"},
+        {SQL_INTEGER, "2147483648", "PRJSONParseError"},
+        {SQL_INTEGER, "-2147483649", "PRJSONParseError"},
+        {SQL_BIGINT, "18446744073709551615", "PRJSONParseError"},
+        {SQL_BIGINT, "9223372036854775808", "PRJSONParseError"},
+        {SQL_BIT, "1", "PRJSONParseError"},
+        {SQL_BIT, "0", "PRJSONParseError"},
+        {SQL_BIT, "\"true\"", "PRJSONParseError"},
+        {SQL_REAL, "3.5e38", "PRJSONParseError"},
+        {SQL_REAL, "-1e39", "PRJSONParseError"},
+        {SQL_TYPE_DATE, "\"2024-13-01\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"2024-00-10\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"2023-02-29\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"0000-01-01\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"+2024-01-01\"", "InvalidDateFormat"},
+        {SQL_TYPE_DATE, "\"10000-01-01\"", "InvalidDateFormat"},
+        {SQL_TYPE_DATE, "\"+32768-01-01\"", "DatetimeFieldOverflow"},
+        {SQL_TYPE_TIME, "\"24:00:00\"", "InvalidTimeValue"},
+        {SQL_TYPE_TIME, "\"12:60:00.123\"", "InvalidTimeValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2023-02-29 00:00:00\"", "InvalidTimestampValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01 25:00:00.000\"", "InvalidTimestampValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01\"", "InvalidTimestampFormat"},
+        {SQL_TYPE_TIMESTAMP, "\"10:11:12\"", "InvalidTimestampFormat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.m_key, ErrorKeyOf(c.m_sqlType, std::string("[") + c.m_value + "]", 0)) << c.m_value;
 }
 
 // Pieces of every size, taken in turn, join into the value read whole: text copied in place (narrow, and

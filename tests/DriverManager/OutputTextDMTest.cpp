@@ -112,6 +112,19 @@ for query, row, column, c_type, unit, value, smallest in cases:
             if rc != 1:
                 faults.append((size, rc))
             continue
+        if size < smallest:
+            # Nothing of the value fits besides the terminator: cut with its whole length, the terminator
+            # written when it fits, and the value read whole by the next call.
+            ctypes.memset(buffer, 0xff, size + 4)
+            rc = odbc.SQLGetData(stmt, column, c_type, buffer, size, ctypes.byref(length))
+            cut = (rc, length.value, buffer.raw[:min(size, unit)], state() if rc == 1 else '')
+            whole = ctypes.create_string_buffer(len(value) + unit)
+            rest = odbc.SQLGetData(stmt, column, c_type, whole, len(value) + unit, ctypes.byref(length))
+            terminator = b'\0' * unit if size >= unit else b'\xff' * size
+            if cut != (1, len(value), terminator, '01004') or buffer.raw[size:] != b'\xff' * 4 or \
+                    (rest, whole.raw[:len(value)]) != (0, value):
+                faults.append((size, cut, rest, whole.raw))
+            continue
         read = b''
         results = []
         for _ in range(4 * len(value) + 4):
@@ -126,11 +139,8 @@ for query, row, column, c_type, unit, value, smallest in cases:
                 faults.append((size, 'past the end' if buffer.raw[size:] != b'\xff' * 4 else 'no progress'))
                 break
             read += raw[:end]
-        if size < smallest:
-            expected = ['HY090']
-        else:
-            expected = [1] * (len(results) - 2) + [0, 100]
-        if results != expected or (size >= smallest and read != value):
+        expected = [1] * (len(results) - 2) + [0, 100]
+        if results != expected or read != value:
             faults.append((size, results, read))
     print(column, c_type, faults)
 assert odbc.SQLFreeHandle(3, stmt) == 0

@@ -9,6 +9,8 @@
 #include <openssl/x509_vfy.h>
 #include <unistd.h>
 
+#include <string_view>
+
 namespace Velmo::DriverSupport
 {
 namespace
@@ -56,6 +58,9 @@ constexpr VerifyErrorBit VERIFY_ERROR_BITS[] = {
 
 constexpr char TRUST_STATUS_LINE_START[] = "\r\n-";
 
+// libcurl's text of a failed verification for which OpenSSL recorded no error of the server's chain.
+constexpr char UNVERIFIED_TEXT[] = "SSL certificate verification failed";
+
 bool CanReadFile(const std::string& in_path)
 {
     const int descriptor = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -68,6 +73,23 @@ bool CanReadFile(const std::string& in_path)
 [[noreturn]] void ThrowSslError(const std::string& in_detail)
 {
     VELMO_THROW(DSError("DSSLError", {Support::velmo_wstring::FromUTF8(in_detail.c_str())}));
+}
+
+// The parts of OpenSSL's reasons for a handshake that failed on the protocol version: the peer refused the
+// versions offered ("tlsv1 alert protocol version"), offered one outside them ("unsupported protocol"), or
+// does not speak TLS at all ("wrong version number", "packet length too long").
+constexpr std::string_view VERSION_REASONS[] = {
+    "protocol version",     "unsupported protocol", "no protocols available", "version too low",
+    "wrong version number", "wrong ssl version",    "unknown protocol",       "packet length too long"};
+
+bool IsVersionReason(std::string_view in_reason)
+{
+    for (const std::string_view part : VERSION_REASONS)
+    {
+        if (std::string_view::npos != in_reason.find(part))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -103,7 +125,16 @@ void DSCURLSSLUtils::CheckAndThrowStandardizedError(const DSSSLSettings& in_sett
     switch (in_code)
     {
     case CURLE_SSL_CONNECT_ERROR:
-        DSSSLHelperMethods::ThrowTlsVersionError(in_settings.m_minTlsVersion, DS_ERROR);
+    {
+        // libcurl's reason tells what failed; only one about the protocol version points at the minimum
+        // version (a refused client certificate, for one, does not).
+        const bool hasReason = (nullptr != in_errorText) && ('\0' != in_errorText[0]);
+        if (hasReason && !IsVersionReason(in_errorText))
+            ThrowSslError(in_errorText);
+        DSSSLHelperMethods::ThrowTlsVersionError(
+            in_settings.m_minTlsVersion, DS_ERROR,
+            Support::velmo_wstring::FromUTF8(hasReason ? in_errorText : curl_easy_strerror(in_code)));
+    }
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
         if (!in_settings.m_ssl)
@@ -116,6 +147,14 @@ void DSCURLSSLUtils::CheckAndThrowStandardizedError(const DSSSLSettings& in_sett
     case CURLE_PEER_FAILED_VERIFICATION:
         if (!in_settings.UsesDefaultVerifyPaths() && !CanReadFile(in_settings.m_trustedCertsPath))
             VELMO_THROW(DSError("DSSslNoCaError"));
+        // libcurl reports the server's alert that the client certificate has expired as a failed
+        // verification, in this text, while the server's own certificate passed every check.
+        if (in_settings.m_twoWaySsl && (nullptr != in_errorText) &&
+            (std::string_view(UNVERIFIED_TEXT) == in_errorText) && (0 == in_settings.m_verificationError) &&
+            in_settings.m_chainVerifyErrorsWithoutBit.empty())
+        {
+            VELMO_THROW(DSError("DSSslClientCertRefusedError", {Support::velmo_wstring(UNVERIFIED_TEXT)}));
+        }
         if (in_settings.m_allowSslNewErrorMessage && (nullptr != in_errorText))
             ThrowSslError(in_errorText);
         ThrowSslErrorMessage(in_settings);

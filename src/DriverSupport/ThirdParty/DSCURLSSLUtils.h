@@ -92,14 +92,20 @@ class DSCURLSSLUtils
     // After a failed transfer that used these TLS settings: raises the driver's error for a TLS or
     // certificate failure, or returns so that the caller raises its own. Only with
     // m_enableErrorMessageStandardization:
-    //   CURLE_SSL_CONNECT_ERROR         DSSSLHelperMethods::ThrowTlsVersionError (m_minTlsVersion)
+    //   CURLE_SSL_CONNECT_ERROR         "DSSLError" with libcurl's text (in_errorText) when that text does
+    //                                   not name a protocol-version problem; else
+    //                                   DSSSLHelperMethods::ThrowTlsVersionError (m_minTlsVersion) with it
+    //                                   (libcurl's text of the code when in_errorText is null or empty)
     //   CURLE_GOT_NOTHING, _RECV_ERROR  "DSCurlRecvError" when TLS is off
     //   CURLE_SSL_CERTPROBLEM           "DSClientCertOrKeyFileLoadError"
     //   CURLE_SSL_CACERT_BADFILE        "DSCaCertsFileLoadError"
     //   CURLE_PEER_FAILED_VERIFICATION  "DSSslNoCaError" when the certificates file of the file model can't
-    //   be
-    //                                   read; else "DSSLError" with libcurl's text (in_errorText, may be
-    //                                   null) when m_allowSslNewErrorMessage; else ThrowSslErrorMessage, and
+    //                                   be read; "DSSslClientCertRefusedError" under two-way TLS when
+    //                                   libcurl's text is its "SSL certificate verification failed" and
+    //                                   the server's certificate passed every check (the server refused the
+    //                                   client's as expired); else "DSSLError" with libcurl's text
+    //                                   (in_errorText, may be null) when m_allowSslNewErrorMessage; else
+    //                                   ThrowSslErrorMessage, and
     //                                   "DSSLError" ("undetermined error.") when that finds nothing.
     static void CheckAndThrowStandardizedError(const DSSSLSettings& in_settings, CURLcode in_code,
                                                const char* in_errorText);

@@ -84,14 +84,16 @@ bool DSSSLHelperMethods::AllowSsl2AndSsl3()
     return !value.IsNull() && (value == velmo_wstring(u"1"));
 }
 
-void DSSSLHelperMethods::ThrowTlsVersionError(std::uint32_t in_version, std::int32_t in_componentId)
+void DSSSLHelperMethods::ThrowTlsVersionError(std::uint32_t in_version, std::int32_t in_componentId,
+                                              const velmo_wstring& in_reason)
 {
     if (DS_MIN_TLS_UNRESTRICTED == in_version)
     {
         VELMO_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, in_componentId,
                                             velmo_wstring(AllowSsl2AndSsl3()
                                                               ? "DSSslConnectionToNonSslServerError"
-                                                              : "DSSslConnectErrorSsl2AndSsl3NotAllowed")));
+                                                              : "DSSslConnectErrorSsl2AndSsl3NotAllowed"),
+                                            {in_reason}));
     }
     const velmo_wstring text = MinTlsToText(in_version);
     const velmo_wstring version = text.IsEmpty()
@@ -99,7 +101,8 @@ void DSSSLHelperMethods::ThrowTlsVersionError(std::uint32_t in_version, std::int
                                          Support::NumberConverter::ConvertUInt32ToWString(in_version))
                                       : (velmo_wstring(u"TLS ") + text);
     VELMO_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, in_componentId,
-                                        velmo_wstring("DSSslConnectErrorLowerThanMinTls"), {version}));
+                                        velmo_wstring("DSSslConnectErrorLowerThanMinTls"),
+                                        {version, in_reason}));
 }
 
 void DSSSLHelperMethods::LogSslVersion(Support::ILogger* in_logger)

@@ -37,11 +37,13 @@ class DSSSLHelperMethods
     // True only when the product property "allow-ssl2-and-ssl3" is exactly "1".
     static bool AllowSsl2AndSsl3();
 
-    // The error of a failed handshake under the minimum version, of the given message component:
+    // The error of a handshake that failed on the protocol version under the minimum version, of the given
+    // message component, with the TLS library's reason (in_reason, the last parameter of each message):
     // "DSSslConnectErrorLowerThanMinTls" ("TLS 1.2", or "Internal TLS version <n>" for a value without text);
     // for DS_MIN_TLS_UNRESTRICTED "DSSslConnectionToNonSslServerError" when SSL 2 and 3 are allowed, else
     // "DSSslConnectErrorSsl2AndSsl3NotAllowed".
-    [[noreturn]] static void ThrowTlsVersionError(std::uint32_t in_version, std::int32_t in_componentId);
+    [[noreturn]] static void ThrowTlsVersionError(std::uint32_t in_version, std::int32_t in_componentId,
+                                                  const Support::velmo_wstring& in_reason);
 
     // "OpenSSL Version: %s" at debug level.
     static void LogSslVersion(Support::ILogger* in_logger);

@@ -15,7 +15,6 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/Statement.h"
-#include "Support/Exceptions/NumberCast.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/CriticalSectionLock.h"
@@ -23,6 +22,7 @@
 #include "Tools/Trace.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Velmo::ODBC
 {
@@ -388,7 +388,11 @@ void StatementAttributes::SetDescHeaderAttr(SQLINTEGER in_attribute, SQLPOINTER 
     }
     else if (SQL_DESC_BIND_TYPE == target.m_field)
     {
-        SQLINTEGER bindType = VELMO_NUMERIC_CAST(SQLINTEGER, number);
+        // A row size, which the descriptor keeps in 32 bits: a larger one (or a negative one the application
+        // passed as an SQLULEN) is no size of a row.
+        if (!std::in_range<SQLINTEGER>(number))
+            VELMO_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, OdbcErrInvalidAttrVal));
+        SQLINTEGER bindType = static_cast<SQLINTEGER>(number);
         descriptor->SetHeaderField(target.m_field, &bindType);
     }
     else

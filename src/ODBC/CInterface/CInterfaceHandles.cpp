@@ -7,6 +7,7 @@
 #include "ODBC/CInterface/DoTask.h"
 #include "ODBC/CInterface/EntryPoint.h"
 #include "ODBC/Driver/DriverState.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/Platform.h"
@@ -105,11 +106,11 @@ void ReportAllocationFailure(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle
         EXCEPTION_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLAllocHandle", error);
         if (SQL_HANDLE_DBC == in_handleType)
         {
-            LogErrorMessage<Environment>(in_inputHandle, error, "SQLAllocHandle");
+            LogErrorMessage<Environment>(in_inputHandle, GetCurrentExceptionAsDiagnostic(), "SQLAllocHandle");
         }
         else if ((SQL_HANDLE_STMT == in_handleType) || (SQL_HANDLE_DESC == in_handleType))
         {
-            LogErrorMessage<Connection>(in_inputHandle, error, "SQLAllocHandle");
+            LogErrorMessage<Connection>(in_inputHandle, GetCurrentExceptionAsDiagnostic(), "SQLAllocHandle");
         }
         else
         {

@@ -5,11 +5,11 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Logging.h"
 
 #include <new>
@@ -159,12 +159,9 @@ template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_
         }
         catch (...)
         {
-            LogErrorMessage<T>(
-                in_handle,
-                ErrorException(DIAG_GENERAL_ERROR,
-                               KEL_LOCALIZABLE_DIAG1(ODBC_ERROR, OdbcErrGenErr1,
-                                                     GetCurrentExceptionAsLocalizableDiagnostic())),
-                in_functionName);
+            // The exception's own text is the log's; the application reads that the driver failed.
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName);
+            LogErrorMessage<T>(in_handle, GetCurrentExceptionAsDiagnostic(), in_functionName);
         }
     }
     catch (...)

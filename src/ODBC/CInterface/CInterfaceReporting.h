@@ -54,8 +54,8 @@ void LogErrorMessage(SQLHANDLE in_handle, Support::DiagState in_diagState, const
                      const char* in_functionName) noexcept;
 
 // Only inside a handler: reports the exception being handled on the handle. An ErrorException is posted as
-// it is, memory exhaustion as HY001 "MemAllocErr", anything else as HY000 "GenErr1" with its text (and, when
-// even that fails, as HY000 "GenErr").
+// it is, memory exhaustion as HY001 "MemAllocErr", anything else as HY000 "InternalErr", its own text only
+// logged (and, when even that fails, as HY000 "GenErr").
 template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_functionName) noexcept;
 
 // A lock taken only when the owner asks for it; released early or by the destructor.

@@ -284,6 +284,13 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "GetData");
     CheckForGetDataErrors(in_column);
+    if ((SQL_ARD_TYPE != in_cType) && (SQL_C_DEFAULT != in_cType) &&
+        !m_typeConversionInfo->IsSupportedCType(in_cType))
+    {
+        VELMO_THROW(ErrorException(Support::DIAG_INVALID_APP_BUFFER_TYPE, Support::ODBC_ERROR,
+                                   velmo_wstring(OdbcErrSqlCTypeNotSupported), NumberParameter(in_cType), -1,
+                                   in_column));
+    }
     GetDataColumn& state = m_getDataColumns[in_column - 1];
     const ColumnDescription& column = m_columns[in_column - 1];
 
@@ -311,7 +318,8 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
 
     CellConversionResult result = CELL_CONVERTED;
     bool isReadInParts = true;
-    if (m_isReadingInParts && (m_lastGetDataColumn == in_column))
+    const bool isContinued = m_isReadingInParts && (m_lastGetDataColumn == in_column);
+    if (isContinued)
     {
         // The next part of the value the last call began.
         if (state.m_variableWidthConverter.IsNull() ||
@@ -367,12 +375,15 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
 
     if (isReadInParts)
     {
-        // SQLGetData never counts the whole length of a value it cuts.
+        // SQLGetData counts the whole length of a value it cuts only when it begins the value with a text
+        // buffer that takes nothing of it besides the terminator: nothing of the value can be delivered, the
+        // application asks for its length, and the next call begins the value again.
         VariableWidthCellConverter& converter = *state.m_variableWidthConverter;
         OutputDataStrategy& strategy = *converter.GetStrategy();
         converter.SetRowNumber(1);
         const bool isFullLength = strategy.IsFullLength();
-        strategy.SetFullLength(false);
+        const bool isMeasured = !isContinued && strategy.TakesNothingOfAValue();
+        strategy.SetFullLength(isMeasured);
         try
         {
             strategy.SetMaxLength(ReadMaxLength());
@@ -384,6 +395,8 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
             throw;
         }
         strategy.SetFullLength(isFullLength);
+        if (isMeasured && (CELL_TRUNCATED == result))
+            converter.ResetForNewValue();
     }
 
     if (isProbe)
@@ -667,7 +680,8 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
         }
         catch (...)
         {
-            ErrorException error = ErrorException::GetCurrentExceptionAsErrorException();
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "FetchRow");
+            ErrorException error = GetCurrentExceptionAsDiagnostic();
             error.SetColumnNumber(column);
             error.SetRowNumber(row);
             m_diagMgr.PostError(error);

@@ -145,6 +145,14 @@ CellConversionResult OutputDataStrategy::OnNullValue(SQLLEN* io_indicator)
     return CELL_CONVERTED;
 }
 
+bool OutputDataStrategy::TakesNothingOfAValue() const
+{
+    if ((SQL_C_CHAR != m_cType) && (SQL_C_WCHAR != m_cType))
+        return false;
+    // Room for less than a code unit and the terminator.
+    return GetTargetLength() < 2 * ((SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1);
+}
+
 char* OutputDataStrategy::GetTargetBuffer() const
 {
     VELMO_ASSERT(m_target);
@@ -155,12 +163,6 @@ std::int64_t OutputDataStrategy::GetTargetLength() const
 {
     VELMO_ASSERT(m_target);
     return std::max<std::int64_t>(0, m_target->GetMetadata()->GetOctetLength());
-}
-
-void OutputDataStrategy::ThrowBufferTooSmall()
-{
-    VELMO_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
-                                        velmo_wstring(OdbcErrInvalidStrOrBuffLen)));
 }
 
 void OutputDataStrategy::ThrowInvalidSourceData()
@@ -238,9 +240,6 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
             }
         }
         m_hasMore = (m_leftover > 0) || m_isMoreInSource;
-        // A read in parts whose buffer takes only the terminator would never end.
-        if (m_hasMore && !m_isFullLength && (GetTargetLength() > 0))
-            ThrowBufferTooSmall();
         if (N == room)
             std::memset(target, 0, N);
         SetLengthAndIndicatorPointers(io_length, io_indicator, 0);
@@ -426,8 +425,6 @@ std::int64_t OutputDataWStreamStrategy::DeliverPending(char* out_buffer, std::in
     const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
     const std::int64_t room = std::max<std::int64_t>(0, in_length - terminator) / unit * unit;
     const std::int64_t count = std::min<std::int64_t>(room, static_cast<std::int64_t>(m_pending.size()));
-    if ((0 == count) && (in_length > 0))
-        ThrowBufferTooSmall();
     std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
     m_pending.erase(m_pending.begin(), m_pending.begin() + count);
     if (in_length - count >= terminator)
@@ -547,6 +544,14 @@ OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(
 
 OutputDataAnsiBinaryStrategy::~OutputDataAnsiBinaryStrategy() = default;
 
+bool OutputDataAnsiBinaryStrategy::TakesNothingOfAValue() const
+{
+    if (!m_isExpanding)
+        return OutputDataStrategy::TakesNothingOfAValue();
+    const std::int64_t codeUnit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
+    return GetTargetLength() < 3 * codeUnit;
+}
+
 CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
 {
     const std::int64_t octetLength = GetTargetLength();
@@ -602,9 +607,6 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
         m_hasMore = m_adaptor->DataRemaining();
     } while (m_hasMore && (taken < wanted));
 
-    // A buffer that takes no whole hexadecimal pair besides the terminator would never see the read end.
-    if (m_hasMore && (0 == written) && (0 == wanted) && (octetLength > 0) && !m_isFullLength)
-        ThrowBufferTooSmall();
     target.SetOutputLength(written);
     NoteWritten(written);
     StoreCell(io_indicator, 0);

@@ -77,6 +77,9 @@ class OutputDataStrategy
     bool HasMore() const noexcept { return m_hasMore; }
     // Whether the whole length of a cut value is counted (bound columns) instead of SQL_NO_TOTAL.
     bool IsFullLength() const noexcept { return m_isFullLength; }
+    // Whether the target is text whose buffer takes nothing of a value besides its terminator: not one code
+    // unit of text (not one hexadecimal pair of bytes).
+    virtual bool TakesNothingOfAValue() const;
     void SetFullLength(bool in_isFullLength) noexcept { m_isFullLength = in_isFullLength; }
 
   protected:
@@ -101,9 +104,6 @@ class OutputDataStrategy
 
     // A NULL piece after the first one, or an empty piece while the source claims more: "InvalidSrcData".
     [[noreturn]] static void ThrowInvalidSourceData();
-    // HY090: a read in parts whose buffer cannot take the next byte, code unit or hexadecimal pair besides
-    // the terminator (it would return the same nothing for ever).
-    [[noreturn]] static void ThrowBufferTooSmall();
 
     VariableWidthCellConverter* m_converter;
     OutputDataAdaptor* m_adaptor;
@@ -174,9 +174,10 @@ class OutputDataWStreamStrategy : public OutputDataStrategy
     // Transcodes into the transcoder's target, feeding it from the source: the bytes written (no terminator
     // counted). out_isFull: the target is full and more remains; out_isNull: the value is NULL.
     std::int32_t Fill(bool& io_isFinal, bool& out_isFull, bool& out_isNull);
-    // Copies what fits of the pending bytes (whole code units) and a terminator into the buffer; HY090 when
-    // not one fits. The number of bytes copied.
+    // Copies what fits of the pending bytes (whole code units) and a terminator into the buffer (only the
+    // terminator when not one fits). The number of bytes copied.
     std::int64_t DeliverPending(char* out_buffer, std::int64_t in_length);
+
     // The length to report when the buffer is full after in_written bytes: with full length the rest is
     // transcoded into scratch space and counted (SQL_NO_TOTAL when the driver's limit for length counting is
     // reached first); without it SQL_NO_TOTAL.
@@ -203,6 +204,7 @@ class OutputDataAnsiBinaryStrategy : public OutputDataStrategy
     ~OutputDataAnsiBinaryStrategy() override;
 
     CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
+    bool TakesNothingOfAValue() const override;
 
   private:
     Support::SqlConverterFactory* m_converterFactory;

@@ -4,6 +4,7 @@
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 #include "ODBC/ODBCDiagnostics/DataWarningOrError.h"
 #include "ODBC/ODBCDiagnostics/ODBC2SQLStateMap.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 #include "Support/Exceptions/ExceptionTrace.h"
@@ -198,8 +199,14 @@ void DiagManager::PostResolved(const ErrorException& in_exception, DiagState in_
 {
     CriticalSectionLock lock(m_criticalSection);
     std::int32_t nativeError = 0;
+    // A check of the program itself tells the application only that the driver failed; its own message,
+    // which names the program's inside, is the log's.
     const velmo_wstring text =
-        in_exception.GetDiagnostic().GetMessage(m_messageSource.Get(), m_locale, nativeError);
+        IsInternalFailure(in_exception)
+            ? ErrorException(in_diagState, ODBC_ERROR, velmo_wstring(OdbcErrInternalErr))
+                  .GetDiagnostic()
+                  .GetMessage(m_messageSource.Get(), m_locale, nativeError)
+            : in_exception.GetDiagnostic().GetMessage(m_messageSource.Get(), m_locale, nativeError);
     PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_diagState, in_customState,
                    nativeError, &text, true);
     (in_isError ? m_hasError : m_hasWarning) = true;

@@ -53,4 +53,18 @@ std::vector<velmo_wstring> NumberParameter(std::int64_t in_value);
 
 // Throws a copy of the exception, traced as every throw is.
 [[noreturn]] void ThrowODBCInternalException(const ODBCInternalException& in_exception);
+
+// Only inside a handler: the exception being handled as the error an application reads: an ErrorException as
+// it is, memory exhaustion as HY001 "MemAllocErr", and any other exception, whose text is the program's and
+// not the user's (a library's or a check's), as HY000 "InternalErr"; its text belongs in the log.
+Support::ErrorException GetCurrentExceptionAsDiagnostic();
+
+// Only inside a handler: the exception being handled as a general error: HY000 "GenErr1" with the message of
+// an ErrorException or of memory exhaustion, "InternalErr" for any other exception.
+Support::ErrorException GetCurrentExceptionAsGeneralError();
+
+// Whether the error's message would show the program's inside (a source file, a function, a failed check):
+// a general error whose key is one of the Support layer's checks of the program itself. The diagnostics
+// show "InternalErr" in its place.
+bool IsInternalFailure(const Support::ErrorException& in_exception);
 } // namespace Velmo::ODBC

@@ -68,6 +68,7 @@ namespace Velmo::ODBC
     X(IllegalDescType)                                                                                       \
     X(ImplicitAppDescHandleNotOrig)                                                                          \
     X(InputStringToUnicodeConvErr)                                                                           \
+    X(InternalErr)                                                                                           \
     X(InvalidAppDesc)                                                                                        \
     X(InvalidArgumentValue)                                                                                  \
     X(InvalidAttrIdent)                                                                                      \

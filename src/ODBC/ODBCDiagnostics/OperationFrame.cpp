@@ -80,10 +80,7 @@ SQLRETURN HandleOperationException(DiagManager& io_diagnostics, ILogger* in_log,
         {
             try
             {
-                Post(io_diagnostics,
-                     ErrorException(DIAG_GENERAL_ERROR,
-                                    KEL_LOCALIZABLE_DIAG1(ODBC_ERROR, OdbcErrGenErr1,
-                                                          GetCurrentExceptionAsLocalizableDiagnostic())));
+                Post(io_diagnostics, GetCurrentExceptionAsGeneralError());
             }
             catch (...)
             {

@@ -3,7 +3,8 @@
 // SQL_SUCCESS into SQL_SUCCESS_WITH_INFO when a record was posted, and let no exception out. The catch
 // ladder: a NoDataException gives SQL_NO_DATA without a record (where the operation reads); an
 // ErrorException is posted as it is; memory exhaustion posts HY001 "MemAllocErr"; anything else posts HY000
-// "GenErr1" with the exception's text. Each failure is traced and logged and gives SQL_ERROR.
+// "InternalErr", the exception's own text going only to the log. Each failure is traced and logged and gives
+// SQL_ERROR.
 
 #include "ODBC/ODBCHeaders.h"
 
@@ -25,7 +26,8 @@ enum OperationFrameFlags : std::uint32_t
     FRAME_CLEAR_DIAGNOSTICS = 1u << 0,
     // A NoDataException gives SQL_NO_DATA.
     FRAME_NO_DATA = 1u << 1,
-    // Every exception, an ErrorException included, is posted as HY000 "GenErr1" with its text.
+    // Every exception is posted as HY000: an ErrorException or memory exhaustion as "GenErr1" with its
+    // text, any other as "InternalErr".
     FRAME_ONLY_GENERAL_ERROR = 1u << 2
 };
 

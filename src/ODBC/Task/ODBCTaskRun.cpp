@@ -2,11 +2,11 @@
 #include "ODBC/CInterface/CInterfaceReporting.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Logging.h"
 
 #include <new>
@@ -57,10 +57,9 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
     {
         try
         {
-            PostOn(diagnostics, in_taskName,
-                   ErrorException(DIAG_GENERAL_ERROR,
-                                  KEL_LOCALIZABLE_DIAG1(ODBC_ERROR, OdbcErrGenErr1,
-                                                        GetCurrentExceptionAsLocalizableDiagnostic())));
+            // The exception's own text is the log's; the application reads that the driver failed.
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(GetDriverLog(), "", in_taskName, "Run");
+            PostOn(diagnostics, in_taskName, GetCurrentExceptionAsDiagnostic());
         }
         catch (...)
         {

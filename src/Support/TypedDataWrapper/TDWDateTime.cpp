@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace Velmo::Support
 {
@@ -34,6 +35,8 @@ enum class ParseStatus
     OK,
     BAD_FORMAT,
     BAD_VALUE,
+    // A well-formed year that a date's 16 bits do not hold.
+    YEAR_OVERFLOW,
 };
 
 inline bool IsDigit(char in_char)
@@ -41,25 +44,32 @@ inline bool IsDigit(char in_char)
     return (in_char >= '0') && (in_char <= '9');
 }
 
-// Reads YYYY at 0, MM at 5 and DD at 8 of a date text whose dashes were already checked.
-bool ParseDateDigits(const char* in_text, bool in_isNegative, int16_t& out_year, uint16_t& out_month,
-                     uint16_t& out_day)
+// Reads the in_yearDigits digits of the year at 0, then MM and DD after the dashes that follow it, which
+// were already checked.
+ParseStatus ParseDateDigits(const char* in_text, size_t in_yearDigits, bool in_isNegative, int16_t& out_year,
+                            uint16_t& out_month, uint16_t& out_day)
 {
     int32_t year = 0;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < in_yearDigits; ++i)
     {
         if (!IsDigit(in_text[i]))
         {
-            return false;
+            return ParseStatus::BAD_VALUE;
         }
-        year = 10 * year + (in_text[i] - '0');
+        // Past the largest year the digits only need to be digits.
+        year = std::min<int32_t>(10 * year + (in_text[i] - '0'), std::numeric_limits<int16_t>::max() + 1);
     }
-    if (!ParseTwoDigits(in_text + 5, out_month) || !ParseTwoDigits(in_text + 8, out_day))
+    if (!ParseTwoDigits(in_text + in_yearDigits + 1, out_month) ||
+        !ParseTwoDigits(in_text + in_yearDigits + 4, out_day))
     {
-        return false;
+        return ParseStatus::BAD_VALUE;
+    }
+    if (year > std::numeric_limits<int16_t>::max())
+    {
+        return ParseStatus::YEAR_OVERFLOW;
     }
     out_year = static_cast<int16_t>(in_isNegative ? -year : year);
-    return true;
+    return ParseStatus::OK;
 }
 
 // HH:MM:SS[.f{1,9}], the fraction scaled to nanoseconds.
@@ -124,15 +134,18 @@ void GetLocalDate(int16_t& out_year, uint16_t& out_month, uint16_t& out_day)
 void TDWDate::Set(const char* in_value, size_t in_length, bool in_throwOnError)
 {
     ParseStatus status = ParseStatus::BAD_FORMAT;
-    if (nullptr != in_value)
+    if ((nullptr != in_value) && (in_length > 0))
     {
-        const bool isNegative = (in_length > 0) && ('-' == in_value[0]);
-        const size_t offset = isNegative ? 1 : 0;
-        if ((in_length == 10 + offset) && ('-' == in_value[offset + 4]) && ('-' == in_value[offset + 7]))
+        const bool isNegative = ('-' == in_value[0]);
+        const bool isSigned = isNegative || ('+' == in_value[0]);
+        const size_t offset = isSigned ? 1 : 0;
+        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset, isSigned);
+        // A '+' stands only before a year of more than four digits.
+        const bool isShapeKnown = (0 != yearDigits) && (('+' != in_value[0]) || (yearDigits > 4));
+        if (isShapeKnown && (in_length == offset + yearDigits + 6) &&
+            ('-' == in_value[offset + yearDigits + 3]))
         {
-            status = ParseDateDigits(in_value + offset, isNegative, m_year, m_month, m_day)
-                         ? ParseStatus::OK
-                         : ParseStatus::BAD_VALUE;
+            status = ParseDateDigits(in_value + offset, yearDigits, isNegative, m_year, m_month, m_day);
         }
     }
     if (ParseStatus::OK == status)
@@ -144,6 +157,10 @@ void TDWDate::Set(const char* in_value, size_t in_length, bool in_throwOnError)
         if (ParseStatus::BAD_FORMAT == status)
         {
             TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_DATE_FORMAT, in_value, in_length);
+        }
+        if (ParseStatus::YEAR_OVERFLOW == status)
+        {
+            TDW_THROW_TEXT_ERROR(VE_ERR_DATETIME_FIELD_OVERFLOW, in_value, in_length);
         }
         TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_DATE_VALUE, in_value, in_length);
     }
@@ -259,48 +276,64 @@ void TDWTimestamp::Set(const char* in_value, size_t in_length, bool in_throwOnEr
     else
     {
         const bool isNegative = ('-' == in_value[0]);
-        const size_t offset = isNegative ? 1 : 0;
+        const bool isSigned = isNegative || ('+' == in_value[0]);
+        const size_t offset = isSigned ? 1 : 0;
+        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset, isSigned);
+        // The end of the date: the dash before the month is at offset + yearDigits.
+        const size_t dateEnd = offset + yearDigits + 6;
         const char* timeText = nullptr;
         size_t timeLength = 0;
-        if ('-' != in_value[offset + 4])
+        if (('+' == in_value[0]) && (yearDigits <= 4))
+        {
+            // A '+' stands only before a year of more than four digits.
+            status = ParseStatus::BAD_VALUE;
+        }
+        else if (0 == yearDigits)
         {
             // A time alone: today's local date.
             GetLocalDate(m_year, m_month, m_day);
             timeText = in_value;
             timeLength = in_length;
         }
-        else if ((in_length < 10 + offset) || ('-' != in_value[offset + 7]))
+        else if ((in_length < dateEnd) || ('-' != in_value[offset + yearDigits + 3]))
         {
             status = ParseStatus::BAD_FORMAT;
         }
-        else if (('+' == in_value[0]) || ('+' == in_value[offset + 5]) || ('+' == in_value[offset + 8]) ||
-                 !ParseDateDigits(in_value + offset, isNegative, m_year, m_month, m_day))
+        else if (('+' == in_value[offset + yearDigits + 1]) || ('+' == in_value[offset + yearDigits + 4]))
         {
             status = ParseStatus::BAD_VALUE;
         }
-        else if (in_length == 10 + offset)
-        {
-            // A date alone leaves the time fields as they were.
-            return;
-        }
-        else if (' ' != in_value[offset + 10])
-        {
-            status = ParseStatus::BAD_FORMAT;
-            errorText = in_value + offset + 10;
-            errorLength = in_length - offset - 10;
-        }
-        else if (in_length == 11 + offset)
-        {
-            m_hour = 0;
-            m_minute = 0;
-            m_second = 0;
-            m_fraction = 0;
-            return;
-        }
         else
         {
-            timeText = in_value + offset + 11;
-            timeLength = in_length - offset - 11;
+            status = ParseDateDigits(in_value + offset, yearDigits, isNegative, m_year, m_month, m_day);
+            if (ParseStatus::OK != status)
+            {
+                // The status says what is wrong with the date.
+            }
+            else if (in_length == dateEnd)
+            {
+                // A date alone leaves the time fields as they were.
+                return;
+            }
+            else if (' ' != in_value[dateEnd])
+            {
+                status = ParseStatus::BAD_FORMAT;
+                errorText = in_value + dateEnd;
+                errorLength = in_length - dateEnd;
+            }
+            else if (in_length == dateEnd + 1)
+            {
+                m_hour = 0;
+                m_minute = 0;
+                m_second = 0;
+                m_fraction = 0;
+                return;
+            }
+            else
+            {
+                timeText = in_value + dateEnd + 1;
+                timeLength = in_length - dateEnd - 1;
+            }
         }
 
         if (nullptr != timeText)
@@ -325,6 +358,10 @@ void TDWTimestamp::Set(const char* in_value, size_t in_length, bool in_throwOnEr
         if (ParseStatus::BAD_FORMAT == status)
         {
             TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_TIMESTAMP_FORMAT, errorText, errorLength);
+        }
+        if (ParseStatus::YEAR_OVERFLOW == status)
+        {
+            TDW_THROW_TEXT_ERROR(VE_ERR_DATETIME_FIELD_OVERFLOW, errorText, errorLength);
         }
         TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_TIMESTAMP_VALUE, errorText, errorLength);
     }

@@ -2,6 +2,7 @@
 // Shared helpers of the date, time, timestamp and interval values: digit parsing, powers of ten and the
 // calendar and clock validity rules.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Velmo::Support
@@ -32,12 +33,28 @@ constexpr bool IsLeapYear(int32_t in_year)
     return ((0 == year % 4) && (0 != year % 100)) || (0 == year % 400);
 }
 
-// Year not 0 and within -9999..9999, month 1..12, day within the month.
+// The digits of the year that starts a date text at in_text (after its sign, when in_isSigned): four
+// followed by '-', or, after a sign, five or more followed by '-' (ISO 8601's expanded years, as a server
+// writes the years beyond 9999: "+10000-01-01"). 0 when the text starts with neither.
+constexpr size_t CountYearDigits(const char* in_text, size_t in_length, bool in_isSigned)
+{
+    if ((in_length > 4) && ('-' == in_text[4]))
+    {
+        return 4;
+    }
+    size_t digits = 0;
+    while (in_isSigned && (digits < in_length) && (in_text[digits] >= '0') && (in_text[digits] <= '9'))
+    {
+        ++digits;
+    }
+    return ((digits >= 5) && (digits < in_length) && ('-' == in_text[digits])) ? digits : 0;
+}
+
+// Year not 0 (any other year a date structure holds, also beyond 9999), month 1..12, day within the month.
 constexpr bool IsValidDate(int16_t in_year, uint16_t in_month, uint16_t in_day)
 {
     constexpr uint16_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if ((0 == in_year) || (in_year < -9999) || (in_year > 9999) || (in_month < 1) || (in_month > 12) ||
-        (in_day < 1))
+    if ((0 == in_year) || (in_month < 1) || (in_month > 12) || (in_day < 1))
     {
         return false;
     }

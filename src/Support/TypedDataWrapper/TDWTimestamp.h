@@ -17,7 +17,7 @@ struct TDWTimestamp
     uint16_t m_second = 0;
     uint32_t m_fraction = 0; // nanoseconds, 0..999999999
 
-    // Characters ToCharArray writes at most besides the fraction digits ("-YYYY-MM-DD HH:MM:SS." and NUL).
+    // Characters ToCharArray writes at most besides the fraction digits ("-YYYYY-MM-DD HH:MM:SS." and NUL).
     static constexpr size_t BASE_TEXT_LENGTH = 23;
 
     TDWTimestamp() = default;
@@ -32,9 +32,10 @@ struct TDWTimestamp
     // VE_ERR_INVALID_TIMESTAMP_VALUE.
     TDWTimestamp(const char* in_value, size_t in_length, bool in_throwOnError);
 
-    // Parses a date, a date and one blank, a date, a blank and a time, or a time alone (today's local date).
-    // Only shape and digits are checked. On a rejected text throws VE_ERR_INVALID_TIMESTAMP_FORMAT /
-    // VE_ERR_INVALID_TIMESTAMP_VALUE, or stores the invalid marker in every field when not throwing.
+    // Parses a date, a date and one blank, a date, a blank and a time, or a time alone (today's local date);
+    // the date as TDWDate::Set reads it. Only shape and digits are checked. On a rejected text throws
+    // VE_ERR_INVALID_TIMESTAMP_FORMAT / VE_ERR_INVALID_TIMESTAMP_VALUE, or stores the invalid marker in every
+    // field when not throwing.
     void Set(const char* in_value, size_t in_length, bool in_throwOnError);
 
     bool IsValid() const;

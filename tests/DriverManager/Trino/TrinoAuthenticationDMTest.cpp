@@ -303,6 +303,52 @@ TEST_F(TrinoAuthenticationDMTest, EachWayOfSigningInConnectsAndEachRefusalIsRepo
 // pages, the abandon of the pages left unread, the cancel of a held statement, and the sign-in's token poll
 // (only the sign-in page, which the browser opens, goes its own way). The server's log shows each request
 // with tinyproxy's Via header, and tinyproxy's log shows the requests.
+// A client certificate the server refuses is reported with the server's reason, not as a problem of the TLS
+// version: under TLS 1.2 the handshake fails on the server's alert (a certificate of another CA: "unknown
+// ca"), or, for an expired certificate, on what libcurl reports as a failed verification while the server's
+// own certificate passed; under TLS 1.3 the refusal comes with the first answer.
+TEST_F(TrinoAuthenticationDMTest, ARefusedClientCertificateIsReportedWithTheServersReason)
+{
+    const auto connect = [this](const std::string& in_server, const std::string& in_client)
+    {
+        return Connect(std::string("DRIVER=") + OdbcTestEnvironment::SHIPPED_DRIVER +
+                       ";Host=localhost;Port=" + ReadText(Tls(in_server + ".port")) +
+                       ";SSL=1;CheckCertRevocation=0;UseSystemTrustStore=0;TrustedCerts=" + Tls("root.pem") +
+                       ";TwoWaySSL=1;ClientCert=" + Tls(in_client + ".pem") +
+                       ";ClientPrivateKey=" + Tls(in_client + ".key") + ";UID=bob");
+    };
+    const struct
+    {
+        const char* m_server;
+        const char* m_client;
+        const char* m_start;
+        const char* m_reason;
+    } cases[] = {
+        {"twoway12", "foreign-client",
+         "HY000 [HY000] [Quintaris][DriverSupport] (11205) The TLS connection to the server failed: ",
+         "tlsv1 alert unknown ca"},
+        {"twoway12", "expired-client",
+         "HY000 [HY000] [Quintaris][DriverSupport] (11207) The server refused the client certificate named "
+         "by "
+         "ClientCert, which may have expired: ",
+         "SSL certificate verification failed"},
+        {"twoway", "foreign-client",
+         "HY000 [HY000] [Quintaris][Trino] (10119) The request to the server failed: ",
+         "tlsv1 alert unknown ca"},
+        {"twoway", "expired-client",
+         "HY000 [HY000] [Quintaris][Trino] (10119) The request to the server failed: ",
+         "alert certificate expired"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_server) + " " + c.m_client);
+        const std::string outcome = connect(c.m_server, c.m_client);
+        EXPECT_EQ(0u, outcome.rfind(c.m_start, 0)) << outcome;
+        EXPECT_TRUE(Contains(outcome, c.m_reason)) << outcome;
+        EXPECT_FALSE(Contains(outcome, "TLS 1.2 or later")) << outcome;
+    }
+}
+
 TEST_F(TrinoAuthenticationDMTest, TheDriverWideProxyCarriesEveryRequestOfTheConnection)
 {
     const std::string serverLog = m_environment.GetFolder() + "/oidc-server.log";

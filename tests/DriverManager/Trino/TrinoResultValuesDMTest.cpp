@@ -51,13 +51,27 @@ def get(column, c_type, length):
     indicator = ctypes.c_long(-99)
     rc = odbc.SQLGetData(stmt, column, c_type, buffer, length, ctypes.byref(indicator))
     return rc, bytes(buffer), indicator.value
-def server(sql):
+def data_page(sql):
     headers = {'X-Trino-User': 'alice', 'X-Trino-Client-Capabilities': 'PARAMETRIC_DATETIME'}
     answer = json.load(urllib.request.urlopen(urllib.request.Request(
         'http://127.0.0.1:%d/v1/statement' % PORT, data=sql.encode(), headers=headers)))
+    pages = 0
     while 'data' not in answer and 'nextUri' in answer:
         answer = json.load(urllib.request.urlopen(urllib.request.Request(answer['nextUri'], headers=headers)))
-    return answer['data'][0]
+        pages += 1
+    return answer, pages
+def server(sql):
+    return data_page(sql)[0]['data'][0]
+def serve(sql, row):
+    # The server's own page of the statement's rows, the row in place of its rows, is the statement's next
+    # answer: a page as only a server that breaks the protocol would send.
+    page, pages = data_page(sql)
+    page['data'] = [row]
+    page.pop('nextUri', None)
+    rule = {'target': 'page', 'sql': sql, 'skip': pages - 1, 'status': 200, 'content_type': 'application/json',
+            'body': json.dumps(page)}
+    urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:%d/_test/faults' % PORT,
+                                                  data=json.dumps(rule).encode(), method='POST'))
 )";
 
 class TrinoResultValuesDMTest : public Velmo::TrinoDM::TrinoDMTest
@@ -65,8 +79,9 @@ class TrinoResultValuesDMTest : public Velmo::TrinoDM::TrinoDMTest
   protected:
     std::vector<std::string> RunScript(const std::string& in_body)
     {
-        const ProcessResult python = m_environment->RunPython("PORT = " + std::to_string(m_server.GetPort()) +
-                                                              "\n" + PRELUDE + in_body);
+        const ProcessResult python =
+            m_environment->RunPython("PORT = " + std::to_string(m_server.GetPort()) + "\nDRIVER = '" +
+                                     m_environment->GetLibraryPath() + "'\n" + PRELUDE + in_body);
         EXPECT_EQ(0, python.m_exitCode) << python.m_stdout << python.m_stderr;
         return SplitLines(python.m_stdout);
     }
@@ -146,6 +161,178 @@ for column, c_type, length in ((1, SQL_C_CHAR, 1), (1, SQL_C_WCHAR, 2), (2, SQL_
                                         "2 -2 1 0 0 aaaa []", "2 1 1 0 0 00aa []",
                                         // A value that does fill the buffer is cut as before.
                                         "3 1 2 0 1 7800aa []"}),
+              lines);
+}
+
+// A value that does not fit a buffer that takes only the terminator is cut as any other: the terminator
+// written (nothing in a wide buffer of one byte), the whole length, SQL_SUCCESS_WITH_INFO and 01004; the
+// next call reads it whole. Narrow, wide and hexadecimal text; a bound column alike.
+TEST_F(TrinoResultValuesDMTest, AValueInABufferThatTakesOnlyTheTerminatorIsCutWithItsWholeLength)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+SQL = "SELECT 'abc', 'h\u00e9llo', X'0102'"
+assert server(SQL) == ['abc', 'h\u00e9llo', 'AQI=']
+for column, c_type, small in ((1, SQL_C_CHAR, 1), (2, SQL_C_CHAR, 1), (2, SQL_C_WCHAR, 2), (2, SQL_C_WCHAR, 1),
+                              (3, SQL_C_CHAR, 1), (3, SQL_C_CHAR, 2)):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, c_type, small)
+    cut = '%d %d %s %s' % (rc, indicator, data[:small + 1].hex(), states())
+    rc, data, indicator = get(column, c_type, 32)
+    print(column, c_type, small, cut, '|', rc, indicator, data[:indicator].hex(), states())
+odbc.SQLFreeStmt(stmt, 0)
+odbc.SQLExecDirect(stmt, SQL.encode(), -3)
+bound = (ctypes.c_ubyte * 2)(0xAA, 0xAA); indicator = ctypes.c_long()
+odbc.SQLBindCol(stmt, 1, SQL_C_CHAR, bound, 1, ctypes.byref(indicator))
+print('bound', odbc.SQLFetch(stmt), indicator.value, bytes(bound).hex(), states())
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "1 1 1 1 3 00aa ['01004'] | 0 3 616263 []",
+                  "2 1 1 1 6 00aa ['01004'] | 0 6 68c3a96c6c6f []",
+                  "2 -8 2 1 10 0000aa ['01004'] | 0 10 6800e9006c006c006f00 []",
+                  "2 -8 1 1 10 aaaa ['01004'] | 0 10 6800e9006c006c006f00 []",
+                  "3 1 1 1 4 00aa ['01004'] | 0 4 30313032 []",
+                  "3 1 2 1 4 00aaaa ['01004'] | 0 4 30313032 []",
+                  "bound 1 3 00aa ['01004']",
+              }),
+              lines);
+}
+
+// Values of a page that lie outside their column's type are refused in every C type, as the other values
+// that are not of their column's type are: integers beyond their type's range and booleans that are not
+// JSON's true or false (HY000, the answer could not be read); dates that are no dates (22007, the date is
+// not valid).
+TEST_F(TrinoResultValuesDMTest, PageValuesOutsideTheirColumnsTypeAreRefusedInEveryCType)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+SQL_C_BIT, SQL_C_STINYINT, SQL_C_SLONG, SQL_C_SBIGINT = -7, -26, 4, -25
+INTEGER_TYPES = (SQL_C_CHAR, SQL_C_STINYINT, SQL_C_SLONG, SQL_C_SBIGINT)
+DATE_TYPES = (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_TYPE_DATE, SQL_C_TYPE_TIMESTAMP)
+cases = (('tinyint', 300, INTEGER_TYPES), ('tinyint', -129, INTEGER_TYPES), ('integer', 2147483648, INTEGER_TYPES),
+         ('bigint', 18446744073709551615, INTEGER_TYPES), ('boolean', 1, (SQL_C_CHAR, SQL_C_BIT)),
+         ('boolean', 'true', (SQL_C_CHAR, SQL_C_BIT)), ('date', '2024-13-01', DATE_TYPES),
+         ('date', '2024-00-10', DATE_TYPES), ('date', '2023-02-29', DATE_TYPES), ('date', '0000-01-01', DATE_TYPES))
+for number, (type_name, value, c_types) in enumerate(cases):
+    sql = 'SELECT ' + ', '.join('CAST(NULL AS %s) AS v%d_%d' % (type_name, number, i) for i in range(len(c_types)))
+    serve(sql, [value] * len(c_types))
+    fetched = run(sql)
+    got = []
+    for column, c_type in enumerate(c_types, 1):
+        rc, data, indicator = get(column, c_type, 32)
+        got.append('%d:%s' % (rc, ','.join(states())))
+    print(type_name, json.dumps(value), fetched, ' '.join(sorted(set(got))))
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "tinyint 300 0 -1:HY000",
+                  "tinyint -129 0 -1:HY000",
+                  "integer 2147483648 0 -1:HY000",
+                  "bigint 18446744073709551615 0 -1:HY000",
+                  "boolean 1 0 -1:HY000",
+                  "boolean \"true\" 0 -1:HY000",
+                  "date \"2024-13-01\" 0 -1:22007",
+                  "date \"2024-00-10\" 0 -1:22007",
+                  "date \"2023-02-29\" 0 -1:22007",
+                  "date \"0000-01-01\" 0 -1:22007",
+              }),
+              lines);
+}
+
+// Dates and timestamps past 9999-12-31 come as the server writes them ("+10000-01-01", ISO 8601's expanded
+// year) and are year 10000 in every C type: text without the sign, as the years up to 9999 are written, and
+// the year field of the date and timestamp structures. A timestamp with time zone, a text, comes as the
+// server wrote it.
+TEST_F(TrinoResultValuesDMTest, YearsPast9999ComeInEveryCType)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL = ("SELECT DATE '9999-12-31' + INTERVAL '1' DAY, CAST(TIMESTAMP '9999-12-31 23:59:59.9999' AS timestamp(3)), "
+       "CAST(TIMESTAMP '9999-12-31 23:59:59.9999 UTC' AS timestamp(3) with time zone)")
+print('server', server(SQL))
+for column, c_type in ((1, SQL_C_CHAR), (1, SQL_C_WCHAR), (1, SQL_C_TYPE_DATE), (1, SQL_C_TYPE_TIMESTAMP),
+                       (2, SQL_C_CHAR), (2, SQL_C_WCHAR), (2, SQL_C_TYPE_TIMESTAMP), (2, SQL_C_TYPE_DATE),
+                       (3, SQL_C_CHAR)):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, c_type, 64)
+    if c_type == SQL_C_CHAR:
+        shown = data[:indicator].decode()
+    elif c_type == SQL_C_WCHAR:
+        shown = data[:indicator].decode('utf-16-le')
+    elif c_type == SQL_C_TYPE_DATE:
+        shown = 'year %d month %d day %d' % struct.unpack_from('<hHH', data)
+    else:
+        shown = 'year %d month %d day %d %d:%d:%d fraction %d' % struct.unpack_from('<hHHHHHI', data)
+    print(column, c_type, rc, states(), shown)
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "server ['+10000-01-01', '+10000-01-01 00:00:00.000', '+10000-01-01 00:00:00.000 UTC']",
+                  "1 1 0 [] 10000-01-01",
+                  "1 -8 0 [] 10000-01-01",
+                  "1 91 0 [] year 10000 month 1 day 1",
+                  "1 93 0 [] year 10000 month 1 day 1 0:0:0 fraction 0",
+                  "2 1 0 [] 10000-01-01 00:00:00",
+                  "2 -8 0 [] 10000-01-01 00:00:00",
+                  "2 93 0 [] year 10000 month 1 day 1 0:0:0 fraction 0",
+                  "2 91 0 [] year 10000 month 1 day 1",
+                  "3 1 0 [] +10000-01-01 00:00:00.000 UTC",
+              }),
+              lines);
+}
+
+// Diagnostics speak ODBC's words, through the Driver Manager and in the driver itself (an application may
+// link the driver without one): SQLGetData with a code that is no C type is HY003; a failure the driver
+// cannot blame on the application (a row array larger than its 32-bit counts) is HY000 with a message for
+// the user, never the text of a check inside the program (a source file, a type's limits).
+TEST_F(TrinoResultValuesDMTest, DiagnosticsSpeakODBCsWordsWithAndWithoutTheDriverManager)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import sys
+def records(library, handle, kind=3):
+    state = ctypes.create_string_buffer(6); text = ctypes.create_string_buffer(1024); native = ctypes.c_int()
+    found = []
+    while library.SQLGetDiagRec(kind, handle, len(found) + 1, state, ctypes.byref(native), text, 1024,
+                                None) == 0:
+        found.append((state.value.decode(), text.value.decode()))
+    return found
+def internal(message):
+    return any(part in message for part in ('/', '.cpp', 'numeric_limits', 'does not fit', 'line '))
+driver = ctypes.CDLL(DRIVER)
+driver.SQLSetStmtAttr.argtypes = odbc.SQLSetStmtAttr.argtypes
+driver.SQLGetData.argtypes = odbc.SQLGetData.argtypes
+denv = ctypes.c_void_p(); ddbc = ctypes.c_void_p(); dstmt = ctypes.c_void_p()
+assert driver.SQLAllocHandle(1, None, ctypes.byref(denv)) == 0
+assert driver.SQLSetEnvAttr(denv, 200, ctypes.c_void_p(3), 0) == 0
+assert driver.SQLAllocHandle(2, denv, ctypes.byref(ddbc)) == 0
+connect = ('DRIVER={Quintaris};Host=127.0.0.1;Port=%d;UID=alice' % PORT).encode()
+assert driver.SQLDriverConnect(ddbc, None, connect, -3, None, 0, None, 0) in (0, 1), records(driver, ddbc, 2)
+assert driver.SQLAllocHandle(3, ddbc, ctypes.byref(dstmt)) == 0
+buffer = ctypes.create_string_buffer(16); indicator = ctypes.c_long()
+for name, library, handle in (('manager', odbc, stmt), ('driver', driver, dstmt)):
+    library.SQLFreeStmt(handle, 0)
+    assert library.SQLExecDirect(handle, b'SELECT 1', -3) == 0
+    assert library.SQLFetch(handle) == 0
+    rc = ctypes.c_short(library.SQLGetData(handle, 1, 12345, buffer, 16, ctypes.byref(indicator))).value
+    found = records(library, handle)
+    print(name, 'getdata', rc, [state for state, _ in found], any(internal(text) for _, text in found))
+    library.SQLFreeStmt(handle, 0)
+    library.SQLSetStmtAttr(handle, 27, ctypes.c_void_p(1 << 32), 0)
+    assert library.SQLExecDirect(handle, b'SELECT 1', -3) == 0
+    rc = ctypes.c_short(library.SQLFetch(handle)).value
+    print(name, 'fetch', rc, ' | '.join(state + ' ' + text for state, text in records(library, handle)))
+    library.SQLFreeStmt(handle, 0)
+    library.SQLSetStmtAttr(handle, 27, ctypes.c_void_p(1), 0)
+)PY");
+    const std::string internal =
+        "[Quintaris][ODBC] (10163) An internal error occurred in the driver. The driver's log records its "
+        "details.";
+    EXPECT_EQ((std::vector<std::string>{
+                  "manager getdata -1 ['HY003'] False",
+                  "manager fetch -1 HY000 " + internal,
+                  "driver getdata -1 ['HY003'] False",
+                  "driver fetch -1 HY000 " + internal,
+              }),
               lines);
 }
 

@@ -205,6 +205,12 @@ TEST_F(TrinoStatementAttributesDMTest, CursorAttributesAreSubstitutedOrRefusedAs
         {"keyset size", 8, 10, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=0"}},
         {"the keyset size there is", 8, 0, {"setattr rc=0", "getattr rc=0 value=0"}},
         {"simulated cursor", 10, 0, {"setattr rc=1", "diag 01S02", "getattr rc=0 value=2"}},
+        // 5 SQL_ATTR_ROW_BIND_TYPE: a row size the descriptor's 32 bits do not hold, or a negative one.
+        {"a row size past 32 bits", 5, 4294967296ul, {"setattr rc=-1", "diag HY024", "getattr rc=0 value=0"}},
+        {"a negative row size",
+         5,
+         18446744073709551611ul,
+         {"setattr rc=-1", "diag HY024", "getattr rc=0 value=0"}},
     };
     std::string script;
     std::vector<std::string> expected = {"SQLDriverConnect rc=0"};

@@ -95,9 +95,9 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
         {"UriParseExceptionErr", 1},
         {"UriParseExceptionErrWithReason", 2},
         {"UnsupportedUriSchemeErr", 1},
-        {"DSSslConnectErrorLowerThanMinTls", 1},
-        {"DSSslConnectionToNonSslServerError", 0},
-        {"DSSslConnectErrorSsl2AndSsl3NotAllowed", 0},
+        {"DSSslConnectErrorLowerThanMinTls", 2},
+        {"DSSslConnectionToNonSslServerError", 1},
+        {"DSSslConnectErrorSsl2AndSsl3NotAllowed", 1},
         {"DSCurlRecvError", 0},
         {"DSInvalidPortError", 1},
         {"DSSensitiveConfigUsedInTestError", 1},
@@ -109,6 +109,7 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
         {"DSSslErrorMessage", 1},
         {"DSSLError", 1},
         {"DSClientPrivateKeyPropsNeededError", 0},
+        {"DSSslClientCertRefusedError", 1},
     };
     for (const auto& [key, params] : raised)
     {

@@ -102,12 +102,12 @@ TEST_F(DSSSLHelperMethodsProductTest, HandshakeErrorsUnderTheMinimum)
         std::vector<std::string> m_params;
     };
     const Case cases[] = {
-        {nullptr, 0, "DSSslConnectErrorLowerThanMinTls", {"TLS 1.0"}},
-        {nullptr, 2, "DSSslConnectErrorLowerThanMinTls", {"TLS 1.2"}},
-        {nullptr, 9, "DSSslConnectErrorLowerThanMinTls", {"Internal TLS version 9"}},
-        {nullptr, 3, "DSSslConnectErrorSsl2AndSsl3NotAllowed", {}},
-        {"true", 3, "DSSslConnectErrorSsl2AndSsl3NotAllowed", {}},
-        {"1", 3, "DSSslConnectionToNonSslServerError", {}},
+        {nullptr, 0, "DSSslConnectErrorLowerThanMinTls", {"TLS 1.0", "reason"}},
+        {nullptr, 2, "DSSslConnectErrorLowerThanMinTls", {"TLS 1.2", "reason"}},
+        {nullptr, 9, "DSSslConnectErrorLowerThanMinTls", {"Internal TLS version 9", "reason"}},
+        {nullptr, 3, "DSSslConnectErrorSsl2AndSsl3NotAllowed", {"reason"}},
+        {"true", 3, "DSSslConnectErrorSsl2AndSsl3NotAllowed", {"reason"}},
+        {"1", 3, "DSSslConnectionToNonSslServerError", {"reason"}},
     };
     for (const Case& c : cases)
     {
@@ -117,8 +117,10 @@ TEST_F(DSSSLHelperMethodsProductTest, HandshakeErrorsUnderTheMinimum)
             RegisterWith({{"allow-ssl2-and-ssl3", c.m_allowSsl}});
         EXPECT_EQ((nullptr != c.m_allowSsl) && (std::string("1") == c.m_allowSsl),
                   DSSSLHelperMethods::AllowSsl2AndSsl3());
-        const TestUtils::Thrown thrown =
-            TestUtils::Capture([&] { DSSSLHelperMethods::ThrowTlsVersionError(c.m_version, 42); });
+        const TestUtils::Thrown thrown = TestUtils::Capture(
+            [&] {
+                DSSSLHelperMethods::ThrowTlsVersionError(c.m_version, 42, Support::velmo_wstring(u"reason"));
+            });
         EXPECT_EQ(c.m_key, thrown.key) << c.m_version;
         EXPECT_EQ(c.m_params, thrown.params) << c.m_version;
         EXPECT_EQ(DSSSLHelperMethods::AllowSsl2AndSsl3() ? 0u : SSL_OP_NO_SSLv3,
@@ -126,7 +128,7 @@ TEST_F(DSSSLHelperMethodsProductTest, HandshakeErrorsUnderTheMinimum)
     }
     try
     {
-        DSSSLHelperMethods::ThrowTlsVersionError(2, DS_ERROR);
+        DSSSLHelperMethods::ThrowTlsVersionError(2, DS_ERROR, Support::velmo_wstring(u"reason"));
     }
     catch (const Support::ErrorException& e)
     {
@@ -222,23 +224,68 @@ TEST(DSCURLSSLUtilsTest, StandardizedErrorsOfFailedTransfers)
          "",
          {},
          [](DSSSLSettings& s) { s.m_enableErrorMessageStandardization = false; }},
-        {"handshake",
+        // libcurl's reason is kept; only one about the protocol version names the minimum version.
+        {"handshake without libcurl's reason",
          CURLE_SSL_CONNECT_ERROR,
          FILE_MODEL,
          0,
          {},
          nullptr,
          "DSSslConnectErrorLowerThanMinTls",
-         {"TLS 1.2"}},
+         {"TLS 1.2", curl_easy_strerror(CURLE_SSL_CONNECT_ERROR)}},
+        {"handshake refused on the version",
+         CURLE_SSL_CONNECT_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         "OpenSSL/3.0.0: error:0A00042E:SSL routines::tlsv1 alert protocol version",
+         "DSSslConnectErrorLowerThanMinTls",
+         {"TLS 1.2", "OpenSSL/3.0.0: error:0A00042E:SSL routines::tlsv1 alert protocol version"}},
         {"handshake, unknown minimum",
          CURLE_SSL_CONNECT_ERROR,
          FILE_MODEL,
          0,
          {},
-         nullptr,
+         "error:0A000102:SSL routines::unsupported protocol",
          "DSSslConnectErrorLowerThanMinTls",
-         {"Internal TLS version 7"},
+         {"Internal TLS version 7", "error:0A000102:SSL routines::unsupported protocol"},
          [](DSSSLSettings& s) { s.m_minTlsVersion = 7; }},
+        {"handshake refused for the client certificate",
+         CURLE_SSL_CONNECT_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         "OpenSSL/3.0.0: error:0A000418:SSL routines::tlsv1 alert unknown ca",
+         "DSSLError",
+         {"OpenSSL/3.0.0: error:0A000418:SSL routines::tlsv1 alert unknown ca"}},
+        {"handshake to a server without TLS, unrestricted",
+         CURLE_SSL_CONNECT_ERROR,
+         FILE_MODEL,
+         0,
+         {},
+         "error:0A00010B:SSL routines::wrong version number",
+         "DSSslConnectErrorSsl2AndSsl3NotAllowed",
+         {"error:0A00010B:SSL routines::wrong version number"},
+         [](DSSSLSettings& s) { s.m_minTlsVersion = DS_MIN_TLS_UNRESTRICTED; }},
+        // An expired client certificate, which libcurl reports as a failed verification.
+        {"two-way TLS, the client certificate refused",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         0,
+         {},
+         "SSL certificate verification failed",
+         "DSSslClientCertRefusedError",
+         {"SSL certificate verification failed"},
+         [](DSSSLSettings& s) { s.m_twoWaySsl = true; }},
+        {"two-way TLS, the server's certificate refused",
+         CURLE_PEER_FAILED_VERIFICATION,
+         FILE_MODEL,
+         18,
+         {},
+         "SSL certificate verification failed",
+         "DSSslErrorMessage",
+         {selfSigned},
+         [](DSSSLSettings& s) { s.m_twoWaySsl = true; }},
         {"nothing received without TLS",
          CURLE_GOT_NOTHING,
          FILE_MODEL,

@@ -158,6 +158,24 @@ TEST_F(DSSSLUtilsTest, TrustModels)
          DSCURLSSLUtils::BuildTrustStatusMessage(0x40)},
         {"minimum TLS 1.2 against TLS 1.1", "tls11", FILE_MODEL, none, "DSSslConnectErrorLowerThanMinTls",
          "TLS 1.2"},
+        // A client certificate the server refuses in a TLS 1.2 handshake: the server's reason, not the
+        // minimum version; an expired one, which libcurl reports as a failed verification, as refused.
+        {"two-way TLS 1.2, a client certificate of another CA", "twoway12", FILE_MODEL,
+         [](DSSSLSettings& s)
+         {
+             s.m_twoWaySsl = true;
+             s.m_clientCertPath = File("foreign-client.pem");
+             s.m_clientPrivateKeyPath = File("foreign-client.key");
+         },
+         "DSSLError", "tlsv1 alert unknown ca"},
+        {"two-way TLS 1.2, an expired client certificate", "twoway12", FILE_MODEL,
+         [](DSSSLSettings& s)
+         {
+             s.m_twoWaySsl = true;
+             s.m_clientCertPath = File("expired-client.pem");
+             s.m_clientPrivateKeyPath = File("expired-client.key");
+         },
+         "DSSslClientCertRefusedError", "SSL certificate verification failed"},
         {"two-way TLS", "twoway", FILE_MODEL,
          [](DSSSLSettings& s)
          {
@@ -193,8 +211,24 @@ TEST_F(DSSSLUtilsTest, TrustModels)
         }
         const auto failure = CatchDiagnostic([&] { Get(HttpsUrl(c.m_server), options); });
         EXPECT_EQ(c.m_key, failure.m_key);
-        EXPECT_EQ(c.m_param.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.m_param},
-                  failure.m_params);
+        if (c.m_param.empty())
+        {
+            EXPECT_TRUE(failure.m_params.empty());
+            continue;
+        }
+        // The first parameter is the expected text (libcurl's, from OpenSSL, holds it); a version failure
+        // adds libcurl's reason.
+        ASSERT_FALSE(failure.m_params.empty());
+        if (std::string("DSSLError") == c.m_key)
+            EXPECT_NE(std::string::npos, failure.m_params.front().find(c.m_param))
+                << failure.m_params.front();
+        else
+            EXPECT_EQ(c.m_param, failure.m_params.front());
+        if (std::string("DSSslConnectErrorLowerThanMinTls") == c.m_key)
+        {
+            ASSERT_EQ(2u, failure.m_params.size());
+            EXPECT_NE(std::string::npos, failure.m_params[1].find("protocol")) << failure.m_params[1];
+        }
     }
 }
 

@@ -127,15 +127,15 @@ TEST_F(GetDataTest, AValueOver64KiB)
               ReadInChunks(SQL_C_WCHAR, 4096));
 }
 
-// A buffer of no bytes asks for the length only: SQL_NO_TOTAL and 01004; the next call reads the value from
-// its first character.
+// A buffer of no bytes asks for the length only: the value's whole length and 01004; the next call reads the
+// value from its first character.
 TEST_F(GetDataTest, ABufferOfNoBytesStartsNothing)
 {
     OnValue({"V", SQL_VARCHAR, 100}, std::string("abcdef"));
     SQLLEN length = UNTOUCHED;
     char none = '\x7F';
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, &none, 0, &length));
-    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ(6, length);
     EXPECT_EQ('\x7F', none);
     EXPECT_EQ(std::vector<std::string>{"01004@1,1"}, Cells());
     EXPECT_EQ("abcdef", ReadInChunks(SQL_C_CHAR, 4));

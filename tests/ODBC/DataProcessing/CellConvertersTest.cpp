@@ -247,14 +247,20 @@ TEST_F(CellConvertersTest, FirstPiecesAndTheirLengths)
         EXPECT_EQ(c.m_bytes, buffer.Bytes(c.m_size));
         EXPECT_TRUE(buffer.GuardsIntact());
     }
-    // SQLGetData with room for the terminator only would answer the same nothing for ever: HY090.
-    AutoPtr<VariableWidthCellConverter> converter = Converter(OneValue(SQL_VARCHAR, ten), false);
-    GuardedBuffer buffer(1);
-    converter->SetTarget(MakeTarget(SQL_C_CHAR, buffer));
-    converter->ResetForNewValue();
-    SQLLEN length = -99;
-    EXPECT_THROW(converter->GetStrategy()->Convert(&length, &length), Support::ErrorException);
-    EXPECT_TRUE(buffer.GuardsIntact());
+    // Room for the terminator only: the value is cut there, with or without its whole length.
+    for (const bool isFullLength : {false, true})
+    {
+        AutoPtr<VariableWidthCellConverter> converter = Converter(OneValue(SQL_VARCHAR, ten), isFullLength);
+        GuardedBuffer buffer(1);
+        converter->SetTarget(MakeTarget(SQL_C_CHAR, buffer));
+        converter->ResetForNewValue();
+        EXPECT_TRUE(converter->GetStrategy()->TakesNothingOfAValue());
+        SQLLEN length = -99;
+        EXPECT_EQ(CELL_TRUNCATED, converter->GetStrategy()->Convert(&length, &length));
+        EXPECT_EQ(isFullLength ? SQLLEN{10} : SQL_NO_TOTAL, length);
+        EXPECT_EQ(std::string(1, '\0'), buffer.Bytes(1));
+        EXPECT_TRUE(buffer.GuardsIntact());
+    }
 }
 
 // An empty value is whole in a buffer that takes its terminator (none for bytes): nothing is cut, whichever

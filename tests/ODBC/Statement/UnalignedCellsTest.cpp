@@ -236,7 +236,7 @@ TEST_F(UnalignedCellsTest, PackedColumnRowsAndGetDataCellsReceiveValuesLengthsAn
     char text[8] = {};
     ASSERT_EQ(SQL_SUCCESS, m_statement->SQLFetch());
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, m_statement->SQLGetData(2, SQL_C_CHAR, text, 0, lengthCell));
-    EXPECT_EQ(SQL_NO_TOTAL, getData.Get<SQLLEN>(0));
+    EXPECT_EQ(SQLLEN{3}, getData.Get<SQLLEN>(0));
     EXPECT_EQ(SQL_SUCCESS, m_statement->SQLGetData(2, SQL_C_CHAR, text, sizeof(text), lengthCell));
     EXPECT_EQ(SQLLEN{3}, getData.Get<SQLLEN>(0));
     EXPECT_STREQ("Ada", text);

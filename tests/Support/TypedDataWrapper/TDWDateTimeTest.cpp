@@ -41,6 +41,17 @@ const DateCase DATE_CASES[] = {
     {"2023-02-29", NONE, 2023, 2, 29, false},
     {"2024-13-01", NONE, 2024, 13, 1, false},
     {"0000-01-01", NONE, 0, 1, 1, false},
+    // Years beyond four digits after a sign, as ISO 8601 and the server write them.
+    {"+10000-01-01", NONE, 10000, 1, 1, true},
+    {"+32767-12-31", NONE, 32767, 12, 31, true},
+    {"-10000-01-01", NONE, -10000, 1, 1, true},
+    {"+010000-02-30", NONE, 10000, 2, 30, false},
+    {"+32768-01-01", "DatetimeFieldOverflow", 0, 0, 0, false},
+    {"-99999999999-01-01", "DatetimeFieldOverflow", 0, 0, 0, false},
+    {"+1000-01-01", "InvalidDateFormat", 0, 0, 0, false},
+    {"+10000-1-01", "InvalidDateFormat", 0, 0, 0, false},
+    {"+1a000-01-01", "InvalidDateFormat", 0, 0, 0, false},
+    {"+10000-0a-01", "InvalidDateValue", 0, 0, 0, false},
     {"2024-1-01", "InvalidDateFormat", 0, 0, 0, false},
     {"2024/01/01", "InvalidDateFormat", 0, 0, 0, false},
     {"20240101", "InvalidDateFormat", 0, 0, 0, false},
@@ -115,14 +126,15 @@ TEST(TDWDateTest, ValidityRules)
         uint16_t m_day;
         bool m_valid;
     } const cases[] = {
-        {0, 1, 1, false},     {10000, 1, 1, false}, {-10000, 1, 1, false}, {-9999, 1, 1, true},
-        {2024, 0, 1, false},  {2024, 13, 1, false}, {2024, 1, 0, false},   {2024, 1, 31, true},
-        {2024, 4, 31, false}, {1900, 2, 29, false}, {2000, 2, 29, true},   {2024, 2, 29, true},
-        {2023, 2, 28, true},  {-1, 2, 29, true}, // 1 BC is the astronomical year 0
-        {-5, 2, 29, true},                       // astronomical -4
-        {-2, 2, 29, false},                      // astronomical -1
-        {-101, 2, 29, false},                    // astronomical -100
-        {-401, 2, 29, true},                     // astronomical -400
+        {0, 1, 1, false},      {10000, 1, 1, true},  {-10000, 1, 1, true}, {-9999, 1, 1, true},
+        {32767, 12, 31, true}, {-32768, 1, 1, true}, {10000, 2, 29, true}, {10001, 2, 29, false},
+        {2024, 0, 1, false},   {2024, 13, 1, false}, {2024, 1, 0, false},  {2024, 1, 31, true},
+        {2024, 4, 31, false},  {1900, 2, 29, false}, {2000, 2, 29, true},  {2024, 2, 29, true},
+        {2023, 2, 28, true},   {-1, 2, 29, true}, // 1 BC is the astronomical year 0
+        {-5, 2, 29, true},                        // astronomical -4
+        {-2, 2, 29, false},                       // astronomical -1
+        {-101, 2, 29, false},                     // astronomical -100
+        {-401, 2, 29, true},                      // astronomical -400
     };
     for (const auto& c : cases)
     {
@@ -293,6 +305,12 @@ const TimestampCase TIMESTAMP_CASES[] = {
     {"2024-02-29", NONE, NONE, TDWTimestamp(2024, 2, 29, 9, 9, 9, 9)},  // time fields kept
     {"2024-02-29 ", NONE, NONE, TDWTimestamp(2024, 2, 29, 0, 0, 0, 0)}, // time fields zeroed
     {"2024-13-45 25:61:61", NONE, NONE, TDWTimestamp(2024, 13, 45, 25, 61, 61, 0)},
+    {"+10000-01-01 00:00:00.000", NONE, NONE, TDWTimestamp(10000, 1, 1, 0, 0, 0, 0)},
+    {"-12345-06-07 08:09:10", NONE, NONE, TDWTimestamp(-12345, 6, 7, 8, 9, 10, 0)},
+    {"+10000-01-01", NONE, NONE, TDWTimestamp(10000, 1, 1, 9, 9, 9, 9)},
+    {"+40000-01-01 00:00:00", "DatetimeFieldOverflow", "+40000-01-01 00:00:00", START},
+    {"+2024-02-29 00:00:00", "InvalidTimestampValue", "+2024-02-29 00:00:00", START},
+    {"10000-01-01 00:00:00", "InvalidTimestampFormat", "10000-01-01 00:00:00", START},
     {"12:34", "InvalidTimestampFormat", "12:34", START},
     {"", "InvalidTimestampFormat", "", START},
     {"2024-02-2", "InvalidTimestampFormat", "2024-02-2", START},
@@ -406,6 +424,7 @@ TEST(TDWTimestampTest, ToCharArrayWritesWithinItsSize)
         {TDWTimestamp(2024, 1, 2, 12, 34, 56, 5), 12, false, "2024-01-02 12:34:56.000000005"},
         {TDWTimestamp(2024, 1, 2, 12, 34, 56, 5), 0, true, "2024-01-02 12:34:56"},
         {TDWTimestamp(-9999, 12, 31, 23, 59, 61, 999999999), 9, true, "-9999-12-31 23:59:61.999999999"},
+        {TDWTimestamp(-32768, 12, 31, 23, 59, 61, 999999999), 9, true, "-32768-12-31 23:59:61.999999999"},
     };
     for (const auto& c : cases)
     {

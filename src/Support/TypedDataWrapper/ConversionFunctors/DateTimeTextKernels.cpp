@@ -38,7 +38,10 @@ char* WriteDigits(char* out_text, std::uint32_t in_value, int in_width)
     return out_text;
 }
 
-// "[-]YYYY-MM-DD" (more digits for fields beyond their width); returns the end.
+// The longest date text: a sign, five digits of a year and "-MM-DD".
+constexpr std::size_t DATE_TEXT_CAPACITY = 12;
+
+// "[-]YYYY-MM-DD" (more digits for fields beyond their width: "10000-01-01"); returns the end.
 char* WriteDateText(char* out_text, std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day)
 {
     if (in_year < 0)
@@ -225,7 +228,9 @@ bool DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint1
         return false;
     }
     const std::uint32_t capacity = NormalizeConvertedLength(*io_targetLength);
-    const std::int32_t length = (in_year < 0) ? 11 : 10;
+    char text[DATE_TEXT_CAPACITY];
+    const std::int32_t length =
+        static_cast<std::int32_t>(WriteDateText(text, in_year, in_month, in_day) - text);
     *io_targetLength = length;
     if (nullptr == out_buffer)
         return true;
@@ -234,9 +239,9 @@ bool DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint1
         PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
         return false;
     }
-    char* end = WriteDateText(out_buffer, in_year, in_month, in_day);
+    std::memcpy(out_buffer, text, static_cast<std::size_t>(length));
     if (in_terminate)
-        *end = '\0';
+        out_buffer[length] = '\0';
     return true;
 }
 
@@ -245,7 +250,7 @@ void DateTimeTypesConversion::ConvertDateToWChar(std::int16_t in_year, std::uint
                                                  std::int32_t* io_targetLength, EncodingType in_encoding,
                                                  IConversionListener& in_listener, bool in_terminate)
 {
-    char text[11];
+    char text[DATE_TEXT_CAPACITY];
     std::int32_t length = sizeof(text);
     if (!ConvertDateToChar(in_year, in_month, in_day, text, &length, in_listener, false))
         return;

@@ -3,6 +3,7 @@
 
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDateTimeUtilities.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -83,9 +84,10 @@ bool DateTimeTypesConversion::ConvertCharToDate(const char* in_text, std::uint32
         return false;
     }
     const TDWTimestamp value(in_text, in_length, false);
-    // The date must be written with a four-digit year (a time alone takes today's date and fails here too).
-    const std::uint32_t yearEnd = ('-' == in_text[0]) ? 5 : 4;
-    if (!value.IsValid() || (in_length <= yearEnd) || ('-' != in_text[yearEnd]))
+    // The text must begin with a date (a time alone takes today's date and fails here).
+    const bool isSigned = ('-' == in_text[0]) || ('+' == in_text[0]);
+    const std::size_t sign = isSigned ? 1 : 0;
+    if (!value.IsValid() || (0 == CountYearDigits(in_text + sign, in_length - sign, isSigned)))
     {
         PostInvalidCharValForCast(in_listener);
         return false;

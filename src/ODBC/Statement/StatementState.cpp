@@ -246,6 +246,10 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
                                       SQLPOINTER in_parameterValue, SQLLEN in_bufferLength,
                                       SQLLEN* in_strLenOrInd)
 {
+    // A negative buffer length is refused as the Driver Manager would (an application may call directly).
+    if (in_bufferLength < 0)
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, OdbcErrInvalidStrOrBuffLen));
     std::uint16_t number = in_parameterNumber;
     std::int16_t direction = in_inputOutputType;
     std::int16_t cType = in_valueType;

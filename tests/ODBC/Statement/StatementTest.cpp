@@ -106,6 +106,12 @@ TEST_F(StatementTest, AllocatedStatementAnswersEveryFunctionAsTheStateMachineSay
         {"SQLPrepareW null text", [](Statement& s) { return s.SQLPrepareW(nullptr, SQL_NTS); }, SQL_ERROR,
          "HY009"},
         {"SQLPrepareW length -5", [&](Statement& s) { return s.SQLPrepareW(sql, -5); }, SQL_ERROR, "HY090"},
+        {"SQLBindParameter buffer length -1",
+         [&](Statement& s)
+         { return s.SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text, -1, &length); },
+         SQL_ERROR, "HY090"},
+        {"SQLBindCol buffer length -1",
+         [&](Statement& s) { return s.SQLBindCol(1, SQL_C_CHAR, text, -1, &length); }, SQL_ERROR, "HY090"},
         // The end of a transaction keeps the records of the application's last call.
         {"EndTransaction", [](Statement& s) { return s.EndTransaction(SQL_COMMIT, false); }, SQL_SUCCESS,
          "HY090"},

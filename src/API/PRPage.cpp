@@ -56,6 +56,16 @@ void CheckPage(const PRPage& in_page, const PRPageOptions& in_options)
     }
 }
 
+std::string ReadUnreadQueryId(const PRPage& in_page)
+{
+    if ((200 != in_page.m_status) || in_page.m_body.empty())
+        return std::string();
+    PRJsonDocument answer;
+    if (!answer.Parse(in_page.m_body))
+        return std::string();
+    return answer.GetRoot().Member("id").GetString().value_or(std::string());
+}
+
 void FollowPages(IPRPageSource& io_source, PRPage& io_page, const PRPageOptions& in_options,
                  const std::function<bool(PRPage&)>& in_isDone)
 {

@@ -79,6 +79,9 @@ void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
 // The server's side of a read page: its warnings posted, its "error" thrown (the server's error, or
 // "PRJSONParseError" for an error object that can't be read) unless the options keep it.
 void CheckPage(const PRPage& in_page, const PRPageOptions& in_options);
+// The id of the query a statement's answer started, from a page a cancel left unread: its "id" when the answer
+// came whole with status 200; empty otherwise.
+std::string ReadUnreadQueryId(const PRPage& in_page);
 
 // The page loop. in_isDone is asked of the page in io_page and then of each next page, which replaces it (the
 // GET of the nextUri from the source, then ReadPage), until it answers true or a page has no nextUri.

@@ -372,12 +372,8 @@ void PRQueryExecutor::EndCanceledQuery(const PRPage& in_answer)
     }
     // The answer of a text posted while the cancel came is left unread: the id of the query it started is
     // read from it here.
-    if (queryId.empty() && (200 == in_answer.m_status) && !in_answer.m_body.empty())
-    {
-        PRJsonDocument answer;
-        if (answer.Parse(in_answer.m_body))
-            queryId = answer.GetRoot().Member("id").GetString().value_or(std::string());
-    }
+    if (queryId.empty())
+        queryId = ReadUnreadQueryId(in_answer);
     {
         std::lock_guard<std::mutex> lock(m_cancelLock);
         if (queryId.empty() || (queryId == m_canceledQueryId))

@@ -235,13 +235,10 @@ void PRResultSet::CancelQueryOnce(const std::string& in_id)
 
 void PRResultSet::EndUnreadQuery()
 {
-    if (!GetQueryId().empty() || (200 != m_current.m_status) || m_current.m_body.empty())
+    if (!GetQueryId().empty())
         return;
-    PRJsonDocument answer;
-    if (!answer.Parse(m_current.m_body))
-        return;
-    if (const std::optional<std::string> id = answer.GetRoot().Member("id").GetString())
-        SetQueryId(*id);
+    if (const std::string id = ReadUnreadQueryId(m_current); !id.empty())
+        SetQueryId(id);
 }
 
 std::string PRResultSet::GetQueryId()

@@ -613,11 +613,11 @@ CURLcode RESTAction::RunTransfer(CURL* in_handle, const std::string& in_url)
             int queued = 0;
             const CURLMsg* message = curl_multi_info_read(m_multi, &queued);
             result = ((nullptr != message) && (CURLMSG_DONE == message->msg)) ? message->data.result
-                                                                                : CURLE_RECV_ERROR;
+                                                                              : CURLE_RECV_ERROR;
             break;
         }
-        if (CURLM_OK != curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(CANCEL_CHECK_INTERVAL.count()),
-                                        nullptr))
+        if (CURLM_OK !=
+            curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(CANCEL_CHECK_INTERVAL.count()), nullptr))
         {
             result = CURLE_RECV_ERROR;
             break;

@@ -57,8 +57,8 @@ inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
 inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 
 // How long a transfer waits for its connection before libcurl is asked again, so that a cancel ends a request
-// the server holds (a page's long poll) within that time: libcurl's own wait of an idle transfer lasts up to a
-// second.
+// the server holds (a page's long poll) within that time: libcurl's own wait of an idle transfer lasts up to
+// a second.
 inline constexpr std::chrono::milliseconds CANCEL_CHECK_INTERVAL{10};
 
 // How long a request canceled after it was sent still waits for its answer when it keeps it.

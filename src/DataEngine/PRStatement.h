@@ -64,14 +64,14 @@ class PRStatement : public DSI::DSIStatement
     PRDeadline GetQueryDeadline();
 
     // Between them one deadline bounds every wait of the statement, so that the timeout bounds a call that
-    // waits several times (a fetch over several pages, a catalog function's queries) as a whole. A call inside
-    // another keeps the outer deadline.
+    // waits several times (a fetch over several pages, a catalog function's queries) as a whole. A call
+    // inside another keeps the outer deadline.
     void NotifyCallBegin() override;
     void NotifyCallEnd() override;
 
     // A cancel of the application's call also ends the queries that a catalog function runs for it (the
-    // statement's own query the ODBC layer reaches itself); a query of the call registered after the cancel is
-    // cancelled at once. Cleared for the next call.
+    // statement's own query the ODBC layer reaches itself); a query of the call registered after the cancel
+    // is cancelled at once. Cleared for the next call.
     void NotifyCancel() override;
     void NotifyCancelCleared() override;
     // A catalog source's query registers for as long as it may wait for the server.

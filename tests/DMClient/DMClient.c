@@ -1330,27 +1330,28 @@ static void FirstState(SQLHSTMT statement, char out_state[6])
         strcpy(out_state, "-");
 }
 
-/* The catalog function of "cancelloop" and "threadcancel": SQLTables of the tables of every schema of a catalog
+/* The catalog function of "cancelloop" and "threadcancel": SQLTables of the tables of every schema of a
+ * catalog
  * ("tables <catalog>") or SQLColumns of every column of its tables ("columns <catalog>"). */
 static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* catalog)
 {
     if (0 == strcmp(kind, "tables"))
-        return SQLTables(statement, (SQLCHAR*)catalog, SQL_NTS, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"%", SQL_NTS,
-                         NULL, 0);
+        return SQLTables(statement, (SQLCHAR*)catalog, SQL_NTS, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"%",
+                         SQL_NTS, NULL, 0);
     return SQLColumns(statement, (SQLCHAR*)catalog, SQL_NTS, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"%", SQL_NTS,
                       (SQLCHAR*)"%", SQL_NTS);
 }
 
-/* "<exec|fetch|tables|columns> <rounds> <query or catalog>": asynchronous calls cancelled at once, every round
- * on the one statement, with the query's "%d" replaced by the round's number. "exec": the execution; "fetch":
- * the query executed (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING; "tables",
- * "columns": the catalog function (CatalogCall) of the catalog. SQLCancel follows that answer without a pause
- * and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN> end=<the call's>
- * state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", then, after a fetch that failed, the fetch
- * that the Driver Manager waits for before it lets the statement go (" next=<SQLRETURN>"), and the statement
- * closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's SQLRETURN>
- * connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when no call
- * answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
+/* "<exec|fetch|tables|columns> <rounds> <query or catalog>": asynchronous calls cancelled at once, every
+ * round on the one statement, with the query's "%d" replaced by the round's number. "exec": the execution;
+ * "fetch": the query executed (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING;
+ * "tables", "columns": the catalog function (CatalogCall) of the catalog. SQLCancel follows that answer
+ * without a pause and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN>
+ * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", then, after a fetch that
+ * failed, the fetch that the Driver Manager waits for before it lets the statement go (" next=<SQLRETURN>"),
+ * and the statement closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's
+ * SQLRETURN> connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when
+ * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
 static void CancelLoop(SQLHDBC connection, const char* rest)
 {
     char kind[8] = {0};
@@ -1470,9 +1471,9 @@ static int CountLinesWith(const char* path, const char* text)
  * rc=<SQLRETURN>"), then fetched on a second thread until a fetch fails; "tables", "columns": the catalog
  * function (CatalogCall) of the catalog on a second thread. Meanwhile this thread waits until the server's
  * request log shows one more page asked for than before the second thread began (the call waiting for a held
- * page) and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the call's SQLRETURN> cancel=<SQLCancel's>
- * prompt=<1 when the call ended within 5 s of the cancel>" with the statement's diagnostics; then
- * SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
+ * page) and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the call's SQLRETURN>
+ * cancel=<SQLCancel's> prompt=<1 when the call ended within 5 s of the cancel>" with the statement's
+ * diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
 static void ThreadCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};
@@ -1530,9 +1531,10 @@ static void* CancelRead(void* in_read)
     return NULL;
 }
 
-/* "<latch file> <query>", with the test driver's switch RetrieveDataLatchFile naming the latch file: the query
- * executed and its first row fetched ("exec rc=", "fetch rc="); the latch file made, and SQLGetData of column 1
- * called on a second thread, which the test driver holds while the file exists; once it is held (the file
+/* "<latch file> <query>", with the test driver's switch RetrieveDataLatchFile naming the latch file: the
+ * query executed and its first row fetched ("exec rc=", "fetch rc="); the latch file made, and SQLGetData of
+ * column 1 called on a second thread, which the test driver holds while the file exists; once it is held (the
+ * file
  * "<latch file>.held" appears) SQLCancel on a third thread; the latch file removed once SQLCancel returned or
  * after 2 s, whichever comes first: "getdatacancel getdata=<SQLGetData's SQLRETURN> cancel=<SQLCancel's>
  * early=<1 when SQLCancel returned while SQLGetData was held>". */
@@ -1755,9 +1757,9 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
  *   getdatacancel <latch file> <sql>               GetDataCancel
- *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and diagnostics
- *   rowsets <row set size> <sql>                   RowSets
- * With "script2" the application declares ODBC 2 and reads its statement errors with SQLError. */
+ *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
+ * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
+ * ODBC 2 and reads its statement errors with SQLError. */
 static int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;

@@ -51,9 +51,9 @@ TEST(CancelAsyncDMTest, ACancelFromAnotherThreadDuringSQLGetDataLeavesAStatement
     std::ofstream(environment.GetFolder() + "/lib/velmotestdriver.ini", std::ios::app)
         << "RetrieveDataLatchFile=" << latch << "\n";
     const std::string query = Velmo::TestDSIDriver::TEST_SELECT_QUERY;
-    const ProcessResult client =
-        environment.Run({VELMO_DM_CLIENT, "script", "DSN=velmo"},
-                        "getdatacancel " + latch + " " + query + "\nclosecursor\nexec " + query + "\nrows\n", true);
+    const ProcessResult client = environment.Run(
+        {VELMO_DM_CLIENT, "script", "DSN=velmo"},
+        "getdatacancel " + latch + " " + query + "\nclosecursor\nexec " + query + "\nrows\n", true);
     EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
     EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
     const std::vector<std::string> lines = SplitLines(client.m_stdout);

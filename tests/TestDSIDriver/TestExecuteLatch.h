@@ -28,9 +28,9 @@ class TestExecuteLatch
 };
 
 // For clients in other processes: the driver switch RetrieveDataLatchFile=<path> holds every read of a value
-// (SQLGetData, a bound column) for as long as that file exists, as ExecuteLatchFile holds Execute (<path>.held
-// tells that a read is held; it logs "TestTableResult::RetrieveData held"). Nothing ends the hold but the
-// file's removal: a read is no cancelable operation.
+// (SQLGetData, a bound column) for as long as that file exists, as ExecuteLatchFile holds Execute
+// (<path>.held tells that a read is held; it logs "TestTableResult::RetrieveData held"). Nothing ends the
+// hold but the file's removal: a read is no cancelable operation.
 class TestRetrieveDataLatch
 {
   public:

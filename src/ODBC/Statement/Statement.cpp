@@ -454,8 +454,8 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
                                       SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
     return RunCursorCall("SQLExtendedFetch", false,
-                        VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
-                                                                out_rowCount, out_rowStatusArray)));
+                         VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
+                                                                 out_rowCount, out_rowStatusArray)));
 }
 
 // A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
@@ -519,7 +519,8 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
 {
     // Called once per column and row: no entrance log, and a positioned cursor delivers the column itself.
     // The section stays closed unless the driver-wide setting allows cancelling SQLGetData, which keeps this
-    // path from taking the cancel lock under the task container's lock.
+    // path from taking the cancel lock under the task container's lock (but to close the cursor after a
+    // cancel during the call, which itself takes no container lock).
     CriticalSectionLock statementLock(m_criticalSection);
     // A call of its own when the dispatch began none, so that a cancel from another thread belongs to it.
     const bool isCallBegun = BeginCall();
@@ -548,13 +549,13 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             return VELMO_STATE_TRANSITION(SQLGetData(in_columnNumber, in_targetType, out_targetValue,
                                                      in_bufferLength, out_strLenOrInd))();
         });
-    const std::optional<bool> canceledCall = GetCanceledCall();
+    // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
+    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel
+    // does not wait for the container lock that this path holds while the close waits for the cancel lock.
+    if (const std::optional<bool> canceledCall = GetCanceledCall())
+        EndCursorAfterCancel("SQLGetData", *canceledCall);
     if (isCallBegun)
         EndCall();
-    // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
-    // its cursor whatever the call's outcome.
-    if (canceledCall)
-        EndCursorAfterCancel("SQLGetData", *canceledCall);
     return result;
 }
 

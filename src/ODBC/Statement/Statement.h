@@ -117,8 +117,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // on, synchronously or as a task, before it can wait for anything; a call that does not pass the dispatch
     // begins when its cancelable section opens. It ends when its body is over. A cancel issued while a call
     // is under way belongs to that call: nothing the call does clears it, and the next call does not see it.
-    // BeginCall does nothing while a call is under way; whether it began one. in_isAsynchronous: the call runs
-    // as a task (a synchronous call under way that became one is marked so).
+    // BeginCall does nothing while a call is under way; whether it began one. in_isAsynchronous: the call
+    // runs as a task (a synchronous call under way that became one is marked so).
     bool BeginCall(bool in_isAsynchronous = false) noexcept;
     void EndCall() noexcept;
     // Whether a cancel was issued during the call under way.

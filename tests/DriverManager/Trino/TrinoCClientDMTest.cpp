@@ -49,6 +49,20 @@ print('rows=%d checksum=%d' % (N, total))
                    ? std::string()
                    : Velmo::TestUtils::SplitLines(python.m_stdout).front();
     }
+
+    // From lines[in_at] on, the output of a call cancelled from another thread ("threadcancel") and of the
+    // script's "exec SELECT count(*) FROM memory.default.numbers" and "rows" after it: HY008, then the Driver
+    // Manager's own 24000 for the statement it took the cancel to close, and the statement runs again.
+    static void ExpectCancelledAndRunAgain(const std::vector<std::string>& in_lines, std::size_t in_at)
+    {
+        ASSERT_EQ(in_at + 6u, in_lines.size());
+        EXPECT_EQ(0u, in_lines[in_at].rfind("diag HY008 ", 0)) << in_lines[in_at];
+        EXPECT_EQ("closecursor rc=-1", in_lines[in_at + 1]);
+        EXPECT_EQ(0u, in_lines[in_at + 2].rfind("diag 24000 ", 0)) << in_lines[in_at + 2];
+        EXPECT_EQ("exec rc=0", in_lines[in_at + 3]);
+        EXPECT_EQ("row 10", in_lines[in_at + 4]);
+        EXPECT_EQ("fetch rc=100", in_lines[in_at + 5]);
+    }
 };
 
 TEST_F(TrinoCClientDMTest, ArraysOfRowsByRowAndByColumnGiveTheServersChecksum)
@@ -143,13 +157,13 @@ rows
         Velmo::TestUtils::SplitLines(client.m_stdout));
 }
 
-// Twenty asynchronous fetches, twenty asynchronous executions and ten asynchronous catalog calls of each kind,
-// every one on the same statement of its kind, each cancelled the moment it answered SQL_STILL_EXECUTING,
-// while the server holds the page it waits for 30 s: the cancel is never lost, so every call ends at once (a
-// fetch may still deliver its row), and every query the server received was deleted. A cancelled
-// asynchronous call leaves the statement as it was before it: after a fetch that failed the Driver Manager
-// waits for the next fetch, which finds no rows left; then the statement closes, runs again and is freed, and
-// the connection takes an attribute, in every round.
+// Twenty asynchronous fetches, twenty asynchronous executions and ten asynchronous catalog calls of each
+// kind, every one on the same statement of its kind, each cancelled the moment it answered
+// SQL_STILL_EXECUTING, while the server holds the page it waits for 30 s: the cancel is never lost, so every
+// call ends at once (a fetch may still deliver its row), and every query the server received was deleted. A
+// cancelled asynchronous call leaves the statement as it was before it: after a fetch that failed the Driver
+// Manager waits for the next fetch, which finds no rows left; then the statement closes, runs again and is
+// freed, and the connection takes an attribute, in every round.
 TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQueriesAreDeleted)
 {
     constexpr int ROUNDS = 20;
@@ -161,21 +175,28 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
         const std::string number = std::to_string(round);
         // A fetch's query: the queued page and the first page of rows pass, the next page is held 7 s (the
         // fetch after the cancelled one waits for it).
-        ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'f)" + number +
-                                      R"('", "skip": 2, "delay": 7})"));
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "page", "sql": "'f)" + number + R"('", "skip": 2, "delay": 7})"));
         // An execution's query: its first page is held.
         ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'e)" + number + R"('", "delay": 30})"));
     }
     // Every page of a catalog query is held.
-    ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 1000})"));
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 1000})"));
     const std::string rounds = std::to_string(ROUNDS);
     const std::string catalogRounds = std::to_string(CATALOG_ROUNDS);
     const ProcessResult client =
         Client({"script", ConnectionString()},
-               "cancelloop fetch " + std::to_string(FETCH_ROUNDS) + " SELECT nationkey, 'f%d' FROM tpch.tiny.nation ORDER BY nationkey\n"
-               "cancelloop exec " + rounds + " SELECT nationkey, 'e%d' FROM tpch.tiny.nation\n"
-               "cancelloop tables " + catalogRounds + " memory\n"
-               "cancelloop columns " + catalogRounds + " memory\n");
+               "cancelloop fetch " + std::to_string(FETCH_ROUNDS) +
+                   " SELECT nationkey, 'f%d' FROM tpch.tiny.nation ORDER BY nationkey\n"
+                   "cancelloop exec " +
+                   rounds +
+                   " SELECT nationkey, 'e%d' FROM tpch.tiny.nation\n"
+                   "cancelloop tables " +
+                   catalogRounds +
+                   " memory\n"
+                   "cancelloop columns " +
+                   catalogRounds + " memory\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_EQ(1u + FETCH_ROUNDS + ROUNDS + 2u * CATALOG_ROUNDS + 4u, lines.size()) << client.m_stdout;
@@ -240,22 +261,18 @@ TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatR
     Start({"--rows-per-page", "5"});
     ASSERT_TRUE(
         m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
-    const ProcessResult client = Client({"script", ConnectionString()},
-                                        "threadcancel " + m_logPath +
-                                            " fetch SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
-                                            "exec SELECT count(*) FROM memory.default.numbers\n"
-                                            "rows\n");
+    const ProcessResult client =
+        Client({"script", ConnectionString()},
+               "threadcancel " + m_logPath +
+                   " fetch SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
+                   "exec SELECT count(*) FROM memory.default.numbers\n"
+                   "rows\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_EQ(9u, lines.size()) << client.m_stdout;
     EXPECT_EQ("exec rc=0", lines[1]);
     EXPECT_EQ("threadcancel rows=5 call=-1 cancel=0 prompt=1", lines[2]);
-    EXPECT_EQ(0u, lines[3].rfind("diag HY008 ", 0)) << lines[3];
-    EXPECT_EQ("closecursor rc=-1", lines[4]);
-    EXPECT_EQ(0u, lines[5].rfind("diag 24000 ", 0)) << lines[5];
-    EXPECT_EQ("exec rc=0", lines[6]);
-    EXPECT_EQ("row 10", lines[7]);
-    EXPECT_EQ("fetch rc=100", lines[8]);
+    ExpectCancelledAndRunAgain(lines, 3);
     // The held query was deleted on the server.
     EXPECT_LE(1u,
               Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"));
@@ -266,27 +283,23 @@ TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatR
 TEST_F(TrinoCClientDMTest, ACatalogCallCancelledFromAnotherThreadEndsAtOnceAndItsQueryIsDeleted)
 {
     Start();
-    ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 100})"));
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 100})"));
     for (const std::string kind : {"tables", "columns"})
     {
         SCOPED_TRACE(kind);
         const std::size_t before =
             Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/");
-        const ProcessResult client = Client({"script", ConnectionString()},
-                                            "threadcancel " + m_logPath + " " + kind + " memory\n"
-                                            "exec SELECT count(*) FROM memory.default.numbers\n"
-                                            "rows\n");
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "threadcancel " + m_logPath + " " + kind +
+                                                       " memory\n"
+                                                       "exec SELECT count(*) FROM memory.default.numbers\n"
+                                                       "rows\n");
         EXPECT_CLEAN_RUN(client);
         const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
         ASSERT_EQ(8u, lines.size()) << client.m_stdout;
         EXPECT_EQ("threadcancel rows=0 call=-1 cancel=0 prompt=1", lines[1]);
-        EXPECT_EQ(0u, lines[2].rfind("diag HY008 ", 0)) << lines[2];
-        // The Driver Manager answers for the closed statement itself.
-        EXPECT_EQ("closecursor rc=-1", lines[3]);
-        EXPECT_EQ(0u, lines[4].rfind("diag 24000 ", 0)) << lines[4];
-        EXPECT_EQ("exec rc=0", lines[5]);
-        EXPECT_EQ("row 10", lines[6]);
-        EXPECT_EQ("fetch rc=100", lines[7]);
+        ExpectCancelledAndRunAgain(lines, 2);
         EXPECT_LT(before,
                   Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
             << ReadRequests();

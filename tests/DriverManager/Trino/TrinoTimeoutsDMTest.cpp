@@ -98,26 +98,22 @@ try:
 except pyodbc.Error as error:
     print('named', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
 clear_faults()
-# With broken catalogs left out, one query per catalog: the first that times out ends the call.
 held = pyodbc.connect('DSN=trino;IgnoreBrokenCatalog=1', autocommit=True)
 held.timeout = 2
 held.set_attr(113, 0)
-fault({'target': 'post', 'sql': 'information_schema', 'delay': 20, 'times': 100})
-start = time.monotonic()
-try:
-    held.cursor().tables(catalog='%', table='%').fetchall()
-    print('each without timeout', round(time.monotonic() - start, 1))
-except pyodbc.Error as error:
-    print('each', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
-clear_faults()
+def every_catalog(label, delay):
+    fault({'target': 'post', 'sql': 'information_schema', 'delay': delay, 'times': 100})
+    start = time.monotonic()
+    try:
+        held.cursor().tables(catalog='%', table='%').fetchall()
+        print(label, 'without timeout', round(time.monotonic() - start, 1))
+    except pyodbc.Error as error:
+        print(label, error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+    clear_faults()
+# With broken catalogs left out, one query per catalog: the first that times out ends the call.
+every_catalog('each', 20)
 # Three catalogs, each one's query held 1.2 s: no query times out alone, the call does at 2 s.
-fault({'target': 'post', 'sql': 'information_schema', 'delay': 1.2, 'times': 100})
-start = time.monotonic()
-try:
-    held.cursor().tables(catalog='%', table='%').fetchall()
-    print('late without timeout', round(time.monotonic() - start, 1))
-except pyodbc.Error as error:
-    print('late', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+every_catalog('late', 1.2)
 )");
     EXPECT_CLEAN_RUN(python);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
@@ -138,8 +134,9 @@ TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutBoundsAFetchOverSeveralLatePagesAsAWh
     ASSERT_TRUE(
         m_server.AddFault(R"({"target": "page", "sql": "nationkey", "skip": 2, "delay": 1, "times": 100})"));
     const ProcessResult client =
-        Client({"script", ConnectionString()}, "setattr 0 2\n"
-                                               "rowsets 16 SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
+        Client({"script", ConnectionString()},
+               "setattr 0 2\n"
+               "rowsets 16 SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_LE(6u, lines.size()) << client.m_stdout;
@@ -156,16 +153,17 @@ TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutBoundsAFetchOverSeveralLatePagesAsAWh
     EXPECT_LE(1u, CountOf(ReadRequests(), "\"method\": \"DELETE\"")) << ReadRequests();
 }
 
-// While the server holds every page 3 s and a page is asked for in the background, closing the cursor, freeing
-// the statement and disconnecting with a cursor open each answer at once, and the query's DELETE leaves at
-// once.
+// While the server holds every page 3 s and a page is asked for in the background, closing the cursor,
+// freeing the statement and disconnecting with a cursor open each answer at once, and the query's DELETE
+// leaves at once.
 TEST_F(TrinoTimeoutsDMTest, ClosingWhileAPageIsAskedForAnswersAtOnce)
 {
     Start({"--rows-per-page", "2"});
     const ProcessResult python = Python(ServerControl() + R"(
 import json
 def log():
-    request = urllib.request.Request('http://)" + m_server.GetHostAndPort() + R"(/_test/log')
+    request = urllib.request.Request('http://)" +
+                                        m_server.GetHostAndPort() + R"(/_test/log')
     return json.loads(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).read())
 def opened(connection):
     cursor = connection.cursor()

@@ -194,10 +194,10 @@ for way in ('closecursor', 'free', 'disconnect'):
 )");
     EXPECT_CLEAN_RUN(python);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
-    ASSERT_EQ(3u, lines.size()) << python.m_stdout;
-    EXPECT_EQ(0u, lines[0].rfind("closecursor True True ", 0)) << lines[0];
-    EXPECT_EQ(0u, lines[1].rfind("free True True ", 0)) << lines[1];
-    EXPECT_EQ(0u, lines[2].rfind("disconnect True True ", 0)) << lines[2];
+    const std::vector<std::string> ways = {"closecursor", "free", "disconnect"};
+    ASSERT_EQ(ways.size(), lines.size()) << python.m_stdout;
+    for (std::size_t way = 0; way < ways.size(); ++way)
+        EXPECT_EQ(0u, lines[way].rfind(ways[way] + " True True ", 0)) << lines[way];
 }
 
 // With a query timeout and a connection timeout both set, the sooner one ends a held execution, with its own

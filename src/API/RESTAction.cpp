@@ -192,6 +192,8 @@ RESTAction::RESTAction(PRConnectionSettings* in_settings, Support::ILogger* in_l
 RESTAction::~RESTAction()
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_logger, LOG_NAMESPACE, LOG_CLASS, "~RESTAction");
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_handle);
     if (m_ownShare)
         curl_share_cleanup(m_ownShare);
@@ -568,7 +570,7 @@ void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const s
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, errorBuffer);
     const auto start = std::chrono::steady_clock::now();
-    const CURLcode result = curl_easy_perform(in_handle);
+    const CURLcode result = RunTransfer(in_handle, in_url);
     curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     TRACE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Received REST response in %f seconds.",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -583,6 +585,46 @@ void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const s
     DriverSupport::DSCURLSSLUtils::CheckAndThrowStandardizedError(m_sslSettings, result, errorBuffer);
     throw PRErrors::Transfer(
         errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)), in_url);
+}
+
+CURLcode RESTAction::RunTransfer(CURL* in_handle, const std::string& in_url)
+{
+    if (nullptr == m_multi)
+    {
+        m_multi = curl_multi_init();
+        if (nullptr == m_multi)
+            throw PRErrors::Transfer("out of memory", in_url);
+    }
+    if (CURLM_OK != curl_multi_add_handle(m_multi, in_handle))
+        throw PRErrors::Transfer("the transfer could not be started", in_url);
+    CURLcode result = CURLE_OK;
+    for (;;)
+    {
+        // Each round calls the progress callback, which ends the transfer once it is cancelled.
+        int running = 0;
+        const CURLMcode performed = curl_multi_perform(m_multi, &running);
+        if (CURLM_OK != performed)
+        {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (0 == running)
+        {
+            int queued = 0;
+            const CURLMsg* message = curl_multi_info_read(m_multi, &queued);
+            result = ((nullptr != message) && (CURLMSG_DONE == message->msg)) ? message->data.result
+                                                                              : CURLE_RECV_ERROR;
+            break;
+        }
+        if (CURLM_OK !=
+            curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(CANCEL_CHECK_INTERVAL.count()), nullptr))
+        {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl_multi_remove_handle(m_multi, in_handle);
+    return result;
 }
 
 void RESTAction::NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request)

@@ -56,6 +56,11 @@ inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
 // The most bytes of one answer of the sign-in's token server; more fails the sign-in.
 inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 
+// How long a transfer waits for its connection before libcurl is asked again, so that a cancel ends a request
+// the server holds (a page's long poll) within that time: libcurl's own wait of an idle transfer lasts up to
+// a second.
+inline constexpr std::chrono::milliseconds CANCEL_CHECK_INTERVAL{10};
+
 // How long a request canceled after it was sent still waits for its answer when it keeps it.
 inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{2000};
 
@@ -216,6 +221,9 @@ class RESTAction
     void SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
                            const std::string& in_url, BodyRecord& io_record);
     void Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url);
+    // The transfer on the handle through the transport's multi handle, whose waits last at most
+    // CANCEL_CHECK_INTERVAL; libcurl's result.
+    CURLcode RunTransfer(CURL* in_handle, const std::string& in_url);
     void NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request);
     void Reset(CURL* in_handle, bool in_withCredentials);
     void SetProxyOptions(CURL* in_handle);
@@ -230,6 +238,9 @@ class RESTAction
 
     std::mutex m_lock;
     CURL* m_handle = nullptr;
+    // Runs every transfer of the transport (made at the first); its connections are kept in the share when it
+    // shares them, else here.
+    CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     PRConnectionSettings* m_settings;
     Support::ILogger* m_logger;

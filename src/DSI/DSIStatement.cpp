@@ -152,4 +152,8 @@ void DSIStatement::SetCursorName(const velmo_wstring& /*in_cursorName*/) {}
 void DSIStatement::NotifyCancel() {}
 
 void DSIStatement::NotifyCancelCleared() {}
+
+void DSIStatement::NotifyCallBegin() {}
+
+void DSIStatement::NotifyCallEnd() {}
 } // namespace Velmo::DSI

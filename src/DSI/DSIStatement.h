@@ -40,6 +40,9 @@ class DSIStatement : public IStatement
     void SetCursorName(const velmo_wstring& in_cursorName) override;
     void NotifyCancel() override;
     void NotifyCancelCleared() override;
+    // Nothing.
+    void NotifyCallBegin() override;
+    void NotifyCallEnd() override;
 
   private:
     struct Limits;

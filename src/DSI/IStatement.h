@@ -85,6 +85,11 @@ class IStatement : public IDSIObject
     virtual void NotifyCancel() = 0;
     virtual void NotifyCancelCleared() = 0;
 
+    // Around each fetch call of the application, on the thread that runs it: every wait of the call for the
+    // data source may end by one deadline, so that the query timeout bounds the call as a whole.
+    virtual void NotifyCallBegin() = 0;
+    virtual void NotifyCallEnd() = 0;
+
   private:
     // Made by the first ExecuteBatch.
     AutoPtr<InterceptingWarningListener> m_batchInterceptor;

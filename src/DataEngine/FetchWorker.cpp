@@ -44,15 +44,23 @@ bool FetchWorker::IsAnswerReady() const
     return !m_filled.empty() || m_isClosed || (State::Running != m_state);
 }
 
-bool FetchWorker::WaitFilled(const PRDeadline& in_deadline)
+bool FetchWorker::WaitFilled(const PRDeadline& in_deadline, const std::atomic<bool>* in_interrupt)
 {
+    const auto isDone = [this, in_interrupt]
+    { return IsAnswerReady() || ((nullptr != in_interrupt) && in_interrupt->load()); };
     std::unique_lock<std::mutex> guard(m_lock);
     if (!in_deadline.IsSet())
     {
-        m_changed.wait(guard, [this] { return IsAnswerReady(); });
+        m_changed.wait(guard, isDone);
         return true;
     }
-    return m_changed.wait_until(guard, *in_deadline.GetEnd(), [this] { return IsAnswerReady(); });
+    return m_changed.wait_until(guard, *in_deadline.GetEnd(), isDone);
+}
+
+void FetchWorker::WakeReader() noexcept
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_changed.notify_all();
 }
 
 std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()

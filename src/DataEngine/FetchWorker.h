@@ -42,8 +42,11 @@ class FetchWorker
     // Starts the thread (once).
     void Start();
 
-    // Waits until PopFilled would answer at once; false when the deadline passed first.
-    bool WaitFilled(const PRDeadline& in_deadline);
+    // Waits until PopFilled would answer at once, or until in_interrupt (may be null) is set and the reader
+    // woken (WakeReader); false when the deadline passed first.
+    bool WaitFilled(const PRDeadline& in_deadline, const std::atomic<bool>* in_interrupt = nullptr);
+    // From any thread: a reader waiting in WaitFilled asks its interrupt flag again.
+    void WakeReader() noexcept;
     // The next page in order; waits until one is ready. Null (the end marker) once the last page has been
     // taken or after StopAndDrain; a failure of the worker or a cancel is thrown, as a copy, once the pages
     // fetched before it have been taken. Every later call answers the same.

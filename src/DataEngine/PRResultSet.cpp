@@ -459,7 +459,7 @@ void PRResultSet::AwaitNextMove()
     // once, so that the worker can fetch past them: the page in front then has rows, or ends the reading. A
     // wait past the query timeout is left to the move that follows, which then fails with it.
     const PRDeadline deadline = m_statement->GetQueryDeadline();
-    while (m_worker->WaitFilled(deadline))
+    while (m_worker->WaitFilled(deadline, &m_isWaitInterrupted) && !m_isWaitInterrupted.load())
     {
         std::unique_ptr<FetchBuffer> page =
             m_worker->PopFilledIf([this](const FetchBuffer& in_page) { return IsPassedOver(in_page); });
@@ -486,11 +486,14 @@ bool PRResultSet::MoveToNextRow()
                 return false;
             }
             StartWorker();
-            if (!m_worker->WaitFilled(deadline))
+            if (!m_worker->WaitFilled(deadline, &m_isWaitInterrupted))
             {
                 EndAfterTimeout();
                 deadline.Throw();
             }
+            // The page stays with the background fetch for the next move.
+            if (m_isWaitInterrupted.load())
+                throw PRErrors::Canceled();
             std::unique_ptr<FetchBuffer> page;
             try
             {
@@ -629,6 +632,19 @@ void PRResultSet::EndAfterTimeout()
     m_statement->CancelQuery(GetQueryId());
     m_nextUri.clear();
     m_isEnded = true;
+}
+
+void PRResultSet::InterruptWait()
+{
+    m_isWaitInterrupted.store(true);
+    std::lock_guard<std::mutex> lock(m_workerLock);
+    if (m_worker)
+        m_worker->WakeReader();
+}
+
+void PRResultSet::ClearWaitInterrupt()
+{
+    m_isWaitInterrupted.store(false);
 }
 
 void PRResultSet::ClearCancel()

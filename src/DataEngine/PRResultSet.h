@@ -67,6 +67,10 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // After the last row of the page read: waits for the background fetch's next page, passing over the
     // pages without rows before the last, so that the next move is ready.
     void AwaitNextMove() override;
+    // The reader's wait for a page ends ("OperationCanceledError" from a move, AwaitNextMove returns); the
+    // query, the background fetch and the pages stay, for the next move.
+    void InterruptWait() override;
+    void ClearWaitInterrupt() override;
     // A JSON string value as it stands in the page (numbers, booleans and the rest have no text kept).
     bool GetCellText(std::uint16_t in_column, std::string_view& out_text) override;
     // Both forms read the value here, without a second virtual call per cell.
@@ -140,6 +144,7 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::string m_queryId;
     std::string m_canceledQueryId;
     std::atomic<bool> m_isCanceled{false};
+    std::atomic<bool> m_isWaitInterrupted{false};
     // The reader replaces the worker under the lock; Cancel reaches it under the lock from any thread.
     std::mutex m_workerLock;
     std::unique_ptr<FetchWorker> m_worker;

@@ -330,17 +330,45 @@ PRDeadline PRStatement::GetQueryDeadline()
                              Support::DIAG_TIMEOUT_EXPIRED);
 }
 
-PRStatement::CallDeadline::CallDeadline(PRStatement& io_statement)
-    : m_statement(io_statement), m_isOuter(!io_statement.m_callDeadline)
+void PRStatement::NotifyCallBegin()
 {
-    if (m_isOuter)
-        m_statement.m_callDeadline = m_statement.GetQueryDeadline();
+    if (0 == m_callDepth)
+        m_callDeadline = GetQueryDeadline();
+    ++m_callDepth;
 }
 
-PRStatement::CallDeadline::~CallDeadline()
+void PRStatement::NotifyCallEnd()
 {
-    if (m_isOuter)
-        m_statement.m_callDeadline.reset();
+    if ((0 != m_callDepth) && (0 == --m_callDepth))
+        m_callDeadline.reset();
+}
+
+void PRStatement::NotifyCancel()
+{
+    std::lock_guard<std::mutex> lock(m_callQueryLock);
+    m_isCallCanceled = true;
+    for (DSI::IQueryExecutor* executor : m_callQueries)
+        executor->CancelExecute();
+}
+
+void PRStatement::NotifyCancelCleared()
+{
+    std::lock_guard<std::mutex> lock(m_callQueryLock);
+    m_isCallCanceled = false;
+}
+
+void PRStatement::AddCallQuery(DSI::IQueryExecutor* in_executor)
+{
+    std::lock_guard<std::mutex> lock(m_callQueryLock);
+    m_callQueries.push_back(in_executor);
+    if (m_isCallCanceled)
+        in_executor->CancelExecute();
+}
+
+void PRStatement::RemoveCallQuery(DSI::IQueryExecutor* in_executor) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_callQueryLock);
+    std::erase(m_callQueries, in_executor);
 }
 
 void PRStatement::CancelQuery(const std::string& in_queryId)

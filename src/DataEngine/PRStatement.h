@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Velmo::Support
 {
@@ -58,22 +60,38 @@ class PRStatement : public DSI::DSIStatement
                              std::unordered_set<std::string>* io_postedWarnings = nullptr);
 
     // Where the wait of one call of the application ends: its SQL_ATTR_QUERY_TIMEOUT from now (HYT00), or,
-    // inside a CallDeadline, where the call's does.
+    // within a call the ODBC layer or a CallDeadline brackets, where the call's does.
     PRDeadline GetQueryDeadline();
 
-    // For its life, one deadline bounds every wait of the statement, so that the timeout bounds a call that
-    // runs several queries (a catalog function) as a whole. One inside another keeps the outer deadline.
+    // Between them one deadline bounds every wait of the statement, so that the timeout bounds a call that
+    // waits several times (a fetch over several pages, a catalog function's queries) as a whole. A call
+    // inside another keeps the outer deadline.
+    void NotifyCallBegin() override;
+    void NotifyCallEnd() override;
+
+    // A cancel of the application's call also ends the queries that a catalog function runs for it (the
+    // statement's own query the ODBC layer reaches itself); a query of the call registered after the cancel
+    // is cancelled at once. Cleared for the next call.
+    void NotifyCancel() override;
+    void NotifyCancelCleared() override;
+    // A catalog source's query registers for as long as it may wait for the server.
+    void AddCallQuery(DSI::IQueryExecutor* in_executor);
+    void RemoveCallQuery(DSI::IQueryExecutor* in_executor) noexcept;
+
+    // A call's deadline for the scope (NotifyCallBegin and NotifyCallEnd).
     class CallDeadline
     {
       public:
-        explicit CallDeadline(PRStatement& io_statement);
-        ~CallDeadline();
+        explicit CallDeadline(PRStatement& io_statement) : m_statement(io_statement)
+        {
+            m_statement.NotifyCallBegin();
+        }
+        ~CallDeadline() { m_statement.NotifyCallEnd(); }
         CallDeadline(const CallDeadline&) = delete;
         CallDeadline& operator=(const CallDeadline&) = delete;
 
       private:
         PRStatement& m_statement;
-        bool m_isOuter;
     };
 
     // Cancels the query on the server (a DELETE of its id) through a client of its own, since the
@@ -92,8 +110,13 @@ class PRStatement : public DSI::DSIStatement
     PRConnection* m_connection;
     PRConnectionSettings* m_settings;
     std::unique_ptr<ZeduzoDOV> m_client;
-    // The deadline of the call under way, inside a CallDeadline.
+    // The deadline of the call under way, and how many brackets of it are open.
     std::optional<PRDeadline> m_callDeadline;
+    std::uint32_t m_callDepth = 0;
+    // Guards the two fields after it: a cancel comes from another thread.
+    std::mutex m_callQueryLock;
+    std::vector<DSI::IQueryExecutor*> m_callQueries;
+    bool m_isCallCanceled = false;
 };
 
 class PRDataEngine : public DSI::DSIDataEngine

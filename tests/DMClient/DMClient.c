@@ -1330,13 +1330,28 @@ static void FirstState(SQLHSTMT statement, char out_state[6])
         strcpy(out_state, "-");
 }
 
-/* "<exec|fetch> <rounds> <query>": asynchronous calls cancelled at once, each round on a statement of its own
- * with the query's "%d" replaced by the round's number. "exec": the execution; "fetch": the query executed
- * (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING. SQLCancel follows that answer
+/* The catalog function of "cancelloop" and "threadcancel": SQLTables of the tables of every schema of a
+ * catalog
+ * ("tables <catalog>") or SQLColumns of every column of its tables ("columns <catalog>"). */
+static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* catalog)
+{
+    if (0 == strcmp(kind, "tables"))
+        return SQLTables(statement, (SQLCHAR*)catalog, SQL_NTS, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"%",
+                         SQL_NTS, NULL, 0);
+    return SQLColumns(statement, (SQLCHAR*)catalog, SQL_NTS, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"%", SQL_NTS,
+                      (SQLCHAR*)"%", SQL_NTS);
+}
+
+/* "<exec|fetch|tables|columns> <rounds> <query or catalog>": asynchronous calls cancelled at once, every
+ * round on the one statement, with the query's "%d" replaced by the round's number. "exec": the execution;
+ * "fetch": the query executed (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING;
+ * "tables", "columns": the catalog function (CatalogCall) of the catalog. SQLCancel follows that answer
  * without a pause and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN>
- * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", or "cancelloop <round>
- * nowait" when no call answered SQL_STILL_EXECUTING. A statement left waiting for its canceled fetch by the
- * Driver Manager stays allocated until the disconnect. */
+ * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", then, after a fetch that
+ * failed, the fetch that the Driver Manager waits for before it lets the statement go (" next=<SQLRETURN>"),
+ * and the statement closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's
+ * SQLRETURN> connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when
+ * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
 static void CancelLoop(SQLHDBC connection, const char* rest)
 {
     char kind[8] = {0};
@@ -1346,6 +1361,10 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
         return;
     const char* pattern = rest + consumed;
     const int isFetch = (0 == strcmp(kind, "fetch"));
+    const int isExec = (0 == strcmp(kind, "exec"));
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
     for (int round = 1; round <= rounds; ++round)
     {
         char query[1024];
@@ -1354,9 +1373,6 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
             snprintf(query, sizeof query, "%s", pattern);
         else
             snprintf(query, sizeof query, "%.*s%d%s", (int)(mark - pattern), pattern, round, mark + 2);
-        SQLHSTMT statement = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-        SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
         SQLRETURN rc = SQL_SUCCESS;
         if (isFetch)
         {
@@ -1364,40 +1380,73 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
             while (SQL_SUCCEEDED(rc))
                 rc = SQLFetch(statement);
         }
-        else
+        else if (isExec)
             rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+        else
+            rc = CatalogCall(statement, kind, query);
         if (SQL_STILL_EXECUTING != rc)
         {
             printf("cancelloop %d nowait\n", round);
-            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            POLL(rc, SQLFreeStmt(statement, SQL_CLOSE));
             continue;
         }
         const SQLRETURN cancel = SQLCancel(statement);
         const long start = NowMs();
         while (SQL_STILL_EXECUTING == rc)
-            rc = isFetch ? SQLFetch(statement) : SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+        {
+            if (isFetch)
+                rc = SQLFetch(statement);
+            else if (isExec)
+                rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
+            else
+                rc = CatalogCall(statement, kind, query);
+        }
         const long elapsed = NowMs() - start;
         char state[6];
         FirstState(statement, state);
-        printf("cancelloop %d cancel=%d end=%d state=%s prompt=%d\n", round, (int)cancel, (int)rc, state,
+        printf("cancelloop %d cancel=%d end=%d state=%s prompt=%d", round, (int)cancel, (int)rc, state,
                (elapsed < 5000) ? 1 : 0);
-        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (isFetch && (SQL_ERROR == rc))
+        {
+            SQLRETURN next;
+            POLL(next, SQLFetch(statement));
+            printf(" next=%d", (int)next);
+        }
+        SQLRETURN close;
+        POLL(close, SQLFreeStmt(statement, SQL_CLOSE));
+        const SQLRETURN connectionAttribute =
+            SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+        const SQLRETURN statementAttribute =
+            SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+        printf(" close=%d connattr=%d stmtattr=%d\n", (int)close, (int)connectionAttribute,
+               (int)statementAttribute);
+        if (!SQL_SUCCEEDED(close))
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
     }
+    printf("cancelloop free=%d\n", (int)SQLFreeHandle(SQL_HANDLE_STMT, statement));
 }
 
-/* What the fetching thread of ThreadCancel shares with the canceling one. */
-struct FetchThread
+/* What the calling thread of ThreadCancel shares with the canceling one. */
+struct CancelledCall
 {
     SQLHSTMT statement;
+    const char* kind;
+    const char* text;
     long rows;
     SQLRETURN rc;
 };
 
-static void* FetchUntilFailure(void* in_fetch)
+/* A query's fetches until one fails, or the catalog function (CatalogCall) of the text. */
+static void* RunUntilFailure(void* in_call)
 {
-    struct FetchThread* fetch = (struct FetchThread*)in_fetch;
-    while (SQL_SUCCEEDED(fetch->rc = SQLFetch(fetch->statement)))
-        ++fetch->rows;
+    struct CancelledCall* call = (struct CancelledCall*)in_call;
+    if (0 != strcmp(call->kind, "fetch"))
+    {
+        call->rc = CatalogCall(call->statement, call->kind, call->text);
+        return NULL;
+    }
+    while (SQL_SUCCEEDED(call->rc = SQLFetch(call->statement)))
+        ++call->rows;
     return NULL;
 }
 
@@ -1418,34 +1467,107 @@ static int CountLinesWith(const char* path, const char* text)
     return count;
 }
 
-/* "<request log> <query>": the query executed, then fetched on a second thread until a fetch fails, while
- * this thread waits until the server's request log shows one more page asked for than before the fetching
- * began (the fetch waiting for a held page) and calls SQLCancel: "threadcancel rows=<rows fetched> fetch=<the
- * failed fetch's SQLRETURN> cancel=<SQLCancel's>" with the statement's diagnostics; then SQLCloseCursor's
- * answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
+/* "<request log> <fetch|tables|columns> <query or catalog>". "fetch": the query executed ("exec
+ * rc=<SQLRETURN>"), then fetched on a second thread until a fetch fails; "tables", "columns": the catalog
+ * function (CatalogCall) of the catalog on a second thread. Meanwhile this thread waits until the server's
+ * request log shows one more page asked for than before the second thread began (the call waiting for a held
+ * page) and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the call's SQLRETURN>
+ * cancel=<SQLCancel's> prompt=<1 when the call ended within 5 s of the cancel>" with the statement's
+ * diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
 static void ThreadCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};
+    char kind[8] = {0};
     int consumed = 0;
-    if (1 != sscanf(rest, "%4095s %n", logPath, &consumed))
+    if (2 != sscanf(rest, "%4095s %7s %n", logPath, kind, &consumed))
         return;
-    const SQLRETURN exec = SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS);
-    printf("exec rc=%d\n", (int)exec);
+    struct CancelledCall call = {statement, kind, rest + consumed, 0, SQL_SUCCESS};
+    if (0 == strcmp(kind, "fetch"))
+    {
+        const SQLRETURN exec = SQLExecDirect(statement, (SQLCHAR*)call.text, SQL_NTS);
+        printf("exec rc=%d\n", (int)exec);
+    }
     const char* pageRequest = "\"method\": \"GET\", \"path\": \"/v1/statement/";
     const int before = CountLinesWith(logPath, pageRequest);
-    struct FetchThread fetch = {statement, 0, SQL_SUCCESS};
     pthread_t thread;
-    pthread_create(&thread, NULL, FetchUntilFailure, &fetch);
-    const long start = NowMs();
+    pthread_create(&thread, NULL, RunUntilFailure, &call);
+    long start = NowMs();
     while ((CountLinesWith(logPath, pageRequest) <= before) && (NowMs() - start < 10000))
         usleep(10 * 1000);
     const SQLRETURN cancel = SQLCancel(statement);
+    start = NowMs();
     pthread_join(thread, NULL);
-    printf("threadcancel rows=%ld fetch=%d cancel=%d\n", fetch.rows, (int)fetch.rc, (int)cancel);
+    printf("threadcancel rows=%ld call=%d cancel=%d prompt=%d\n", call.rows, (int)call.rc, (int)cancel,
+           (NowMs() - start < 5000) ? 1 : 0);
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
     const SQLRETURN close = SQLCloseCursor(statement);
     printf("closecursor rc=%d\n", (int)close);
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* What the threads of GetDataCancel share: the statement, each call's SQLRETURN and whether it returned. */
+struct HeldRead
+{
+    SQLHSTMT statement;
+    SQLRETURN getData;
+    SQLRETURN cancel;
+    int isCancelReturned;
+};
+
+static void* ReadFirstColumn(void* in_read)
+{
+    struct HeldRead* read = (struct HeldRead*)in_read;
+    char text[256];
+    SQLLEN length = 0;
+    read->getData = SQLGetData(read->statement, 1, SQL_C_CHAR, text, sizeof text, &length);
+    return NULL;
+}
+
+static void* CancelRead(void* in_read)
+{
+    struct HeldRead* read = (struct HeldRead*)in_read;
+    read->cancel = SQLCancel(read->statement);
+    __atomic_store_n(&read->isCancelReturned, 1, __ATOMIC_SEQ_CST);
+    return NULL;
+}
+
+/* "<latch file> <query>", with the test driver's switch RetrieveDataLatchFile naming the latch file: the
+ * query executed and its first row fetched ("exec rc=", "fetch rc="); the latch file made, and SQLGetData of
+ * column 1 called on a second thread, which the test driver holds while the file exists; once it is held (the
+ * file
+ * "<latch file>.held" appears) SQLCancel on a third thread; the latch file removed once SQLCancel returned or
+ * after 2 s, whichever comes first: "getdatacancel getdata=<SQLGetData's SQLRETURN> cancel=<SQLCancel's>
+ * early=<1 when SQLCancel returned while SQLGetData was held>". */
+static void GetDataCancel(SQLHSTMT statement, const char* rest)
+{
+    char latch[4096] = {0};
+    int consumed = 0;
+    if (1 != sscanf(rest, "%4095s %n", latch, &consumed))
+        return;
+    printf("exec rc=%d\n", (int)SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS));
+    printf("fetch rc=%d\n", (int)SQLFetch(statement));
+    char held[4200];
+    snprintf(held, sizeof held, "%s.held", latch);
+    unlink(held);
+    FILE* file = fopen(latch, "w");
+    if (NULL != file)
+        fclose(file);
+    struct HeldRead read = {statement, SQL_SUCCESS, SQL_SUCCESS, 0};
+    pthread_t reader;
+    pthread_create(&reader, NULL, ReadFirstColumn, &read);
+    long start = NowMs();
+    while ((0 != access(held, F_OK)) && (NowMs() - start < 10000))
+        usleep(5 * 1000);
+    pthread_t canceller;
+    pthread_create(&canceller, NULL, CancelRead, &read);
+    start = NowMs();
+    while (!__atomic_load_n(&read.isCancelReturned, __ATOMIC_SEQ_CST) && (NowMs() - start < 2000))
+        usleep(5 * 1000);
+    const int isEarly = __atomic_load_n(&read.isCancelReturned, __ATOMIC_SEQ_CST);
+    unlink(latch);
+    pthread_join(reader, NULL);
+    pthread_join(canceller, NULL);
+    printf("getdatacancel getdata=%d cancel=%d early=%d\n", (int)read.getData, (int)read.cancel, isEarly);
 }
 
 /* "<row set size> <query>": the query's first column bound as SQL_C_SLONG into arrays of the row set size
@@ -1632,10 +1754,12 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   describe <column> <length>                     DescribeHex
  *   asyncfetch <sql>                               AsyncFetch
  *   asyncdisconnect <sql>                          AsyncDisconnect
- *   cancelloop <exec|fetch> <rounds> <sql>         CancelLoop
- *   threadcancel <request log> <sql>               ThreadCancel
- *   rowsets <row set size> <sql>                   RowSets
- * With "script2" the application declares ODBC 2 and reads its statement errors with SQLError. */
+ *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
+ *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
+ *   getdatacancel <latch file> <sql>               GetDataCancel
+ *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
+ * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
+ * ODBC 2 and reads its statement errors with SQLError. */
 static int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -1687,6 +1811,11 @@ static int Script(const char* connectionString)
             printf("more rc=%d\n", (int)SQLMoreResults(statement));
         else if (0 == strcmp(line, "close"))
             SQLFreeStmt(statement, SQL_CLOSE);
+        else if (0 == strcmp(line, "closecursor"))
+        {
+            printf("closecursor rc=%d\n", (int)SQLCloseCursor(statement));
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
         else if (0 == strcmp(line, "bindparam"))
             BindValue(statement, rest);
         else if (0 == strcmp(line, "unbindparams"))
@@ -1808,6 +1937,8 @@ static int Script(const char* connectionString)
             CancelLoop(connection, rest);
         else if (0 == strcmp(line, "threadcancel"))
             ThreadCancel(statement, rest);
+        else if (0 == strcmp(line, "getdatacancel"))
+            GetDataCancel(statement, rest);
         else if (0 == strcmp(line, "rowsets"))
             RowSets(statement, rest);
         else if ('\0' != line[0])

@@ -26,4 +26,14 @@ class TestExecuteLatch
     // Called after a cancel was flagged: wakes a held Execute so that it sees the flag.
     static void WakeUp();
 };
+
+// For clients in other processes: the driver switch RetrieveDataLatchFile=<path> holds every read of a value
+// (SQLGetData, a bound column) for as long as that file exists, as ExecuteLatchFile holds Execute
+// (<path>.held tells that a read is held; it logs "TestTableResult::RetrieveData held"). Nothing ends the
+// hold but the file's removal: a read is no cancelable operation.
+class TestRetrieveDataLatch
+{
+  public:
+    static void Pass();
+};
 } // namespace Velmo::TestDSIDriver

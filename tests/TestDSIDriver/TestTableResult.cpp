@@ -9,6 +9,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TestDSIDriver/TestDSIDriverControl.h"
+#include "TestDSIDriver/TestExecuteLatch.h"
 #include "TestDSIDriver/TestSqlValues.h"
 #include "Tools/Abort.h"
 
@@ -119,6 +120,7 @@ bool TestTableResult::HasRowCount()
 std::int64_t TestTableResult::RetrieveData(std::uint16_t in_column, SqlData* io_data, std::int64_t in_offset,
                                            std::intptr_t in_maxSize)
 {
+    TestRetrieveDataLatch::Pass();
     const std::size_t row = static_cast<std::size_t>(GetCurrentRow());
     VELMO_ASSERT(row < m_values.size() && in_column < m_values[row].size() && in_offset >= 0);
     const std::optional<std::string>& value = m_values[row][in_column];

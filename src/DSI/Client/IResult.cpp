@@ -78,6 +78,10 @@ bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 
 void IResult::AwaitNextMove() {}
 
+void IResult::InterruptWait() {}
+
+void IResult::ClearWaitInterrupt() {}
+
 const DSIStatementType& IResult::GetStatementType()
 {
     return DSI_STATEMENT_TYPE_UNKNOWN;

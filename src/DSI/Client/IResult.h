@@ -89,6 +89,13 @@ class IResult
     // Waits until the move after the current row is ready in that sense (a wait that an asynchronous fetch
     // takes on, so that the fetches after it need not); nothing.
     virtual void AwaitNextMove();
+    // SQLCancel of an asynchronous fetch, from another thread: the result's wait for the data source under
+    // way, or its next one, ends with "OperationCanceled" and leaves the result as it stood, so that the next
+    // fetch goes on from there (ODBC leaves a statement whose asynchronous function was cancelled as it was
+    // before the call). ClearWaitInterrupt, at the start of a fetch, drops one that came too late to end a
+    // wait. Nothing by default: the fetch then completes normally.
+    virtual void InterruptWait();
+    virtual void ClearWaitInterrupt();
     // The kind of SQL statement behind the result; the unknown statement unless a result knows better.
     virtual const DSIStatementType& GetStatementType();
 

@@ -198,7 +198,7 @@ PRColumnsMetadataSource::PRColumnsMetadataSource(PRStatement* in_statement,
     catch (...)
     {
         // A catalog named by the request that the server does not have holds no columns.
-        if (!isNamedCatalog || (1 != catalogs.size()) || IsTimeoutInFlight() ||
+        if (!isNamedCatalog || (1 != catalogs.size()) || IsCallEndInFlight() ||
             IsListedCatalog(catalogs.front()))
             throw;
     }

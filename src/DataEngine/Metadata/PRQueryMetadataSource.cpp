@@ -9,6 +9,7 @@
 #include "DSI/Client/IQueryExecutor.h"
 #include "DSI/Client/IResult.h"
 #include "DSI/Client/IResults.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "DataEngine/PRStatement.h"
@@ -104,7 +105,10 @@ PRQueryMetadataSource::PRQueryMetadataSource(PRStatement* in_statement,
 {
 }
 
-PRQueryMetadataSource::~PRQueryMetadataSource() = default;
+PRQueryMetadataSource::~PRQueryMetadataSource()
+{
+    Clear();
+}
 
 velmo_wstring PRQueryMetadataSource::QuoteLiteral(const velmo_wstring& in_value)
 {
@@ -261,11 +265,15 @@ bool PRQueryMetadataSource::BuildMetadataFilter(velmo_wstring& io_where, const v
     return true;
 }
 
-bool PRQueryMetadataSource::IsTimeoutInFlight() noexcept
+bool PRQueryMetadataSource::IsCallEndInFlight() noexcept
 {
     try
     {
         throw;
+    }
+    catch (const DSI::OperationCanceledException&)
+    {
+        return true;
     }
     catch (const Support::ErrorException& error)
     {
@@ -286,6 +294,9 @@ AutoPtr<DSI::IQueryExecutor> PRQueryMetadataSource::Prepare(const velmo_wstring&
 
 void PRQueryMetadataSource::Clear()
 {
+    m_statement->RemoveCallQuery(m_executor.Get());
+    for (const AutoPtr<DSI::IQueryExecutor>& executor : m_catalogExecutors)
+        m_statement->RemoveCallQuery(executor.Get());
     m_currentResult = nullptr;
     m_queuedResults.clear();
     m_nextQueued = 0;
@@ -298,6 +309,7 @@ DSI::IResult* PRQueryMetadataSource::ExecuteQuery(const velmo_wstring& in_query)
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "ExecuteQuery");
     Clear();
     m_executor = Prepare(in_query);
+    m_statement->AddCallQuery(m_executor.Get());
     m_executor->Execute(m_statement->GetWarningListener(), nullptr, nullptr, nullptr);
     m_currentResult = m_executor->GetResults()->GetCurrentResult();
     return m_currentResult;
@@ -315,6 +327,7 @@ void PRQueryMetadataSource::ExecuteCatalogQueries(const std::vector<velmo_wstrin
             text += velmo_wstring(u".") + in_suffix;
         m_catalogExecutors.push_back(Prepare(text));
         DSI::IQueryExecutor& executor = *m_catalogExecutors.back();
+        m_statement->AddCallQuery(&executor);
         try
         {
             executor.Execute(m_statement->GetWarningListener(), nullptr, nullptr, nullptr);
@@ -323,7 +336,7 @@ void PRQueryMetadataSource::ExecuteCatalogQueries(const std::vector<velmo_wstrin
         catch (...)
         {
             // A catalog that fails to answer contributes no rows.
-            if (IsTimeoutInFlight())
+            if (IsCallEndInFlight())
                 throw;
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS,
                                              "ExecuteCatalogQueries");

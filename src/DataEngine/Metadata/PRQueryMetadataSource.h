@@ -88,9 +88,9 @@ class PRQueryMetadataSource : public DSI::DSIMetadataSource
                                    bool in_isMSQuery, bool in_useEqual);
 
   protected:
-    // Inside a catch block: whether the exception being handled is a timeout, which ends the call (nothing is
-    // asked after it, and no catalog is left out for it).
-    static bool IsTimeoutInFlight() noexcept;
+    // Inside a catch block: whether the exception being handled is a timeout or a cancel, which end the call
+    // (nothing is asked after it, and no catalog is left out for it).
+    static bool IsCallEndInFlight() noexcept;
 
     // Runs the text and makes its result the current one (the previous query's executor goes).
     DSI::IResult* ExecuteQuery(const Support::velmo_wstring& in_query);
@@ -122,7 +122,9 @@ class PRQueryMetadataSource : public DSI::DSIMetadataSource
     PRConnectionSettings* m_settings;
 
   private:
+    // An executor of the text, registered with the statement (a cancel of the call reaches it) once kept.
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::velmo_wstring& in_query);
+    // The executors go, unregistered first.
     void Clear();
 
     Support::AutoPtr<DSI::IQueryExecutor> m_executor;

@@ -58,7 +58,7 @@ PRSchemaOnlyMetadataSource::PRSchemaOnlyMetadataSource(PRStatement* in_statement
             catch (...)
             {
                 // As for the table lists, a catalog that fails to answer is left out when asked to.
-                if (!m_settings->m_ignoreBrokenCatalog || IsTimeoutInFlight())
+                if (!m_settings->m_ignoreBrokenCatalog || IsCallEndInFlight())
                     throw;
                 EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement->GetLog(), LOG_NAMESPACE,
                                                  "PRSchemaOnlyMetadataSource", "PRSchemaOnlyMetadataSource");
@@ -199,7 +199,7 @@ PRTablesMetadataSource::PRTablesMetadataSource(PRStatement* in_statement,
     catch (...)
     {
         // A catalog named by the request that the server does not have holds no tables.
-        if (!isNamedCatalog || IsTimeoutInFlight() || IsListedCatalog(catalogs.front()))
+        if (!isNamedCatalog || IsCallEndInFlight() || IsListedCatalog(catalogs.front()))
             throw;
     }
 }

@@ -79,6 +79,18 @@ bool QueryManager::IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSi
     return (nullptr == result) || ((SQL_FETCH_NEXT == in_orientation) && result->IsMoveReady(in_rowsetSize));
 }
 
+void QueryManager::InterruptWait()
+{
+    if (DSI::IResult* result = GetCurrentResult())
+        result->InterruptWait();
+}
+
+void QueryManager::ClearWaitInterrupt()
+{
+    if (DSI::IResult* result = GetCurrentResult())
+        result->ClearWaitInterrupt();
+}
+
 void QueryManager::AwaitNextMove()
 {
     if (m_cursor)

@@ -60,6 +60,9 @@ class QueryManager
     // source, and the wait for the move after the current row set (Cursor).
     bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
     void AwaitNextMove();
+    // The current result's wait for the data source (IResult::InterruptWait); nothing without a result.
+    void InterruptWait();
+    void ClearWaitInterrupt();
     SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                           SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
 

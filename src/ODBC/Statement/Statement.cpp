@@ -48,6 +48,22 @@ void StepAt(const char* in_stepName)
         StepUtilities::Step(in_stepName);
 }
 
+// Tells the DSI statement that a call of the application begins, and that it ended when the scope ends.
+class DataSourceCall
+{
+  public:
+    explicit DataSourceCall(DSI::IStatement& io_statement) : m_statement(io_statement)
+    {
+        m_statement.NotifyCallBegin();
+    }
+    ~DataSourceCall() { m_statement.NotifyCallEnd(); }
+    DataSourceCall(const DataSourceCall&) = delete;
+    DataSourceCall& operator=(const DataSourceCall&) = delete;
+
+  private:
+    DSI::IStatement& m_statement;
+};
+
 // The connection lock of the methods that take it only when the driver does not skip it.
 bool TakesConnectionLock()
 {
@@ -379,55 +395,67 @@ SQLRETURN Statement::SQLExecute()
                         });
 }
 
-template <typename TBody> SQLRETURN Statement::RunFetchCall(const char* in_functionName, TBody&& in_body)
+template <typename TBody>
+SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body)
 {
-    return RunStateCall(in_functionName, Section::NONE, false,
+    return RunStateCall(in_functionName, Section::NONE, in_takeConnectionLock,
                         [&]() -> SQLRETURN
                         {
-                            bool isCanceled = false;
+                            std::optional<bool> canceledCall;
                             try
                             {
                                 CancelableStatementSection section(*this);
+                                // The waits of the whole call end by one deadline.
+                                DataSourceCall call(*m_dsiStatement);
                                 try
                                 {
+                                    // A cancel that came too late to end the last call's wait is spent;
+                                    // one of this call is checked now.
+                                    if (m_state->HasCursor() && !m_queryManager.IsNull())
+                                        m_queryManager->ClearWaitInterrupt();
                                     CheckAndThrowCanceledOperation();
                                     return in_body();
                                 }
                                 catch (...)
                                 {
                                     // Asked while the section still holds the call.
-                                    isCanceled = IsCancelRequested();
+                                    canceledCall = GetCanceledCall();
                                     throw;
                                 }
                             }
                             catch (...)
                             {
-                                if (isCanceled)
-                                {
-                                    try
-                                    {
-                                        NonCancelableStatementSection section(*this);
-                                        if (m_state->HasCursor())
-                                            TransitionState(m_state->SQLCloseCursor());
-                                    }
-                                    catch (...)
-                                    {
-                                        // The fetch's own failure is the one reported.
-                                        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS,
-                                                                         in_functionName);
-                                    }
-                                }
+                                if (canceledCall)
+                                    EndCursorAfterCancel(in_functionName, *canceledCall);
                                 throw;
                             }
                         });
 }
 
+void Statement::EndCursorAfterCancel(const char* in_functionName, bool in_isAsynchronous) noexcept
+{
+    // A task leaves the statement as it was before the call.
+    if (in_isAsynchronous)
+        return;
+    try
+    {
+        NonCancelableStatementSection section(*this);
+        if (m_state->HasCursor())
+            TransitionState(m_state->SQLCloseCursor());
+    }
+    catch (...)
+    {
+        // The call's own outcome is the one reported.
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName);
+    }
+}
+
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                       SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
-    return RunFetchCall("SQLExtendedFetch",
-                        VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
-                                                                out_rowCount, out_rowStatusArray)));
+    return RunCursorCall("SQLExtendedFetch", false,
+                         VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
+                                                                 out_rowCount, out_rowStatusArray)));
 }
 
 // A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
@@ -443,14 +471,14 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
 
 SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
 {
-    return RunFetchCall("SQLFetch", VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
+    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                     bool in_isAwaitingNextMove)
 {
-    return RunFetchCall(
-        "SQLFetchScroll",
+    return RunCursorCall(
+        "SQLFetchScroll", false,
         VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
 }
 
@@ -491,9 +519,12 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
 {
     // Called once per column and row: no entrance log, and a positioned cursor delivers the column itself.
     // The section stays closed unless the driver-wide setting allows cancelling SQLGetData, which keeps this
-    // path from taking the cancel lock under the task container's lock.
+    // path from taking the cancel lock under the task container's lock (but to close the cursor after a
+    // cancel during the call, which itself takes no container lock).
     CriticalSectionLock statementLock(m_criticalSection);
-    return RunODBCOperation(
+    // A call of its own when the dispatch began none, so that a cancel from another thread belongs to it.
+    const bool isCallBegun = BeginCall();
+    const SQLRETURN result = RunODBCOperation(
         m_diagMgr, m_log, LOG_CLASS, "SQLGetData", FRAME_CLEAR_DIAGNOSTICS,
         [&]() -> SQLRETURN
         {
@@ -518,6 +549,14 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             return VELMO_STATE_TRANSITION(SQLGetData(in_columnNumber, in_targetType, out_targetValue,
                                                      in_bufferLength, out_strLenOrInd))();
         });
+    // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
+    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel
+    // does not wait for the container lock that this path holds while the close waits for the cancel lock.
+    if (const std::optional<bool> canceledCall = GetCanceledCall())
+        EndCursorAfterCancel("SQLGetData", *canceledCall);
+    if (isCallBegun)
+        EndCall();
+    return result;
 }
 
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -533,8 +572,8 @@ SQLRETURN Statement::SQLMoreResults()
     const bool takeLock = TakesConnectionLock();
     if (takeLock)
         StepAt("GetConnectionLock_SQLMoreResults");
-    const SQLRETURN result = RunStateCall("SQLMoreResults", Section::CANCELABLE, takeLock,
-                                          VELMO_STATE_TRANSITION(SQLMoreResults()));
+    const SQLRETURN result =
+        RunCursorCall("SQLMoreResults", takeLock, VELMO_STATE_TRANSITION(SQLMoreResults()));
     if (takeLock)
         StepAt("FreeConnectionLock_SQLMoreResults");
     return result;
@@ -690,7 +729,7 @@ DSI::IDataEngine* Statement::GetDataEngine()
 void Statement::OnStartAsync()
 {
     m_parentConnection->OnChildStatementStartAsync();
-    BeginCall();
+    BeginCall(true);
 }
 
 void Statement::OnFinishAsync()
@@ -700,13 +739,18 @@ void Statement::OnFinishAsync()
     m_parentConnection->OnChildStatementFinishAsync();
 }
 
-bool Statement::BeginCall() noexcept
+bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 {
     CriticalSectionLock lock(m_callLock);
     if (m_isCallUnderway)
+    {
+        // A synchronous call that became a task.
+        m_isCallAsynchronous = m_isCallAsynchronous || in_isAsynchronous;
         return false;
+    }
     ++m_callNumber;
     m_isCallUnderway = true;
+    m_isCallAsynchronous = in_isAsynchronous;
     return true;
 }
 
@@ -720,6 +764,14 @@ bool Statement::IsCancelRequested() noexcept
 {
     CriticalSectionLock lock(m_callLock);
     return m_isCallUnderway && (m_canceledCall == m_callNumber);
+}
+
+std::optional<bool> Statement::GetCanceledCall() noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    if (!m_isCallUnderway || (m_canceledCall != m_callNumber))
+        return std::nullopt;
+    return m_isCallAsynchronous;
 }
 
 bool Statement::NoteCancel() noexcept

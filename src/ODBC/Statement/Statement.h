@@ -14,6 +14,7 @@
 #include "Support/Variant.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Velmo::DSI
@@ -116,11 +117,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // on, synchronously or as a task, before it can wait for anything; a call that does not pass the dispatch
     // begins when its cancelable section opens. It ends when its body is over. A cancel issued while a call
     // is under way belongs to that call: nothing the call does clears it, and the next call does not see it.
-    // BeginCall does nothing while a call is under way; whether it began one.
-    bool BeginCall() noexcept;
+    // BeginCall does nothing while a call is under way; whether it began one. in_isAsynchronous: the call
+    // runs as a task (a synchronous call under way that became one is marked so).
+    bool BeginCall(bool in_isAsynchronous = false) noexcept;
     void EndCall() noexcept;
     // Whether a cancel was issued during the call under way.
     bool IsCancelRequested() noexcept;
+    // When a cancel was issued during the call under way: whether that call runs as a task.
+    std::optional<bool> GetCanceledCall() noexcept;
     // The statement lock, shared by the implicit descriptors.
     Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
     // Guards the state, the query manager and the cancel flags.
@@ -196,10 +200,17 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     template <typename TBody>
     SQLRETURN RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
                            TBody&& in_body);
-    // A fetch's state call in a cancelable section. A cancel issued during the call ends it with HY008 before
-    // it moves the cursor; a fetch that fails after a cancel of its own closes the cursor, as the Driver
-    // Manager does when it passes the cancel on, so that both tell the same state.
-    template <typename TBody> SQLRETURN RunFetchCall(const char* in_functionName, TBody&& in_body);
+    // The state call of a fetch or of SQLMoreResults, in a cancelable section, its waits for the data source
+    // bounded as one call. A cancel issued during the call ends it with HY008 before it moves the cursor; a
+    // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel).
+    template <typename TBody>
+    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body);
+    // After a call on an open cursor during which a cancel was issued. A synchronous call (the cancel came
+    // from another thread) closes the cursor, as the Driver Manager does when it passes such a cancel on, so
+    // that both tell the same state. A task leaves the statement as it was before the call, as ODBC has it
+    // for a cancelled asynchronous function (StatementStateCursor::SQLCancel). Failures are logged, never
+    // thrown.
+    void EndCursorAfterCancel(const char* in_functionName, bool in_isAsynchronous) noexcept;
     // Notes the cancel on the call under way; whether there is one.
     bool NoteCancel() noexcept;
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
@@ -228,12 +239,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // A cancel that the DSI statement was told of and not yet told is spent.
     bool m_cancelRequested = false;
     bool m_isCancelable = false;
-    // Guards the three fields after it; taken innermost (under the container lock or the cancel lock).
+    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock).
     Support::CriticalSection m_callLock;
     // The number of the call under way or of the last one; the call a cancel was issued during (0: none).
     std::uint64_t m_callNumber = 0;
     std::uint64_t m_canceledCall = 0;
     bool m_isCallUnderway = false;
+    // The call under way or the last one runs as a task.
+    bool m_isCallAsynchronous = false;
     Support::velmo_wstring m_cursorName;
     bool m_isPrepared = false;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;

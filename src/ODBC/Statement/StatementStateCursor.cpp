@@ -104,7 +104,18 @@ void StatementStateCursor::CheckCursorAbandonment()
 AutoPtr<StatementState> StatementStateCursor::SQLCancel(bool in_isCallUnderway)
 {
     if (in_isCallUnderway)
+    {
+        // A task on the cursor (a fetch) stops waiting for the data source and fails with HY008, the query
+        // and the cursor left as they stood, so that the next fetch goes on from there: the Driver Manager
+        // lets the statement go only once a fetch succeeds.
+        QueryManager* queryManager = m_statement.GetQueryManager();
+        if ((nullptr != queryManager) && m_statement.GetCanceledCall().value_or(false))
+        {
+            queryManager->InterruptWait();
+            return AutoPtr<StatementState>();
+        }
         return StatementState::SQLCancel(true);
+    }
     if (SQL_OV_ODBC2 != m_statement.GetODBCVersion())
         return AutoPtr<StatementState>();
     m_statement.GetDiagManager().OnCancelTreatedAsCloseCursor();

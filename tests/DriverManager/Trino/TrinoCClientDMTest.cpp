@@ -49,6 +49,20 @@ print('rows=%d checksum=%d' % (N, total))
                    ? std::string()
                    : Velmo::TestUtils::SplitLines(python.m_stdout).front();
     }
+
+    // From lines[in_at] on, the output of a call cancelled from another thread ("threadcancel") and of the
+    // script's "exec SELECT count(*) FROM memory.default.numbers" and "rows" after it: HY008, then the Driver
+    // Manager's own 24000 for the statement it took the cancel to close, and the statement runs again.
+    static void ExpectCancelledAndRunAgain(const std::vector<std::string>& in_lines, std::size_t in_at)
+    {
+        ASSERT_EQ(in_at + 6u, in_lines.size());
+        EXPECT_EQ(0u, in_lines[in_at].rfind("diag HY008 ", 0)) << in_lines[in_at];
+        EXPECT_EQ("closecursor rc=-1", in_lines[in_at + 1]);
+        EXPECT_EQ(0u, in_lines[in_at + 2].rfind("diag 24000 ", 0)) << in_lines[in_at + 2];
+        EXPECT_EQ("exec rc=0", in_lines[in_at + 3]);
+        EXPECT_EQ("row 10", in_lines[in_at + 4]);
+        EXPECT_EQ("fetch rc=100", in_lines[in_at + 5]);
+    }
 };
 
 TEST_F(TrinoCClientDMTest, ArraysOfRowsByRowAndByColumnGiveTheServersChecksum)
@@ -143,48 +157,77 @@ rows
         Velmo::TestUtils::SplitLines(client.m_stdout));
 }
 
-// Twenty asynchronous fetches and twenty asynchronous executions, each cancelled the moment it answered
+// Twenty asynchronous fetches, twenty asynchronous executions and ten asynchronous catalog calls of each
+// kind, every one on the same statement of its kind, each cancelled the moment it answered
 // SQL_STILL_EXECUTING, while the server holds the page it waits for 30 s: the cancel is never lost, so every
-// call ends at once (a fetch may still deliver its row), and every query the server received was deleted.
+// call ends at once (a fetch may still deliver its row), and every query the server received was deleted. A
+// cancelled asynchronous call leaves the statement as it was before it: after a fetch that failed the Driver
+// Manager waits for the next fetch, which finds no rows left; then the statement closes, runs again and is
+// freed, and the connection takes an attribute, in every round.
 TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQueriesAreDeleted)
 {
     constexpr int ROUNDS = 20;
+    constexpr int FETCH_ROUNDS = 4;
+    constexpr int CATALOG_ROUNDS = 10;
     Start({"--rows-per-page", "5"});
     for (int round = 1; round <= ROUNDS; ++round)
     {
         const std::string number = std::to_string(round);
-        // A fetch's query: the queued page and the first page of rows pass, the next page is held.
-        ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'f)" + number +
-                                      R"('", "skip": 2, "delay": 30})"));
+        // A fetch's query: the queued page and the first page of rows pass, the next page is held 7 s (the
+        // fetch after the cancelled one waits for it).
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "page", "sql": "'f)" + number + R"('", "skip": 2, "delay": 7})"));
         // An execution's query: its first page is held.
         ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "'e)" + number + R"('", "delay": 30})"));
     }
+    // Every page of a catalog query is held.
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 1000})"));
+    const std::string rounds = std::to_string(ROUNDS);
+    const std::string catalogRounds = std::to_string(CATALOG_ROUNDS);
     const ProcessResult client =
         Client({"script", ConnectionString()},
-               "cancelloop fetch " + std::to_string(ROUNDS) +
+               "cancelloop fetch " + std::to_string(FETCH_ROUNDS) +
                    " SELECT nationkey, 'f%d' FROM tpch.tiny.nation ORDER BY nationkey\n"
                    "cancelloop exec " +
-                   std::to_string(ROUNDS) + " SELECT nationkey, 'e%d' FROM tpch.tiny.nation\n");
+                   rounds +
+                   " SELECT nationkey, 'e%d' FROM tpch.tiny.nation\n"
+                   "cancelloop tables " +
+                   catalogRounds +
+                   " memory\n"
+                   "cancelloop columns " +
+                   catalogRounds + " memory\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
-    ASSERT_EQ(1u + 2u * ROUNDS, lines.size()) << client.m_stdout;
-    for (int round = 1; round <= 2 * ROUNDS; ++round)
+    ASSERT_EQ(1u + FETCH_ROUNDS + ROUNDS + 2u * CATALOG_ROUNDS + 4u, lines.size()) << client.m_stdout;
+    // After every round the statement closes and takes an attribute, and so does the connection.
+    const std::string after = " close=0 connattr=0 stmtattr=0";
+    std::size_t at = 1;
+    for (const int rounds : {FETCH_ROUNDS, ROUNDS, CATALOG_ROUNDS, CATALOG_ROUNDS})
     {
-        const bool isFetch = (round <= ROUNDS);
-        const std::string& line = lines[static_cast<std::size_t>(round)];
-        const std::string start =
-            "cancelloop " + std::to_string(isFetch ? round : round - ROUNDS) + " cancel=0 end=";
-        EXPECT_EQ(0u, line.rfind(start, 0)) << line;
-        // A fetch cancelled before it got going fails with HY008; one cancelled while it waited for the page
-        // after its row delivers that row.
-        const std::string end = line.substr(std::min(line.size(), start.size()));
-        if (isFetch)
-            EXPECT_TRUE(("-1 state=HY008 prompt=1" == end) || ("0 state=- prompt=1" == end)) << line;
-        else
-            EXPECT_EQ("-1 state=HY008 prompt=1", end) << line;
+        const bool isFetch = (FETCH_ROUNDS == rounds) && (1u == at);
+        for (int round = 1; round <= rounds; ++round, ++at)
+        {
+            const std::string& line = lines[at];
+            const std::string start = "cancelloop " + std::to_string(round) + " cancel=0 end=";
+            EXPECT_EQ(0u, line.rfind(start, 0)) << line;
+            const std::string end = line.substr(std::min(line.size(), start.size()));
+            // A fetch cancelled before it got going fails with HY008, and the fetch after it delivers the row
+            // the cancelled one waited for; one cancelled while it waited for the page after its row delivers
+            // that row.
+            if (isFetch)
+                EXPECT_TRUE(("-1 state=HY008 prompt=1 next=0" + after == end) ||
+                            ("0 state=- prompt=1" + after == end))
+                    << line;
+            else
+                EXPECT_EQ("-1 state=HY008 prompt=1" + after, end) << line;
+        }
+        // The statement of the rounds is freed.
+        EXPECT_EQ("cancelloop free=0", lines[at++]);
     }
     // The k-th statement the server received is the query with k in its id: each of the rounds' queries that
-    // reached the server was deleted.
+    // reached the server was deleted (an execution or a catalog query cancelled before its text was sent
+    // whole never reaches it; the fetches' queries all do).
     std::vector<std::string> deletes;
     std::vector<int> roundQueries;
     int posts = 0;
@@ -195,10 +238,10 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
         if (!Contains(request, "\"method\": \"POST\", \"path\": \"/v1/statement\""))
             continue;
         ++posts;
-        if (Contains(request, "FROM tpch.tiny.nation"))
+        if (Contains(request, "FROM tpch.tiny.nation") || Contains(request, "information_schema"))
             roundQueries.push_back(posts);
     }
-    EXPECT_LE(static_cast<std::size_t>(ROUNDS), roundQueries.size());
+    EXPECT_LE(static_cast<std::size_t>(FETCH_ROUNDS), roundQueries.size());
     for (const int query : roundQueries)
     {
         char id[16];
@@ -218,24 +261,48 @@ TEST_F(TrinoCClientDMTest, AFetchCancelledFromAnotherThreadLeavesAStatementThatR
     Start({"--rows-per-page", "5"});
     ASSERT_TRUE(
         m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
-    const ProcessResult client = Client({"script", ConnectionString()},
-                                        "threadcancel " + m_logPath +
-                                            " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
-                                            "exec SELECT count(*) FROM memory.default.numbers\n"
-                                            "rows\n");
+    const ProcessResult client =
+        Client({"script", ConnectionString()},
+               "threadcancel " + m_logPath +
+                   " fetch SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
+                   "exec SELECT count(*) FROM memory.default.numbers\n"
+                   "rows\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_EQ(9u, lines.size()) << client.m_stdout;
     EXPECT_EQ("exec rc=0", lines[1]);
-    EXPECT_EQ("threadcancel rows=5 fetch=-1 cancel=0", lines[2]);
-    EXPECT_EQ(0u, lines[3].rfind("diag HY008 ", 0)) << lines[3];
-    EXPECT_EQ("closecursor rc=-1", lines[4]);
-    EXPECT_EQ(0u, lines[5].rfind("diag 24000 ", 0)) << lines[5];
-    EXPECT_EQ("exec rc=0", lines[6]);
-    EXPECT_EQ("row 10", lines[7]);
-    EXPECT_EQ("fetch rc=100", lines[8]);
+    EXPECT_EQ("threadcancel rows=5 call=-1 cancel=0 prompt=1", lines[2]);
+    ExpectCancelledAndRunAgain(lines, 3);
     // The held query was deleted on the server.
     EXPECT_LE(1u,
               Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"));
+}
+
+// SQLTables and SQLColumns waiting for catalog queries whose every page the server holds 30 s, cancelled from
+// another thread: each ends at once with HY008, its query deleted, and the statement runs again.
+TEST_F(TrinoCClientDMTest, ACatalogCallCancelledFromAnotherThreadEndsAtOnceAndItsQueryIsDeleted)
+{
+    Start();
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "information_schema", "delay": 30, "times": 100})"));
+    for (const std::string kind : {"tables", "columns"})
+    {
+        SCOPED_TRACE(kind);
+        const std::size_t before =
+            Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/");
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "threadcancel " + m_logPath + " " + kind +
+                                                       " memory\n"
+                                                       "exec SELECT count(*) FROM memory.default.numbers\n"
+                                                       "rows\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(8u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("threadcancel rows=0 call=-1 cancel=0 prompt=1", lines[1]);
+        ExpectCancelledAndRunAgain(lines, 2);
+        EXPECT_LT(before,
+                  Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
+            << ReadRequests();
+    }
 }
 } // namespace

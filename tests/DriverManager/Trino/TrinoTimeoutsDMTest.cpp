@@ -1,13 +1,16 @@
 // The application's timeouts through pyodbc and unixODBC, against a server that holds its answers: the query
 // timeout ends a held execution and a fetch that waits for a held page with HYT00, the query is cancelled on
-// the server and the statement runs again; it bounds a catalog call that runs several queries as a whole; the
-// login timeout ends a held connect with HYT00, and the connection timeout a held catalog call with HYT01;
-// with both a query and a connection timeout, the sooner one ends a held execution.
+// the server and the statement runs again; it bounds a catalog call that runs several queries, and a fetch
+// over several late pages, as a whole; the login timeout ends a held connect with HYT00, and the connection
+// timeout a held catalog call with HYT01; with both a query and a connection timeout, the sooner one ends a
+// held execution. Closing a cursor, a statement or a connection while a page is asked for is not held up by
+// the server's wait.
 
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,24 +98,106 @@ try:
 except pyodbc.Error as error:
     print('named', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
 clear_faults()
-# With broken catalogs left out, one query per catalog: the first that times out ends the call.
 held = pyodbc.connect('DSN=trino;IgnoreBrokenCatalog=1', autocommit=True)
 held.timeout = 2
 held.set_attr(113, 0)
-fault({'target': 'post', 'sql': 'information_schema', 'delay': 20, 'times': 100})
-start = time.monotonic()
-try:
-    held.cursor().tables(catalog='%', table='%').fetchall()
-    print('each without timeout', round(time.monotonic() - start, 1))
-except pyodbc.Error as error:
-    print('each', error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+def every_catalog(label, delay):
+    fault({'target': 'post', 'sql': 'information_schema', 'delay': delay, 'times': 100})
+    start = time.monotonic()
+    try:
+        held.cursor().tables(catalog='%', table='%').fetchall()
+        print(label, 'without timeout', round(time.monotonic() - start, 1))
+    except pyodbc.Error as error:
+        print(label, error.args[0], round(time.monotonic() - start, 1) < 3.0, round(time.monotonic() - start, 1))
+    clear_faults()
+# With broken catalogs left out, one query per catalog: the first that times out ends the call.
+every_catalog('each', 20)
+# Three catalogs, each one's query held 1.2 s: no query times out alone, the call does at 2 s.
+every_catalog('late', 1.2)
 )");
     EXPECT_CLEAN_RUN(python);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
-    ASSERT_EQ(2u, lines.size()) << python.m_stdout;
+    ASSERT_EQ(3u, lines.size()) << python.m_stdout;
     // Within one and a half times the timeout of 2 s.
     EXPECT_EQ(0u, lines[0].rfind("named HYT00 True ", 0)) << lines[0];
     EXPECT_EQ(0u, lines[1].rfind("each HYT00 True ", 0)) << lines[1];
+    EXPECT_EQ(0u, lines[2].rfind("late HYT00 True ", 0)) << lines[2];
+}
+
+// A row set of 16 rows over pages of one row that the server answers 1 s late each, with a query timeout of
+// 2 s: the fetch ends by the timeout with the rows that came before it, and the next fetch reports HYT00 (a
+// deadline renewed at each page would deliver all 16 rows after 16 s).
+TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutBoundsAFetchOverSeveralLatePagesAsAWhole)
+{
+    Start({"--rows-per-page", "1"});
+    // After the queued page and the first page of rows, every page of the query comes 1 s late.
+    ASSERT_TRUE(
+        m_server.AddFault(R"({"target": "page", "sql": "nationkey", "skip": 2, "delay": 1, "times": 100})"));
+    const ProcessResult client =
+        Client({"script", ConnectionString()},
+               "setattr 0 2\n"
+               "rowsets 16 SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_LE(6u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("setattr rc=0", lines[1]);
+    EXPECT_EQ("exec rc=0", lines[2]);
+    // Some rows, not all 16.
+    EXPECT_EQ(0u, lines[3].rfind("rowsets rc=0 fetched=", 0)) << client.m_stdout;
+    const int fetched = std::atoi(lines[3].c_str() + std::string("rowsets rc=0 fetched=").size());
+    EXPECT_LT(0, fetched) << client.m_stdout;
+    EXPECT_GT(16, fetched) << client.m_stdout;
+    EXPECT_EQ(0u, lines[4].rfind("rowsets rc=-1 fetched=0 ", 0)) << client.m_stdout;
+    EXPECT_EQ(0u, lines[5].rfind("diag HYT00 ", 0)) << client.m_stdout;
+    // The query ended on the server.
+    EXPECT_LE(1u, CountOf(ReadRequests(), "\"method\": \"DELETE\"")) << ReadRequests();
+}
+
+// While the server holds every page 3 s and a page is asked for in the background, closing the cursor,
+// freeing the statement and disconnecting with a cursor open each answer at once, and the query's DELETE
+// leaves at once.
+TEST_F(TrinoTimeoutsDMTest, ClosingWhileAPageIsAskedForAnswersAtOnce)
+{
+    Start({"--rows-per-page", "2"});
+    const ProcessResult python = Python(ServerControl() + R"(
+import json
+def log():
+    request = urllib.request.Request('http://)" +
+                                        m_server.GetHostAndPort() + R"(/_test/log')
+    return json.loads(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).read())
+def opened(connection):
+    cursor = connection.cursor()
+    cursor.execute('SELECT nationkey FROM tpch.tiny.nation')
+    configure({'page_delay': 3})
+    # The third row waits for the second page; the background fetch then asks for the third.
+    cursor.fetchmany(3)
+    return cursor
+def deleted_within(start, seconds):
+    return any(e['method'] == 'DELETE' and start <= e['time'] < start + seconds for e in log())
+# pyodbc closes the cursor (SQLFreeStmt(SQL_CLOSE)) before it runs another text on it, frees the statement
+# when the cursor is closed, and frees its statements before it disconnects.
+for way in ('closecursor', 'free', 'disconnect'):
+    configure({'page_delay': 0})
+    connection = pyodbc.connect('DSN=trino', autocommit=True)
+    cursor = opened(connection)
+    start = time.time()
+    if way == 'closecursor':
+        configure({'page_delay': 0})
+        cursor.execute('SELECT 1')
+    elif way == 'free':
+        cursor.close()
+    else:
+        connection.close()
+    elapsed = time.time() - start
+    print(way, elapsed < 0.5, deleted_within(start, 0.5), round(elapsed, 3))
+    configure({'page_delay': 0})
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    const std::vector<std::string> ways = {"closecursor", "free", "disconnect"};
+    ASSERT_EQ(ways.size(), lines.size()) << python.m_stdout;
+    for (std::size_t way = 0; way < ways.size(); ++way)
+        EXPECT_EQ(0u, lines[way].rfind(ways[way] + " True True ", 0)) << lines[way];
 }
 
 // With a query timeout and a connection timeout both set, the sooner one ends a held execution, with its own

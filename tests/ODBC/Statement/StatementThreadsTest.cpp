@@ -6,11 +6,13 @@
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
 #include "ODBC/Statement/Statement.h"
+#include "TestDSIDriver/TestEventHandler.h"
 #include "TestDSIDriver/TestExecuteLatch.h"
 #include "TestDSIDriver/TestStatement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,7 @@ namespace
 {
 using namespace Velmo::ODBC;
 using namespace Velmo::ODBC::ExportsTest;
+using Velmo::TestDSIDriver::TestEventLatch;
 using Velmo::TestDSIDriver::TestExecuteLatch;
 
 SQLCHAR* Text(const char* in_text)
@@ -56,7 +59,9 @@ SQLRETURN Poll(const std::function<SQLRETURN()>& in_call)
 class Session
 {
   public:
-    explicit Session(const char* in_connectionString = "DRIVER=x")
+    // in_iniLines: the driver's settings and switches (ExportsScope).
+    explicit Session(const char* in_connectionString = "DRIVER=x", const std::string& in_iniLines = {})
+        : m_scope(in_iniLines)
     {
         m_environment = m_scope.AllocEnvironment();
         m_connection = m_scope.AllocConnection(m_environment);
@@ -222,6 +227,40 @@ TEST(StatementThreadsTest, AnAsynchronousExecutionIsPolledUntilItCompletesOrIsCa
         EXPECT_EQ(SQL_SUCCESS, Poll([&] { return Execute(statement, row); }));
         EXPECT_EQ(SELECTED_IDS, FetchIds(statement));
     }
+}
+
+// A cancel issued during a call belongs to it: the call's cancelable section, which opens after the cancel
+// came, leaves it with the data-store driver (no NotifyCancelCleared while the call runs), and the call ends
+// with HY008. The next call spends it.
+TEST(StatementThreadsTest, ACancelIssuedBeforeTheCallsSectionStaysWithTheCall)
+{
+    Session session("DRIVER=x", "EventHandler=1");
+    const SQLHSTMT statement = session.AllocStatement();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_ON), 0));
+    TestDSIDriverControl::ClearCalls();
+    // The task is held in its start event: the call is under way, its section not yet open.
+    TestEventLatch::HoldNextStart();
+    const SQLCHAR* query = Text(Velmo::TestDSIDriver::TEST_SELECT_QUERY);
+    const auto execute = [&] { return SQLExecDirect(statement, const_cast<SQLCHAR*>(query), SQL_NTS); };
+    EXPECT_EQ(SQL_STILL_EXECUTING, execute());
+    TestEventLatch::WaitUntilHeld();
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(statement));
+    TestEventLatch::Release();
+    EXPECT_EQ(SQL_ERROR, Poll(execute));
+    EXPECT_EQ(std::vector<std::string>{"HY008"}, StatementStates(statement));
+    // From the cancel to the task's end event (SQL_API_SQLEXECDIRECT): no clear.
+    const std::vector<std::string> calls = TestDSIDriverControl::GetCalls();
+    const auto cancel = std::find(calls.begin(), calls.end(), "TestStatement::NotifyCancel");
+    ASSERT_NE(calls.end(), cancel) << ::testing::PrintToString(calls);
+    const auto end = std::find(cancel, calls.end(), "Event 5 " + std::to_string(SQL_API_SQLEXECDIRECT));
+    ASSERT_NE(calls.end(), end) << ::testing::PrintToString(calls);
+    EXPECT_EQ(end, std::find(cancel, end, "TestStatement::NotifyCancelCleared"))
+        << ::testing::PrintToString(calls);
+
+    // The next execution spends it, and runs.
+    EXPECT_EQ(SQL_SUCCESS, Poll(execute));
+    EXPECT_EQ(1u, CallsStartingWith("TestStatement::NotifyCancelCleared").size());
+    EXPECT_EQ(SELECTED_IDS, FetchIds(statement));
 }
 
 // The connection's transaction lock and its state lock are taken in one order: transactions ending on one

@@ -174,12 +174,21 @@ TEST_F(TrinoResultValuesDMTest, AValueInABufferThatTakesOnlyTheTerminatorIsCutWi
 SQL = "SELECT 'abc', 'h\u00e9llo', X'0102'"
 assert server(SQL) == ['abc', 'h\u00e9llo', 'AQI=']
 for column, c_type, small in ((1, SQL_C_CHAR, 1), (2, SQL_C_CHAR, 1), (2, SQL_C_WCHAR, 2), (2, SQL_C_WCHAR, 1),
-                              (3, SQL_C_CHAR, 1), (3, SQL_C_CHAR, 2)):
+                              (3, SQL_C_CHAR, 1), (3, SQL_C_WCHAR, 3)):
     assert run(SQL) == 0
     rc, data, indicator = get(column, c_type, small)
     cut = '%d %d %s %s' % (rc, indicator, data[:small + 1].hex(), states())
     rc, data, indicator = get(column, c_type, 32)
     print(column, c_type, small, cut, '|', rc, indicator, data[:indicator].hex(), states())
+# In the middle of a read such a buffer takes nothing and leaves the read where it was: the rest follows.
+for column, c_type, first, small in ((1, SQL_C_CHAR, 2, 1), (2, SQL_C_WCHAR, 4, 2), (3, SQL_C_CHAR, 4, 1),
+                                     (3, SQL_C_WCHAR, 6, 3)):
+    assert run(SQL) == 0
+    calls = []
+    for length in (first, small, 32, 32):
+        rc, data, indicator = get(column, c_type, length)
+        calls.append('%d %s' % (rc, data[:length if rc == 1 else max(indicator, 0)].hex()))
+    print('middle', column, c_type, ' | '.join(calls), states())
 odbc.SQLFreeStmt(stmt, 0)
 odbc.SQLExecDirect(stmt, SQL.encode(), -3)
 bound = (ctypes.c_ubyte * 2)(0xAA, 0xAA); indicator = ctypes.c_long()
@@ -192,7 +201,11 @@ print('bound', odbc.SQLFetch(stmt), indicator.value, bytes(bound).hex(), states(
                   "2 -8 2 1 10 0000aa ['01004'] | 0 10 6800e9006c006c006f00 []",
                   "2 -8 1 1 10 aaaa ['01004'] | 0 10 6800e9006c006c006f00 []",
                   "3 1 1 1 4 00aa ['01004'] | 0 4 30313032 []",
-                  "3 1 2 1 4 00aaaa ['01004'] | 0 4 30313032 []",
+                  "3 -8 3 1 8 0000aaaa ['01004'] | 0 8 3000310030003200 []",
+                  "middle 1 1 1 6100 | 1 00 | 0 6263 | 100  []",
+                  "middle 2 -8 1 68000000 | 1 0000 | 0 e9006c006c006f00 | 100  []",
+                  "middle 3 1 1 30313000 | 1 00 | 0 32 | 100  []",
+                  "middle 3 -8 1 300031000000 | 1 0000aa | 0 30003200 | 100  []",
                   "bound 1 3 00aa ['01004']",
               }),
               lines);
@@ -453,5 +466,43 @@ for sql_type, size, digits, text in ((SQL_DECIMAL, 10, 0, b'1.25'), (SQL_NUMERIC
         for (const char* refused : {"1.25", "123.5", "7.25"})
             EXPECT_EQ(std::string::npos, body.find(refused)) << refused << "\n" << body;
     }
+}
+
+// A binary value read as hexadecimal text in pieces fills every buffer that holds a character and the
+// terminator (a digit is a character: a byte may be split between two calls), each cut call reporting the
+// length that remains, and the pieces join into the value's hexadecimal text; the next call has no data.
+TEST_F(TrinoResultValuesDMTest, HexadecimalTextInPiecesFillsEveryBufferThatHoldsACharacter)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import base64
+SQL = "SELECT X'000162696E617279FF'"
+hexed = base64.b64decode(server(SQL)[0]).hex().upper()
+for c_type, unit in ((SQL_C_CHAR, 1), (SQL_C_WCHAR, 2)):
+    faults = []
+    for length in range(2 * unit, (len(hexed) + 2) * unit):
+        assert run(SQL) == 0
+        joined, calls = '', []
+        per_call = length // unit - 1
+        while len(calls) <= len(hexed):
+            rc, data, indicator = get(1, c_type, length)
+            calls.append(rc)
+            if rc not in (0, 1):
+                calls.append(states())
+                break
+            end = next(i for i in range(0, length, unit) if data[i:i + unit] == bytes(unit))
+            remaining = (len(hexed) - len(joined)) * unit
+            if indicator not in (remaining, -4) or (rc == 1 and end != per_call * unit):
+                faults.append((length, len(joined), indicator, end))
+            joined += data[:end].decode('utf-16-le' if unit == 2 else 'ascii')
+            if rc == 0:
+                break
+        calls.append(get(1, c_type, length)[0])
+        want = [1] * (-(-len(hexed) // per_call) - 1) + [0, 100]
+        if (joined, calls) != (hexed, want):
+            faults.append((length, joined, calls))
+    print(c_type, faults)
+)");
+    EXPECT_EQ((std::vector<std::string>{"1 []", "-8 []"}), lines);
 }
 } // namespace

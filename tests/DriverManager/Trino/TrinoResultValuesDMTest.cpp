@@ -505,4 +505,41 @@ for c_type, unit in ((SQL_C_CHAR, 1), (SQL_C_WCHAR, 2)):
 )");
     EXPECT_EQ((std::vector<std::string>{"1 []", "-8 []"}), lines);
 }
+
+// SQLGetData delivers a value once: a fixed-length value read with a buffer length of 0 (which a fixed-length
+// type ignores) and an empty or NULL value whole in a buffer of no bytes end the column's data, and the next
+// call has none (SQL_NO_DATA). A text value that a buffer of no bytes cannot take is only measured, as often
+// as asked, until a buffer takes it.
+TEST_F(TrinoResultValuesDMTest, EveryValueIsDeliveredOnce)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL_C_SLONG = -16
+SQL = "SELECT 42, CAST(NULL AS integer), X'', '', 'abc', CAST(NULL AS varchar)"
+assert server(SQL) == [42, None, '', '', 'abc', None]
+for column, c_type, lengths in ((1, SQL_C_SLONG, (0, 0)), (1, SQL_C_SLONG, (4, 0)), (2, SQL_C_SLONG, (0, 0)),
+                                (3, SQL_C_BINARY, (0, 0)), (3, SQL_C_CHAR, (0, 1, 1)), (4, SQL_C_CHAR, (0, 1, 1)),
+                                (4, SQL_C_BINARY, (0, 0)), (5, SQL_C_CHAR, (0, 0, 4, 4)), (6, SQL_C_CHAR, (0, 0))):
+    assert run(SQL) == 0
+    calls = []
+    for length in lengths:
+        rc, data, indicator = get(column, c_type, length)
+        shown = struct.unpack_from('<i', data)[0] if (c_type == SQL_C_SLONG and rc == 0 and indicator == 4) else ''
+        calls.append('%d:%d%s' % (rc, indicator, ':%s' % shown if shown != '' else ''))
+    print(column, c_type, ' '.join(calls))
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "1 -16 0:4:42 100:-99",
+                  "1 -16 0:4:42 100:-99",
+                  "2 -16 0:-1 100:-99",
+                  "3 -2 0:0 100:-99",
+                  "3 1 1:0 0:0 100:-99",
+                  "4 1 1:0 0:0 100:-99",
+                  "4 -2 0:0 100:-99",
+                  "5 1 1:3 1:3 0:3 100:-99",
+                  "6 1 0:-1 100:-99",
+              }),
+              lines);
+}
 } // namespace

@@ -542,4 +542,73 @@ for column, c_type, lengths in ((1, SQL_C_SLONG, (0, 0)), (1, SQL_C_SLONG, (4, 0
               }),
               lines);
 }
+
+// Doubles and reals read as text are the shortest text that reads back as the same double or float (Python's
+// repr of a double is the oracle, an integral value without ".0"; for a real the fewest digits that read
+// back through struct, laid out as repr does but in exponent form from 10^8 on), as
+// DBD::ODBC, which reads every double as SQL_C_CHAR, and SQL_C_CHAR and SQL_C_WCHAR show them. A buffer too
+// short for the text has its fraction digits cut (01S07), and is refused when even the whole part and the
+// exponent do not fit (22003).
+TEST_F(TrinoResultValuesDMTest, DoublesAndRealsReadAsTextReadBackAsTheSameValue)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct, subprocess
+DOUBLES = ['3.141592653589793e0', '1.7976931348623157e308', '0.1e0', '1e300', '-2.5e-310', '100e0', '1e16',
+           '1e15', '123456.789e0', '1e-5', '0.0001e0', '5e-324', '-1.2345678901234567e-7', '1e0/3']
+REALS = ["REAL '1.4E-45'", "REAL '3.4028235e38'", "REAL '0.1'", "REAL '16777216'", "REAL '123456792'",
+         "REAL '-1.17549435e-38'", 'CAST(1e0/3 AS real)', "REAL '1e-5'", "REAL '100'", "REAL '3e9'"]
+SQL = 'SELECT ' + ', '.join(DOUBLES + REALS)
+row = server(SQL)
+def text(value):
+    shown = repr(value)
+    return shown[:-2] if shown.endswith('.0') else shown
+def single(value):
+    try:
+        return struct.unpack('<f', struct.pack('<f', value))[0]
+    except OverflowError:
+        return float('inf')
+def real_text(value):
+    # The fewest digits that read back as the float; plain for decimal exponents from -4 to 7.
+    value = single(value)
+    digits = next(p for p in range(1, 10) if single(float('%.*g' % (p, value))) == value)
+    exponent = int(('%.*e' % (digits - 1, value)).split('e')[1])
+    if -4 <= exponent <= 7:
+        return '%.*f' % (max(digits - 1 - exponent, 0), value)
+    return '%.*e' % (digits - 1, value)
+expected = [text(v) for v in row[:len(DOUBLES)]] + [real_text(v) for v in row[len(DOUBLES):]]
+print('expected', expected[0], expected[1], expected[len(DOUBLES)])
+perl = subprocess.run(['perl', '-e', """
+use strict; use warnings; use DBI;
+my $dbh = DBI->connect('dbi:ODBC:DSN=trino', undef, undef, {RaiseError => 1, PrintError => 0});
+print join("\\n", $dbh->selectrow_array($ARGV[0])), "\\n";
+""", SQL], capture_output=True, text=True)
+assert perl.returncode == 0, perl.stderr
+faults = []
+for column, (want, from_perl) in enumerate(zip(expected, perl.stdout.splitlines()), 1):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, SQL_C_CHAR, 64)
+    narrow = data[:indicator].decode()
+    assert run(SQL) == 0
+    rc2, data, indicator = get(column, SQL_C_WCHAR, 128)
+    wide = data[:indicator].decode('utf-16-le')
+    if (rc, rc2, narrow, wide, from_perl) != (0, 0, want, want, want):
+        faults.append((want, rc, rc2, narrow, wide, from_perl))
+print('faults', faults, len(perl.stdout.splitlines()) == len(expected))
+for column, length in ((1, 5), (2, 10), (2, 6), (8, 10), (8, 17)):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, SQL_C_CHAR, length)
+    print('short', column, length, rc, indicator, data[:length].split(b'\0')[0].decode() if rc != -1 else '', states())
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "expected 3.141592653589793 1.7976931348623157e+308 1e-45",
+                  "faults [] True",
+                  "short 1 5 1 17 3.14 ['01S07']",
+                  "short 2 10 1 23 1.79e+308 ['01S07']",
+                  "short 2 6 -1 -99  ['22003']",
+                  "short 8 10 -1 -99  ['22003']",
+                  "short 8 17 0 16 1000000000000000 []",
+              }),
+              lines);
+}
 } // namespace

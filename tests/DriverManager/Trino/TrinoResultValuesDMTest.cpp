@@ -225,7 +225,8 @@ DATE_TYPES = (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_TYPE_DATE, SQL_C_TYPE
 cases = (('tinyint', 300, INTEGER_TYPES), ('tinyint', -129, INTEGER_TYPES), ('integer', 2147483648, INTEGER_TYPES),
          ('bigint', 18446744073709551615, INTEGER_TYPES), ('boolean', 1, (SQL_C_CHAR, SQL_C_BIT)),
          ('boolean', 'true', (SQL_C_CHAR, SQL_C_BIT)), ('date', '2024-13-01', DATE_TYPES),
-         ('date', '2024-00-10', DATE_TYPES), ('date', '2023-02-29', DATE_TYPES), ('date', '0000-01-01', DATE_TYPES))
+         ('date', '2024-00-10', DATE_TYPES), ('date', '2023-02-29', DATE_TYPES), ('date', '-0001-02-29', DATE_TYPES),
+         ('date', '-0100-02-29', DATE_TYPES), ('date', '0000-02-30', DATE_TYPES))
 for number, (type_name, value, c_types) in enumerate(cases):
     sql = 'SELECT ' + ', '.join('CAST(NULL AS %s) AS v%d_%d' % (type_name, number, i) for i in range(len(c_types)))
     serve(sql, [value] * len(c_types))
@@ -246,7 +247,9 @@ for number, (type_name, value, c_types) in enumerate(cases):
                   "date \"2024-13-01\" 0 -1:22007",
                   "date \"2024-00-10\" 0 -1:22007",
                   "date \"2023-02-29\" 0 -1:22007",
-                  "date \"0000-01-01\" 0 -1:22007",
+                  "date \"-0001-02-29\" 0 -1:22007",
+                  "date \"-0100-02-29\" 0 -1:22007",
+                  "date \"0000-02-30\" 0 -1:22007",
               }),
               lines);
 }
@@ -541,6 +544,109 @@ for column, c_type, lengths in ((1, SQL_C_SLONG, (0, 0)), (1, SQL_C_SLONG, (4, 0
                   "6 1 0:-1 100:-99",
               }),
               lines);
+}
+
+// The server's calendar is the proleptic Gregorian one of ISO 8601 with a year 0, which is leap, as is every
+// negative year the same rule makes leap (-4, -400; not -1, -100). Dates and timestamps of year 0 and of
+// 29 February of negative leap years come in every C type as the server wrote them, and the same dates sent
+// as parameters are written as the server writes them ("-0004-02-29", "+10000-01-01"), which it reads back;
+// a parameter date that is not in the calendar is refused before anything is sent.
+TEST_F(TrinoResultValuesDMTest, YearZeroAndNegativeLeapYearsFollowTheServersCalendar)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL = ("SELECT DATE '0001-01-01' - INTERVAL '1' DAY, DATE '-0004-03-01' - INTERVAL '1' DAY, DATE '-0400-02-29', "
+       "TIMESTAMP '0000-02-29 12:34:56.789', TIMESTAMP '-0004-02-29 23:59:59'")
+values = server(SQL)
+print('server', values)
+def fields(text):
+    sign = -1 if text.startswith('-') else 1
+    date, _, clock = text.lstrip('+-').partition(' ')
+    year, month, day = map(int, date.split('-'))
+    hour, minute, second = map(int, clock.split('.')[0].split(':')) if clock else (0, 0, 0)
+    fraction = int(clock.split('.')[1].ljust(9, '0')) if '.' in clock else 0
+    return (sign * year, month, day, hour, minute, second, fraction)
+for column, text in enumerate(values, 1):
+    want = fields(text)
+    for c_type in (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_TYPE_DATE, SQL_C_TYPE_TIMESTAMP):
+        assert run(SQL) == 0
+        rc, data, indicator = get(column, c_type, 64)
+        if c_type == SQL_C_CHAR:
+            got = data[:indicator].decode() == text
+        elif c_type == SQL_C_WCHAR:
+            got = data[:indicator].decode('utf-16-le') == text
+        elif c_type == SQL_C_TYPE_DATE:
+            got = struct.unpack_from('<hHH', data) == want[:3]
+        else:
+            got = struct.unpack_from('<hHHHHHI', data) == want
+        # A timestamp's time is cut by a date structure (01S07).
+        cut = c_type == SQL_C_TYPE_DATE and want[3:] != (0, 0, 0, 0)
+        print(column, c_type, 'ok' if got and rc == (1 if cut else 0) else 'wrong %d %s %s' % (rc, states(), data[:16]))
+class DATE(ctypes.Structure):
+    _fields_ = [('year', ctypes.c_short), ('month', ctypes.c_ushort), ('day', ctypes.c_ushort)]
+class STAMP(ctypes.Structure):
+    _fields_ = [('year', ctypes.c_short), ('month', ctypes.c_ushort), ('day', ctypes.c_ushort),
+                ('hour', ctypes.c_ushort), ('minute', ctypes.c_ushort), ('second', ctypes.c_ushort),
+                ('fraction', ctypes.c_uint)]
+for value in (DATE(-4, 2, 29), DATE(0, 2, 29), DATE(10000, 1, 1), DATE(-400, 2, 29), STAMP(-4, 2, 29, 1, 2, 3, 0),
+              STAMP(0, 12, 31, 23, 59, 59, 0), DATE(-1, 2, 29), DATE(-100, 2, 29)):
+    odbc.SQLFreeStmt(stmt, 0)
+    odbc.SQLFreeStmt(stmt, 3)
+    c_type = SQL_C_TYPE_DATE if isinstance(value, DATE) else SQL_C_TYPE_TIMESTAMP
+    size = 10 if isinstance(value, DATE) else 23
+    indicator = ctypes.c_long(ctypes.sizeof(value))
+    odbc.SQLBindParameter(stmt, 1, 1, c_type, c_type, ctypes.c_ulong(size), ctypes.c_short(3 if size == 23 else 0),
+                          ctypes.byref(value), ctypes.c_long(ctypes.sizeof(value)), ctypes.byref(indicator))
+    rc = odbc.SQLExecDirect(stmt, b"SELECT CAST(? AS varchar)", -3)
+    shown = ''
+    if rc in (0, 1) and odbc.SQLFetch(stmt) == 0:
+        shown = get(1, SQL_C_CHAR, 64)
+        shown = shown[1][:shown[2]].decode()
+    print('parameter', rc, states(), shown)
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "server ['0000-12-31', '-0004-02-29', '-0400-02-29', '0000-02-29 12:34:56.789', "
+                  "'-0004-02-29 23:59:59']",
+                  "1 1 ok",
+                  "1 -8 ok",
+                  "1 91 ok",
+                  "1 93 ok",
+                  "2 1 ok",
+                  "2 -8 ok",
+                  "2 91 ok",
+                  "2 93 ok",
+                  "3 1 ok",
+                  "3 -8 ok",
+                  "3 91 ok",
+                  "3 93 ok",
+                  "4 1 ok",
+                  "4 -8 ok",
+                  "4 91 ok",
+                  "4 93 ok",
+                  "5 1 ok",
+                  "5 -8 ok",
+                  "5 91 ok",
+                  "5 93 ok",
+                  "parameter 0 [] -0004-02-29",
+                  "parameter 0 [] 0000-02-29",
+                  "parameter 0 [] +10000-01-01",
+                  "parameter 0 [] -0400-02-29",
+                  "parameter 0 [] -0004-02-29 01:02:03",
+                  "parameter 0 [] 0000-12-31 23:59:59",
+                  "parameter -1 ['22007'] ",
+                  "parameter -1 ['22007'] ",
+              }),
+              lines);
+    const std::vector<std::string> bodies = ReadRequestBodies();
+    std::string sent;
+    for (const std::string& body : bodies)
+        sent += body + "\n";
+    for (const char* literal : {"DATE '-0004-02-29'", "DATE '0000-02-29'", "DATE '+10000-01-01'",
+                                "TIMESTAMP '-0004-02-29 01:02:03'", "TIMESTAMP '0000-12-31 23:59:59'"})
+        EXPECT_NE(std::string::npos, sent.find(literal)) << literal << "\n" << sent;
+    for (const char* refused : {"-0001-02-29", "-0100-02-29"})
+        EXPECT_EQ(std::string::npos, sent.find(refused)) << refused << "\n" << sent;
 }
 
 // Doubles and reals read as text are the shortest text that reads back as the same double or float (Python's

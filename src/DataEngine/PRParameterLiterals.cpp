@@ -119,6 +119,15 @@ template <class T> void AppendFloatingText(T in_value, int in_digits, std::strin
         AppendFormat(io_text, "%.*g", in_digits, static_cast<double>(in_value));
 }
 
+// A date as the server writes one (ISO 8601 on its proleptic calendar with a year 0): four digits of the year
+// after a minus sign for years before 0 ("-0004-02-29"), a plus sign before years past 9999
+// ("+10000-01-01").
+void AppendDate(std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day, std::string& io_text)
+{
+    AppendFormat(io_text, (in_year > 9999) ? "+%d-%02u-%02u" : "%.4d-%02u-%02u", static_cast<int>(in_year),
+                 static_cast<unsigned>(in_month), static_cast<unsigned>(in_day));
+}
+
 // The value of an integer holder, signed or unsigned, as a 128-bit integer so that no value wraps.
 __int128 ReadInteger(SqlData& in_data)
 {
@@ -242,8 +251,9 @@ void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
     case SQL_TYPE_DATE:
     {
         const auto date = ReadHolder<Support::TDWDate>(*data);
-        AppendFormat(io_text, "DATE '%04d-%02u-%02u'", static_cast<int>(date.m_year),
-                     static_cast<unsigned>(date.m_month), static_cast<unsigned>(date.m_day));
+        io_text += "DATE '";
+        AppendDate(date.m_year, date.m_month, date.m_day, io_text);
+        io_text += '\'';
         return;
     }
     case SQL_TIME:
@@ -258,10 +268,10 @@ void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
     case SQL_TYPE_TIMESTAMP:
     {
         const auto stamp = ReadHolder<Support::TDWTimestamp>(*data);
-        AppendFormat(io_text, "TIMESTAMP '%04d-%02u-%02u %02u:%02u:%02u", static_cast<int>(stamp.m_year),
-                     static_cast<unsigned>(stamp.m_month), static_cast<unsigned>(stamp.m_day),
-                     static_cast<unsigned>(stamp.m_hour), static_cast<unsigned>(stamp.m_minute),
-                     static_cast<unsigned>(stamp.m_second));
+        io_text += "TIMESTAMP '";
+        AppendDate(stamp.m_year, stamp.m_month, stamp.m_day, io_text);
+        AppendFormat(io_text, " %02u:%02u:%02u", static_cast<unsigned>(stamp.m_hour),
+                     static_cast<unsigned>(stamp.m_minute), static_cast<unsigned>(stamp.m_second));
         if (0 != stamp.m_fraction)
             AppendFormat(io_text, ".%09u", static_cast<unsigned>(stamp.m_fraction % 1000000000u));
         io_text += '\'';

@@ -188,4 +188,70 @@ std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_prec
     out_buffer[length] = '\0';
     return length;
 }
+
+std::int32_t velmo_shortest_dtoa(double in_value, bool in_isReal, char* out_buffer)
+{
+    VELMO_ASSERT(std::isfinite(in_value));
+    // Negative zero counts as zero.
+    const double value = (0.0 == in_value) ? 0.0 : in_value;
+    // std::to_chars without a precision writes the shortest digits that read back, "[-]d[.ddd]e<sign>XX".
+    char scientific[VELMO_DTOA_BUFFER_SIZE + 8];
+    const std::to_chars_result result =
+        in_isReal ? std::to_chars(scientific, scientific + sizeof(scientific), static_cast<float>(value),
+                                  std::chars_format::scientific)
+                  : std::to_chars(scientific, scientific + sizeof(scientific), value,
+                                  std::chars_format::scientific);
+    VELMO_ASSERT(result.ec == std::errc());
+    const char* const end = result.ptr;
+    const char* const mark = static_cast<const char*>(std::memchr(scientific, 'e', end - scientific));
+    VELMO_ASSERT(mark && (mark + 2 < end));
+    int exponent = 0;
+    for (const char* p = mark + 2; p < end; ++p)
+        exponent = 10 * exponent + (*p - '0');
+    if ('-' == mark[1])
+        exponent = -exponent;
+
+    char* out = out_buffer;
+    // Plain up to one digit less than the most a double (17) or a float (9) needs.
+    if ((exponent < -4) || (exponent > (in_isReal ? 7 : 15)))
+    {
+        const std::size_t length = static_cast<std::size_t>(end - scientific);
+        std::memcpy(out, scientific, length);
+        out[length] = '\0';
+        return static_cast<std::int32_t>(length);
+    }
+    const char* p = scientific;
+    if ('-' == *p)
+        *out++ = *p++;
+    // The significant digits, without the point after the first.
+    char digits[MAX_PRECISION + 1];
+    int count = 0;
+    for (; p < mark; ++p)
+    {
+        if ('.' != *p)
+            digits[count++] = *p;
+    }
+    if (exponent < 0)
+    {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, digits, static_cast<std::size_t>(count));
+        out += count;
+    }
+    else
+    {
+        for (int i = 0; i <= exponent; ++i)
+            *out++ = (i < count) ? digits[i] : '0';
+        if (count > exponent + 1)
+        {
+            *out++ = '.';
+            std::memcpy(out, digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+            out += count - exponent - 1;
+        }
+    }
+    *out = '\0';
+    return static_cast<std::int32_t>(out - out_buffer);
+}
 } // namespace Velmo::Support

@@ -20,4 +20,13 @@ constexpr int VELMO_DTOA_BUFFER_SIZE = 25;
 // above 2147483647 or below 10^-precision use "%.*g" notation. Returns the number of characters
 // written, not counting the terminating NUL.
 std::int32_t velmo_dtoa(double in_value, char* out_buffer, std::uint16_t in_precision);
+
+// Writes finite in_value into out_buffer (at least VELMO_DTOA_BUFFER_SIZE bytes) as the shortest decimal text
+// that reads back as the same double, or as the same float when in_isReal (in_value then holds a float's
+// value): at most 17 or 9 significant digits, the nearest of the shortest. Plain notation for a decimal
+// exponent from -4 to 15 (to 7 for a float), without trailing fraction zeros or a point without digits;
+// otherwise one digit before the point and an exponent of at least two digits after its sign, as printf
+// writes it ("1e-05", "1.7976931348623157e+308", "1.2345679e+08"). Negative zero is written as zero. Returns
+// the number of characters written, not counting the terminating NUL.
+std::int32_t velmo_shortest_dtoa(double in_value, bool in_isReal, char* out_buffer);
 } // namespace Velmo::Support

@@ -292,6 +292,24 @@ bool MatchesWordPrefix(const char* in_text, std::int32_t in_length, const char* 
     return true;
 }
 
+// The word of not-a-number or an infinity, terminated, into the buffer: true, with its length, for those.
+bool WriteSpecialWord(double in_value, char* out_buffer, std::int32_t& out_length)
+{
+    const char* special = nullptr;
+    if (NumberConverter::IsNaN(in_value))
+        special = NumberConverter::NAN_STRING;
+    else if (in_value == std::numeric_limits<double>::infinity())
+        special = NumberConverter::POS_INF_STRING;
+    else if (in_value == -std::numeric_limits<double>::infinity())
+        special = NumberConverter::NEG_INF_STRING;
+    if (nullptr == special)
+        return false;
+    const std::size_t length = std::strlen(special);
+    std::memcpy(out_buffer, special, length + 1);
+    out_length = static_cast<std::int32_t>(length);
+    return true;
+}
+
 std::int32_t DoubleToCharArrayHelper(double in_value, std::uint16_t in_precision, char* out_buffer,
                                      std::size_t in_bufferLength)
 {
@@ -301,19 +319,9 @@ std::int32_t DoubleToCharArrayHelper(double in_value, std::uint16_t in_precision
         ThrowNumToStrFailed();
     }
 
-    const char* special = nullptr;
-    if (NumberConverter::IsNaN(in_value))
-        special = NumberConverter::NAN_STRING;
-    else if (in_value == std::numeric_limits<double>::infinity())
-        special = NumberConverter::POS_INF_STRING;
-    else if (in_value == -std::numeric_limits<double>::infinity())
-        special = NumberConverter::NEG_INF_STRING;
-    if (nullptr != special)
-    {
-        const std::size_t length = std::strlen(special);
-        std::memcpy(out_buffer, special, length + 1);
-        return static_cast<std::int32_t>(length);
-    }
+    std::int32_t special = 0;
+    if (WriteSpecialWord(in_value, out_buffer, special))
+        return special;
 
     std::int32_t numCharacters = velmo_dtoa(in_value, out_buffer, in_precision);
     VELMO_ASSERT(numCharacters <= 25);
@@ -671,6 +679,18 @@ std::int32_t NumberConverter::ConvertDoubleToCharArray(double in_value, std::uin
                                                        char* out_buffer, std::size_t in_bufferLength)
 {
     return DoubleToCharArrayHelper(in_value, in_precision, out_buffer, in_bufferLength);
+}
+
+std::int32_t NumberConverter::ConvertShortestDoubleToCharArray(double in_value, bool in_isReal,
+                                                               char* out_buffer, std::size_t in_bufferLength)
+{
+    VELMO_ASSERT(out_buffer);
+    if (in_bufferLength < FLOATING_POINT_BUFFER_SIZE)
+        ThrowNumToStrFailed();
+    std::int32_t length = 0;
+    if (WriteSpecialWord(in_value, out_buffer, length))
+        return length;
+    return velmo_shortest_dtoa(in_value, in_isReal, out_buffer);
 }
 
 // ---- Digit counts

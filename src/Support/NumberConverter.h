@@ -117,6 +117,11 @@ class NumberConverter
     // The same into a caller buffer of at least FLOATING_POINT_BUFFER_SIZE characters; returns the length.
     static std::int32_t ConvertDoubleToCharArray(double in_value, std::uint16_t in_precision,
                                                  char* out_buffer, std::size_t in_bufferLength);
+    // The shortest text that reads back as the same double, or float when in_isReal (velmo_shortest_dtoa),
+    // or the word of a special value, into a caller buffer of at least FLOATING_POINT_BUFFER_SIZE
+    // characters; returns the length.
+    static std::int32_t ConvertShortestDoubleToCharArray(double in_value, bool in_isReal, char* out_buffer,
+                                                         std::size_t in_bufferLength);
 
     // ---- Decimal digits of the magnitude, the sign not counted (1 for zero).
     static std::uint8_t CountInt8Digits(std::int8_t in_value);

@@ -222,6 +222,13 @@ const ServerCase SERVER_CASES[] = {
     {"decimal below one", &CURRENT, [](auto& s) { Decimal(s, "-0.01"); }, "decimal(2,2)\t[\"-0.01\"]"},
     {"date", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(2024, 2, 29)); },
      "date\t[\"2024-02-29\"]"},
+    {"date of a negative leap year", &CURRENT,
+     [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(-4, 2, 29)); }, "date\t[\"-0004-02-29\"]"},
+    {"date of year 0", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(0, 2, 29)); },
+     "date\t[\"0000-02-29\"]"},
+    {"date past 9999", &CURRENT,
+     [](auto& s) { Value(s, SQL_TYPE_DATE, Velmo::Support::TDWDate(10000, 1, 1)); },
+     "date\t[\"+10000-01-01\"]"},
     {"time", &CURRENT, [](auto& s) { Value(s, SQL_TYPE_TIME, Velmo::Support::TDWTime(23, 59, 58)); },
      "time(0)\t[\"23:59:58\"]"},
     {"timestamp nanoseconds", &CURRENT,
@@ -230,6 +237,9 @@ const ServerCase SERVER_CASES[] = {
     {"timestamp whole seconds", &CURRENT,
      [](auto& s) { Value(s, SQL_TYPE_TIMESTAMP, Velmo::Support::TDWTimestamp(1999, 12, 31, 23, 59, 59, 0)); },
      "timestamp(0)\t[\"1999-12-31 23:59:59\"]"},
+    {"timestamp of a negative year", &CURRENT,
+     [](auto& s) { Value(s, SQL_TYPE_TIMESTAMP, Velmo::Support::TDWTimestamp(-4, 2, 29, 1, 2, 3, 0)); },
+     "timestamp(0)\t[\"-0004-02-29 01:02:03\"]"},
     {"year to month", &CURRENT,
      [](auto& s) {
          Value(s, SQL_INTERVAL_YEAR_TO_MONTH, Velmo::Support::TDWYearMonthInterval{1, 2, false});

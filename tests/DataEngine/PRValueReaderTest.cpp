@@ -124,6 +124,12 @@ TEST(PRValueReaderTest, EdgeRules)
     EXPECT_EQ("10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"+10000-01-01\"")));
     EXPECT_EQ("32767-12-31", Canonical(Read(holders, SQL_TYPE_DATE, "\"+32767-12-31\"")));
     EXPECT_EQ("-10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"-10000-01-01\"")));
+    // Year 0 and the leap days of the years below it, on ISO 8601's proleptic calendar as the server keeps
+    // it.
+    EXPECT_EQ("0000-12-31", Canonical(Read(holders, SQL_TYPE_DATE, "\"0000-12-31\"")));
+    EXPECT_EQ("-004-02-29", Canonical(Read(holders, SQL_TYPE_DATE, "\"-0004-02-29\"")));
+    EXPECT_EQ("-400-02-29 23:59:59.000000000",
+              Canonical(Read(holders, SQL_TYPE_TIMESTAMP, "\"-0400-02-29 23:59:59\"")));
     EXPECT_EQ("10000-01-01 00:00:00.000000000",
               Canonical(Read(holders, SQL_TYPE_TIMESTAMP, "\"+10000-01-01 00:00:00.000\"")));
 }
@@ -169,7 +175,9 @@ TEST(PRValueReaderTest, ValuesOutsideTheirColumnsTypeAreRefused)
         {SQL_TYPE_DATE, "\"2024-13-01\"", "InvalidDateValue"},
         {SQL_TYPE_DATE, "\"2024-00-10\"", "InvalidDateValue"},
         {SQL_TYPE_DATE, "\"2023-02-29\"", "InvalidDateValue"},
-        {SQL_TYPE_DATE, "\"0000-01-01\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"-0001-02-29\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"0000-02-30\"", "InvalidDateValue"},
+        {SQL_TYPE_TIMESTAMP, "\"-0100-02-29 00:00:00\"", "InvalidTimestampValue"},
         {SQL_TYPE_DATE, "\"+2024-01-01\"", "InvalidDateFormat"},
         {SQL_TYPE_DATE, "\"10000-01-01\"", "InvalidDateFormat"},
         {SQL_TYPE_DATE, "\"+32768-01-01\"", "DatetimeFieldOverflow"},

@@ -2,8 +2,9 @@
 // from none upwards. The oracles are ODBC's rules: an ANSI text output reports the whole length in bytes of
 // the encoded text whatever the buffer, is cut to the buffer at a character boundary with a terminator
 // (SQL_SUCCESS_WITH_INFO), and never writes past it; a value read with SQLGetData in parts arrives whole,
-// each call moving on, and a buffer too small for any progress is refused instead of answering the same
-// nothing for ever.
+// each call whose buffer holds a character and the terminator moving on by at least one character (a
+// hexadecimal digit of a binary value is one), and a buffer that takes only the terminator leaves the read
+// where it was.
 
 #include "DMTestSupport.h"
 #include "TestDSIDriver/TestStatement.h"
@@ -97,8 +98,8 @@ def position(query, rows):
 grusse = 'Gr\u00fc\u00dfe \u20ac'
 cases = [(b')" + TEST_TYPES_QUERY + R"(', 1, 14, 1, 1, grusse.encode(), 2),
          (b')" + TEST_TYPES_QUERY + R"(', 1, 14, -8, 2, grusse.encode('utf-16-le'), 4),
-         (b')" + TEST_TYPES_QUERY + R"(', 1, 13, 1, 1, b'00FF10', 3),
-         (b')" + TEST_TYPES_QUERY + R"(', 1, 13, -8, 2, '00FF10'.encode('utf-16-le'), 6),
+         (b')" + TEST_TYPES_QUERY + R"(', 1, 13, 1, 1, b'00FF10', 2),
+         (b')" + TEST_TYPES_QUERY + R"(', 1, 13, -8, 2, '00FF10'.encode('utf-16-le'), 4),
          (b')" + TEST_SELECT_QUERY + R"(', 3, 2, 1, 1, 'J\u00fcrgen \u00c5sa'.encode(), 2)]
 for query, row, column, c_type, unit, value, smallest in cases:
     faults = []
@@ -142,6 +143,27 @@ for query, row, column, c_type, unit, value, smallest in cases:
         expected = [1] * (len(results) - 2) + [0, 100]
         if results != expected or read != value:
             faults.append((size, results, read))
+    # In the middle of a read, a buffer that takes only the terminator (or not even that) takes nothing: the
+    # call is cut (01004) with the terminator written when it fits, and the read goes on where it was.
+    position(query, row)
+    buffer = ctypes.create_string_buffer(2 * smallest + 4)
+    rc = odbc.SQLGetData(stmt, column, c_type, buffer, 2 * smallest, ctypes.byref(length))
+    raw = buffer.raw[:2 * smallest]
+    read = raw[:next(i for i in range(0, 2 * smallest, unit) if raw[i:i + unit] == b'\0' * unit)]
+    results = [rc]
+    for size in range(smallest):
+        ctypes.memset(buffer, 0xff, size + 4)
+        rc = odbc.SQLGetData(stmt, column, c_type, buffer, size, ctypes.byref(length))
+        results.append(rc)
+        terminator = b'\0' * unit if size >= unit else b'\xff' * size
+        if buffer.raw[:size + 4] != terminator + b'\xff' * (size + 4 - len(terminator)):
+            faults.append(('middle', size, buffer.raw[:size + 4]))
+    whole = ctypes.create_string_buffer(len(value) + unit)
+    results.append(odbc.SQLGetData(stmt, column, c_type, whole, len(value) + unit, ctypes.byref(length)))
+    read += whole.raw[:length.value]
+    results.append(odbc.SQLGetData(stmt, column, c_type, whole, len(value) + unit, ctypes.byref(length)))
+    if results != [1] * (smallest + 1) + [0, 100] or read != value:
+        faults.append(('middle', results, read))
     print(column, c_type, faults)
 assert odbc.SQLFreeHandle(3, stmt) == 0
 assert odbc.SQLDisconnect(dbc) == 0

@@ -2,6 +2,7 @@
 // help (ODBC 2 and 3), pyodbc's tables(), columns() and getTypeInfo(), the SQLTables enumerations, search
 // patterns and names holding quotes, with the request log showing the catalog queries sent.
 
+#include "DMTestSupport.h"
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"
 #include "TestUtils/TrinoTestServer.h"
@@ -15,6 +16,7 @@
 
 namespace
 {
+using Velmo::DMTest::CTYPES_PRELUDE;
 using Velmo::TestUtils::Contains;
 using Velmo::TestUtils::CountOf;
 using Velmo::TestUtils::HasSanitizerReport;
@@ -268,6 +270,36 @@ print(rows(lambda s: odbc.SQLTables(s, None, 0, b'sales', 5, None, 0, b'VIEW', 4
     EXPECT_EQ("[('date', '9'), ('time', '10'), ('timestamp', '11')]\n"
               "[('c_bigint', '-5'), ('c_date', '9'), ('c_time_3', '10'), ('c_timestamp_3', '11')]\n"
               "[('big_orders', 'VIEW')]\n",
+              python.m_stdout);
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+}
+
+// SQLGetTypeInfo answers SQL_ALL_TYPES and every SQL type code of ODBC (rows for the types the server has, an
+// empty result for the others) and refuses any other number with HY004; the statement is usable after it.
+TEST_F(TrinoCatalogDMTest, SQLGetTypeInfoRefusesANumberThatIsNoSqlType)
+{
+    Start();
+    const ProcessResult python = m_environment.RunPython(std::string(CTYPES_PRELUDE) + R"PY(
+assert connect('DSN=trino') in (0, 1)
+stmt = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+def state():
+    text = ctypes.create_string_buffer(6); message = ctypes.create_string_buffer(512); native = ctypes.c_int()
+    odbc.SQLGetDiagRec(3, stmt, 1, text, ctypes.byref(native), message, 512, None)
+    return text.value.decode()
+# SQL_ALL_TYPES, SQL_BIGINT, SQL_TYPE_DATE, SQL_GUID, SQL_INTERVAL_DAY_TO_SECOND, then numbers of no type.
+for code in (0, -5, 91, -11, 110, 12345, -12345, 114, 90):
+    odbc.SQLFreeStmt(stmt, 0)
+    rc = odbc.SQLGetTypeInfo(stmt, ctypes.c_short(code))
+    rows = 0
+    if rc == 0:
+        while odbc.SQLFetch(stmt) == 0:
+            rows += 1
+    print(code, rc, state() if rc == -1 else ('rows' if rows else 'none'))
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_EQ("0 0 rows\n-5 0 rows\n91 0 rows\n-11 0 none\n110 0 rows\n12345 -1 HY004\n-12345 -1 HY004\n"
+              "114 -1 HY004\n90 -1 HY004\n",
               python.m_stdout);
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }

@@ -175,8 +175,12 @@ void ReadAndWrite(const char* in_text, std::uint32_t in_length, std::uint8_t in_
         std::abort();
     Fenced text(in_capacity);
     std::int32_t length = in_capacity;
-    NumericTypesConversion::ConvertApproxNumericToChar(approximate, 15, text.Data(), &length, listener);
+    NumericTypesConversion::ConvertApproxNumericToChar(approximate, false, text.Data(), &length, listener);
     text.Check();
+    Fenced real(in_capacity);
+    length = in_capacity;
+    NumericTypesConversion::ConvertApproxNumericToChar(single, true, real.Data(), &length, listener);
+    real.Check();
 
     for (const bool strict : {false, true})
     {

@@ -1,13 +1,19 @@
 #include "ODBC/CInterface/CatalogTasks.h"
 
+#include "DSI/IConnection.h"
 #include "ODBC/Attributes/EnvironmentAttributes.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/Variant.h"
 #include "Tools/Abort.h"
+#include "Tools/Trace.h"
 
 #include <vector>
 
@@ -87,5 +93,16 @@ EncodingType GetStatementAnsiEncoding(Statement* in_statement)
 void CheckCatalogNameLength(SQLSMALLINT in_length)
 {
     CInterfaceUtilities::CheckInputLength(in_length);
+}
+
+void CheckTypeInfoDataType(Statement* in_statement, SQLSMALLINT in_dataType)
+{
+    const TypeConversionInfo* types =
+        in_statement->GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo();
+    if ((SQL_ALL_TYPES != in_dataType) && !types->IsSupportedSQLType(in_dataType))
+    {
+        VELMO_THROW(ErrorException(DIAG_INVALID_SQL_DATA_TYPE, ODBC_ERROR,
+                                   velmo_wstring(OdbcErrSqlTypeNotSupported), NumberParameter(in_dataType)));
+    }
 }
 } // namespace Velmo::ODBC

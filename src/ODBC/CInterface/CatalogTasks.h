@@ -53,6 +53,9 @@ Support::velmo_wstring ConvertCatalogName(const SQLCHAR* in_name, SQLSMALLINT in
 Support::EncodingType GetStatementAnsiEncoding(Statement* in_statement);
 // HY090 for a name length below 0 other than SQL_NTS.
 void CheckCatalogNameLength(SQLSMALLINT in_length);
+// HY004 for a data type of SQLGetTypeInfo that is neither SQL_ALL_TYPES nor an SQL type of ODBC or of the
+// driver.
+void CheckTypeInfoDataType(Statement* in_statement, SQLSMALLINT in_dataType);
 
 template <class Shape, TextForm Form>
 struct CatalogTask
@@ -68,10 +71,12 @@ struct CatalogTask
     static constexpr CatalogShape SHAPE = {Shape::CATALOG_FUNCTION_ID, Shape::NAME_COUNT,
                                            Shape::LEADING_NUMBERS, Shape::NUMBER_COUNT};
 
-    static void Check(Statement*, const Parameters& in_parameters)
+    static void Check(Statement* in_statement, const Parameters& in_parameters)
     {
         for (SQLSMALLINT length : in_parameters.m_nameLengths)
             CheckCatalogNameLength(length);
+        if constexpr (CF_TYPE_INFO == Shape::CATALOG_FUNCTION_ID)
+            CheckTypeInfoDataType(in_statement, static_cast<SQLSMALLINT>(in_parameters.m_numbers[0]));
     }
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters)
     {

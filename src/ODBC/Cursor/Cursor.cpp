@@ -308,8 +308,11 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
 
     GetSemantics()->OnBeforeGetData(m_statement, in_column, column.m_metadata, target);
 
-    // A buffer of no bytes only asks whether the column can be read, and starts nothing.
-    const bool isProbe = (0 == in_bufferLength) && state.m_variableWidthConverter.IsNull();
+    // A buffer of no bytes for a value read in parts asks whether the column can be read and how long the
+    // value is, and starts nothing unless the value is whole in it (empty or NULL). A fixed-length type
+    // ignores the buffer's length: its value is read.
+    const bool isProbe =
+        (0 == in_bufferLength) && state.m_variableWidthConverter.IsNull() && IsPartWise(in_column, cType);
     if (isProbe)
     {
         CheckForIllegalConversion(column.m_sqlType, cType, in_column);
@@ -399,7 +402,7 @@ SQLRETURN Cursor::GetData(AppDescriptor* in_ard, std::uint16_t in_column, std::i
             converter.ResetForNewValue();
     }
 
-    if (isProbe)
+    if (isProbe && (CELL_CONVERTED != result) && (CELL_CONVERTED_WITH_INFO != result))
         state.m_variableWidthConverter.Reset();
     else
     {

@@ -544,12 +544,68 @@ OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(
 
 OutputDataAnsiBinaryStrategy::~OutputDataAnsiBinaryStrategy() = default;
 
-bool OutputDataAnsiBinaryStrategy::TakesNothingOfAValue() const
+void OutputDataAnsiBinaryStrategy::Reset()
 {
-    if (!m_isExpanding)
-        return OutputDataStrategy::TakesNothingOfAValue();
-    const std::int64_t codeUnit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
-    return GetTargetLength() < 3 * codeUnit;
+    m_pendingSize = 0;
+}
+
+std::int64_t OutputDataAnsiBinaryStrategy::ConvertPiece(SqlData& in_piece, char* out_window,
+                                                        std::int64_t in_length)
+{
+    Support::SqlCData& target = *m_target;
+    const Support::SqlCTypeMetadata* targetMetadata = target.GetMetadata();
+    const std::int64_t elementSize =
+        targetMetadata->IsFixedLength() ? targetMetadata->GetFixedSize() : targetMetadata->GetOctetLength();
+    if (m_valueConverter.IsNull() || (elementSize != m_converterElementSize))
+    {
+        m_valueConverter = m_converterFactory->CreateNewSqlToCConverter(in_piece, target, m_diagManager);
+        m_converterElementSize = elementSize;
+    }
+    m_pieceTarget->SetBuffer(out_window);
+    m_pieceTarget->SetOffset(0);
+    m_pieceTarget->GetMetadata()->SetOctetLength(static_cast<std::int32_t>(in_length));
+    AutoPtr<Support::ConversionResult> result = m_valueConverter->Convert(in_piece, *m_pieceTarget);
+    if (!result.IsNull() && ((Support::CONV_STR_RIGHT_TRUNC == result->GetConversionState()) ||
+                             (Support::CONV_STR_RIGHT_TRUNC_ERR == result->GetConversionState())))
+    {
+        result->Check(m_diagManager, -1, -1, true);
+    }
+    return std::max<std::int64_t>(0, m_pieceTarget->GetOutputLength());
+}
+
+std::int64_t OutputDataAnsiBinaryStrategy::DeliverPendingDigit(char* out_buffer, std::int64_t in_length,
+                                                               std::int64_t in_codeUnit)
+{
+    if (0 == m_pendingSize)
+        return 0;
+    if (in_length < 2 * in_codeUnit)
+    {
+        // Room for the terminator at most: the digit waits for a larger buffer.
+        if (in_length >= in_codeUnit)
+            std::memset(out_buffer, 0, static_cast<std::size_t>(in_codeUnit));
+        return 0;
+    }
+    const std::int64_t size = m_pendingSize;
+    std::memcpy(out_buffer, m_pendingDigit, static_cast<std::size_t>(size));
+    std::memset(out_buffer + size, 0, static_cast<std::size_t>(in_codeUnit));
+    m_pendingSize = 0;
+    return size;
+}
+
+std::int64_t OutputDataAnsiBinaryStrategy::SplitNextByte(char* out_buffer, std::int64_t in_codeUnit)
+{
+    SqlData* piece = m_adaptor->GetData(m_position, 1);
+    if (piece->IsNull() || (1 != piece->GetLength()))
+        ThrowInvalidSourceData();
+    // Both digits and a terminator, in code units of up to four bytes.
+    char pair[3 * sizeof(m_pendingDigit)];
+    ConvertPiece(*piece, pair, 3 * in_codeUnit);
+    ++m_position;
+    std::memcpy(out_buffer, pair, static_cast<std::size_t>(in_codeUnit));
+    std::memset(out_buffer + in_codeUnit, 0, static_cast<std::size_t>(in_codeUnit));
+    std::memcpy(m_pendingDigit, pair + in_codeUnit, static_cast<std::size_t>(in_codeUnit));
+    m_pendingSize = in_codeUnit;
+    return in_codeUnit;
 }
 
 CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
@@ -557,12 +613,6 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
     const std::int64_t octetLength = GetTargetLength();
     const std::int64_t codeUnit = (SQL_C_WCHAR == m_cType) ? GetWideCodeUnitSize() : 1;
     const std::int64_t expansion = m_isExpanding ? 2 * codeUnit : 1;
-    // Source bytes that fit, a terminator kept for text.
-    std::int64_t wanted = octetLength;
-    if (SQL_C_CHAR == m_cType)
-        wanted = ((octetLength > 0) ? octetLength - 1 : octetLength) / 2;
-    else if (SQL_C_WCHAR == m_cType)
-        wanted = ((octetLength > codeUnit) ? octetLength - codeUnit : 0) / (2 * codeUnit);
 
     Support::SqlCData& target = *m_target;
     if (m_pieceTarget->GetMetadata()->GetCType() != target.GetMetadata()->GetCType())
@@ -570,7 +620,15 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
     m_pieceTarget->SetOutputLength(0);
 
     char* const buffer = GetTargetBuffer();
-    std::int64_t written = 0;
+    std::int64_t written = DeliverPendingDigit(buffer, octetLength, codeUnit);
+    // Source bytes that fit after it, a terminator kept for text.
+    const std::int64_t room = octetLength - written;
+    std::int64_t wanted = room;
+    if (SQL_C_CHAR == m_cType)
+        wanted = ((room > 0) ? room - 1 : room) / 2;
+    else if (SQL_C_WCHAR == m_cType)
+        wanted = ((room > codeUnit) ? room - codeUnit : 0) / (2 * codeUnit);
+
     std::int64_t taken = 0;
     do
     {
@@ -583,45 +641,35 @@ CellConversionResult OutputDataAnsiBinaryStrategy::Convert(SQLLEN* io_length, SQ
                 return OnNullValue(io_indicator);
             ThrowInvalidSourceData();
         }
-        const Support::SqlCTypeMetadata* targetMetadata = target.GetMetadata();
-        const std::int64_t elementSize = targetMetadata->IsFixedLength() ? targetMetadata->GetFixedSize()
-                                                                         : targetMetadata->GetOctetLength();
-        if (m_valueConverter.IsNull() || (elementSize != m_converterElementSize))
-        {
-            m_valueConverter = m_converterFactory->CreateNewSqlToCConverter(*piece, target, m_diagManager);
-            m_converterElementSize = elementSize;
-        }
-        m_pieceTarget->SetBuffer(buffer + written);
-        m_pieceTarget->SetOffset(0);
-        m_pieceTarget->GetMetadata()->SetOctetLength(static_cast<std::int32_t>(octetLength - written));
-        AutoPtr<Support::ConversionResult> result = m_valueConverter->Convert(*piece, *m_pieceTarget);
-        if (!result.IsNull() && ((Support::CONV_STR_RIGHT_TRUNC == result->GetConversionState()) ||
-                                 (Support::CONV_STR_RIGHT_TRUNC_ERR == result->GetConversionState())))
-        {
-            result->Check(m_diagManager, -1, -1, true);
-        }
-        const std::int64_t converted = std::max<std::int64_t>(0, m_pieceTarget->GetOutputLength());
+        const std::int64_t converted = ConvertPiece(*piece, buffer + written, octetLength - written);
         written += converted;
         m_position += converted / expansion;
         taken += converted / expansion;
         m_hasMore = m_adaptor->DataRemaining();
     } while (m_hasMore && (taken < wanted));
+    // SQLGetData hands out a byte's digits over two calls when only one fits with the terminator, so that a
+    // read in parts fills each buffer and always moves on (a bound column shows whole bytes only).
+    if (m_isExpanding && !m_isFullLength && m_adaptor->DataRemaining() &&
+        (octetLength - written >= 2 * codeUnit))
+        written += SplitNextByte(buffer + written, codeUnit);
+    m_hasMore = m_adaptor->DataRemaining() || (0 != m_pendingSize);
 
     target.SetOutputLength(written);
     NoteWritten(written);
     StoreCell(io_indicator, 0);
     if (!m_hasMore)
     {
-        VELMO_ASSERT(!m_adaptor->DataRemaining());
         StoreCell(io_length, static_cast<SQLLEN>(written));
-        return CELL_CONVERTED;
+        // Text ends with its terminator: a buffer without room for it cuts even an empty value.
+        const bool isTerminated = (SQL_C_CHAR == m_cType) || (SQL_C_WCHAR == m_cType);
+        return (isTerminated && (octetLength - written < codeUnit)) ? CELL_TRUNCATED : CELL_CONVERTED;
     }
     if (nullptr != io_length)
     {
-        const SQLLEN remaining = CountRemainingLength();
+        const SQLLEN remaining = m_adaptor->DataRemaining() ? CountRemainingLength() : 0;
         StoreCell(io_length, (remaining < 0)
                                  ? SQL_NO_TOTAL
-                                 : AddLengths(static_cast<SQLLEN>(written),
+                                 : AddLengths(static_cast<SQLLEN>(written + m_pendingSize),
                                               (remaining > std::numeric_limits<SQLLEN>::max() / expansion)
                                                   ? SQL_NO_TOTAL
                                                   : remaining * expansion));

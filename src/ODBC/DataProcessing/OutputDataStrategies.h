@@ -23,6 +23,7 @@ class IWideStreamConverter;
 class SqlCData;
 class SqlCTypeMetadataFactory;
 class SqlConverterFactory;
+class SqlData;
 } // namespace Velmo::Support
 
 namespace Velmo::ODBC
@@ -78,8 +79,8 @@ class OutputDataStrategy
     // Whether the whole length of a cut value is counted (bound columns) instead of SQL_NO_TOTAL.
     bool IsFullLength() const noexcept { return m_isFullLength; }
     // Whether the target is text whose buffer takes nothing of a value besides its terminator: not one code
-    // unit of text (not one hexadecimal pair of bytes).
-    virtual bool TakesNothingOfAValue() const;
+    // unit of text.
+    bool TakesNothingOfAValue() const;
     void SetFullLength(bool in_isFullLength) noexcept { m_isFullLength = in_isFullLength; }
 
   protected:
@@ -192,7 +193,10 @@ class OutputDataWStreamStrategy : public OutputDataStrategy
 };
 
 // Values written by a single-value converter, piece by piece: character or binary values into
-// SQL_C_BINARY, and binary values into SQL_C_CHAR or SQL_C_WCHAR as hexadecimal text.
+// SQL_C_BINARY, and binary values into SQL_C_CHAR or SQL_C_WCHAR as hexadecimal text. Read with SQLGetData
+// in parts, hexadecimal text fills the buffer to the last character: a byte whose first digit ends one call
+// has its second digit begin the next, so that a buffer of one character and the terminator moves on by a
+// digit per call.
 class OutputDataAnsiBinaryStrategy : public OutputDataStrategy
 {
   public:
@@ -204,9 +208,19 @@ class OutputDataAnsiBinaryStrategy : public OutputDataStrategy
     ~OutputDataAnsiBinaryStrategy() override;
 
     CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
-    bool TakesNothingOfAValue() const override;
+    // Drops the digit the last value left for the next call.
+    void Reset() override;
 
   private:
+    // Converts the piece into the window of in_length bytes at out_window: the bytes the value converter
+    // reports written (01004 posted when it cut the piece).
+    std::int64_t ConvertPiece(Support::SqlData& in_piece, char* out_window, std::int64_t in_length);
+    // Delivers the pending digit, when there is one and the buffer holds it and a terminator: its bytes.
+    std::int64_t DeliverPendingDigit(char* out_buffer, std::int64_t in_length, std::int64_t in_codeUnit);
+    // Writes the first digit of the next byte and its terminator into the buffer and keeps the second
+    // digit for the next call: the bytes written, without the terminator.
+    std::int64_t SplitNextByte(char* out_buffer, std::int64_t in_codeUnit);
+
     Support::SqlConverterFactory* m_converterFactory;
     Support::AutoPtr<Support::ISqlToCConverter> m_valueConverter;
     // The target's element size the value converter was made for; -1 before the first.
@@ -215,6 +229,9 @@ class OutputDataAnsiBinaryStrategy : public OutputDataStrategy
     Support::AutoPtr<Support::SqlCData> m_pieceTarget;
     // Each source byte becomes two hexadecimal characters.
     bool m_isExpanding;
+    // The second digit of a byte whose first digit the last call delivered, in the target's code unit.
+    char m_pendingDigit[4] = {};
+    std::int64_t m_pendingSize = 0;
     DiagManager* m_diagManager;
 };
 } // namespace Velmo::ODBC

@@ -26,11 +26,11 @@ constexpr uint64_t GetPowerOfTen(uint32_t in_exponent)
     return result;
 }
 
-// Gregorian leap-year rule over the astronomical year: year -1 (1 BC) counts as year 0.
+// The proleptic Gregorian calendar of ISO 8601, which has a year 0 (1 BC) and counts on below it: year 0 is
+// leap, and a negative year is leap by the same rule (-4 and -400 are, -1 and -100 are not).
 constexpr bool IsLeapYear(int32_t in_year)
 {
-    const int32_t year = (in_year < 0) ? (in_year + 1) : in_year;
-    return ((0 == year % 4) && (0 != year % 100)) || (0 == year % 400);
+    return ((0 == in_year % 4) && (0 != in_year % 100)) || (0 == in_year % 400);
 }
 
 // The digits of the year that starts a date text at in_text (after its sign, when in_isSigned): four
@@ -50,11 +50,12 @@ constexpr size_t CountYearDigits(const char* in_text, size_t in_length, bool in_
     return ((digits >= 5) && (digits < in_length) && ('-' == in_text[digits])) ? digits : 0;
 }
 
-// Year not 0 (any other year a date structure holds, also beyond 9999), month 1..12, day within the month.
+// Any year a date structure holds (year 0 and negative years too, and years beyond 9999), month 1..12, day
+// within the month of the year.
 constexpr bool IsValidDate(int16_t in_year, uint16_t in_month, uint16_t in_day)
 {
     constexpr uint16_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if ((0 == in_year) || (in_month < 1) || (in_month > 12) || (in_day < 1))
+    if ((in_month < 1) || (in_month > 12) || (in_day < 1))
     {
         return false;
     }

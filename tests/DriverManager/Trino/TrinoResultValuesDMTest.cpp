@@ -174,12 +174,21 @@ TEST_F(TrinoResultValuesDMTest, AValueInABufferThatTakesOnlyTheTerminatorIsCutWi
 SQL = "SELECT 'abc', 'h\u00e9llo', X'0102'"
 assert server(SQL) == ['abc', 'h\u00e9llo', 'AQI=']
 for column, c_type, small in ((1, SQL_C_CHAR, 1), (2, SQL_C_CHAR, 1), (2, SQL_C_WCHAR, 2), (2, SQL_C_WCHAR, 1),
-                              (3, SQL_C_CHAR, 1), (3, SQL_C_CHAR, 2)):
+                              (3, SQL_C_CHAR, 1), (3, SQL_C_WCHAR, 3)):
     assert run(SQL) == 0
     rc, data, indicator = get(column, c_type, small)
     cut = '%d %d %s %s' % (rc, indicator, data[:small + 1].hex(), states())
     rc, data, indicator = get(column, c_type, 32)
     print(column, c_type, small, cut, '|', rc, indicator, data[:indicator].hex(), states())
+# In the middle of a read such a buffer takes nothing and leaves the read where it was: the rest follows.
+for column, c_type, first, small in ((1, SQL_C_CHAR, 2, 1), (2, SQL_C_WCHAR, 4, 2), (3, SQL_C_CHAR, 4, 1),
+                                     (3, SQL_C_WCHAR, 6, 3)):
+    assert run(SQL) == 0
+    calls = []
+    for length in (first, small, 32, 32):
+        rc, data, indicator = get(column, c_type, length)
+        calls.append('%d %s' % (rc, data[:length if rc == 1 else max(indicator, 0)].hex()))
+    print('middle', column, c_type, ' | '.join(calls), states())
 odbc.SQLFreeStmt(stmt, 0)
 odbc.SQLExecDirect(stmt, SQL.encode(), -3)
 bound = (ctypes.c_ubyte * 2)(0xAA, 0xAA); indicator = ctypes.c_long()
@@ -192,7 +201,11 @@ print('bound', odbc.SQLFetch(stmt), indicator.value, bytes(bound).hex(), states(
                   "2 -8 2 1 10 0000aa ['01004'] | 0 10 6800e9006c006c006f00 []",
                   "2 -8 1 1 10 aaaa ['01004'] | 0 10 6800e9006c006c006f00 []",
                   "3 1 1 1 4 00aa ['01004'] | 0 4 30313032 []",
-                  "3 1 2 1 4 00aaaa ['01004'] | 0 4 30313032 []",
+                  "3 -8 3 1 8 0000aaaa ['01004'] | 0 8 3000310030003200 []",
+                  "middle 1 1 1 6100 | 1 00 | 0 6263 | 100  []",
+                  "middle 2 -8 1 68000000 | 1 0000 | 0 e9006c006c006f00 | 100  []",
+                  "middle 3 1 1 30313000 | 1 00 | 0 32 | 100  []",
+                  "middle 3 -8 1 300031000000 | 1 0000aa | 0 30003200 | 100  []",
                   "bound 1 3 00aa ['01004']",
               }),
               lines);
@@ -212,7 +225,8 @@ DATE_TYPES = (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_TYPE_DATE, SQL_C_TYPE
 cases = (('tinyint', 300, INTEGER_TYPES), ('tinyint', -129, INTEGER_TYPES), ('integer', 2147483648, INTEGER_TYPES),
          ('bigint', 18446744073709551615, INTEGER_TYPES), ('boolean', 1, (SQL_C_CHAR, SQL_C_BIT)),
          ('boolean', 'true', (SQL_C_CHAR, SQL_C_BIT)), ('date', '2024-13-01', DATE_TYPES),
-         ('date', '2024-00-10', DATE_TYPES), ('date', '2023-02-29', DATE_TYPES), ('date', '0000-01-01', DATE_TYPES))
+         ('date', '2024-00-10', DATE_TYPES), ('date', '2023-02-29', DATE_TYPES), ('date', '-0001-02-29', DATE_TYPES),
+         ('date', '-0100-02-29', DATE_TYPES), ('date', '0000-02-30', DATE_TYPES))
 for number, (type_name, value, c_types) in enumerate(cases):
     sql = 'SELECT ' + ', '.join('CAST(NULL AS %s) AS v%d_%d' % (type_name, number, i) for i in range(len(c_types)))
     serve(sql, [value] * len(c_types))
@@ -233,7 +247,9 @@ for number, (type_name, value, c_types) in enumerate(cases):
                   "date \"2024-13-01\" 0 -1:22007",
                   "date \"2024-00-10\" 0 -1:22007",
                   "date \"2023-02-29\" 0 -1:22007",
-                  "date \"0000-01-01\" 0 -1:22007",
+                  "date \"-0001-02-29\" 0 -1:22007",
+                  "date \"-0100-02-29\" 0 -1:22007",
+                  "date \"0000-02-30\" 0 -1:22007",
               }),
               lines);
 }
@@ -453,5 +469,252 @@ for sql_type, size, digits, text in ((SQL_DECIMAL, 10, 0, b'1.25'), (SQL_NUMERIC
         for (const char* refused : {"1.25", "123.5", "7.25"})
             EXPECT_EQ(std::string::npos, body.find(refused)) << refused << "\n" << body;
     }
+}
+
+// A binary value read as hexadecimal text in pieces fills every buffer that holds a character and the
+// terminator (a digit is a character: a byte may be split between two calls), each cut call reporting the
+// length that remains, and the pieces join into the value's hexadecimal text; the next call has no data.
+TEST_F(TrinoResultValuesDMTest, HexadecimalTextInPiecesFillsEveryBufferThatHoldsACharacter)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import base64
+SQL = "SELECT X'000162696E617279FF'"
+hexed = base64.b64decode(server(SQL)[0]).hex().upper()
+for c_type, unit in ((SQL_C_CHAR, 1), (SQL_C_WCHAR, 2)):
+    faults = []
+    for length in range(2 * unit, (len(hexed) + 2) * unit):
+        assert run(SQL) == 0
+        joined, calls = '', []
+        per_call = length // unit - 1
+        while len(calls) <= len(hexed):
+            rc, data, indicator = get(1, c_type, length)
+            calls.append(rc)
+            if rc not in (0, 1):
+                calls.append(states())
+                break
+            end = next(i for i in range(0, length, unit) if data[i:i + unit] == bytes(unit))
+            remaining = (len(hexed) - len(joined)) * unit
+            if indicator not in (remaining, -4) or (rc == 1 and end != per_call * unit):
+                faults.append((length, len(joined), indicator, end))
+            joined += data[:end].decode('utf-16-le' if unit == 2 else 'ascii')
+            if rc == 0:
+                break
+        calls.append(get(1, c_type, length)[0])
+        want = [1] * (-(-len(hexed) // per_call) - 1) + [0, 100]
+        if (joined, calls) != (hexed, want):
+            faults.append((length, joined, calls))
+    print(c_type, faults)
+)");
+    EXPECT_EQ((std::vector<std::string>{"1 []", "-8 []"}), lines);
+}
+
+// SQLGetData delivers a value once: a fixed-length value read with a buffer length of 0 (which a fixed-length
+// type ignores) and an empty or NULL value whole in a buffer of no bytes end the column's data, and the next
+// call has none (SQL_NO_DATA). A text value that a buffer of no bytes cannot take is only measured, as often
+// as asked, until a buffer takes it.
+TEST_F(TrinoResultValuesDMTest, EveryValueIsDeliveredOnce)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL_C_SLONG = -16
+SQL = "SELECT 42, CAST(NULL AS integer), X'', '', 'abc', CAST(NULL AS varchar)"
+assert server(SQL) == [42, None, '', '', 'abc', None]
+for column, c_type, lengths in ((1, SQL_C_SLONG, (0, 0)), (1, SQL_C_SLONG, (4, 0)), (2, SQL_C_SLONG, (0, 0)),
+                                (3, SQL_C_BINARY, (0, 0)), (3, SQL_C_CHAR, (0, 1, 1)), (4, SQL_C_CHAR, (0, 1, 1)),
+                                (4, SQL_C_BINARY, (0, 0)), (5, SQL_C_CHAR, (0, 0, 4, 4)), (6, SQL_C_CHAR, (0, 0))):
+    assert run(SQL) == 0
+    calls = []
+    for length in lengths:
+        rc, data, indicator = get(column, c_type, length)
+        shown = struct.unpack_from('<i', data)[0] if (c_type == SQL_C_SLONG and rc == 0 and indicator == 4) else ''
+        calls.append('%d:%d%s' % (rc, indicator, ':%s' % shown if shown != '' else ''))
+    print(column, c_type, ' '.join(calls))
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "1 -16 0:4:42 100:-99",
+                  "1 -16 0:4:42 100:-99",
+                  "2 -16 0:-1 100:-99",
+                  "3 -2 0:0 100:-99",
+                  "3 1 1:0 0:0 100:-99",
+                  "4 1 1:0 0:0 100:-99",
+                  "4 -2 0:0 100:-99",
+                  "5 1 1:3 1:3 0:3 100:-99",
+                  "6 1 0:-1 100:-99",
+              }),
+              lines);
+}
+
+// The server's calendar is the proleptic Gregorian one of ISO 8601 with a year 0, which is leap, as is every
+// negative year the same rule makes leap (-4, -400; not -1, -100). Dates and timestamps of year 0 and of
+// 29 February of negative leap years come in every C type as the server wrote them, and the same dates sent
+// as parameters are written as the server writes them ("-0004-02-29", "+10000-01-01"), which it reads back;
+// a parameter date that is not in the calendar is refused before anything is sent.
+TEST_F(TrinoResultValuesDMTest, YearZeroAndNegativeLeapYearsFollowTheServersCalendar)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL = ("SELECT DATE '0001-01-01' - INTERVAL '1' DAY, DATE '-0004-03-01' - INTERVAL '1' DAY, DATE '-0400-02-29', "
+       "TIMESTAMP '0000-02-29 12:34:56.789', TIMESTAMP '-0004-02-29 23:59:59'")
+values = server(SQL)
+print('server', values)
+def fields(text):
+    sign = -1 if text.startswith('-') else 1
+    date, _, clock = text.lstrip('+-').partition(' ')
+    year, month, day = map(int, date.split('-'))
+    hour, minute, second = map(int, clock.split('.')[0].split(':')) if clock else (0, 0, 0)
+    fraction = int(clock.split('.')[1].ljust(9, '0')) if '.' in clock else 0
+    return (sign * year, month, day, hour, minute, second, fraction)
+for column, text in enumerate(values, 1):
+    want = fields(text)
+    for c_type in (SQL_C_CHAR, SQL_C_WCHAR, SQL_C_TYPE_DATE, SQL_C_TYPE_TIMESTAMP):
+        assert run(SQL) == 0
+        rc, data, indicator = get(column, c_type, 64)
+        if c_type == SQL_C_CHAR:
+            got = data[:indicator].decode() == text
+        elif c_type == SQL_C_WCHAR:
+            got = data[:indicator].decode('utf-16-le') == text
+        elif c_type == SQL_C_TYPE_DATE:
+            got = struct.unpack_from('<hHH', data) == want[:3]
+        else:
+            got = struct.unpack_from('<hHHHHHI', data) == want
+        # A timestamp's time is cut by a date structure (01S07).
+        cut = c_type == SQL_C_TYPE_DATE and want[3:] != (0, 0, 0, 0)
+        print(column, c_type, 'ok' if got and rc == (1 if cut else 0) else 'wrong %d %s %s' % (rc, states(), data[:16]))
+class DATE(ctypes.Structure):
+    _fields_ = [('year', ctypes.c_short), ('month', ctypes.c_ushort), ('day', ctypes.c_ushort)]
+class STAMP(ctypes.Structure):
+    _fields_ = [('year', ctypes.c_short), ('month', ctypes.c_ushort), ('day', ctypes.c_ushort),
+                ('hour', ctypes.c_ushort), ('minute', ctypes.c_ushort), ('second', ctypes.c_ushort),
+                ('fraction', ctypes.c_uint)]
+for value in (DATE(-4, 2, 29), DATE(0, 2, 29), DATE(10000, 1, 1), DATE(-400, 2, 29), STAMP(-4, 2, 29, 1, 2, 3, 0),
+              STAMP(0, 12, 31, 23, 59, 59, 0), DATE(-1, 2, 29), DATE(-100, 2, 29)):
+    odbc.SQLFreeStmt(stmt, 0)
+    odbc.SQLFreeStmt(stmt, 3)
+    c_type = SQL_C_TYPE_DATE if isinstance(value, DATE) else SQL_C_TYPE_TIMESTAMP
+    size = 10 if isinstance(value, DATE) else 23
+    indicator = ctypes.c_long(ctypes.sizeof(value))
+    odbc.SQLBindParameter(stmt, 1, 1, c_type, c_type, ctypes.c_ulong(size), ctypes.c_short(3 if size == 23 else 0),
+                          ctypes.byref(value), ctypes.c_long(ctypes.sizeof(value)), ctypes.byref(indicator))
+    rc = odbc.SQLExecDirect(stmt, b"SELECT CAST(? AS varchar)", -3)
+    shown = ''
+    if rc in (0, 1) and odbc.SQLFetch(stmt) == 0:
+        shown = get(1, SQL_C_CHAR, 64)
+        shown = shown[1][:shown[2]].decode()
+    print('parameter', rc, states(), shown)
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "server ['0000-12-31', '-0004-02-29', '-0400-02-29', '0000-02-29 12:34:56.789', "
+                  "'-0004-02-29 23:59:59']",
+                  "1 1 ok",
+                  "1 -8 ok",
+                  "1 91 ok",
+                  "1 93 ok",
+                  "2 1 ok",
+                  "2 -8 ok",
+                  "2 91 ok",
+                  "2 93 ok",
+                  "3 1 ok",
+                  "3 -8 ok",
+                  "3 91 ok",
+                  "3 93 ok",
+                  "4 1 ok",
+                  "4 -8 ok",
+                  "4 91 ok",
+                  "4 93 ok",
+                  "5 1 ok",
+                  "5 -8 ok",
+                  "5 91 ok",
+                  "5 93 ok",
+                  "parameter 0 [] -0004-02-29",
+                  "parameter 0 [] 0000-02-29",
+                  "parameter 0 [] +10000-01-01",
+                  "parameter 0 [] -0400-02-29",
+                  "parameter 0 [] -0004-02-29 01:02:03",
+                  "parameter 0 [] 0000-12-31 23:59:59",
+                  "parameter -1 ['22007'] ",
+                  "parameter -1 ['22007'] ",
+              }),
+              lines);
+    const std::vector<std::string> bodies = ReadRequestBodies();
+    std::string sent;
+    for (const std::string& body : bodies)
+        sent += body + "\n";
+    for (const char* literal : {"DATE '-0004-02-29'", "DATE '0000-02-29'", "DATE '+10000-01-01'",
+                                "TIMESTAMP '-0004-02-29 01:02:03'", "TIMESTAMP '0000-12-31 23:59:59'"})
+        EXPECT_NE(std::string::npos, sent.find(literal)) << literal << "\n" << sent;
+    for (const char* refused : {"-0001-02-29", "-0100-02-29"})
+        EXPECT_EQ(std::string::npos, sent.find(refused)) << refused << "\n" << sent;
+}
+
+// Doubles and reals read as text are the shortest text that reads back as the same double or float (Python's
+// repr of a double is the oracle, an integral value without ".0"; for a real the fewest digits that read
+// back through struct, laid out as repr does but in exponent form from 10^8 on), as
+// DBD::ODBC, which reads every double as SQL_C_CHAR, and SQL_C_CHAR and SQL_C_WCHAR show them. A buffer too
+// short for the text has its fraction digits cut (01S07), and is refused when even the whole part and the
+// exponent do not fit (22003).
+TEST_F(TrinoResultValuesDMTest, DoublesAndRealsReadAsTextReadBackAsTheSameValue)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct, subprocess
+DOUBLES = ['3.141592653589793e0', '1.7976931348623157e308', '0.1e0', '1e300', '-2.5e-310', '100e0', '1e16',
+           '1e15', '123456.789e0', '1e-5', '0.0001e0', '5e-324', '-1.2345678901234567e-7', '1e0/3']
+REALS = ["REAL '1.4E-45'", "REAL '3.4028235e38'", "REAL '0.1'", "REAL '16777216'", "REAL '123456792'",
+         "REAL '-1.17549435e-38'", 'CAST(1e0/3 AS real)', "REAL '1e-5'", "REAL '100'", "REAL '3e9'"]
+SQL = 'SELECT ' + ', '.join(DOUBLES + REALS)
+row = server(SQL)
+def text(value):
+    shown = repr(value)
+    return shown[:-2] if shown.endswith('.0') else shown
+def single(value):
+    try:
+        return struct.unpack('<f', struct.pack('<f', value))[0]
+    except OverflowError:
+        return float('inf')
+def real_text(value):
+    # The fewest digits that read back as the float; plain for decimal exponents from -4 to 7.
+    value = single(value)
+    digits = next(p for p in range(1, 10) if single(float('%.*g' % (p, value))) == value)
+    exponent = int(('%.*e' % (digits - 1, value)).split('e')[1])
+    if -4 <= exponent <= 7:
+        return '%.*f' % (max(digits - 1 - exponent, 0), value)
+    return '%.*e' % (digits - 1, value)
+expected = [text(v) for v in row[:len(DOUBLES)]] + [real_text(v) for v in row[len(DOUBLES):]]
+print('expected', expected[0], expected[1], expected[len(DOUBLES)])
+perl = subprocess.run(['perl', '-e', """
+use strict; use warnings; use DBI;
+my $dbh = DBI->connect('dbi:ODBC:DSN=trino', undef, undef, {RaiseError => 1, PrintError => 0});
+print join("\\n", $dbh->selectrow_array($ARGV[0])), "\\n";
+""", SQL], capture_output=True, text=True)
+assert perl.returncode == 0, perl.stderr
+faults = []
+for column, (want, from_perl) in enumerate(zip(expected, perl.stdout.splitlines()), 1):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, SQL_C_CHAR, 64)
+    narrow = data[:indicator].decode()
+    assert run(SQL) == 0
+    rc2, data, indicator = get(column, SQL_C_WCHAR, 128)
+    wide = data[:indicator].decode('utf-16-le')
+    if (rc, rc2, narrow, wide, from_perl) != (0, 0, want, want, want):
+        faults.append((want, rc, rc2, narrow, wide, from_perl))
+print('faults', faults, len(perl.stdout.splitlines()) == len(expected))
+for column, length in ((1, 5), (2, 10), (2, 6), (8, 10), (8, 17)):
+    assert run(SQL) == 0
+    rc, data, indicator = get(column, SQL_C_CHAR, length)
+    print('short', column, length, rc, indicator, data[:length].split(b'\0')[0].decode() if rc != -1 else '', states())
+)PY");
+    EXPECT_EQ((std::vector<std::string>{
+                  "expected 3.141592653589793 1.7976931348623157e+308 1e-45",
+                  "faults [] True",
+                  "short 1 5 1 17 3.14 ['01S07']",
+                  "short 2 10 1 23 1.79e+308 ['01S07']",
+                  "short 2 6 -1 -99  ['22003']",
+                  "short 8 10 -1 -99  ['22003']",
+                  "short 8 17 0 16 1000000000000000 []",
+              }),
+              lines);
 }
 } // namespace

@@ -139,6 +139,12 @@ TEST_F(GetDataTest, ABufferOfNoBytesStartsNothing)
     EXPECT_EQ('\x7F', none);
     EXPECT_EQ(std::vector<std::string>{"01004@1,1"}, Cells());
     EXPECT_EQ("abcdef", ReadInChunks(SQL_C_CHAR, 4));
+
+    // An empty value is whole in it: read, and the next call has no data.
+    OnValue({"B", SQL_VARBINARY, 100}, std::string());
+    EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_BINARY, &none, 0, &length));
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_BINARY, &none, 0, &length));
 }
 
 // A fixed-width column is read whole by the first call; the next says SQL_NO_DATA. The converter kept for
@@ -164,6 +170,8 @@ TEST_F(GetDataTest, FixedWidthValuesOncePerRowInTheBufferOfTheCall)
     SQLINTEGER number = 0;
     EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &number, 0, &length));
     EXPECT_EQ(7, number);
+    // A fixed-length type ignores the buffer length: that call read the value.
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_SLONG, &number, 0, &length));
 }
 
 // NULL values: SQL_NULL_DATA in the indicator; without an indicator 22002 and SQL_ERROR.

@@ -160,9 +160,9 @@ TEST_F(CellConvertersTest, ValuesReadInPiecesOfEverySizeJoinIntoTheWhole)
         {"wide text copied", SQL_WVARCHAR, text, SQL_C_WCHAR, Encode(text, dm), 2 * WideUnit()},
         {"narrow text into wide", SQL_VARCHAR, text, SQL_C_WCHAR, Encode(text, dm), 3 * WideUnit()},
         {"wide text into narrow", SQL_WVARCHAR, text, SQL_C_CHAR, text, 5},
-        {"bytes as hexadecimal text", SQL_VARBINARY, bytes, SQL_C_CHAR, Hex(bytes), 3},
+        {"bytes as hexadecimal text", SQL_VARBINARY, bytes, SQL_C_CHAR, Hex(bytes), 2},
         {"bytes as wide hexadecimal text", SQL_VARBINARY, bytes, SQL_C_WCHAR, Encode(Hex(bytes), dm),
-         3 * WideUnit()},
+         2 * WideUnit()},
         {"bytes as bytes", SQL_VARBINARY, bytes, SQL_C_BINARY, bytes, 1},
         {"text as bytes", SQL_VARCHAR, text, SQL_C_BINARY, text, 1},
     };

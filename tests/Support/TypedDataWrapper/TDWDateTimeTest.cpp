@@ -40,7 +40,10 @@ const DateCase DATE_CASES[] = {
     {"9999-12-31", NONE, 9999, 12, 31, true},
     {"2023-02-29", NONE, 2023, 2, 29, false},
     {"2024-13-01", NONE, 2024, 13, 1, false},
-    {"0000-01-01", NONE, 0, 1, 1, false},
+    {"0000-01-01", NONE, 0, 1, 1, true},
+    {"0000-02-29", NONE, 0, 2, 29, true},
+    {"-0004-02-29", NONE, -4, 2, 29, true},
+    {"-0001-02-29", NONE, -1, 2, 29, false},
     // Years beyond four digits after a sign, as ISO 8601 and the server write them.
     {"+10000-01-01", NONE, 10000, 1, 1, true},
     {"+32767-12-31", NONE, 32767, 12, 31, true},
@@ -117,6 +120,7 @@ TEST(TDWDateTest, LengthBoundsTheText)
     EXPECT_EQ(TDWDate(2024, 5, 6), date);
 }
 
+// ISO 8601's proleptic calendar: year 0 (1 BC) and the years below it are leap by the rule of the others.
 TEST(TDWDateTest, ValidityRules)
 {
     struct
@@ -126,15 +130,13 @@ TEST(TDWDateTest, ValidityRules)
         uint16_t m_day;
         bool m_valid;
     } const cases[] = {
-        {0, 1, 1, false},      {10000, 1, 1, true},  {-10000, 1, 1, true}, {-9999, 1, 1, true},
+        {0, 1, 1, true},       {10000, 1, 1, true},  {-10000, 1, 1, true}, {-9999, 1, 1, true},
         {32767, 12, 31, true}, {-32768, 1, 1, true}, {10000, 2, 29, true}, {10001, 2, 29, false},
         {2024, 0, 1, false},   {2024, 13, 1, false}, {2024, 1, 0, false},  {2024, 1, 31, true},
         {2024, 4, 31, false},  {1900, 2, 29, false}, {2000, 2, 29, true},  {2024, 2, 29, true},
-        {2023, 2, 28, true},   {-1, 2, 29, true}, // 1 BC is the astronomical year 0
-        {-5, 2, 29, true},                        // astronomical -4
-        {-2, 2, 29, false},                       // astronomical -1
-        {-101, 2, 29, false},                     // astronomical -100
-        {-401, 2, 29, true},                      // astronomical -400
+        {2023, 2, 28, true},   {0, 2, 29, true},     {-1, 2, 29, false},   {-4, 2, 29, true},
+        {-5, 2, 29, false},    {-100, 2, 29, false}, {-400, 2, 29, true},  {-2, 2, 29, false},
+        {-32768, 2, 29, true},
     };
     for (const auto& c : cases)
     {
@@ -150,6 +152,8 @@ TEST(TDWDateTest, ToStringFormatsAndRefusesInvalidDates)
     EXPECT_EQ("2024-02-09", TDWDate(2024, 2, 9).ToString(text));
     EXPECT_EQ("-0001-12-31", TDWDate(-1, 12, 31).ToString(text));
     EXPECT_EQ("0042-01-01", TDWDate(42, 1, 1).ToString(text));
+    EXPECT_EQ("0000-02-29", TDWDate(0, 2, 29).ToString(text));
+    EXPECT_EQ("-0004-02-29", TDWDate(-4, 2, 29).ToString(text));
 
     const auto error = CatchError([&] { TDWDate(2023, 2, 29).ToString(text); });
     EXPECT_TRUE(error.m_thrown);
@@ -405,7 +409,8 @@ TEST(TDWTimestampTest, ValidityCombinesDateAndTime)
     EXPECT_FALSE(TDWTimestamp(2023, 2, 29, 0, 0, 0, 0).IsValid());
     EXPECT_FALSE(TDWTimestamp(2024, 2, 29, 24, 0, 0, 0).IsValid());
     EXPECT_FALSE(TDWTimestamp(2024, 2, 29, 0, 0, 0, 1000000000).IsValid());
-    EXPECT_FALSE(IsValidTimestamp(0, 1, 1, 0, 0, 0, 0));
+    EXPECT_TRUE(IsValidTimestamp(0, 2, 29, 0, 0, 0, 0));
+    EXPECT_FALSE(IsValidTimestamp(-1, 2, 29, 0, 0, 0, 0));
 }
 
 TEST(TDWTimestampTest, ToCharArrayWritesWithinItsSize)

@@ -462,12 +462,13 @@ INJECTED_DAY = "1999-12-31"
 
 
 def is_leap(year):
-    """The proleptic Gregorian rule, the year before 1 being 0 (so -1 is a leap year)."""
-    return calendar.isleap(year + 1 if year < 0 else year)
+    """The proleptic Gregorian rule of ISO 8601, which has a year 0 and counts on below it (0, -4 and -400 are
+    leap years, -1 and -100 are not); Python's remainder of a negative year is the calendar's."""
+    return calendar.isleap(year)
 
 
 def is_valid_date(year, month, day):
-    if year == 0 or not -9999 <= year <= 9999 or not 1 <= month <= 12 or day < 1:
+    if not -32768 <= year <= 32767 or not 1 <= month <= 12 or day < 1:
         return False
     return day <= (29 if month == 2 and is_leap(year) else calendar.mdays[month])
 

@@ -13,8 +13,9 @@ compared.
 
   numeric_struct.tsv        exact numbers into SQL_NUMERIC_STRUCT: value, precision, scale, struct
                             ("precision,scale,+value"), result
-  double_text.tsv           REAL and DOUBLE values as C CHAR and C WCHAR (UTF-16) text: source, value
-                            (float.hex), target, buffer length, text, length, result
+  double_text.tsv           REAL and DOUBLE values as C CHAR and C WCHAR (UTF-16) text, the shortest that
+                            reads back as the same value: source, value (float.hex), target, buffer length,
+                            text, length, result
   text_double.tsv           text into C DOUBLE and C FLOAT, rounded to the nearest value of the type (a
                             result nearer zero than the smallest normal value is zero): text, target, the
                             value's bytes (little-endian hexadecimal), result
@@ -100,38 +101,45 @@ def numeric_struct_rows():
 
 # ---- REAL and DOUBLE as text
 
-def approximate_text(x, count):
-    """The text of a double with `count` digits: plain from 10^-count to 2147483647, else "%.*g" with a
-    three-digit exponent; rounded on the exact binary value, a tie rounding up when the kept fraction is odd
-    or zero."""
+def shortest_digits(x, is_real):
+    """The significant digits and the decimal exponent of the shortest decimal that reads back as the same
+    double (repr's, the nearest of the shortest), or as the same float: the fewest digits correctly rounded
+    from the exact value that struct reads back as the float."""
+    if not is_real:
+        shortest = Decimal(repr(abs(x))).as_tuple()
+        return "".join(map(str, shortest.digits)).rstrip("0"), shortest.exponent + len(shortest.digits) - 1
+    for count in range(1, 10):
+        text = "%.*e" % (count - 1, abs(x))
+        try:
+            same = struct.unpack("<f", struct.pack("<f", float(text)))[0] == abs(x)
+        except OverflowError:
+            same = False  # rounds past the largest float
+        if same:
+            mantissa, exponent = text.split("e")
+            return mantissa.replace(".", ""), int(exponent)
+    raise AssertionError(x)
+
+
+def approximate_text(x, is_real):
+    """The shortest text that reads back as the same double (float when is_real): plain for decimal exponents
+    from -4 to 15 (7 for a float), else one digit, the point and the others, and a signed exponent of at
+    least two digits; negative zero is zero."""
     if math.isnan(x):
         return "NaN"
     if math.isinf(x):
         return "INFINITY" if x > 0 else "-INFINITY"
     if x == 0:
         return "0"
-    exact = Decimal(x)
-    magnitude = abs(exact)
-    if Decimal(10) ** -count <= magnitude <= 2147483647:
-        integral = int(magnitude)
-        places = max(count - (len(str(integral)) if integral else 0), 0)
-        unit = Decimal(1).scaleb(-places)
-        rounded = magnitude.quantize(unit, rounding=decimal.ROUND_DOWN)
-        rest = magnitude - rounded
-        kept = int((rounded - integral) / unit)
-        if rest > unit / 2 or (rest == unit / 2 and (kept == 0 or kept % 2 == 1)):
-            rounded += unit
-        text = format(rounded, "f")
-        if "." in text:
-            text = text.rstrip("0").rstrip(".")
-        return ("-" if x < 0 else "") + text
-    text = "%.*g" % (count, x)
-    if "e" in text:
-        mantissa, exponent = text.split("e")
-        if len(exponent) == 3:
-            exponent = exponent[0] + "0" + exponent[1:]
-        text = mantissa + "e" + exponent
-    return text
+    digits, exponent = shortest_digits(x, is_real)
+    if -4 <= exponent <= (7 if is_real else 15):
+        if exponent < 0:
+            text = "0." + "0" * (-exponent - 1) + digits
+        else:
+            fraction = digits[exponent + 1:]
+            text = digits[:exponent + 1].ljust(exponent + 1, "0") + ("." + fraction if fraction else "")
+    else:
+        text = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + "e%+03d" % exponent
+    return ("-" if x < 0 else "") + text
 
 
 def fit_approximate_text(text, room):
@@ -172,9 +180,9 @@ def double_text_rows():
                                                      10 ** rng.randint(-12, 12)))[0])
     reals = [struct.unpack("<f", struct.pack("<f", r))[0] for r in reals]
     rows = []
-    for source, values, count in (("SQL_DOUBLE", doubles, 15), ("SQL_REAL", reals, 7)):
+    for source, values, is_real in (("SQL_DOUBLE", doubles, False), ("SQL_REAL", reals, True)):
         for x in values:
-            text = approximate_text(x, count)
+            text = approximate_text(x, is_real)
             negative = math.copysign(1, x) < 0 and x != 0
             for capacity in range(0, len(text) + 3):
                 fit = fit_approximate_text(text, capacity - 1)

@@ -26,9 +26,10 @@ struct ApproxText
     std::int32_t m_integralEnd;
     bool m_isNonNegative;
 
-    ApproxText(double in_value, std::uint16_t in_digits)
+    ApproxText(double in_value, bool in_isReal)
     {
-        m_length = NumberConverter::ConvertDoubleToCharArray(in_value, in_digits, m_chars, sizeof(m_chars));
+        m_length =
+            NumberConverter::ConvertShortestDoubleToCharArray(in_value, in_isReal, m_chars, sizeof(m_chars));
         const char* exponent = static_cast<const char*>(std::memchr(m_chars, 'e', m_length));
         m_mantissaEnd = exponent ? static_cast<std::int32_t>(exponent - m_chars) : m_length;
         const char* point = static_cast<const char*>(std::memchr(m_chars, '.', m_mantissaEnd));
@@ -129,11 +130,11 @@ bool NumericTypesConversion::WriteASCIITextToWBuffer(const char* in_text, std::i
         in_text, in_count, out_target, static_cast<std::int32_t>(capacity), in_encoding, in_terminate);
 }
 
-void NumericTypesConversion::ConvertApproxNumericToChar(double in_value, std::uint16_t in_digits,
-                                                        void* out_target, std::int32_t* io_targetLength,
+void NumericTypesConversion::ConvertApproxNumericToChar(double in_value, bool in_isReal, void* out_target,
+                                                        std::int32_t* io_targetLength,
                                                         IConversionListener& in_listener)
 {
-    ApproxText text(in_value, in_digits);
+    ApproxText text(in_value, in_isReal);
     const std::int64_t capacity = *io_targetLength;
     // The whole text's length, also after a cut.
     *io_targetLength = text.m_length;
@@ -151,12 +152,12 @@ void NumericTypesConversion::ConvertApproxNumericToChar(double in_value, std::ui
         PostFractionalTruncation(in_listener, TruncationBySign(text.m_isNonNegative));
 }
 
-void NumericTypesConversion::ConvertApproxNumericToWChar(double in_value, std::uint16_t in_digits,
-                                                         void* out_target, std::int32_t* io_targetLength,
+void NumericTypesConversion::ConvertApproxNumericToWChar(double in_value, bool in_isReal, void* out_target,
+                                                         std::int32_t* io_targetLength,
                                                          EncodingType in_encoding,
                                                          IConversionListener& in_listener)
 {
-    ApproxText text(in_value, in_digits);
+    ApproxText text(in_value, in_isReal);
     const std::int64_t capacity = NormalizeConvertedLength(*io_targetLength);
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     // The whole text's length, also after a cut.

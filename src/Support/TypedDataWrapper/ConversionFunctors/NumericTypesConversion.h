@@ -153,14 +153,14 @@ class NumericTypesConversion
 
     // ---- Approximate numbers (a float is passed widened, which is exact).
 
-    // The text of the value with in_digits significant digits ("NaN", "INFINITY", "-INFINITY" for the
-    // special values; three-digit exponents) and a terminator. The integral digits must fit, and so must the
-    // whole exponent of a text in exponent form; only fraction digits of the mantissa are cut
-    // ("FractionalTrunc"), otherwise "NumericValOutOfRange" (kind 2) and nothing written. The narrow length
-    // is the whole text's, the wide one the length written.
-    static void ConvertApproxNumericToChar(double in_value, std::uint16_t in_digits, void* out_target,
+    // The shortest text that reads back as the same double, or float when in_isReal ("NaN", "INFINITY",
+    // "-INFINITY" for the special values; exponents as printf writes them), and a terminator. The integral
+    // digits must fit, and so must the whole exponent of a text in exponent form; only fraction digits of the
+    // mantissa are cut ("FractionalTrunc"), otherwise "NumericValOutOfRange" (kind 2) and nothing written.
+    // The narrow length is the whole text's, the wide one the length written.
+    static void ConvertApproxNumericToChar(double in_value, bool in_isReal, void* out_target,
                                            std::int32_t* io_targetLength, IConversionListener& in_listener);
-    static void ConvertApproxNumericToWChar(double in_value, std::uint16_t in_digits, void* out_target,
+    static void ConvertApproxNumericToWChar(double in_value, bool in_isReal, void* out_target,
                                             std::int32_t* io_targetLength, EncodingType in_encoding,
                                             IConversionListener& in_listener);
 

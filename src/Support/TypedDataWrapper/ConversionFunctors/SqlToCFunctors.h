@@ -288,17 +288,12 @@ template <class TSource, SQLINTERVAL Type, bool ZeroIsBelow> struct IntegerToInt
 
 // ---- Approximate sources (REAL: float, FLOAT and DOUBLE: double).
 
-template <class TFloat> constexpr std::uint16_t ApproxTextDigits()
-{
-    return std::is_same_v<TFloat, float> ? 7 : 15;
-}
-
 template <class TFloat> struct ApproxToCharFunctor
 {
     void operator()(VELMO_SQL_TO_C_CALL) const
     {
         NumericTypesConversion::ConvertApproxNumericToChar(LoadValue<TFloat>(in_source),
-                                                           ApproxTextDigits<TFloat>(), out_target,
+                                                           std::is_same_v<TFloat, float>, out_target,
                                                            io_targetLength, in_listener);
     }
     static ApproxToCharFunctor Make(const SqlToCFunctorInputs&) { return {}; }
@@ -310,7 +305,7 @@ template <class TFloat> struct ApproxToWCharFunctor
     void operator()(VELMO_SQL_TO_C_CALL) const
     {
         NumericTypesConversion::ConvertApproxNumericToWChar(LoadValue<TFloat>(in_source),
-                                                            ApproxTextDigits<TFloat>(), out_target,
+                                                            std::is_same_v<TFloat, float>, out_target,
                                                             io_targetLength, m_targetEncoding, in_listener);
     }
     static ApproxToWCharFunctor Make(const SqlToCFunctorInputs& in_inputs)

@@ -33,8 +33,15 @@ TEST_F(NumberFunctorsTest, ApproximateNumbersAsTextKeepTheirIntegralDigitsAndWho
         std::int32_t m_length;
         const char* m_results;
     } cases[] = {
+        // The shortest text that reads back as the same float or double.
         {0.1, true, 20, "0.1", 3, ""},
-        {1.5e-8, true, 20, "1.5e-008", 8, ""},
+        {0.1, false, 20, "0.1", 3, ""},
+        {1.5e-8, true, 20, "1.5e-08", 7, ""},
+        {3.141592653589793, false, 20, "3.141592653589793", 17, ""},
+        {3.141592653589793, true, 20, "3.1415927", 9, ""},
+        {0x1p-149, true, 20, "1e-45", 5, ""},
+        {1e15, false, 20, "1000000000000000", 16, ""},
+        {0.0001, false, 20, "0.0001", 6, ""},
         {1234.5678, false, 20, "1234.5678", 9, ""},
         {1234.5678, false, 5, "1234", 9, "FractionalTrunc:1"},
         {1234.5678, false, 6, "1234", 9, "FractionalTrunc:1"},
@@ -49,13 +56,13 @@ TEST_F(NumberFunctorsTest, ApproximateNumbersAsTextKeepTheirIntegralDigitsAndWho
         {0.0, false, 2, "0", 1, ""},
         {-0.0, false, 2, "0", 1, ""},
         // Exponent form: the mantissa's integral digits and the whole exponent must fit.
-        {1e20, false, 7, "1e+020", 6, ""},
-        {1e20, false, 4, "", 6, "NumericValOutOfRange:2"},
-        {1.2345678901234567e20, false, 30, "1.23456789012346e+020", 21, ""},
-        {1.2345678901234567e20, false, 10, "1.23e+020", 21, "FractionalTrunc:1"},
-        {-1.2345678901234567e20, false, 9, "-1e+020", 22, "FractionalTrunc:0"},
-        {1.2345678901234567e20, false, 8, "1e+020", 21, "FractionalTrunc:1"},
-        {1.2345678901234567e20, false, 6, "", 21, "NumericValOutOfRange:2"},
+        {1e20, false, 6, "1e+20", 5, ""},
+        {1e20, false, 5, "", 5, "NumericValOutOfRange:2"},
+        {1.2345678901234567e20, false, 30, "1.2345678901234567e+20", 22, ""},
+        {1.2345678901234567e20, false, 10, "1.234e+20", 22, "FractionalTrunc:1"},
+        {-1.2345678901234567e20, false, 9, "-1.2e+20", 23, "FractionalTrunc:0"},
+        {1.2345678901234567e20, false, 7, "1e+20", 22, "FractionalTrunc:1"},
+        {1.2345678901234567e20, false, 5, "", 22, "NumericValOutOfRange:2"},
     };
     for (const auto& c : cases)
     {
@@ -86,7 +93,7 @@ TEST_F(NumberFunctorsTest, ApproximateNumbersAsWideTextReportTheWholeLength)
         {1234.5678, 20, "1234.5678", 18, ""},
         {1234.5678, 9, "", 18, "NumericValOutOfRange:2"},
         {-std::numeric_limits<double>::infinity(), 20, "-INFINITY", 18, ""},
-        {1.2345678901234567e20, 20, "1.23e+020", 42, "FractionalTrunc:1"},
+        {1.2345678901234567e20, 20, "1.234e+20", 44, "FractionalTrunc:1"},
     };
     for (const auto& c : cases)
     {

@@ -672,8 +672,10 @@ TEST_F(CToSqlBehaviourTest, DateTimeSources)
         // Dates as values: an invalid date is an invalid format.
         {"C_TYPE_DATE", "2024-02-29", "SQL_TYPE_DATE", 0, "", "", 6, "2024-02-29"},
         {"C_TYPE_DATE", "1900-02-29", "SQL_TYPE_DATE", 0, "", "22007", 6, "-"},
-        {"C_TYPE_DATE", "-0001-02-29", "SQL_TYPE_TIMESTAMP", 0, "", "", 16, "-001-02-29 00:00:00"},
-        {"C_TYPE_DATE", "0000-01-01", "SQL_TYPE_TIMESTAMP", 0, "", "22007", 16, "-"},
+        // Year 0 and the years below it follow the leap rule of the years after it.
+        {"C_TYPE_DATE", "-0004-02-29", "SQL_TYPE_TIMESTAMP", 0, "", "", 16, "-004-02-29 00:00:00"},
+        {"C_TYPE_DATE", "0000-02-29", "SQL_TYPE_TIMESTAMP", 0, "", "", 16, "0000-02-29 00:00:00"},
+        {"C_TYPE_DATE", "-0001-02-29", "SQL_TYPE_TIMESTAMP", 0, "", "22007", 16, "-"},
         // Times: eight characters or nothing; into a TIMESTAMP with today's date.
         {"C_TYPE_TIME", "23:59:59", "SQL_NARROW", 20, "", "", 8, "23:59:59"},
         {"C_TYPE_TIME", "24:00:00", "SQL_VARCHAR", 20, "", "22008", 8, "-"},

@@ -22,7 +22,10 @@ constexpr BehaviourRow DATES_AND_TIMES[] = {
     {"SQL_TYPE_DATE", "-44-03-15", "C_CHAR", 11, "", "22003:2", 11, "-"},
     {"SQL_TYPE_DATE", "2023-02-29", "C_CHAR", 11, "", "22008", 11, "-"},
     {"SQL_TYPE_DATE", "1900-02-29", "C_CHAR", 11, "", "22008", 11, "-"},
-    {"SQL_TYPE_DATE", "0-01-01", "C_CHAR", 11, "", "22008", 11, "-"},
+    // Year 0 and the years below it are leap by the same rule (ISO 8601's proleptic calendar).
+    {"SQL_TYPE_DATE", "0-02-29", "C_CHAR", 11, "", "", 10, "0000-02-29"},
+    {"SQL_TYPE_DATE", "-4-02-29", "C_CHAR", 12, "", "", 11, "-0004-02-29"},
+    {"SQL_TYPE_DATE", "-1-02-29", "C_CHAR", 12, "", "22008", 12, "-"},
     {"SQL_TYPE_DATE", SQL_NULL, "C_CHAR", 11, "", "", NOT_WRITTEN, "NULL"},
     {"SQL_TYPE_DATE", "2024-01-02", "C_WCHAR", 22, "", "", 20, "2024-01-02"},
     {"SQL_TYPE_DATE", "2024-01-02", "C_WCHAR", 20, "", "22003:2", 20, ""},

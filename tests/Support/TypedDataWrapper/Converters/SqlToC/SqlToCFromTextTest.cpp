@@ -161,7 +161,7 @@ TEST_F(SqlToCFromTextTest, DateAndTimestampTextsAgreeWithTheValuesConversion)
 {
     const std::vector<std::pair<std::string, bool>> dates = {
         {"1992-01-02", true},   {"2024-02-29", true},   {"0001-01-01", true},   {"9999-12-31", true},
-        {"2023-02-29", false},  {"1900-02-29", false},  {"0000-01-01", false},  {"1992-13-01", false},
+        {"2023-02-29", false},  {"1900-02-29", false},  {"0000-02-29", true},   {"1992-13-01", false},
         {"1992-00-10", false},  {"1992-1-02", false},   {"-0044-03-15", false}, {"1992/01/02", false},
         {"1992-01-02 ", false}, {"12345-01-01", false},
     };

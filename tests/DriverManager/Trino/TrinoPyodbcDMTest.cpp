@@ -176,12 +176,8 @@ rows = [(1, 'abcd\U0001F600', 'a\U0001F600b', 'x' * 9999 + '\U0001F600', bytes(r
          '-99999999 23:59:59.999'),
         (3, '', 'c', '', b'', '178956970-7', '999999999 23:59:59.999'),
         (4, None, None, None, None, None, None)]
-expected = [(1, 'abcd\U0001F600', 'a\U0001F600b', 'x' * 9999 + '\U0001F600', bytes(range(256)) * 40, '100-0',
-             '1000 00:00:00.000'),
-            (2, '\U0001F600' * 5, '\U0001F600' * 3, '\u20ac' * 5000, b'\xff' * 3000, '-178956970-7',
-             '-99999999 23:59:59.999'),
-            (3, '', 'c  ', '', b'', '178956970-7', '999999999 23:59:59.999'),
-            (4, None, None, None, None, None, None)]
+# char(3) pads its values with blanks.
+expected = [row[:2] + (None if row[2] is None else row[2].ljust(3),) + row[3:] for row in rows]
 for fast in (False, True):
     table = 'memory.default.wide_%d' % fast
     cursor.execute('CREATE TABLE %s (k integer, v varchar(5), c char(3), u varchar, b varbinary, '

@@ -469,7 +469,9 @@ TEST_F(CToSqlBehaviourTest, SmallIntegerSources)
         {"C_STINYINT+", "100", "SQL_EXACT", 0, "tp=2 ts=1", "22003:0", 68, "-"},
         {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ss=1", "", 68, "-99"},
         {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ts=1", "22003:1", 68, "-"},
-        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "22003:0", 68, "-"},
+        // A precision of 0 is none given (ColumnSize 0): the value keeps its whole digits.
+        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "", 68, "0"},
+        {"C_UTINYINT", "200", "SQL_EXACT", 0, "tp=0", "", 68, "200"},
         {"C_SSHORT+", "12345", "SQL_EXACT", 0, "tp=4", "22003:0", 68, "-"},
         {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=5", "", 68, "65535"},
         {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=7 ts=2", "", 68, "65535.00"},

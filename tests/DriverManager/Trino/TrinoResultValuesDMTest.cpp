@@ -466,7 +466,10 @@ TEST_F(TrinoResultValuesDMTest, IntervalColumnsHoldTheServersValuesInBuffersOfTh
 import re
 def fields(text):
     sign, rest = ('-', text[1:]) if text.startswith('-') else ('', text)
-    return sign, [int(part) for part in re.split(r'[- :]', rest.split('.')[0])], (rest.split('.') + [''])[1].ljust(3, '0')
+    try:
+        return sign, [int(part) for part in re.split(r'[- :]', rest.split('.')[0])], (rest.split('.') + [''])[1].ljust(3, '0')
+    except ValueError:
+        return text
 values = ["INTERVAL '100' YEAR", "INTERVAL '1000' DAY", "INTERVAL '178956970-7' YEAR TO MONTH",
           "INTERVAL '999999999 23:59:59.999' DAY TO SECOND", "INTERVAL '-178956970-7' YEAR TO MONTH",
           "INTERVAL '-999999999 23:59:59.999' DAY TO SECOND"]
@@ -481,7 +484,7 @@ for column, want in enumerate(expected, 1):
     odbc.SQLColAttribute(stmt, column, 6, None, 0, None, ctypes.byref(display))  # SQL_DESC_DISPLAY_SIZE
     room = (display.value if want.startswith('-') else size.value) + 1
     rc, data, indicator = get(column, SQL_C_CHAR, room)
-    text = data[:max(indicator, 0)].decode()
+    text = data[:max(min(indicator, room - 1), 0)].decode()
     print(sql_type.value, size.value, digits.value, display.value, rc, states(), fields(text) == fields(want))
 )");
     EXPECT_EQ((std::vector<std::string>{"107 12 0 13 0 [] True", "110 22 3 23 0 [] True",

@@ -441,7 +441,8 @@ TEST_F(TrinoParameterRulesDMTest, ValuesThatTheConversionRulesRefuseAreNotSent)
     // fraction digits lost are 22001, and either refuses the value before the statement runs. A C DOUBLE
     // counts as the shortest text that reads back as it: 1.25 has a digit too many for DECIMAL(3,1), 0.1
     // fits DECIMAL(10,2) (the digits of its binary form beyond "0.1" are no loss), 0.30000000000000004 does
-    // not. Each case is prepared, then bound (so that the binding describes the parameter) and executed.
+    // not. Text that is no GUID is an invalid character value (22018). Each case is prepared, then bound (so
+    // that the binding describes the parameter) and executed.
     const std::vector<std::string> lines = Lines(R"(
 numeric = bytes([38, 0, 1]) + (9 * 10**37 + 12345678901234567890).to_bytes(16, 'little')
 cases = [
@@ -453,6 +454,7 @@ cases = [
   ('double 0.30000000000000004 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1 + 0.2), 8),
   ('double 0.1 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1), 8),
   ('text 123.45 decimal(5,2)', 1, 3, 5, 2, ctypes.create_string_buffer(b'123.45'), 6),
+  ('text not-a-guid guid', 1, -11, 36, 0, ctypes.create_string_buffer(b'not-a-guid'), 10),
 ]
 for name, c_type, sql_type, size, digits, value, length in cases:
     assert odbc.SQLFreeStmt(stmt, 3) == 0
@@ -470,7 +472,8 @@ for name, c_type, sql_type, size, digits, value, length in cases:
             "numeric 38 digits decimal(38,10) -1 ['22003'] None", "text 0.5 bit -1 ['22001'] None",
             "double 1.25 decimal(3,1) -1 ['22001'] None",
             "double 0.30000000000000004 decimal(10,2) -1 ['22001'] None",
-            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]"}),
+            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]",
+            "text not-a-guid guid -1 ['22018'] None"}),
         lines);
     // Only the two values that convert reached the server.
     const std::string requests = ReadRequests();

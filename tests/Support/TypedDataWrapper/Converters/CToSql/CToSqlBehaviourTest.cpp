@@ -200,13 +200,14 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_WCHAR", "7", "SQL_INTERVAL_MONTH", 0, "tlp=2", "", 8, "7"},
         {"C_WCHAR", "100.5", "SQL_INTERVAL_SECOND", 0, "tlp=2 tp=1", "22015:0", 12, "-"},
         {"C_WCHAR", "INTERVAL '1-11' YEAR TO MONTH", "SQL_INTERVAL_YEAR_TO_MONTH", 0, "tlp=2", "", 12, "1 11"},
-        // GUIDs: the text, optionally in its escape; anything else is out of range.
+        // GUIDs: the text, optionally in its escape; anything else is an invalid character value.
         {"C_CHAR", " 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3 ", "SQL_GUID", 0, "", "", 20,
          "3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3"},
         {"C_WCHAR", "{guid '3d2c1b0a-5f4e-7b6a-8c9d-aebfc0d1e2f3'}", "SQL_GUID", 0, "", "", 20,
          "3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3"},
-        {"C_CHAR", "", "SQL_GUID", 0, "", "22003:2", 20, "-"},
-        {"C_CHAR", "{uuid '3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3'}", "SQL_GUID", 0, "", "22003:2", 20, "-"},
+        {"C_CHAR", "", "SQL_GUID", 0, "", "22018", 20, "-"},
+        {"C_CHAR", "{uuid '3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3'}", "SQL_GUID", 0, "", "22018", 20, "-"},
+        {"C_WCHAR", "not-a-guid", "SQL_GUID", 0, "", "22018", 20, "-"},
         {"C_CHAR", SQL_NULL, "SQL_GUID", 0, "", "", NOT_WRITTEN, "NULL"},
     };
     Run(ROWS, "C_CHAR C_WCHAR");

@@ -496,9 +496,9 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
             }
             catch (ErrorException& error)
             {
-                // A cancel ends the whole execution; a lone set's error is the statement's. A failed set of an
-                // array ends the execution too, which then fails (SQL_ERROR) whatever set it was: its error
-                // names it, the sets before it keep their success and the sets after it stay unused.
+                // A cancel ends the whole execution; a lone set's error is the statement's. A failed set of
+                // an array ends the execution too, which then fails (SQL_ERROR) whatever set it was: its
+                // error names it, the sets before it keep their success and the sets after it stay unused.
                 if (m_isCanceled.load())
                     throw;
                 if (nullptr != in_statuses)

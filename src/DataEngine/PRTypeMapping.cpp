@@ -235,10 +235,10 @@ std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const velmo_
         std::int32_t parsed = 0;
         const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
                              (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
-        const bool isComplex = type.starts_with("row") || type.starts_with("map") || type.starts_with("json") ||
-                               type.starts_with("array");
-        if (isParameter && (isComplex || type.starts_with("varchar") || type.starts_with("char") ||
-                            ("unknown" == type)))
+        const bool isComplex = type.starts_with("row") || type.starts_with("map") ||
+                               type.starts_with("json") || type.starts_with("array");
+        if (isParameter &&
+            (isComplex || type.starts_with("varchar") || type.starts_with("char") || ("unknown" == type)))
             length = 0;
         else if (isComplex)
             length = in_settings.m_maxComplexTypeColumnLength;

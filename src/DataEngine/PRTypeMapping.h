@@ -52,7 +52,8 @@ constexpr std::int32_t PR_INTERVAL_YEAR_TO_MONTH_SIZE = static_cast<std::int32_t
     Support::SqlTypeDefaults::FindIntervalSizes(Support::TDW_SQL_INTERVAL_YEAR_TO_MONTH)->columnAdd);
 constexpr std::int32_t PR_INTERVAL_DAY_TO_SECOND_SIZE = static_cast<std::int32_t>(
     PR_INTERVAL_LEADING_PRECISION +
-    Support::SqlTypeDefaults::FindIntervalSizes(Support::TDW_SQL_INTERVAL_DAY_TO_SECOND)->columnAddWithFraction +
+    Support::SqlTypeDefaults::FindIntervalSizes(Support::TDW_SQL_INTERVAL_DAY_TO_SECOND)
+        ->columnAddWithFraction +
     PR_INTERVAL_SECONDS_PRECISION);
 
 // What a type name describes: a result column or a statement's parameter.
@@ -73,8 +74,8 @@ enum class PRTypeUse
 // fixed-length, else 2048; binary types have 2048. A parameter's is 0 (no size) for every type whose values
 // may take more code units of the application's text than the type's length counts (char(n) and varchar(n)
 // count code points, which take up to two UTF-16 units or four UTF-8 bytes each) or that has no length:
-// char, varchar, json, row, map, array, binary and unknown types (a marker the server does not type); the others are sized as columns. Character types
-// read UTF-8.
+// char, varchar, json, row, map, array, binary and unknown types (a marker the server does not type); the
+// others are sized as columns. Character types read UTF-8.
 std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const Support::velmo_wstring& in_typeName,
                              const PRConnectionSettings& in_settings, PRTypeUse in_use = PRTypeUse::Column);
 

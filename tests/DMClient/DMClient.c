@@ -308,8 +308,8 @@ typedef SQLRETURN (*FetchFunction)(SQLHSTMT);
 typedef SQLRETURN (*GetDataFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*BindColFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*SetCursorNameFunction)(SQLHSTMT, SQLCHAR*, SQLSMALLINT);
-typedef SQLRETURN (*BindParameterFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
-                                           SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+typedef SQLRETURN (*BindParameterFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
+                                           SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*DisconnectFunction)(SQLHDBC);
 typedef SQLRETURN (*GetDiagRecFunction)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
                                         SQLSMALLINT, SQLSMALLINT*);
@@ -383,9 +383,10 @@ static int Arguments(const char* libraryPath, const char* connectionString, cons
                       statement);
     PrintDirectResult("SQLSetCursorName(null)", setCursorName(statement, NULL, SQL_NTS), statement);
     /* A buffer length below -1 is refused; -1 is what a Driver Manager passes for ODBC 2's SQLSetParam. */
-    PrintDirectResult("SQLBindParameter(text, -2)",
-                      bindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text, -2, &length),
-                      statement);
+    PrintDirectResult(
+        "SQLBindParameter(text, -2)",
+        bindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text, -2, &length),
+        statement);
     PrintDirectResult("SQLBindParameter(text, -1)",
                       bindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text,
                                     SQL_SETPARAM_VALUE_MAX, &length),

@@ -234,7 +234,8 @@ class DescribedParameters : public Velmo::DSI::IParameterManager
 std::string Text(Connection& in_connection, bool in_isFixed = false)
 {
     const bool isUnicode = in_connection.m_trino.GetSettings().m_useUnicodeSqlCharacterTypes;
-    const int type = in_isFixed ? (isUnicode ? SQL_WCHAR : SQL_CHAR) : (isUnicode ? SQL_WVARCHAR : SQL_VARCHAR);
+    const int type =
+        in_isFixed ? (isUnicode ? SQL_WCHAR : SQL_CHAR) : (isUnicode ? SQL_WVARCHAR : SQL_VARCHAR);
     return std::to_string(type) + "/0 ";
 }
 

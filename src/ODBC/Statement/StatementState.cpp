@@ -280,9 +280,10 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
     // the value keeps its own whole digits.
     if (types->GetSqlDataTypeUtilities()->IsExactNumericType(sqlType) &&
         ((digits < 0) || ((0 != columnSize) && (static_cast<std::uint64_t>(digits) > columnSize))))
-        VELMO_THROW(ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, OdbcErrScaleAbovePrecision,
-                                   std::vector<velmo_wstring>{NumberConverter::ConvertInt16ToWString(digits),
-                                                              NumberConverter::ConvertUInt64ToWString(columnSize)}));
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, OdbcErrScaleAbovePrecision,
+                           std::vector<velmo_wstring>{NumberConverter::ConvertInt16ToWString(digits),
+                                                      NumberConverter::ConvertUInt64ToWString(columnSize)}));
     if ((SQL_PARAM_OUTPUT == direction) && (nullptr == value) &&
         ((SQL_C_CHAR == cType) || (SQL_C_BINARY == cType)) && (bufferLength > 0))
         ThrowNullArgument(u"ParameterValuePtr");

@@ -356,15 +356,16 @@ print('none fails', column_wise([1, 2, 5, 10, 1], 'n'))
 assert odbc.SQLSetStmtAttr(stmt, 22, 1, 0) == 0
 print(rows('SELECT tag, r FROM memory.default.ratios ORDER BY tag'))
 )");
-    EXPECT_EQ((std::vector<std::string>{
-                  "row counts 1 selects 3", "column-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
-                  "row-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
-                  "first fails [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 '], []]",
-                  "last fails [-1, [0, 0, 0, 0, 5], 5, ['HY000 5 '], []]",
-                  "none fails [0, [0, 0, 0, 0, 0], 5, [], [1, 1, 1, 1, 1]]",
-                  "[('c0', '10'), ('c1', '5'), ('l0', '10'), ('l1', '5'), ('l2', '2'), ('l3', '1'), ('n0', '10'), "
-                  "('n1', '5'), ('n2', '2'), ('n3', '1'), ('n4', '10'), ('r0', '10'), ('r1', '5')]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "row counts 1 selects 3", "column-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
+            "row-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
+            "first fails [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 '], []]",
+            "last fails [-1, [0, 0, 0, 0, 5], 5, ['HY000 5 '], []]",
+            "none fails [0, [0, 0, 0, 0, 0], 5, [], [1, 1, 1, 1, 1]]",
+            "[('c0', '10'), ('c1', '5'), ('l0', '10'), ('l1', '5'), ('l2', '2'), ('l3', '1'), ('n0', '10'), "
+            "('n1', '5'), ('n2', '2'), ('n3', '1'), ('n4', '10'), ('r0', '10'), ('r1', '5')]"}),
+        lines);
 }
 
 TEST_F(TrinoParameterRulesDMTest, PyodbcFastExecutemanyRaisesTheErrorOfASetThatEndedTheExecution)
@@ -506,9 +507,10 @@ for number in range(1, count.value + 1):
 assert odbc.SQLNumParams(stmt, ctypes.byref(count)) == 0
 print(count.value, described)
 )");
-    EXPECT_EQ((std::vector<std::string>{"9 [(-9, 0, 0), (-8, 0, 0), (-9, 0, 0), (-3, 0, 0), (3, 10, 2), (-5, 19, "
-                                        "0), (107, 12, 0), (110, 22, 3), (93, 26, 6)]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"9 [(-9, 0, 0), (-8, 0, 0), (-9, 0, 0), (-3, 0, 0), (3, 10, 2), (-5, 19, "
+                                  "0), (107, 12, 0), (110, 22, 3), (93, 26, 6)]"}),
+        lines);
     std::size_t describes = 0;
     for (const std::string& body : ReadRequestBodies())
         describes += (0 == body.rfind("DESCRIBE INPUT", 0)) ? 1 : 0;
@@ -547,15 +549,13 @@ for name, c_type, sql_type, size, digits, value, length in cases:
     states = [d[:5] for d in diagnostics()]
     print(name, code, states, fetched() if code in (0, 1) else None)
 )");
-    EXPECT_EQ((std::vector<std::string>{"text 1.25 decimal 0,0 0 [] [('1.25',)]",
-                                        "text -12345678901234567890.5 numeric 0,0 0 [] "
-                                        "[('-12345678901234567890.5',)]",
-                                        "double 1.25 decimal 0,0 0 [] [('1.25',)]",
-                                        "integer 125 decimal 0,0 0 [] [('125',)]",
-                                        "text 1.25 decimal 0,1 -1 ['22001'] None",
-                                        "text 1.25 decimal 10,0 -1 ['22001'] None",
-                                        "text 1.25 decimal 2,3 bind -1 ['HY104']",
-                                        "text 1.25 numeric 3,-1 bind -1 ['HY104']"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "text 1.25 decimal 0,0 0 [] [('1.25',)]",
+                  "text -12345678901234567890.5 numeric 0,0 0 [] "
+                  "[('-12345678901234567890.5',)]",
+                  "double 1.25 decimal 0,0 0 [] [('1.25',)]", "integer 125 decimal 0,0 0 [] [('125',)]",
+                  "text 1.25 decimal 0,1 -1 ['22001'] None", "text 1.25 decimal 10,0 -1 ['22001'] None",
+                  "text 1.25 decimal 2,3 bind -1 ['HY104']", "text 1.25 numeric 3,-1 bind -1 ['HY104']"}),
               lines);
 }
 

@@ -487,9 +487,9 @@ for column, want in enumerate(expected, 1):
     text = data[:max(min(indicator, room - 1), 0)].decode()
     print(sql_type.value, size.value, digits.value, display.value, rc, states(), fields(text) == fields(want))
 )");
-    EXPECT_EQ((std::vector<std::string>{"107 12 0 13 0 [] True", "110 22 3 23 0 [] True",
-                                        "107 12 0 13 0 [] True", "110 22 3 23 0 [] True",
-                                        "107 12 0 13 0 [] True", "110 22 3 23 0 [] True"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{"107 12 0 13 0 [] True", "110 22 3 23 0 [] True", "107 12 0 13 0 [] True",
+                                  "110 22 3 23 0 [] True", "107 12 0 13 0 [] True", "110 22 3 23 0 [] True"}),
+        lines);
 }
 } // namespace

@@ -252,8 +252,8 @@ TEST_F(TextKernelsTest, TextToGuids)
         TDWGuid value;
         length = 0;
         RecordingListener parameterListener;
-        NumericTypesConversion::ConvertCharToGuid(c.m_text.data(), static_cast<std::uint32_t>(c.m_text.size()),
-                                                  value, length, parameterListener);
+        NumericTypesConversion::ConvertCharToGuid(
+            c.m_text.data(), static_cast<std::uint32_t>(c.m_text.size()), value, length, parameterListener);
         EXPECT_EQ(c.m_isGuid ? 20 : 0, length);
         EXPECT_EQ(c.m_isGuid ? "" : "InvalidCharValForCast", parameterListener.Joined()) << c.m_text;
     }

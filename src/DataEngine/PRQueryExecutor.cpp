@@ -14,6 +14,7 @@
 #include "DataEngine/PRTypeMapping.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/Logging.h"
 #include "Support/NarrowStringUtils.h"
 
@@ -243,7 +244,7 @@ void PRQueryExecutor::Describe(bool in_isDirect)
     {
         if (!canDescribe)
             return;
-        PopulateParameters(nullptr);
+        DescribeInput();
         // A direct execution runs at once: its columns come with its answer.
         if ((nullptr != m_resultSet) && !in_isDirect)
             m_resultSet->DescribePrepared(m_statementName);
@@ -387,44 +388,44 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "PopulateParameters");
     const PRConnectionSettings& settings = m_statement->GetSettings();
-    // One parameter of the type name, sized by the name as a result column of the type is: the precision
-    // and scale of a decimal, the length of a char or varchar, the fraction digits of a timestamp. A marker
-    // of unknown type is an unbounded varchar.
+    // One parameter of the type name, sized by the name as a parameter of the type is: the precision and
+    // scale of a decimal, the fraction digits of a timestamp, no size for the text and binary types whose
+    // values an application's buffer of the type's length might not hold. A marker of unknown type is an
+    // unbounded varchar.
     auto registerParameter = [&](std::uint16_t in_number, const std::string& in_type)
     {
         const velmo_wstring typeName =
             velmo_wstring::FromUTF8(in_type.c_str(), static_cast<std::int32_t>(in_type.size()));
         DSI::IParameterSource* parameter = in_parameterManager->RegisterParameter(in_number);
         parameter->SetSQLType(MapRavoriTypeToSqlType(typeName, settings.m_useUnicodeSqlCharacterTypes));
-        const std::uint64_t length = ("unknown" == in_type)
-                                         ? settings.m_maxDefaultVarCharLength
-                                         : SizeTypeByName(*parameter->GetTypeMetadata(), typeName, settings);
-        if (0 != length)
+        Support::SqlTypeMetadata& metadata = *parameter->GetTypeMetadata();
+        const std::uint64_t length = SizeTypeByName(metadata, typeName, settings, PRTypeUse::Parameter);
+        if (metadata.IsAnyCharacterType() || metadata.IsBinaryType())
             parameter->SetLength(length);
     };
+    // Markers the server does not describe: their type is unknown until the values come.
     if (m_statementName.empty() || !settings.m_serverCapabilities.IsDescribeInputOutputSupported())
     {
-        // Markers the server does not describe: their type is unknown until the values come.
-        if (nullptr != in_parameterManager)
-        {
-            for (std::uint16_t number = 1; number <= m_numParams; ++number)
-                registerParameter(number, "unknown");
-        }
+        for (std::uint16_t number = 1; number <= m_numParams; ++number)
+            registerParameter(number, "unknown");
         return;
     }
+    for (std::uint16_t number = 1; number <= m_numParams; ++number)
+        registerParameter(number, m_parameterTypes[number - 1]);
+}
+
+void PRQueryExecutor::DescribeInput()
+{
     PRResultSet describe(m_statement);
     describe.Execute("DESCRIBE INPUT " + m_statementName);
-    m_numParams = 0;
-    while (describe.Move(DSI::DSI_DIR_NEXT, 0))
+    m_parameterTypes.clear();
+    while (describe.Move(DSI::DSI_DIR_NEXT, 0) && (m_parameterTypes.size() < UINT16_MAX))
     {
         // The second column is the parameter's type name.
-        const std::optional<std::string> type = describe.GetCurrentString(1);
-        if (!type)
-            continue;
-        ++m_numParams;
-        if (nullptr != in_parameterManager)
-            registerParameter(m_numParams, *type);
+        if (const std::optional<std::string> type = describe.GetCurrentString(1))
+            m_parameterTypes.push_back(*type);
     }
+    m_numParams = static_cast<std::uint16_t>(m_parameterTypes.size());
 }
 
 void PRQueryExecutor::PushParamData(const DSI::DSIParameterCoordinate& /*in_coordinate*/,
@@ -493,21 +494,18 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
             {
                 throw;
             }
-            catch (const ErrorException& error)
+            catch (ErrorException& error)
             {
-                // A cancel ends the whole execution; a lone set's error is the statement's. A set of an array
-                // fails alone: its error names it, the sets before it keep their counts, and the sets after
-                // it are not run.
+                // A cancel ends the whole execution; a lone set's error is the statement's. A failed set of
+                // an array ends the execution too, which then fails (SQL_ERROR) whatever set it was: its
+                // error names it, the sets before it keep their success and the sets after it stay unused.
                 if (m_isCanceled.load())
                     throw;
                 if (nullptr != in_statuses)
                     in_statuses->SetStatus(set + 1, DSI::DSI_PARAM_SET_ERROR);
-                if ((in_setCount < 2) || (nullptr == in_statuses) || (nullptr == in_warningListener))
-                    throw;
-                ErrorException failure(error);
-                failure.SetRowNumber(static_cast<Support::velmo_row_t>(set + 1), true);
-                in_warningListener->PostError(failure);
-                return;
+                if (in_setCount > 1)
+                    error.SetRowNumber(static_cast<Support::velmo_row_t>(set + 1), true);
+                throw;
             }
             AutoPtr<DSI::DSISimpleRowCountResult> result(new DSI::DSISimpleRowCountResult(0));
             if (count >= 0)

@@ -97,6 +97,8 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     // Describes the prepared statement's parameters and columns, or the columns of a SELECT that is not
     // prepared on the server, or the fixed columns of a SHOW, DESCRIBE or EXPLAIN text.
     void Describe(bool in_isDirect);
+    // The prepared statement's parameter types, from DESCRIBE INPUT.
+    void DescribeInput();
     // DEALLOCATE of the server's statement; failures are logged.
     void Deallocate() noexcept;
     // After a cancel ended a text without output: its query ends on the server, once, also when its id came
@@ -126,5 +128,7 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     // The text has markers but is not prepared on the server: the values are written into it.
     bool m_isPrepareSkipped = false;
     std::uint16_t m_numParams = 0;
+    // The type name of each parameter, as the one DESCRIBE INPUT of the prepare gave them.
+    std::vector<std::string> m_parameterTypes;
 };
 } // namespace Velmo::Ravori

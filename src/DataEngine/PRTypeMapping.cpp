@@ -225,17 +225,22 @@ std::optional<std::int16_t> NumberAt(const std::string& in_text, std::size_t in_
 } // namespace
 
 std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const velmo_wstring& in_typeName,
-                             const PRConnectionSettings& in_settings)
+                             const PRConnectionSettings& in_settings, PRTypeUse in_use)
 {
     const std::string type = in_typeName.GetAsUTF8();
+    const bool isParameter = PRTypeUse::Parameter == in_use;
     std::uint64_t length = 0;
     if (io_metadata.IsAnyCharacterType())
     {
         std::int32_t parsed = 0;
         const bool isFixed = (Support::TDW_SQL_CHAR == io_metadata.GetTDWType()) ||
                              (Support::TDW_SQL_WCHAR == io_metadata.GetTDWType());
-        if (type.starts_with("row") || type.starts_with("map") || type.starts_with("json") ||
-            type.starts_with("array"))
+        const bool isComplex = type.starts_with("row") || type.starts_with("map") ||
+                               type.starts_with("json") || type.starts_with("array");
+        if (isParameter &&
+            (isComplex || type.starts_with("varchar") || type.starts_with("char") || ("unknown" == type)))
+            length = 0;
+        else if (isComplex)
             length = in_settings.m_maxComplexTypeColumnLength;
         else if (type.starts_with("varchar"))
             length = ParseNonNegativeTypeLength(in_typeName, parsed)
@@ -252,7 +257,7 @@ std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const velmo_
     }
     else if (io_metadata.IsBinaryType())
     {
-        length = 2048;
+        length = isParameter ? 0 : 2048;
     }
     else if (io_metadata.IsExactNumericType())
     {
@@ -273,9 +278,11 @@ std::uint64_t SizeTypeByName(Support::SqlTypeMetadata& io_metadata, const velmo_
     {
         io_metadata.SetPrecision(GetDateTimePrecision(in_typeName));
     }
-    else if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == io_metadata.GetTDWType())
+    else if (io_metadata.IsIntervalType())
     {
-        io_metadata.SetPrecision(3);
+        io_metadata.SetLengthOrIntervalPrecision(PR_INTERVAL_LEADING_PRECISION);
+        if (Support::TDW_SQL_INTERVAL_DAY_TO_SECOND == io_metadata.GetTDWType())
+            io_metadata.SetPrecision(PR_INTERVAL_SECONDS_PRECISION);
     }
     return length;
 }

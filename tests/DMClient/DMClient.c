@@ -308,6 +308,8 @@ typedef SQLRETURN (*FetchFunction)(SQLHSTMT);
 typedef SQLRETURN (*GetDataFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*BindColFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*SetCursorNameFunction)(SQLHSTMT, SQLCHAR*, SQLSMALLINT);
+typedef SQLRETURN (*BindParameterFunction)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT,
+                                           SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 typedef SQLRETURN (*DisconnectFunction)(SQLHDBC);
 typedef SQLRETURN (*GetDiagRecFunction)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
                                         SQLSMALLINT, SQLSMALLINT*);
@@ -349,11 +351,12 @@ static int Arguments(const char* libraryPath, const char* connectionString, cons
     GetDataFunction getData = (GetDataFunction)dlsym(library, "SQLGetData");
     BindColFunction bindCol = (BindColFunction)dlsym(library, "SQLBindCol");
     SetCursorNameFunction setCursorName = (SetCursorNameFunction)dlsym(library, "SQLSetCursorName");
+    BindParameterFunction bindParameter = (BindParameterFunction)dlsym(library, "SQLBindParameter");
     DisconnectFunction disconnect = (DisconnectFunction)dlsym(library, "SQLDisconnect");
     s_getDiagRec = (GetDiagRecFunction)dlsym(library, "SQLGetDiagRec");
     if ((NULL == allocHandle) || (NULL == freeHandle) || (NULL == setEnvAttr) || (NULL == driverConnect) ||
         (NULL == execDirect) || (NULL == fetch) || (NULL == getData) || (NULL == bindCol) ||
-        (NULL == setCursorName) || (NULL == disconnect) || (NULL == s_getDiagRec))
+        (NULL == setCursorName) || (NULL == bindParameter) || (NULL == disconnect) || (NULL == s_getDiagRec))
         return 1;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -379,6 +382,15 @@ static int Arguments(const char* libraryPath, const char* connectionString, cons
     PrintDirectResult("SQLBindCol(text, -1)", bindCol(statement, 2, SQL_C_CHAR, text, -1, &length),
                       statement);
     PrintDirectResult("SQLSetCursorName(null)", setCursorName(statement, NULL, SQL_NTS), statement);
+    /* A buffer length below -1 is refused; -1 is what a Driver Manager passes for ODBC 2's SQLSetParam. */
+    PrintDirectResult(
+        "SQLBindParameter(text, -2)",
+        bindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text, -2, &length),
+        statement);
+    PrintDirectResult("SQLBindParameter(text, -1)",
+                      bindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, text,
+                                    SQL_SETPARAM_VALUE_MAX, &length),
+                      statement);
     /* The statement still works: the second column of the row read whole. */
     PrintDirectResult("SQLGetData(text, 16)", getData(statement, 2, SQL_C_CHAR, text, sizeof text, &length),
                       statement);

@@ -229,13 +229,14 @@ class DescribedParameters : public Velmo::DSI::IParameterManager
     std::vector<std::unique_ptr<Described>> m_parameters;
 };
 
-// A described character parameter: the connection's character type and the length, by default the default
-// varchar length.
-std::string VarChar(Connection& in_connection, std::uint64_t in_length = 0)
+// A described character parameter: the connection's character type (fixed or varying), without a size. Its
+// length counts code points, which an application's buffer of that many code units need not hold.
+std::string Text(Connection& in_connection, bool in_isFixed = false)
 {
-    const Velmo::Ravori::PRConnectionSettings& settings = in_connection.m_trino.GetSettings();
-    return std::to_string(settings.m_useUnicodeSqlCharacterTypes ? SQL_WVARCHAR : SQL_VARCHAR) + "/" +
-           std::to_string((0 == in_length) ? settings.m_maxDefaultVarCharLength : in_length) + " ";
+    const bool isUnicode = in_connection.m_trino.GetSettings().m_useUnicodeSqlCharacterTypes;
+    const int type =
+        in_isFixed ? (isUnicode ? SQL_WCHAR : SQL_CHAR) : (isUnicode ? SQL_WVARCHAR : SQL_VARCHAR);
+    return std::to_string(type) + "/0 ";
 }
 
 // Two parameters: an integer and a text.
@@ -279,8 +280,8 @@ TEST_P(PRQueryExecutorModeTest, APreparedSelectIsDescribedBeforeItRunsAndRunsAsO
         EXPECT_EQ(25u, name->GetColumnSize());
         DescribedParameters parameters;
         executor->PopulateParameters(&parameters);
-        // The types of regionkey and name, name's with its length.
-        EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + VarChar(connection, 25), parameters.Text());
+        // The types of regionkey and name.
+        EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + Text(connection), parameters.Text());
         for (int round = 0; round < 2; ++round)
         {
             RegionAndName values(1, "BRAZIL");
@@ -292,7 +293,6 @@ TEST_P(PRQueryExecutorModeTest, APreparedSelectIsDescribedBeforeItRunsAndRunsAsO
     const std::vector<std::string> expected = {std::string("PREPARE stmt0 FROM ") + NATIONS,
                                                "DESCRIBE INPUT stmt0",
                                                "DESCRIBE OUTPUT stmt0",
-                                               "DESCRIBE INPUT stmt0",
                                                "EXECUTE stmt0 USING 1, 'BRAZIL'",
                                                "EXECUTE stmt0 USING 1, 'BRAZIL'",
                                                "DEALLOCATE PREPARE stmt0"};
@@ -413,9 +413,8 @@ TEST_P(PRQueryExecutorModeTest, DescribedColumnsAndParametersTakeTheirSizesFromT
         "INSERT INTO memory.sales.orders (order_id, amount, status, note) VALUES (?, ?, ?, ?)");
     DescribedParameters parameters;
     insert->PopulateParameters(&parameters);
-    const bool isUnicode = connection.m_trino.GetSettings().m_useUnicodeSqlCharacterTypes;
     EXPECT_EQ(std::to_string(SQL_BIGINT) + "/0 " + std::to_string(SQL_DECIMAL) + "/0(12,2) " +
-                  std::to_string(isUnicode ? SQL_WCHAR : SQL_CHAR) + "/1 " + VarChar(connection),
+                  Text(connection, true) + Text(connection),
               parameters.Text());
 }
 
@@ -436,7 +435,7 @@ TEST(PRQueryExecutorTest, WithForceNoPrepareEachExecutionRunsTheTextWithItsValue
         // Markers the server did not describe: unknown types, as character parameters.
         DescribedParameters parameters;
         executor->PopulateParameters(&parameters);
-        EXPECT_EQ(VarChar(connection) + VarChar(connection), parameters.Text());
+        EXPECT_EQ(Text(connection) + Text(connection), parameters.Text());
         for (int round = 0; round < 2; ++round)
         {
             RegionAndName values(1, "BRAZIL");

@@ -214,6 +214,9 @@ TEST(DriverLoadingTest, CalledWithoutADriverManagerTheDriverRefusesNullAndNegati
         "diag HY090 10109 [Velmo][ODBC] (10109) Invalid string or buffer length.",
         "SQLSetCursorName(null) rc=-1",
         "diag HY009 10062 [Velmo][ODBC] (10062) Invalid argument value: CursorName",
+        "SQLBindParameter(text, -2) rc=-1",
+        "diag HY090 10109 [Velmo][ODBC] (10109) Invalid string or buffer length.",
+        "SQLBindParameter(text, -1) rc=0",
         "SQLGetData(text, 16) rc=0",
         "text Ada"};
     EXPECT_EQ(expected, SplitLines(direct.m_stdout));

@@ -82,8 +82,8 @@ constexpr std::array SIZE_ROWS{
     SizeRow{SQL_TIME, SizeRule::DateTime, 8, 6},
     SizeRow{SQL_TYPE_TIMESTAMP, SizeRule::DateTime, 19, 16},
     SizeRow{SQL_TIMESTAMP, SizeRule::DateTime, 19, 16},
-    SizeRow{SQL_INTERVAL_YEAR_TO_MONTH, SizeRule::Fixed, 5, 34},
-    SizeRow{SQL_INTERVAL_DAY_TO_SECOND, SizeRule::Fixed, 18, 34},
+    SizeRow{SQL_INTERVAL_YEAR_TO_MONTH, SizeRule::Fixed, PR_INTERVAL_YEAR_TO_MONTH_SIZE, 34},
+    SizeRow{SQL_INTERVAL_DAY_TO_SECOND, SizeRule::Fixed, PR_INTERVAL_DAY_TO_SECOND_SIZE, 34},
 };
 
 bool IsDateTime(std::int16_t in_type)

@@ -4,6 +4,7 @@
 #include "DSI/Client/DSIOutputColumnTags.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DataEngine/PRTypeMapping.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -81,8 +82,9 @@ constexpr std::array ROWS{
     // Fractions of up to 9 digits, the most a time or timestamp structure holds.
     Plain(u"time", SQL_TYPE_TIME, 18, 9),
     Plain(u"timestamp", SQL_TYPE_TIMESTAMP, 29, 9),
-    Plain(u"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, 5),
-    Plain(u"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, 18),
+    // Intervals as their columns are described: leading precision 9, milliseconds.
+    Plain(u"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, PR_INTERVAL_YEAR_TO_MONTH_SIZE),
+    Plain(u"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, PR_INTERVAL_DAY_TO_SECOND_SIZE),
 };
 static_assert(ROWS.size() == PR_TYPE_INFO_ROW_COUNT);
 } // namespace

@@ -68,13 +68,7 @@ SQLRETURN SQLBindParameter(SQLHSTMT in_statementHandle, SQLUSMALLINT in_paramete
                          "space (up to INT32_MAX bytes).");
                 bufferLength = GetSetParamValueMaxBufferLength(in_parameterValue);
             }
-            else if (in_bufferLength < 0)
-            {
-                VELMO_THROW(ErrorException(
-                    DIAG_GENERAL_ERROR,
-                    KEL_LOCALIZABLE_DIAG1(ODBC_ERROR, OdbcErrGenErr1,
-                                          "BufferLength was negative: " + std::to_string(in_bufferLength))));
-            }
+            // Any other negative length is refused with HY090 by the statement.
             return io_statement.SQLBindParameter(in_parameterNumber, in_inputOutputType, in_valueType,
                                                  in_parameterType, in_columnSize, in_decimalDigits,
                                                  in_parameterValue, bufferLength, in_strLenOrInd);

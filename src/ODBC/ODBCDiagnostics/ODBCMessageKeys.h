@@ -147,6 +147,7 @@ namespace Velmo::ODBC
     X(SQLGetPrivateProfileStringGetKeysFailed)                                                               \
     X(SQLGetPrivateProfileStringGetValueFailed)                                                              \
     X(SQLRowcountTruncation)                                                                                 \
+    X(ScaleAbovePrecision)                                                                                   \
     X(SchemaNameTooLong)                                                                                     \
     X(SchemaNotSupported)                                                                                    \
     X(SendConcatDataForDefaultOrNullParam)                                                                   \

@@ -39,6 +39,13 @@ bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses, IExecutorStatement
                   "One or more parameter sets failed in ODBC 2.x mode, considering an error...");
         return true;
     }
+    // A failed set that ended the execution before other sets ran fails the call, whatever ran before it.
+    if (in_statuses.HasSetsLeftAfterError())
+    {
+        ERROR_LOG(in_statement.GetLog(), LOG_NAMESPACE, "QueryExecutor", "CheckExecutionFailed", "%s",
+                  "A parameter set failed and the sets after it were not executed, considering an error...");
+        return true;
+    }
     ParameterSets& sets = in_statuses.GetParameterSets();
     if ((0 == sets.GetTotalNumNonIgnoredParameterSets()) || in_statuses.HasSuccessfulSets())
         return false;

@@ -30,8 +30,9 @@ struct ExecutionContext;
 class ParameterSetStatusSet;
 
 // Whether an execution over parameter sets counts as failed (SQL_ERROR): an ODBC 2 application with a
-// failed set; else no set succeeded while at least one was to run, unless the data source's
-// DSI_CONN_ODBC_PARAMSET_EXECUTION_ERROR_BEHAVIOUR lets that case pass.
+// failed set; a failed set after which sets were left unused (the failure ended the execution, as ODBC's
+// SQL_PARAM_UNUSED after an error tells); else no set succeeded while at least one was to run, unless the
+// data source's DSI_CONN_ODBC_PARAMSET_EXECUTION_ERROR_BEHAVIOUR lets that case pass.
 bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses, IExecutorStatement& in_statement);
 
 // The data source's result stream as results; the output parameters of each step are written back.

@@ -195,6 +195,22 @@ bool ParameterSetStatusSet::HasErrors() const
     return m_numUnusedSets + m_numSuccessfulSets < m_paramSets.GetTotalNumNonIgnoredParameterSets();
 }
 
+bool ParameterSetStatusSet::HasSetsLeftAfterError() const
+{
+    bool isAfterError = false;
+    for (const ParameterSets::Chunk& chunk : m_paramSets.GetChunks())
+    {
+        for (std::uint32_t row = chunk.StartOffset; row < chunk.StartOffset + chunk.Count; ++row)
+        {
+            const SQLUSMALLINT value = LoadCell(m_statusArray + row);
+            if (isAfterError && (SQL_PARAM_UNUSED == value))
+                return true;
+            isAfterError = isAfterError || (SQL_PARAM_ERROR == value);
+        }
+    }
+    return false;
+}
+
 SQLULEN ParameterSetStatusSet::GetParamsProcessed()
 {
     const SQLULEN rows = m_paramSets.GetTotalNumParameterSets();

@@ -37,6 +37,9 @@ class ParameterSetStatusSet : public DSI::IParameterSetStatusSet
 
     bool HasErrors() const;
     bool HasSuccessfulSets() const { return 0 != m_numSuccessfulSets; }
+    // Whether a set that is not ignored was left unused after a set that failed: the failure ended the
+    // execution before it.
+    bool HasSetsLeftAfterError() const;
 
     // The value of SQL_ATTR_PARAMS_PROCESSED_PTR: the rows up to the last one that was used, or all rows
     // when the last non-ignored one was used without an error.

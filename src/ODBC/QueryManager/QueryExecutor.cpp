@@ -8,6 +8,7 @@
 #include "ODBC/DataProcessing/ParamValueConverter.h"
 #include "ODBC/DataProcessing/PushedParamConverter.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/AppDescriptorRecord.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -843,10 +844,14 @@ SQLPOINTER QueryExecutor::GetNextNeedDataPtr(bool& out_needData)
         WriteRowsProcessed(*m_statement, converter.GetCurrentCoordinate().m_parameterSetNumber);
         out_needData = true;
     }
-    SQLPOINTER data = nullptr;
-    m_statement->GetAPD()->GetNonStringField(converter.GetCurrentCoordinate().m_parameterNumber,
-                                             SQL_DESC_DATA_PTR, &data);
-    return data;
+    // The address of the value's buffer in its row, as the value itself would be read: the bound pointer
+    // moved by the bind offset and, in an array, by the row's place. A token bound for a single set without
+    // a bind offset comes back as it was bound.
+    AppDescriptor* apd = m_statement->GetAPD();
+    AppDescriptorRecord* record = apd->GetRecord(converter.GetCurrentCoordinate().m_parameterNumber);
+    VELMO_ASSERT(nullptr != record);
+    record->SetOffset(apd->GetBindType(), apd->GetCurrentBindOffset(), converter.GetCurrentApplicationRow());
+    return record->GetRowDataPtr();
 }
 
 void QueryExecutor::PutData(SQLPOINTER in_data, SQLLEN in_length)

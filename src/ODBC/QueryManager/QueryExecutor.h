@@ -56,8 +56,9 @@ class QueryExecutor
 
     // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA (results kept), SQL_NEED_DATA or SQL_ERROR.
     SQLRETURN Execute();
-    // SQLParamData: the SQL_DESC_DATA_PTR of the parameter whose value is needed next; out_needData false
-    // when none is. SQL_ATTR_PARAMS_PROCESSED_PTR shows the value's row.
+    // SQLParamData: the address of the buffer of the value needed next (the parameter's SQL_DESC_DATA_PTR
+    // moved by the bind offset and the value's row, as values are read); out_needData false when none is.
+    // SQL_ATTR_PARAMS_PROCESSED_PTR shows the value's row.
     SQLPOINTER GetNextNeedDataPtr(bool& out_needData);
     // SQLPutData: one piece of the value asked for last.
     void PutData(SQLPOINTER in_data, SQLLEN in_length);

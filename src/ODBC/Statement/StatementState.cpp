@@ -39,6 +39,8 @@
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeDefaults.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
@@ -274,6 +276,14 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
     if (!types->CanConvertCToSql(cType, sqlType))
         VELMO_THROW(ErrorException(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, ODBC_ERROR,
                                    OdbcErrDataConvNotSupported));
+    // An exact numeric's scale lies between 0 and its precision; a ColumnSize of 0 gives no precision, and
+    // the value keeps its own whole digits.
+    if (types->GetSqlDataTypeUtilities()->IsExactNumericType(sqlType) &&
+        ((digits < 0) || ((0 != columnSize) && (static_cast<std::uint64_t>(digits) > columnSize))))
+        VELMO_THROW(
+            ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, OdbcErrScaleAbovePrecision,
+                           std::vector<velmo_wstring>{NumberConverter::ConvertInt16ToWString(digits),
+                                                      NumberConverter::ConvertUInt64ToWString(columnSize)}));
     if ((SQL_PARAM_OUTPUT == direction) && (nullptr == value) &&
         ((SQL_C_CHAR == cType) || (SQL_C_BINARY == cType)) && (bufferLength > 0))
         ThrowNullArgument(u"ParameterValuePtr");
@@ -342,6 +352,22 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
         {
             field.m_int16 = digits;
             ipd->SetField(record, SQL_DESC_PRECISION, &field, 0);
+        }
+        if (sqlTypes->IsIntervalType(sqlType))
+        {
+            // The leading precision from ColumnSize, the length of the interval's literal text (its column
+            // size, as SQLDescribeParam tells it), so that a value bound by its described size is taken
+            // whole: no size (0) gives the largest, a size with no room for a leading digit the default.
+            const std::uint32_t leading =
+                (0 == columnSize) ? SqlTypeDefaults::MAX_INTERVAL_PRECISION
+                                  : SqlTypeDefaults::LeadingPrecisionOfColumnSize(
+                                        sqlMetadata->GetTDWType(), columnSize,
+                                        IsIntervalWithSeconds(sqlType) ? digits : std::int16_t{0});
+            if (0 != leading)
+            {
+                field.m_int32 = static_cast<SQLINTEGER>(leading);
+                ipd->SetField(record, SQL_DESC_DATETIME_INTERVAL_PRECISION, &field, 0);
+            }
         }
         // The data pointer last: setting it checks the record's consistency.
         apd->SetField(record, SQL_DESC_DATA_PTR, value, 0);

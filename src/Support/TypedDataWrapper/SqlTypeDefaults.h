@@ -203,6 +203,9 @@ constexpr const SignednessRow* FindSignedness(std::int16_t in_sqlType) noexcept
     return nullptr;
 }
 
+// The largest interval leading precision (and seconds precision) a value holder keeps.
+inline constexpr std::uint32_t MAX_INTERVAL_PRECISION = 9;
+
 // Interval sizes from the leading precision L and the fractional precision P:
 // column size = L + columnAdd, or L + columnAddWithFraction + P when the type has seconds and P != 0;
 // display size = L + displayAdd (+ P for the types with seconds, even when P is 0).
@@ -239,5 +242,23 @@ constexpr const IntervalSizeRow* FindIntervalSizes(TDWType in_type) noexcept
             return &row;
     }
     return nullptr;
+}
+
+// The leading precision whose column size (the length of the interval's literal text) is in_columnSize with
+// seconds precision in_precision; 0 when the size leaves no digit for the leading field, or the type is no
+// interval.
+constexpr std::uint32_t LeadingPrecisionOfColumnSize(TDWType in_type, std::uint64_t in_columnSize,
+                                                     std::int16_t in_precision) noexcept
+{
+    const IntervalSizeRow* sizes = FindIntervalSizes(in_type);
+    if (nullptr == sizes)
+        return 0;
+    const std::uint64_t fixed = (sizes->hasSeconds && (0 != in_precision))
+                                    ? sizes->columnAddWithFraction + static_cast<std::uint64_t>(in_precision)
+                                    : sizes->columnAdd;
+    if (in_columnSize <= fixed)
+        return 0;
+    const std::uint64_t leading = in_columnSize - fixed;
+    return (leading > MAX_INTERVAL_PRECISION) ? MAX_INTERVAL_PRECISION : static_cast<std::uint32_t>(leading);
 }
 } // namespace Velmo::Support::SqlTypeDefaults

@@ -18,7 +18,8 @@ namespace Velmo::Support
 namespace
 {
 // Largest interval leading or fractional precision.
-constexpr std::int32_t MAX_INTERVAL_PRECISION = 9;
+constexpr std::int32_t MAX_INTERVAL_PRECISION =
+    static_cast<std::int32_t>(SqlTypeDefaults::MAX_INTERVAL_PRECISION);
 constexpr std::int32_t MAX_FRACTION_PRECISION = 9;
 
 // DECIMAL's display size ignores the precision: the widest value the engine can deliver.

@@ -251,8 +251,9 @@ TEST(PRCatalogMetadataSourcesTest, TheSizeColumnsOfEachType)
         {"timestamp(6)", SQL_TYPE_TIMESTAMP, {26, 16, -1, 6, -1}},
         {"timestamp(0)", SQL_TYPE_TIMESTAMP, {19, 16, -1, 0, -1}},
         {"timestamp(12)", SQL_TYPE_TIMESTAMP, {29, 16, -1, 9, -1}},
-        {"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, {5, 34, -1, -1, -1}},
-        {"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, {18, 34, -1, -1, -1}},
+        // Intervals as their result columns are described: leading precision 9 (p + 3; p + 10 + 3).
+        {"interval year to month", SQL_INTERVAL_YEAR_TO_MONTH, {12, 34, -1, -1, -1}},
+        {"interval day to second", SQL_INTERVAL_DAY_TO_SECOND, {22, 34, -1, -1, -1}},
     };
     for (const auto& row : cases)
     {

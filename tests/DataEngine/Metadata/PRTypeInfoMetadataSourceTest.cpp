@@ -92,9 +92,9 @@ const Table& AllTypesUnicode()
              N}),
         Row({u"timestamp", u"93", u"29", N, N, N, u"1", u"0", u"2", N, u"0", N, u"timestamp", u"0", u"9",
              u"9", u"3", N, N}),
-        Row({u"interval year to month", u"107", u"5", N, N, N, u"1", u"0", u"2", N, u"0", N,
+        Row({u"interval year to month", u"107", u"12", N, N, N, u"1", u"0", u"2", N, u"0", N,
              u"interval year to month", N, N, u"10", u"7", N, N}),
-        Row({u"interval day to second", u"110", u"18", N, N, N, u"1", u"0", u"2", N, u"0", N,
+        Row({u"interval day to second", u"110", u"22", N, N, N, u"1", u"0", u"2", N, u"0", N,
              u"interval day to second", N, N, u"10", u"10", N, N}),
     };
     return rows;

@@ -307,8 +307,10 @@ print('next', odbc.SQLExecute(stmt), fetched(), diagnostics())
 TEST_F(TrinoParameterRulesDMTest, AParameterArrayWithAFailingSetReportsEachSetTruly)
 {
     Start();
-    // Five sets of 10 / CAST(? AS integer), column-wise and row-wise; 0 in set 3 fails it on the server.
-    // SQL_PARC_BATCH: one row count for each set that ran, through SQLRowCount and SQLMoreResults.
+    // Five sets of 10 / CAST(? AS integer), column-wise and row-wise; 0 fails its set on the server, which
+    // ends the execution: ODBC's SQL_ERROR (sets left unused by an earlier set's error), whichever set it
+    // was. The statuses, the processed count and the record's row number still tell which sets ran, failed
+    // and were left. SQL_PARC_BATCH: a call that succeeds has one row count for each set.
     const std::vector<std::string> lines = Lines(R"(
 assert run('CREATE TABLE memory.default.ratios (r integer, tag varchar)') == 0
 print('row counts', info_uint(153), 'selects', info_uint(154))  # SQL_PARAM_ARRAY_ROW_COUNTS, _SELECTS
@@ -328,8 +330,7 @@ def outcome(divisors):
         counts.append(count.value)
         if odbc.SQLMoreResults(stmt) != 0:
             break
-    # The processed count is defined only when the call succeeded.
-    return [code, list(statuses)] + ([processed.value] if code in (0, 1) else []) + [records, counts]
+    return [code, list(statuses), processed.value, records, counts]
 def column_wise(divisors, tag):
     numbers = (ctypes.c_int * 5)(*divisors)
     tags = ctypes.create_string_buffer(b''.join((tag + str(i)).encode().ljust(8, b'\0') for i in range(5)), 40)
@@ -350,15 +351,55 @@ def row_wise(divisors, tag):
 print('column-wise', column_wise([1, 2, 0, 5, 10], 'c'))
 print('row-wise', row_wise([1, 2, 0, 5, 10], 'r'))
 print('first fails', row_wise([0, 2, 3, 5, 10], 'f'))
+print('last fails', row_wise([1, 2, 5, 10, 0], 'l'))
+print('none fails', column_wise([1, 2, 5, 10, 1], 'n'))
 assert odbc.SQLSetStmtAttr(stmt, 22, 1, 0) == 0
 print(rows('SELECT tag, r FROM memory.default.ratios ORDER BY tag'))
 )");
-    EXPECT_EQ((std::vector<std::string>{"row counts 1 selects 3",
-                                        "column-wise [1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], [1, 1]]",
-                                        "row-wise [1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], [1, 1]]",
-                                        "first fails [-1, [5, 7, 7, 7, 7], ['HY000 1 '], []]",
-                                        "[('c0', '10'), ('c1', '5'), ('r0', '10'), ('r1', '5')]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "row counts 1 selects 3", "column-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
+            "row-wise [-1, [0, 0, 5, 7, 7], 3, ['HY000 3 '], []]",
+            "first fails [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 '], []]",
+            "last fails [-1, [0, 0, 0, 0, 5], 5, ['HY000 5 '], []]",
+            "none fails [0, [0, 0, 0, 0, 0], 5, [], [1, 1, 1, 1, 1]]",
+            "[('c0', '10'), ('c1', '5'), ('l0', '10'), ('l1', '5'), ('l2', '2'), ('l3', '1'), ('n0', '10'), "
+            "('n1', '5'), ('n2', '2'), ('n3', '1'), ('n4', '10'), ('r0', '10'), ('r1', '5')]"}),
+        lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, PyodbcFastExecutemanyRaisesTheErrorOfASetThatEndedTheExecution)
+{
+    Start();
+    // fast_executemany sends its rows as one array; a row that fails on the server (a division by zero) ends
+    // the execution, and pyodbc, which takes SQL_SUCCESS_WITH_INFO for success, must see SQL_ERROR. The rows
+    // before it are stored, the rows after it are not sent. Plain executemany raises as well. Each runs on a
+    // cursor of its own: pyodbc 4.0.34 leaves a failed fast_executemany's array attributes on its statement,
+    // the bind offset pointing into its own freed memory.
+    const ProcessResult python = Python(R"(
+cursor.execute('CREATE TABLE memory.default.quotients (q integer, k varchar)')
+sql = 'INSERT INTO memory.default.quotients VALUES (10 / CAST(? AS integer), ?)'
+for fast, rows in ((True, [(1, 'a'), (2, 'b'), (0, 'c'), (5, 'd'), (10, 'e')]), (True, [(1, 'f'), (0, 'g')]),
+                   (False, [(1, 'h'), (0, 'i'), (2, 'j')])):
+    cursor = c.cursor()
+    cursor.fast_executemany = fast
+    try:
+        cursor.executemany(sql, rows)
+        print('no error')
+    except pyodbc.Error as error:
+        print('error', error.args[0], 'Division by zero' in error.args[1])
+print(cursor.execute('SELECT k, q FROM memory.default.quotients ORDER BY k').fetchall())
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("error HY000 True\nerror HY000 True\nerror HY000 True\n"
+              "[('a', 10), ('b', 5), ('f', 10), ('h', 10)]\n",
+              python.m_stdout);
+    // Of each array, the sets after the failing one were not sent.
+    for (const std::string& body : ReadRequestBodies())
+    {
+        for (const char* unsent : {"'d'", "'e'", "'j'"})
+            EXPECT_EQ(std::string::npos, body.find(unsent)) << body;
+    }
 }
 
 TEST_F(TrinoParameterRulesDMTest, AQueryWithAnArrayOfSetsIsRefusedOrRunsItsFirstSetWithAWarning)
@@ -401,7 +442,8 @@ TEST_F(TrinoParameterRulesDMTest, ValuesThatTheConversionRulesRefuseAreNotSent)
     // fraction digits lost are 22001, and either refuses the value before the statement runs. A C DOUBLE
     // counts as the shortest text that reads back as it: 1.25 has a digit too many for DECIMAL(3,1), 0.1
     // fits DECIMAL(10,2) (the digits of its binary form beyond "0.1" are no loss), 0.30000000000000004 does
-    // not. Each case is prepared, then bound (so that the binding describes the parameter) and executed.
+    // not. Text that is no GUID is an invalid character value (22018). Each case is prepared, then bound (so
+    // that the binding describes the parameter) and executed.
     const std::vector<std::string> lines = Lines(R"(
 numeric = bytes([38, 0, 1]) + (9 * 10**37 + 12345678901234567890).to_bytes(16, 'little')
 cases = [
@@ -413,6 +455,7 @@ cases = [
   ('double 0.30000000000000004 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1 + 0.2), 8),
   ('double 0.1 decimal(10,2)', 8, 3, 10, 2, ctypes.c_double(0.1), 8),
   ('text 123.45 decimal(5,2)', 1, 3, 5, 2, ctypes.create_string_buffer(b'123.45'), 6),
+  ('text not-a-guid guid', 1, -11, 36, 0, ctypes.create_string_buffer(b'not-a-guid'), 10),
 ]
 for name, c_type, sql_type, size, digits, value, length in cases:
     assert odbc.SQLFreeStmt(stmt, 3) == 0
@@ -430,13 +473,90 @@ for name, c_type, sql_type, size, digits, value, length in cases:
             "numeric 38 digits decimal(38,10) -1 ['22003'] None", "text 0.5 bit -1 ['22001'] None",
             "double 1.25 decimal(3,1) -1 ['22001'] None",
             "double 0.30000000000000004 decimal(10,2) -1 ['22001'] None",
-            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]"}),
+            "double 0.1 decimal(10,2) 0 [] [('.10',)]", "text 123.45 decimal(5,2) 0 [] [('123.45',)]",
+            "text not-a-guid guid -1 ['22018'] None"}),
         lines);
     // Only the two values that convert reached the server.
     const std::string requests = ReadRequests();
     EXPECT_EQ(2u, Velmo::TestUtils::CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
     EXPECT_EQ(1u, Velmo::TestUtils::CountOf(requests, "USING DECIMAL '0.10'"));
     EXPECT_EQ(1u, Velmo::TestUtils::CountOf(requests, "USING DECIMAL '123.45'"));
+}
+
+TEST_F(TrinoParameterRulesDMTest, APreparedStatementIsDescribedOnceWithSizesThatHoldEveryValueOfItsColumns)
+{
+    Start();
+    // One DESCRIBE INPUT for the prepare, whatever the application asks of the parameters after it. Each
+    // parameter is described so that a buffer of its described size holds every value its column takes:
+    // text and binary without a size (ODBC's 0, a size that cannot be determined: varchar(5) counts code
+    // points, which may take two UTF-16 code units or four UTF-8 bytes each), decimals and timestamps with
+    // their precision and scale, intervals with ODBC's column size for the leading precision 9 (p + 3 for
+    // year to month, p + 10 + s for day to second with milliseconds).
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.described (v varchar(5), c char(3), u varchar, b varbinary, '
+           'd decimal(10,2), i bigint, y interval year to month, s interval day to second, t timestamp(6))') == 0
+assert prepare('INSERT INTO memory.default.described VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)') == 0
+count = ctypes.c_short()
+assert odbc.SQLNumParams(stmt, ctypes.byref(count)) == 0
+described = []
+for number in range(1, count.value + 1):
+    sql_type = ctypes.c_short(); size = ctypes.c_ulong(); digits = ctypes.c_short(); nullable = ctypes.c_short()
+    assert odbc.SQLDescribeParam(stmt, number, ctypes.byref(sql_type), ctypes.byref(size), ctypes.byref(digits),
+                                 ctypes.byref(nullable)) == 0
+    described.append((sql_type.value, size.value, digits.value))
+assert odbc.SQLNumParams(stmt, ctypes.byref(count)) == 0
+print(count.value, described)
+)");
+    EXPECT_EQ(
+        (std::vector<std::string>{"9 [(-9, 0, 0), (-8, 0, 0), (-9, 0, 0), (-3, 0, 0), (3, 10, 2), (-5, 19, "
+                                  "0), (107, 12, 0), (110, 22, 3), (93, 26, 6)]"}),
+        lines);
+    std::size_t describes = 0;
+    for (const std::string& body : ReadRequestBodies())
+        describes += (0 == body.rfind("DESCRIBE INPUT", 0)) ? 1 : 0;
+    EXPECT_EQ(1u, describes);
+}
+
+TEST_F(TrinoParameterRulesDMTest, AnExactParameterBoundWithoutAPrecisionKeepsItsDigits)
+{
+    Start();
+    // Many applications bind SQL_DECIMAL or SQL_NUMERIC with ColumnSize 0: no precision given, so the value
+    // keeps its whole digits, and its fraction unless DecimalDigits gives a scale (then ODBC's 22001 for the
+    // digits it drops, as with any precision). A scale outside 0 to a given precision is ODBC's HY104 at
+    // SQLBindParameter.
+    const std::vector<std::string> lines = Lines(R"(
+cases = [
+  ('text 1.25 decimal 0,0', 1, 3, 0, 0, ctypes.create_string_buffer(b'1.25'), 4),
+  ('text -12345678901234567890.5 numeric 0,0', 1, 2, 0, 0,
+   ctypes.create_string_buffer(b'-12345678901234567890.5'), 23),
+  ('double 1.25 decimal 0,0', 8, 3, 0, 0, ctypes.c_double(1.25), 8),
+  ('integer 125 decimal 0,0', 4, 3, 0, 0, ctypes.c_int(125), 4),
+  ('text 1.25 decimal 0,1', 1, 3, 0, 1, ctypes.create_string_buffer(b'1.25'), 4),
+  ('text 1.25 decimal 10,0', 1, 3, 10, 0, ctypes.create_string_buffer(b'1.25'), 4),
+  ('text 1.25 decimal 2,3', 1, 3, 2, 3, ctypes.create_string_buffer(b'1.25'), 4),
+  ('text 1.25 numeric 3,-1', 1, 2, 3, -1, ctypes.create_string_buffer(b'1.25'), 4),
+]
+for name, c_type, sql_type, size, digits, value, length in cases:
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    assert prepare('SELECT ?') == 0
+    indicator = ctypes.c_long(length)
+    bound = odbc.SQLBindParameter(stmt, 1, 1, c_type, sql_type, size, digits, ctypes.byref(value), length,
+                                  ctypes.byref(indicator))
+    if bound != 0:
+        print(name, 'bind', bound, [d[:5] for d in diagnostics()])
+        continue
+    code = odbc.SQLExecute(stmt)
+    states = [d[:5] for d in diagnostics()]
+    print(name, code, states, fetched() if code in (0, 1) else None)
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "text 1.25 decimal 0,0 0 [] [('1.25',)]",
+                  "text -12345678901234567890.5 numeric 0,0 0 [] "
+                  "[('-12345678901234567890.5',)]",
+                  "double 1.25 decimal 0,0 0 [] [('1.25',)]", "integer 125 decimal 0,0 0 [] [('125',)]",
+                  "text 1.25 decimal 0,1 -1 ['22001'] None", "text 1.25 decimal 10,0 -1 ['22001'] None",
+                  "text 1.25 decimal 2,3 bind -1 ['HY104']", "text 1.25 numeric 3,-1 bind -1 ['HY104']"}),
+              lines);
 }
 
 TEST_F(TrinoParameterRulesDMTest, TimestampParametersKeepTheirFractionAndColumnsTellTheirOwnPrecision)

@@ -130,16 +130,18 @@ TEST_F(TrinoPyodbcDMTest, FastExecutemanyBindsByTheDescribedParametersAndInserts
     // fast_executemany (pandas' to_sql uses it) binds each parameter by SQLDescribeParam's type, size and
     // digits and checks the value against them before anything is sent, so a description narrower than the
     // column refuses values that it holds. The rows of all_types with values, NULLs and extremes (row 4's
-    // interval of 100 years is beyond the default leading precision of 2) go into copies of the table with
-    // and without it, and read back as they were read: pyodbc's time parameter (SQL_TIME_STRUCT) has no
+    // interval of 100 years needs a leading precision above the default of 2) go into copies of the table
+    // with and without it, and read back as they were read: pyodbc's time parameter (SQL_TIME_STRUCT) has no
     // fraction, and it scales a Decimal in the thread's decimal context, so that context gets room for 38
     // digits.
     const ProcessResult python = Python(std::string(INTERVAL_CONVERTERS) + R"(
-import datetime, decimal
+import datetime, decimal, math
 decimal.getcontext().prec = 50
-rows = cursor.execute('SELECT * FROM memory.default.all_types WHERE id < 4 ORDER BY id').fetchall()
+rows = cursor.execute('SELECT * FROM memory.default.all_types ORDER BY id').fetchall()
 names = [column[0] for column in cursor.description]
 expected = [tuple(v.replace(microsecond=0) if isinstance(v, datetime.time) else v for v in row) for row in rows]
+def same(w, g):
+    return type(w) is type(g) and (w == g or (isinstance(w, float) and math.isnan(w) and math.isnan(g)))
 for fast in (False, True):
     table = 'memory.default.typed_%d' % fast
     cursor.execute('CREATE TABLE %s AS SELECT * FROM memory.default.all_types WITH NO DATA' % table)
@@ -147,16 +149,47 @@ for fast in (False, True):
     cursor.executemany('INSERT INTO %s VALUES (%s)' % (table, ', '.join('?' * len(names))), rows)
     back = cursor.execute('SELECT * FROM %s ORDER BY id' % table).fetchall()
     print('fast' if fast else 'slow', len(back), [(b[0], n, w, g) for w, b in zip(expected, back)
-                                                  for n, w, g in zip(names, w, b)
-                                                  if not (type(w) is type(g) and w == g)])
+                                                  for n, w, g in zip(names, w, b) if not same(w, g)])
 )");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_EQ("slow 3 []\nfast 3 []\n", python.m_stdout);
+    EXPECT_EQ("slow 4 []\nfast 4 []\n", python.m_stdout);
     // The fast rows went as one EXECUTE each, the decimals whole.
     const std::string requests = ReadRequests();
-    EXPECT_EQ(6u, CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
+    EXPECT_EQ(8u, CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
     EXPECT_EQ(2u, CountOf(requests, "DECIMAL '1234567890123456789012345678.1234567890'"));
     EXPECT_EQ(2u, CountOf(requests, "DECIMAL '-99999999999999999999999999999999999999'"));
+}
+
+TEST_F(TrinoPyodbcDMTest, FastExecutemanyInsertsEveryValueItsColumnTakes)
+{
+    Start();
+    // What fast_executemany binds by the description must hold every value of the column: text with
+    // characters outside the BMP (two UTF-16 code units each) up to a varchar(n) or char(n) length, text and
+    // bytes longer than any stand-in length (pyodbc sends a value of a parameter described without a size at
+    // execution), and intervals of the server's range: year to month whole, day to second up to 999,999,999
+    // days, and with eight day digits when negative (ODBC's column size counts no sign, and pyodbc's buffer
+    // holds the column size). The same rows go in with plain executemany; both read back as written.
+    const ProcessResult python = Python(std::string(INTERVAL_CONVERTERS) + R"(
+rows = [(1, 'abcd\U0001F600', 'a\U0001F600b', 'x' * 9999 + '\U0001F600', bytes(range(256)) * 40, '100-0',
+         '1000 00:00:00.000'),
+        (2, '\U0001F600' * 5, '\U0001F600' * 3, '\u20ac' * 5000, b'\xff' * 3000, '-178956970-7',
+         '-99999999 23:59:59.999'),
+        (3, '', 'c', '', b'', '178956970-7', '999999999 23:59:59.999'),
+        (4, None, None, None, None, None, None)]
+# char(3) pads its values with blanks.
+expected = [row[:2] + (None if row[2] is None else row[2].ljust(3),) + row[3:] for row in rows]
+for fast in (False, True):
+    table = 'memory.default.wide_%d' % fast
+    cursor.execute('CREATE TABLE %s (k integer, v varchar(5), c char(3), u varchar, b varbinary, '
+                   'y interval year to month, d interval day to second)' % table)
+    cursor.fast_executemany = fast
+    cursor.executemany('INSERT INTO %s VALUES (?, ?, ?, ?, ?, ?, ?)' % table, rows)
+    back = [tuple(row) for row in cursor.execute('SELECT * FROM %s ORDER BY k' % table).fetchall()]
+    print('fast' if fast else 'slow', len(back), [(b[0], i) for w, b in zip(expected, back)
+                                                  for i, (x, y) in enumerate(zip(w, b)) if x != y])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("slow 4 []\nfast 4 []\n", python.m_stdout);
 }
 
 TEST_F(TrinoPyodbcDMTest, AValueLongerThanItsVarcharOrCharColumnIsRefusedByTheServer)

@@ -717,4 +717,42 @@ for column, length in ((1, 5), (2, 10), (2, 6), (8, 10), (8, 17)):
               }),
               lines);
 }
+
+// Interval columns are described with the leading precision 9: a year-to-month column holds every value of
+// the server (2^31 - 1 months, 178,956,970 years), a day-to-second column every value up to 999,999,999
+// days. A value read as text into a buffer of its column's size (ODBC's column size, without a sign) is
+// whole, and so is a negative one in a buffer of its display size; the oracle is the server's own answer.
+TEST_F(TrinoResultValuesDMTest, IntervalColumnsHoldTheServersValuesInBuffersOfTheirDescribedSize)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import re
+def fields(text):
+    sign, rest = ('-', text[1:]) if text.startswith('-') else ('', text)
+    try:
+        return sign, [int(part) for part in re.split(r'[- :]', rest.split('.')[0])], (rest.split('.') + [''])[1].ljust(3, '0')
+    except ValueError:
+        return text
+values = ["INTERVAL '100' YEAR", "INTERVAL '1000' DAY", "INTERVAL '178956970-7' YEAR TO MONTH",
+          "INTERVAL '999999999 23:59:59.999' DAY TO SECOND", "INTERVAL '-178956970-7' YEAR TO MONTH",
+          "INTERVAL '-999999999 23:59:59.999' DAY TO SECOND"]
+sql = 'SELECT ' + ', '.join(values)
+expected = server(sql)
+assert run(sql) == 0
+for column, want in enumerate(expected, 1):
+    name = ctypes.create_string_buffer(64); sql_type = ctypes.c_short(); size = ctypes.c_ulong()
+    digits = ctypes.c_short(); display = ctypes.c_long()
+    odbc.SQLDescribeCol(stmt, column, name, 64, None, ctypes.byref(sql_type), ctypes.byref(size),
+                        ctypes.byref(digits), None)
+    odbc.SQLColAttribute(stmt, column, 6, None, 0, None, ctypes.byref(display))  # SQL_DESC_DISPLAY_SIZE
+    room = (display.value if want.startswith('-') else size.value) + 1
+    rc, data, indicator = get(column, SQL_C_CHAR, room)
+    text = data[:max(min(indicator, room - 1), 0)].decode()
+    print(sql_type.value, size.value, digits.value, display.value, rc, states(), fields(text) == fields(want))
+)");
+    EXPECT_EQ(
+        (std::vector<std::string>{"107 12 0 13 0 [] True", "110 22 3 23 0 [] True", "107 12 0 13 0 [] True",
+                                  "110 22 3 23 0 [] True", "107 12 0 13 0 [] True", "110 22 3 23 0 [] True"}),
+        lines);
+}
 } // namespace

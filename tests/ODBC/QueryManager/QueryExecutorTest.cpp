@@ -400,6 +400,7 @@ TEST_F(QueryExecutorTest, ASizeTheDataSourceDescribedLimitsNoValueInPiecesOneThe
 TEST_F(QueryExecutorTest, AStreamingExecutorChoosesTheValuesItWants)
 {
     // Rows 1 and 3 are data-at-execution; the data source asks for set 3 first: row 1 is read and dropped.
+    // SQLParamData names each value by its buffer in its row.
     char text[3][4] = {"", "mid", ""};
     SQLLEN lengths[3] = {SQL_DATA_AT_EXEC, SQL_NTS, SQL_DATA_AT_EXEC};
     SetParamSetSize(3);
@@ -411,8 +412,9 @@ TEST_F(QueryExecutorTest, AStreamingExecutorChoosesTheValuesItWants)
     script.m_results = {TestExecutorResult::RowCount(1)};
     Prepare(script);
     std::vector<std::pair<SQLPOINTER, SQLULEN>> asked;
-    EXPECT_EQ(SQL_SUCCESS, Converse({{text, {Piece("first"), Piece("!")}}}, asked));
-    EXPECT_EQ(2u, asked.size());
+    EXPECT_EQ(SQL_SUCCESS,
+              Converse({{text[0], {Piece("dropped")}}, {text[2], {Piece("first"), Piece("!")}}}, asked));
+    EXPECT_EQ((std::vector<std::pair<SQLPOINTER, SQLULEN>>{{text[0], 1}, {text[2], 3}}), asked);
     EXPECT_EQ((std::vector<std::string>{"UpdateParameters", "Execute sets=3", "Execute set=1 1=PUSHED",
                                         "Execute set=2 1='mid'", "Execute set=3 1=PUSHED",
                                         "PushParamData set=3 param=1 'first'",

@@ -222,11 +222,15 @@ def adjust(value, precision, scale):
     the integer columns keep theirs)."""
     negative = value < 0 or (value == 0 and value.is_signed())
     kind = "22003:" + by_sign(negative and value != 0)
-    if scale > precision:
+    # A precision of 0 is none given (an application's ColumnSize 0): the whole digits are the value's, and
+    # so is the scale unless one is given.
+    if precision == 0 and scale == 0:
+        return "", value
+    if scale > precision and precision != 0:
         return kind, None
     quantum = decimal.Decimal(1).scaleb(-scale)
     adjusted = value.quantize(quantum, rounding=decimal.ROUND_DOWN)
-    if precision_of(adjusted) > precision:
+    if precision != 0 and precision_of(adjusted) > precision:
         return kind, None
     if adjusted != value:
         return "22001", adjusted
@@ -246,7 +250,7 @@ def exact_texts():
 
 def exact_rows():
     rows = []
-    shapes = [(10, 2), (5, 2), (4, 2), (3, 0), (38, 10), (2, 3), (18, 0), (6, 6)]
+    shapes = [(10, 2), (5, 2), (4, 2), (3, 0), (38, 10), (2, 3), (18, 0), (6, 6), (0, 0), (0, 2)]
     for text in exact_texts():
         value = decimal.Decimal(text.strip())
         if value == 0 and value.is_signed():

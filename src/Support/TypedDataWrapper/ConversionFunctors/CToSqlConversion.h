@@ -162,7 +162,8 @@ class CToSqlConversion
     // text of a floating-point value) to the column's scale and checks it against its precision: a scale
     // above the precision, a failed rescale or more digits than the precision (whole digits lost) post
     // "NumericValOutOfRange" (22003, kind by sign) and return false; non-zero fraction digits dropped by the
-    // scale post "StrRightTruncErr" (22001) and keep the cut value.
+    // scale post "StrRightTruncErr" (22001) and keep the cut value. A precision of 0 is none given: the
+    // value keeps its whole digits, and its scale unless in_scale gives one.
     static bool AdjustExactNumeric(TDWExactNumericType& io_value, std::int16_t in_precision,
                                    std::int16_t in_scale, IConversionListener& in_listener);
 

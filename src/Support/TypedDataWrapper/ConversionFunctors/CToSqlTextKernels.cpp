@@ -202,13 +202,16 @@ bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::in
                                           std::int16_t in_scale, IConversionListener& in_listener)
 {
     const OverflowInfo kind = OverflowBySign(io_value.IsNonNegative());
-    if (in_scale > in_precision)
+    // A precision of 0 is none given (ColumnSize 0): the whole digits are the value's, and so is the scale
+    // unless one was given.
+    const bool hasPrecision = 0 != in_precision;
+    if (hasPrecision && (in_scale > in_precision))
     {
         PostNumericOutOfRange(in_listener, kind);
         return false;
     }
     bool isFractionCut = false;
-    if (io_value.GetScale() != in_scale)
+    if ((io_value.GetScale() != in_scale) && (hasPrecision || (0 != in_scale)))
     {
         try
         {
@@ -221,7 +224,7 @@ bool CToSqlConversion::AdjustExactNumeric(TDWExactNumericType& io_value, std::in
             return false;
         }
     }
-    if (io_value.GetPrecision() > in_precision)
+    if (hasPrecision && (io_value.GetPrecision() > in_precision))
     {
         PostNumericOutOfRange(in_listener, kind);
         return false;

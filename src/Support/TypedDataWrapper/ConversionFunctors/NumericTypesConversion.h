@@ -273,7 +273,8 @@ class NumericTypesConversion
     // The SQLGUID of the text; io_targetLength becomes 16.
     static void ConvertCharToCGuid(const char* in_text, std::uint32_t in_length, void* out_target,
                                    std::int32_t* io_targetLength, IConversionListener& in_listener);
-    // The GUID value of the text; out_length becomes 20 on success.
+    // The GUID value of the text; out_length becomes 20 on success. Text that is no GUID posts
+    // "InvalidCharValForCast" (22018).
     static void ConvertCharToGuid(const char* in_text, std::uint32_t in_length, TDWGuid& out_value,
                                   std::int32_t& out_length, IConversionListener& in_listener);
 

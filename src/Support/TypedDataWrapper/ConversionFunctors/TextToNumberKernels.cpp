@@ -283,9 +283,10 @@ void NumericTypesConversion::ConvertCharToGuid(const char* in_text, std::uint32_
                                                IConversionListener& in_listener)
 {
     TDWGuid value;
+    // Text that is no GUID is ODBC's invalid character value.
     if (!ParseGuidText(in_text, in_length, value))
     {
-        PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
+        PostInvalidCharValForCast(in_listener);
         return;
     }
     out_value = value;

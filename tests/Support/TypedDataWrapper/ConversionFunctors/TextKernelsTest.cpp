@@ -248,11 +248,14 @@ TEST_F(TextKernelsTest, TextToGuids)
             EXPECT_EQ(0x00112233U, guid.Data1);
             EXPECT_EQ(0xFF, guid.Data4[7]);
         }
+        // A parameter's text that is no GUID is an invalid character value, as ODBC's C-to-SQL table has it.
         TDWGuid value;
         length = 0;
+        RecordingListener parameterListener;
         NumericTypesConversion::ConvertCharToGuid(
-            c.m_text.data(), static_cast<std::uint32_t>(c.m_text.size()), value, length, listener);
+            c.m_text.data(), static_cast<std::uint32_t>(c.m_text.size()), value, length, parameterListener);
         EXPECT_EQ(c.m_isGuid ? 20 : 0, length);
+        EXPECT_EQ(c.m_isGuid ? "" : "InvalidCharValForCast", parameterListener.Joined()) << c.m_text;
     }
 }
 

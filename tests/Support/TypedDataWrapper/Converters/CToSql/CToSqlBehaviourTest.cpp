@@ -200,13 +200,14 @@ TEST_F(CToSqlBehaviourTest, CharacterSources)
         {"C_WCHAR", "7", "SQL_INTERVAL_MONTH", 0, "tlp=2", "", 8, "7"},
         {"C_WCHAR", "100.5", "SQL_INTERVAL_SECOND", 0, "tlp=2 tp=1", "22015:0", 12, "-"},
         {"C_WCHAR", "INTERVAL '1-11' YEAR TO MONTH", "SQL_INTERVAL_YEAR_TO_MONTH", 0, "tlp=2", "", 12, "1 11"},
-        // GUIDs: the text, optionally in its escape; anything else is out of range.
+        // GUIDs: the text, optionally in its escape; anything else is an invalid character value.
         {"C_CHAR", " 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3 ", "SQL_GUID", 0, "", "", 20,
          "3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3"},
         {"C_WCHAR", "{guid '3d2c1b0a-5f4e-7b6a-8c9d-aebfc0d1e2f3'}", "SQL_GUID", 0, "", "", 20,
          "3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3"},
-        {"C_CHAR", "", "SQL_GUID", 0, "", "22003:2", 20, "-"},
-        {"C_CHAR", "{uuid '3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3'}", "SQL_GUID", 0, "", "22003:2", 20, "-"},
+        {"C_CHAR", "", "SQL_GUID", 0, "", "22018", 20, "-"},
+        {"C_CHAR", "{uuid '3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3'}", "SQL_GUID", 0, "", "22018", 20, "-"},
+        {"C_WCHAR", "not-a-guid", "SQL_GUID", 0, "", "22018", 20, "-"},
         {"C_CHAR", SQL_NULL, "SQL_GUID", 0, "", "", NOT_WRITTEN, "NULL"},
     };
     Run(ROWS, "C_CHAR C_WCHAR");
@@ -469,7 +470,9 @@ TEST_F(CToSqlBehaviourTest, SmallIntegerSources)
         {"C_STINYINT+", "100", "SQL_EXACT", 0, "tp=2 ts=1", "22003:0", 68, "-"},
         {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ss=1", "", 68, "-99"},
         {"C_STINYINT", "-99", "SQL_EXACT", 0, "tp=2 ts=1", "22003:1", 68, "-"},
-        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "22003:0", 68, "-"},
+        // A precision of 0 is none given (ColumnSize 0): the value keeps its whole digits.
+        {"C_UTINYINT", "0", "SQL_EXACT", 0, "tp=0", "", 68, "0"},
+        {"C_UTINYINT", "200", "SQL_EXACT", 0, "tp=0", "", 68, "200"},
         {"C_SSHORT+", "12345", "SQL_EXACT", 0, "tp=4", "22003:0", 68, "-"},
         {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=5", "", 68, "65535"},
         {"C_USHORT", "65535", "SQL_EXACT", 0, "tp=7 ts=2", "", 68, "65535.00"},

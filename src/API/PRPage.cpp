@@ -1,10 +1,12 @@
 #include "API/PRPage.h"
 
+#include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Velmo::Ravori
 {
@@ -12,6 +14,14 @@ namespace
 {
 // The start of an answer that an error names.
 constexpr std::size_t ANSWER_EXCERPT_BYTES = 512;
+
+// Trino's answers to a request that names a transaction the server does not have.
+bool IsTransactionUnknown(const PRPage& in_page)
+{
+    const std::optional<std::string> name =
+        in_page.m_document.GetRoot().Member("error").Member("errorName").GetString();
+    return name && (("UNKNOWN_TRANSACTION" == *name) || ("NOT_IN_TRANSACTION" == *name));
+}
 } // namespace
 
 void ReadPage(PRPage& io_page, const PRPageOptions& in_options)
@@ -50,6 +60,8 @@ void CheckPage(const PRPage& in_page, const PRPageOptions& in_options)
     }
     if (!in_options.m_isServerErrorKept && in_page.HasError())
     {
+        if ((nullptr != in_options.m_connection) && IsTransactionUnknown(in_page))
+            in_options.m_connection->ForgetTransaction();
         PRUtils::ThrowServerError(in_page.m_document, in_options.m_logger,
                                   (nullptr != in_options.m_settings) &&
                                       in_options.m_settings->m_truncateErrorMessage);

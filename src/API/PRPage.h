@@ -23,6 +23,7 @@ class IWarningListener;
 
 namespace Velmo::Ravori
 {
+class PRConnection;
 struct PRConnectionSettings;
 
 struct PRPage
@@ -59,6 +60,9 @@ struct PRPageOptions
     // The connection's settings (warnings muted, error text) and the logger; both may be null.
     const PRConnectionSettings* m_settings = nullptr;
     Support::ILogger* m_logger = nullptr;
+    // The connection whose transaction ends when a thrown error says that the server does not know it
+    // (UNKNOWN_TRANSACTION, NOT_IN_TRANSACTION); may be null.
+    PRConnection* m_connection = nullptr;
 
     bool IsCanceled() const { return (nullptr != m_cancel) && m_cancel->load(); }
 };
@@ -77,7 +81,8 @@ class IPRPageSource
 // parser's code), unless the options keep them; then the nextUri, and CheckPage.
 void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
 // The server's side of a read page: its warnings posted, its "error" thrown (the server's error, or
-// "PRJSONParseError" for an error object that can't be read) unless the options keep it.
+// "PRJSONParseError" for an error object that can't be read) unless the options keep it; an error that says
+// the server does not know the transaction first ends the options' connection's transaction.
 void CheckPage(const PRPage& in_page, const PRPageOptions& in_options);
 // The id of the query a statement's answer started, from a page a cancel left unread: its "id" when the answer
 // came whole with status 200; empty otherwise.

@@ -325,6 +325,7 @@ PRPageOptions ZeduzoDOV::MakePageOptions() const
     PRPageOptions options;
     options.m_settings = m_settings;
     options.m_logger = m_logger;
+    options.m_connection = m_connection;
     return options;
 }
 

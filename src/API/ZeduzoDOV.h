@@ -53,7 +53,7 @@ class ZeduzoDOV : public IPRPageSource
                          const std::atomic<bool>* in_cancel);
 
     // ---- The page step (PRPage.h)
-    // Options that carry this client's settings and logger.
+    // Options that carry this client's settings, logger and connection.
     PRPageOptions MakePageOptions() const;
     // The POST of the statement, not read: the status, body and headers of the answer.
     void PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);

@@ -33,6 +33,8 @@
 
 #include <sqlext.h>
 
+#include <string_view>
+
 namespace Velmo::Ravori
 {
 using Support::AttributeData;
@@ -897,16 +899,51 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_endingTransaction = true;
     }
+    // Whether the server answered that it did not know the transaction (ForgetTransaction cleared the flag).
+    const auto isForgotten = [this]
+    {
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        const bool wasEnding = m_endingTransaction;
+        m_endingTransaction = false;
+        return !wasEnding;
+    };
     try
     {
         ExecuteDirect(in_statement);
     }
-    catch (...)
+    catch (const ErrorException& error)
     {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_endingTransaction = false;
+        if (!isForgotten())
+            throw;
+        // The transaction is over on both sides: a rollback did what it was asked (the server's answer is
+        // kept as a warning); a commit failed, and the ODBC layer learns that the transaction ended.
+        if (std::string_view("ROLLBACK") == in_statement)
+        {
+            if (Support::IWarningListener* listener = GetWarningListener())
+                listener->PostWarning(error, Support::DIAG_GENERAL_WARNING);
+            return;
+        }
+        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+            listener->NotifyRollback(false);
         throw;
     }
+    catch (...)
+    {
+        isForgotten();
+        throw;
+    }
+}
+
+void PRConnection::ForgetTransaction()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        if (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId))
+            return;
+    }
+    WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetTransaction", "%s",
+                "The server does not know the transaction: it ends as rolled back");
+    NotifyEndTransaction(false);
 }
 
 void PRConnection::ExecuteDirect(const std::string& in_text)

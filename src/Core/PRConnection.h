@@ -94,6 +94,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void NotifyBeginTransaction();
     // True after COMMIT, false after ROLLBACK.
     void NotifyEndTransaction(bool in_isCommitted);
+    // The server answered that it does not know the connection's transaction (it restarted, the transaction
+    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later request
+    // carries its id. Nothing without one.
+    void ForgetTransaction();
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
     // transaction and session headers the answer carried. A failed query throws the server's error.

@@ -172,7 +172,7 @@ bool PRUtils::ParseAndLogError(const PRJsonDocument& in_document, Support::ILogg
         for (const auto& [label, member] : parts)
         {
             if (const std::optional<std::string> value = error.Member(member).GetString())
-                out_message += label + *value;
+                out_message += (out_message.empty() ? label + 1 : label) + *value;
         }
         ERROR_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseAndLogError", "%s", out_message.c_str());
         out_errorCode = std::to_string(RequireJsonInt32(error, "errorCode"));

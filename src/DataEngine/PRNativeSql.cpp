@@ -920,12 +920,14 @@ constexpr ScalarRewrite SCALAR_REWRITES[] = {
     {u"DATABASE", u"", u"CURRENT_CATALOG", nullptr},
     {u"CURDATE", u"", u"CURRENT_DATE", nullptr},
     {u"CURRENT_DATE", u"", u"CURRENT_DATE", nullptr},
-    {u"CURTIME", u"", u"CURRENT_TIME", nullptr},
-    {u"CURTIME", u"k", u"CURRENT_TIME", &Precision},
-    {u"CURRENT_TIME", u"", u"CURRENT_TIME", nullptr},
-    {u"CURRENT_TIME", u"k", u"CURRENT_TIME", &Precision},
-    {u"CURRENT_TIMESTAMP", u"", u"CURRENT_TIMESTAMP", nullptr},
-    {u"CURRENT_TIMESTAMP", u"k", u"CURRENT_TIMESTAMP", &Precision},
+    // ODBC's current time and timestamp have no time zone: Trino's local ones, with the precision given.
+    {u"CURTIME", u"", u"LOCALTIME", nullptr},
+    {u"CURTIME", u"k", u"LOCALTIME($1)", &Precision},
+    {u"CURRENT_TIME", u"", u"LOCALTIME", nullptr},
+    {u"CURRENT_TIME", u"k", u"LOCALTIME($1)", &Precision},
+    {u"NOW", u"", u"LOCALTIMESTAMP", nullptr},
+    {u"CURRENT_TIMESTAMP", u"", u"LOCALTIMESTAMP", nullptr},
+    {u"CURRENT_TIMESTAMP", u"k", u"LOCALTIMESTAMP($1)", &Precision},
     {u"CONVERT", u"ek", u"CAST($1 AS $2 )", &ConvertType},
     // ODBC counts fractions in billionths of a second; Trino's smallest unit is the millisecond.
     {u"TIMESTAMPADD", u"kee", u"DATE_ADD('millisecond', ($2) / 1000000, $3)", &FracSecond},
@@ -1006,7 +1008,9 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
 
 Text PRNativeSql::MapConvertType(const Text& in_keyword)
 {
-    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 22> TYPES = {{
+    // ODBC's SQL_FLOAT is double precision (SQL_REAL the single one), and a conversion to a character type
+    // keeps the whole value: Trino's char without a length is char(1).
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 23> TYPES = {{
         {u"SQL_REAL", u"real"},
         {u"SQL_BIT", u"boolean"},
         {u"SQL_BIGINT", u"bigint"},
@@ -1014,8 +1018,9 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
         {u"SQL_SMALLINT", u"smallint"},
         {u"SQL_TINYINT", u"tinyint"},
         {u"SQL_DECIMAL", u"decimal"},
+        {u"SQL_NUMERIC", u"decimal"},
         {u"SQL_DOUBLE", u"double"},
-        {u"SQL_FLOAT", u"float"},
+        {u"SQL_FLOAT", u"double"},
         {u"SQL_DATE", u"date"},
         {u"SQL_TIME", u"time"},
         {u"SQL_TIMESTAMP", u"timestamp"},
@@ -1027,8 +1032,8 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
         {u"SQL_WVARCHAR", u"varchar"},
         {u"SQL_LONGVARCHAR", u"varchar"},
         {u"SQL_WLONGVARCHAR", u"varchar"},
-        {u"SQL_CHAR", u"char"},
-        {u"SQL_WCHAR", u"char"},
+        {u"SQL_CHAR", u"varchar"},
+        {u"SQL_WCHAR", u"varchar"},
     }};
     for (const auto& row : TYPES)
     {

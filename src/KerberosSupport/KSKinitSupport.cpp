@@ -4,6 +4,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/Include/VelmoRapidJson.h"
+#include "Support/LibraryStatic.h"
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/Files/TextFile.h"
 #include "Tools/Trace.h"
@@ -62,8 +63,11 @@ const char* ParseErrorName(rapidjson::ParseErrorCode in_code)
 
 std::mutex& KinitLock()
 {
-    static std::mutex* const lock = new std::mutex;
-    return *lock;
+    // Never destroyed (trivially destructible): a kinit may still run on another thread while the process
+    // exits.
+    static constinit std::mutex s_lock;
+    static_assert(std::is_trivially_destructible_v<std::mutex>);
+    return s_lock;
 }
 
 // The string member in_name of a JSON object, or null.
@@ -224,9 +228,10 @@ KSKinitSupport::KSKinitSupport(ILogger* in_log, KSKrb5API& in_krb5) : m_krb5(in_
 KSKinitSupport& KSKinitSupport::GetInstance(ILogger* in_log)
 {
     ENTRANCE_LOG(in_log, NS, CLS, "GetInstance");
-    // Never destroyed: a kinit may still run on another thread while the process exits.
-    static KSKinitSupport* const instance = new KSKinitSupport(in_log, KSKrb5API::GetInstance());
-    return *instance;
+    // Kept until the unload: a kinit may still run on another thread while the process exits.
+    static constinit LibraryStatic<KSKinitSupport> s_instance(
+        [] { return new KSKinitSupport(nullptr, KSKrb5API::GetInstance()); });
+    return s_instance.Get();
 }
 
 template <class TGetCredentials>

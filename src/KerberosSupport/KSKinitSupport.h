@@ -23,7 +23,8 @@ class KSKinitSupport
     KSKinitSupport(const KSKinitSupport&) = delete;
     KSKinitSupport& operator=(const KSKinitSupport&) = delete;
 
-    // The process-wide object over KSKrb5API::GetInstance, made on first use and kept until the process ends.
+    // The process-wide object over KSKrb5API::GetInstance, made on first use and kept until the library is
+    // unloaded (see Support::LibraryStatic).
     static KSKinitSupport& GetInstance(Support::ILogger* in_log);
 
     // Keytab form. The principal is the one the mapping file gives for in_user (when in_mappingFile is not

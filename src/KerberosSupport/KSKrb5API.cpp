@@ -1,6 +1,7 @@
 #include "KerberosSupport/KSKrb5API.h"
 
 #include "KerberosSupport/KSUtilities.h"
+#include "Support/LibraryStatic.h"
 
 namespace Velmo::KerberosSupport
 {
@@ -8,9 +9,10 @@ KSKrb5API::KSKrb5API(KSLibraryLoader& in_loader) : m_loader(in_loader), m_isLoad
 
 KSKrb5API& KSKrb5API::GetInstance()
 {
-    // Never destroyed: another thread may be inside a krb5 call while the process exits.
-    static KSKrb5API* const instance = new KSKrb5API(KSUtilities::GetKrb5Loader());
-    return *instance;
+    // Kept until the unload: another thread may be inside a krb5 call while the process exits.
+    static constinit Support::LibraryStatic<KSKrb5API> s_instance(
+        [] { return new KSKrb5API(KSUtilities::GetKrb5Loader()); });
+    return s_instance.Get();
 }
 
 void KSKrb5API::CheckDelayLoad()

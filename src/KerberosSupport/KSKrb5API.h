@@ -55,7 +55,7 @@ class KSKrb5API
     KSKrb5API(const KSKrb5API&) = delete;
     KSKrb5API& operator=(const KSKrb5API&) = delete;
 
-    // The process-wide table over libkrb5.so.3, made on first use and kept until the process ends.
+    // The process-wide table over libkrb5.so.3, made on first use and kept until the library is unloaded.
     static KSKrb5API& GetInstance();
 
     // Under the lock: makes sure every entry point is resolved (a missing library or entry point throws

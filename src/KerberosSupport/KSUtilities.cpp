@@ -2,6 +2,7 @@
 
 #include "KerberosSupport/KSKinitSupport.h"
 #include "KerberosSupport/KSLibraryLoader.h"
+#include "Support/LibraryStatic.h"
 #include "Support/Logging.h"
 #include "Support/Security/KerberosLibraryNames.h"
 
@@ -15,14 +16,16 @@ constexpr const char* CLS = "KSUtilities";
 
 KSLibraryLoader& KSUtilities::GetGssapiLoader()
 {
-    static KSLibraryLoader* const loader = new KSLibraryLoader(Support::GSSAPI_LIBRARY_NAME, false);
-    return *loader;
+    static constinit Support::LibraryStatic<KSLibraryLoader> s_loader(
+        [] { return new KSLibraryLoader(Support::GSSAPI_LIBRARY_NAME, false); });
+    return s_loader.Get();
 }
 
 KSLibraryLoader& KSUtilities::GetKrb5Loader()
 {
-    static KSLibraryLoader* const loader = new KSLibraryLoader(Support::KRB5_LIBRARY_NAME, true);
-    return *loader;
+    static constinit Support::LibraryStatic<KSLibraryLoader> s_loader(
+        [] { return new KSLibraryLoader(Support::KRB5_LIBRARY_NAME, true); });
+    return s_loader.Get();
 }
 
 void* KSUtilities::GetGssapiModuleHandle(bool in_throwOnFailure)

@@ -21,7 +21,7 @@ class KSUtilities
     static void* GetGssapiModuleHandle(bool in_throwOnFailure);
 
     // The process-wide loaders of libgssapi_krb5.so.2 (loaded once) and libkrb5.so.3 (loaded again on each
-    // use until it loads). Never destroyed.
+    // use until it loads). Kept until the library is unloaded; a library they loaded stays loaded.
     static KSLibraryLoader& GetGssapiLoader();
     static KSLibraryLoader& GetKrb5Loader();
 

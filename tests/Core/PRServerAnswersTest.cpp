@@ -84,7 +84,7 @@ TEST(PRServerAnswersTest, ServerErrorsBecomeTheDriversErrors)
         {"error_without_failure_info.json",
          "PRQueryError",
          Velmo::Support::DIAG_GENERAL_ERROR,
-         {" Message: line 1:8: Column 'x' cannot be resolved Name: COLUMN_NOT_FOUND Type: USER_ERROR", "47"}},
+         {"Message: line 1:8: Column 'x' cannot be resolved Name: COLUMN_NOT_FOUND Type: USER_ERROR", "47"}},
         {"error_with_failure_info.json",
          "PRQueryError",
          Velmo::Support::DIAG_GENERAL_ERROR,
@@ -92,7 +92,7 @@ TEST(PRServerAnswersTest, ServerErrorsBecomeTheDriversErrors)
         {"permission_denied.json",
          "PRConnectionError",
          Velmo::Support::DIAG_INVALID_AUTHORIZATION,
-         {" Message: Access Denied: Cannot select from table hive.default.secret Name: PERMISSION_DENIED "
+         {"Message: Access Denied: Cannot select from table hive.default.secret Name: PERMISSION_DENIED "
           "Type: "
           "USER_ERROR"}},
         // With failureInfo the text holds only the message, which does not name PERMISSION_DENIED.

@@ -4,7 +4,7 @@
  * driver library itself. It prints one line per result, which the tests read:
  *   <function> rc=<SQLRETURN>
  *   diag <SQLSTATE> <native error> <message>
- *   threads=<count> mapped=<0|1> grown=<bytes> later=<bytes>
+ *   threads=<count> mapped=<0|1> grown=<bytes> later=<bytes> kept=<bytes>
  *
  * Commands:
  *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
@@ -14,7 +14,10 @@
  *                                        library was still mapped after the last one, and how much more heap
  *                                        was in use after the last cycle than after the first (grown) and
  *                                        than after the middle one (later: what the cycles keep adding once
- *                                        every cache filled once is full).
+ *                                        every cache filled once is full); under the sanitizer, how much of
+ *                                        what grew after the first cycle is neither the C library's exit
+ *                                        handlers nor the Driver Manager's libraries' own (kept, -1 when not
+ *                                        instrumented; see DriverSideInUse).
  *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
  *                                        as cycles, each connection running the query and fetching it whole.
  *   direct <library path> [<library kept loaded>...]
@@ -58,14 +61,18 @@
  *                                        decides, one "<name>=<value>" line each.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
+#define _GNU_SOURCE
 #include <sql.h>
 #include <sqlext.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <stdatomic.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -167,6 +174,201 @@ static size_t HeapInUse(void)
     return mallinfo2().uordblks;
 }
 
+/* Under the sanitizer, every block allocated while the cycles run is tracked through the allocator's hooks,
+ * so that the heap the cycles keep can be told by what allocated it: the block's allocation stack, first
+ * frame outside the sanitizer runtime. Not the driver's: the blocks of exit handlers the C library adds (the
+ * sanitizer registers an exit handler of its own, never removed, after each one a library registers, so the
+ * slots an unloaded library frees are never reused), and the Driver Manager's libraries' own blocks (their
+ * caches of profile reads). The addresses are kept hidden from the leak checker, which must still see a block
+ * nothing else points to. */
+typedef void (*MallocHook)(const volatile void*, size_t);
+typedef void (*FreeHook)(const volatile void*);
+int __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook) __attribute__((weak));
+size_t __asan_get_alloc_stack(void* address, void** trace, size_t size, int* threadId) __attribute__((weak));
+
+#define TRACKED_SLOTS (1u << 21)
+#define ADDRESS_MASK ((uintptr_t)0xa5a5a5a5a5a5a5a5ULL)
+/* The C library's block of 32 exit handlers (struct exit_function_list of glibc on x86-64). */
+#define EXIT_HANDLER_BLOCK_SIZE 1040u
+
+struct TrackedBlock
+{
+    uintptr_t hiddenAddress; /* 0: free slot */
+    size_t size;
+};
+static struct TrackedBlock s_trackedBlocks[TRACKED_SLOTS];
+static size_t s_trackedCount = 0;
+static int s_isTrackingFull = 0;
+static atomic_flag s_trackedLock = ATOMIC_FLAG_INIT;
+
+static void LockTracked(void)
+{
+    while (atomic_flag_test_and_set_explicit(&s_trackedLock, memory_order_acquire))
+        ;
+}
+
+static void UnlockTracked(void)
+{
+    atomic_flag_clear_explicit(&s_trackedLock, memory_order_release);
+}
+
+static size_t TrackedSlot(uintptr_t hiddenAddress)
+{
+    return (size_t)(((hiddenAddress ^ ADDRESS_MASK) >> 4) * 0x9E3779B97F4A7C15ULL) & (TRACKED_SLOTS - 1);
+}
+
+static void OnMalloc(const volatile void* address, size_t size)
+{
+    const uintptr_t hidden = (uintptr_t)address ^ ADDRESS_MASK;
+    LockTracked();
+    /* Three quarters full at most, so that probes stay short; past that the count is unknown. */
+    if (s_trackedCount >= TRACKED_SLOTS / 4 * 3)
+        s_isTrackingFull = 1;
+    else
+    {
+        size_t slot = TrackedSlot(hidden);
+        while (0 != s_trackedBlocks[slot].hiddenAddress)
+            slot = (slot + 1) & (TRACKED_SLOTS - 1);
+        s_trackedBlocks[slot].hiddenAddress = hidden;
+        s_trackedBlocks[slot].size = size;
+        ++s_trackedCount;
+    }
+    UnlockTracked();
+}
+
+static void OnFree(const volatile void* address)
+{
+    const uintptr_t hidden = (uintptr_t)address ^ ADDRESS_MASK;
+    LockTracked();
+    size_t slot = TrackedSlot(hidden);
+    while ((0 != s_trackedBlocks[slot].hiddenAddress) && (hidden != s_trackedBlocks[slot].hiddenAddress))
+        slot = (slot + 1) & (TRACKED_SLOTS - 1);
+    if (0 != s_trackedBlocks[slot].hiddenAddress)
+    {
+        /* Linear probing's deletion: the blocks after the freed slot that may not be reached past an empty
+         * slot move back into it. */
+        --s_trackedCount;
+        size_t hole = slot;
+        for (size_t next = (hole + 1) & (TRACKED_SLOTS - 1); 0 != s_trackedBlocks[next].hiddenAddress;
+             next = (next + 1) & (TRACKED_SLOTS - 1))
+        {
+            const size_t home = TrackedSlot(s_trackedBlocks[next].hiddenAddress);
+            if (((next - home) & (TRACKED_SLOTS - 1)) >= ((next - hole) & (TRACKED_SLOTS - 1)))
+            {
+                s_trackedBlocks[hole] = s_trackedBlocks[next];
+                hole = next;
+            }
+        }
+        s_trackedBlocks[hole].hiddenAddress = 0;
+    }
+    UnlockTracked();
+}
+
+/* Whether the heap is tracked: only under the sanitizer. */
+static int TrackHeap(void)
+{
+    if ((NULL == __sanitizer_install_malloc_and_free_hooks) || (NULL == __asan_get_alloc_stack))
+        return 0;
+    return 0 != __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}
+
+/* What allocated a block: the library of the first frame of its allocation stack outside the sanitizer. */
+enum Owner
+{
+    OWNER_OTHER,
+    OWNER_SANITIZER,
+    OWNER_C_LIBRARY,
+    OWNER_DRIVER_MANAGER
+};
+
+/* The address ranges of the loaded libraries whose blocks are told apart, read before the tracked blocks are
+ * locked (reading them takes the loader's lock, which a thread allocating inside the loader holds). */
+#define MAX_OWNER_RANGES 64
+static struct
+{
+    uintptr_t begin;
+    uintptr_t end;
+    enum Owner owner;
+} s_ownerRanges[MAX_OWNER_RANGES];
+static int s_ownerRangeCount = 0;
+
+static int IsLibrary(const char* path, const char* name)
+{
+    const char* slash = strrchr(path, '/');
+    const char* file = (NULL == slash) ? path : slash + 1;
+    return 0 == strncmp(file, name, strlen(name));
+}
+
+static int AddOwnerRanges(struct dl_phdr_info* info, size_t size, void* sanitizerBase)
+{
+    (void)size;
+    enum Owner owner = OWNER_OTHER;
+    if ((void*)info->dlpi_addr == sanitizerBase)
+        owner = OWNER_SANITIZER;
+    else if (IsLibrary(info->dlpi_name, "libc.so."))
+        owner = OWNER_C_LIBRARY;
+    else if (IsLibrary(info->dlpi_name, "libodbc.so") || IsLibrary(info->dlpi_name, "libodbcinst.so") ||
+             IsLibrary(info->dlpi_name, "libltdl.so"))
+        owner = OWNER_DRIVER_MANAGER;
+    for (int i = 0; (OWNER_OTHER != owner) && (i < info->dlpi_phnum); ++i)
+    {
+        if ((PT_LOAD == info->dlpi_phdr[i].p_type) && (s_ownerRangeCount < MAX_OWNER_RANGES))
+        {
+            s_ownerRanges[s_ownerRangeCount].begin = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+            s_ownerRanges[s_ownerRangeCount].end =
+                s_ownerRanges[s_ownerRangeCount].begin + info->dlpi_phdr[i].p_memsz;
+            s_ownerRanges[s_ownerRangeCount].owner = owner;
+            ++s_ownerRangeCount;
+        }
+    }
+    return 0;
+}
+
+static enum Owner OwnerOf(uintptr_t address)
+{
+    for (int i = 0; i < s_ownerRangeCount; ++i)
+    {
+        if ((address >= s_ownerRanges[i].begin) && (address < s_ownerRanges[i].end))
+            return s_ownerRanges[i].owner;
+    }
+    return OWNER_OTHER;
+}
+
+/* Bytes of the tracked blocks in use that are not the C library's exit handlers nor the Driver Manager's
+ * libraries' own; -1 when the heap is not tracked or the tracking ran out of room. */
+static long DriverSideInUse(int isTracked)
+{
+    if (!isTracked)
+        return -1;
+    Dl_info sanitizer;
+    if (0 == dladdr((void*)__asan_get_alloc_stack, &sanitizer))
+        return -1;
+    s_ownerRangeCount = 0;
+    dl_iterate_phdr(AddOwnerRanges, sanitizer.dli_fbase);
+    long bytes = 0;
+    LockTracked();
+    for (size_t slot = 0; slot < TRACKED_SLOTS; ++slot)
+    {
+        if (0 == s_trackedBlocks[slot].hiddenAddress)
+            continue;
+        void* trace[16];
+        int thread = 0;
+        const size_t depth =
+            __asan_get_alloc_stack((void*)(s_trackedBlocks[slot].hiddenAddress ^ ADDRESS_MASK), trace,
+                                   sizeof trace / sizeof trace[0], &thread);
+        enum Owner owner = OWNER_SANITIZER;
+        for (size_t frame = 0; (frame < depth) && (OWNER_SANITIZER == owner); ++frame)
+            owner = OwnerOf((uintptr_t)trace[frame]);
+        const int isExitHandlers =
+            (OWNER_C_LIBRARY == owner) && (EXIT_HANDLER_BLOCK_SIZE == s_trackedBlocks[slot].size);
+        if (!isExitHandlers && (OWNER_DRIVER_MANAGER != owner))
+            bytes += (long)s_trackedBlocks[slot].size;
+    }
+    const int isFull = s_isTrackingFull;
+    UnlockTracked();
+    return isFull ? -1 : bytes;
+}
+
 /* The query each cycle runs and fetches whole after connecting, or none. */
 static const char* s_cycleQuery = NULL;
 
@@ -233,8 +435,12 @@ static int KeepLoaded(int count, char** paths)
     return 0;
 }
 
-static int Cycles(const char* connectionString, long count, const char* libraryPath)
+static int Cycles(const char* connectionString, long count, const char* libraryPath, int keptCount,
+                  char** keptPaths)
 {
+    const int isTracked = TrackHeap();
+    if (0 != KeepLoaded(keptCount, keptPaths))
+        return 1;
     int maxThreads = 0;
     int mapped = 0;
     /* From the first cycle on: what the Driver Manager and the kept libraries cache once is not growth. From
@@ -242,6 +448,7 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
      * cycle. */
     size_t firstInUse = 0;
     size_t middleInUse = 0;
+    long firstDriverSide = 0;
     for (long i = 0; i < count; ++i)
     {
         if (0 != ConnectOnce(connectionString, 0))
@@ -254,13 +461,18 @@ static int Cycles(const char* connectionString, long count, const char* libraryP
             maxThreads = threads;
         mapped = IsMapped(libraryPath);
         if (0 == i)
+        {
             firstInUse = HeapInUse();
+            firstDriverSide = DriverSideInUse(isTracked);
+        }
         if (count / 2 == i)
             middleInUse = HeapInUse();
     }
     const size_t lastInUse = HeapInUse();
-    printf("threads=%d mapped=%d grown=%ld later=%ld\n", maxThreads, mapped, (long)(lastInUse - firstInUse),
-           (long)(lastInUse - middleInUse));
+    const long lastDriverSide = DriverSideInUse(isTracked);
+    const long kept = ((firstDriverSide < 0) || (lastDriverSide < 0)) ? -1 : lastDriverSide - firstDriverSide;
+    printf("threads=%d mapped=%d grown=%ld later=%ld kept=%ld\n", maxThreads, mapped,
+           (long)(lastInUse - firstInUse), (long)(lastInUse - middleInUse), kept);
     return 0;
 }
 
@@ -2277,11 +2489,11 @@ int main(int argc, char** argv)
     if ((3 == argc) && (0 == strcmp(argv[1], "connect")))
         return ConnectOnce(argv[2], 1);
     if ((5 <= argc) && (0 == strcmp(argv[1], "cycles")))
-        return KeepLoaded(argc - 5, argv + 5) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4]);
+        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4], argc - 5, argv + 5);
     if ((6 <= argc) && (0 == strcmp(argv[1], "querycycles")))
     {
         s_cycleQuery = argv[4];
-        return KeepLoaded(argc - 6, argv + 6) || Cycles(argv[2], strtol(argv[3], NULL, 10), argv[5]);
+        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[5], argc - 6, argv + 6);
     }
     if ((3 <= argc) && (0 == strcmp(argv[1], "direct")))
         return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);

@@ -78,8 +78,8 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn TIMESTAMPADD(a 'b' c, 1, d)}", u"SELECT TIMESTAMPADD(a 'b' c, 1, d)", u""},
         {u"SELECT {fn CHAR(65)}, {fn LCASE(a)}, {fn SUBSTRING(a, 1, 2)}, {fn LOG(x)}",
          u"SELECT CHR(65), LOWER(a), SUBSTR(a, 1, 2), LN(x)", u""},
-        {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}",
-         u"SELECT CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP", u""},
+        {u"SELECT {fn CURDATE()}, {fn CURTIME()}, {fn CURRENT_TIMESTAMP(3)}, {fn NOW()}, {fn CURTIME(0)}",
+         u"SELECT CURRENT_DATE, LOCALTIME, LOCALTIMESTAMP(3), LOCALTIMESTAMP, LOCALTIME(0)", u""},
         {u"SELECT {fn dayofmonth(d)}, {fn DAYOFYEAR(d)}, {fn RIGHT(s, 2)}",
          u"SELECT DAY_OF_MONTH(d), DAY_OF_YEAR(d), REVERSE(SUBSTR(REVERSE(s), 1, 2))", u""},
         {u"SELECT {fn RIGHT({fn UCASE(a)}, n + 1)}", u"SELECT REVERSE(SUBSTR(REVERSE(UPPER(a)), 1, n + 1))",
@@ -203,7 +203,7 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn CURRENT_TIMESTAMP(?)}, {fn CONVERT(?, ?)}, {fn TIMESTAMPADD(?, 1, d)}, {fn USER(?)}, "
          u"{fn LEFT(?)}",
          u"SELECT CURRENT_TIMESTAMP(?), CONVERT(?, ?), TIMESTAMPADD(?, 1, d), USER(?), LEFT(?)", u""},
-        {u"SELECT {fn CURTIME(3)}, {fn CURRENT_TIME(x)}", u"SELECT CURRENT_TIME, CURRENT_TIME(x)", u""},
+        {u"SELECT {fn CURTIME(3)}, {fn CURRENT_TIME(x)}", u"SELECT LOCALTIME(3), CURRENT_TIME(x)", u""},
     };
     return cases;
 }

@@ -149,6 +149,58 @@ odbc.SQLDisconnect(dbc)
                                         "8 0 4 4 1", "10001 0 4 4 0"}),
               lines);
 }
+// With SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on before the connect (unixODBC hands it over once it has loaded
+// the driver), every connect call answers on its first call, in both forms: a connect left to a task would
+// read the application's strings and write its buffers after the call returned. The disconnect is polled.
+TEST(ConnectionDMTest, ConnectsWithAsynchronousConnectionFunctionsCompleteOnTheirFirstCall)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    const std::vector<std::string> lines = RunPythonLines(environment, std::string(CTYPES_PRELUDE) + R"(
+import time
+def wide(text):
+    return ctypes.create_string_buffer(text.encode('utf-16-le') + b'\0\0')
+out = ctypes.create_string_buffer(1024)
+length = ctypes.c_short(-1)
+calls = [
+    ('SQLDriverConnectW', lambda: odbc.SQLDriverConnectW(dbc, None, wide('DSN=velmo'), -3, out, 256,
+                                                         ctypes.byref(length), 0)),
+    ('SQLDriverConnect', lambda: odbc.SQLDriverConnect(dbc, None, b'DSN=velmo', -3, out, 256,
+                                                       ctypes.byref(length), 0)),
+    ('SQLBrowseConnect', lambda: odbc.SQLBrowseConnect(dbc, b'DSN=velmo', -3, out, 256, ctypes.byref(length))),
+    ('SQLBrowseConnectW', lambda: odbc.SQLBrowseConnectW(dbc, wide('DSN=velmo'), -3, out, 256,
+                                                         ctypes.byref(length))),
+]
+for name, call in calls:
+    assert odbc.SQLSetConnectAttr(dbc, 117, ctypes.c_void_p(1), -5) == 0
+    rc = call()
+    done = odbc.SQLDisconnect(dbc)
+    deadline = time.monotonic() + 60
+    while done == 2 and time.monotonic() < deadline:
+        time.sleep(0.001)
+        done = odbc.SQLDisconnect(dbc)
+    print(name, rc, done)
+)");
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnectW 0 0", "SQLDriverConnect 0 0", "SQLBrowseConnect 0 0",
+                                        "SQLBrowseConnectW 0 0"}),
+              lines);
+}
+
+// An information type the driver does not know is HY096 (invalid information type) through both entry
+// points, the ANSI one included.
+TEST(ConnectionDMTest, GetInfoRefusesAnUnknownTypeWithHY096InBothForms)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    const std::vector<std::string> lines = RunPythonLines(environment, CTYPES_CONNECTION + R"(
+buffer = ctypes.create_string_buffer(64)
+for function in (odbc.SQLGetInfo, odbc.SQLGetInfoW):
+    print(function(dbc, 9999, buffer, 64, None), [d[:5] for d in diagnostics()])
+odbc.SQLDisconnect(dbc)
+)");
+    EXPECT_EQ((std::vector<std::string>{"-1 ['HY096']", "-1 ['HY096']"}), lines);
+}
+
 // An explicit descriptor allocated on the connection keeps the header fields set on it, copies into a second
 // one, and is freed with its handle.
 TEST(ConnectionDMTest, ExplicitDescriptorsAreAllocatedCopiedAndFreed)

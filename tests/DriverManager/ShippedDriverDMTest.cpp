@@ -130,14 +130,24 @@ TEST(ShippedDriverDMTest, LoadsAndUnloadsLeaveNoLeakAndNoThread)
     int threads = 0;
     int mapped = -1;
     long grown = -1;
-    ASSERT_EQ(
-        3, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld", &threads, &mapped, &grown))
+    long later = -1;
+    long kept = -1;
+    ASSERT_EQ(5, std::sscanf(cycles.m_stdout.c_str(), "threads=%d mapped=%d grown=%ld later=%ld kept=%ld",
+                             &threads, &mapped, &grown, &later, &kept))
         << cycles.m_stdout;
     EXPECT_EQ(1, threads);
     EXPECT_EQ(0, mapped);
-    // The same allowance per load as the test driver's: the sanitizer's own exit entries and the installer
-    // library's cache.
-    EXPECT_GT(2048L * static_cast<long>(CYCLES - 1), grown);
+    // What the loads after the first keep of the heap, told by what allocated it. Most of what the heap grows
+    // by is not the driver's: the C library's blocks of exit handlers (under the sanitizer a load uses two
+    // slots for each handler its static objects register, and never gives them back) and unixODBC's caches
+    // of profile reads, whose entries expire after 20 seconds, so that a slow run keeps fewer. Neither is
+    // counted; a load keeps nothing of its own, only the loader's scope lists of the Kerberos libraries the
+    // driver leaves loaded grow once (a few hundred bytes). Anything the driver keeps per load, even 60
+    // bytes, adds up past the bound over the cycles.
+    if (kept < 0) // not instrumented: no allocation stacks, and no sanitizer's exit handlers either
+        EXPECT_GT(2048L * static_cast<long>(CYCLES - 1), grown);
+    else
+        EXPECT_GT(1024L, kept) << "grown " << grown << ", later " << later;
     EXPECT_EQ(CYCLES, CountOf(environment.ReadDriverLog(), "Allocating environment handle."));
 }
 

@@ -120,6 +120,33 @@ TEST_F(TrinoCatalogDMTest, PyodbcTablesColumnsAndTypeInfo)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 
+// An empty table-type argument is no list of types (ODBC reads it as one only when it is not an empty string):
+// pyodbc's tables(tableType='') and DBD::ODBC's table_info(..., '') list every table of the schema, as a NULL
+// argument does; a list still selects its types.
+TEST_F(TrinoCatalogDMTest, AnEmptyTableTypeListsEveryTable)
+{
+    Start();
+    const ProcessResult python = Python("for types in (None, '', 'VIEW', 'TABLE, VIEW'):\n"
+                                        "    print(sorted(r.table_name for r in cursor.tables(schema='sales', "
+                                        "tableType=types)))\n");
+    EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
+    const std::string all = "['big_orders', 'customers', 'orders']\n";
+    EXPECT_EQ(all + all + "['big_orders']\n" + all, python.m_stdout);
+    const ProcessResult perl = m_environment.Run({"perl", "-e", R"(
+use strict; use warnings; use DBI;
+my $dbh = DBI->connect('dbi:ODBC:DSN=trino', undef, undef, {RaiseError => 1, PrintError => 0, AutoCommit => 1});
+for my $types (undef, '') {
+    my $sth = $dbh->table_info(undef, 'sales', undef, $types);
+    print join(',', sort map { $_->[2] } @{$sth->fetchall_arrayref}), "\n";
+}
+$dbh->disconnect;
+)"});
+    EXPECT_EQ(0, perl.m_exitCode) << perl.m_stdout << perl.m_stderr;
+    EXPECT_FALSE(HasSanitizerReport(perl.m_stderr)) << perl.m_stderr;
+    EXPECT_EQ("big_orders,customers,orders\nbig_orders,customers,orders\n", perl.m_stdout);
+}
+
 TEST_F(TrinoCatalogDMTest, TheEnumerationsOfSQLTables)
 {
     Start({}, R"({"extra_catalogs": ["my-cat", "it's"]})");

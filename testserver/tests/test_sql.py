@@ -160,6 +160,14 @@ class FunctionTest(ServerTest):
         self.assertEqual([c["type"] for c in cols], ["timestamp(3) with time zone", "time(3) with time zone",
                                                      "timestamp(3) with time zone"])
         self.assertRegex(rows[0][0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC$")
+        # The local forms, with a precision or without one (3).
+        cols, rows = self.query("SELECT LOCALTIMESTAMP, LOCALTIME, localtimestamp(6), localtime(0), localtimestamp (9)")
+        self.assertEqual([c["type"] for c in cols], ["timestamp(3)", "time(3)", "timestamp(6)", "time(0)", "timestamp(9)"])
+        for value, form in zip(rows[0], (r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}", r"\d\d:\d\d:\d\d\.\d{3}",
+                                         r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}", r"\d\d:\d\d:\d\d",
+                                         r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{9}")):
+            self.assertRegex(value, "^" + form + "$")
+        self.assertEqual(self.error_of("SELECT localtime(13)")["message"], "TIME precision must be in range [0, 12]: 13")
         self.assertEqual(self.one("version()"), "413")
 
     def test_subscripts_and_transform(self):

@@ -90,6 +90,7 @@ _KEYWORD_FUNCS = {"CURRENT_DATE": "trino_current_date()", "CURRENT_TIME": "trino
                   "CURRENT_TIMESTAMP": "trino_current_timestamp()", "LOCALTIMESTAMP": "trino_localtimestamp()",
                   "LOCALTIME": "trino_localtime()", "CURRENT_USER": "current_user()",
                   "CURRENT_CATALOG": "current_catalog()", "CURRENT_SCHEMA": "current_schema()"}
+_PRECISION_FUNCS = {"LOCALTIMESTAMP": ("trino_localtimestamp", "timestamp"), "LOCALTIME": ("trino_localtime", "time")}
 
 _type_lock = threading.Lock()
 _type_tokens = {}      # type text -> sqlite declared type
@@ -740,9 +741,25 @@ class Database:
 
     def _rewrite_keywords(self, toks):
         out = []
+        skip = -1
         for i, t in enumerate(toks):
+            if i <= skip:
+                continue
             if t.kind == "id":
                 up = t.text.upper()
+                if up in _PRECISION_FUNCS:
+                    # localtimestamp(p), localtime(p): the value and type with p fraction digits.
+                    sig_at = [k for k in range(i + 1, min(len(toks), i + 8)) if toks[k].kind != "ws"][:3]
+                    if (len(sig_at) == 3 and toks[sig_at[0]].is_op("(") and toks[sig_at[1]].kind == "num"
+                            and toks[sig_at[1]].text.isdigit() and toks[sig_at[2]].is_op(")")):
+                        p = int(toks[sig_at[1]].text)
+                        if p > 12:
+                            raise TrinoError("INVALID_FUNCTION_ARGUMENT", "%s precision must be in range [0, 12]: %d"
+                                             % ("TIMESTAMP" if up == "LOCALTIMESTAMP" else "TIME", p))
+                        fn, kind = _PRECISION_FUNCS[up]
+                        out.append(Tok("id", "%s(%d)" % (fn, p), TType(kind, (p,))))
+                        skip = sig_at[2]
+                        continue
                 if up in _KEYWORD_FUNCS:
                     nxt = next((x for x in toks[i + 1:] if x.kind != "ws"), None)
                     if not (nxt is not None and nxt.is_op("(")) or up in ("CURRENT_USER",):

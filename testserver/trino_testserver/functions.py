@@ -67,10 +67,15 @@ def register(db, conn):
     reg("trino_current_date", 0, lambda: now_local()[0].strftime("%Y-%m-%d"), False)
     reg("trino_current_time", 0, lambda: (lambda d: d.strftime("%H:%M:%S.") + "%03d" % (d.microsecond // 1000) +
                                           (d.strftime("%z")[:3] + ":" + d.strftime("%z")[3:]))(now_local()[0]), False)
-    reg("trino_localtimestamp", 0, lambda: (lambda d: d.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (
-        d.microsecond // 1000))(now_local()[0]), False)
-    reg("trino_localtime", 0, lambda: (lambda d: d.strftime("%H:%M:%S.") + "%03d" % (d.microsecond // 1000))(
-        now_local()[0]), False)
+    def local(form, p):
+        d = now_local()[0]
+        digits = ("%06d" % d.microsecond + "0" * 6)[:p]
+        return d.strftime(form) + ("." + digits if p else "")
+
+    reg("trino_localtimestamp", 0, lambda: local("%Y-%m-%d %H:%M:%S", 3), False)
+    reg("trino_localtime", 0, lambda: local("%H:%M:%S", 3), False)
+    reg("trino_localtimestamp", 1, lambda p: local("%Y-%m-%d %H:%M:%S", p), False)
+    reg("trino_localtime", 1, lambda p: local("%H:%M:%S", p), False)
     # SQLite turns a NaN into NULL, so NaN travels as text
     reg("trino_nan", 0, lambda: "NaN")
     reg("random", 0, lambda: random.random(), False)

@@ -20,23 +20,20 @@ VLMetadataFilter::VLMetadataFilter(IConnection* in_connection, const velmo_wstri
                                    bool in_isWide)
     : StringMetadataFilter(in_connection, in_columnTag, in_isWide), m_filter(in_filter)
 {
-    ParseFilter(in_filter, in_identifierQuote, m_values, m_isEmptyList);
+    ParseFilter(in_filter, in_identifierQuote, m_values);
 }
 
 void VLMetadataFilter::ParseFilter(const velmo_wstring& in_filter, const velmo_wstring& in_identifierQuote,
-                                   std::vector<velmo_wstring>& out_values, bool& out_isEmptyList)
+                                   std::vector<velmo_wstring>& out_values)
 {
     out_values.clear();
-    out_isEmptyList = false;
     velmo_wstring text(in_filter);
     if (text.IsNull() || (text == ALL_VALUES))
         return;
+    // An empty list is no list: ODBC reads the argument as types only when it is not an empty string.
     text.Trim();
     if (text.IsEmpty())
-    {
-        out_isEmptyList = true;
         return;
-    }
     if (text.Substr(text.GetLength() - 1) == DELIMITER)
         text.Remove(text.GetLength() - 1, 1);
 
@@ -62,14 +59,11 @@ AutoPtr<DSIMetadataFilter> VLMetadataFilter::Clone() const
         new VLMetadataFilter(GetConnection(), velmo_wstring(), velmo_wstring(), GetColumnTag(), IsWide()));
     copy->m_filter = m_filter;
     copy->m_values = m_values;
-    copy->m_isEmptyList = m_isEmptyList;
     return copy;
 }
 
 bool VLMetadataFilter::MatchesCurrentRow()
 {
-    if (m_isEmptyList)
-        return false;
     if (m_values.empty())
         return true;
     const velmo_wstring row = GetRowText();

@@ -1,7 +1,7 @@
 #pragma once
 // A value-list argument (the table types of SQLTables): a comma-separated list of values, each optionally in
-// quotes, compared with the row's value ignoring case. A null list or "%" passes every row, an empty or blank
-// one passes none.
+// quotes, compared with the row's value ignoring case. A null, "%", empty or blank list passes every row: ODBC
+// reads the argument as a list only when it is not an empty string.
 
 #include "DSI/Client/StringMetadataFilter.h"
 
@@ -25,13 +25,13 @@ class VLMetadataFilter : public StringMetadataFilter
     void GetFilterValue(velmo_wstring& out_value) const { out_value = m_filter; }
 
     // The values of the list, in order, each without its quotes (the identifier quote, else "'") or, when
-    // unquoted, without the white space around it. out_isEmptyList is set for an empty or blank list.
+    // unquoted, without the white space around it. None (every value passes) for a null, "%", empty or blank
+    // list.
     static void ParseFilter(const velmo_wstring& in_filter, const velmo_wstring& in_identifierQuote,
-                            std::vector<velmo_wstring>& out_values, bool& out_isEmptyList);
+                            std::vector<velmo_wstring>& out_values);
 
   private:
     velmo_wstring m_filter;
     std::vector<velmo_wstring> m_values;
-    bool m_isEmptyList = false;
 };
 } // namespace Velmo::DSI

@@ -1,5 +1,7 @@
 #include "DriverSupport/Resources/DSInstaller.h"
 
+#include "Support/PlatformAbstraction/InstallerLock.h"
+
 #include <odbcinst.h>
 
 #include <atomic>
@@ -7,6 +9,7 @@
 
 namespace Velmo::DriverSupport
 {
+using Support::CallInstaller;
 using Support::velmo_wstring;
 
 namespace
@@ -34,8 +37,12 @@ std::vector<velmo_wstring> DSODBCInstaller::GetKeyNames(const velmo_wstring& in_
     const std::string section = ToUTF8(in_section);
     const std::string fileName = ToUTF8(in_fileName);
     std::vector<char> buffer(PROFILE_BUFFER_BYTES, '\0');
-    const int written = SQLGetPrivateProfileString(section.c_str(), nullptr, "", buffer.data(),
-                                                   static_cast<int>(buffer.size()), fileName.c_str());
+    const int written = CallInstaller(
+        [&]
+        {
+            return SQLGetPrivateProfileString(section.c_str(), nullptr, "", buffer.data(),
+                                              static_cast<int>(buffer.size()), fileName.c_str());
+        });
     std::vector<velmo_wstring> names;
     if (written < 1)
         return names;
@@ -57,8 +64,12 @@ velmo_wstring DSODBCInstaller::GetValue(const velmo_wstring& in_section, const v
     const std::string key = ToUTF8(in_key);
     const std::string fileName = ToUTF8(in_fileName);
     std::vector<char> buffer(PROFILE_BUFFER_BYTES, '\0');
-    const int written = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(),
-                                                   static_cast<int>(buffer.size()), fileName.c_str());
+    const int written = CallInstaller(
+        [&]
+        {
+            return SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(),
+                                              static_cast<int>(buffer.size()), fileName.c_str());
+        });
     if (written < 1)
         return velmo_wstring("");
     return velmo_wstring::FromUTF8(buffer.data(), written);
@@ -72,33 +83,37 @@ bool DSODBCInstaller::WritePrivateProfileString(const velmo_wstring& in_section,
     const std::string key = ToUTF8(in_key);
     const std::string value = ToUTF8(in_value);
     const std::string fileName = ToUTF8(in_fileName);
-    return 0 != SQLWritePrivateProfileString(section.c_str(), OrNull(in_key, key), OrNull(in_value, value),
-                                             fileName.c_str());
+    return 0 != CallInstaller(
+                    [&]
+                    {
+                        return SQLWritePrivateProfileString(section.c_str(), OrNull(in_key, key),
+                                                            OrNull(in_value, value), fileName.c_str());
+                    });
 }
 
 bool DSODBCInstaller::WriteDSNToIni(const velmo_wstring& in_dsn, const velmo_wstring& in_driver)
 {
     const std::string dsn = ToUTF8(in_dsn);
     const std::string driver = ToUTF8(in_driver);
-    return 0 != SQLWriteDSNToIni(dsn.c_str(), driver.c_str());
+    return 0 != CallInstaller([&] { return SQLWriteDSNToIni(dsn.c_str(), driver.c_str()); });
 }
 
 bool DSODBCInstaller::RemoveDSNFromIni(const velmo_wstring& in_dsn)
 {
     const std::string dsn = ToUTF8(in_dsn);
-    return 0 != SQLRemoveDSNFromIni(dsn.c_str());
+    return 0 != CallInstaller([&] { return SQLRemoveDSNFromIni(dsn.c_str()); });
 }
 
 bool DSODBCInstaller::ValidDSN(const velmo_wstring& in_dsn)
 {
     const std::string dsn = ToUTF8(in_dsn);
-    return 0 != SQLValidDSN(dsn.c_str());
+    return 0 != CallInstaller([&] { return SQLValidDSN(dsn.c_str()); });
 }
 
 bool DSODBCInstaller::GetConfigMode(std::uint16_t& out_mode)
 {
     UWORD mode = 0;
-    if (0 == SQLGetConfigMode(&mode))
+    if (0 == CallInstaller([&] { return SQLGetConfigMode(&mode); }))
         return false;
     out_mode = mode;
     return true;
@@ -107,7 +122,7 @@ bool DSODBCInstaller::GetConfigMode(std::uint16_t& out_mode)
 void DSODBCInstaller::PostInstallerError(std::int32_t in_errorCode, const velmo_wstring& in_message)
 {
     const std::string message = ToUTF8(in_message);
-    SQLPostInstallerError(static_cast<DWORD>(in_errorCode), message.c_str());
+    CallInstaller([&] { return SQLPostInstallerError(static_cast<DWORD>(in_errorCode), message.c_str()); });
 }
 
 IDSInstaller& DSInstaller::Get()

@@ -15,8 +15,8 @@ namespace Velmo::KerberosSupport
 class KSSecurity
 {
   public:
-    // Made on first use over the process-wide loader of libgssapi_krb5.so.2 and never destroyed: the table
-    // must stay valid while any thread may be inside a GSSAPI call, also at exit.
+    // Made on first use over the process-wide loader of libgssapi_krb5.so.2 and kept until the library is
+    // unloaded: the table must stay valid while any thread may be inside a GSSAPI call, also at exit.
     static KSSecurity& GetInstance();
 
     // The wrapper is not owned; it must outlive the security object's users.

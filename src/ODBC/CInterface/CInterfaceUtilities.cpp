@@ -364,7 +364,7 @@ AttributeType CInterfaceUtilities::GetInfoSqlType(SQLUSMALLINT in_infoType)
         if (entry.m_infoType == in_infoType)
             return entry.m_kind;
     }
-    VELMO_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, OdbcErrInvalidGetInfoField,
+    VELMO_THROW(ErrorException(DIAG_INVALID_INFO_TYPE, ODBC_ERROR, OdbcErrInvalidGetInfoField,
                                NumberParameter(in_infoType)));
 }
 } // namespace Velmo::ODBC

@@ -90,7 +90,7 @@ class CInterfaceUtilities
 
     // The value kind of an SQLGetInfo information type, which is also the width in which SQLGetInfo writes
     // it: ATTR_UINT16, ATTR_WSTRING, ATTR_UINT_NATIVE (handles), ATTR_INT32, ATTR_INT16 or ATTR_UINT32. An
-    // unknown type throws HY000 "InvalidGetInfoField".
+    // unknown type throws HY096 "InvalidGetInfoField", as the wide SQLGetInfo answers it.
     static Support::AttributeType GetInfoSqlType(SQLUSMALLINT in_infoType);
 
     // The platform's converter of Driver Manager text.

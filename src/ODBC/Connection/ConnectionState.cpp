@@ -542,7 +542,8 @@ SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statem
     if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     const SQLRETURN result = in_statement->SQLExecute();
-    if ((SQL_ERROR != result) && !io_connection.IsInTransaction())
+    // Also after a failure: the data source may have ended the transaction (one it no longer knew).
+    if (!io_connection.IsInTransaction())
         io_connection.NotifyStatementsOfTransactionEnd();
     return result;
 }
@@ -553,7 +554,7 @@ SQLRETURN ConnectionStateStatement::SQLExecDirectW(Connection& io_connection, St
     if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     const SQLRETURN result = in_statement->SQLExecDirectW(in_statementText, in_textLength);
-    if ((SQL_ERROR != result) && !io_connection.IsInTransaction())
+    if (!io_connection.IsInTransaction())
         io_connection.NotifyStatementsOfTransactionEnd();
     return result;
 }

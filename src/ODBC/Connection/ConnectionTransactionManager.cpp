@@ -36,6 +36,8 @@ bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
     if (m_isAutoCommit || m_isInTransaction)
         return true;
     m_isSuspended = false;
+    // An end the data source reported during a call that failed reaches the statements before the next begin.
+    NotifyStatementsOfTransactionEnd();
 
     DiagManager& diagnostics =
         (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
@@ -87,16 +89,26 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
         return;
     if (!m_connection->SupportsTransactions())
         ThrowTransNotSupported();
-    // A failure leaves the transaction open.
-    if (SQL_COMMIT == in_completionType)
+    // A failure leaves the transaction open, unless the data source reported its end while failing (it no
+    // longer knew the transaction): the statements then learn of the end at once.
+    try
     {
-        m_connection->GetDSIConnection()->Commit();
-        NotifyCommit(in_flag);
+        if (SQL_COMMIT == in_completionType)
+        {
+            m_connection->GetDSIConnection()->Commit();
+            NotifyCommit(in_flag);
+        }
+        else
+        {
+            m_connection->GetDSIConnection()->Rollback();
+            NotifyRollback(in_flag);
+        }
     }
-    else
+    catch (...)
     {
-        m_connection->GetDSIConnection()->Rollback();
-        NotifyRollback(in_flag);
+        if (!m_isInTransaction)
+            NotifyStatementsOfTransactionEnd();
+        throw;
     }
     NotifyStatementsOfTransactionEnd();
 }

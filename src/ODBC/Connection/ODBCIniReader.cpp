@@ -4,6 +4,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Logging.h"
+#include "Support/PlatformAbstraction/InstallerLock.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
@@ -49,8 +50,12 @@ std::int32_t ReadProfile(const std::string& in_section, const char* in_key, std:
     for (;;)
     {
         const std::int32_t capacity = static_cast<std::int32_t>(io_buffer.size());
-        const int written = SQLGetPrivateProfileString(in_section.c_str(), in_key, "", io_buffer.data(),
-                                                       capacity, in_fileName);
+        const int written = CallInstaller(
+            [&]
+            {
+                return SQLGetPrivateProfileString(in_section.c_str(), in_key, "", io_buffer.data(), capacity,
+                                                  in_fileName);
+            });
         if ((written >= 0) && (written < capacity - spare))
             return written;
         if (capacity >= LARGEST_CAPACITY)

@@ -128,8 +128,8 @@ TEST_F(MetadataFilterTest, StringFiltersPassTheRowsTheirArgumentSelects)
     const std::vector<FilterCase> cases = {
         {"list null", vl(nullptr), {{u"TABLE", true}, {nullptr, true}}},
         {"list %", vl(u"%"), {{u"ANY", true}, {u"", true}}},
-        {"list empty", vl(u""), {{u"TABLE", false}, {u"", false}}},
-        {"list blank", vl(u"   "), {{u"TABLE", false}}},
+        {"list empty", vl(u""), {{u"TABLE", true}, {u"", true}}},
+        {"list blank", vl(u"   "), {{u"TABLE", true}, {nullptr, true}}},
         {"list trailing comma", vl(u"TABLE,"), {{u"TABLE", true}, {u"", false}}},
         {"list quoted",
          vl(u"'TABLE', 'VIEW',"),

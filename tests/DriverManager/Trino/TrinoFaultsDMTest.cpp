@@ -112,7 +112,7 @@ for fault, sql in cases:
         print('no error after', len(rows))
     except pyodbc.Error as failure:
         print('rows', len(rows), rows == expected)
-        message = '[Quintaris][Trino] (10103) The server reported an error:%s (error code %d)' % (
+        message = '[Quintaris][Trino] (10103) The server reported an error: %s (error code %d)' % (
             error['message'], error['errorCode'])
         print('error', failure.args[0], message in failure.args[1], '(SQLFetch)' in failure.args[1],
               failure.args[1])
@@ -178,7 +178,7 @@ TEST_F(TrinoFaultsDMTest, AQueryFailingAfterNineRowsDeliversThemInRowSetsOfAnySi
                       " statuses=" + cells(size, size, [](int) { return std::string("3"); }),
                   lines[at++]);
         EXPECT_EQ(0u, lines[at++].rfind("diag HY000 10103 [Quintaris][Trino] (10103) The server reported an "
-                                        "error:Query exceeded maximum time limit of 1.00m",
+                                        "error: Query exceeded maximum time limit of 1.00m",
                                         0))
             << lines[at - 1];
         EXPECT_EQ(0u, lines[at++].rfind("rowsets rc=100 fetched=0 ", 0)) << lines[at - 1];

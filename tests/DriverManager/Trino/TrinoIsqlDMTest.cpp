@@ -87,7 +87,7 @@ TEST_F(TrinoIsqlDMTest, DmlShowsItsRowCountsAndErrorsTheirStatesAndTheDriversTex
         const char* m_odbc3;
         const char* m_odbc2;
     };
-    const std::string prefix = "[Quintaris][Trino] (10103) The server reported an error:";
+    const std::string prefix = "[Quintaris][Trino] (10103) The server reported an error: ";
     const Case cases[] = {
         {"SELECT * FROM memory.default.nope", "[HY000]", "[S1000]"},
         {"SELECT 1/0", "[HY000]", "[S1000]"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,67 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
         EXPECT_GT(((1 == row.m_mapped) ? 512L : 6L * 1024) * laterCycles, later) << "grown " << grown;
     }
     EXPECT_EQ(210u, CountOf(ReadRequests(), "\"body\": \"SELECT * FROM memory.default.numbers\""));
+}
+
+// Eight threads connect at once, round after round, each to its own data source with its own port of the
+// server, user, catalog and schema: each connection's requests carry the settings of its own data source (the
+// request log), however the driver's reads of odbc.ini through the installer library interleave.
+TEST_F(TrinoLifecycleDMTest, ThreadsConnectingAtOnceEachReadTheirOwnDataSource)
+{
+    Start({"--second-listener"});
+    // Threading=0: the Driver Manager lets the connects run in the driver at once (its default serialises them).
+    std::ofstream(m_environment->GetFolder() + "/odbcinst.ini", std::ios::app)
+        << "\n[QuintarisFree]\nDriver=" << m_environment->GetLibraryPath() << "\nThreading=0\nDontDLClose=1\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string n = std::to_string(i);
+        const int port = (0 == i % 2) ? m_server.GetPort() : m_server.GetSecondPort();
+        m_environment->AddDsn("dsn" + n,
+                              {"Host=127.0.0.1", "Port=" + std::to_string(port), "UID=user" + n, "Catalog=cat" + n,
+                               "Schema=schema" + n, "ApplicationName=app" + n},
+                              "QuintarisFree");
+    }
+    const ProcessResult python = m_environment->RunPython(
+        "LOG = '" + m_logPath + "'\nPORTS = [" + std::to_string(m_server.GetPort()) + ", " +
+        std::to_string(m_server.GetSecondPort()) + "]\n" + R"PY(
+import json, pyodbc, threading
+ROUNDS = 12
+errors = []
+def worker(i, n, barrier):
+    try:
+        barrier.wait()
+        c = pyodbc.connect('DSN=dsn%d' % i, autocommit=True, timeout=60)
+        c.cursor().execute('SELECT %d' % n).fetchall()
+        c.close()
+    except Exception as e:
+        errors.append(repr(e))
+for r in range(ROUNDS):
+    barrier = threading.Barrier(8, timeout=60)
+    threads = [threading.Thread(target=worker, args=(i, 100 * r + i, barrier)) for i in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(120)
+    if any(t.is_alive() for t in threads):
+        errors.append('round %d did not end' % r)
+        break
+checked = wrong = 0
+for line in open(LOG):
+    e = json.loads(line)
+    if e['method'] != 'POST' or not e['body'].startswith('SELECT ') or e['body'] == 'SELECT version()':
+        continue
+    i = int(e['body'][7:]) % 100
+    h = {k.lower(): v for k, v in e['headers']}
+    want = {'x-trino-user': 'user%d' % i, 'x-trino-catalog': 'cat%d' % i, 'x-trino-schema': 'schema%d' % i,
+            'host': '127.0.0.1:%d' % PORTS[i % 2]}
+    checked += 1
+    if any(h.get(k) != v for k, v in want.items()):
+        wrong += 1
+        print('wrong', e['body'], [h.get(k) for k in want])
+print('errors', errors)
+print('checked', checked, 'wrong', wrong)
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_TRUE(Velmo::TestUtils::Contains(python.m_stdout, "errors []\nchecked 96 wrong 0\n")) << python.m_stdout;
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,7 @@ cases = [
   (N, 0x100000, "{fn POWER(%s)}", [lit('2E0', 2.0), lit('10E0', 10.0)], close(1024.0)),
   (N, 0x200000, "{fn RADIANS(%s)}", [lit('180E0', 180.0)], close(math.pi)),
   (N, 0x400000, "{fn ROUND(%s)}", [lit('2.567E0', 2.567), lit('2', 2)], close(2.57)),
-  (T, 0x1, "{fn NOW(%s)}", [], is_a(str)),
+  (T, 0x1, "{fn NOW(%s)}", [], is_a(ts)),
   (T, 0x2, "{fn CURDATE(%s)}", [], is_a(d)),
   (T, 0x4, "{fn DAYOFMONTH(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 31),
   (T, 0x8, "{fn DAYOFWEEK(%s)}", [lit("{d '2024-01-07'}", d(2024, 1, 7))], 1),
@@ -211,16 +212,16 @@ cases = [
   (T, 0x40, "{fn QUARTER(%s)}", [lit("{d '2024-05-01'}", d(2024, 5, 1))], 2),
   (T, 0x80, "{fn WEEK(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 5),
   (T, 0x100, "{fn YEAR(%s)}", [lit("{d '2024-01-31'}", d(2024, 1, 31))], 2024),
-  (T, 0x200, "{fn CURTIME(%s)}", [], lambda v: v is not None),
+  (T, 0x200, "{fn CURTIME(%s)}", [], is_a(datetime.time)),
   (T, 0x400, "{fn HOUR(%s)}", [t0], 10),
   (T, 0x800, "{fn MINUTE(%s)}", [t0], 11),
   (T, 0x1000, "{fn SECOND(%s)}", [t0], 12),
   (T, 0x2000, "{fn TIMESTAMPADD(%s)}", ['SQL_TSI_DAY', lit('1', 1), t0], ts(2024, 2, 1, 10, 11, 12)),
   (T, 0x4000, "{fn TIMESTAMPDIFF(%s)}", ['SQL_TSI_DAY', t0, t1], 29),
   (T, 0x20000, "{fn CURRENT_DATE(%s)}", [], is_a(d)),
-  (T, 0x40000, "{fn CURRENT_TIME(%s)}", [], lambda v: v is not None),
-  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", [], is_a(str)),
-  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", ['3'], is_a(str)),
+  (T, 0x40000, "{fn CURRENT_TIME(%s)}", [], is_a(datetime.time)),
+  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", [], is_a(ts)),
+  (T, 0x80000, "{fn CURRENT_TIMESTAMP(%s)}", ['3'], is_a(ts)),
   ('SQL_SYSTEM_FUNCTIONS', 0x1, "{fn USER(%s)}", [], 'alice'),
   ('SQL_SYSTEM_FUNCTIONS', 0x2, "{fn DATABASE(%s)}", [], 'tpch'),
   ('SQL_SYSTEM_FUNCTIONS', 0x4, "{fn IFNULL(%s)}", [lit('NULL', None), lit("'z'", 'z')], 'z'),
@@ -285,6 +286,67 @@ print('done', len(cases))
     const std::string requests = ReadRequests();
     EXPECT_TRUE(Contains(requests, "POSITION((?) IN (?))"));
     EXPECT_TRUE(Contains(requests, "USING 'c', 'abcabc'"));
+}
+
+// CONVERT and the current date-time functions answer the values and SQL types ODBC defines, with literal
+// arguments and with markers: a conversion to SQL_CHAR or SQL_WCHAR keeps the whole text, SQL_FLOAT is double
+// precision, SQL_NUMERIC converts as SQL_DECIMAL does; NOW, CURRENT_TIMESTAMP, CURTIME and CURRENT_TIME are a
+// timestamp and a time without time zone (SQL_TYPE_TIMESTAMP 93, SQL_TYPE_TIME 92), with the precision given.
+TEST_F(TrinoNativeSqlDMTest, ConversionsAndCurrentTimesHaveOdbcsValuesAndTypes)
+{
+    Start();
+    const ProcessResult client =
+        Script("exec SELECT {fn CONVERT('abc', SQL_CHAR)}, {fn CONVERT('abc', SQL_WCHAR)}, "
+               "{fn CONVERT(123456789.123, SQL_FLOAT)}, {fn CONVERT(123456789.123, SQL_NUMERIC)}, "
+               "{fn CONVERT(123456789.123, SQL_DECIMAL)}\n"
+               "columns\n"
+               "rows\n"
+               "close\n"
+               "bindparam 1 char 12 abc\n"
+               "bindparam 2 char 12 abc\n"
+               "bindparam 3 char 8 123456789.123\n"
+               "bindparam 4 char 8 123456789.123\n"
+               "bindparam 5 char 8 123456789.123\n"
+               "exec SELECT {fn CONVERT(?, SQL_CHAR)}, {fn CONVERT(?, SQL_WCHAR)}, {fn CONVERT(?, SQL_FLOAT)}, "
+               "{fn CONVERT(?, SQL_NUMERIC)}, {fn CONVERT(?, SQL_DECIMAL)}\n"
+               "columns\n"
+               "rows\n"
+               "close\n"
+               "unbindparams\n"
+               "exec SELECT {fn NOW()}, {fn CURRENT_TIMESTAMP()}, {fn CURRENT_TIMESTAMP(6)}, {fn CURTIME()}, "
+               "{fn CURRENT_TIME(0)}\n"
+               "columns\n"
+               "rows\n");
+    EXPECT_CLEAN_RUN(client);
+    std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_EQ(33u, lines.size()) << client.m_stdout;
+    // The current date and time, each at its precision.
+    EXPECT_TRUE(std::regex_match(lines[31], std::regex(R"(row (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\|){2})"
+                                                       R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}\|)"
+                                                       R"(\d\d:\d\d:\d\d\.\d{3}\|\d\d:\d\d:\d\d)")))
+        << lines[31];
+    lines.erase(lines.begin() + 31);
+    const std::vector<std::string> converted = {
+        "columns rc=0 count=5",
+        "column 1 rc=0 name=_col0 type=-9 size=2048 digits=0 nullable=1",
+        "column 2 rc=0 name=_col1 type=-9 size=2048 digits=0 nullable=1",
+        "column 3 rc=0 name=_col2 type=8 size=53 digits=0 nullable=1",
+        "column 4 rc=0 name=_col3 type=3 size=38 digits=0 nullable=1",
+        "column 5 rc=0 name=_col4 type=3 size=38 digits=0 nullable=1",
+        "row abc|abc|123456789.123|123456789|123456789",
+        "fetch rc=100"};
+    std::vector<std::string> expected = {"SQLDriverConnect rc=0", "exec rc=0"};
+    expected.insert(expected.end(), converted.begin(), converted.end());
+    expected.insert(expected.end(), 5, "bindparam rc=0");
+    expected.push_back("exec rc=0");
+    expected.insert(expected.end(), converted.begin(), converted.end());
+    expected.insert(expected.end(), {"exec rc=0", "columns rc=0 count=5",
+                                     "column 1 rc=0 name=_col0 type=93 size=23 digits=3 nullable=1",
+                                     "column 2 rc=0 name=_col1 type=93 size=23 digits=3 nullable=1",
+                                     "column 3 rc=0 name=_col2 type=93 size=26 digits=6 nullable=1",
+                                     "column 4 rc=0 name=_col3 type=92 size=12 digits=3 nullable=1",
+                                     "column 5 rc=0 name=_col4 type=92 size=8 digits=0 nullable=1", "fetch rc=100"});
+    EXPECT_EQ(expected, lines);
 }
 
 // Integers are sent typed by their parameter's SQL type: arithmetic between parameters has that type's

@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,110 @@ TEST_F(TrinoTransactionsDMTest, AFailedEndOfTransactionHoldsNothingBack)
     EXPECT_EQ(2, std::count(posted.begin(), posted.end(), "t1 ROLLBACK"));
     EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t1 COMMIT"));
     EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t2 COMMIT"));
+}
+
+// A COMMIT the server refuses (another connection dropped the table the transaction wrote) ends the
+// transaction on the server; the next request that names it is told the server does not know it
+// (UNKNOWN_TRANSACTION). The driver then ends the transaction on its side: that error is reported once, the
+// dead id is never sent again, the next statement begins a new transaction, and SQLDisconnect has nothing to
+// roll back.
+TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
+{
+    Start();
+    const std::vector<std::string> lines = Sessions(R"(0 connect
+0 exec CREATE TABLE memory.default.tx_gone (a integer)
+1 connect
+0 autocommit 0
+0 exec INSERT INTO memory.default.tx_gone VALUES (1)
+1 exec DROP TABLE memory.default.tx_gone
+0 commit
+0 exec SELECT 5
+0 exec SELECT 6
+0 commit
+0 exec SELECT 7
+0 rollback
+0 commit
+0 disconnect
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "1 connect rc=0", "0 autocommit rc=0",
+                                        "0 exec rc=0", "1 exec rc=0", "0 commit rc=-1", "diag HY000",
+                                        "0 exec rc=-1", "diag HY000", "0 exec rc=0", "row 6", "fetch rc=100",
+                                        "0 commit rc=0", "0 exec rc=0", "row 7", "fetch rc=100",
+                                        "0 rollback rc=0", "0 commit rc=0", "0 disconnect rc=0"}),
+              lines)
+        << m_output;
+    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "The server reported an error: Transaction could not be "))
+        << m_output;
+    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "The server reported an error: Unknown transaction ID: "))
+        << m_output;
+    const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
+    EXPECT_EQ((std::vector<std::string>{"NONE SELECT version()", "NONE CREATE TABLE memory.default.tx_gone (a integer)",
+                                        "NONE SELECT version()", start,
+                                        "t1 INSERT INTO memory.default.tx_gone VALUES (1)",
+                                        "NONE DROP TABLE memory.default.tx_gone", "t1 COMMIT", "t1 SELECT 5", start,
+                                        "t2 SELECT 6", "t2 COMMIT", start, "t3 SELECT 7", "t3 ROLLBACK"}),
+              PostedStatements());
+}
+
+// A server restarted on the connection's port knows none of the transactions of the one before. Whatever the
+// first call after the restart (pyodbc's default of autocommit off), the transaction ends on the driver's side
+// after the one request that named it: a statement, a commit and autocommit switched on report the server's
+// error, a rollback and SQL_ATTR_RESET_CONNECTION succeed; pyodbc's rollback() of an error handler then
+// succeeds and the next statement works.
+TEST_F(TrinoTransactionsDMTest, ATransactionLostInAServerRestartEndsOnce)
+{
+    Start();
+    const ProcessResult python = m_environment->RunPython(
+        "import sys\nsys.path.insert(0, '" +
+        std::filesystem::path(VelmoTest::TrinoTestServer::ServerScript()).parent_path().string() + "')\n" +
+        "LOG = '" + m_logPath + "'\nDRIVER = '" + Velmo::TestUtils::OdbcTestEnvironment::SHIPPED_DRIVER +
+        "'\n" + R"PY(
+import json, pyodbc
+from trino_testserver.testing import SubprocessServer
+def serve(port):
+    return SubprocessServer(args=('--port', str(port), '--log-file', LOG))
+def posted_with(tid):
+    count = 0
+    for line in open(LOG):
+        e = json.loads(line)
+        if e['method'] == 'POST' and e['path'] == '/v1/statement':
+            count += any(k.lower() == 'x-trino-transaction-id' and v == tid for k, v in e['headers'])
+    return count
+def outcome(call):
+    try:
+        call()
+        return 'ok'
+    except pyodbc.Error as e:
+        known = 'The server reported an error: Unknown transaction ID: ' in e.args[1]
+        return '%s%s' % (e.args[0], '' if known else ' ' + e.args[1])
+server = serve(0)
+port = server.port
+cases = [
+    ('statement', lambda c: c.cursor().execute('SELECT 2')),
+    ('rollback', lambda c: c.rollback()),
+    ('commit', lambda c: c.commit()),
+    ('autocommit', lambda c: setattr(c, 'autocommit', True)),
+    ('reset', lambda c: c.set_attr(116, 1)),
+]
+for name, call in cases:
+    c = pyodbc.connect('DRIVER=%s;Host=127.0.0.1;Port=%d;UID=alice' % (DRIVER, port), timeout=30)
+    c.cursor().execute('SELECT 1').fetchall()
+    tid = [l for l in open(LOG)][-1]
+    tid = next(v for k, v in json.loads(tid)['headers'] if k.lower() == 'x-trino-transaction-id')
+    before = posted_with(tid)
+    server.stop()
+    server = serve(port)
+    first = outcome(lambda: call(c))
+    again = outcome(c.rollback)
+    value = c.cursor().execute('SELECT 3').fetchone()[0]
+    print(name, first, again, value, posted_with(tid) - before)
+    c.close()
+server.stop()
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ(
+        "statement HY000 ok 3 1\nrollback ok ok 3 1\ncommit HY000 ok 3 1\nautocommit HY000 ok 3 1\nreset ok ok 3 1\n",
+        python.m_stdout);
 }
 
 // After SQL_ATTR_RESET_CONNECTION the connection is as after its connect: autocommit on again and no

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -194,11 +196,15 @@ TEST_F(DSLoggerTest, FileCountAndSizeOfAConnection)
     }
 }
 
+// Writers log while the logger is reconfigured again and again; after each reconfiguration the test waits
+// (within a bound) until a writer has begun a line after it, so that every reconfiguration meets writes and the
+// last one's file gets lines, however late the writer threads get to run.
 TEST_F(DSLoggerTest, WritersNeverSeeAReconfigurationHalfDone)
 {
     DSI::DSITest::SettingsScope settings(DriverWideLines());
     DSLogger logger(W("busy.log"));
     std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> written{0};
     std::vector<std::thread> writers;
     for (int i = 0; i < 4; ++i)
     {
@@ -206,14 +212,23 @@ TEST_F(DSLoggerTest, WritersNeverSeeAReconfigurationHalfDone)
             [&]
             {
                 while (!stop)
+                {
                     LogMarker(logger, "busy");
+                    ++written;
+                }
             });
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int i = 0; i < 20; ++i)
     {
         logger.ConfigureFromSettings(SettingsMap({{"LogLevel", "4"},
                                                   {"LogPath", m_connection.Path()},
                                                   {"UseLogPrefix", (0 == i % 2) ? "1" : "0"}}));
+        // A line each writer may have begun before, and one begun after.
+        const std::uint64_t wanted = written.load() + writers.size() + 1;
+        while ((written.load() < wanted) && (std::chrono::steady_clock::now() < deadline))
+            std::this_thread::yield();
+        EXPECT_GE(written.load(), wanted) << "no line written after reconfiguration " << i;
     }
     stop = true;
     for (std::thread& writer : writers)

@@ -187,12 +187,30 @@ TEST(AsyncTaskTest, AConnectCompletesBeforeItReturns)
          { return SQLConnect(in_connection, ANSI_SERVER, SQL_NTS, nullptr, 0, nullptr, 0); },
          SQL_SUCCESS,
          {}},
+        {"SQLDriverConnectW",
+         [&](SQLHDBC in_connection)
+         {
+             std::u16string text = u"DSN=velmo";
+             return SQLDriverConnectW(in_connection, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                                      browseOut, 256, &browseLength, SQL_DRIVER_NOPROMPT);
+         },
+         SQL_SUCCESS,
+         {}},
         {"SQLBrowseConnectW",
          [&](SQLHDBC in_connection)
          {
              std::u16string text = u"DSN=velmo";
              return SQLBrowseConnectW(in_connection, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
                                       browseOut, 256, &browseLength);
+         },
+         SQL_SUCCESS,
+         {}},
+        {"SQLBrowseConnect",
+         [&](SQLHDBC in_connection)
+         {
+             SQLCHAR text[] = "DSN=velmo";
+             SQLCHAR out[256];
+             return SQLBrowseConnect(in_connection, text, SQL_NTS, out, sizeof(out), &browseLength);
          },
          SQL_SUCCESS,
          {}}};

@@ -82,23 +82,28 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_flag)
 
 void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType, bool in_flag)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_isInTransaction)
-        return;
-    if (!m_connection->SupportsTransactions())
-        ThrowTransNotSupported();
-    // A failure leaves the transaction open.
-    if (SQL_COMMIT == in_completionType)
+    std::optional<PendingEnd> end;
     {
-        m_connection->GetDSIConnection()->Commit();
-        NotifyCommit(in_flag);
+        CriticalSectionLock lock(m_lock);
+        if (!m_isInTransaction)
+            return;
+        if (!m_connection->SupportsTransactions())
+            ThrowTransNotSupported();
+        // A failure leaves the transaction open.
+        if (SQL_COMMIT == in_completionType)
+        {
+            m_connection->GetDSIConnection()->Commit();
+            NotifyCommit(in_flag);
+        }
+        else
+        {
+            m_connection->GetDSIConnection()->Rollback();
+            NotifyRollback(in_flag);
+        }
+        // Taken with the end itself: the next transaction may begin as soon as the lock is released.
+        end = TakePendingEnd();
     }
-    else
-    {
-        m_connection->GetDSIConnection()->Rollback();
-        NotifyRollback(in_flag);
-    }
-    NotifyStatementsOfTransactionEnd();
+    TellStatements(end);
 }
 
 std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()
@@ -158,15 +163,29 @@ void ConnectionTransactionManager::NotifyEnd(SQLUSMALLINT in_completionType, boo
 
 void ConnectionTransactionManager::NotifyStatementsOfTransactionEnd()
 {
-    CriticalSectionLock lock(m_lock);
+    std::optional<PendingEnd> end;
+    {
+        CriticalSectionLock lock(m_lock);
+        end = TakePendingEnd();
+    }
+    TellStatements(end);
+}
+
+std::optional<ConnectionTransactionManager::PendingEnd> ConnectionTransactionManager::TakePendingEnd()
+{
     if (!m_isEndPending)
+        return std::nullopt;
+    m_isEndPending = false;
+    return PendingEnd{static_cast<SQLSMALLINT>(m_completionType), m_endFlag};
+}
+
+void ConnectionTransactionManager::TellStatements(const std::optional<PendingEnd>& in_end)
+{
+    if (!in_end.has_value())
         return;
-    const SQLSMALLINT completionType = static_cast<SQLSMALLINT>(m_completionType);
-    const bool flag = m_endFlag;
     // Each statement keeps its own diagnostics; their results are not looked at.
     m_connection->ForEachStatement([&](Statement& io_statement)
-                                   { io_statement.EndTransaction(completionType, flag); });
-    m_isEndPending = false;
+                                   { io_statement.EndTransaction(in_end->m_completionType, in_end->m_flag); });
 }
 
 bool ConnectionTransactionManager::IsAutoCommit()

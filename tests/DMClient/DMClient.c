@@ -2138,8 +2138,9 @@ static int Sessions(const char* connectionString)
 
 /* ---- Threads on shared handles */
 
-/* What the threads of a race share: one connection, its two statements, the rounds each thread runs, and the
- * rounds the leading thread has begun (a paced thread waits for them). */
+/* What the threads of a race share: one connection, its two statements, the rounds each thread runs, the
+ * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has done
+ * (the leading thread waits for them before it reads its diagnostics, which a cancel after its call clears). */
 typedef SQLRETURN (*CancelFunction)(SQLHSTMT);
 
 struct Race
@@ -2154,6 +2155,7 @@ struct Race
     long rounds;
     long deadline;
     atomic_long led;
+    atomic_long followed;
     atomic_int finished;
 };
 
@@ -2250,6 +2252,10 @@ static void* RunRacer(void* in_racer)
             sched_yield();
         SQLHSTMT diagnosed = SQL_NULL_HSTMT;
         const SQLRETURN rc = racer->call(race, &diagnosed);
+        if (racer->isPaced)
+            atomic_fetch_add(&race->followed, 1);
+        while (racer->isLead && (atomic_load(&race->followed) <= round) && (NowMs() < race->deadline))
+            sched_yield();
         if (SQL_SUCCEEDED(rc) || (SQL_NO_DATA == rc))
             continue;
         /* The first record of the statement (of the connection for a connection call). */
@@ -2294,7 +2300,7 @@ static void* RunRacer(void* in_racer)
 static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
 {
     static const char QUERY[] = "SELECT 'value' AS c";
-    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0};
+    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
     struct Racer racers[3];
     int count = 0;
     memset(racers, 0, sizeof racers);
@@ -2408,6 +2414,7 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
 /* One thread of a soak: how many calls it made and the one it is in, which the watchdog reads. */
 struct Soaker
 {
+    SQLHENV environment;
     const char* connectionString;
     const char* query;
     long expectedRows;
@@ -2440,10 +2447,46 @@ static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, S
              (const char*)state, (const char*)message);
 }
 
-/* One cycle: a connection, the query, its rows (every one on even cycles, the first one on odd cycles, so
- * that the statement is freed while the rest still arrives), the statement freed, the disconnect. */
+/* Runs the query on the statement and fetches its rows: every one when whole (they must be the rows
+ * expected), else the first one only, which leaves the page worker reading the rest. */
+static void SoakQuery(struct Soaker* soaker, SQLHSTMT statement, int isWhole)
+{
+    SoakAt(soaker, "SQLExecDirect");
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)soaker->query, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        SoakFailure(soaker, "SQLExecDirect", rc, SQL_HANDLE_STMT, statement);
+        return;
+    }
+    long rows = 0;
+    for (;;)
+    {
+        SoakAt(soaker, "SQLFetch");
+        rc = SQLFetch(statement);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        ++rows;
+        if (!isWhole)
+            return;
+    }
+    if (SQL_NO_DATA != rc)
+        SoakFailure(soaker, "SQLFetch", rc, SQL_HANDLE_STMT, statement);
+    else if (rows != soaker->expectedRows)
+    {
+        char text[32];
+        snprintf(text, sizeof text, "rows=%ld", rows);
+        SoakFailure(soaker, text, rc, SQL_HANDLE_STMT, statement);
+    }
+}
+
+/* One cycle on a connection of its own, by the cycle's number modulo 4: 0, the query read whole and the
+ * statement freed; 1, its first row, then a second statement runs the query whole while the first one's page
+ * worker reads, and both are freed; 2, its first row, then the disconnect with the statement still allocated
+ * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed. Then the
+ * disconnect and the connection freed. */
 static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
 {
+    const int variant = (int)(soaker->cycles % 4);
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SoakAt(soaker, "SQLAllocHandle(DBC)");
@@ -2460,35 +2503,26 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
     }
     SoakAt(soaker, "SQLAllocHandle(STMT)");
     SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SoakAt(soaker, "SQLExecDirect");
-    rc = SQLExecDirect(statement, (SQLCHAR*)soaker->query, SQL_NTS);
-    if (!SQL_SUCCEEDED(rc))
-        SoakFailure(soaker, "SQLExecDirect", rc, SQL_HANDLE_STMT, statement);
-    else
+    SoakQuery(soaker, statement, 0 == variant);
+    if (1 == variant)
     {
-        const int isWhole = (0 == soaker->cycles % 2);
-        long rows = 0;
-        for (;;)
-        {
-            SoakAt(soaker, "SQLFetch");
-            rc = SQLFetch(statement);
-            if (!SQL_SUCCEEDED(rc))
-                break;
-            ++rows;
-            if (!isWhole)
-                break;
-        }
-        if (isWhole && (SQL_NO_DATA != rc))
-            SoakFailure(soaker, "SQLFetch", rc, SQL_HANDLE_STMT, statement);
-        else if (isWhole && (rows != soaker->expectedRows))
-        {
-            char text[32];
-            snprintf(text, sizeof text, "rows=%ld", rows);
-            SoakFailure(soaker, text, rc, SQL_HANDLE_STMT, statement);
-        }
+        SQLHSTMT second = SQL_NULL_HSTMT;
+        SoakAt(soaker, "SQLAllocHandle(STMT)");
+        SQLAllocHandle(SQL_HANDLE_STMT, connection, &second);
+        SoakQuery(soaker, second, 1);
+        SoakAt(soaker, "SQLFreeHandle(STMT)");
+        SQLFreeHandle(SQL_HANDLE_STMT, second);
     }
-    SoakAt(soaker, "SQLFreeHandle(STMT)");
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (3 == variant)
+    {
+        SoakAt(soaker, "SQLCloseCursor");
+        SQLCloseCursor(statement);
+    }
+    if (2 != variant)
+    {
+        SoakAt(soaker, "SQLFreeHandle(STMT)");
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
     SoakAt(soaker, "SQLDisconnect");
     rc = SQLDisconnect(connection);
     if (!SQL_SUCCEEDED(rc))
@@ -2500,25 +2534,15 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
 static void* RunSoaker(void* in_soaker)
 {
     struct Soaker* soaker = (struct Soaker*)in_soaker;
-    while (NowMs() < soaker->deadline)
-    {
-        /* An environment of its own for ten cycles at a time. */
-        SQLHENV environment = SQL_NULL_HENV;
-        SoakAt(soaker, "SQLAllocHandle(ENV)");
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-        for (int i = 0; (i < 10) && (NowMs() < soaker->deadline); ++i, ++soaker->cycles)
-            SoakCycle(soaker, environment);
-        SoakAt(soaker, "SQLFreeHandle(ENV)");
-        SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    }
+    for (; NowMs() < soaker->deadline; ++soaker->cycles)
+        SoakCycle(soaker, soaker->environment);
     SoakAt(soaker, NULL);
     return NULL;
 }
 
 #define SOAK_THREADS 16
 
-/* "<threads> <seconds> <rows> <query> [<hold>]": up to 16 threads, each in environments of its own, run cycles
+/* "<threads> <seconds> <rows> <query> [<hold>]": up to 16 threads in one environment run cycles
  * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s has
  * stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take its
  * stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
@@ -2528,9 +2552,14 @@ static int Soak(const char* connectionString, int threads, long seconds, long ro
     static struct Soaker soakers[SOAK_THREADS];
     if ((threads < 1) || (threads > SOAK_THREADS))
         return 2;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
     const long deadline = NowMs() + seconds * 1000L;
     for (int i = 0; i < threads; ++i)
     {
+        soakers[i].environment = environment;
         soakers[i].connectionString = connectionString;
         soakers[i].query = query;
         soakers[i].expectedRows = rows;
@@ -2582,6 +2611,7 @@ static int Soak(const char* connectionString, int threads, long seconds, long ro
     if (NULL != first)
         printf(" [%s]", first);
     printf("\n");
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return 0;
 }
 

@@ -55,6 +55,27 @@ bool TakesConnectionLock()
 {
     return !Driver::s_skipConnectionLock.load();
 }
+
+// A lock tried once (TryEnter) and, when taken, held for the scope.
+class TriedLock
+{
+  public:
+    explicit TriedLock(CriticalSection& io_lock) : m_lock(io_lock), m_isHeld(io_lock.TryEnter()) {}
+    ~TriedLock()
+    {
+        if (m_isHeld)
+            m_lock.Leave();
+    }
+
+    TriedLock(const TriedLock&) = delete;
+    TriedLock& operator=(const TriedLock&) = delete;
+
+    bool IsHeld() const noexcept { return m_isHeld; }
+
+  private:
+    CriticalSection& m_lock;
+    const bool m_isHeld;
+};
 } // namespace
 
 Statement::Statement(Connection* in_connection)
@@ -266,13 +287,15 @@ SQLRETURN Statement::SQLCancel()
             if (const std::optional<SQLRETURN> result = CancelCallUnderway())
                 return *result;
         }
-        if (m_criticalSection.TryEnter())
-            break;
+        TriedLock statementLock(m_criticalSection);
+        if (statementLock.IsHeld())
+            return CancelIdleStatement();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    CriticalSectionLock statementLock(m_criticalSection);
-    // The hold of the try; statementLock keeps the lock.
-    m_criticalSection.Leave();
+}
+
+SQLRETURN Statement::CancelIdleStatement()
+{
     CriticalSectionLock cancelLock(m_cancelCriticalSection);
     // A call that the dispatch began and that waits for the statement lock is cancelled as one under way.
     if (const std::optional<SQLRETURN> result = CancelCallUnderway())

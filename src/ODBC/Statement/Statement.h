@@ -210,6 +210,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // Under the cancel lock: SQLCancel's answer when a call is under way (the cancel is noted on it and passed
     // to the state) or a task waits to be collected (too late to cancel); nothing when the statement is idle.
     std::optional<SQLRETURN> CancelCallUnderway();
+    // Under the statement lock: SQLCancel with no call under way, which acts on the statement's state.
+    SQLRETURN CancelIdleStatement();
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
     // call under way stays.
     void SpendEarlierCancel();

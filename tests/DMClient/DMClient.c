@@ -2479,14 +2479,16 @@ static void SoakQuery(struct Soaker* soaker, SQLHSTMT statement, int isWhole)
     }
 }
 
-/* One cycle on a connection of its own, by the cycle's number modulo 4: 0, the query read whole and the
+/* One cycle on a connection of its own, by the cycle's number modulo 7: 0, the query read whole and the
  * statement freed; 1, its first row, then a second statement runs the query whole while the first one's page
  * worker reads, and both are freed; 2, its first row, then the disconnect with the statement still allocated
- * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed. Then the
- * disconnect and the connection freed. */
+ * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed; 4, in
+ * manual-commit mode, its first row, then SQLEndTran(SQL_COMMIT), which closes the cursor; 5, SQLTables read
+ * whole before the query's first row; 6, the query prepared with a parameter marker that a bound integer
+ * answers, and its first row. Then the disconnect and the connection freed. */
 static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
 {
-    const int variant = (int)(soaker->cycles % 4);
+    const int variant = (int)(soaker->cycles % 7);
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SoakAt(soaker, "SQLAllocHandle(DBC)");
@@ -2503,7 +2505,47 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
     }
     SoakAt(soaker, "SQLAllocHandle(STMT)");
     SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SoakQuery(soaker, statement, 0 == variant);
+    if (4 == variant)
+    {
+        SoakAt(soaker, "SQLSetConnectAttr");
+        SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    }
+    if (5 == variant)
+    {
+        SoakAt(soaker, "SQLTables");
+        rc = SQLTables(statement, (SQLCHAR*)"tpch", SQL_NTS, NULL, 0, NULL, 0, NULL, 0);
+        for (SoakAt(soaker, "SQLFetch"); SQL_SUCCEEDED(rc); SoakAt(soaker, "SQLFetch"))
+            rc = SQLFetch(statement);
+        if (SQL_NO_DATA != rc)
+            SoakFailure(soaker, "SQLTables", rc, SQL_HANDLE_STMT, statement);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    if (6 == variant)
+    {
+        static SQLINTEGER one = 1;
+        char text[512];
+        snprintf(text, sizeof text, "%s WHERE CAST(? AS integer) = 1", soaker->query);
+        SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &one, 0, NULL);
+        SoakAt(soaker, "SQLPrepare");
+        SQLPrepare(statement, (SQLCHAR*)text, SQL_NTS);
+        SoakAt(soaker, "SQLExecute");
+        rc = SQLExecute(statement);
+        SoakAt(soaker, "SQLFetch");
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(statement);
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLExecute", rc, SQL_HANDLE_STMT, statement);
+    }
+    else
+        SoakQuery(soaker, statement, 0 == variant);
+    if (4 == variant)
+    {
+        SoakAt(soaker, "SQLEndTran");
+        rc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLEndTran", rc, SQL_HANDLE_DBC, connection);
+        SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    }
     if (1 == variant)
     {
         SQLHSTMT second = SQL_NULL_HSTMT;

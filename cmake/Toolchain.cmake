@@ -16,6 +16,10 @@ if(VELMO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(VELMO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # lld (Debian's lld, see scripts/install-deps.sh) links much faster than the GNU linker: on by default when
 # installed. It needs each program to link exactly one DSI driver factory (see src/CMakeLists.txt).

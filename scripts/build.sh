@@ -3,17 +3,24 @@
 #   scripts/build.sh test     Debug with AddressSanitizer and UndefinedBehaviorSanitizer, the library code
 #                             optimized (src/CMakeLists.txt), tests on (build/test)
 #   scripts/build.sh release  Release with benchmarks (build/release)
-# Both treat warnings as errors: some warnings appear only when the optimiser runs.
+#   scripts/build.sh tsan     ThreadSanitizer, the library code optimized as in the test build (build/tsan):
+#                             only the shipped library, DMClient and the Driver Manager tests of the shipped
+#                             driver, which scripts/test.sh runs under it
+# All treat warnings as errors: some warnings appear only when the optimiser runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-test}
 jobs=${VELMO_JOBS:-$(nproc)}
+targets=()
 case "$flavour" in
   test)    dir=build/test
            args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;
   release) dir=build/release
            args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON -DVELMO_WERROR=ON) ;;
+  tsan)    dir=build/tsan
+           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON)
+           targets=(--target quintarisodbc velmo_dmclient test_DriverManager_Trino) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

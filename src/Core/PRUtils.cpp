@@ -94,6 +94,10 @@ struct ApplicationName
 };
 constinit Support::LibraryStatic<ApplicationName> s_applicationName;
 
+// ICU finds the host's zone through buffers of its own (uprv_tzname) that it fills without a lock: two
+// connects that ask at once must take turns.
+constinit Support::LibraryStatic<std::mutex> s_hostZoneLock;
+
 void LogMalformed(Support::ILogger* in_logger, std::string_view in_version)
 {
     INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "ParseServerVersion",
@@ -265,7 +269,11 @@ const std::string& PRUtils::GetApplicationName()
 void PRUtils::GetDefaultTimeZoneId(std::string& out_timeZoneId, Support::ILogger* in_logger)
 {
     // The host's zone as TZ names it now (the cached default would keep the first answer of the process).
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    std::unique_ptr<icu::TimeZone> zone;
+    {
+        std::lock_guard<std::mutex> lock(s_hostZoneLock.Get());
+        zone.reset(icu::TimeZone::detectHostTimeZone());
+    }
     icu::UnicodeString id;
     if (nullptr != zone)
         zone->getID(id);

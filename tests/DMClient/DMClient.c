@@ -59,6 +59,12 @@
  *                                        "reset" sets SQL_ATTR_RESET_CONNECTION, "answers" prints the
  *                                        connection's attributes and SQLGetInfo answers that its state
  *                                        decides, one "<name>=<value>" line each.
+ *   race <connection string> <scenario> <rounds> <seconds>
+ *                                        threads that call on the handles of one connection at once (see
+ *                                        Race); a run that has not ended within the seconds is a hang.
+ *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
+ *                                        threads that connect, query, fetch and free over and over for the
+ *                                        seconds (see Soak); a thread that stops is a stall.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #define _GNU_SOURCE
@@ -70,6 +76,7 @@
 #include <link.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -2483,6 +2490,527 @@ static int Sessions(const char* connectionString)
     return 0;
 }
 
+/* ---- Threads on shared handles */
+
+/* What the threads of a race share: one connection, its two statements, the rounds each thread runs, the
+ * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has done
+ * (the leading thread waits for them before it reads its diagnostics, which a cancel after its call clears). */
+typedef SQLRETURN (*CancelFunction)(SQLHSTMT);
+
+struct Race
+{
+    SQLHDBC connection;
+    SQLHSTMT statement;
+    SQLHSTMT second;
+    /* The driver's own SQLCancel and its handle of the statement. */
+    CancelFunction driverCancel;
+    SQLHSTMT driverStatement;
+    const char* query;
+    long rounds;
+    long deadline;
+    atomic_long led;
+    atomic_long followed;
+    atomic_int finished;
+};
+
+/* One thread of a race: one call per round; the outcomes other than success, SQL_NO_DATA and SQL_ERROR with the
+ * allowed SQLSTATE (and message part, when given) are counted, the first one kept. */
+struct Racer
+{
+    struct Race* race;
+    const char* name;
+    SQLRETURN (*call)(struct Race*, SQLHSTMT* out_diagnosed);
+    int isLead;
+    int isPaced;
+    const char* allowedState;
+    const char* allowedMessage;
+    long unexpected;
+    char first[256];
+    pthread_t thread;
+};
+
+static SQLRETURN RaceCommit(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    (void)out_diagnosed;
+    return SQLEndTran(SQL_HANDLE_DBC, race->connection, SQL_COMMIT);
+}
+
+static SQLRETURN RacePrepare(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    return SQLPrepare(race->statement, (SQLCHAR*)race->query, SQL_NTS);
+}
+
+static SQLRETURN RaceAsyncOff(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    return SQLSetStmtAttr(race->statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_OFF, 0);
+}
+
+static SQLRETURN RaceGetData(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    char value[64];
+    SQLLEN indicator = 0;
+    return SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+}
+
+static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    SQLULEN size = 0;
+    return SQLGetStmtAttr(race->statement, SQL_ATTR_ROW_ARRAY_SIZE, &size, sizeof size, NULL);
+}
+
+/* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears the
+ * statement's diagnostic records without a lock, and so frees them twice when they meet the start or the end
+ * of another call on the statement (see README.md). */
+static SQLRETURN RaceCancel(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    (void)out_diagnosed;
+    return race->driverCancel(race->driverStatement);
+}
+
+/* The prepared query executed and its cursor closed. */
+static SQLRETURN RaceExecute(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    const SQLRETURN rc = SQLExecute(race->statement);
+    if (SQL_SUCCEEDED(rc))
+        SQLFreeStmt(race->statement, SQL_CLOSE);
+    return rc;
+}
+
+static SQLRETURN RaceNameFirst(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->statement;
+    return SQLSetCursorName(race->statement, (SQLCHAR*)"first_cursor", SQL_NTS);
+}
+
+static SQLRETURN RaceNameSecond(struct Race* race, SQLHSTMT* out_diagnosed)
+{
+    *out_diagnosed = race->second;
+    return SQLSetCursorName(race->second, (SQLCHAR*)"second_cursor", SQL_NTS);
+}
+
+static void* RunRacer(void* in_racer)
+{
+    struct Racer* racer = (struct Racer*)in_racer;
+    struct Race* race = racer->race;
+    for (long round = 0; round < race->rounds; ++round)
+    {
+        if (racer->isLead)
+            atomic_fetch_add(&race->led, 1);
+        /* A paced call follows the leading thread's round: once per round, while that round's call runs. */
+        while (racer->isPaced && (atomic_load(&race->led) <= round) && (NowMs() < race->deadline))
+            sched_yield();
+        SQLHSTMT diagnosed = SQL_NULL_HSTMT;
+        const SQLRETURN rc = racer->call(race, &diagnosed);
+        if (racer->isPaced)
+            atomic_fetch_add(&race->followed, 1);
+        while (racer->isLead && (atomic_load(&race->followed) <= round) && (NowMs() < race->deadline))
+            sched_yield();
+        if (SQL_SUCCEEDED(rc) || (SQL_NO_DATA == rc))
+            continue;
+        /* The first record of the statement (of the connection for a connection call). */
+        SQLCHAR state[6] = "-";
+        SQLINTEGER native = 0;
+        SQLCHAR message[512] = {0};
+        SQLSMALLINT length = 0;
+        if (SQL_ERROR == rc)
+        {
+            const SQLSMALLINT type = (SQL_NULL_HSTMT != diagnosed) ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
+            const SQLHANDLE handle = (SQL_NULL_HSTMT != diagnosed) ? diagnosed : race->connection;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+                strcpy((char*)state, "-");
+        }
+        if ((NULL != racer->allowedState) && (SQL_ERROR == rc) &&
+            (0 == strcmp((const char*)state, racer->allowedState)) &&
+            ((NULL == racer->allowedMessage) || (NULL != strstr((const char*)message, racer->allowedMessage))))
+            continue;
+        if (0 == racer->unexpected++)
+            snprintf(racer->first, sizeof racer->first, "rc=%d %s %.200s", (int)rc, (const char*)state,
+                     (const char*)message);
+    }
+    atomic_fetch_add(&race->finished, 1);
+    return NULL;
+}
+
+/* "<scenario> <rounds> <seconds>": threads call on the handles of one connection at once, each its own call
+ * once per round:
+ *   endtran      autocommit off: SQLPrepare of the query on its statement (which begins a transaction)
+ *                against SQLEndTran(SQL_COMMIT) on the connection once per SQLPrepare (the server's answer
+ *                that the transaction the prepare asked in has ended is an allowed outcome)
+ *   asyncenable  the query executed and its first row fetched: SQLSetStmtAttr(SQL_ATTR_ASYNC_ENABLE, off)
+ *                against SQLGetData of its first column
+ *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData
+ *   cancelexecute  the query prepared: SQLExecute (and SQLFreeStmt(SQL_CLOSE) after a success) against one
+ *                SQLCancel per execution, issued as the execution begins (HY008 is an allowed outcome)
+ * (SQLCancel is the driver's own, see RaceCancel)
+ *   cursornames  SQLSetCursorName on the connection's two statements
+ * Prints "race <scenario> <thread>=<calls with another outcome> [<the first: rc=<SQLRETURN> <SQLSTATE>]"
+ * per thread once every thread is done; a race not done within the seconds prints "race <scenario> hung"
+ * and ends the process with exit code 3 (the threads that hang cannot be joined). */
+static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
+{
+    static const char QUERY[] = "SELECT 'value' AS c";
+    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
+    struct Racer racers[3];
+    int count = 0;
+    memset(racers, 0, sizeof racers);
+#define VELMO_RACER(name_, call_, lead_, paced_, allowed_, allowedMessage_)                                   \
+    racers[count++] = (struct Racer){&race, name_, call_, lead_, paced_, allowed_, allowedMessage_, 0, "", 0}
+    if (0 == strcmp(scenario, "endtran"))
+    {
+        VELMO_RACER("commit", RaceCommit, 0, 1, NULL, NULL);
+        /* A commit that ends the transaction while the prepare asks the server about the text in it: the
+         * server answers that it knows no such transaction. */
+        VELMO_RACER("prepare", RacePrepare, 1, 0, "HY000", "Unknown transaction ID");
+    }
+    else if (0 == strcmp(scenario, "asyncenable"))
+    {
+        VELMO_RACER("setattr", RaceAsyncOff, 0, 0, NULL, NULL);
+        VELMO_RACER("getdata", RaceGetData, 0, 0, NULL, NULL);
+    }
+    else if (0 == strcmp(scenario, "cancelgetdata"))
+    {
+        VELMO_RACER("getattr", RaceGetAttr, 0, 0, NULL, NULL);
+        VELMO_RACER("getdata", RaceGetData, 1, 0, NULL, NULL);
+        VELMO_RACER("cancel", RaceCancel, 0, 1, NULL, NULL);
+    }
+    else if (0 == strcmp(scenario, "cancelexecute"))
+    {
+        VELMO_RACER("execute", RaceExecute, 1, 0, "HY008", NULL);
+        VELMO_RACER("cancel", RaceCancel, 0, 1, NULL, NULL);
+    }
+    else if (0 == strcmp(scenario, "cursornames"))
+    {
+        VELMO_RACER("first", RaceNameFirst, 0, 0, NULL, NULL);
+        VELMO_RACER("second", RaceNameSecond, 0, 0, NULL, NULL);
+    }
+    else
+    {
+        fprintf(stderr, "unknown scenario %s\n", scenario);
+        return 2;
+    }
+#undef VELMO_RACER
+    SQLHENV environment = SQL_NULL_HENV;
+    race.statement = Connect(connectionString, &environment, &race.connection);
+    if (SQL_NULL_HSTMT == race.statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
+        return 1;
+    }
+    SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &race.second);
+    /* The driver library, loaded already, by the file name the driver tells. */
+    SQLCHAR driverName[256] = {0};
+    SQLGetInfo(race.connection, SQL_DRIVER_NAME, driverName, sizeof driverName, NULL);
+    void* library = dlopen((const char*)driverName, RTLD_LAZY | RTLD_NOLOAD);
+    race.driverStatement = race.statement;
+    SQLGetInfo(race.connection, SQL_DRIVER_HSTMT, &race.driverStatement, sizeof race.driverStatement, NULL);
+    race.driverCancel = (NULL == library) ? NULL : (CancelFunction)dlsym(library, "SQLCancel");
+    if (NULL == race.driverCancel)
+    {
+        printf("race %s no driver SQLCancel\n", scenario);
+        return 1;
+    }
+    SQLRETURN rc = SQL_SUCCESS;
+    if (0 == strcmp(scenario, "endtran"))
+        rc = SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    else if (0 == strcmp(scenario, "cancelexecute"))
+        rc = SQLPrepare(race.statement, (SQLCHAR*)QUERY, SQL_NTS);
+    else if (0 != strcmp(scenario, "cursornames"))
+    {
+        rc = SQLExecDirect(race.statement, (SQLCHAR*)QUERY, SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(race.statement);
+    }
+    if (!SQL_SUCCEEDED(rc))
+    {
+        printf("race %s set-up rc=%d\n", scenario, (int)rc);
+        PrintDiagnostics(SQL_HANDLE_STMT, race.statement);
+        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
+        return 1;
+    }
+    race.deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < count; ++i)
+        pthread_create(&racers[i].thread, NULL, RunRacer, &racers[i]);
+    while ((atomic_load(&race.finished) < count) && (NowMs() < race.deadline))
+        usleep(10 * 1000);
+    if (atomic_load(&race.finished) < count)
+    {
+        printf("race %s hung\n", scenario);
+        fflush(stdout);
+        _exit(3);
+    }
+    for (int i = 0; i < count; ++i)
+        pthread_join(racers[i].thread, NULL);
+    printf("race %s", scenario);
+    for (int i = 0; i < count; ++i)
+    {
+        printf(" %s=%ld", racers[i].name, racers[i].unexpected);
+        if (0 != racers[i].unexpected)
+            printf(" [%s]", racers[i].first);
+    }
+    printf("\n");
+    SQLFreeStmt(race.statement, SQL_CLOSE);
+    if (0 == strcmp(scenario, "endtran"))
+    {
+        SQLEndTran(SQL_HANDLE_DBC, race.connection, SQL_COMMIT);
+        SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, race.second);
+    Disconnect(environment, race.connection, race.statement);
+    dlclose(library);
+    return 0;
+}
+
+/* One thread of a soak: how many calls it made and the one it is in, which the watchdog reads. */
+struct Soaker
+{
+    SQLHENV environment;
+    const char* connectionString;
+    const char* query;
+    long expectedRows;
+    long deadline;
+    atomic_long calls;
+    _Atomic(const char*) at;
+    long cycles;
+    long failures;
+    char firstFailure[160];
+    pthread_t thread;
+};
+
+/* Notes the call the thread is about to make. */
+static void SoakAt(struct Soaker* soaker, const char* call)
+{
+    atomic_store(&soaker->at, call);
+    atomic_fetch_add(&soaker->calls, 1);
+}
+
+static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (0 != soaker->failures++)
+        return;
+    SQLCHAR state[6] = "-";
+    SQLINTEGER native = 0;
+    SQLCHAR message[96] = {0};
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+    snprintf(soaker->firstFailure, sizeof soaker->firstFailure, "%s rc=%d %s %s", call, (int)rc,
+             (const char*)state, (const char*)message);
+}
+
+/* Runs the query on the statement and fetches its rows: every one when whole (they must be the rows
+ * expected), else the first one only, which leaves the page worker reading the rest. */
+static void SoakQuery(struct Soaker* soaker, SQLHSTMT statement, int isWhole)
+{
+    SoakAt(soaker, "SQLExecDirect");
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)soaker->query, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        SoakFailure(soaker, "SQLExecDirect", rc, SQL_HANDLE_STMT, statement);
+        return;
+    }
+    long rows = 0;
+    for (;;)
+    {
+        SoakAt(soaker, "SQLFetch");
+        rc = SQLFetch(statement);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        ++rows;
+        if (!isWhole)
+            return;
+    }
+    if (SQL_NO_DATA != rc)
+        SoakFailure(soaker, "SQLFetch", rc, SQL_HANDLE_STMT, statement);
+    else if (rows != soaker->expectedRows)
+    {
+        char text[32];
+        snprintf(text, sizeof text, "rows=%ld", rows);
+        SoakFailure(soaker, text, rc, SQL_HANDLE_STMT, statement);
+    }
+}
+
+/* One cycle on a connection of its own, by the cycle's number modulo 7: 0, the query read whole and the
+ * statement freed; 1, its first row, then a second statement runs the query whole while the first one's page
+ * worker reads, and both are freed; 2, its first row, then the disconnect with the statement still allocated
+ * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed; 4, in
+ * manual-commit mode, its first row, then SQLEndTran(SQL_COMMIT), which closes the cursor; 5, SQLTables read
+ * whole before the query's first row; 6, the query prepared with a parameter marker that a bound integer
+ * answers, and its first row. Then the disconnect and the connection freed. */
+static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
+{
+    const int variant = (int)(soaker->cycles % 7);
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SoakAt(soaker, "SQLAllocHandle(DBC)");
+    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+    SoakAt(soaker, "SQLDriverConnect");
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)soaker->connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        SoakFailure(soaker, "SQLDriverConnect", rc, SQL_HANDLE_DBC, connection);
+        SoakAt(soaker, "SQLFreeHandle(DBC)");
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        return;
+    }
+    SoakAt(soaker, "SQLAllocHandle(STMT)");
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    if (4 == variant)
+    {
+        SoakAt(soaker, "SQLSetConnectAttr");
+        SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    }
+    if (5 == variant)
+    {
+        SoakAt(soaker, "SQLTables");
+        rc = SQLTables(statement, (SQLCHAR*)"tpch", SQL_NTS, NULL, 0, NULL, 0, NULL, 0);
+        for (SoakAt(soaker, "SQLFetch"); SQL_SUCCEEDED(rc); SoakAt(soaker, "SQLFetch"))
+            rc = SQLFetch(statement);
+        if (SQL_NO_DATA != rc)
+            SoakFailure(soaker, "SQLTables", rc, SQL_HANDLE_STMT, statement);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    if (6 == variant)
+    {
+        static SQLINTEGER one = 1;
+        char text[512];
+        snprintf(text, sizeof text, "%s WHERE CAST(? AS integer) = 1", soaker->query);
+        SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &one, 0, NULL);
+        SoakAt(soaker, "SQLPrepare");
+        SQLPrepare(statement, (SQLCHAR*)text, SQL_NTS);
+        SoakAt(soaker, "SQLExecute");
+        rc = SQLExecute(statement);
+        SoakAt(soaker, "SQLFetch");
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(statement);
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLExecute", rc, SQL_HANDLE_STMT, statement);
+    }
+    else
+        SoakQuery(soaker, statement, 0 == variant);
+    if (4 == variant)
+    {
+        SoakAt(soaker, "SQLEndTran");
+        rc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLEndTran", rc, SQL_HANDLE_DBC, connection);
+        SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    }
+    if (1 == variant)
+    {
+        SQLHSTMT second = SQL_NULL_HSTMT;
+        SoakAt(soaker, "SQLAllocHandle(STMT)");
+        SQLAllocHandle(SQL_HANDLE_STMT, connection, &second);
+        SoakQuery(soaker, second, 1);
+        SoakAt(soaker, "SQLFreeHandle(STMT)");
+        SQLFreeHandle(SQL_HANDLE_STMT, second);
+    }
+    if (3 == variant)
+    {
+        SoakAt(soaker, "SQLCloseCursor");
+        SQLCloseCursor(statement);
+    }
+    if (2 != variant)
+    {
+        SoakAt(soaker, "SQLFreeHandle(STMT)");
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
+    SoakAt(soaker, "SQLDisconnect");
+    rc = SQLDisconnect(connection);
+    if (!SQL_SUCCEEDED(rc))
+        SoakFailure(soaker, "SQLDisconnect", rc, SQL_HANDLE_DBC, connection);
+    SoakAt(soaker, "SQLFreeHandle(DBC)");
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+}
+
+static void* RunSoaker(void* in_soaker)
+{
+    struct Soaker* soaker = (struct Soaker*)in_soaker;
+    for (; NowMs() < soaker->deadline; ++soaker->cycles)
+        SoakCycle(soaker, soaker->environment);
+    SoakAt(soaker, NULL);
+    return NULL;
+}
+
+#define SOAK_THREADS 16
+
+/* "<threads> <seconds> <rows> <query> [<hold>]": up to 16 threads in one environment run cycles
+ * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s has
+ * stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take its
+ * stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
+ * failures=<count> [<the first: call, SQLRETURN, SQLSTATE, message>]". */
+static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold)
+{
+    static struct Soaker soakers[SOAK_THREADS];
+    if ((threads < 1) || (threads > SOAK_THREADS))
+        return 2;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    const long deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < threads; ++i)
+    {
+        soakers[i].environment = environment;
+        soakers[i].connectionString = connectionString;
+        soakers[i].query = query;
+        soakers[i].expectedRows = rows;
+        soakers[i].deadline = deadline;
+        atomic_store(&soakers[i].at, "start");
+        pthread_create(&soakers[i].thread, NULL, RunSoaker, &soakers[i]);
+    }
+    long seen[SOAK_THREADS] = {0};
+    long lastMove[SOAK_THREADS];
+    for (int i = 0; i < threads; ++i)
+        lastMove[i] = NowMs();
+    for (int running = threads; running > 0;)
+    {
+        usleep(100 * 1000);
+        running = 0;
+        for (int i = 0; i < threads; ++i)
+        {
+            const char* at = atomic_load(&soakers[i].at);
+            if (NULL == at)
+                continue;
+            ++running;
+            const long calls = atomic_load(&soakers[i].calls);
+            if (calls != seen[i])
+            {
+                seen[i] = calls;
+                lastMove[i] = NowMs();
+            }
+            else if (NowMs() - lastMove[i] > 30000)
+            {
+                printf("soak stalled thread=%d in %s\n", i, at);
+                fflush(stdout);
+                sleep((unsigned)hold);
+                _exit(3);
+            }
+        }
+    }
+    long cycles = 0;
+    long failures = 0;
+    const char* first = NULL;
+    for (int i = 0; i < threads; ++i)
+    {
+        pthread_join(soakers[i].thread, NULL);
+        cycles += soakers[i].cycles;
+        failures += soakers[i].failures;
+        if ((NULL == first) && (0 != soakers[i].failures))
+            first = soakers[i].firstFailure;
+    }
+    printf("soak threads=%d cycles=%ld failures=%ld", threads, cycles, failures);
+    if (NULL != first)
+        printf(" [%s]", first);
+    printf("\n");
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -2517,6 +3045,11 @@ int main(int argc, char** argv)
         return Steps(argv[2], argc - 3, argv + 3);
     if ((3 == argc) && (0 == strcmp(argv[1], "sessions")))
         return Sessions(argv[2]);
+    if ((6 == argc) && (0 == strcmp(argv[1], "race")))
+        return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
+    if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
+        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
+                    argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
@@ -2524,7 +3057,8 @@ int main(int argc, char** argv)
             "<rows|columns> [numbers]"
             " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
             " | script2 <connection string> | sessions <connection string>"
-            " | steps <connection string> <step>...\n",
+            " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
+            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
             argv[0]);
     return 2;
 }

@@ -71,6 +71,7 @@ inline bool HasSanitizerReport(const std::string& in_stderr)
 {
     return (std::string::npos != in_stderr.find("ERROR: AddressSanitizer")) ||
            (std::string::npos != in_stderr.find("ERROR: LeakSanitizer")) ||
+           (std::string::npos != in_stderr.find("WARNING: ThreadSanitizer")) ||
            (std::string::npos != in_stderr.find("runtime error:"));
 }
 

@@ -233,21 +233,23 @@ SQLRETURN SQLGetData(SQLHSTMT in_statementHandle, SQLUSMALLINT in_columnNumber, 
         return SQL_INVALID_HANDLE;
     try
     {
-        // The statement's operation runs under the container lock. It takes the statement lock, never the
-        // statement's cancel lock (SQLCancel takes that one, then the container lock).
-        const bool isChecked = !IsAsyncExecutionDisabled();
-        OptionalCriticalSectionLock lock(statement->GetContainerLock(), isChecked);
-        if (isChecked && (nullptr != statement->GetTask()))
+        // The container lock only for the checks: it comes after the statement lock that the operation takes
+        // (see Statement.h).
+        if (!IsAsyncExecutionDisabled())
         {
-            VELMO_TRACE(
-                1, "Already have an asynchronous task executing on this statement, DM should detect this!");
-            return SQL_ERROR;
-        }
-        if (isChecked && statement->IsExecutingSynchronously())
-        {
-            VELMO_TRACE(
-                1, "Already have a synchronous task executing on this statement, DM should detect this!");
-            return SQL_ERROR;
+            CriticalSectionLock lock(statement->GetContainerLock());
+            if (nullptr != statement->GetTask())
+            {
+                VELMO_TRACE(
+                    1, "Already have an asynchronous task executing on this statement, DM should detect this!");
+                return SQL_ERROR;
+            }
+            if (statement->IsExecutingSynchronously())
+            {
+                VELMO_TRACE(
+                    1, "Already have a synchronous task executing on this statement, DM should detect this!");
+                return SQL_ERROR;
+            }
         }
         return statement->SQLGetData(in_columnNumber, in_targetType, out_targetValue, in_bufferLength,
                                      out_strLenOrInd);

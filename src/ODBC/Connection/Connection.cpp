@@ -642,6 +642,7 @@ void Connection::AddStatement(Statement* in_statement)
     VELMO_ASSERT(in_statement);
     {
         CriticalSectionLock lock(m_statementsLock);
+        CriticalSectionLock namesLock(m_cursorNamesLock);
         VELMO_ASSERT(m_statements.end() == std::find_if(m_statements.begin(), m_statements.end(),
                                                         [&](const AutoPtr<Statement>& in_entry)
                                                         { return in_entry.Get() == in_statement; }));
@@ -655,6 +656,7 @@ void Connection::DeleteStatement(Statement* in_statement)
     AutoPtr<Statement> statement;
     {
         CriticalSectionLock lock(m_statementsLock);
+        CriticalSectionLock namesLock(m_cursorNamesLock);
         statement = TakeOut(m_statements, in_statement, OdbcErrInvalidStmt);
     }
     // Asked only of a listed statement, outside the list lock.
@@ -670,6 +672,7 @@ void Connection::DeleteAllStatements()
     std::vector<AutoPtr<Statement>> statements;
     {
         CriticalSectionLock lock(m_statementsLock);
+        CriticalSectionLock namesLock(m_cursorNamesLock);
         statements.swap(m_statements);
     }
     std::uint32_t openCursors = 0;
@@ -783,10 +786,12 @@ void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, S
         if ((0 != length) && (length < in_cursorName.GetLength()))
             VELMO_THROW(ErrorException(DIAG_INVALID_CURSOR_NAME, ODBC_ERROR, OdbcErrCursorNameTooLong));
     }
-    CriticalSectionLock lock(m_statementsLock);
+    // Under the cursor-name lock alone: the caller holds its statement's lock, which the statement-list lock
+    // comes before, and the other statements' locks are never taken here.
+    CriticalSectionLock lock(m_cursorNamesLock);
     for (AutoPtr<Statement>& statement : m_statements)
     {
-        if ((statement.Get() != in_statement) && (statement->GetCursorName() == in_cursorName))
+        if ((statement.Get() != in_statement) && (statement->GetListedCursorName() == in_cursorName))
             VELMO_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, OdbcErrDuplicateCursorName,
                                        std::vector<velmo_wstring>{in_cursorName}));
     }

@@ -114,7 +114,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     bool HasOpenCursors();
     bool IsConnected();
 
-    // Checks a statement's new cursor name (length, unique on the connection) and sets it.
+    // Checks a statement's new cursor name (length, unique on the connection) and sets it; the caller holds
+    // the statement's lock.
     void SetCursorNameForStatement(const Support::velmo_wstring& in_cursorName, Statement* in_statement);
 
     // Transactions, through the connection's transaction manager.
@@ -229,9 +230,16 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
+    // In the order of the ODBC layer's locks (see Statement.h): the connection lock, the cancel lock, the
+    // attribute store's, the statement list's, then the statements' locks; the cursor names, child counts and
+    // information values last.
     Support::CriticalSection m_connectionLock;
     Support::CriticalSection m_cancelLock;
     Support::CriticalSection m_statementsLock;
+    // Guards the statements' cursor names for the check that a new one is unique, and the list while it is
+    // read for that check: a change of the list takes it under the statement-list lock. The check runs under
+    // a statement's lock, which comes after the statement-list lock, and never takes another statement's.
+    Support::CriticalSection m_cursorNamesLock;
     Support::CriticalSection m_explicitAppDescriptorsLock;
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_childCountsLock;

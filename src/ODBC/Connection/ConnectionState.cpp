@@ -50,6 +50,15 @@ constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
     VELMO_THROW(ErrorException(in_state, ODBC_ERROR, in_key, NumberParameter(in_code)));
 }
 
+// A statement's transaction begun, once the statements have learnt of an end the data source reported
+// during an earlier call that failed. Called without the statement's lock, which the statements' news
+// comes before.
+bool BeginStatementTransaction(Connection& io_connection, Statement* in_statement)
+{
+    io_connection.NotifyStatementsOfTransactionEnd();
+    return io_connection.BeginTransaction(in_statement);
+}
+
 [[noreturn]] void ThrowNoEstConn()
 {
     ThrowState(DIAG_CONN_NOT_OPEN, OdbcErrNoEstConn);
@@ -539,7 +548,7 @@ SQLRETURN ConnectionStateConnected::SQLDriverConnectW(Connection&, SQLHWND, SQLW
 
 SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statement* in_statement)
 {
-    if (!io_connection.BeginTransaction(in_statement))
+    if (!BeginStatementTransaction(io_connection, in_statement))
         return SQL_ERROR;
     const SQLRETURN result = in_statement->SQLExecute();
     // Also after a failure: the data source may have ended the transaction (one it no longer knew).
@@ -551,7 +560,7 @@ SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statem
 SQLRETURN ConnectionStateStatement::SQLExecDirectW(Connection& io_connection, Statement* in_statement,
                                                    SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    if (!io_connection.BeginTransaction(in_statement))
+    if (!BeginStatementTransaction(io_connection, in_statement))
         return SQL_ERROR;
     const SQLRETURN result = in_statement->SQLExecDirectW(in_statementText, in_textLength);
     if (!io_connection.IsInTransaction())
@@ -563,7 +572,7 @@ SQLRETURN ConnectionStateStatement::ExecuteCatalogFunction(Connection& io_connec
                                                            std::int32_t in_catalogFunctionId,
                                                            std::vector<Variant>& io_arguments)
 {
-    if (!io_connection.BeginTransaction(in_statement))
+    if (!BeginStatementTransaction(io_connection, in_statement))
         return SQL_ERROR;
     return in_statement->ExecuteCatalogFunction(in_catalogFunctionId, io_arguments);
 }

@@ -36,8 +36,6 @@ bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
     if (m_isAutoCommit || m_isInTransaction)
         return true;
     m_isSuspended = false;
-    // An end the data source reported during a call that failed reaches the statements before the next begin.
-    NotifyStatementsOfTransactionEnd();
 
     DiagManager& diagnostics =
         (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
@@ -84,33 +82,40 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_flag)
 
 void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType, bool in_flag)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_isInTransaction)
-        return;
-    if (!m_connection->SupportsTransactions())
-        ThrowTransNotSupported();
-    // A failure leaves the transaction open, unless the data source reported its end while failing (it no
-    // longer knew the transaction): the statements then learn of the end at once.
-    try
+    std::optional<PendingEnd> end;
+    std::exception_ptr failure;
     {
-        if (SQL_COMMIT == in_completionType)
-        {
-            m_connection->GetDSIConnection()->Commit();
-            NotifyCommit(in_flag);
-        }
-        else
-        {
-            m_connection->GetDSIConnection()->Rollback();
-            NotifyRollback(in_flag);
-        }
-    }
-    catch (...)
-    {
+        CriticalSectionLock lock(m_lock);
         if (!m_isInTransaction)
-            NotifyStatementsOfTransactionEnd();
-        throw;
+            return;
+        if (!m_connection->SupportsTransactions())
+            ThrowTransNotSupported();
+        // A failure leaves the transaction open, unless the data source reported its end while failing (it no
+        // longer knew the transaction): the statements then learn of the end at once.
+        try
+        {
+            if (SQL_COMMIT == in_completionType)
+            {
+                m_connection->GetDSIConnection()->Commit();
+                NotifyCommit(in_flag);
+            }
+            else
+            {
+                m_connection->GetDSIConnection()->Rollback();
+                NotifyRollback(in_flag);
+            }
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+        // Taken with the end itself: the next transaction may begin as soon as the lock is released.
+        if ((nullptr == failure) || !m_isInTransaction)
+            end = TakePendingEnd();
     }
-    NotifyStatementsOfTransactionEnd();
+    TellStatements(end);
+    if (nullptr != failure)
+        std::rethrow_exception(failure);
 }
 
 std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()
@@ -170,15 +175,29 @@ void ConnectionTransactionManager::NotifyEnd(SQLUSMALLINT in_completionType, boo
 
 void ConnectionTransactionManager::NotifyStatementsOfTransactionEnd()
 {
-    CriticalSectionLock lock(m_lock);
+    std::optional<PendingEnd> end;
+    {
+        CriticalSectionLock lock(m_lock);
+        end = TakePendingEnd();
+    }
+    TellStatements(end);
+}
+
+std::optional<ConnectionTransactionManager::PendingEnd> ConnectionTransactionManager::TakePendingEnd()
+{
     if (!m_isEndPending)
+        return std::nullopt;
+    m_isEndPending = false;
+    return PendingEnd{static_cast<SQLSMALLINT>(m_completionType), m_endFlag};
+}
+
+void ConnectionTransactionManager::TellStatements(const std::optional<PendingEnd>& in_end)
+{
+    if (!in_end.has_value())
         return;
-    const SQLSMALLINT completionType = static_cast<SQLSMALLINT>(m_completionType);
-    const bool flag = m_endFlag;
     // Each statement keeps its own diagnostics; their results are not looked at.
     m_connection->ForEachStatement([&](Statement& io_statement)
-                                   { io_statement.EndTransaction(completionType, flag); });
-    m_isEndPending = false;
+                                   { io_statement.EndTransaction(in_end->m_completionType, in_end->m_flag); });
 }
 
 bool ConnectionTransactionManager::IsAutoCommit()

@@ -6,9 +6,12 @@
 // connection reports the transactions the data source begins or ends on its own through the same
 // notifications.
 //
-// Lock order: this manager's lock, then the environment's transaction lock, or the connection's statement
-// list and the statements. The state manager reads the flags (GetTransactionFlags) before it takes its own
-// lock and is never called while it holds that lock, so the two never wait on each other.
+// Lock order (see Statement.h): this manager's lock is taken under a statement's locks (a statement's call
+// begins a transaction, and the DSI connection reports the transactions that a running statement began or
+// ended), and the environment's transaction lock under it. It is never held while a statement's lock is
+// taken: the end of a transaction is handed to the statements after it is released. The state manager reads
+// the flags (GetTransactionFlags) before it takes its own lock and is never called while it holds that lock,
+// so the two never wait on each other.
 
 #include "DSI/ITransactionEvents.h"
 #include "ODBC/ODBCHeaders.h"
@@ -46,7 +49,8 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     void NotifyCommit(bool in_flag) override;
     void NotifyRollback(bool in_flag) override;
 
-    // Tells every statement of the connection about an ended transaction, once.
+    // Tells every statement of the connection about an ended transaction, once, without this manager's lock:
+    // a transaction may begin while they are told.
     void NotifyStatementsOfTransactionEnd();
 
     // Gives up an open transaction whose end failed, for a disconnect: one more rollback is tried, and
@@ -66,8 +70,20 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     void ClearSuspended();
 
   private:
+    // An end of transaction that the statements are still to be told of.
+    struct PendingEnd
+    {
+        SQLSMALLINT m_completionType;
+        bool m_flag;
+    };
+
     void EndTransaction(SQLUSMALLINT in_completionType, bool in_flag);
     void NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag);
+    // Under m_lock: the end still to be told, which is told from then on (a transaction may begin); nothing
+    // when none is pending.
+    std::optional<PendingEnd> TakePendingEnd();
+    // Without m_lock: every statement of the connection told of the end (Statement::EndTransaction).
+    void TellStatements(const std::optional<PendingEnd>& in_end);
 
     Support::CriticalSection m_lock;
     Connection* m_connection;

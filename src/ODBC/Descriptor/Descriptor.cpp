@@ -47,21 +47,26 @@ template <typename TBody> void RunReportingInvalidTypes(TBody&& in_body)
     }
 }
 
-// Takes two locks in address order, so that copies in both directions between two descriptors at once
-// cannot deadlock; the same lock twice is entered twice (it is re-entrant).
+// Takes the locks of two descriptors in the order of the ODBC layer's locks (see Statement.h): a statement's
+// lock (an implicit descriptor's) before an explicit descriptor's own, two of one kind in address order, so
+// that copies in both directions at once cannot deadlock, nor a copy against a statement that uses an explicit
+// descriptor; the same lock twice is entered twice (it is re-entrant).
 class OrderedLocks
 {
   public:
-    OrderedLocks(CriticalSection& io_first, CriticalSection& io_second)
-        : m_lower(IsBefore(io_first, io_second) ? io_first : io_second),
-          m_upper(IsBefore(io_first, io_second) ? io_second : io_first)
+    OrderedLocks(Descriptor& io_first, Descriptor& io_second)
+        : m_lower(IsBefore(io_first, io_second) ? io_first.GetLock() : io_second.GetLock()),
+          m_upper(IsBefore(io_first, io_second) ? io_second.GetLock() : io_first.GetLock())
     {
     }
 
   private:
-    static bool IsBefore(CriticalSection& in_first, CriticalSection& in_second)
+    static bool IsBefore(Descriptor& in_first, Descriptor& in_second)
     {
-        return std::less<CriticalSection*>()(&in_first, &in_second);
+        const bool isFirstExplicit = in_first.IsExplicit();
+        if (isFirstExplicit != in_second.IsExplicit())
+            return !isFirstExplicit;
+        return std::less<CriticalSection*>()(&in_first.GetLock(), &in_second.GetLock());
     }
 
     CriticalSectionLock m_lower;
@@ -118,7 +123,7 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
                             [&]() -> SQLRETURN
                             {
                                 VELMO_ASSERT(in_source);
-                                OrderedLocks locks(*m_lock, *in_source->m_lock);
+                                OrderedLocks locks(*this, *in_source);
                                 if (in_source != this)
                                     RunReportingInvalidTypes([&] { CopyDesc(in_source); });
                                 return SQL_SUCCESS;

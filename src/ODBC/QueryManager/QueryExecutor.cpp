@@ -746,37 +746,44 @@ QueryExecutor::~QueryExecutor()
     m_execution = AutoPtr<Execution>();
 }
 
+AutoPtr<QueryExecutor::Execution> QueryExecutor::MakeExecution()
+{
+    const DSI::DSIExecutionType type = m_dsiExecutor->GetExecutionType();
+    switch (type)
+    {
+    case DSI::DSI_EXECUTION_CLASSIC:
+        return AutoPtr<Execution>(new ClassicExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
+    case DSI::DSI_EXECUTION_STREAMING:
+        return AutoPtr<Execution>(new StreamingExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
+    default:
+        VELMO_FATAL("Invalid enum value %ld", static_cast<long>(type));
+    }
+}
+
+AutoPtr<QueryExecutor::Execution> QueryExecutor::ReplaceExecution(AutoPtr<Execution> in_execution)
+{
+    CriticalSectionLock lock(m_executionLock);
+    AutoPtr<Execution> previous = std::move(m_execution);
+    m_execution = std::move(in_execution);
+    return previous;
+}
+
+// Only the statement's call (under the statement lock) replaces the execution; it reads its own pointer
+// without m_executionLock.
 QueryExecutor::Execution& QueryExecutor::GetExecution()
 {
     if (m_execution.IsNull())
-    {
-        const DSI::DSIExecutionType type = m_dsiExecutor->GetExecutionType();
-        switch (type)
-        {
-        case DSI::DSI_EXECUTION_CLASSIC:
-            m_execution =
-                AutoPtr<Execution>(new ClassicExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
-            break;
-        case DSI::DSI_EXECUTION_STREAMING:
-            m_execution = AutoPtr<Execution>(
-                new StreamingExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
-            break;
-        default:
-            VELMO_FATAL("Invalid enum value %ld", static_cast<long>(type));
-        }
-    }
+        ReplaceExecution(MakeExecution());
     return *m_execution;
 }
 
 void QueryExecutor::ResetExecution()
 {
     m_results = AutoPtr<ExecutionResults>();
-    if (!m_execution.IsNull())
-    {
-        if (m_execution->NeedsClearCancel())
-            m_dsiExecutor->ClearCancel();
-        m_execution = AutoPtr<Execution>();
-    }
+    AutoPtr<Execution> previous = ReplaceExecution(AutoPtr<Execution>());
+    if (!previous.IsNull() && previous->NeedsClearCancel())
+        m_dsiExecutor->ClearCancel();
+    previous.Reset();
     GetExecution();
 }
 
@@ -886,12 +893,17 @@ bool QueryExecutor::MoveToNextResult()
 
 void QueryExecutor::CancelExecution(bool in_isExecuting)
 {
-    if (m_execution.IsNull() || !m_execution->Cancel(in_isExecuting))
-        return;
+    AutoPtr<Execution> discarded;
+    {
+        CriticalSectionLock lock(m_executionLock);
+        if (m_execution.IsNull() || !m_execution->Cancel(in_isExecuting))
+            return;
+        discarded = std::move(m_execution);
+    }
     // The cancel ended a data-at-execution dialogue before anything ran: it is spent, and the next execution
     // (which finds no execution to reset) starts without it.
-    const bool isClearing = m_execution->NeedsClearCancel();
-    m_execution = AutoPtr<Execution>();
+    const bool isClearing = discarded->NeedsClearCancel();
+    discarded.Reset();
     if (isClearing)
         m_dsiExecutor->ClearCancel();
 }

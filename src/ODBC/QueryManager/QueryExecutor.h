@@ -12,6 +12,7 @@
 
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <cstdint>
@@ -69,7 +70,9 @@ class QueryExecutor
     DSI::IResult* GetCurrentResult();
     bool MoveToNextResult();
 
-    // SQLCancel: in_isExecuting tells whether a call of the statement runs at that moment.
+    // SQLCancel: in_isExecuting tells whether a call of the statement runs at that moment. It may come from
+    // another thread while the statement's call replaces the execution: it sees the previous execution, the
+    // next one whole, or none.
     void CancelExecution(bool in_isExecuting);
 
     DSI::IQueryExecutor* GetDSIQueryExecutor() { return m_dsiExecutor.Get(); }
@@ -78,11 +81,17 @@ class QueryExecutor
 
   private:
     Execution& GetExecution();
+    Support::AutoPtr<Execution> MakeExecution();
+    // Makes in_execution the current one under m_executionLock and returns the one it replaces.
+    Support::AutoPtr<Execution> ReplaceExecution(Support::AutoPtr<Execution> in_execution);
     // Keeps the results of a successful execution; none may come with another code.
     SQLRETURN KeepResults(SQLRETURN in_result, Support::AutoPtr<ExecutionResults> in_results);
 
     Support::AutoPtr<IExecutorStatement> m_statement;
     Support::AutoPtr<DSI::IQueryExecutor> m_dsiExecutor;
+    // The execution is replaced (and the pointer read by a cancel) under m_executionLock, which is taken last:
+    // an execution is built and deleted outside it.
+    Support::CriticalSection m_executionLock;
     Support::AutoPtr<Execution> m_execution;
     Support::AutoPtr<ExecutionResults> m_results;
     bool m_isAutoPopulate;

@@ -30,7 +30,9 @@
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace Velmo::ODBC
 {
@@ -69,6 +71,27 @@ bool TakesConnectionLock()
 {
     return !Driver::s_skipConnectionLock.load();
 }
+
+// A lock tried once (TryEnter) and, when taken, held for the scope.
+class TriedLock
+{
+  public:
+    explicit TriedLock(CriticalSection& io_lock) : m_lock(io_lock), m_isHeld(io_lock.TryEnter()) {}
+    ~TriedLock()
+    {
+        if (m_isHeld)
+            m_lock.Leave();
+    }
+
+    TriedLock(const TriedLock&) = delete;
+    TriedLock& operator=(const TriedLock&) = delete;
+
+    bool IsHeld() const noexcept { return m_isHeld; }
+
+  private:
+    CriticalSection& m_lock;
+    const bool m_isHeld;
+};
 } // namespace
 
 Statement::Statement(Connection* in_connection)
@@ -268,49 +291,75 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
 
 SQLRETURN Statement::SQLCancel()
 {
-    SQLRETURN result = SQL_ERROR;
+    // A call under way is cancelled under the cancel lock alone: the cancel never waits for the statement lock
+    // that the call holds. Otherwise the cancel acts on the statement as a call of its own would, under the
+    // statement lock and then the cancel lock. The statement lock is only tried: while another thread holds it
+    // (a call that has not begun yet, or one that cannot be cancelled, whose cancel lock the cancel then waits
+    // for), the cancel looks again for a call under way.
+    for (;;)
+    {
+        {
+            CriticalSectionLock cancelLock(m_cancelCriticalSection);
+            if (const std::optional<SQLRETURN> result = CancelCallUnderway())
+                return *result;
+        }
+        TriedLock statementLock(m_criticalSection);
+        if (statementLock.IsHeld())
+            return CancelIdleStatement();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+SQLRETURN Statement::CancelIdleStatement()
+{
     CriticalSectionLock cancelLock(m_cancelCriticalSection);
-    bool isCallUnderway = false;
+    // A call that the dispatch began and that waits for the statement lock is cancelled as one under way.
+    if (const std::optional<SQLRETURN> result = CancelCallUnderway())
+        return *result;
     try
     {
-        isCallUnderway = NoteCancel();
-        if (!isCallUnderway)
-        {
-            bool isAsyncEnabled = false;
-            bool isTaskHeld = false;
-            {
-                CriticalSectionLock containerLock(GetContainerLock());
-                isAsyncEnabled = IsAsyncEnabled();
-                isTaskHeld = (nullptr != GetTask());
-            }
-            // A task whose body is over waits to be collected with its own outcome: too late to cancel.
-            if (isTaskHeld)
-                return SQL_SUCCESS;
-            if (!isAsyncEnabled)
-                ClearDiagnostics(m_diagMgr);
-        }
+        if (!IsAsyncEnabled())
+            ClearDiagnostics(m_diagMgr);
         m_cancelRequested = true;
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
-        AutoPtr<StatementState> nextState = m_state->SQLCancel(isCallUnderway);
-        // While a call is under way, that call decides the transition.
-        if (!nextState.IsNull() && !isCallUnderway)
-            TransitionState(std::move(nextState));
-        result = m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        TransitionState(m_state->SQLCancel(false));
+        return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
     catch (...)
     {
-        if (isCallUnderway)
-        {
-            // Never post on the diagnostics of the running call.
-            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
-        }
-        else
-        {
-            HandleOperationException(m_diagMgr, m_log, LOG_CLASS, "SQLCancel", FRAME_NONE);
-        }
-        result = SQL_ERROR;
+        HandleOperationException(m_diagMgr, m_log, LOG_CLASS, "SQLCancel", FRAME_NONE);
+        return SQL_ERROR;
     }
-    return result;
+}
+
+std::optional<SQLRETURN> Statement::CancelCallUnderway()
+{
+    if (!NoteCancel())
+    {
+        bool isTaskHeld = false;
+        {
+            CriticalSectionLock containerLock(GetContainerLock());
+            isTaskHeld = (nullptr != GetTask());
+        }
+        // A task whose body is over waits to be collected with its own outcome: too late to cancel.
+        if (isTaskHeld)
+            return SQL_SUCCESS;
+        return std::nullopt;
+    }
+    try
+    {
+        m_cancelRequested = true;
+        ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
+        // The call under way decides the transition.
+        m_state->SQLCancel(true);
+        return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
+    catch (...)
+    {
+        // Never post on the diagnostics of the running call.
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
+        return SQL_ERROR;
+    }
 }
 
 SQLRETURN Statement::SQLCloseCursor()
@@ -518,9 +567,6 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                                 SQLPOINTER out_targetValue, SQLLEN in_bufferLength, SQLLEN* out_strLenOrInd)
 {
     // Called once per column and row: no entrance log, and a positioned cursor delivers the column itself.
-    // The section stays closed unless the driver-wide setting allows cancelling SQLGetData, which keeps this
-    // path from taking the cancel lock under the task container's lock (but to close the cursor after a
-    // cancel during the call, which itself takes no container lock).
     CriticalSectionLock statementLock(m_criticalSection);
     // A call of its own when the dispatch began none, so that a cancel from another thread belongs to it.
     const bool isCallBegun = BeginCall();
@@ -535,7 +581,14 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             if (in_bufferLength < 0)
                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                            OdbcErrInvalidStrOrBuffLen));
-            CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
+            // Cancelable only when the driver-wide setting allows cancelling SQLGetData; otherwise a cancel
+            // waits until the call is over, as for every call that cannot be cancelled.
+            std::optional<CancelableStatementSection> cancelable;
+            std::optional<NonCancelableStatementSection> nonCancelable;
+            if (Driver::s_sqlGetDataCancelableOrAsync.load())
+                cancelable.emplace(*this);
+            else
+                nonCancelable.emplace(*this);
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {
                 if (!cursorState->IsPositioned())
@@ -550,8 +603,8 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                                                      in_bufferLength, out_strLenOrInd))();
         });
     // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
-    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel
-    // does not wait for the container lock that this path holds while the close waits for the cancel lock.
+    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel is
+    // noted on it rather than acting on the statement.
     if (const std::optional<bool> canceledCall = GetCanceledCall())
         EndCursorAfterCancel("SQLGetData", *canceledCall);
     if (isCallBegun)

@@ -131,7 +131,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Support::CriticalSection& GetCancelLock() { return m_cancelCriticalSection; }
 
     const Support::velmo_wstring& GetCursorName();
+    // Under the connection's cursor-name lock (Connection::SetCursorNameForStatement).
     void SetCursorName(const Support::velmo_wstring& in_cursorName);
+    // The name as another statement's check reads it: every change of a listed statement's name is made under
+    // the connection's cursor-name lock, which the reader holds instead of this statement's lock.
+    const Support::velmo_wstring& GetListedCursorName() const { return m_cursorName; }
 
     // The current application descriptors (implicit, or explicit ones of the same connection).
     void SetAPD(AppDescriptor* in_descriptor);
@@ -213,6 +217,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     void EndCursorAfterCancel(const char* in_functionName, bool in_isAsynchronous) noexcept;
     // Notes the cancel on the call under way; whether there is one.
     bool NoteCancel() noexcept;
+    // Under the cancel lock: SQLCancel's answer when a call is under way (the cancel is noted on it and passed
+    // to the state) or a task waits to be collected (too late to cancel); nothing when the statement is idle.
+    std::optional<SQLRETURN> CancelCallUnderway();
+    // Under the statement lock: SQLCancel with no call under way, which acts on the statement's state.
+    SQLRETURN CancelIdleStatement();
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
     // call under way stays.
     void SpendEarlierCancel();
@@ -234,6 +243,29 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Support::AutoPtr<AppDescriptor> m_implicitARD;
     AppDescriptor* m_ard = nullptr;
     AppDescriptor* m_apd = nullptr;
+    // The locks of the ODBC layer are taken in this order: a thread that holds one takes only locks after it
+    // (or enters again one it holds).
+    //   1. The driver's environment lock (allocating and freeing environments), an environment's lock
+    //      (SQLEndTran on the environment reaches its connections).
+    //   2. A connection's lock (Connection::GetConnectionLock), then its cancel lock (the section of a
+    //      connection call), then its attribute store, then its statement list (ForEachStatement calls each
+    //      statement under it).
+    //   3. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
+    //      explicit descriptors (the APD's before the IPD's).
+    //   4. m_cancelCriticalSection, the cancel lock.
+    //   5. The statement's attribute store, then the task container lock (ODBCTaskContainer), then m_callLock.
+    //   6. Last, with nothing taken under them but what follows them here: the connection's cursor names,
+    //      child counts and information values; its state manager, then its transaction manager, then the
+    //      environment's transaction lock; the diagnostics; a task's result.
+    // A statement's call begins a transaction under the statement lock, and the DSI connection reports the
+    // transactions a running statement begins or ends, so the transaction manager comes after the statement
+    // locks and hands the end of a transaction to the statements without its own lock. No call holds the
+    // container lock while it runs: it is taken to look at or change the task, the execution mode and the
+    // synchronous-call flag, and left before the statement's operation. A cancelable call holds the cancel
+    // lock only between its steps; a call that cannot be cancelled holds it throughout, and a cancel comes
+    // after it. SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no
+    // call under way does it act under the statement lock, which it tries without waiting (SQLCancel). So a
+    // cancel never waits for a lock that the call it cancels holds.
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
     // A cancel that the DSI statement was told of and not yet told is spent.

@@ -1,8 +1,8 @@
 // The shipped driver under the project's own C application (DMClient's script): arrays of rows bound by row
 // and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
 // SQLGetData in chunks, asynchronous execution with SQLCancel, asynchronous calls cancelled the moment they
-// answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, parameter arrays with SQLRowCount and
-// SQLMoreResults, SQLNativeSql and SQLGetInfo.
+// answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, threads that call on one connection's
+// handles at once, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and SQLGetInfo.
 
 #include "TrinoDMSupport.h"
 
@@ -250,6 +250,40 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
         for (const std::string& request : deletes)
             isDeleted = isDeleted || Contains(request, id);
         EXPECT_TRUE(isDeleted) << "query " << query << "\n" << ReadRequests();
+    }
+}
+
+// Threads that call on the handles of one connection at once, the Driver Manager passing the calls on as they
+// come: SQLPrepare in manual-commit mode (which begins a transaction) against SQLEndTran, SQLSetStmtAttr
+// (SQL_ATTR_ASYNC_ENABLE) against SQLGetData, SQLGetStmtAttr against SQLGetData with SQLCancel beside them,
+// SQLExecute of a prepared query against one SQLCancel per execution, and SQLSetCursorName on two statements.
+// Each race ends within its bound, every call answers as it would alone (an execution that the cancel reached
+// fails with HY008; a prepare whose transaction the commit ended meanwhile gets the server's answer), and the
+// driver raises no sanitizer report (under ThreadSanitizer: no race between a cancel and the execution it
+// cancels). The cancels go to the driver's own SQLCancel: unixODBC's is not safe against a call that starts or
+// ends at the same moment (README.md).
+TEST_F(TrinoCClientDMTest, ThreadsCallingOnOneConnectionAtOnceNeitherHangNorRace)
+{
+    Start();
+    struct Case
+    {
+        const char* m_scenario;
+        const char* m_rounds;
+        const char* m_expected;
+    };
+    const Case cases[] = {{"endtran", "100", "commit=0 prepare=0"},
+                          {"asyncenable", "5000", "setattr=0 getdata=0"},
+                          {"cancelgetdata", "20000", "getattr=0 getdata=0 cancel=0"},
+                          {"cancelexecute", "300", "execute=0 cancel=0"},
+                          {"cursornames", "5000", "first=0 second=0"}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_scenario);
+        // A race that has not ended within 60 s hangs: DMClient then says so and ends.
+        const ProcessResult client = Client({"race", ConnectionString(), row.m_scenario, row.m_rounds, "60"});
+        EXPECT_CLEAN_RUN(client);
+        EXPECT_EQ(std::string("SQLDriverConnect rc=0\nrace ") + row.m_scenario + " " + row.m_expected + "\n",
+                  client.m_stdout);
     }
 }
 

@@ -1,5 +1,6 @@
 // The shipped driver's life in one process: many connect-query-disconnect cycles leave no leak and no worker
-// thread, and a driver entry with DontDLClose=0 lets the Driver Manager unload the library after a query.
+// thread, a driver entry with DontDLClose=0 lets the Driver Manager unload the library after a query, and
+// threads that connect, query and free at once never stall.
 
 #include "TrinoDMSupport.h"
 
@@ -135,5 +136,28 @@ print('checked', checked, 'wrong', wrong)
 )PY");
     EXPECT_CLEAN_RUN(python);
     EXPECT_TRUE(Velmo::TestUtils::Contains(python.m_stdout, "errors []\nchecked 96 wrong 0\n")) << python.m_stdout;
+}
+
+// Eight threads of one process connect, query, fetch and free over and over for 20 s (DMClient's soak: a
+// query read whole; its first row, then a second statement while the page worker reads the rest; a
+// disconnect with the statement still open; a closed cursor), against pages of 100 rows that the server
+// serves late, so that the workers read while statements, connections and the Driver Manager's environments
+// of the driver come and go. No thread stalls (a call that has not answered for 30 s is a stall), and every
+// query read whole gives its 2000 rows.
+TEST_F(TrinoLifecycleDMTest, ThreadsThatConnectQueryAndFreeAtOnceNeverStall)
+{
+    Start({"--rows-per-page", "100", "--page-delay", "0.01"});
+    const ProcessResult soak =
+        Client({"soak", ConnectionString(), "8", "20", "2000", "SELECT * FROM tpch.gen.rows_2000"});
+    EXPECT_CLEAN_RUN(soak);
+    int threads = 0;
+    long cycles = 0;
+    long failures = -1;
+    ASSERT_EQ(3, std::sscanf(soak.m_stdout.c_str(), "soak threads=%d cycles=%ld failures=%ld", &threads, &cycles,
+                             &failures))
+        << soak.m_stdout;
+    EXPECT_EQ(0, failures) << soak.m_stdout;
+    // Every thread went round at least once.
+    EXPECT_LE(8, cycles) << soak.m_stdout;
 }
 } // namespace

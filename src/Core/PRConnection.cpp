@@ -34,6 +34,7 @@
 #include <sqlext.h>
 
 #include <string_view>
+#include <thread>
 
 namespace Velmo::Ravori
 {
@@ -898,6 +899,7 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_endingTransaction = true;
+        m_endingThread = std::this_thread::get_id();
     }
     // Whether the server answered that it did not know the transaction (ForgetTransaction cleared the flag).
     const auto isForgotten = [this]
@@ -936,6 +938,13 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
 
 void PRConnection::ForgetTransaction()
 {
+    {
+        // While the connection's own COMMIT or ROLLBACK is under way on another thread, its answer tells how
+        // the transaction ended (a statement's request refused because that COMMIT has just ended it).
+        std::lock_guard<std::mutex> lock(m_transactionLock);
+        if (m_endingTransaction && (std::this_thread::get_id() != m_endingThread))
+            return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_settingsLock);
         if (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId))

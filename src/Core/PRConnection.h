@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace Velmo::Ravori
 {
@@ -95,8 +96,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // True after COMMIT, false after ROLLBACK.
     void NotifyEndTransaction(bool in_isCommitted);
     // The server answered that it does not know the connection's transaction (it restarted, the transaction
-    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later request
-    // carries its id. Nothing without one.
+    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later
+    // request carries its id. Nothing without one.
     void ForgetTransaction();
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
@@ -169,6 +170,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     std::map<Support::velmo_wstring, Support::velmo_wstring> m_sessionProperties;
     bool m_inExplicitTransaction = false;
     bool m_endingTransaction = false;
+    // The thread that runs the connection's own COMMIT or ROLLBACK while m_endingTransaction is set.
+    std::thread::id m_endingThread;
     std::mutex m_kinitLock;
     std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
     // Declared before the share, which its lock callbacks use.

@@ -2493,8 +2493,9 @@ static int Sessions(const char* connectionString)
 /* ---- Threads on shared handles */
 
 /* What the threads of a race share: one connection, its two statements, the rounds each thread runs, the
- * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has done
- * (the leading thread waits for them before it reads its diagnostics, which a cancel after its call clears). */
+ * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has
+ * done (the leading thread waits for them before it reads its diagnostics, which a cancel after its call
+ * clears). */
 typedef SQLRETURN (*CancelFunction)(SQLHSTMT);
 
 struct Race
@@ -2513,8 +2514,8 @@ struct Race
     atomic_int finished;
 };
 
-/* One thread of a race: one call per round; the outcomes other than success, SQL_NO_DATA and SQL_ERROR with the
- * allowed SQLSTATE (and message part, when given) are counted, the first one kept. */
+/* One thread of a race: one call per round; the outcomes other than success, SQL_NO_DATA and SQL_ERROR with
+ * the allowed SQLSTATE (and message part, when given) are counted, the first one kept. */
 struct Racer
 {
     struct Race* race;
@@ -2552,7 +2553,22 @@ static SQLRETURN RaceGetData(struct Race* race, SQLHSTMT* out_diagnosed)
     *out_diagnosed = race->statement;
     char value[64];
     SQLLEN indicator = 0;
-    return SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    SQLRETURN rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    /* A cancel that lands in SQLGetData closes the cursor (HY008, or HY010 for the next call when the call
+     * was over before the cancel was noted): the query runs again and its row is read, as many times as
+     * cancels land in those calls. The failure's own record may be gone already (the Driver Manager clears a
+     * statement's records at each call, SQLGetStmtAttr's on the other thread included), so any failure is
+     * taken for one; a fault that fails every time still fails the round once the race's time is up. */
+    for (int attempt = 0; (SQL_ERROR == rc) && (attempt < 1000) && (NowMs() < race->deadline); ++attempt)
+    {
+        SQLFreeStmt(race->statement, SQL_CLOSE);
+        rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(race->statement);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    }
+    return rc;
 }
 
 static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
@@ -2562,9 +2578,9 @@ static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
     return SQLGetStmtAttr(race->statement, SQL_ATTR_ROW_ARRAY_SIZE, &size, sizeof size, NULL);
 }
 
-/* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears the
- * statement's diagnostic records without a lock, and so frees them twice when they meet the start or the end
- * of another call on the statement (see README.md). */
+/* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears
+ * the statement's diagnostic records without a lock, and so frees them twice when they meet the start or the
+ * end of another call on the statement (see README.md). */
 static SQLRETURN RaceCancel(struct Race* race, SQLHSTMT* out_diagnosed)
 {
     (void)out_diagnosed;
@@ -2621,12 +2637,14 @@ static void* RunRacer(void* in_racer)
         {
             const SQLSMALLINT type = (SQL_NULL_HSTMT != diagnosed) ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
             const SQLHANDLE handle = (SQL_NULL_HSTMT != diagnosed) ? diagnosed : race->connection;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+            if (!SQL_SUCCEEDED(
+                    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
                 strcpy((char*)state, "-");
         }
         if ((NULL != racer->allowedState) && (SQL_ERROR == rc) &&
             (0 == strcmp((const char*)state, racer->allowedState)) &&
-            ((NULL == racer->allowedMessage) || (NULL != strstr((const char*)message, racer->allowedMessage))))
+            ((NULL == racer->allowedMessage) ||
+             (NULL != strstr((const char*)message, racer->allowedMessage))))
             continue;
         if (0 == racer->unexpected++)
             snprintf(racer->first, sizeof racer->first, "rc=%d %s %.200s", (int)rc, (const char*)state,
@@ -2654,12 +2672,16 @@ static void* RunRacer(void* in_racer)
 static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
 {
     static const char QUERY[] = "SELECT 'value' AS c";
-    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
+    struct Race race = {
+        SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
     struct Racer racers[3];
     int count = 0;
     memset(racers, 0, sizeof racers);
-#define VELMO_RACER(name_, call_, lead_, paced_, allowed_, allowedMessage_)                                   \
-    racers[count++] = (struct Racer){&race, name_, call_, lead_, paced_, allowed_, allowedMessage_, 0, "", 0}
+#define VELMO_RACER(name_, call_, lead_, paced_, allowed_, allowedMessage_)                                  \
+    racers[count++] = (struct Racer)                                                                         \
+    {                                                                                                        \
+        &race, name_, call_, lead_, paced_, allowed_, allowedMessage_, 0, "", 0                              \
+    }
     if (0 == strcmp(scenario, "endtran"))
     {
         VELMO_RACER("commit", RaceCommit, 0, 1, NULL, NULL);
@@ -2788,7 +2810,8 @@ static void SoakAt(struct Soaker* soaker, const char* call)
     atomic_fetch_add(&soaker->calls, 1);
 }
 
-static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, SQLSMALLINT type,
+                        SQLHANDLE handle)
 {
     if (0 != soaker->failures++)
         return;
@@ -2848,8 +2871,8 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
     SoakAt(soaker, "SQLAllocHandle(DBC)");
     SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
     SoakAt(soaker, "SQLDriverConnect");
-    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)soaker->connectionString, SQL_NTS, NULL, 0, NULL,
-                                    SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)soaker->connectionString, SQL_NTS, NULL, 0,
+                                    NULL, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
     {
         SoakFailure(soaker, "SQLDriverConnect", rc, SQL_HANDLE_DBC, connection);
@@ -2939,11 +2962,12 @@ static void* RunSoaker(void* in_soaker)
 #define SOAK_THREADS 16
 
 /* "<threads> <seconds> <rows> <query> [<hold>]": up to 16 threads in one environment run cycles
- * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s has
- * stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take its
- * stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
+ * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s
+ * has stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take
+ * its stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
  * failures=<count> [<the first: call, SQLRETURN, SQLSTATE, message>]". */
-static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold)
+static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query,
+                long hold)
 {
     static struct Soaker soakers[SOAK_THREADS];
     if ((threads < 1) || (threads > SOAK_THREADS))
@@ -3048,8 +3072,8 @@ int main(int argc, char** argv)
     if ((6 == argc) && (0 == strcmp(argv[1], "race")))
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
-        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
-                    argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
+        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10),
+                    strtol(argv[5], NULL, 10), argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"

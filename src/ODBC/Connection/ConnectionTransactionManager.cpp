@@ -196,8 +196,9 @@ void ConnectionTransactionManager::TellStatements(const std::optional<PendingEnd
     if (!in_end.has_value())
         return;
     // Each statement keeps its own diagnostics; their results are not looked at.
-    m_connection->ForEachStatement([&](Statement& io_statement)
-                                   { io_statement.EndTransaction(in_end->m_completionType, in_end->m_flag); });
+    m_connection->ForEachStatement(
+        [&](Statement& io_statement)
+        { io_statement.EndTransaction(in_end->m_completionType, in_end->m_flag); });
 }
 
 bool ConnectionTransactionManager::IsAutoCommit()

@@ -291,11 +291,11 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
 
 SQLRETURN Statement::SQLCancel()
 {
-    // A call under way is cancelled under the cancel lock alone: the cancel never waits for the statement lock
-    // that the call holds. Otherwise the cancel acts on the statement as a call of its own would, under the
-    // statement lock and then the cancel lock. The statement lock is only tried: while another thread holds it
-    // (a call that has not begun yet, or one that cannot be cancelled, whose cancel lock the cancel then waits
-    // for), the cancel looks again for a call under way.
+    // A call under way is cancelled under the cancel lock alone: the cancel never waits for the statement
+    // lock that the call holds. Otherwise the cancel acts on the statement as a call of its own would, under
+    // the statement lock and then the cancel lock. The statement lock is only tried: while another thread
+    // holds it (a call that has not begun yet, or one that cannot be cancelled, whose cancel lock the cancel
+    // then waits for), the cancel looks again for a call under way.
     for (;;)
     {
         {
@@ -581,14 +581,10 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             if (in_bufferLength < 0)
                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                            OdbcErrInvalidStrOrBuffLen));
-            // Cancelable only when the driver-wide setting allows cancelling SQLGetData; otherwise a cancel
-            // waits until the call is over, as for every call that cannot be cancelled.
-            std::optional<CancelableStatementSection> cancelable;
-            std::optional<NonCancelableStatementSection> nonCancelable;
-            if (Driver::s_sqlGetDataCancelableOrAsync.load())
-                cancelable.emplace(*this);
-            else
-                nonCancelable.emplace(*this);
+            // The data source is told of a cancel only when the driver-wide setting allows cancelling
+            // SQLGetData. Otherwise the section stays closed, without the cancel lock: a cancel from another
+            // thread is noted on the call at once, and the cursor is closed after it (below).
+            CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {
                 if (!cursorState->IsPositioned())
@@ -603,8 +599,8 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                                                      in_bufferLength, out_strLenOrInd))();
         });
     // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
-    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel is
-    // noted on it rather than acting on the statement.
+    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel
+    // is noted on it rather than acting on the statement.
     if (const std::optional<bool> canceledCall = GetCanceledCall())
         EndCursorAfterCancel("SQLGetData", *canceledCall);
     if (isCallBegun)

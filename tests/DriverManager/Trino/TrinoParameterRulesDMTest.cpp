@@ -1,15 +1,18 @@
 // Parameters of the shipped driver through unixODBC against the test server, as ODBC promises them: values
 // sent in pieces with SQLPutData (a C application through ctypes, and pyodbc's long str and bytes) and the
 // size they keep to, a cancel that ends such a dialogue, parameter arrays with a failing set, a query with an
-// array of sets, and the fraction digits of timestamp parameters. The oracles are the ODBC rules for return
-// codes, statuses and counts, and the values the server gives back when the rows are read again.
+// array of sets, values the conversion rules refuse, the text doubles and reals are sent as, and the fraction
+// digits of timestamp parameters. The oracles are the ODBC rules for return codes, statuses and counts, and
+// the values the server gives back when the rows are read again.
 
 #include "../DMTestSupport.h"
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -557,6 +560,81 @@ for name, c_type, sql_type, size, digits, value, length in cases:
                   "text 1.25 decimal 0,1 -1 ['22001'] None", "text 1.25 decimal 10,0 -1 ['22001'] None",
                   "text 1.25 decimal 2,3 bind -1 ['HY104']", "text 1.25 numeric 3,-1 bind -1 ['HY104']"}),
               lines);
+}
+
+// A C DOUBLE or C FLOAT bound to a character parameter is sent as the shortest text that reads back as the
+// same double or float, as the server's own doubles and reals read as text are (Python's repr of a double is
+// the oracle, an integral value without ".0" and negative zero as 0; for a float the fewest digits that read
+// back through struct, plain for decimal exponents from -4 to 7): the value read back from the server is the
+// value bound. A column size shorter than the text refuses it (22001) before anything is sent; the longest
+// texts, 15 characters of a float and 24 of a double, fit columns of their size.
+TEST_F(TrinoParameterRulesDMTest, DoublesAndRealsBoundToTextAreSentAsTheShortestTextThatReadsBack)
+{
+    Start();
+    const std::vector<std::string> lines = Lines(R"(
+import struct
+def single(value):
+    return struct.unpack('<f', struct.pack('<f', value))[0]
+def reads_back_as_real(text, value):
+    try:
+        return single(float(text)) == value
+    except OverflowError:  # rounds past the largest float
+        return False
+def double_text(value):
+    if value == 0:
+        return '0'
+    shown = repr(value)
+    return shown[:-2] if shown.endswith('.0') else shown
+def real_text(value):
+    digits = next(p for p in range(1, 10) if reads_back_as_real('%.*g' % (p, value), value))
+    exponent = int(('%.*e' % (digits - 1, value)).split('e')[1])
+    if -4 <= exponent <= 7:
+        return '%.*f' % (max(digits - 1 - exponent, 0), value)
+    return '%.*e' % (digits - 1, value)
+SQL_C_FLOAT, SQL_C_DOUBLE, SQL_VARCHAR, SQL_WVARCHAR = 7, 8, 12, -9
+doubles = [3.141592653589793, 1.7976931348623157e308, 0.1 + 0.2, 5e-324, -2.2250738585072014e-308, 1e16,
+           123456.789, 1e-5, -0.0]
+reals = [single(v) for v in (1.4e-45, 3.4028235e38, 0.1, -1.3775193486370175e-36, 16777216.0, 123456792.0,
+                             1 / 3)]
+cases = [(SQL_C_DOUBLE, ctypes.c_double(v), double_text(v), SQL_VARCHAR, 40) for v in doubles]
+cases += [(SQL_C_FLOAT, ctypes.c_float(v), real_text(v), SQL_VARCHAR, 40) for v in reals]
+cases += [(SQL_C_DOUBLE, ctypes.c_double(doubles[0]), double_text(doubles[0]), SQL_WVARCHAR, 40),
+          (SQL_C_DOUBLE, ctypes.c_double(doubles[4]), double_text(doubles[4]), SQL_VARCHAR, 24),
+          (SQL_C_FLOAT, ctypes.c_float(reals[3]), real_text(reals[3]), SQL_WVARCHAR, 15),
+          (SQL_C_DOUBLE, ctypes.c_double(doubles[0]), double_text(doubles[0]), SQL_VARCHAR, 16),
+          (SQL_C_FLOAT, ctypes.c_float(reals[3]), real_text(reals[3]), SQL_VARCHAR, 14)]
+print('expected', double_text(doubles[0]), double_text(doubles[1]), real_text(reals[0]), real_text(reals[3]))
+faults = []
+for c_type, value, want, sql_type, size in cases:
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    assert prepare('SELECT ?') == 0
+    assert odbc.SQLBindParameter(stmt, 1, 1, c_type, sql_type, size, 0, ctypes.byref(value), 0, None) == 0
+    code = odbc.SQLExecute(stmt)
+    states = [d[:5] for d in diagnostics()]
+    got = fetched() if code in (0, 1) else None
+    if len(want) > size:
+        print('short', want, size, code, states)
+    elif (code, states, got) != (0, [], [(want,)]):
+        faults.append((want, sql_type, size, code, states, got))
+print('faults', faults)
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "expected 3.141592653589793 1.7976931348623157e+308 1e-45 -1.37751935e-36",
+                  "short 3.141592653589793 16 -1 ['22001']",
+                  "short -1.37751935e-36 14 -1 ['22001']",
+                  "faults []",
+              }),
+              lines);
+    // The server was sent each accepted value as that text (pi and the float twice, narrow and wide), and
+    // nothing for the two refused.
+    const std::string requests = ReadRequests();
+    const std::pair<const char*, std::size_t> sent[] = {{"USING '3.141592653589793'\"", 2},
+                                                        {"USING '1.7976931348623157e+308'\"", 1},
+                                                        {"USING '1e-45'\"", 1},
+                                                        {"USING '-1.37751935e-36'\"", 2}};
+    for (const auto& [text, count] : sent)
+        EXPECT_EQ(count, Velmo::TestUtils::CountOf(requests, text)) << text;
+    EXPECT_EQ(19u, Velmo::TestUtils::CountOf(requests, "EXECUTE stmt")) << requests.substr(0, 4000);
 }
 
 TEST_F(TrinoParameterRulesDMTest, TimestampParametersKeepTheirFractionAndColumnsTellTheirOwnPrecision)

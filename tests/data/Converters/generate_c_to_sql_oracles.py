@@ -12,8 +12,8 @@ difference).
   c_to_sql_integer_bounds.tsv   integers, integer text and floating-point values at the bounds of every
                                 integer column (int, fractions)
   c_to_sql_exact.tsv            decimal text, SQL_NUMERIC_STRUCT values, and floats and doubles (as the
-                                shortest text that reads back as them) into NUMERIC, DECIMAL and VARCHAR
-                                columns (decimal)
+                                shortest text that reads back as them: repr, struct) into NUMERIC, DECIMAL,
+                                VARCHAR and WVARCHAR columns (decimal)
   c_to_sql_hex.tsv              hexadecimal text into VARBINARY columns (binascii)
   c_to_sql_intervals.tsv        every application interval into every interval column of its family, values
                                 at and beyond 2^32 units of the column's finest field (integer arithmetic)
@@ -39,7 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import oracle_tables  # noqa: E402
-from generate_oracles import nearest_float32  # noqa: E402  (the SQL-to-C generator beside this one)
+from generate_oracles import approximate_text, nearest_float32  # noqa: E402  (the SQL-to-C generator beside this one)
 import number_text  # noqa: E402
 from generate_oracles import text_into_bit, text_into_integer, text_into_real, text_value, word_overflow  # noqa: E402
 
@@ -308,6 +308,31 @@ def exact_rows():
                     state, adjusted = adjust(exact, precision, scale)
                     expected = NOTHING if adjusted is None else numeric_text(adjusted)
                     rows.append(row(source, repr(value), target, 0, setup, state, 68, expected))
+    # Into text columns the same shortest text, laid out as the read side shows it: whole, or refused with
+    # 22001 when the column (of one character at least) is shorter, the length left at the column's. The longest texts (15 characters
+    # for a float, 24 for a double) are among the extremes.
+    extremes = [DBL_MAX, -DBL_MIN, 5e-324, FLT_MAX, -FLT_MIN, 1.401298464324817e-45, -1.3775193486370175e-36,
+                -0.00011517628445290029, -0.00012345678901234567, 1e16, 1e15, 123456789012345.67, 1e-4, 1e-5,
+                16777216.0, 123456789.0, 1234567.5, float("inf"), float("-inf"), float("nan")]
+    for source in ("C_DOUBLE", "C_FLOAT"):
+        is_float = source == "C_FLOAT"
+        values = {}
+        for value in doubles + extremes:
+            if is_float:
+                if FLT_MAX < abs(value) < float("inf"):
+                    continue
+                value = struct.unpack("<f", struct.pack("<f", value))[0]
+            values.setdefault(repr(value), value)
+        for value in values.values():
+            text = approximate_text(value, is_float)
+            for target, unit, lengths in (("SQL_VARCHAR", 1, (len(text) - 1, len(text), 40)),
+                                          ("SQL_WVARCHAR", 2, (len(text) - 1, len(text)))):
+                for length in (length for length in lengths if length > 0):
+                    if len(text) > length:
+                        rows.append(row(source, repr(value), target, length, "", "22001", unit * length,
+                                        NOTHING))
+                    else:
+                        rows.append(row(source, repr(value), target, length, "", "", unit * len(text), text))
     return rows
 
 

@@ -182,11 +182,11 @@ class CToSqlConversion
     static void WriteExactNumericText(const TDWExactNumericType& in_value, const NumberTextTarget& in_text,
                                       void* out_target, std::int32_t* io_targetLength,
                                       IConversionListener& in_listener);
-    // The same for an approximate number shown with in_digits significant digits (three-digit exponents;
-    // "NaN", "INFINITY", "-INFINITY").
-    static void WriteApproxNumericText(double in_value, std::uint16_t in_digits,
-                                       const NumberTextTarget& in_text, void* out_target,
-                                       std::int32_t* io_targetLength, IConversionListener& in_listener);
+    // The same for an approximate number: the shortest text that reads back as the same double, or float
+    // when in_isReal (exponents as printf writes them; "NaN", "INFINITY", "-INFINITY").
+    static void WriteApproxNumericText(double in_value, bool in_isReal, const NumberTextTarget& in_text,
+                                       void* out_target, std::int32_t* io_targetLength,
+                                       IConversionListener& in_listener);
 
     // ---- Numbers into number and interval values. in_target is the SQL type; io_targetLength is set to
     // its size.

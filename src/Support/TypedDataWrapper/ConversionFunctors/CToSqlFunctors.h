@@ -30,6 +30,7 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Velmo::Support
 {
@@ -264,22 +265,23 @@ struct CNumericToSqlValueFunctor
     static CNumericToSqlValueFunctor Make(const CToSqlFunctorInputs& in_inputs);
 };
 
-// C FLOAT (shown with 7 significant digits) and C DOUBLE (15).
+// C FLOAT and C DOUBLE as the shortest text that reads back as the same float or double.
 template <class TFloat> struct ApproxToSqlTextFunctor
 {
-    static constexpr std::uint16_t DIGITS = (sizeof(TFloat) == 4) ? 7 : 15;
+    static constexpr bool IS_REAL = std::is_same_v<TFloat, float>;
     NumberTextTarget m_text;
 
     std::uint32_t MaxTargetSize(std::int32_t) const { return m_text.m_maxTargetSize; }
     void operator()(VELMO_C_TO_SQL_CALL) const
     {
-        CToSqlConversion::WriteApproxNumericText(LoadValue<TFloat>(in_source), DIGITS, m_text, out_target,
+        CToSqlConversion::WriteApproxNumericText(LoadValue<TFloat>(in_source), IS_REAL, m_text, out_target,
                                                  io_targetLength, in_listener);
     }
     static ApproxToSqlTextFunctor Make(const CToSqlFunctorInputs& in_inputs)
     {
-        // The longest text: sign, digits, point and a three-digit exponent ("-1.23456789012346e-308").
-        return {MakeNumberTextTarget(in_inputs, (sizeof(TFloat) == 4) ? 14 : 24, 0)};
+        // The longest text: sign, all 9 or 17 digits, point and exponent ("-1.17549435e-38",
+        // "-2.2250738585072014e-308"), or the same digits after "0.000" ("-0.000123456789").
+        return {MakeNumberTextTarget(in_inputs, IS_REAL ? 15 : 24, 0)};
     }
 };
 

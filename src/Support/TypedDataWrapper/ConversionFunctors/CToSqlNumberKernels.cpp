@@ -313,13 +313,13 @@ void CToSqlConversion::WriteExactNumericText(const TDWExactNumericType& in_value
                  *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
 }
 
-void CToSqlConversion::WriteApproxNumericText(double in_value, std::uint16_t in_digits,
-                                              const NumberTextTarget& in_text, void* out_target,
-                                              std::int32_t* io_targetLength, IConversionListener& in_listener)
+void CToSqlConversion::WriteApproxNumericText(double in_value, bool in_isReal, const NumberTextTarget& in_text,
+                                              void* out_target, std::int32_t* io_targetLength,
+                                              IConversionListener& in_listener)
 {
-    char text[NumberConverter::FLOATING_POINT_BUFFER_SIZE + 8];
+    char text[NumberConverter::FLOATING_POINT_BUFFER_SIZE];
     const std::int32_t length =
-        NumberConverter::ConvertDoubleToCharArray(in_value, in_digits, text, sizeof(text));
+        NumberConverter::ConvertShortestDoubleToCharArray(in_value, in_isReal, text, sizeof(text));
     WriteSqlText(text, length, in_text, out_target, io_targetLength, in_listener,
                  *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
 }

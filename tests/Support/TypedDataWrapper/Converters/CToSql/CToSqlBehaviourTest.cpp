@@ -584,15 +584,22 @@ TEST_F(CToSqlBehaviourTest, WideIntegerSources)
 TEST_F(CToSqlBehaviourTest, ApproximateSources)
 {
     static constexpr BehaviourRow ROWS[] = {
-        // Text with 7 (FLOAT) or 15 (DOUBLE) significant digits and three-digit exponents; whole or refused.
-        {"C_FLOAT", "1e20", "SQL_VARCHAR", 14, "", "", 6, "1e+020"},
+        // The shortest text that reads back as the same float or double, exponents as printf writes them;
+        // whole or refused. The longest texts fit the room of every column long enough for them.
+        {"C_FLOAT", "1e20", "SQL_VARCHAR", 14, "", "", 5, "1e+20"},
+        {"C_FLOAT", "-1.37751935e-36", "SQL_NARROW", 40, "", "", 15, "-1.37751935e-36"},
+        {"C_FLOAT", "-0.000115176284", "SQL_WIDE", 40, "", "", 30, "-0.000115176284"},
+        {"C_DOUBLE", "-2.2250738585072014e-308", "SQL_NARROW", 40, "", "", 24, "-2.2250738585072014e-308"},
+        {"C_DOUBLE", "3.141592653589793", "SQL_VARCHAR", 17, "", "", 17, "3.141592653589793"},
+        {"C_DOUBLE", "3.141592653589793", "SQL_VARCHAR", 16, "", "22001", 16, "-"},
+        {"C_APPROXIMATES", "-0", "SQL_NARROW", 5, "", "", 1, "0"},
         {"C_FLOAT", "0.1", "SQL_NARROW", 14, "", "", 3, "0.1"},
         {"C_DOUBLE", "0.1", "SQL_VARCHAR", 3, "", "", 3, "0.1"},
         {"C_DOUBLE", "-12345.678", "SQL_CHAR", 10, "", "", 10, "-12345.678"},
         {"C_DOUBLE", "-12345.678", "SQL_CHAR", 8, "", "22001", 8, "-"},
         {"C_DOUBLE", "-12345.678", "SQL_CHAR", 5, "", "22001", 5, "-"},
         {"C_DOUBLE", "1.5e20", "SQL_VARCHAR", 5, "", "22001", 5, "-"},
-        {"C_DOUBLE", "1.5e20", "SQL_NARROW", 30, "", "", 8, "1.5e+020"},
+        {"C_DOUBLE", "1.5e20", "SQL_NARROW", 30, "", "", 7, "1.5e+20"},
         {"C_FLOAT", "inf", "SQL_VARCHAR", 5, "", "22001", 5, "-"},
         {"C_FLOAT", "inf", "SQL_VARCHAR", 8, "", "", 8, "INFINITY"},
         {"C_DOUBLE", "-inf", "SQL_NARROW", 10, "", "", 9, "-INFINITY"},

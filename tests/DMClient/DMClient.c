@@ -2839,10 +2839,11 @@ static void SoakQuery(struct Soaker* soaker, SQLHSTMT statement, int isWhole)
  * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed; 4, in
  * manual-commit mode, its first row, then SQLEndTran(SQL_COMMIT), which closes the cursor; 5, SQLTables read
  * whole before the query's first row; 6, the query prepared with a parameter marker that a bound integer
- * answers, and its first row. Then the disconnect and the connection freed. */
+ * answers, and its first row; 7, asynchronous execution and 500 rows fetched asynchronously. Then the
+ * disconnect and the connection freed. */
 static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
 {
-    const int variant = (int)(soaker->cycles % 7);
+    const int variant = (int)(soaker->cycles % 8);
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SoakAt(soaker, "SQLAllocHandle(DBC)");
@@ -2874,7 +2875,26 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
             SoakFailure(soaker, "SQLTables", rc, SQL_HANDLE_STMT, statement);
         SQLFreeStmt(statement, SQL_CLOSE);
     }
-    if (6 == variant)
+    if (7 == variant)
+    {
+        /* Asynchronous: the execution and the fetches polled until they answer, a row at a time (the polls of
+         * one call count as one call for the watchdog, so a call that never answers is a stall). */
+        SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+        SoakAt(soaker, "SQLExecDirect");
+        do
+            rc = SQLExecDirect(statement, (SQLCHAR*)soaker->query, SQL_NTS);
+        while (SQL_STILL_EXECUTING == rc);
+        for (int row = 0; SQL_SUCCEEDED(rc) && (row < 500); ++row)
+        {
+            SoakAt(soaker, "SQLFetch");
+            do
+                rc = SQLFetch(statement);
+            while (SQL_STILL_EXECUTING == rc);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLFetch", rc, SQL_HANDLE_STMT, statement);
+    }
+    else if (6 == variant)
     {
         static SQLINTEGER one = 1;
         char text[512];

@@ -2552,7 +2552,19 @@ static SQLRETURN RaceGetData(struct Race* race, SQLHSTMT* out_diagnosed)
     *out_diagnosed = race->statement;
     char value[64];
     SQLLEN indicator = 0;
-    return SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    SQLRETURN rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    if (SQL_ERROR != rc)
+        return rc;
+    /* A cancel that came during SQLGetData closed the cursor (as unixODBC takes such a cancel to do), and the
+     * call fails with HY010 (whose record the next cancel may clear before it is read): the cursor is opened
+     * again and read. */
+    SQLFreeStmt(race->statement, SQL_CLOSE);
+    rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(race->statement);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    return rc;
 }
 
 static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
@@ -2643,7 +2655,8 @@ static void* RunRacer(void* in_racer)
  *                that the transaction the prepare asked in has ended is an allowed outcome)
  *   asyncenable  the query executed and its first row fetched: SQLSetStmtAttr(SQL_ATTR_ASYNC_ENABLE, off)
  *                against SQLGetData of its first column
- *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData
+ *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData (a
+ *                cancel during SQLGetData closes the cursor, which that thread then opens again)
  *   cancelexecute  the query prepared: SQLExecute (and SQLFreeStmt(SQL_CLOSE) after a success) against one
  *                SQLCancel per execution, issued as the execution begins (HY008 is an allowed outcome)
  * (SQLCancel is the driver's own, see RaceCancel)
@@ -2675,7 +2688,8 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
     else if (0 == strcmp(scenario, "cancelgetdata"))
     {
         VELMO_RACER("getattr", RaceGetAttr, 0, 0, NULL, NULL);
-        VELMO_RACER("getdata", RaceGetData, 1, 0, NULL, NULL);
+        /* A cancel that comes while the cursor is opened again ends that call (HY008). */
+        VELMO_RACER("getdata", RaceGetData, 1, 0, "HY008", NULL);
         VELMO_RACER("cancel", RaceCancel, 0, 1, NULL, NULL);
     }
     else if (0 == strcmp(scenario, "cancelexecute"))

@@ -258,7 +258,8 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
 // (SQL_ATTR_ASYNC_ENABLE) against SQLGetData, SQLGetStmtAttr against SQLGetData with SQLCancel beside them,
 // SQLExecute of a prepared query against one SQLCancel per execution, and SQLSetCursorName on two statements.
 // Each race ends within its bound, every call answers as it would alone (an execution that the cancel reached
-// fails with HY008; a prepare whose transaction the commit ended meanwhile gets the server's answer), and the
+// fails with HY008; a cancel during SQLGetData closes the cursor, which is opened again; a prepare whose
+// transaction the commit ended meanwhile gets the server's answer, and the commit succeeds), and the
 // driver raises no sanitizer report (under ThreadSanitizer: no race between a cancel and the execution it
 // cancels). The cancels go to the driver's own SQLCancel: unixODBC's is not safe against a call that starts or
 // ends at the same moment (README.md).

@@ -581,14 +581,10 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             if (in_bufferLength < 0)
                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                            OdbcErrInvalidStrOrBuffLen));
-            // Cancelable only when the driver-wide setting allows cancelling SQLGetData; otherwise a cancel
-            // waits until the call is over, as for every call that cannot be cancelled.
-            std::optional<CancelableStatementSection> cancelable;
-            std::optional<NonCancelableStatementSection> nonCancelable;
-            if (Driver::s_sqlGetDataCancelableOrAsync.load())
-                cancelable.emplace(*this);
-            else
-                nonCancelable.emplace(*this);
+            // Cancelable only when the driver-wide setting allows cancelling SQLGetData. Otherwise the section
+            // stays closed and the cancel lock is not held either: a cancel never waits for the read, it is
+            // noted on the call under way and closes the cursor once the read is over (below).
+            CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {
                 if (!cursorState->IsPositioned())

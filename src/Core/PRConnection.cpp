@@ -34,7 +34,7 @@
 #include <sqlext.h>
 
 #include <string_view>
-#include <thread>
+#include <utility>
 
 namespace Velmo::Ravori
 {
@@ -222,6 +222,7 @@ void PRConnection::ClearSessionState()
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_inExplicitTransaction = false;
         m_endingTransaction = false;
+        m_isEndReported = false;
     }
     std::lock_guard<std::mutex> lock(m_settingsLock);
     m_settings.m_transactionId = "NONE";
@@ -788,7 +789,7 @@ void PRConnection::NotifyBeginTransaction()
     }
 }
 
-void PRConnection::NotifyEndTransaction(bool in_isCommitted)
+void PRConnection::NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyEndTransaction");
     bool isToldToListener = false;
@@ -797,15 +798,27 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted)
         std::lock_guard<std::mutex> lock(m_transactionLock);
         {
             std::lock_guard<std::mutex> settingsLock(m_settingsLock);
+            // Checked under the transaction lock, so that an end told meanwhile is not told twice.
+            if (in_isForgotten &&
+                (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId)))
+                return;
             m_settings.m_transactionId = "NONE";
         }
-        if (!m_endingTransaction)
+        // During SQLEndTran the ending call tells the ODBC layer, whoever reported the end: its own answer, or
+        // another statement's answer that the server no longer knows the transaction (which the end made so).
+        if (m_endingTransaction)
+            m_isEndReported = true;
+        else
         {
             isAutoCommitRestored = !m_inExplicitTransaction;
             isToldToListener = true;
         }
         m_inExplicitTransaction = false;
-        m_endingTransaction = false;
+    }
+    if (in_isForgotten)
+    {
+        WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetTransaction", "%s",
+                    "The server does not know the transaction: it ends as rolled back");
     }
     if (isAutoCommitRestored)
         SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 1);
@@ -899,19 +912,20 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_endingTransaction = true;
-        m_endingThread = std::this_thread::get_id();
+        m_isEndReported = false;
     }
-    // Whether the server answered that it did not know the transaction (ForgetTransaction cleared the flag).
+    // The end is over: whether an answer reported it meanwhile (on a failure: the server answered that it did
+    // not know the transaction).
     const auto isForgotten = [this]
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
-        const bool wasEnding = m_endingTransaction;
         m_endingTransaction = false;
-        return !wasEnding;
+        return std::exchange(m_isEndReported, false);
     };
     try
     {
         ExecuteDirect(in_statement);
+        isForgotten();
     }
     catch (const ErrorException& error)
     {
@@ -938,21 +952,7 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
 
 void PRConnection::ForgetTransaction()
 {
-    {
-        // While the connection's own COMMIT or ROLLBACK is under way on another thread, its answer tells how
-        // the transaction ended (a statement's request refused because that COMMIT has just ended it).
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        if (m_endingTransaction && (std::this_thread::get_id() != m_endingThread))
-            return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        if (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId))
-            return;
-    }
-    WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetTransaction", "%s",
-                "The server does not know the transaction: it ends as rolled back");
-    NotifyEndTransaction(false);
+    NotifyEndTransaction(false, true);
 }
 
 void PRConnection::ExecuteDirect(const std::string& in_text)

@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace Velmo::Ravori
 {
@@ -93,11 +92,12 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // ---- What the server reported of transactions.
     void NotifyBeginTransaction();
-    // True after COMMIT, false after ROLLBACK.
-    void NotifyEndTransaction(bool in_isCommitted);
+    // True after COMMIT, false after ROLLBACK. in_isForgotten: only when the connection holds a transaction id
+    // (see ForgetTransaction).
+    void NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten = false);
     // The server answered that it does not know the connection's transaction (it restarted, the transaction
-    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later
-    // request carries its id. Nothing without one.
+    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later request
+    // carries its id. Nothing without one.
     void ForgetTransaction();
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
@@ -170,8 +170,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     std::map<Support::velmo_wstring, Support::velmo_wstring> m_sessionProperties;
     bool m_inExplicitTransaction = false;
     bool m_endingTransaction = false;
-    // The thread that runs the connection's own COMMIT or ROLLBACK while m_endingTransaction is set.
-    std::thread::id m_endingThread;
+    // An end reported while m_endingTransaction: the ending call tells the ODBC layer.
+    bool m_isEndReported = false;
     std::mutex m_kinitLock;
     std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
     // Declared before the share, which its lock callbacks use.

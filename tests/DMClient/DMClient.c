@@ -2493,9 +2493,8 @@ static int Sessions(const char* connectionString)
 /* ---- Threads on shared handles */
 
 /* What the threads of a race share: one connection, its two statements, the rounds each thread runs, the
- * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has
- * done (the leading thread waits for them before it reads its diagnostics, which a cancel after its call
- * clears). */
+ * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has done
+ * (the leading thread waits for them before it reads its diagnostics, which a cancel after its call clears). */
 typedef SQLRETURN (*CancelFunction)(SQLHSTMT);
 
 struct Race
@@ -2514,8 +2513,8 @@ struct Race
     atomic_int finished;
 };
 
-/* One thread of a race: one call per round; the outcomes other than success, SQL_NO_DATA and SQL_ERROR with
- * the allowed SQLSTATE (and message part, when given) are counted, the first one kept. */
+/* One thread of a race: one call per round; the outcomes other than success, SQL_NO_DATA and SQL_ERROR with the
+ * allowed SQLSTATE (and message part, when given) are counted, the first one kept. */
 struct Racer
 {
     struct Race* race;
@@ -2554,20 +2553,17 @@ static SQLRETURN RaceGetData(struct Race* race, SQLHSTMT* out_diagnosed)
     char value[64];
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
-    /* A cancel that lands in SQLGetData closes the cursor (HY008, or HY010 for the next call when the call
-     * was over before the cancel was noted): the query runs again and its row is read, as many times as
-     * cancels land in those calls. The failure's own record may be gone already (the Driver Manager clears a
-     * statement's records at each call, SQLGetStmtAttr's on the other thread included), so any failure is
-     * taken for one; a fault that fails every time still fails the round once the race's time is up. */
-    for (int attempt = 0; (SQL_ERROR == rc) && (attempt < 1000) && (NowMs() < race->deadline); ++attempt)
-    {
-        SQLFreeStmt(race->statement, SQL_CLOSE);
-        rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLFetch(race->statement);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
-    }
+    if (SQL_ERROR != rc)
+        return rc;
+    /* A cancel that came during SQLGetData closed the cursor (as unixODBC takes such a cancel to do), and the
+     * call fails with HY010 (whose record the next cancel may clear before it is read): the cursor is opened
+     * again and read. */
+    SQLFreeStmt(race->statement, SQL_CLOSE);
+    rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(race->statement);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
     return rc;
 }
 
@@ -2578,9 +2574,9 @@ static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
     return SQLGetStmtAttr(race->statement, SQL_ATTR_ROW_ARRAY_SIZE, &size, sizeof size, NULL);
 }
 
-/* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears
- * the statement's diagnostic records without a lock, and so frees them twice when they meet the start or the
- * end of another call on the statement (see README.md). */
+/* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears the
+ * statement's diagnostic records without a lock, and so frees them twice when they meet the start or the end
+ * of another call on the statement (see README.md). */
 static SQLRETURN RaceCancel(struct Race* race, SQLHSTMT* out_diagnosed)
 {
     (void)out_diagnosed;
@@ -2637,14 +2633,12 @@ static void* RunRacer(void* in_racer)
         {
             const SQLSMALLINT type = (SQL_NULL_HSTMT != diagnosed) ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
             const SQLHANDLE handle = (SQL_NULL_HSTMT != diagnosed) ? diagnosed : race->connection;
-            if (!SQL_SUCCEEDED(
-                    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
                 strcpy((char*)state, "-");
         }
         if ((NULL != racer->allowedState) && (SQL_ERROR == rc) &&
             (0 == strcmp((const char*)state, racer->allowedState)) &&
-            ((NULL == racer->allowedMessage) ||
-             (NULL != strstr((const char*)message, racer->allowedMessage))))
+            ((NULL == racer->allowedMessage) || (NULL != strstr((const char*)message, racer->allowedMessage))))
             continue;
         if (0 == racer->unexpected++)
             snprintf(racer->first, sizeof racer->first, "rc=%d %s %.200s", (int)rc, (const char*)state,
@@ -2661,7 +2655,8 @@ static void* RunRacer(void* in_racer)
  *                that the transaction the prepare asked in has ended is an allowed outcome)
  *   asyncenable  the query executed and its first row fetched: SQLSetStmtAttr(SQL_ATTR_ASYNC_ENABLE, off)
  *                against SQLGetData of its first column
- *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData
+ *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData (a
+ *                cancel during SQLGetData closes the cursor, which that thread then opens again)
  *   cancelexecute  the query prepared: SQLExecute (and SQLFreeStmt(SQL_CLOSE) after a success) against one
  *                SQLCancel per execution, issued as the execution begins (HY008 is an allowed outcome)
  * (SQLCancel is the driver's own, see RaceCancel)
@@ -2672,16 +2667,12 @@ static void* RunRacer(void* in_racer)
 static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
 {
     static const char QUERY[] = "SELECT 'value' AS c";
-    struct Race race = {
-        SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
+    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
     struct Racer racers[3];
     int count = 0;
     memset(racers, 0, sizeof racers);
-#define VELMO_RACER(name_, call_, lead_, paced_, allowed_, allowedMessage_)                                  \
-    racers[count++] = (struct Racer)                                                                         \
-    {                                                                                                        \
-        &race, name_, call_, lead_, paced_, allowed_, allowedMessage_, 0, "", 0                              \
-    }
+#define VELMO_RACER(name_, call_, lead_, paced_, allowed_, allowedMessage_)                                   \
+    racers[count++] = (struct Racer){&race, name_, call_, lead_, paced_, allowed_, allowedMessage_, 0, "", 0}
     if (0 == strcmp(scenario, "endtran"))
     {
         VELMO_RACER("commit", RaceCommit, 0, 1, NULL, NULL);
@@ -2697,7 +2688,8 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
     else if (0 == strcmp(scenario, "cancelgetdata"))
     {
         VELMO_RACER("getattr", RaceGetAttr, 0, 0, NULL, NULL);
-        VELMO_RACER("getdata", RaceGetData, 1, 0, NULL, NULL);
+        /* A cancel that comes while the cursor is opened again ends that call (HY008). */
+        VELMO_RACER("getdata", RaceGetData, 1, 0, "HY008", NULL);
         VELMO_RACER("cancel", RaceCancel, 0, 1, NULL, NULL);
     }
     else if (0 == strcmp(scenario, "cancelexecute"))
@@ -2810,8 +2802,7 @@ static void SoakAt(struct Soaker* soaker, const char* call)
     atomic_fetch_add(&soaker->calls, 1);
 }
 
-static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, SQLSMALLINT type,
-                        SQLHANDLE handle)
+static void SoakFailure(struct Soaker* soaker, const char* call, SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
 {
     if (0 != soaker->failures++)
         return;
@@ -2862,17 +2853,18 @@ static void SoakQuery(struct Soaker* soaker, SQLHSTMT statement, int isWhole)
  * (the Driver Manager frees it); 3, its first row, then SQLCloseCursor and the statement freed; 4, in
  * manual-commit mode, its first row, then SQLEndTran(SQL_COMMIT), which closes the cursor; 5, SQLTables read
  * whole before the query's first row; 6, the query prepared with a parameter marker that a bound integer
- * answers, and its first row. Then the disconnect and the connection freed. */
+ * answers, and its first row; 7, asynchronous execution and 500 rows fetched asynchronously. Then the
+ * disconnect and the connection freed. */
 static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
 {
-    const int variant = (int)(soaker->cycles % 7);
+    const int variant = (int)(soaker->cycles % 8);
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SoakAt(soaker, "SQLAllocHandle(DBC)");
     SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
     SoakAt(soaker, "SQLDriverConnect");
-    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)soaker->connectionString, SQL_NTS, NULL, 0,
-                                    NULL, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQLDriverConnect(connection, NULL, (SQLCHAR*)soaker->connectionString, SQL_NTS, NULL, 0, NULL,
+                                    SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
     {
         SoakFailure(soaker, "SQLDriverConnect", rc, SQL_HANDLE_DBC, connection);
@@ -2897,7 +2889,26 @@ static void SoakCycle(struct Soaker* soaker, SQLHENV environment)
             SoakFailure(soaker, "SQLTables", rc, SQL_HANDLE_STMT, statement);
         SQLFreeStmt(statement, SQL_CLOSE);
     }
-    if (6 == variant)
+    if (7 == variant)
+    {
+        /* Asynchronous: the execution and the fetches polled until they answer, a row at a time (the polls of
+         * one call count as one call for the watchdog, so a call that never answers is a stall). */
+        SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+        SoakAt(soaker, "SQLExecDirect");
+        do
+            rc = SQLExecDirect(statement, (SQLCHAR*)soaker->query, SQL_NTS);
+        while (SQL_STILL_EXECUTING == rc);
+        for (int row = 0; SQL_SUCCEEDED(rc) && (row < 500); ++row)
+        {
+            SoakAt(soaker, "SQLFetch");
+            do
+                rc = SQLFetch(statement);
+            while (SQL_STILL_EXECUTING == rc);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            SoakFailure(soaker, "SQLFetch", rc, SQL_HANDLE_STMT, statement);
+    }
+    else if (6 == variant)
     {
         static SQLINTEGER one = 1;
         char text[512];
@@ -2962,12 +2973,11 @@ static void* RunSoaker(void* in_soaker)
 #define SOAK_THREADS 16
 
 /* "<threads> <seconds> <rows> <query> [<hold>]": up to 16 threads in one environment run cycles
- * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s
- * has stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take
- * its stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
+ * (SoakCycle) for the seconds; a query read whole must give the rows. A thread that makes no call for 30 s has
+ * stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take its
+ * stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
  * failures=<count> [<the first: call, SQLRETURN, SQLSTATE, message>]". */
-static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query,
-                long hold)
+static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold)
 {
     static struct Soaker soakers[SOAK_THREADS];
     if ((threads < 1) || (threads > SOAK_THREADS))
@@ -3072,8 +3082,8 @@ int main(int argc, char** argv)
     if ((6 == argc) && (0 == strcmp(argv[1], "race")))
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
-        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10),
-                    strtol(argv[5], NULL, 10), argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
+        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
+                    argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
     fprintf(stderr,
             "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"

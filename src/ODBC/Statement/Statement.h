@@ -263,7 +263,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // container lock while it runs: it is taken to look at or change the task, the execution mode and the
     // synchronous-call flag, and left before the statement's operation. A cancelable call holds the cancel
     // lock only between its steps; a call that cannot be cancelled holds it throughout, and a cancel comes
-    // after it. SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no
+    // after it (but SQLGetData, which a cancel must reach to close the cursor, holds it only to close). SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no
     // call under way does it act under the statement lock, which it tries without waiting (SQLCancel). So a
     // cancel never waits for a lock that the call it cancels holds.
     Support::CriticalSection m_criticalSection;

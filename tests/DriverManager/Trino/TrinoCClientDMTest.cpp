@@ -258,11 +258,11 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
 // (SQL_ATTR_ASYNC_ENABLE) against SQLGetData, SQLGetStmtAttr against SQLGetData with SQLCancel beside them,
 // SQLExecute of a prepared query against one SQLCancel per execution, and SQLSetCursorName on two statements.
 // Each race ends within its bound, every call answers as it would alone (an execution that the cancel reached
-// fails with HY008; SQLGetData that a cancel came during closes its cursor, and the query runs again; a
-// prepare whose transaction the commit ended meanwhile gets the server's answer), and the
+// fails with HY008; a cancel during SQLGetData closes the cursor, which is opened again; a prepare whose
+// transaction the commit ended meanwhile gets the server's answer, and the commit succeeds), and the
 // driver raises no sanitizer report (under ThreadSanitizer: no race between a cancel and the execution it
-// cancels). The cancels go to the driver's own SQLCancel: unixODBC's is not safe against a call that starts
-// or ends at the same moment (README.md).
+// cancels). The cancels go to the driver's own SQLCancel: unixODBC's is not safe against a call that starts or
+// ends at the same moment (README.md).
 TEST_F(TrinoCClientDMTest, ThreadsCallingOnOneConnectionAtOnceNeitherHangNorRace)
 {
     Start();
@@ -274,7 +274,7 @@ TEST_F(TrinoCClientDMTest, ThreadsCallingOnOneConnectionAtOnceNeitherHangNorRace
     };
     const Case cases[] = {{"endtran", "100", "commit=0 prepare=0"},
                           {"asyncenable", "5000", "setattr=0 getdata=0"},
-                          {"cancelgetdata", "2000", "getattr=0 getdata=0 cancel=0"},
+                          {"cancelgetdata", "20000", "getattr=0 getdata=0 cancel=0"},
                           {"cancelexecute", "300", "execute=0 cancel=0"},
                           {"cursornames", "5000", "first=0 second=0"}};
     for (const Case& row : cases)

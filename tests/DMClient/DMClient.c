@@ -2496,6 +2496,7 @@ static int Sessions(const char* connectionString)
  * rounds the leading thread has begun (a paced thread waits for them) and the rounds the paced thread has done
  * (the leading thread waits for them before it reads its diagnostics, which a cancel after its call clears). */
 typedef SQLRETURN (*CancelFunction)(SQLHSTMT);
+typedef SQLRETURN (*GetStmtAttrFunction)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*);
 
 struct Race
 {
@@ -2504,6 +2505,7 @@ struct Race
     SQLHSTMT second;
     /* The driver's own SQLCancel and its handle of the statement. */
     CancelFunction driverCancel;
+    GetStmtAttrFunction driverGetStmtAttr;
     SQLHSTMT driverStatement;
     const char* query;
     long rounds;
@@ -2553,25 +2555,30 @@ static SQLRETURN RaceGetData(struct Race* race, SQLHSTMT* out_diagnosed)
     char value[64];
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
-    if (SQL_ERROR != rc)
-        return rc;
     /* A cancel that came during SQLGetData closed the cursor (as unixODBC takes such a cancel to do), and the
-     * call fails with HY010 (whose record the next cancel may clear before it is read): the cursor is opened
-     * again and read. */
-    SQLFreeStmt(race->statement, SQL_CLOSE);
-    rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLFetch(race->statement);
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+     * call, or the next one, fails (HY008, HY010). The cursor is opened again and read, as many times as
+     * cancels land in those calls. The failure's own record may be gone already (the other thread's
+     * SQLGetStmtAttr clears the statement's records), so any failure is taken for one; a fault that fails
+     * every time still fails the round once the race's time is up. */
+    for (int attempt = 0; (SQL_ERROR == rc) && (attempt < 1000) && (NowMs() < race->deadline); ++attempt)
+    {
+        SQLFreeStmt(race->statement, SQL_CLOSE);
+        rc = SQLExecDirect(race->statement, (SQLCHAR*)race->query, SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(race->statement);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLGetData(race->statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+    }
     return rc;
 }
 
+/* Also the driver's own: unixODBC clears a statement's diagnostic records at the start of each call without a
+ * lock, so two of its calls on one statement at once free the records of a failed call twice. */
 static SQLRETURN RaceGetAttr(struct Race* race, SQLHSTMT* out_diagnosed)
 {
-    *out_diagnosed = race->statement;
+    (void)out_diagnosed;
     SQLULEN size = 0;
-    return SQLGetStmtAttr(race->statement, SQL_ATTR_ROW_ARRAY_SIZE, &size, sizeof size, NULL);
+    return race->driverGetStmtAttr(race->driverStatement, SQL_ATTR_ROW_ARRAY_SIZE, &size, sizeof size, NULL);
 }
 
 /* The cancel goes to the driver itself, as the Driver Manager passes it on: unixODBC's own SQLCancel clears the
@@ -2659,7 +2666,7 @@ static void* RunRacer(void* in_racer)
  *                cancel during SQLGetData closes the cursor, which that thread then opens again)
  *   cancelexecute  the query prepared: SQLExecute (and SQLFreeStmt(SQL_CLOSE) after a success) against one
  *                SQLCancel per execution, issued as the execution begins (HY008 is an allowed outcome)
- * (SQLCancel is the driver's own, see RaceCancel)
+ * (SQLCancel, and SQLGetStmtAttr of cancelgetdata, are the driver's own: see RaceCancel and RaceGetAttr)
  *   cursornames  SQLSetCursorName on the connection's two statements
  * Prints "race <scenario> <thread>=<calls with another outcome> [<the first: rc=<SQLRETURN> <SQLSTATE>]"
  * per thread once every thread is done; a race not done within the seconds prints "race <scenario> hung"
@@ -2667,7 +2674,8 @@ static void* RunRacer(void* in_racer)
 static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
 {
     static const char QUERY[] = "SELECT 'value' AS c";
-    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, SQL_NULL_HSTMT, QUERY, rounds, 0, 0, 0, 0};
+    struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, NULL, SQL_NULL_HSTMT, QUERY, rounds,
+                        0, 0, 0, 0};
     struct Racer racers[3];
     int count = 0;
     memset(racers, 0, sizeof racers);
@@ -2723,7 +2731,8 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
     race.driverStatement = race.statement;
     SQLGetInfo(race.connection, SQL_DRIVER_HSTMT, &race.driverStatement, sizeof race.driverStatement, NULL);
     race.driverCancel = (NULL == library) ? NULL : (CancelFunction)dlsym(library, "SQLCancel");
-    if (NULL == race.driverCancel)
+    race.driverGetStmtAttr = (NULL == library) ? NULL : (GetStmtAttrFunction)dlsym(library, "SQLGetStmtAttr");
+    if ((NULL == race.driverCancel) || (NULL == race.driverGetStmtAttr))
     {
         printf("race %s no driver SQLCancel\n", scenario);
         return 1;

@@ -261,8 +261,10 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
 // fails with HY008; a cancel during SQLGetData closes the cursor, which is opened again; a prepare whose
 // transaction the commit ended meanwhile gets the server's answer, and the commit succeeds), and the
 // driver raises no sanitizer report (under ThreadSanitizer: no race between a cancel and the execution it
-// cancels). The cancels go to the driver's own SQLCancel: unixODBC's is not safe against a call that starts or
-// ends at the same moment (README.md).
+// cancels). The cancels, and the SQLGetStmtAttr beside SQLGetData, go to the driver's own functions: unixODBC
+// clears a statement's diagnostic records without a lock, so its calls on one statement at once free the
+// records of a failed call twice (README.md). Each cancel that lands in SQLGetData costs a new query, so that
+// race has fewer rounds; the deadlocks it guards against showed within 30.
 TEST_F(TrinoCClientDMTest, ThreadsCallingOnOneConnectionAtOnceNeitherHangNorRace)
 {
     Start();
@@ -274,7 +276,7 @@ TEST_F(TrinoCClientDMTest, ThreadsCallingOnOneConnectionAtOnceNeitherHangNorRace
     };
     const Case cases[] = {{"endtran", "100", "commit=0 prepare=0"},
                           {"asyncenable", "5000", "setattr=0 getdata=0"},
-                          {"cancelgetdata", "20000", "getattr=0 getdata=0 cancel=0"},
+                          {"cancelgetdata", "2000", "getattr=0 getdata=0 cancel=0"},
                           {"cancelexecute", "300", "execute=0 cancel=0"},
                           {"cursornames", "5000", "first=0 second=0"}};
     for (const Case& row : cases)

@@ -84,8 +84,8 @@ void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
 // "PRJSONParseError" for an error object that can't be read) unless the options keep it; an error that says
 // the server does not know the transaction first ends the options' connection's transaction.
 void CheckPage(const PRPage& in_page, const PRPageOptions& in_options);
-// The id of the query a statement's answer started, from a page a cancel left unread: its "id" when the answer
-// came whole with status 200; empty otherwise.
+// The id of the query a statement's answer started, from a page a cancel left unread: its "id" when the
+// answer came whole with status 200; empty otherwise.
 std::string ReadUnreadQueryId(const PRPage& in_page);
 
 // The page loop. in_isDone is asked of the page in io_page and then of each next page, which replaces it (the

@@ -804,8 +804,9 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten
                 return;
             m_settings.m_transactionId = "NONE";
         }
-        // During SQLEndTran the ending call tells the ODBC layer, whoever reported the end: its own answer, or
-        // another statement's answer that the server no longer knows the transaction (which the end made so).
+        // During SQLEndTran the ending call tells the ODBC layer, whoever reported the end: its own answer,
+        // or another statement's answer that the server no longer knows the transaction (which the end made
+        // so).
         if (m_endingTransaction)
             m_isEndReported = true;
         else

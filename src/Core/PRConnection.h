@@ -92,12 +92,12 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // ---- What the server reported of transactions.
     void NotifyBeginTransaction();
-    // True after COMMIT, false after ROLLBACK. in_isForgotten: only when the connection holds a transaction id
-    // (see ForgetTransaction).
+    // True after COMMIT, false after ROLLBACK. in_isForgotten: only when the connection holds a transaction
+    // id (see ForgetTransaction).
     void NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten = false);
     // The server answered that it does not know the connection's transaction (it restarted, the transaction
-    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later request
-    // carries its id. Nothing without one.
+    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later
+    // request carries its id. Nothing without one.
     void ForgetTransaction();
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the

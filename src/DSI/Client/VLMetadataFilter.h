@@ -1,7 +1,7 @@
 #pragma once
 // A value-list argument (the table types of SQLTables): a comma-separated list of values, each optionally in
-// quotes, compared with the row's value ignoring case. A null, "%", empty or blank list passes every row: ODBC
-// reads the argument as a list only when it is not an empty string.
+// quotes, compared with the row's value ignoring case. A null, "%", empty or blank list passes every row:
+// ODBC reads the argument as a list only when it is not an empty string.
 
 #include "DSI/Client/StringMetadataFilter.h"
 

@@ -241,7 +241,8 @@ SQLRETURN SQLGetData(SQLHSTMT in_statementHandle, SQLUSMALLINT in_columnNumber, 
             if (nullptr != statement->GetTask())
             {
                 VELMO_TRACE(
-                    1, "Already have an asynchronous task executing on this statement, DM should detect this!");
+                    1,
+                    "Already have an asynchronous task executing on this statement, DM should detect this!");
                 return SQL_ERROR;
             }
             if (statement->IsExecutingSynchronously())

@@ -49,8 +49,8 @@ template <typename TBody> void RunReportingInvalidTypes(TBody&& in_body)
 
 // Takes the locks of two descriptors in the order of the ODBC layer's locks (see Statement.h): a statement's
 // lock (an implicit descriptor's) before an explicit descriptor's own, two of one kind in address order, so
-// that copies in both directions at once cannot deadlock, nor a copy against a statement that uses an explicit
-// descriptor; the same lock twice is entered twice (it is re-entrant).
+// that copies in both directions at once cannot deadlock, nor a copy against a statement that uses an
+// explicit descriptor; the same lock twice is entered twice (it is re-entrant).
 class OrderedLocks
 {
   public:

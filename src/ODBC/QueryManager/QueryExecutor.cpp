@@ -754,7 +754,8 @@ AutoPtr<QueryExecutor::Execution> QueryExecutor::MakeExecution()
     case DSI::DSI_EXECUTION_CLASSIC:
         return AutoPtr<Execution>(new ClassicExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
     case DSI::DSI_EXECUTION_STREAMING:
-        return AutoPtr<Execution>(new StreamingExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
+        return AutoPtr<Execution>(
+            new StreamingExecution(*m_statement, m_dsiExecutor.Get(), m_isAutoPopulate));
     default:
         VELMO_FATAL("Invalid enum value %ld", static_cast<long>(type));
     }

@@ -89,8 +89,8 @@ class QueryExecutor
 
     Support::AutoPtr<IExecutorStatement> m_statement;
     Support::AutoPtr<DSI::IQueryExecutor> m_dsiExecutor;
-    // The execution is replaced (and the pointer read by a cancel) under m_executionLock, which is taken last:
-    // an execution is built and deleted outside it.
+    // The execution is replaced (and the pointer read by a cancel) under m_executionLock, which is taken
+    // last: an execution is built and deleted outside it.
     Support::CriticalSection m_executionLock;
     Support::AutoPtr<Execution> m_execution;
     Support::AutoPtr<ExecutionResults> m_results;

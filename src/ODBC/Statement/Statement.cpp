@@ -291,11 +291,11 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
 
 SQLRETURN Statement::SQLCancel()
 {
-    // A call under way is cancelled under the cancel lock alone: the cancel never waits for the statement lock
-    // that the call holds. Otherwise the cancel acts on the statement as a call of its own would, under the
-    // statement lock and then the cancel lock. The statement lock is only tried: while another thread holds it
-    // (a call that has not begun yet, or one that cannot be cancelled, whose cancel lock the cancel then waits
-    // for), the cancel looks again for a call under way.
+    // A call under way is cancelled under the cancel lock alone: the cancel never waits for the statement
+    // lock that the call holds. Otherwise the cancel acts on the statement as a call of its own would, under
+    // the statement lock and then the cancel lock. The statement lock is only tried: while another thread
+    // holds it (a call that has not begun yet, or one that cannot be cancelled, whose cancel lock the cancel
+    // then waits for), the cancel looks again for a call under way.
     for (;;)
     {
         {
@@ -581,9 +581,9 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             if (in_bufferLength < 0)
                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                            OdbcErrInvalidStrOrBuffLen));
-            // Cancelable only when the driver-wide setting allows cancelling SQLGetData. Otherwise the section
-            // stays closed and the cancel lock is not held either: a cancel never waits for the read, it is
-            // noted on the call under way and closes the cursor once the read is over (below).
+            // Cancelable only when the driver-wide setting allows cancelling SQLGetData. Otherwise the
+            // section stays closed and the cancel lock is not held either: a cancel never waits for the read,
+            // it is noted on the call under way and closes the cursor once the read is over (below).
             CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
             if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
             {
@@ -599,8 +599,8 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
                                                      in_bufferLength, out_strLenOrInd))();
         });
     // The Driver Manager does not mark the end of SQLGetData: a cancel it passed on during the call closed
-    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel is
-    // noted on it rather than acting on the statement.
+    // its cursor whatever the call's outcome. The call is still under way meanwhile, so that another cancel
+    // is noted on it rather than acting on the statement.
     if (const std::optional<bool> canceledCall = GetCanceledCall())
         EndCursorAfterCancel("SQLGetData", *canceledCall);
     if (isCallBegun)

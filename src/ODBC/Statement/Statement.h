@@ -217,8 +217,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     void EndCursorAfterCancel(const char* in_functionName, bool in_isAsynchronous) noexcept;
     // Notes the cancel on the call under way; whether there is one.
     bool NoteCancel() noexcept;
-    // Under the cancel lock: SQLCancel's answer when a call is under way (the cancel is noted on it and passed
-    // to the state) or a task waits to be collected (too late to cancel); nothing when the statement is idle.
+    // Under the cancel lock: SQLCancel's answer when a call is under way (the cancel is noted on it and
+    // passed to the state) or a task waits to be collected (too late to cancel); nothing when the statement
+    // is idle.
     std::optional<SQLRETURN> CancelCallUnderway();
     // Under the statement lock: SQLCancel with no call under way, which acts on the statement's state.
     SQLRETURN CancelIdleStatement();
@@ -253,7 +254,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     //   3. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
     //      explicit descriptors (the APD's before the IPD's).
     //   4. m_cancelCriticalSection, the cancel lock.
-    //   5. The statement's attribute store, then the task container lock (ODBCTaskContainer), then m_callLock.
+    //   5. The statement's attribute store, then the task container lock (ODBCTaskContainer), then
+    //   m_callLock.
     //   6. Last, with nothing taken under them but what follows them here: the connection's cursor names,
     //      child counts and information values; its state manager, then its transaction manager, then the
     //      environment's transaction lock; the diagnostics; a task's result.
@@ -263,9 +265,10 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // container lock while it runs: it is taken to look at or change the task, the execution mode and the
     // synchronous-call flag, and left before the statement's operation. A cancelable call holds the cancel
     // lock only between its steps; a call that cannot be cancelled holds it throughout, and a cancel comes
-    // after it (but SQLGetData, which a cancel must reach to close the cursor, holds it only to close). SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no
-    // call under way does it act under the statement lock, which it tries without waiting (SQLCancel). So a
-    // cancel never waits for a lock that the call it cancels holds.
+    // after it (but SQLGetData, which a cancel must reach to close the cursor, holds it only to close).
+    // SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no call
+    // under way does it act under the statement lock, which it tries without waiting (SQLCancel). So a cancel
+    // never waits for a lock that the call it cancels holds.
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
     // A cancel that the DSI statement was told of and not yet told is spent.

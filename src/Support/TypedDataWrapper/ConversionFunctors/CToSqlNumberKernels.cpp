@@ -313,9 +313,9 @@ void CToSqlConversion::WriteExactNumericText(const TDWExactNumericType& in_value
                  *ConversionResult::MAKE_STR_RIGHT_TRUNC_ERR());
 }
 
-void CToSqlConversion::WriteApproxNumericText(double in_value, bool in_isReal, const NumberTextTarget& in_text,
-                                              void* out_target, std::int32_t* io_targetLength,
-                                              IConversionListener& in_listener)
+void CToSqlConversion::WriteApproxNumericText(double in_value, bool in_isReal,
+                                              const NumberTextTarget& in_text, void* out_target,
+                                              std::int32_t* io_targetLength, IConversionListener& in_listener)
 {
     char text[NumberConverter::FLOATING_POINT_BUFFER_SIZE];
     const std::int32_t length =

@@ -61,7 +61,7 @@ void CheckPage(const PRPage& in_page, const PRPageOptions& in_options)
     if (!in_options.m_isServerErrorKept && in_page.HasError())
     {
         if ((nullptr != in_options.m_connection) && IsTransactionUnknown(in_page))
-            in_options.m_connection->ForgetTransaction();
+            in_options.m_connection->ForgetTransaction(in_page.m_transactionId);
         PRUtils::ThrowServerError(in_page.m_document, in_options.m_logger,
                                   (nullptr != in_options.m_settings) &&
                                       in_options.m_settings->m_truncateErrorMessage);

@@ -36,6 +36,10 @@ struct PRPage
     PRJsonDocument m_document;
     bool m_isJson = false;
     std::string m_nextUri;
+    // The transaction the query's statement was posted in ("NONE" or empty: none). The pages of a query keep
+    // the id of its POST, whatever later requests carry: an answer that says the server does not know the
+    // transaction names this one, which may have ended, and a newer one begun, since.
+    std::string m_transactionId;
 
     // Whether the page is JSON with an "error" member.
     bool HasError() const { return m_document.GetRoot().HasMember("error"); }
@@ -82,7 +86,8 @@ class IPRPageSource
 void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
 // The server's side of a read page: its warnings posted, its "error" thrown (the server's error, or
 // "PRJSONParseError" for an error object that can't be read) unless the options keep it; an error that says
-// the server does not know the transaction first ends the options' connection's transaction.
+// the server does not know the transaction first ends the options' connection's transaction, when that is
+// still the page's (PRPage::m_transactionId).
 void CheckPage(const PRPage& in_page, const PRPageOptions& in_options);
 // The id of the query a statement's answer started, from a page a cancel left unread: its "id" when the
 // answer came whole with status 200; empty otherwise.

@@ -121,6 +121,8 @@ struct RESTRequest
     bool m_isAnswerKeptAfterCancel = false;
     // Where the request, with its redirects and a sign-in, must have its answer.
     PRDeadline m_deadline;
+    // The transaction id the request carries (X-Trino-Transaction-Id), "NONE" for none.
+    std::string m_transactionId;
 };
 
 class RESTAction

@@ -199,8 +199,8 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
     headers.push_back("X-Trino-Catalog: " + state.m_catalog);
     headers.push_back("X-Trino-Schema: " + state.m_schema);
     headers.push_back("X-Trino-Time-Zone: " + m_settings->m_timezoneID);
-    headers.push_back("X-Trino-Transaction-Id: " +
-                      (state.m_transactionId.empty() ? std::string("NONE") : state.m_transactionId));
+    out_request.m_transactionId = state.m_transactionId.empty() ? std::string("NONE") : state.m_transactionId;
+    headers.push_back("X-Trino-Transaction-Id: " + out_request.m_transactionId);
     if (!m_settings->m_clientTags.empty())
         headers.push_back("X-Trino-Client-Tags: " + m_settings->m_clientTags);
     headers.push_back("X-Trino-Client-Capabilities: PARAMETRIC_DATETIME");
@@ -267,7 +267,7 @@ std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
 
 std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& out_answer,
                                       RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
-                                      const PRDeadline& in_deadline)
+                                      const PRDeadline& in_deadline, std::string* out_transactionId)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
     out_answer.clear();
@@ -275,6 +275,8 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     try
     {
         CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
+        if (nullptr != out_transactionId)
+            *out_transactionId = request.m_transactionId;
         request.m_deadline = in_deadline;
         // Once the server has the statement, its answer names the query that a cancel must end.
         request.m_isAnswerKeptAfterCancel = true;
@@ -334,8 +336,10 @@ void ZeduzoDOV::PostPage(const std::string& in_text, PRPage& out_page, const PRP
     TransferPage(in_options,
                  [&]
                  {
-                     out_page.m_status = PostStatement(in_text, out_page.m_body, out_page.m_headers,
-                                                       in_options.m_cancel, in_options.m_deadline);
+                     out_page.m_transactionId.clear();
+                     out_page.m_status =
+                         PostStatement(in_text, out_page.m_body, out_page.m_headers, in_options.m_cancel,
+                                       in_options.m_deadline, &out_page.m_transactionId);
                  });
 }
 

@@ -55,11 +55,13 @@ class ZeduzoDOV : public IPRPageSource
     // ---- The page step (PRPage.h)
     // Options that carry this client's settings, logger and connection.
     PRPageOptions MakePageOptions() const;
-    // The POST of the statement, not read: the status, body and headers of the answer.
+    // The POST of the statement, not read: the status, body and headers of the answer, and the transaction id
+    // the POST carried.
     void PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
     // The POST of the statement, read into the page.
     void SubmitPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
-    // The GET of a nextUri, not read: the status, body and headers of the answer.
+    // The GET of a nextUri, not read: the status, body and headers of the answer (the page's transaction id
+    // stays that of its query's POST).
     void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override;
     // Runs the statement through its pages up to one that the options let through with a failure (a status,
     // an unreadable body, an "error"), or to the last; that page is left in out_page.
@@ -100,10 +102,11 @@ class ZeduzoDOV : public IPRPageSource
     // A page's transfer: a cancel before it, or one that ended it, throws "OperationCanceledError".
     template <class Transfer>
     static void TransferPage(const PRPageOptions& in_options, Transfer&& in_transfer);
-    // The POST of a statement: the audit line once, a failure through LogErrorAndThrow.
+    // The POST of a statement: the audit line once, a failure through LogErrorAndThrow. The transaction id
+    // the request carried goes to out_transactionId when given.
     std::int32_t PostStatement(const std::string& in_text, std::string& out_answer,
                                RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
-                               const PRDeadline& in_deadline);
+                               const PRDeadline& in_deadline, std::string* out_transactionId = nullptr);
     [[noreturn]] void LogErrorAndThrow(const Support::ErrorException& in_error, const std::string& in_answer,
                                        std::int32_t in_status);
     std::string BuildUrl(const std::string& in_url) const;

@@ -789,7 +789,7 @@ void PRConnection::NotifyBeginTransaction()
     }
 }
 
-void PRConnection::NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten)
+void PRConnection::NotifyEndTransaction(bool in_isCommitted, const std::string* in_forgottenId)
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyEndTransaction");
     bool isToldToListener = false;
@@ -798,9 +798,11 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten
         std::lock_guard<std::mutex> lock(m_transactionLock);
         {
             std::lock_guard<std::mutex> settingsLock(m_settingsLock);
-            // Checked under the transaction lock, so that an end told meanwhile is not told twice.
-            if (in_isForgotten &&
-                (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId)))
+            // Checked under the transaction lock, so that an end told meanwhile is not told twice, and a
+            // transaction begun meanwhile is not the one that ends.
+            if ((nullptr != in_forgottenId) &&
+                (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId) ||
+                 (*in_forgottenId != m_settings.m_transactionId)))
                 return;
             m_settings.m_transactionId = "NONE";
         }
@@ -816,7 +818,7 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten
         }
         m_inExplicitTransaction = false;
     }
-    if (in_isForgotten)
+    if (nullptr != in_forgottenId)
     {
         WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetTransaction", "%s",
                     "The server does not know the transaction: it ends as rolled back");
@@ -951,9 +953,9 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
     }
 }
 
-void PRConnection::ForgetTransaction()
+void PRConnection::ForgetTransaction(const std::string& in_transactionId)
 {
-    NotifyEndTransaction(false, true);
+    NotifyEndTransaction(false, &in_transactionId);
 }
 
 void PRConnection::ExecuteDirect(const std::string& in_text)

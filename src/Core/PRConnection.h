@@ -92,13 +92,15 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // ---- What the server reported of transactions.
     void NotifyBeginTransaction();
-    // True after COMMIT, false after ROLLBACK. in_isForgotten: only when the connection holds a transaction
-    // id (see ForgetTransaction).
-    void NotifyEndTransaction(bool in_isCommitted, bool in_isForgotten = false);
-    // The server answered that it does not know the connection's transaction (it restarted, the transaction
-    // expired or a failed COMMIT ended it): the transaction ends here as rolled back, so that no later
-    // request carries its id. Nothing without one.
-    void ForgetTransaction();
+    // True after COMMIT, false after ROLLBACK. in_forgottenId: only when the connection's transaction is
+    // still the one of that id (see ForgetTransaction).
+    void NotifyEndTransaction(bool in_isCommitted, const std::string* in_forgottenId = nullptr);
+    // The server answered a request that carried the transaction id that it does not know the transaction (it
+    // restarted, the transaction expired or a failed COMMIT ended it): when the connection's transaction is
+    // still that one, it ends here as rolled back, so that no later request carries its id. Nothing when the
+    // request carried none, or when that transaction has ended already and another may have begun since: a
+    // late answer to a request sent before a COMMIT never ends the transaction begun after it.
+    void ForgetTransaction(const std::string& in_transactionId);
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
     // transaction and session headers the answer carried. A failed query throws the server's error.

@@ -161,6 +161,7 @@ void PRResultSet::Execute(const std::string& in_text)
     try
     {
         Submit(in_text, m_current, options);
+        m_transactionId = m_current.m_transactionId;
         ReadPage(m_current, options);
         // Pages without rows yet (queued, running) are followed here, through the same source as the
         // background fetch.
@@ -415,6 +416,7 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
 void PRResultSet::GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options)
 {
     m_statement->GetClient().GetPage(in_uri, io_page, in_options);
+    io_page.m_transactionId = m_transactionId;
 }
 
 void PRResultSet::StartWorker()

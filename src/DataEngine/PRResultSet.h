@@ -139,6 +139,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::size_t m_rowIndex = 0;
     std::size_t m_rowsInPage = 0;
     std::string m_nextUri;
+    // The transaction the current query was posted in, given to each of its later pages
+    // (PRPage::m_transactionId); set before the background fetch starts.
+    std::string m_transactionId;
     // Guards the query's id and the id a cancel ended; an id learnt after a cancel ends its query too.
     std::mutex m_queryIdLock;
     std::string m_queryId;

@@ -62,6 +62,12 @@
  *   race <connection string> <scenario> <rounds> <seconds>
  *                                        threads that call on the handles of one connection at once (see
  *                                        Race); a run that has not ended within the seconds is a hang.
+ *   txnrace <connection string> <scenario> <table> <seconds>
+ *                                        threads that end the transaction of one connection while others
+ *                                        prepare and insert in it (see TxnRace).
+ *   txnlate <connection string> <table> <wait ms>
+ *                                        a request of a transaction answered after its COMMIT, while a new
+ *                                        transaction holds an insert (see TxnLate).
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
  *                                        threads that connect, query, fetch and free over and over for the
  *                                        seconds (see Soak); a thread that stops is a stall.
@@ -2658,8 +2664,7 @@ static void* RunRacer(void* in_racer)
 /* "<scenario> <rounds> <seconds>": threads call on the handles of one connection at once, each its own call
  * once per round:
  *   endtran      autocommit off: SQLPrepare of the query on its statement (which begins a transaction)
- *                against SQLEndTran(SQL_COMMIT) on the connection once per SQLPrepare (the server's answer
- *                that the transaction the prepare asked in has ended is an allowed outcome)
+ *                against SQLEndTran(SQL_COMMIT) on the connection once per SQLPrepare
  *   asyncenable  the query executed and its first row fetched: SQLSetStmtAttr(SQL_ATTR_ASYNC_ENABLE, off)
  *                against SQLGetData of its first column
  *   cancelgetdata  as asyncenable: SQLGetStmtAttr against SQLGetData, and SQLCancel once per SQLGetData (a
@@ -2684,9 +2689,8 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
     if (0 == strcmp(scenario, "endtran"))
     {
         VELMO_RACER("commit", RaceCommit, 0, 1, NULL, NULL);
-        /* A commit that ends the transaction while the prepare asks the server about the text in it: the
-         * server answers that it knows no such transaction. */
-        VELMO_RACER("prepare", RacePrepare, 1, 0, "HY000", "Unknown transaction ID");
+        /* The commit waits for the prepare, which asks the server about the text in the open transaction. */
+        VELMO_RACER("prepare", RacePrepare, 1, 0, NULL, NULL);
     }
     else if (0 == strcmp(scenario, "asyncenable"))
     {
@@ -2785,6 +2789,374 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
     SQLFreeHandle(SQL_HANDLE_STMT, race.second);
     Disconnect(environment, race.connection, race.statement);
     dlclose(library);
+    return 0;
+}
+
+/* ---- Transactions on one connection shared by threads */
+
+#define TXN_THREADS 4
+#define TXN_VALUES 200000
+
+/* What the threads of a transaction race share: the connection (and its environment), the table, the time the
+ * race ends, and the values whose INSERT was reported done. */
+struct TxnRace
+{
+    SQLHENV environment;
+    SQLHDBC connection;
+    const char* table;
+    long deadline;
+    pthread_mutex_t doneLock;
+    long done[TXN_VALUES];
+    long doneCount;
+};
+
+/* One thread: its statement on the connection, what it runs once per round, and the rounds whose call failed
+ * (the first one kept). */
+struct TxnRacer
+{
+    struct TxnRace* race;
+    const char* name;
+    void (*round)(struct TxnRacer*);
+    SQLHSTMT statement;
+    long number;
+    long rounds;
+    long failures;
+    char first[320];
+    pthread_t thread;
+};
+
+static void TxnFailure(struct TxnRacer* racer, const char* call, SQLRETURN rc, SQLSMALLINT type,
+                       SQLHANDLE handle)
+{
+    if (0 != racer->failures++)
+        return;
+    SQLCHAR state[6] = "-";
+    SQLINTEGER native = 0;
+    SQLCHAR message[256] = {0};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+        strcpy((char*)state, "-");
+    snprintf(racer->first, sizeof racer->first, "%s rc=%d %s %s", call, (int)rc, (const char*)state,
+             (const char*)message);
+}
+
+/* A pause of 0 to 2 ms, different in each round. */
+static void TxnPause(struct TxnRacer* racer)
+{
+    usleep((useconds_t)((racer->rounds * 7919 + racer->number * 104729) % 2001));
+}
+
+static void TxnCommit(struct TxnRacer* racer)
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, racer->race->connection, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLEndTran(DBC)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    TxnPause(racer);
+}
+
+static void TxnCommitEnvironment(struct TxnRacer* racer)
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_ENV, racer->race->environment, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLEndTran(ENV)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    TxnPause(racer);
+}
+
+/* Autocommit switched on (which commits) and off again. */
+static void TxnToggleAutocommit(struct TxnRacer* racer)
+{
+    SQLRETURN rc =
+        SQLSetConnectAttr(racer->race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLSetConnectAttr(on)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    TxnPause(racer);
+    rc = SQLSetConnectAttr(racer->race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLSetConnectAttr(off)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    TxnPause(racer);
+}
+
+static void TxnNoteDone(struct TxnRace* race, long value)
+{
+    pthread_mutex_lock(&race->doneLock);
+    if (race->doneCount < TXN_VALUES)
+        race->done[race->doneCount++] = value;
+    pthread_mutex_unlock(&race->doneLock);
+}
+
+/* The INSERT of one new value prepared (PREPARE and DESCRIBE INPUT on the server) and executed. */
+static void TxnPrepareInsert(struct TxnRacer* racer)
+{
+    static SQLLEN s_noIndicator = 0;
+    char text[256];
+    SQLINTEGER value = (SQLINTEGER)(racer->number * 1000000 + racer->rounds);
+    snprintf(text, sizeof text, "INSERT INTO %s VALUES (?)", racer->race->table);
+    SQLRETURN rc = SQLPrepare(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLPrepare", rc, SQL_HANDLE_STMT, racer->statement);
+        return;
+    }
+    SQLBindParameter(racer->statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0,
+                     &s_noIndicator);
+    rc = SQLExecute(racer->statement);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    SQLFreeStmt(racer->statement, SQL_RESET_PARAMS);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLExecute", rc, SQL_HANDLE_STMT, racer->statement);
+    else
+        TxnNoteDone(racer->race, value);
+}
+
+/* A query with a parameter prepared (PREPARE, DESCRIBE INPUT and DESCRIBE OUTPUT on the server), not run. */
+static void TxnPrepareQuery(struct TxnRacer* racer)
+{
+    char text[256];
+    snprintf(text, sizeof text, "SELECT a FROM %s WHERE a = ?", racer->race->table);
+    const SQLRETURN rc = SQLPrepare(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLPrepare", rc, SQL_HANDLE_STMT, racer->statement);
+}
+
+/* The INSERT of one new value run at once. */
+static void TxnExecDirectInsert(struct TxnRacer* racer)
+{
+    char text[256];
+    const long value = racer->number * 1000000 + racer->rounds;
+    snprintf(text, sizeof text, "INSERT INTO %s VALUES (%ld)", racer->race->table, value);
+    const SQLRETURN rc = SQLExecDirect(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLExecDirect", rc, SQL_HANDLE_STMT, racer->statement);
+    else
+        TxnNoteDone(racer->race, value);
+}
+
+static void* RunTxnRacer(void* in_racer)
+{
+    struct TxnRacer* racer = (struct TxnRacer*)in_racer;
+    for (; NowMs() < racer->race->deadline; ++racer->rounds)
+        racer->round(racer);
+    return NULL;
+}
+
+static int CompareLongs(const void* in_left, const void* in_right)
+{
+    const long left = *(const long*)in_left;
+    const long right = *(const long*)in_right;
+    return (left > right) - (left < right);
+}
+
+/* The values of the table's column as another connection sees them, sorted; -1 when it could not read them.
+ */
+static long ReadCommittedValues(const char* connectionString, const char* table, long* out_values,
+                                long capacity)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return -1;
+    char text[256];
+    snprintf(text, sizeof text, "SELECT a FROM %s", table);
+    long count = 0;
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        count = -1;
+    }
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    SQLBindCol(statement, 1, SQL_C_SLONG, &value, 0, &indicator);
+    while ((count >= 0) && SQL_SUCCEEDED(SQLFetch(statement)))
+    {
+        if (count < capacity)
+            out_values[count] = value;
+        ++count;
+    }
+    Disconnect(environment, connection, statement);
+    if (count > capacity)
+        count = capacity;
+    if (count > 0)
+        qsort(out_values, (size_t)count, sizeof *out_values, CompareLongs);
+    return count;
+}
+
+/* "<scenario> <table> <seconds>": threads call on one connection in manual-commit mode, each on its own
+ * statement, for the seconds:
+ *   commit       SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms against SQLPrepare and SQLExecute of
+ *                an INSERT with a parameter
+ *   envcommit    the same with SQLEndTran on the environment
+ *   autocommit   the same with SQL_ATTR_AUTOCOMMIT switched on and off again
+ *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
+ *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
+ * Every call must succeed. Then a last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads
+ * the table: every value whose INSERT was reported done must be there. Prints "txnrace <scenario>
+ * <thread>=<failed rounds> [<the first: call, SQLRETURN, SQLSTATE, message>] ... inserted=<values>
+ * missing=<values not in the table> end=<SQLRETURN of the last commit>"; a race not over 60 s after the
+ * seconds prints "txnrace <scenario> hung" and ends the process with exit code 3. */
+static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
+{
+    static struct TxnRace race;
+    struct TxnRacer racers[TXN_THREADS];
+    int count = 0;
+    memset(racers, 0, sizeof racers);
+    race.table = table;
+    pthread_mutex_init(&race.doneLock, NULL);
+#define VELMO_TXN_RACER(name_, round_)                                                                       \
+    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, 0, "", 0};          \
+    ++count
+    if (0 == strcmp(scenario, "commit"))
+    {
+        VELMO_TXN_RACER("commit", TxnCommit);
+        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
+    }
+    else if (0 == strcmp(scenario, "envcommit"))
+    {
+        VELMO_TXN_RACER("commit", TxnCommitEnvironment);
+        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
+    }
+    else if (0 == strcmp(scenario, "autocommit"))
+    {
+        VELMO_TXN_RACER("autocommit", TxnToggleAutocommit);
+        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
+    }
+    else if (0 == strcmp(scenario, "mixed"))
+    {
+        VELMO_TXN_RACER("commit", TxnCommit);
+        VELMO_TXN_RACER("prepare1", TxnPrepareQuery);
+        VELMO_TXN_RACER("prepare2", TxnPrepareQuery);
+        VELMO_TXN_RACER("insert", TxnExecDirectInsert);
+    }
+    else
+    {
+        fprintf(stderr, "unknown scenario %s\n", scenario);
+        return 2;
+    }
+#undef VELMO_TXN_RACER
+    SQLHSTMT first = Connect(connectionString, &race.environment, &race.connection);
+    if (SQL_NULL_HSTMT == first)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
+        return 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, first);
+    for (int i = 0; i < count; ++i)
+        SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &racers[i].statement);
+    SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    race.deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < count; ++i)
+        pthread_create(&racers[i].thread, NULL, RunTxnRacer, &racers[i]);
+    /* Each thread ends its round once the time is up; one that is still in a call a minute later hangs. */
+    const long hangAt = race.deadline + 60 * 1000L;
+    for (int i = 0; i < count; ++i)
+    {
+        struct timespec until = {hangAt / 1000, (hangAt % 1000) * 1000000L};
+        if (0 != pthread_timedjoin_np(racers[i].thread, NULL, &until))
+        {
+            printf("txnrace %s hung\n", scenario);
+            fflush(stdout);
+            _exit(3);
+        }
+    }
+    const SQLRETURN endRc = SQLEndTran(SQL_HANDLE_DBC, race.connection, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(endRc))
+        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
+    SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    static long s_committed[TXN_VALUES];
+    const long committed = ReadCommittedValues(connectionString, table, s_committed, TXN_VALUES);
+    long missing = 0;
+    for (long i = 0; i < race.doneCount; ++i)
+    {
+        if ((committed <= 0) || (NULL == bsearch(&race.done[i], s_committed, (size_t)committed,
+                                                 sizeof *s_committed, CompareLongs)))
+            ++missing;
+    }
+    printf("txnrace %s", scenario);
+    for (int i = 0; i < count; ++i)
+    {
+        printf(" %s=%ld", racers[i].name, racers[i].failures);
+        if (0 != racers[i].failures)
+            printf(" [%s]", racers[i].first);
+    }
+    printf(" inserted=%s missing=%ld end=%d\n", (race.doneCount > 0) ? "some" : "none", missing, (int)endRc);
+    printf("rounds");
+    for (int i = 0; i < count; ++i)
+        printf(" %s=%ld", racers[i].name, racers[i].rounds);
+    printf("\n");
+    for (int i = 0; i < count; ++i)
+        SQLFreeHandle(SQL_HANDLE_STMT, racers[i].statement);
+    SQLDisconnect(race.connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, race.environment);
+    return 0;
+}
+
+struct TxnFree
+{
+    SQLHSTMT statement;
+    SQLRETURN rc;
+};
+
+static void* RunTxnFree(void* in_free)
+{
+    struct TxnFree* free_ = (struct TxnFree*)in_free;
+    free_->rc = SQLFreeHandle(SQL_HANDLE_STMT, free_->statement);
+    return NULL;
+}
+
+/* "<table> <wait ms>": in manual-commit mode a query with a parameter is prepared (its transaction begun),
+ * and another thread frees its statement: the DEALLOCATE goes out in that transaction (the test makes the
+ * server hold it, then answer that it does not know the transaction). Meanwhile, after the wait, this thread
+ * commits, inserts the value 7 (a new transaction), waits for the free and commits again; then autocommit on,
+ * and another connection reads the table. Prints "txnlate prepare=<rc> free=<rc> commit=<rc> insert=<rc>
+ * commit=<rc> rows=<the values another connection sees>". */
+static int TxnLate(const char* connectionString, const char* table, long waitMs)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT inserting = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == inserting)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    struct TxnFree free_ = {SQL_NULL_HSTMT, SQL_ERROR};
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &free_.statement);
+    char text[256];
+    snprintf(text, sizeof text, "SELECT a FROM %s WHERE a = ?", table);
+    const SQLRETURN prepareRc = SQLPrepare(free_.statement, (SQLCHAR*)text, SQL_NTS);
+    PrintDiagnostics(SQL_HANDLE_STMT, free_.statement);
+    pthread_t thread;
+    pthread_create(&thread, NULL, RunTxnFree, &free_);
+    usleep((useconds_t)(waitMs * 1000));
+    const SQLRETURN commitRc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    PrintDiagnostics(SQL_HANDLE_DBC, connection);
+    snprintf(text, sizeof text, "INSERT INTO %s VALUES (7)", table);
+    const SQLRETURN insertRc = SQLExecDirect(inserting, (SQLCHAR*)text, SQL_NTS);
+    PrintDiagnostics(SQL_HANDLE_STMT, inserting);
+    SQLFreeStmt(inserting, SQL_CLOSE);
+    const long hangAt = NowMs() + 60 * 1000L;
+    struct timespec until = {hangAt / 1000, (hangAt % 1000) * 1000000L};
+    if (0 != pthread_timedjoin_np(thread, NULL, &until))
+    {
+        printf("txnlate hung\n");
+        fflush(stdout);
+        _exit(3);
+    }
+    const SQLRETURN lastRc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    PrintDiagnostics(SQL_HANDLE_DBC, connection);
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    long values[16];
+    const long count = ReadCommittedValues(connectionString, table, values, 16);
+    printf("txnlate prepare=%d free=%d commit=%d insert=%d commit=%d rows=", (int)prepareRc, (int)free_.rc,
+           (int)commitRc, (int)insertRc, (int)lastRc);
+    for (long i = 0; i < count; ++i)
+        printf("%s%ld", (0 == i) ? "" : ",", values[i]);
+    printf("%s\n", (count < 0) ? "unread" : "");
+    Disconnect(environment, connection, inserting);
     return 0;
 }
 
@@ -3090,18 +3462,24 @@ int main(int argc, char** argv)
         return Sessions(argv[2]);
     if ((6 == argc) && (0 == strcmp(argv[1], "race")))
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
+    if ((6 == argc) && (0 == strcmp(argv[1], "txnrace")))
+        return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "txnlate")))
+        return TxnLate(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
-    fprintf(stderr,
-            "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
-            " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
-            "<rows|columns> [numbers]"
-            " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
-            " | script2 <connection string> | sessions <connection string>"
-            " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
-            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
-            argv[0]);
+    fprintf(
+        stderr,
+        "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
+        " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
+        " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
+        "<rows|columns> [numbers]"
+        " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
+        " | script2 <connection string> | sessions <connection string>"
+        " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
+        " | txnrace <connection string> <scenario> <table> <seconds> | txnlate <connection string> <table>"
+        " <wait ms> | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
+        argv[0]);
     return 2;
 }

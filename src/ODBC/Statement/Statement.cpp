@@ -648,15 +648,21 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    const bool takeLock = TakesConnectionLock();
-    if (takeLock)
-        StepAt("GetConnectionLock_SQLPrepare");
-    const SQLRETURN result =
-        RunStateCall("SQLPrepareW", Section::CANCELABLE, takeLock,
-                     VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
-    if (takeLock)
-        StepAt("FreeConnectionLock_SQLPrepare");
-    return result;
+    // Always under the connection lock, whatever the driver allows for other statement calls: in
+    // manual-commit mode the prepare begins a transaction and its requests (PREPARE, DESCRIBE) carry its id,
+    // so an SQLEndTran (which takes the lock) must not end it between them. As SQLExecDirect does, the
+    // statements first learn of an end that a failed call reported, under the connection lock and before this
+    // statement's lock (lock order in Statement.h). A cancel takes neither lock.
+    StepAt("GetConnectionLock_SQLPrepare");
+    std::optional<SQLRETURN> result;
+    {
+        CriticalSectionLock connectionLock(m_parentConnection->GetConnectionLock());
+        m_parentConnection->NotifyStatementsOfTransactionEnd();
+        result = RunStateCall("SQLPrepareW", Section::CANCELABLE, false,
+                              VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
+    }
+    StepAt("FreeConnectionLock_SQLPrepare");
+    return *result;
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_strLenOrInd)

@@ -259,6 +259,15 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     //   6. Last, with nothing taken under them but what follows them here: the connection's cursor names,
     //      child counts and information values; its state manager, then its transaction manager, then the
     //      environment's transaction lock; the diagnostics; a task's result.
+    // The calls whose requests go in the connection's transaction take the connection lock first and hold it
+    // throughout: SQLExecDirect, SQLExecute and the catalog functions in the connection's frame, and
+    // SQLPrepare (PREPARE, DESCRIBE INPUT, DESCRIBE OUTPUT) itself, always, also where the driver lets other
+    // statement calls skip it. SQLEndTran, from the connection or the environment, and SQL_ATTR_AUTOCOMMIT
+    // switched on end the transaction under the same lock, so no such request carries the id of a transaction
+    // that another thread is ending or has ended. Under the connection lock such a call first tells the
+    // statements of an end still pending (the statement list, then each statement's lock in turn, none held),
+    // and only then takes its own statement lock and begins the transaction.
+    //
     // A statement's call begins a transaction under the statement lock, and the DSI connection reports the
     // transactions a running statement begins or ends, so the transaction manager comes after the statement
     // locks and hands the end of a transaction to the statements without its own lock. No call holds the

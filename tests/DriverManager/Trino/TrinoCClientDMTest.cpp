@@ -258,8 +258,8 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
 // (SQL_ATTR_ASYNC_ENABLE) against SQLGetData, SQLGetStmtAttr against SQLGetData with SQLCancel beside them,
 // SQLExecute of a prepared query against one SQLCancel per execution, and SQLSetCursorName on two statements.
 // Each race ends within its bound, every call answers as it would alone (an execution that the cancel reached
-// fails with HY008; a cancel during SQLGetData closes the cursor, which is opened again; a prepare whose
-// transaction the commit ended meanwhile gets the server's answer, and the commit succeeds), and the
+// fails with HY008; a cancel during SQLGetData closes the cursor, which is opened again; a prepare and a
+// commit each succeed, the commit never ending the transaction a prepare is asking in), and the
 // driver raises no sanitizer report (under ThreadSanitizer: no race between a cancel and the execution it
 // cancels). The cancels, and the SQLGetStmtAttr beside SQLGetData, go to the driver's own functions: unixODBC
 // clears a statement's diagnostic records without a lock, so its calls on one statement at once free the

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,53 @@ for line in open(')PY" + m_logPath + R"PY('):
 )PY");
         EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
         return SplitLines(python.m_stdout);
+    }
+
+    // A driver entry with Threading=0, so that the Driver Manager passes the calls of threads on one
+    // connection to the driver as they come (its default serialises some of them); the connection string of
+    // the server through it.
+    std::string FreeThreadedConnectionString()
+    {
+        std::ofstream(m_environment->GetFolder() + "/odbcinst.ini", std::ios::app)
+            << "\n[QuintarisFree]\nDriver=" << m_environment->GetLibraryPath()
+            << "\nThreading=0\nDontDLClose=1\n";
+        std::string text = "DRIVER=QuintarisFree";
+        for (const std::string& key : DsnKeys())
+            text += ";" + key;
+        return text;
+    }
+
+    // The request log read against the ends of transactions: "checked=<statements posted in a transaction,
+    // not COMMIT or ROLLBACK> prepares=<of them PREPARE or DESCRIBE> late=<posted after the COMMIT or
+    // ROLLBACK of their transaction had come> nested=<START TRANSACTION posted in a transaction>
+    // open=<transactions never ended>", then the first late statement, if any.
+    std::string TransactionOrder() const
+    {
+        const ProcessResult python = m_environment->RunPython(R"PY(
+import json
+posts = []
+for line in open(')PY" + m_logPath + R"PY('):
+    e = json.loads(line)
+    if e['method'] != 'POST' or e['path'] != '/v1/statement':
+        continue
+    tid = next((v for k, v in e['headers'] if k.lower() == 'x-trino-transaction-id'), 'NONE')
+    posts.append((tid.upper() != 'NONE' and tid or None, e['body'].strip()))
+ends = {}
+for i, (tid, body) in enumerate(posts):
+    if tid and body.upper() in ('COMMIT', 'ROLLBACK') and tid not in ends:
+        ends[tid] = i
+checked = [(i, tid, body) for i, (tid, body) in enumerate(posts) if tid and ends.get(tid) != i]
+late = [body for i, tid, body in checked if tid in ends and i > ends[tid]]
+prepares = sum(1 for i, tid, body in checked if body.upper().startswith(('PREPARE', 'DESCRIBE')))
+nested = sum(1 for i, tid, body in checked if body.upper().startswith('START TRANSACTION'))
+opened = set(tid for tid, body in posts if tid)
+print('checked=%d prepares=%d late=%d nested=%d open=%d' % (len(checked), prepares, len(late), nested,
+                                                           len(opened - set(ends))))
+if late:
+    print('first late: ' + late[0])
+)PY");
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        return python.m_stdout;
     }
 
     std::string m_output;
@@ -404,5 +453,81 @@ threads
                                         "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE",
                                         "t1 SELECT 7", "t1 COMMIT"}),
               PostedStatements());
+}
+// Threads on one manual-commit connection, each on its own statement, for 3 s: one ends the transaction every
+// 0 to 2 ms (SQLEndTran on the connection, on the environment, or SQL_ATTR_AUTOCOMMIT switched on and off
+// again) while another prepares an INSERT with a parameter and executes it; and two threads preparing a query
+// with a parameter, one inserting with SQLExecDirect and one committing. Every call succeeds: a prepare never
+// fails because another thread ended the transaction, nor on an end another call reported. The request log
+// shows every statement of a transaction (START TRANSACTION, PREPARE, DESCRIBE INPUT and OUTPUT, EXECUTE,
+// INSERT) posted before the COMMIT of its transaction, no START TRANSACTION inside one, and every transaction
+// ended; another connection sees every value whose INSERT was reported done, once the last SQLEndTran has
+// committed.
+TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForPreparesAndLoseNoWrite)
+{
+    Start();
+    const std::string connection = FreeThreadedConnectionString();
+    struct Case
+    {
+        const char* m_scenario;
+        const char* m_threads;
+    };
+    const Case cases[] = {{"commit", "commit=0 prepare=0"},
+                          {"envcommit", "commit=0 prepare=0"},
+                          {"autocommit", "autocommit=0 prepare=0"},
+                          {"mixed", "commit=0 prepare1=0 prepare2=0 insert=0"}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_scenario);
+        std::filesystem::remove(m_logPath);
+        const std::string table = std::string("memory.default.txn_") + row.m_scenario;
+        Sessions("0 connect\n0 exec CREATE TABLE " + table + " (a integer)\n");
+        // A race not over a minute after its 3 s hangs: DMClient then says so and ends.
+        const ProcessResult client = Client({"txnrace", connection, row.m_scenario, table, "3"});
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = SplitLines(client.m_stdout);
+        ASSERT_EQ(4u, lines.size()) << client.m_stdout;
+        EXPECT_EQ(std::string("txnrace ") + row.m_scenario + " " + row.m_threads +
+                      " inserted=some missing=0 end=0",
+                  lines[2]);
+        const std::string order = TransactionOrder();
+        EXPECT_TRUE(std::regex_search(order, std::regex("^checked=[1-9][0-9]* prepares=[1-9][0-9]* late=0 "
+                                                        "nested=0 open=0\n$")))
+            << order << client.m_stdout;
+    }
+}
+
+// A request sent in a transaction whose answer comes after the transaction's COMMIT, saying that the server
+// does not know the transaction (here the DEALLOCATE of a prepared query freed by another thread, which the
+// server holds 1.5 s), ends only the transaction it carried: the transaction begun meanwhile stays, its
+// insert is committed by the next SQLEndTran (another connection sees it), and its id goes with the COMMIT.
+TEST_F(TrinoTransactionsDMTest, ALateAnswerThatTheTransactionIsUnknownEndsOnlyItsOwn)
+{
+    Start();
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_late (a integer)\n");
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "DEALLOCATE", "delay": 1.5, "times": 1})"));
+    ASSERT_TRUE(m_server.AddFault(
+        R"({"target": "post", "sql": "DEALLOCATE", "times": 1, "error": {"errorName": "UNKNOWN_TRANSACTION", )"
+        R"("errorType": "USER_ERROR", "errorCode": 131075, "message": "Unknown transaction ID: late. )"
+        R"(Possibly expired? Commands ignored until end of transaction block"}})"));
+    const ProcessResult client =
+        Client({"txnlate", FreeThreadedConnectionString(), "memory.default.txn_late", "300"});
+    EXPECT_CLEAN_RUN(client);
+    EXPECT_EQ("SQLDriverConnect rc=0\nSQLDriverConnect rc=0\n"
+              "txnlate prepare=0 free=0 commit=0 insert=0 commit=0 rows=7\n",
+              client.m_stdout);
+    const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
+    std::vector<std::string> posted = PostedStatements();
+    // The connects and the table's creation, and the query's PREPARE and DESCRIBE, are not looked at.
+    const auto deallocate = std::find_if(
+        posted.begin(), posted.end(),
+        [](const std::string& in_line) { return std::string::npos != in_line.find(" DEALLOCATE PREPARE "); });
+    ASSERT_NE(posted.end(), deallocate) << client.m_stdout;
+    EXPECT_EQ(0u, deallocate->rfind("t1 DEALLOCATE PREPARE ", 0)) << *deallocate;
+    posted.erase(posted.begin(), deallocate + 1);
+    EXPECT_EQ((std::vector<std::string>{
+                  "t1 COMMIT", start, "t2 INSERT INTO memory.default.txn_late VALUES (7)", "t2 COMMIT",
+                  "NONE SELECT version()", "NONE SELECT a FROM memory.default.txn_late"}),
+              posted);
 }
 } // namespace

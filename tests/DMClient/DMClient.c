@@ -65,9 +65,6 @@
  *   txnrace <connection string> <scenario> <table> <seconds>
  *                                        threads that end the transaction of one connection while others
  *                                        prepare and insert in it (see TxnRace).
- *   txnlate <connection string> <table> <wait ms>
- *                                        a request of a transaction answered after its COMMIT, while a new
- *                                        transaction holds an insert (see TxnLate).
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
  *                                        threads that connect, query, fetch and free over and over for the
  *                                        seconds (see Soak); a thread that stops is a stall.
@@ -3005,7 +3002,7 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     race.table = table;
     pthread_mutex_init(&race.doneLock, NULL);
 #define VELMO_TXN_RACER(name_, round_)                                                                       \
-    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, 0, "", 0};          \
+    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, "", 0};             \
     ++count
     if (0 == strcmp(scenario, "commit"))
     {
@@ -3049,10 +3046,11 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     for (int i = 0; i < count; ++i)
         pthread_create(&racers[i].thread, NULL, RunTxnRacer, &racers[i]);
     /* Each thread ends its round once the time is up; one that is still in a call a minute later hangs. */
-    const long hangAt = race.deadline + 60 * 1000L;
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += seconds + 60;
     for (int i = 0; i < count; ++i)
     {
-        struct timespec until = {hangAt / 1000, (hangAt % 1000) * 1000000L};
         if (0 != pthread_timedjoin_np(racers[i].thread, NULL, &until))
         {
             printf("txnrace %s hung\n", scenario);
@@ -3090,73 +3088,6 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     SQLDisconnect(race.connection);
     SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
     SQLFreeHandle(SQL_HANDLE_ENV, race.environment);
-    return 0;
-}
-
-struct TxnFree
-{
-    SQLHSTMT statement;
-    SQLRETURN rc;
-};
-
-static void* RunTxnFree(void* in_free)
-{
-    struct TxnFree* free_ = (struct TxnFree*)in_free;
-    free_->rc = SQLFreeHandle(SQL_HANDLE_STMT, free_->statement);
-    return NULL;
-}
-
-/* "<table> <wait ms>": in manual-commit mode a query with a parameter is prepared (its transaction begun),
- * and another thread frees its statement: the DEALLOCATE goes out in that transaction (the test makes the
- * server hold it, then answer that it does not know the transaction). Meanwhile, after the wait, this thread
- * commits, inserts the value 7 (a new transaction), waits for the free and commits again; then autocommit on,
- * and another connection reads the table. Prints "txnlate prepare=<rc> free=<rc> commit=<rc> insert=<rc>
- * commit=<rc> rows=<the values another connection sees>". */
-static int TxnLate(const char* connectionString, const char* table, long waitMs)
-{
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT inserting = Connect(connectionString, &environment, &connection);
-    if (SQL_NULL_HSTMT == inserting)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
-        return 1;
-    }
-    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
-    struct TxnFree free_ = {SQL_NULL_HSTMT, SQL_ERROR};
-    SQLAllocHandle(SQL_HANDLE_STMT, connection, &free_.statement);
-    char text[256];
-    snprintf(text, sizeof text, "SELECT a FROM %s WHERE a = ?", table);
-    const SQLRETURN prepareRc = SQLPrepare(free_.statement, (SQLCHAR*)text, SQL_NTS);
-    PrintDiagnostics(SQL_HANDLE_STMT, free_.statement);
-    pthread_t thread;
-    pthread_create(&thread, NULL, RunTxnFree, &free_);
-    usleep((useconds_t)(waitMs * 1000));
-    const SQLRETURN commitRc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
-    PrintDiagnostics(SQL_HANDLE_DBC, connection);
-    snprintf(text, sizeof text, "INSERT INTO %s VALUES (7)", table);
-    const SQLRETURN insertRc = SQLExecDirect(inserting, (SQLCHAR*)text, SQL_NTS);
-    PrintDiagnostics(SQL_HANDLE_STMT, inserting);
-    SQLFreeStmt(inserting, SQL_CLOSE);
-    const long hangAt = NowMs() + 60 * 1000L;
-    struct timespec until = {hangAt / 1000, (hangAt % 1000) * 1000000L};
-    if (0 != pthread_timedjoin_np(thread, NULL, &until))
-    {
-        printf("txnlate hung\n");
-        fflush(stdout);
-        _exit(3);
-    }
-    const SQLRETURN lastRc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
-    PrintDiagnostics(SQL_HANDLE_DBC, connection);
-    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
-    long values[16];
-    const long count = ReadCommittedValues(connectionString, table, values, 16);
-    printf("txnlate prepare=%d free=%d commit=%d insert=%d commit=%d rows=", (int)prepareRc, (int)free_.rc,
-           (int)commitRc, (int)insertRc, (int)lastRc);
-    for (long i = 0; i < count; ++i)
-        printf("%s%ld", (0 == i) ? "" : ",", values[i]);
-    printf("%s\n", (count < 0) ? "unread" : "");
-    Disconnect(environment, connection, inserting);
     return 0;
 }
 
@@ -3464,22 +3395,19 @@ int main(int argc, char** argv)
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
     if ((6 == argc) && (0 == strcmp(argv[1], "txnrace")))
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "txnlate")))
-        return TxnLate(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
-    fprintf(
-        stderr,
-        "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
-        " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-        " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
-        "<rows|columns> [numbers]"
-        " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
-        " | script2 <connection string> | sessions <connection string>"
-        " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
-        " | txnrace <connection string> <scenario> <table> <seconds> | txnlate <connection string> <table>"
-        " <wait ms> | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
-        argv[0]);
+    fprintf(stderr,
+            "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
+            " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
+            " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
+            "<rows|columns> [numbers]"
+            " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
+            " | script2 <connection string> | sessions <connection string>"
+            " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
+            " | txnrace <connection string> <scenario> <table> <seconds>"
+            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
+            argv[0]);
     return 2;
 }

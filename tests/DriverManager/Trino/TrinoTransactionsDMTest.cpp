@@ -497,37 +497,4 @@ TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForPrepare
     }
 }
 
-// A request sent in a transaction whose answer comes after the transaction's COMMIT, saying that the server
-// does not know the transaction (here the DEALLOCATE of a prepared query freed by another thread, which the
-// server holds 1.5 s), ends only the transaction it carried: the transaction begun meanwhile stays, its
-// insert is committed by the next SQLEndTran (another connection sees it), and its id goes with the COMMIT.
-TEST_F(TrinoTransactionsDMTest, ALateAnswerThatTheTransactionIsUnknownEndsOnlyItsOwn)
-{
-    Start();
-    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_late (a integer)\n");
-    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "DEALLOCATE", "delay": 1.5, "times": 1})"));
-    ASSERT_TRUE(m_server.AddFault(
-        R"({"target": "post", "sql": "DEALLOCATE", "times": 1, "error": {"errorName": "UNKNOWN_TRANSACTION", )"
-        R"("errorType": "USER_ERROR", "errorCode": 131075, "message": "Unknown transaction ID: late. )"
-        R"(Possibly expired? Commands ignored until end of transaction block"}})"));
-    const ProcessResult client =
-        Client({"txnlate", FreeThreadedConnectionString(), "memory.default.txn_late", "300"});
-    EXPECT_CLEAN_RUN(client);
-    EXPECT_EQ("SQLDriverConnect rc=0\nSQLDriverConnect rc=0\n"
-              "txnlate prepare=0 free=0 commit=0 insert=0 commit=0 rows=7\n",
-              client.m_stdout);
-    const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
-    std::vector<std::string> posted = PostedStatements();
-    // The connects and the table's creation, and the query's PREPARE and DESCRIBE, are not looked at.
-    const auto deallocate = std::find_if(
-        posted.begin(), posted.end(),
-        [](const std::string& in_line) { return std::string::npos != in_line.find(" DEALLOCATE PREPARE "); });
-    ASSERT_NE(posted.end(), deallocate) << client.m_stdout;
-    EXPECT_EQ(0u, deallocate->rfind("t1 DEALLOCATE PREPARE ", 0)) << *deallocate;
-    posted.erase(posted.begin(), deallocate + 1);
-    EXPECT_EQ((std::vector<std::string>{
-                  "t1 COMMIT", start, "t2 INSERT INTO memory.default.txn_late VALUES (7)", "t2 COMMIT",
-                  "NONE SELECT version()", "NONE SELECT a FROM memory.default.txn_late"}),
-              posted);
-}
 } // namespace

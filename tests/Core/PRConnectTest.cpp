@@ -1,6 +1,7 @@
 // The Trino connection's connect, registries and transactions against the project's test server, its
 // request log checked.
 
+#include "API/PRPage.h"
 #include "API/ZeduzoDOV.h"
 #include "Core/PRConnection.h"
 #include "Core/PRDriver.h"
@@ -252,6 +253,64 @@ TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNot
     always.m_trino.Commit();
     always.m_trino.Rollback();
     EXPECT_TRUE(ReadLog(server).empty());
+}
+
+// The server's answer that it does not know a transaction (UNKNOWN_TRANSACTION, injected on the second page
+// of a query) ends the connection's transaction only while it is the one the query was posted in. A query
+// posted in the first transaction whose answer is read after that transaction's COMMIT and the START of a
+// second one leaves the second one alone: its id goes with the next COMMIT. The same answer to a query posted
+// in the second transaction ends it (no id is sent afterwards), as does the commit's own failure.
+TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneItsQueryCarried)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddFault(
+        R"({"target": "page", "sql": "SELECT 'late'", "times": 2, "error": {"errorName": "UNKNOWN_TRANSACTION", )"
+        R"("errorType": "USER_ERROR", "errorCode": 131075, "message": "Unknown transaction ID"}})"));
+    Connection connection;
+    connection.Connect(server, {{"ConnectionTest", "0"}});
+    PRConnection& trino = connection.m_trino;
+    Velmo::Ravori::ZeduzoDOV client(nullptr, &trino.GetSettings(), &trino, trino.GetShare());
+    const auto readToEnd = [&](Velmo::Ravori::PRPage& io_page)
+    {
+        const Velmo::Ravori::PRPageOptions options = client.MakePageOptions();
+        Velmo::Ravori::ReadPage(io_page, options);
+        Velmo::Ravori::FollowPages(client, io_page, options,
+                                   [](const Velmo::Ravori::PRPage&) { return false; });
+    };
+
+    trino.BeginTransaction();
+    const std::string first = trino.GetSettings().m_transactionId;
+    Velmo::Ravori::PRPage late;
+    client.PostPage("SELECT 'late'", late, client.MakePageOptions());
+    EXPECT_EQ(first, late.m_transactionId);
+    trino.Commit();
+    trino.BeginTransaction();
+    const std::string second = trino.GetSettings().m_transactionId;
+    ASSERT_NE(first, second);
+    EXPECT_THROW(readToEnd(late), ErrorException);
+    EXPECT_EQ(second, trino.GetSettings().m_transactionId);
+
+    Velmo::Ravori::PRPage own;
+    client.PostPage("SELECT 'late'", own, client.MakePageOptions());
+    EXPECT_EQ(second, own.m_transactionId);
+    EXPECT_THROW(readToEnd(own), ErrorException);
+    EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
+
+    std::vector<std::string> posted;
+    for (const LoggedRequest& request : ReadLog(server))
+    {
+        if ("POST" == request.m_method)
+        {
+            const std::string body =
+                (0 == request.m_body.rfind("START TRANSACTION", 0)) ? "START TRANSACTION" : request.m_body;
+            posted.push_back(request.Values("X-Trino-Transaction-Id").at(0) + " " + body);
+        }
+    }
+    const std::string start = "START TRANSACTION";
+    EXPECT_EQ((std::vector<std::string>{"NONE " + start, first + " SELECT 'late'", first + " COMMIT",
+                                        "NONE " + start, second + " SELECT 'late'"}),
+              posted);
 }
 
 TEST(PRConnectTest, TheRegistriesKeepPreparedStatementsAndSessionPropertiesForTheRequests)

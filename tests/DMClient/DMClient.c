@@ -2990,7 +2990,7 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
  * Every call must succeed. Then a last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads
  * the table: every value whose INSERT was reported done must be there. Prints "txnrace <scenario>
- * <thread>=<failed rounds> [<the first: call, SQLRETURN, SQLSTATE, message>] ... inserted=<values>
+ * <thread>=<failed rounds> [<the first: call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none>
  * missing=<values not in the table> end=<SQLRETURN of the last commit>"; a race not over 60 s after the
  * seconds prints "txnrace <scenario> hung" and ends the process with exit code 3. */
 static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)

@@ -652,7 +652,7 @@ SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textL
     // manual-commit mode the prepare begins a transaction and its requests (PREPARE, DESCRIBE) carry its id,
     // so an SQLEndTran (which takes the lock) must not end it between them. As SQLExecDirect does, the
     // statements first learn of an end that a failed call reported, under the connection lock and before this
-    // statement's lock (lock order in Statement.h). A cancel takes neither lock.
+    // statement's lock (lock order in Statement.h). SQLCancel never takes the connection lock.
     StepAt("GetConnectionLock_SQLPrepare");
     std::optional<SQLRETURN> result;
     {

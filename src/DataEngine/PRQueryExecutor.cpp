@@ -227,13 +227,19 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
     bool isPrepared = false;
     try
     {
-        // A cancel of the application's call reaches the PREPARE and the describes, each query ended on the
-        // server.
-        PRStatement::CallQueryScope callQuery(*m_statement, this);
-        if (!m_statementName.empty())
-            RunRowCount("PREPARE " + m_statementName + " FROM " + m_text, m_statement->GetWarningListener());
-        isPrepared = true;
-        Describe(in_isDirect);
+        {
+            // A cancel of the application's call reaches the PREPARE and the describes, each query ended on
+            // the server.
+            PRStatement::CallQueryScope callQuery(*m_statement, this);
+            if (!m_statementName.empty())
+                RunRowCount("PREPARE " + m_statementName + " FROM " + m_text,
+                            m_statement->GetWarningListener());
+            isPrepared = true;
+            Describe(in_isDirect);
+        }
+        // One that came after the last query still ends the prepare: the executor would keep it.
+        if (m_isCanceled.load())
+            throw PRErrors::Canceled();
     }
     catch (...)
     {

@@ -224,15 +224,34 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
         m_results.AddResult(AutoPtr<DSI::IResult>(resultSet.Detach()));
     }
     m_callDeadline = m_statement->GetQueryDeadline();
-    if (!m_statementName.empty())
-        RunRowCount("PREPARE " + m_statementName + " FROM " + m_text, m_statement->GetWarningListener());
+    bool isPrepared = false;
     try
     {
-        Describe(in_isDirect);
+        {
+            // A cancel of the application's call reaches the PREPARE and the describes, each query ended on
+            // the server.
+            PRStatement::CallQueryScope callQuery(*m_statement, this);
+            if (!m_statementName.empty())
+                RunRowCount("PREPARE " + m_statementName + " FROM " + m_text,
+                            m_statement->GetWarningListener());
+            isPrepared = true;
+            Describe(in_isDirect);
+        }
+        // One that came after the last query still ends the prepare: the executor would keep it.
+        if (m_isCanceled.load())
+            throw PRErrors::Canceled();
     }
     catch (...)
     {
-        Deallocate();
+        if (isPrepared)
+        {
+            // After a cancel the server may be too busy to answer soon: the connection forgets the statement
+            // as a DEALLOCATE's answer would have it do (the server keeps no prepared statements).
+            if (m_isCanceled.load())
+                ForgetPrepared();
+            else
+                Deallocate();
+        }
         throw;
     }
 }
@@ -318,6 +337,21 @@ void PRQueryExecutor::Deallocate() noexcept
     {
         ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Deallocate", "%s",
                   "Unknown error occurred while deallocating prepared statement.");
+    }
+}
+
+void PRQueryExecutor::ForgetPrepared() noexcept
+{
+    if (m_statementName.empty())
+        return;
+    try
+    {
+        m_statement->GetConnection().RemovePreparedStatement(PRUtils::ToWide(m_statementName));
+    }
+    catch (...)
+    {
+        ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetPrepared", "%s",
+                  "Unknown error occurred while forgetting a prepared statement.");
     }
 }
 
@@ -417,15 +451,36 @@ void PRQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterMan
 void PRQueryExecutor::DescribeInput()
 {
     PRResultSet describe(m_statement);
-    describe.Execute("DESCRIBE INPUT " + m_statementName);
-    m_parameterTypes.clear();
-    while (describe.Move(DSI::DSI_DIR_NEXT, 0) && (m_parameterTypes.size() < UINT16_MAX))
+    SetDescribing(&describe);
+    try
     {
-        // The second column is the parameter's type name.
-        if (const std::optional<std::string> type = describe.GetCurrentString(1))
-            m_parameterTypes.push_back(*type);
+        describe.Execute("DESCRIBE INPUT " + m_statementName);
+        m_parameterTypes.clear();
+        while (describe.Move(DSI::DSI_DIR_NEXT, 0) && (m_parameterTypes.size() < UINT16_MAX))
+        {
+            // The second column is the parameter's type name.
+            if (const std::optional<std::string> type = describe.GetCurrentString(1))
+                m_parameterTypes.push_back(*type);
+        }
     }
+    catch (...)
+    {
+        SetDescribing(nullptr);
+        throw;
+    }
+    SetDescribing(nullptr);
     m_numParams = static_cast<std::uint16_t>(m_parameterTypes.size());
+}
+
+void PRQueryExecutor::SetDescribing(PRResultSet* in_describing)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        m_describing = in_describing;
+    }
+    // Read after the result set is in place: either this sees the cancel, or the cancel reaches it.
+    if ((nullptr != in_describing) && m_isCanceled.load())
+        in_describing->Cancel();
 }
 
 void PRQueryExecutor::PushParamData(const DSI::DSIParameterCoordinate& /*in_coordinate*/,
@@ -539,6 +594,11 @@ void PRQueryExecutor::CancelExecute()
 {
     ENTRANCE_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "CancelExecute");
     m_isCanceled.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        if (nullptr != m_describing)
+            m_describing->Cancel();
+    }
     if (nullptr != m_resultSet)
     {
         m_resultSet->Cancel();

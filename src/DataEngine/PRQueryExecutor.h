@@ -99,8 +99,13 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void Describe(bool in_isDirect);
     // The prepared statement's parameter types, from DESCRIBE INPUT.
     void DescribeInput();
+    // The result set of a describe that a cancel reaches too (none: nullptr); a cancel already made reaches
+    // it at once.
+    void SetDescribing(PRResultSet* in_describing);
     // DEALLOCATE of the server's statement; failures are logged.
     void Deallocate() noexcept;
+    // The connection forgets the prepared statement without a DEALLOCATE; failures are logged.
+    void ForgetPrepared() noexcept;
     // After a cancel ended a text without output: its query ends on the server, once, also when its id came
     // only with an answer left unread.
     void EndCanceledQuery(const PRPage& in_answer);
@@ -115,10 +120,11 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     std::string m_statementName;
     DSI::DSIResults m_results;
     PRResultSet* m_resultSet = nullptr;
-    // Guards the running query's id and the id a cancel ended.
+    // Guards the running query's id, the id a cancel ended and the describe under way.
     std::mutex m_cancelLock;
     std::string m_queryId;
     std::string m_canceledQueryId;
+    PRResultSet* m_describing = nullptr;
     std::atomic<bool> m_isCanceled{false};
     // Where the waits of the application's current call (prepare, execute) end.
     PRDeadline m_callDeadline;

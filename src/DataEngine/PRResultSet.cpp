@@ -396,19 +396,46 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
     m_rowsInPage = 0;
     m_rowIndex = 0;
     PRResultSet describe(m_statement);
-    describe.Execute("DESCRIBE OUTPUT " + in_name);
+    // A cancel of this result set reaches the describe too.
+    SetDescribing(&describe);
+    try
+    {
+        describe.Execute("DESCRIBE OUTPUT " + in_name);
+        ReadDescribedColumns(describe);
+    }
+    catch (...)
+    {
+        SetDescribing(nullptr);
+        throw;
+    }
+    SetDescribing(nullptr);
+}
+
+void PRResultSet::SetDescribing(PRResultSet* in_describing)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        m_describing = in_describing;
+    }
+    // Read after the describe is in place: either this sees the cancel, or the cancel reaches it.
+    if ((nullptr != in_describing) && m_isCanceled.load())
+        in_describing->Cancel();
+}
+
+void PRResultSet::ReadDescribedColumns(PRResultSet& io_describe)
+{
     // A statement that answers a row count is described by one last row: "rows" of type bigint, or, in the
     // layout of older servers, a row whose eighth column is true.
     const bool isRowsLayout = m_statement->GetSettings().m_serverCapabilities.IsUpdateDescribedAsRows();
-    while (describe.Move(DSI::DSI_DIR_NEXT, 0))
+    while (io_describe.Move(DSI::DSI_DIR_NEXT, 0))
     {
-        const std::string name = describe.GetCurrentString(0).value_or(std::string());
-        const std::string type = describe.GetCurrentString(4).value_or(std::string());
-        if (isRowsLayout ? (("rows" == name) && ("bigint" == type)) : describe.IsCurrentTrue(7))
+        const std::string name = io_describe.GetCurrentString(0).value_or(std::string());
+        const std::string type = io_describe.GetCurrentString(4).value_or(std::string());
+        if (isRowsLayout ? (("rows" == name) && ("bigint" == type)) : io_describe.IsCurrentTrue(7))
             break;
-        const std::array<std::string, 3> source = {describe.GetCurrentString(1).value_or(std::string()),
-                                                   describe.GetCurrentString(2).value_or(std::string()),
-                                                   describe.GetCurrentString(3).value_or(std::string())};
+        const std::array<std::string, 3> source = {io_describe.GetCurrentString(1).value_or(std::string()),
+                                                   io_describe.GetCurrentString(2).value_or(std::string()),
+                                                   io_describe.GetCurrentString(3).value_or(std::string())};
         AddColumn(name, type, nullptr, &source);
     }
 }
@@ -623,6 +650,8 @@ void PRResultSet::Cancel()
         std::lock_guard<std::mutex> lock(m_workerLock);
         if (m_worker)
             m_worker->Cancel();
+        if (nullptr != m_describing)
+            m_describing->Cancel();
     }
     CancelQueryOnce(GetQueryId());
 }

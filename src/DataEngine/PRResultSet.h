@@ -123,6 +123,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void AddColumn(const std::string& in_name, const std::string& in_type, const PRJsonValue* in_element,
                    const std::array<std::string, 3>* in_source);
     void ThrowIfCanceled() const;
+    // The result set of the DESCRIBE OUTPUT under way, which a cancel reaches too (none: nullptr); a cancel
+    // already made reaches it at once.
+    void SetDescribing(PRResultSet* in_describing);
+    // The columns of the prepared statement from the rows of its DESCRIBE OUTPUT.
+    void ReadDescribedColumns(PRResultSet& io_describe);
     // The background fetch of the pages after m_nextUri, started once.
     void StartWorker();
     // Ends the background fetch and abandons the page the server still holds, once.
@@ -148,9 +153,11 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::string m_canceledQueryId;
     std::atomic<bool> m_isCanceled{false};
     std::atomic<bool> m_isWaitInterrupted{false};
-    // The reader replaces the worker under the lock; Cancel reaches it under the lock from any thread.
+    // The reader replaces the worker and the describe under the lock; Cancel reaches them under the lock from
+    // any thread.
     std::mutex m_workerLock;
     std::unique_ptr<FetchWorker> m_worker;
+    PRResultSet* m_describing = nullptr;
     bool m_isEnded = true;
     // Set when the answer carried an update type: its count, -1 when it told none.
     std::optional<std::int64_t> m_updateCount;

@@ -7,6 +7,7 @@
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSIStmtProperties.h"
 #include "DataEngine/Metadata/PRColumnsMetadataSource.h"
 #include "DataEngine/Metadata/PRTablesMetadataSource.h"
@@ -421,6 +422,11 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
     try
     {
         return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
+    }
+    catch (const DSI::OperationCanceledException&)
+    {
+        // A cancelled prepare tells nothing of the server.
+        throw;
     }
     catch (...)
     {

@@ -74,7 +74,8 @@ class PRStatement : public DSI::DSIStatement
     // is cancelled at once. Cleared for the next call.
     void NotifyCancel() override;
     void NotifyCancelCleared() override;
-    // A catalog source's query registers for as long as it may wait for the server.
+    // A catalog source's query registers for as long as it may wait for the server, a prepare's executor
+    // while it prepares and describes.
     void AddCallQuery(DSI::IQueryExecutor* in_executor);
     void RemoveCallQuery(DSI::IQueryExecutor* in_executor) noexcept;
 
@@ -92,6 +93,24 @@ class PRStatement : public DSI::DSIStatement
 
       private:
         PRStatement& m_statement;
+    };
+
+    // A query of the call registered for the scope (AddCallQuery and RemoveCallQuery).
+    class CallQueryScope
+    {
+      public:
+        CallQueryScope(PRStatement& io_statement, DSI::IQueryExecutor* in_executor)
+            : m_statement(io_statement), m_executor(in_executor)
+        {
+            m_statement.AddCallQuery(m_executor);
+        }
+        ~CallQueryScope() { m_statement.RemoveCallQuery(m_executor); }
+        CallQueryScope(const CallQueryScope&) = delete;
+        CallQueryScope& operator=(const CallQueryScope&) = delete;
+
+      private:
+        PRStatement& m_statement;
+        DSI::IQueryExecutor* m_executor;
     };
 
     // Cancels the query on the server (a DELETE of its id) through a client of its own, since the
@@ -113,7 +132,9 @@ class PRStatement : public DSI::DSIStatement
     // The deadline of the call under way, and how many brackets of it are open.
     std::optional<PRDeadline> m_callDeadline;
     std::uint32_t m_callDepth = 0;
-    // Guards the two fields after it: a cancel comes from another thread.
+    // Guards the two fields after it: a cancel comes from another thread. Taken under the ODBC statement's
+    // cancel lock (never the connection's lock); under it a query executor's cancel lock, then its result
+    // sets' locks (a result set's before those of the describe it runs).
     std::mutex m_callQueryLock;
     std::vector<DSI::IQueryExecutor*> m_callQueries;
     bool m_isCallCanceled = false;

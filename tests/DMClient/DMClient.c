@@ -1670,10 +1670,26 @@ struct CancelledCall
     SQLRETURN rc;
 };
 
-/* A query's fetches until one fails, or the catalog function (CatalogCall) of the text. */
+/* A query's fetches until one fails, SQLPrepare or SQLExecDirect of the text, SQLExecute, or the catalog
+ * function (CatalogCall) of the text. */
 static void* RunUntilFailure(void* in_call)
 {
     struct CancelledCall* call = (struct CancelledCall*)in_call;
+    if (0 == strcmp(call->kind, "prepare"))
+    {
+        call->rc = SQLPrepare(call->statement, (SQLCHAR*)call->text, SQL_NTS);
+        return NULL;
+    }
+    if (0 == strcmp(call->kind, "execdirect"))
+    {
+        call->rc = SQLExecDirect(call->statement, (SQLCHAR*)call->text, SQL_NTS);
+        return NULL;
+    }
+    if (0 == strcmp(call->kind, "execute"))
+    {
+        call->rc = SQLExecute(call->statement);
+        return NULL;
+    }
     if (0 != strcmp(call->kind, "fetch"))
     {
         call->rc = CatalogCall(call->statement, call->kind, call->text);
@@ -1701,42 +1717,87 @@ static int CountLinesWith(const char* path, const char* text)
     return count;
 }
 
-/* "<request log> <fetch|tables|columns> <query or catalog>". "fetch": the query executed ("exec
- * rc=<SQLRETURN>"), then fetched on a second thread until a fetch fails; "tables", "columns": the catalog
- * function (CatalogCall) of the catalog on a second thread. Meanwhile this thread waits until the server's
+/* "<request log> <fetch|tables|columns> <query or catalog>", or "<request log> <prepare|execdirect|execute>
+ * <request text> <query>". "fetch": the query executed ("exec rc=<SQLRETURN>"), then fetched on a second
+ * thread until a fetch fails; "tables", "columns": the catalog function (CatalogCall) of the catalog on a
+ * second thread; "prepare", "execdirect": SQLPrepare or SQLExecDirect of the query on a second thread;
+ * "execute": SQLExecute of the statement on a second thread. Meanwhile this thread waits until the server's
  * request log shows one more page asked for than before the second thread began (the call waiting for a held
- * page) and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the call's SQLRETURN>
- * cancel=<SQLCancel's> prompt=<1 when the call ended within 5 s of the cancel>" with the statement's
- * diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its diagnostics. */
+ * page), or for the other kinds one more request that holds the request text ('+' for a blank) and 300 ms
+ * more (its held page), and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the
+ * call's SQLRETURN> cancel=<SQLCancel's> prompt=<1 when the call ended within 3 s of the cancel>" with the
+ * statement's diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its
+ * diagnostics. */
 static void ThreadCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};
-    char kind[8] = {0};
+    char kind[16] = {0};
     int consumed = 0;
-    if (2 != sscanf(rest, "%4095s %7s %n", logPath, kind, &consumed))
+    if (2 != sscanf(rest, "%4095s %15s %n", logPath, kind, &consumed))
         return;
+    const int isCatalogOrFetch =
+        (0 == strcmp(kind, "fetch")) || (0 == strcmp(kind, "tables")) || (0 == strcmp(kind, "columns"));
+    char request[256] = "\"method\": \"GET\", \"path\": \"/v1/statement/";
+    if (!isCatalogOrFetch)
+    {
+        char text[128] = {0};
+        int textLength = 0;
+        if (1 != sscanf(rest + consumed, "%127s %n", text, &textLength))
+            return;
+        consumed += textLength;
+        for (char* plus = strchr(text, '+'); NULL != plus; plus = strchr(plus, '+'))
+            *plus = ' ';
+        snprintf(request, sizeof request, "%s", text);
+    }
     struct CancelledCall call = {statement, kind, rest + consumed, 0, SQL_SUCCESS};
     if (0 == strcmp(kind, "fetch"))
     {
         const SQLRETURN exec = SQLExecDirect(statement, (SQLCHAR*)call.text, SQL_NTS);
         printf("exec rc=%d\n", (int)exec);
     }
-    const char* pageRequest = "\"method\": \"GET\", \"path\": \"/v1/statement/";
-    const int before = CountLinesWith(logPath, pageRequest);
+    const int before = CountLinesWith(logPath, request);
     pthread_t thread;
     pthread_create(&thread, NULL, RunUntilFailure, &call);
     long start = NowMs();
-    while ((CountLinesWith(logPath, pageRequest) <= before) && (NowMs() - start < 10000))
+    while ((CountLinesWith(logPath, request) <= before) && (NowMs() - start < 10000))
         usleep(10 * 1000);
+    if (!isCatalogOrFetch)
+        usleep(300 * 1000);
     const SQLRETURN cancel = SQLCancel(statement);
     start = NowMs();
     pthread_join(thread, NULL);
     printf("threadcancel rows=%ld call=%d cancel=%d prompt=%d\n", call.rows, (int)call.rc, (int)cancel,
-           (NowMs() - start < 5000) ? 1 : 0);
+           (NowMs() - start < (isCatalogOrFetch ? 5000 : 3000)) ? 1 : 0);
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
     const SQLRETURN close = SQLCloseCursor(statement);
     printf("closecursor rc=%d\n", (int)close);
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
+/* What the thread of IdleCancel is given and answers. */
+struct IdleCancelCall
+{
+    SQLHSTMT statement;
+    SQLRETURN rc;
+};
+
+static void* CancelOnThread(void* in_call)
+{
+    struct IdleCancelCall* call = (struct IdleCancelCall*)in_call;
+    call->rc = SQLCancel(call->statement);
+    return NULL;
+}
+
+/* SQLCancel of the statement while no call runs on it, on this thread or on a second one. */
+static SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread)
+{
+    struct IdleCancelCall call = {statement, SQL_ERROR};
+    if (!isOnThread)
+        return SQLCancel(statement);
+    pthread_t thread;
+    pthread_create(&thread, NULL, CancelOnThread, &call);
+    pthread_join(thread, NULL);
+    return call.rc;
 }
 
 /* What the threads of GetDataCancel share: the statement, each call's SQLRETURN and whether it returned. */
@@ -1990,6 +2051,9 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   asyncdisconnect <sql>                          AsyncDisconnect
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
+ *   threadcancel <request log> <prepare|execdirect|execute> <request text> <sql>   ThreadCancel
+ *   cancel [thread]       SQLCancel with no call under way, on this thread or on a second one (joined before
+ *                         the next command): "cancel rc=<SQLRETURN>" and the diagnostics
  *   getdatacancel <latch file> <sql>               GetDataCancel
  *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
  * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
@@ -2171,6 +2235,11 @@ static int Script(const char* connectionString)
             CancelLoop(connection, rest);
         else if (0 == strcmp(line, "threadcancel"))
             ThreadCancel(statement, rest);
+        else if (0 == strcmp(line, "cancel"))
+        {
+            printf("cancel rc=%d\n", (int)IdleCancel(statement, 0 == strcmp(rest, "thread")));
+            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+        }
         else if (0 == strcmp(line, "getdatacancel"))
             GetDataCancel(statement, rest);
         else if (0 == strcmp(line, "rowsets"))

@@ -318,12 +318,16 @@ SQLRETURN Statement::CancelIdleStatement()
         return *result;
     try
     {
-        if (!IsAsyncEnabled())
+        // No call of its own: the records of the statement's last call stay, unless the cancel reports on
+        // itself (the close of an ODBC 2 application's cursor, with a warning). Records kept answer
+        // SQL_SUCCESS_WITH_INFO, so that a Driver Manager that drops its copy of them as SQLCancel begins
+        // (unixODBC does) reads them again.
+        if (!IsAsyncEnabled() && (SQL_OV_ODBC2 == GetODBCVersion()) && m_state->HasCursor())
             ClearDiagnostics(m_diagMgr);
         m_cancelRequested = true;
         ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
         TransitionState(m_state->SQLCancel(false));
-        return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        return (m_diagMgr.HasWarning() || m_diagMgr.HasError()) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
     catch (...)
     {

@@ -116,9 +116,10 @@ AutoPtr<StatementState> StatementStateCursor::SQLCancel(bool in_isCallUnderway)
         }
         return StatementState::SQLCancel(true);
     }
-    if (SQL_OV_ODBC2 != m_statement.GetODBCVersion())
-        return AutoPtr<StatementState>();
-    m_statement.GetDiagManager().OnCancelTreatedAsCloseCursor();
+    // With no call under way the cancel closes the cursor, as the Driver Manager takes it to (an application
+    // of ODBC 2 is told so with a warning), so that both tell the same state.
+    if (SQL_OV_ODBC2 == m_statement.GetODBCVersion())
+        m_statement.GetDiagManager().OnCancelTreatedAsCloseCursor();
     return LeaveCursorState();
 }
 

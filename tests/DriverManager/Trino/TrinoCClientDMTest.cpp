@@ -1,8 +1,10 @@
 // The shipped driver under the project's own C application (DMClient's script): arrays of rows bound by row
 // and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
 // SQLGetData in chunks, asynchronous execution with SQLCancel, asynchronous calls cancelled the moment they
-// answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, threads that call on one connection's
-// handles at once, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and SQLGetInfo.
+// answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, a prepare and an execution cancelled
+// from another thread in each of their queries, a cancel with no call under way, threads that call on one
+// connection's handles at once, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and
+// SQLGetInfo.
 
 #include "TrinoDMSupport.h"
 
@@ -340,6 +342,139 @@ TEST_F(TrinoCClientDMTest, ACatalogCallCancelledFromAnotherThreadEndsAtOnceAndIt
         EXPECT_LT(before,
                   Velmo::TestUtils::CountOf(ReadRequests(), "\"method\": \"DELETE\", \"path\": \"/v1/query/"))
             << ReadRequests();
+    }
+}
+
+// SQLPrepare, SQLExecDirect with a bound parameter and SQLExecute while the server holds one of the queries
+// they run (the PREPARE, the DESCRIBE INPUT, the DESCRIBE OUTPUT or the EXECUTE) 8 s, cancelled from another
+// thread 300 ms after that query was posted: the call ends with HY008 well before the hold ends, the held
+// query is deleted on the server, and the statement then prepares and runs a new query.
+TEST_F(TrinoCClientDMTest, APrepareOrExecutionCancelledFromAnotherThreadEndsAtOnceInEveryPhase)
+{
+    Start();
+    struct Case
+    {
+        const char* m_kind;
+        const char* m_held;
+        bool m_isPreparedFirst;
+    };
+    const Case cases[] = {{"prepare", "PREPARE stmt", false},      {"prepare", "DESCRIBE INPUT", false},
+                          {"prepare", "DESCRIBE OUTPUT", false},   {"execdirect", "PREPARE stmt", false},
+                          {"execdirect", "DESCRIBE INPUT", false}, {"execdirect", "EXECUTE stmt", false},
+                          {"execute", "EXECUTE stmt", true}};
+    const std::string query = "SELECT name FROM tpch.tiny.nation WHERE nationkey = ?";
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.m_kind) + " held at " + row.m_held);
+        ASSERT_TRUE(m_server.ClearFaults());
+        ASSERT_TRUE(m_server.AddFault(std::string(R"({"target": "page", "sql": ")") + row.m_held +
+                                      R"(", "delay": 8, "times": 1})"));
+        const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
+        std::string held = row.m_held;
+        std::replace(held.begin(), held.end(), ' ', '+');
+        const ProcessResult client =
+            Client({"script", ConnectionString()},
+                   "bindparam 1 slong 4 7\n" + (row.m_isPreparedFirst ? "prepare " + query + "\n" : "") +
+                       "threadcancel " + m_logPath + " " + row.m_kind + " " + held + " " + query +
+                       "\n"
+                       "prepare SELECT regionkey FROM tpch.tiny.nation WHERE nationkey = ?\n"
+                       "execute\n"
+                       "rows\n");
+        EXPECT_CLEAN_RUN(client);
+        std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        const std::size_t at = row.m_isPreparedFirst ? 3 : 2;
+        if (at + 8u != lines.size())
+        {
+            ADD_FAILURE() << client.m_stdout;
+            continue;
+        }
+        EXPECT_EQ("bindparam rc=0", lines[1]);
+        if (row.m_isPreparedFirst)
+        {
+            EXPECT_EQ("prepare rc=0", lines[2]);
+        }
+        EXPECT_EQ("threadcancel rows=0 call=-1 cancel=0 prompt=1", lines[at]);
+        EXPECT_EQ(0u, lines[at + 1].rfind("diag HY008 ", 0)) << lines[at + 1];
+        // No cursor: the Driver Manager answers SQLCloseCursor itself.
+        EXPECT_EQ("closecursor rc=-1", lines[at + 2]);
+        EXPECT_EQ(0u, lines[at + 3].rfind("diag 24000 ", 0)) << lines[at + 3];
+        EXPECT_EQ((std::vector<std::string>{"prepare rc=0", "execute rc=0", "row 3", "fetch rc=100"}),
+                  std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at) + 4, lines.end()));
+        // The k-th statement the server received is the query with k in its id: the held one was deleted.
+        const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
+        int posts = 0;
+        std::string heldId;
+        for (std::size_t index = 0; index < requests.size(); ++index)
+        {
+            if (!Contains(requests[index], "\"method\": \"POST\", \"path\": \"/v1/statement\""))
+                continue;
+            ++posts;
+            if ((index >= logStart) && heldId.empty() && Contains(requests[index], row.m_held))
+            {
+                char id[16];
+                std::snprintf(id, sizeof id, "_%05d_", posts);
+                heldId = id;
+            }
+        }
+        ASSERT_FALSE(heldId.empty()) << ReadRequests();
+        bool isDeleted = false;
+        for (std::size_t index = logStart; index < requests.size(); ++index)
+            isDeleted =
+                isDeleted || (Contains(requests[index], "\"method\": \"DELETE\", \"path\": \"/v1/query/") &&
+                              Contains(requests[index], heldId));
+        EXPECT_TRUE(isDeleted) << heldId << "\n" << ReadRequests();
+    }
+}
+
+// An SQLCancel with no call under way on the statement, just after SQLFetch or SQLGetData returned, on the
+// same thread or from another one: unixODBC takes it as a close of the cursor (its state goes back to
+// "prepared" or "allocated"), and so does the driver, so that the statement runs a new query at once, a
+// prepared one runs again, and SQLCloseCursor answers as on a closed cursor (the Driver Manager's own
+// 24000). The diagnostic records of the last call stay readable after the cancel.
+TEST_F(TrinoCClientDMTest, ACancelWithNoCallUnderWayClosesTheCursorAndKeepsTheRecords)
+{
+    Start();
+    for (const std::string where : {"", " thread"})
+    {
+        SCOPED_TRACE("cancel" + where);
+        const std::string cancel = "cancel" + where + "\n";
+        const ProcessResult client =
+            Client({"script", ConnectionString()},
+                   "exec SELECT name FROM tpch.tiny.nation ORDER BY nationkey\n"
+                   "fetch\n"
+                   "getdata 1 1 4\n" +
+                       cancel +
+                       "exec SELECT count(*) FROM memory.default.numbers\n"
+                       "fetch\n" +
+                       cancel +
+                       "closecursor\n"
+                       "exec SELECT count(*) FROM memory.default.numbers\n"
+                       "rows\n"
+                       "close\n"
+                       "prepare SELECT name FROM tpch.tiny.nation WHERE nationkey = 7\n"
+                       "execute\n"
+                       "fetch\n" +
+                       cancel +
+                       "execute\n"
+                       "rows\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(22u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("exec rc=0", lines[1]);
+        EXPECT_EQ("fetch rc=0", lines[2]);
+        // "ALGERIA" into 4 bytes: "ALG" and the terminator, with 01004.
+        EXPECT_EQ("getdata rc=1 ind=7 hex=414c4700", lines[3]);
+        EXPECT_EQ(0u, lines[4].rfind("diag 01004 ", 0)) << lines[4];
+        // The record of SQLGetData, read after the cancel (which tells that records are there).
+        EXPECT_EQ("cancel rc=1", lines[5]);
+        EXPECT_EQ(lines[4], lines[6]);
+        EXPECT_EQ((std::vector<std::string>{"exec rc=0", "fetch rc=0", "cancel rc=0", "closecursor rc=-1"}),
+                  std::vector<std::string>(lines.begin() + 7, lines.begin() + 11));
+        EXPECT_EQ(0u, lines[11].rfind("diag 24000 ", 0)) << lines[11];
+        EXPECT_EQ((std::vector<std::string>{"exec rc=0", "row 10", "fetch rc=100", "prepare rc=0",
+                                            "execute rc=0", "fetch rc=0", "cancel rc=0", "execute rc=0",
+                                            "row GERMANY", "fetch rc=100"}),
+                  std::vector<std::string>(lines.begin() + 12, lines.end()));
     }
 }
 } // namespace

@@ -289,11 +289,13 @@ TEST_F(StatementTest, CancelOfARunningCallEndsItAtItsNextCheck)
     EXPECT_EQ((std::vector<std::string>{"TestStatement::NotifyCancel", "TestStatement::NotifyCancelCleared"}),
               TestDSIDriverControl::GetCalls());
 
-    // Idle: the cancel clears the diagnostics and reaches nothing.
+    // Idle: the cancel keeps the records of the last call (and says they are there) and reaches nothing.
     EXPECT_EQ(SQL_ERROR, m_statement->SQLExecute());
+    const std::vector<std::string> failed = States();
+    ASSERT_FALSE(failed.empty());
     TestDSIDriverControl::ClearCalls();
-    EXPECT_EQ(SQL_SUCCESS, m_statement->SQLCancel());
-    EXPECT_TRUE(States().empty());
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, m_statement->SQLCancel());
+    EXPECT_EQ(failed, States());
     EXPECT_TRUE(TestDSIDriverControl::GetCalls().empty());
     m_statement->CheckAndThrowCanceledOperation();
     EXPECT_EQ(SQL_SUCCESS, m_statement->SQLFreeStmt(SQL_CLOSE));

@@ -124,6 +124,8 @@ TEST(PRValueReaderTest, EdgeRules)
     EXPECT_EQ("10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"+10000-01-01\"")));
     EXPECT_EQ("32767-12-31", Canonical(Read(holders, SQL_TYPE_DATE, "\"+32767-12-31\"")));
     EXPECT_EQ("-10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"-10000-01-01\"")));
+    // and as the driver writes them, without the sign.
+    EXPECT_EQ("10000-01-01", Canonical(Read(holders, SQL_TYPE_DATE, "\"10000-01-01\"")));
     // Year 0 and the leap days of the years below it, on ISO 8601's proleptic calendar as the server keeps
     // it.
     EXPECT_EQ("0000-12-31", Canonical(Read(holders, SQL_TYPE_DATE, "\"0000-12-31\"")));
@@ -179,7 +181,6 @@ TEST(PRValueReaderTest, ValuesOutsideTheirColumnsTypeAreRefused)
         {SQL_TYPE_DATE, "\"0000-02-30\"", "InvalidDateValue"},
         {SQL_TYPE_TIMESTAMP, "\"-0100-02-29 00:00:00\"", "InvalidTimestampValue"},
         {SQL_TYPE_DATE, "\"+2024-01-01\"", "InvalidDateFormat"},
-        {SQL_TYPE_DATE, "\"10000-01-01\"", "InvalidDateFormat"},
         {SQL_TYPE_DATE, "\"+32768-01-01\"", "DatetimeFieldOverflow"},
         {SQL_TYPE_TIME, "\"24:00:00\"", "InvalidTimeValue"},
         {SQL_TYPE_TIME, "\"12:60:00.123\"", "InvalidTimeValue"},

@@ -475,6 +475,30 @@ CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLE
         StoreCell(io_length, SQL_NO_TOTAL);
         return CELL_TRUNCATED;
     }
+    const std::int64_t used = delivered + std::max<std::int32_t>(written, 0);
+    const std::int64_t unit = GetWideCodeUnitSize();
+    if ((SQL_C_WCHAR == m_cType) && !m_isFullLength && (length - used >= 2 * unit))
+    {
+        // A code unit still fits before the terminator, but the next character, a surrogate pair, does not:
+        // its high surrogate ends this piece and the low one starts the next, so that the piece fills the
+        // buffer less the terminator, as ODBC has it and clients such as pyodbc take it.
+        char scratch[16];
+        m_transcoder->SetTargetBuffer(scratch, static_cast<std::int32_t>(sizeof(scratch)));
+        written = Fill(isFinal, isFull, isNull);
+        if (isNull)
+            ThrowInvalidSourceData();
+        m_pending.assign(scratch, scratch + std::max<std::int32_t>(written, 0));
+        const std::int64_t total = used + DeliverPending(buffer + used, length - used);
+        NoteWritten(total);
+        if (m_pending.empty() && !isFull)
+        {
+            m_hasMore = false;
+            StoreCell(io_length, static_cast<SQLLEN>(total));
+            return CELL_CONVERTED;
+        }
+        StoreCell(io_length, SQL_NO_TOTAL);
+        return CELL_TRUNCATED;
+    }
     // The buffer is full.
     StoreCell(io_length, AddLengths(static_cast<SQLLEN>(delivered), CalculateLengthToEnd(written)));
     return CELL_TRUNCATED;

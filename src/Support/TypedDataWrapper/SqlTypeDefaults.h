@@ -124,11 +124,14 @@ inline constexpr std::array<Row, 39> ROWS = {{
     {SQL_SMALLINT, TDW_SQL_SSMALLINT, u"SQL_SMALLINT", u"", u"", u"", u"", 5, KEEP, 2, 5, 0, 5, 10, GIVEN, INTEGER, false, false, LENGTH_PRECISION_SCALE, 2},
     {SQL_INTEGER, TDW_SQL_SINTEGER, u"SQL_INTEGER", u"", u"", u"", u"", 10, KEEP, 4, 10, 0, 10, 10, GIVEN, INTEGER, false, false, LENGTH_PRECISION_SCALE, 4},
     {SQL_BIGINT, TDW_SQL_SBIGINT, u"SQL_BIGINT", u"", u"", u"", u"", 19, 20, 20, 19, 0, 19, 10, GIVEN, INTEGER, false, false, LENGTH_PRECISION_SCALE, 8},
-    {SQL_REAL, TDW_SQL_REAL, u"SQL_REAL", u"REAL", u"", u"", u"", 7, 14, 4, 24, 0, 14, 2, SIGNED, APPROXIMATE, false, false, SCALE, 4},
+    // Display sizes are the longest text the driver writes: a real's shortest round-trip text is at most 15
+    // characters ("-1.23456789e-07", "-0.000123456789"), a double's 24 ("-2.2250738585072014e-308"); a date
+    // holds any year of 16 bits, so its text is at most 12 ("-32767-12-31"). The column sizes stay ODBC's.
+    {SQL_REAL, TDW_SQL_REAL, u"SQL_REAL", u"REAL", u"", u"", u"", 7, 15, 4, 24, 0, 14, 2, SIGNED, APPROXIMATE, false, false, SCALE, 4},
     {SQL_FLOAT, TDW_SQL_FLOAT, u"SQL_FLOAT", u"FLOAT", u"", u"", u"", 15, 24, 8, 53, 0, 24, 2, SIGNED, APPROXIMATE, false, false, SCALE, 8},
     {SQL_DOUBLE, TDW_SQL_DOUBLE, u"SQL_DOUBLE", u"DOUBLE", u"", u"", u"", 15, 24, 8, 53, 0, 24, 2, SIGNED, APPROXIMATE, false, false, SCALE, 8},
-    {SQL_DATE, TDW_SQL_TYPE_DATE, u"SQL_DATE", u"DATE", u"", u"'", u"'", 10, 10, 6, 0, 0, 10, 0, UNSIGNED, DATETIME, false, false, LENGTH, 2},
-    {SQL_TYPE_DATE, TDW_SQL_TYPE_DATE, u"SQL_TYPE_DATE", u"TYPE_DATE", u"", u"'", u"'", 10, 10, 6, 0, 0, 10, 0, UNSIGNED, DATETIME, false, false, LENGTH, 2},
+    {SQL_DATE, TDW_SQL_TYPE_DATE, u"SQL_DATE", u"DATE", u"", u"'", u"'", 10, 12, 6, 0, 0, 10, 0, UNSIGNED, DATETIME, false, false, LENGTH, 2},
+    {SQL_TYPE_DATE, TDW_SQL_TYPE_DATE, u"SQL_TYPE_DATE", u"TYPE_DATE", u"", u"'", u"'", 10, 12, 6, 0, 0, 10, 0, UNSIGNED, DATETIME, false, false, LENGTH, 2},
     {SQL_TIME, TDW_SQL_TYPE_TIME, u"SQL_TIME", u"TIME", u"", u"'", u"'", KEEP, KEEP, 6, 0, 0, 8, 0, UNSIGNED, DATETIME | FRACTION, false, false, LENGTH, 2},
     {SQL_TYPE_TIME, TDW_SQL_TYPE_TIME, u"SQL_TYPE_TIME", u"TYPE_TIME", u"", u"'", u"'", KEEP, KEEP, 6, 0, 0, 8, 0, UNSIGNED, DATETIME | FRACTION, false, false, LENGTH, 2},
     {SQL_TIMESTAMP, TDW_SQL_TYPE_TIMESTAMP, u"SQL_TIMESTAMP", u"TIMESTAMP", u"", u"'", u"'", KEEP, KEEP, 16, 6, 0, 26, 0, UNSIGNED, DATETIME | FRACTION, false, false, LENGTH, 4},

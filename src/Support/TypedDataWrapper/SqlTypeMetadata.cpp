@@ -34,6 +34,9 @@ std::uint32_t TimeSize(std::uint32_t in_base, std::int16_t in_precision)
 
 constexpr std::uint32_t TIME_BASE_SIZE = 8;
 constexpr std::uint32_t TIMESTAMP_BASE_SIZE = 19;
+// A timestamp's text as the driver writes it: its date may have a sign and a year of five digits
+// ("-32767-12-31 23:59:59"), two characters more than the column size counts.
+constexpr std::uint32_t TIMESTAMP_BASE_DISPLAY_SIZE = 21;
 
 [[noreturn]] void ThrowPrecisionExceeded(std::int64_t in_value, std::int32_t in_limit)
 {
@@ -111,7 +114,7 @@ std::uint32_t SqlTypeMetadata::GetDisplaySize(std::uint32_t in_length) const
         return digits + 2;
     }
     if (GetTDWType() == TDW_SQL_TYPE_TIMESTAMP)
-        return TimeSize(TIMESTAMP_BASE_SIZE, m_precision);
+        return TimeSize(TIMESTAMP_BASE_DISPLAY_SIZE, m_precision);
     if (GetTDWType() == TDW_SQL_TYPE_TIME)
         return TimeSize(TIME_BASE_SIZE, m_precision);
     if (IsIntervalType())

@@ -24,10 +24,11 @@ struct TDWDate
     {
     }
 
-    // Parses [-]YYYY-MM-DD, or a year of more than four digits after a sign ("+10000-01-01", ISO 8601's
-    // expanded years) (shape and digits only, no calendar check). On a rejected text throws
-    // VE_ERR_INVALID_DATE_FORMAT / VE_ERR_INVALID_DATE_VALUE (VE_ERR_DATETIME_FIELD_OVERFLOW for a year
-    // beyond 16 bits), or stores the invalid marker when not throwing.
+    // Parses [-]YYYY-MM-DD, or a year of more than four digits with or without a sign ("+10000-01-01", ISO
+    // 8601's expanded years, and "10000-01-01" as ToString writes it) (shape and digits only, no calendar
+    // check). On a rejected text throws VE_ERR_INVALID_DATE_FORMAT / VE_ERR_INVALID_DATE_VALUE
+    // (VE_ERR_DATETIME_FIELD_OVERFLOW for a year beyond 16 bits), or stores the invalid marker when not
+    // throwing.
     void Set(const char* in_value, size_t in_length, bool in_throwOnError);
 
     bool IsValid() const;

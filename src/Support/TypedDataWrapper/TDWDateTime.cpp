@@ -139,7 +139,7 @@ void TDWDate::Set(const char* in_value, size_t in_length, bool in_throwOnError)
         const bool isNegative = ('-' == in_value[0]);
         const bool isSigned = isNegative || ('+' == in_value[0]);
         const size_t offset = isSigned ? 1 : 0;
-        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset, isSigned);
+        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset);
         // A '+' stands only before a year of more than four digits.
         const bool isShapeKnown = (0 != yearDigits) && (('+' != in_value[0]) || (yearDigits > 4));
         if (isShapeKnown && (in_length == offset + yearDigits + 6) &&
@@ -278,7 +278,7 @@ void TDWTimestamp::Set(const char* in_value, size_t in_length, bool in_throwOnEr
         const bool isNegative = ('-' == in_value[0]);
         const bool isSigned = isNegative || ('+' == in_value[0]);
         const size_t offset = isSigned ? 1 : 0;
-        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset, isSigned);
+        const size_t yearDigits = CountYearDigits(in_value + offset, in_length - offset);
         // The end of the date: the dash before the month is at offset + yearDigits.
         const size_t dateEnd = offset + yearDigits + 6;
         const char* timeText = nullptr;

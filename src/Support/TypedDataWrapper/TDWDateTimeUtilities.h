@@ -33,17 +33,18 @@ constexpr bool IsLeapYear(int32_t in_year)
     return ((0 == in_year % 4) && (0 != in_year % 100)) || (0 == in_year % 400);
 }
 
-// The digits of the year that starts a date text at in_text (after its sign, when in_isSigned): four
-// followed by '-', or, after a sign, five or more followed by '-' (ISO 8601's expanded years, as a server
-// writes the years beyond 9999: "+10000-01-01"). 0 when the text starts with neither.
-constexpr size_t CountYearDigits(const char* in_text, size_t in_length, bool in_isSigned)
+// The digits of the year that starts a date text at in_text (after its sign, if any): four followed by '-',
+// or five or more followed by '-', after a sign as ISO 8601's expanded years (a server writes the years
+// beyond 9999 as "+10000-01-01") or without one as the driver writes them ("10000-01-01"). 0 when the text
+// starts with neither.
+constexpr size_t CountYearDigits(const char* in_text, size_t in_length)
 {
     if ((in_length > 4) && ('-' == in_text[4]))
     {
         return 4;
     }
     size_t digits = 0;
-    while (in_isSigned && (digits < in_length) && (in_text[digits] >= '0') && (in_text[digits] <= '9'))
+    while ((digits < in_length) && (in_text[digits] >= '0') && (in_text[digits] <= '9'))
     {
         ++digits;
     }

@@ -381,3 +381,32 @@ print(N, total)
     EXPECT_EQ(0u, lines[0].rfind("20000 ", 0));
 }
 } // namespace
+
+// Text with characters outside the Basic Multilingual Plane comes back equal however pyodbc's pieces fall:
+// read as SQL_C_WCHAR (pyodbc's way for text) a surrogate pair may be split between two pieces, each piece
+// filling the buffer less its terminator as pyodbc takes it, and read as SQL_C_CHAR (UTF-8, pieces joined
+// before they are decoded) a character's bytes may be split likewise. The values come as the server's
+// varchar columns and as parameters sent back.
+TEST_F(TrinoPyodbcDMTest, TextOutsideTheBasicPlaneComesBackEqualInEveryPieceSize)
+{
+    Start();
+    const ProcessResult python = Python(R"(
+values = ['\U0001F600' * 1024, '\U0001F600' * 3000, '\U0001D11E' * 5000, 'ab\U0001F600' * 700,
+          'a\u20ac\U0001F600' * 2000, '\u00e9' * 3000, 'x' * 1023 + '\U0001F600' * 3]
+faults = []
+for ctype in (pyodbc.SQL_WCHAR, pyodbc.SQL_CHAR):
+    if ctype == pyodbc.SQL_CHAR:
+        c.setdecoding(pyodbc.SQL_CHAR, encoding='utf-8', ctype=pyodbc.SQL_CHAR)
+        c.setdecoding(pyodbc.SQL_WCHAR, encoding='utf-8', ctype=pyodbc.SQL_CHAR)
+    for number, value in enumerate(values):
+        got = cursor.execute('SELECT CAST(? AS varchar)', value).fetchone()[0]
+        literal = "'" + value + "'"
+        from_server = cursor.execute('SELECT ' + literal).fetchone()[0]
+        for where, text in (('parameter', got), ('literal', from_server)):
+            if text != value:
+                faults.append((ctype, number, where, len(value), len(text), text.find('\0')))
+print('faults', faults)
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("faults []\n", python.m_stdout);
+}

@@ -756,3 +756,238 @@ for column, want in enumerate(expected, 1):
         lines);
 }
 } // namespace
+
+namespace
+{
+// Python: the longest texts of reals, doubles, dates and timestamps, computed apart from the driver (Python's
+// repr of a double, the fewest digits that read back as the float laid out as repr does but in exponent form
+// from 10^8 on, ISO 8601's dates of the years a date structure holds), and the server's values of the longest
+// of each kind, with the text each must read as.
+const char LONGEST_TEXTS[] = R"PY(
+import random, struct
+def single(value):
+    return struct.unpack('<f', struct.pack('<f', value))[0]
+def real_text(value):
+    value = single(value)
+    digits = next(p for p in range(1, 10) if single(float('%.*g' % (p, value))) == value)
+    exponent = int(('%.*e' % (digits - 1, value)).split('e')[1])
+    if -4 <= exponent <= 7:
+        return '%.*f' % (max(digits - 1 - exponent, 0), value)
+    return '%.*e' % (digits - 1, value)
+def double_text(value):
+    shown = repr(value)
+    return shown[:-2] if shown.endswith('.0') else shown
+def date_text(year, month, day):
+    return '%s%04d-%02d-%02d' % ('-' if year < 0 else '', abs(year), month, day)
+generator = random.Random(85)
+def random_real():
+    while True:
+        value = struct.unpack('<f', struct.pack('<I', generator.getrandbits(32)))[0]
+        if value == value and abs(value) != float('inf'):
+            return value
+def random_double():
+    while True:
+        value = struct.unpack('<d', struct.pack('<Q', generator.getrandbits(64)))[0]
+        if value == value and abs(value) != float('inf'):
+            return value
+# The longest text of each kind, over random values and the extremes of each layout.
+def needs_nine(value):
+    return len(real_text(value).lstrip('-').replace('.', '').split('e')[0].lstrip('0')) == 9
+start = struct.unpack('<I', struct.pack('<f', -0.000101234567))[0]
+plain = next(v for v in (struct.unpack('<f', struct.pack('<I', start + i))[0] for i in range(1000)) if needs_nine(v))
+LONGEST = {
+    'real': max(len(real_text(v)) for v in [random_real() for _ in range(20000)] + [-1.16638425e-07, plain]),
+    'double': max(len(double_text(v)) for v in [random_double() for _ in range(20000)] + [-2.2250738585072014e-308]),
+    'date': max(len(date_text(year, 12, 31)) for year in range(-32767, 32768)),
+}
+for digits in (0, 3, 9):
+    LONGEST['timestamp(%d)' % digits] = LONGEST['date'] + len(' 23:59:59') + (digits + 1 if digits else 0)
+# Columns: (kind, SQL, the text the value reads as).
+COLUMNS = [
+    ('real', "REAL '-1.16638425e-07'", real_text(-1.16638425e-07)),
+    ('real', "REAL '%s'" % real_text(plain), real_text(plain)),
+    ('double', "DOUBLE '-2.2250738585072014e-308'", double_text(-2.2250738585072014e-308)),
+    ('date', "DATE '9999-12-31' + INTERVAL '1' DAY", date_text(10000, 1, 1)),
+    ('date', "DATE '-0004-02-29'", date_text(-4, 2, 29)),
+    ('date', "DATE '-32767-12-31'", date_text(-32767, 12, 31)),
+    ('date', "DATE '+32767-12-31'", date_text(32767, 12, 31)),
+    ('timestamp(0)', "CAST(TIMESTAMP '-32767-12-31 23:59:59' AS timestamp(0))", date_text(-32767, 12, 31) + ' 23:59:59'),
+    ('timestamp(3)', "TIMESTAMP '9999-12-31 23:59:59.123' + INTERVAL '1' DAY", date_text(10000, 1, 1) + ' 23:59:59.123'),
+    ('timestamp(9)', "TIMESTAMP '-32767-12-31 23:59:59.123456789'", date_text(-32767, 12, 31) + ' 23:59:59.123456789'),
+]
+SQL = 'SELECT ' + ', '.join(sql for _, sql, _ in COLUMNS)
+)PY";
+} // namespace
+
+// A real, a double, a date or a timestamp read as text fits a buffer of its column's display size and the
+// terminator, whole and unchanged, as SQL_C_CHAR and SQL_C_WCHAR, through DBD::ODBC (which binds text by
+// the display size) and in isql's table (which cuts each cell at it): the display size is at least the
+// longest text of its type, which Python computes (reals of nine digits, doubles of seventeen, dates of the
+// years a date structure holds, before year 0 and past 9999, and the timestamps of those dates). The figures
+// a client may size text by are printed beside it.
+TEST_F(TrinoResultValuesDMTest, TextsOfRealsDoublesDatesAndTimestampsFitTheirDisplaySize)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(std::string(LONGEST_TEXTS) + R"PY(
+import subprocess
+print('longest', sorted(LONGEST.items()))
+faults = []
+figures = {}
+for column, (kind, sql, want) in enumerate(COLUMNS, 1):
+    assert run(SQL) == 0
+    number = ctypes.c_long()
+    def attribute(field):
+        odbc.SQLColAttribute(stmt, column, field, None, 0, None, ctypes.byref(number))
+        return number.value
+    display = attribute(6)  # SQL_DESC_DISPLAY_SIZE
+    figures[kind] = (display, attribute(1003), attribute(1013), attribute(3))  # LENGTH, OCTET_LENGTH, COLUMN_LENGTH
+    if display < LONGEST[kind]:
+        faults.append(('display', kind, display, LONGEST[kind]))
+    rc, data, indicator = get(column, SQL_C_CHAR, display + 1)
+    narrow = data[:max(0, min(indicator, display))].decode()
+    assert run(SQL) == 0
+    rc2, data, indicator = get(column, SQL_C_WCHAR, 2 * (display + 1))
+    wide = data[:max(0, min(indicator, 2 * display))].decode('utf-16-le')
+    if (rc, rc2, narrow, wide) != (0, 0, want, want):
+        faults.append((sql, want, rc, rc2, narrow, wide, states()))
+print('figures', sorted(figures.items()))
+print('faults', faults)
+perl = subprocess.run(['perl', '-e', """
+use strict; use warnings; use DBI;
+my $dbh = DBI->connect('dbi:ODBC:DSN=trino', undef, undef, {RaiseError => 1, PrintError => 0});
+print join("\\n", $dbh->selectrow_array($ARGV[0])), "\\n";
+""", SQL], capture_output=True, text=True)
+print('perl', perl.returncode, perl.stdout.splitlines() == [want for _, _, want in COLUMNS] or perl.stdout + perl.stderr)
+isql = subprocess.run(['isql', '-3', 'trino', '-b'], input=SQL + '\n', capture_output=True, text=True)
+cells = [line.split('|')[1:-1] for line in isql.stdout.splitlines() if line.startswith('| ')]
+shown = [cell.strip() for cell in cells[-1]] if cells else isql.stdout + isql.stderr
+print('isql', isql.returncode, shown == [want for _, _, want in COLUMNS] or shown)
+)PY");
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "longest [('date', 12), ('double', 24), ('real', 15), ('timestamp(0)', 21), ('timestamp(3)', "
+            "25), ('timestamp(9)', 31)]",
+            "figures [('date', (12, 10, 6, 6)), ('double', (24, 53, 8, 8)), ('real', (15, 24, 4, 4)), "
+            "('timestamp(0)', (21, 19, 16, 16)), ('timestamp(3)', (25, 23, 16, 16)), ('timestamp(9)', (31, "
+            "29, 16, 16))]",
+            "faults []",
+            "perl 0 True",
+            "isql 0 True",
+        }),
+        lines);
+}
+
+// What the driver writes it reads: the text of a date or timestamp read as SQL_C_CHAR (years before 0, year
+// 0, years past 9999, which the server writes with a sign and the driver without) is taken back as a
+// parameter of SQL_TYPE_DATE and SQL_TYPE_TIMESTAMP from SQL_C_CHAR and SQL_C_WCHAR, and sent as the same
+// date (read back through the date and timestamp structures), and a varchar holding it reads as the same date
+// in those structures. The oracle is the server's own text of each value.
+TEST_F(TrinoResultValuesDMTest, DateAndTimestampTextsTheDriverWritesAreTakenBackAsParameters)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+import struct
+SQL = ("SELECT DATE '9999-12-31' + INTERVAL '1' DAY, DATE '-0004-02-29', DATE '0000-01-01', DATE '-32767-12-31', "
+       "DATE '+32767-12-31', TIMESTAMP '9999-12-31 23:59:59.123' + INTERVAL '1' DAY, "
+       "CAST(TIMESTAMP '-0004-02-29 01:02:03' AS timestamp(0)), TIMESTAMP '0000-01-01 12:00:00.500', "
+       "TIMESTAMP '-32767-01-01 00:00:00.123456', TIMESTAMP '+32767-12-31 23:59:59.999999'")
+values = server(SQL)
+def fields(text):
+    sign = -1 if text.startswith('-') else 1
+    date, _, clock = text.lstrip('+-').partition(' ')
+    year, month, day = map(int, date.split('-'))
+    hour, minute, second = map(int, clock.split('.')[0].split(':')) if clock else (0, 0, 0)
+    fraction = int(clock.split('.')[1].ljust(9, '0')) if '.' in clock else 0
+    return (sign * year, month, day, hour, minute, second, fraction)
+def bind(text, c_type, sql_type):
+    odbc.SQLFreeStmt(stmt, 0)
+    odbc.SQLFreeStmt(stmt, 3)
+    global data, indicator
+    data = ctypes.create_string_buffer(text.encode() if c_type == SQL_C_CHAR else text.encode('utf-16-le') + b'\0')
+    indicator = ctypes.c_long(-3)
+    size, digits = (10, 0) if sql_type == SQL_C_TYPE_DATE else (29, 9)
+    return odbc.SQLBindParameter(stmt, 1, 1, c_type, sql_type, ctypes.c_ulong(size), ctypes.c_short(digits), data,
+                                 ctypes.c_long(len(data)), ctypes.byref(indicator))
+def structure(column, c_type):
+    rc, raw, _ = get(column, c_type, 64)
+    return rc, struct.unpack_from('<hHH' if c_type == SQL_C_TYPE_DATE else '<hHHHHHI', raw)
+faults = []
+texts = []
+for column, value in enumerate(values, 1):
+    assert run(SQL) == 0
+    rc, raw, length = get(column, SQL_C_CHAR, 64)
+    text = raw[:length].decode()
+    texts.append(text)
+    want = fields(value)
+    is_date = ' ' not in value
+    for c_type in (SQL_C_CHAR, SQL_C_WCHAR):
+        for sql_type in ((SQL_C_TYPE_DATE, SQL_C_TYPE_TIMESTAMP) if is_date else (SQL_C_TYPE_TIMESTAMP,)):
+            bound = bind(text, c_type, sql_type)
+            executed = odbc.SQLExecDirect(stmt, b'SELECT ?', -3)
+            got = None
+            if executed in (0, 1) and odbc.SQLFetch(stmt) == 0:
+                got = structure(1, sql_type)
+            expected = (0, want[:3] if sql_type == SQL_C_TYPE_DATE else want)
+            if (bound, executed, got) != (0, 0, expected):
+                faults.append((text, c_type, sql_type, bound, executed, states(), got))
+    odbc.SQLFreeStmt(stmt, 3)
+    for c_type in ((SQL_C_TYPE_DATE, SQL_C_TYPE_TIMESTAMP) if is_date else (SQL_C_TYPE_TIMESTAMP,)):
+        assert run("SELECT '%s'" % text) == 0
+        got = structure(1, c_type)
+        if got != (0, want[:3] if c_type == SQL_C_TYPE_DATE else want):
+            faults.append(('varchar', text, c_type, got, states()))
+print('texts', texts)
+print('faults', faults)
+)PY");
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "texts ['10000-01-01', '-0004-02-29', '0000-01-01', '-32767-12-31', '32767-12-31', '10000-01-01 "
+            "23:59:59.123', '-0004-02-29 01:02:03', '0000-01-01 12:00:00.500', '-32767-01-01 "
+            "00:00:00.123456', '32767-12-31 23:59:59.999999']",
+            "faults []",
+        }),
+        lines);
+    std::string sent;
+    for (const std::string& body : ReadRequestBodies())
+        sent += body + "\n";
+    for (const char* literal :
+         {"DATE '+10000-01-01'", "DATE '-32767-12-31'", "DATE '+32767-12-31'",
+          "TIMESTAMP '+10000-01-01 23:59:59.123", "TIMESTAMP '-32767-01-01 00:00:00.123456"})
+        EXPECT_NE(std::string::npos, sent.find(literal)) << literal << "\n" << sent;
+}
+
+// SQLGetData hands text out in pieces that fill the buffer less the terminator, whatever characters fall at
+// the end of a piece: in SQL_C_WCHAR a surrogate pair is split (its high surrogate ends one piece, the low
+// one starts the next), in SQL_C_CHAR a character's UTF-8 bytes likewise; the pieces joined are the
+// server's value.
+TEST_F(TrinoResultValuesDMTest, TextPiecesFillTheBufferLessTheTerminatorAcrossCharacters)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"PY(
+SQL = "SELECT 'a\U0001F600b\u20ac\U0001D11E\U0001D11Ec\U0001F600'"
+value = server(SQL)[0]
+faults = []
+for c_type, unit, encoding in ((SQL_C_WCHAR, 2, 'utf-16-le'), (SQL_C_CHAR, 1, 'utf-8')):
+    whole = value.encode(encoding)
+    for units in range(2, 9):
+        assert run(SQL) == 0
+        pieces = []
+        while True:
+            rc, data, indicator = get(1, c_type, units * unit)
+            if rc == 100:
+                break
+            if rc == 1:
+                piece = data[:(units - 1) * unit]
+                if data[(units - 1) * unit:units * unit] != b'\0' * unit:
+                    faults.append((c_type, units, 'not full', data[:units * unit]))
+            else:
+                piece = data[:indicator]
+            pieces.append(piece)
+            if rc == 0 or len(pieces) > 64:
+                break
+        if b''.join(pieces) != whole:
+            faults.append((c_type, units, b''.join(pieces)))
+print('faults', faults)
+)PY");
+    EXPECT_EQ((std::vector<std::string>{"faults []"}), lines);
+}

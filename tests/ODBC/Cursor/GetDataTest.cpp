@@ -43,7 +43,9 @@ class GetDataTest : public CursorTest
     }
 
     // SQLGetData on column 1 into buffers of the size until the value is complete; the joined text (as the
-    // C type's bytes). Every call writes inside its buffer and reports 01004 while the value goes on.
+    // C type's bytes). Every call writes inside its buffer and reports 01004 while the value goes on; a wide
+    // piece that goes on fills its buffer less the terminator, a surrogate pair split when it falls at the
+    // end.
     std::string ReadInChunks(std::int16_t in_cType, std::size_t in_size)
     {
         // SQL_C_DEFAULT stands for SQL_C_WCHAR on the wide columns read here.
@@ -64,6 +66,10 @@ class GetDataTest : public CursorTest
             }
             EXPECT_EQ(SQL_SUCCESS_WITH_INFO, result);
             EXPECT_EQ(std::vector<std::string>{"01004@1,1"}, Cells());
+            if (SQL_C_CHAR != in_cType)
+            {
+                EXPECT_EQ((in_size / unit - 1) * unit, piece.size());
+            }
             EXPECT_TRUE((SQL_NO_TOTAL == length) || (length > static_cast<SQLLEN>(piece.size())));
             if (piece.empty())
             {

@@ -87,7 +87,7 @@ bool DateTimeTypesConversion::ConvertCharToDate(const char* in_text, std::uint32
     // The text must begin with a date (a time alone takes today's date and fails here).
     const bool isSigned = ('-' == in_text[0]) || ('+' == in_text[0]);
     const std::size_t sign = isSigned ? 1 : 0;
-    if (!value.IsValid() || (0 == CountYearDigits(in_text + sign, in_length - sign, isSigned)))
+    if (!value.IsValid() || (0 == CountYearDigits(in_text + sign, in_length - sign)))
     {
         PostInvalidCharValForCast(in_listener);
         return false;

@@ -276,7 +276,11 @@ TEST_F(TextKernelsTest, TextToDates)
         {"2024-02-29 00:00:00", false, "2024-02-29", ""},
         {"-0044-03-15", false, "-0044-03-15", ""},
         {"24-02-29", false, "", "InvalidCharValForCast"},
-        {"12024-01-01", false, "", "InvalidCharValForCast"},
+        // Years past 9999 as the driver writes them, and as the server does.
+        {"12024-01-01", false, "12024-01-01", ""},
+        {"+12024-01-01", false, "12024-01-01", ""},
+        {"{d '10000-01-01'}", false, "10000-01-01", ""},
+        {"32768-01-01", false, "", "InvalidCharValForCast"},
         {"2023-02-29", false, "", "InvalidCharValForCast"},
         {"10:11:12", false, "", "InvalidCharValForCast"},
         {"   ", false, "", "NumericValOutOfRange:2"},

@@ -90,15 +90,15 @@ const Expected EXPECTED[] = {
     {4, true, 56, "INTEGER", "UINTEGER", "", "", "", 10, 10, 4, 10, 0, 10, 10, true, IN, false, 4, 4, 0},
     {-5, false, 57, "BIGINT", "SBIGINT", "", "", "", 19, 20, 20, 19, 0, 19, 10, false, IN, false, 8, -5, 0},
     {-5, true, 58, "BIGINT", "UBIGINT", "", "", "", 20, 20, 20, 20, 0, 19, 10, true, IN, false, 8, -5, 0},
-    {7, false, 59, "REAL", "REAL", "", "", "", 7, 14, 4, 24, 0, 14, 2, false, AP, false, 4, 7, 0},
+    {7, false, 59, "REAL", "REAL", "", "", "", 7, 15, 4, 24, 0, 14, 2, false, AP, false, 4, 7, 0},
     {6, false, 60, "FLOAT", "FLOAT", "", "", "", 15, 24, 8, 53, 0, 24, 2, false, AP, false, 8, 6, 0},
     {8, false, 61, "DOUBLE", "DOUBLE", "", "", "", 15, 24, 8, 53, 0, 24, 2, false, AP, false, 8, 8, 0},
-    {9, false, 62, "DATE", "DATE", "", "'", "'", 10, 10, 6, 0, 0, 10, 0, true, DT, false, 2, 9, 1},
-    {91, false, 62, "TYPE_DATE", "TYPE_DATE", "", "'", "'", 10, 10, 6, 0, 0, 10, 0, true, DT, false, 2, 9, 1},
+    {9, false, 62, "DATE", "DATE", "", "'", "'", 10, 12, 6, 0, 0, 10, 0, true, DT, false, 2, 9, 1},
+    {91, false, 62, "TYPE_DATE", "TYPE_DATE", "", "'", "'", 10, 12, 6, 0, 0, 10, 0, true, DT, false, 2, 9, 1},
     {10, false, 63, "TIME", "TIME", "", "'", "'", 8, 8, 6, 0, 0, 8, 0, true, DT | FR, false, 2, 9, 2},
     {92, false, 63, "TYPE_TIME", "TYPE_TIME", "", "'", "'", 8, 8, 6, 0, 0, 8, 0, true, DT | FR, false, 2, 9, 2},
-    {11, false, 64, "TIMESTAMP", "TIMESTAMP", "", "'", "'", 26, 26, 16, 6, 0, 26, 0, true, DT | FR, false, 4, 9, 3},
-    {93, false, 64, "TYPE_TIMESTAMP", "TYPE_TIMESTAMP", "", "'", "'", 26, 26, 16, 6, 0, 26, 0, true, DT | FR, false, 4, 9, 3},
+    {11, false, 64, "TIMESTAMP", "TIMESTAMP", "", "'", "'", 26, 28, 16, 6, 0, 26, 0, true, DT | FR, false, 4, 9, 3},
+    {93, false, 64, "TYPE_TIMESTAMP", "TYPE_TIMESTAMP", "", "'", "'", 26, 28, 16, 6, 0, 26, 0, true, DT | FR, false, 4, 9, 3},
     {-11, false, 78, "GUID", "GUID", "", "", "", 36, 36, 16, 16, 0, 36, 0, true, 0, false, 4, -11, 0},
     {101, false, 76, "INTERVAL_YEAR", "INTERVAL_YEAR", "precision", "", "", 2, 3, 34, 0, 0, 2, 0, true, IV, false, 4, 10, 1},
     {102, false, 74, "INTERVAL_MONTH", "INTERVAL_MONTH", "precision", "", "", 2, 3, 34, 0, 0, 2, 0, true, IV, false, 4, 10, 2},
@@ -405,16 +405,18 @@ TEST_F(SqlTypeMetadataTest, TimeAndTimestampSizesFollowPrecision)
         std::int16_t sqlType;
         std::int16_t precision;
         std::uint32_t size;
+        std::uint32_t display;
     };
-    const Case cases[] = {{SQL_TYPE_TIMESTAMP, 0, 19}, {SQL_TYPE_TIMESTAMP, 3, 23},
-                          {SQL_TYPE_TIMESTAMP, 9, 29}, {SQL_TYPE_TIME, 0, 8},
-                          {SQL_TYPE_TIME, 3, 12},      {SQL_TIME, 9, 18}};
+    // A timestamp's display size has room for a sign and a fifth digit of the year ("-32767-12-31 ...").
+    const Case cases[] = {{SQL_TYPE_TIMESTAMP, 0, 19, 21}, {SQL_TYPE_TIMESTAMP, 3, 23, 25},
+                          {SQL_TYPE_TIMESTAMP, 9, 29, 31}, {SQL_TYPE_TIME, 0, 8, 8},
+                          {SQL_TYPE_TIME, 3, 12, 12},      {SQL_TIME, 9, 18, 18}};
     for (const Case& c : cases)
     {
         AutoPtr<SqlTypeMetadata> m = Make(c.sqlType);
         m->SetPrecision(c.precision);
         EXPECT_EQ(m->GetColumnSize(0u), c.size) << c.sqlType << " " << c.precision;
-        EXPECT_EQ(m->GetDisplaySize(0u), c.size) << c.sqlType << " " << c.precision;
+        EXPECT_EQ(m->GetDisplaySize(0u), c.display) << c.sqlType << " " << c.precision;
     }
 }
 

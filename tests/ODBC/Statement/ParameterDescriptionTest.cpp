@@ -143,6 +143,30 @@ TEST_F(ParameterDescriptionTest, TheDataSourceDescribesParametersWithAutomaticIP
     EXPECT_EQ(SQL_VARCHAR, type);
 }
 
+TEST_F(ParameterDescriptionTest, TheDataSourcesDescriptionStandsWhateverTheApplicationBinds)
+{
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLSetStmtAttrW(SQL_ATTR_ENABLE_AUTO_IPD,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
+    std::u16string text(DESCRIBED_TEXT, DESCRIBED_TEXT + sizeof(DESCRIBED_TEXT) - 1);
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLPrepareW(Text(text), SQL_NTS));
+    const Description described = Describe();
+    EXPECT_EQ(SQL_VARCHAR, described.m_type);
+    EXPECT_EQ(100u, described.m_size);
+    // A bind, then an execution: SQLDescribeParam still tells the prepare's description, the IPD the bind.
+    m_length = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, Bind(SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WCHAR, 1, 0));
+    EXPECT_EQ(described, Describe());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLExecute());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLFreeStmt(SQL_CLOSE));
+    EXPECT_EQ(described, Describe());
+    ImplParamDescriptorRecord* record = m_statement->GetIPD()->GetRecord(1);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(SQL_WCHAR, record->GetConciseType());
+    SQLULEN length = 0;
+    m_statement->GetIPD()->GetField(nullptr, 1, SQL_DESC_LENGTH, &length, 0, nullptr, false);
+    EXPECT_EQ(1u, length);
+}
+
 TEST_F(ParameterDescriptionTest, AnIntegerInputTakesItsSignFromTheCType)
 {
     struct Case

@@ -217,7 +217,8 @@ void AppendDaySecond(bool in_isNegative, std::uint64_t in_seconds, std::uint32_t
                  static_cast<unsigned>(in_seconds / 3600 % 24), static_cast<unsigned>(in_seconds / 60 % 60),
                  static_cast<unsigned>(in_seconds % 60));
     if (0 != in_fraction)
-        AppendFormat(io_text, ".%03u", static_cast<unsigned>(FractionToMilliseconds(in_fraction, in_precision)));
+        AppendFormat(io_text, ".%03u",
+                     static_cast<unsigned>(FractionToMilliseconds(in_fraction, in_precision)));
     io_text += "' DAY TO SECOND";
 }
 
@@ -235,13 +236,15 @@ bool AppendInterval(SqlData& in_data, std::int16_t in_sqlType, std::string& io_t
     {
         const auto interval = ReadHolder<Support::TDWSingleFieldInterval>(in_data);
         AppendYearMonth(interval.m_isNegative,
-                        std::uint64_t{interval.m_value} * ((SQL_INTERVAL_YEAR == in_sqlType) ? 12 : 1), io_text);
+                        std::uint64_t{interval.m_value} * ((SQL_INTERVAL_YEAR == in_sqlType) ? 12 : 1),
+                        io_text);
         return true;
     }
     case SQL_INTERVAL_YEAR_TO_MONTH:
     {
         const auto interval = ReadHolder<Support::TDWYearMonthInterval>(in_data);
-        AppendYearMonth(interval.m_isNegative, std::uint64_t{interval.m_year} * 12 + interval.m_month, io_text);
+        AppendYearMonth(interval.m_isNegative, std::uint64_t{interval.m_year} * 12 + interval.m_month,
+                        io_text);
         return true;
     }
     case SQL_INTERVAL_DAY:
@@ -271,8 +274,8 @@ bool AppendInterval(SqlData& in_data, std::int16_t in_sqlType, std::string& io_t
     {
         const auto interval = ReadHolder<Support::TDWDayMinuteInterval>(in_data);
         AppendDaySecond(interval.m_isNegative,
-                        interval.m_day * DAY + interval.m_hour * HOUR + interval.m_minute * MINUTE, 0, precision,
-                        io_text);
+                        interval.m_day * DAY + interval.m_hour * HOUR + interval.m_minute * MINUTE, 0,
+                        precision, io_text);
         return true;
     }
     case SQL_INTERVAL_DAY_TO_SECOND:
@@ -287,8 +290,8 @@ bool AppendInterval(SqlData& in_data, std::int16_t in_sqlType, std::string& io_t
     case SQL_INTERVAL_HOUR_TO_MINUTE:
     {
         const auto interval = ReadHolder<Support::TDWHourMinuteInterval>(in_data);
-        AppendDaySecond(interval.m_isNegative, interval.m_hour * HOUR + interval.m_minute * MINUTE, 0, precision,
-                        io_text);
+        AppendDaySecond(interval.m_isNegative, interval.m_hour * HOUR + interval.m_minute * MINUTE, 0,
+                        precision, io_text);
         return true;
     }
     case SQL_INTERVAL_HOUR_TO_SECOND:

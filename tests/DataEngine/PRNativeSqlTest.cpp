@@ -71,7 +71,8 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn CONVERT(x, sql_type_timestamp)}", u"SELECT CAST(x AS timestamp )", u""},
         {u"SELECT {fn CONVERT(x, SQL_LONGVARBINARY)}", u"SELECT CAST(x AS varbinary )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTERVAL_HOUR)}", u"SELECT CAST(x AS \"interval day to second\" )", u""},
-        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_MONTH)}", u"SELECT CAST(x AS \"interval year to month\" )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_MONTH)}", u"SELECT CAST(x AS \"interval year to month\" )",
+         u""},
         {u"SELECT {fn CONVERT(x, SQL_NO_SUCH_TYPE)}", u"SELECT CAST(x AS SQL_NO_SUCH_TYPE )", u""},
         {u"SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, d)}", u"SELECT DATE_ADD('day', 1, d)", u""},
         // Fractions of a second in billionths, at Trino's millisecond resolution.

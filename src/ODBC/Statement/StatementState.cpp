@@ -978,8 +978,8 @@ AutoPtr<QueryManager> StatementState::InternalPrepare(const velmo_wstring& in_te
             for (std::size_t i = 0; i < described.size(); ++i)
             {
                 QueryManager::ParameterDescription& parameter = described[i];
-                ReadParameterDescription(static_cast<SQLUSMALLINT>(i + 1), &parameter.m_type, &parameter.m_size,
-                                         &parameter.m_digits, &parameter.m_nullable);
+                ReadParameterDescription(static_cast<SQLUSMALLINT>(i + 1), &parameter.m_type,
+                                         &parameter.m_size, &parameter.m_digits, &parameter.m_nullable);
             }
             queryManager->KeepParameterDescriptions(std::move(described));
         }

@@ -430,12 +430,11 @@ print(rows('SELECT tag, r FROM memory.default.skips ORDER BY tag'))
     for (const char* kind : {"column-wise", "row-wise"})
     {
         const std::string k = kind;
-        expected.insert(expected.end(),
-                        {k + " server [-1, [0, 7, 0, 5, 7], 4, ['HY000 4 ']]",
-                         k + " two ignored [-1, [7, 0, 7, 0, 5], 5, ['HY000 5 ']]",
-                         k + " conversion [-1, [0, 7, 0, 5, 7], 4, ['22018 4 ']]",
-                         k + " ignored after [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 ']]",
-                         k + " none fails [0, [0, 7, 0, 7, 0], 5, []]"});
+        expected.insert(expected.end(), {k + " server [-1, [0, 7, 0, 5, 7], 4, ['HY000 4 ']]",
+                                         k + " two ignored [-1, [7, 0, 7, 0, 5], 5, ['HY000 5 ']]",
+                                         k + " conversion [-1, [0, 7, 0, 5, 7], 4, ['22018 4 ']]",
+                                         k + " ignored after [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 ']]",
+                                         k + " none fails [0, [0, 7, 0, 7, 0], 5, []]"});
     }
     // The sets before the failed one, of each binding.
     expected.push_back("[('a1', '10'), ('a1', '10'), ('a3', '2'), ('a3', '2'), ('b2', '5'), ('b2', '5'), "
@@ -498,26 +497,27 @@ for kind, fields, negative, literal in cases:
     want = rows('SELECT typeof(%s), CAST(%s AS varchar), CAST(%s AS varchar)' % (literal, literal, literal))
     print(name, got == want, got)
 )");
-    EXPECT_EQ((std::vector<std::string>{
-                  "SQL_INTERVAL_YEAR True [('interval year to month', '3-0', '3-0')]",
-                  "SQL_INTERVAL_MONTH True [('interval year to month', '-1-2', '-1-2')]",
-                  "SQL_INTERVAL_DAY True [('interval day to second', '3 00:00:00.000', '3 00:00:00.000')]",
-                  "SQL_INTERVAL_HOUR True [('interval day to second', '2 01:00:00.000', '2 01:00:00.000')]",
-                  "SQL_INTERVAL_MINUTE True [('interval day to second', '-1 01:01:00.000', '-1 01:01:00.000')]",
-                  "SQL_INTERVAL_SECOND True [('interval day to second', '1 01:01:01.500', '1 01:01:01.500')]",
-                  "SQL_INTERVAL_YEAR_TO_MONTH True [('interval year to month', '1-2', '1-2')]",
-                  "SQL_INTERVAL_DAY_TO_HOUR True [('interval day to second', '1 02:00:00.000', '1 02:00:00.000')]",
-                  "SQL_INTERVAL_DAY_TO_MINUTE True [('interval day to second', '-1 02:03:00.000', "
-                  "'-1 02:03:00.000')]",
-                  "SQL_INTERVAL_DAY_TO_SECOND True [('interval day to second', '1 02:03:04.500', "
-                  "'1 02:03:04.500')]",
-                  "SQL_INTERVAL_HOUR_TO_MINUTE True [('interval day to second', '1 02:03:00.000', "
-                  "'1 02:03:00.000')]",
-                  "SQL_INTERVAL_HOUR_TO_SECOND True [('interval day to second', '-1 02:03:04.250', "
-                  "'-1 02:03:04.250')]",
-                  "SQL_INTERVAL_MINUTE_TO_SECOND True [('interval day to second', '1 02:03:04.005', "
-                  "'1 02:03:04.005')]"}),
-              lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "SQL_INTERVAL_YEAR True [('interval year to month', '3-0', '3-0')]",
+            "SQL_INTERVAL_MONTH True [('interval year to month', '-1-2', '-1-2')]",
+            "SQL_INTERVAL_DAY True [('interval day to second', '3 00:00:00.000', '3 00:00:00.000')]",
+            "SQL_INTERVAL_HOUR True [('interval day to second', '2 01:00:00.000', '2 01:00:00.000')]",
+            "SQL_INTERVAL_MINUTE True [('interval day to second', '-1 01:01:00.000', '-1 01:01:00.000')]",
+            "SQL_INTERVAL_SECOND True [('interval day to second', '1 01:01:01.500', '1 01:01:01.500')]",
+            "SQL_INTERVAL_YEAR_TO_MONTH True [('interval year to month', '1-2', '1-2')]",
+            "SQL_INTERVAL_DAY_TO_HOUR True [('interval day to second', '1 02:00:00.000', '1 02:00:00.000')]",
+            "SQL_INTERVAL_DAY_TO_MINUTE True [('interval day to second', '-1 02:03:00.000', "
+            "'-1 02:03:00.000')]",
+            "SQL_INTERVAL_DAY_TO_SECOND True [('interval day to second', '1 02:03:04.500', "
+            "'1 02:03:04.500')]",
+            "SQL_INTERVAL_HOUR_TO_MINUTE True [('interval day to second', '1 02:03:00.000', "
+            "'1 02:03:00.000')]",
+            "SQL_INTERVAL_HOUR_TO_SECOND True [('interval day to second', '-1 02:03:04.250', "
+            "'-1 02:03:04.250')]",
+            "SQL_INTERVAL_MINUTE_TO_SECOND True [('interval day to second', '1 02:03:04.005', "
+            "'1 02:03:04.005')]"}),
+        lines);
 }
 
 TEST_F(TrinoParameterRulesDMTest, EverySqlTypeSQLBindParameterTakesReachesATrinoType)
@@ -545,24 +545,49 @@ for code in range(-12, 115):
     print(code, fetched() if result in (0, 1) else diagnostics())
 print('taken', taken)
 )");
-    EXPECT_EQ((std::vector<std::string>{
-                  "-11 [('varchar(36)',)]", "-10 [('varchar(3)',)]", "-9 [('varchar(3)',)]",
-                  "-8 [('varchar(3)',)]", "-7 [('boolean',)]", "-6 [('tinyint',)]", "-5 [('bigint',)]",
-                  "-4 [('varbinary',)]", "-3 [('varbinary',)]", "-2 [('varbinary',)]",
-                  "-1 [('varchar(3)',)]", "1 [('varchar(3)',)]", "2 [('decimal(4,3)',)]",
-                  "3 [('decimal(4,3)',)]", "4 [('integer',)]", "5 [('smallint',)]", "6 [('double',)]",
-                  "7 [('real',)]", "8 [('double',)]", "9 [('date',)]", "10 [('time(0)',)]",
-                  "11 [('timestamp(0)',)]", "12 [('varchar(3)',)]", "91 [('date',)]",
-                  "92 [('time(0)',)]", "93 [('timestamp(0)',)]", "101 [('interval year to month',)]",
-                  "102 [('interval year to month',)]", "103 [('interval day to second',)]",
-                  "104 [('interval day to second',)]", "105 [('interval day to second',)]",
-                  "106 [('interval day to second',)]", "107 [('interval year to month',)]",
-                  "108 [('interval day to second',)]", "109 [('interval day to second',)]",
-                  "110 [('interval day to second',)]", "111 [('interval day to second',)]",
-                  "112 [('interval day to second',)]", "113 [('interval day to second',)]",
-                  "taken [-11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 91, 92, "
-                  "93, "
-                  "101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113]"}),
+    EXPECT_EQ((std::vector<std::string>{"-11 [('varchar(36)',)]",
+                                        "-10 [('varchar(3)',)]",
+                                        "-9 [('varchar(3)',)]",
+                                        "-8 [('varchar(3)',)]",
+                                        "-7 [('boolean',)]",
+                                        "-6 [('tinyint',)]",
+                                        "-5 [('bigint',)]",
+                                        "-4 [('varbinary',)]",
+                                        "-3 [('varbinary',)]",
+                                        "-2 [('varbinary',)]",
+                                        "-1 [('varchar(3)',)]",
+                                        "1 [('varchar(3)',)]",
+                                        "2 [('decimal(4,3)',)]",
+                                        "3 [('decimal(4,3)',)]",
+                                        "4 [('integer',)]",
+                                        "5 [('smallint',)]",
+                                        "6 [('double',)]",
+                                        "7 [('real',)]",
+                                        "8 [('double',)]",
+                                        "9 [('date',)]",
+                                        "10 [('time(0)',)]",
+                                        "11 [('timestamp(0)',)]",
+                                        "12 [('varchar(3)',)]",
+                                        "91 [('date',)]",
+                                        "92 [('time(0)',)]",
+                                        "93 [('timestamp(0)',)]",
+                                        "101 [('interval year to month',)]",
+                                        "102 [('interval year to month',)]",
+                                        "103 [('interval day to second',)]",
+                                        "104 [('interval day to second',)]",
+                                        "105 [('interval day to second',)]",
+                                        "106 [('interval day to second',)]",
+                                        "107 [('interval year to month',)]",
+                                        "108 [('interval day to second',)]",
+                                        "109 [('interval day to second',)]",
+                                        "110 [('interval day to second',)]",
+                                        "111 [('interval day to second',)]",
+                                        "112 [('interval day to second',)]",
+                                        "113 [('interval day to second',)]",
+                                        "taken [-11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, "
+                                        "6, 7, 8, 9, 10, 11, 12, 91, 92, "
+                                        "93, "
+                                        "101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113]"}),
               lines);
 }
 

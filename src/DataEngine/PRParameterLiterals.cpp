@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWIntervalTypes.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
@@ -198,6 +199,121 @@ std::uint32_t FractionToMilliseconds(std::uint32_t in_fraction, std::int16_t in_
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 999));
 }
 
+// A year-month interval of any ODBC kind as Trino's interval year to month; the sign stands before the quoted
+// text, which a server reads as unsigned fields.
+void AppendYearMonth(bool in_isNegative, std::uint64_t in_months, std::string& io_text)
+{
+    AppendFormat(io_text, "INTERVAL %s'%llu-%02u' YEAR TO MONTH", in_isNegative ? "-" : "",
+                 static_cast<unsigned long long>(in_months / 12), static_cast<unsigned>(in_months % 12));
+}
+
+// A day-time interval of any ODBC kind as Trino's interval day to second: the whole seconds carried into
+// days, hours and minutes, the fraction (of the given precision) in milliseconds.
+void AppendDaySecond(bool in_isNegative, std::uint64_t in_seconds, std::uint32_t in_fraction,
+                     std::int16_t in_precision, std::string& io_text)
+{
+    AppendFormat(io_text, "INTERVAL %s'%llu %02u:%02u:%02u", in_isNegative ? "-" : "",
+                 static_cast<unsigned long long>(in_seconds / 86400),
+                 static_cast<unsigned>(in_seconds / 3600 % 24), static_cast<unsigned>(in_seconds / 60 % 60),
+                 static_cast<unsigned>(in_seconds % 60));
+    if (0 != in_fraction)
+        AppendFormat(io_text, ".%03u",
+                     static_cast<unsigned>(FractionToMilliseconds(in_fraction, in_precision)));
+    io_text += "' DAY TO SECOND";
+}
+
+// The literal of an interval of the given SQL type, or false for a type that is not an interval.
+bool AppendInterval(SqlData& in_data, std::int16_t in_sqlType, std::string& io_text)
+{
+    const std::int16_t precision = in_data.GetMetadata()->GetPrecision();
+    constexpr std::uint64_t MINUTE = 60;
+    constexpr std::uint64_t HOUR = 60 * MINUTE;
+    constexpr std::uint64_t DAY = 24 * HOUR;
+    switch (in_sqlType)
+    {
+    case SQL_INTERVAL_YEAR:
+    case SQL_INTERVAL_MONTH:
+    {
+        const auto interval = ReadHolder<Support::TDWSingleFieldInterval>(in_data);
+        AppendYearMonth(interval.m_isNegative,
+                        std::uint64_t{interval.m_value} * ((SQL_INTERVAL_YEAR == in_sqlType) ? 12 : 1),
+                        io_text);
+        return true;
+    }
+    case SQL_INTERVAL_YEAR_TO_MONTH:
+    {
+        const auto interval = ReadHolder<Support::TDWYearMonthInterval>(in_data);
+        AppendYearMonth(interval.m_isNegative, std::uint64_t{interval.m_year} * 12 + interval.m_month,
+                        io_text);
+        return true;
+    }
+    case SQL_INTERVAL_DAY:
+    case SQL_INTERVAL_HOUR:
+    case SQL_INTERVAL_MINUTE:
+    {
+        const auto interval = ReadHolder<Support::TDWSingleFieldInterval>(in_data);
+        const std::uint64_t unit =
+            (SQL_INTERVAL_DAY == in_sqlType) ? DAY : ((SQL_INTERVAL_HOUR == in_sqlType) ? HOUR : MINUTE);
+        AppendDaySecond(interval.m_isNegative, interval.m_value * unit, 0, precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_SECOND:
+    {
+        const auto interval = ReadHolder<Support::TDWSecondInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative, interval.m_second, interval.m_fraction, precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_DAY_TO_HOUR:
+    {
+        const auto interval = ReadHolder<Support::TDWDayHourInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative, interval.m_day * DAY + interval.m_hour * HOUR, 0, precision,
+                        io_text);
+        return true;
+    }
+    case SQL_INTERVAL_DAY_TO_MINUTE:
+    {
+        const auto interval = ReadHolder<Support::TDWDayMinuteInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative,
+                        interval.m_day * DAY + interval.m_hour * HOUR + interval.m_minute * MINUTE, 0,
+                        precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_DAY_TO_SECOND:
+    {
+        const auto interval = ReadHolder<Support::TDWDaySecondInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative,
+                        interval.m_day * DAY + interval.m_hour * HOUR + interval.m_minute * MINUTE +
+                            interval.m_second,
+                        interval.m_fraction, precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_HOUR_TO_MINUTE:
+    {
+        const auto interval = ReadHolder<Support::TDWHourMinuteInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative, interval.m_hour * HOUR + interval.m_minute * MINUTE, 0,
+                        precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_HOUR_TO_SECOND:
+    {
+        const auto interval = ReadHolder<Support::TDWHourSecondInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative,
+                        interval.m_hour * HOUR + interval.m_minute * MINUTE + interval.m_second,
+                        interval.m_fraction, precision, io_text);
+        return true;
+    }
+    case SQL_INTERVAL_MINUTE_TO_SECOND:
+    {
+        const auto interval = ReadHolder<Support::TDWMinuteSecondInterval>(in_data);
+        AppendDaySecond(interval.m_isNegative, interval.m_minute * MINUTE + interval.m_second,
+                        interval.m_fraction, precision, io_text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // The literal of one parameter; in_number (from 1) names it in an error.
 void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
                  const PRConnectionSettings& in_settings, std::string& io_text)
@@ -242,6 +358,7 @@ void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
         AppendFloatingText(ReadHolder<float>(*data), 9, io_text);
         io_text += '\'';
         return;
+    case SQL_FLOAT:
     case SQL_DOUBLE:
         io_text += "DOUBLE '";
         AppendFloatingText(ReadHolder<double>(*data), 17, io_text);
@@ -277,29 +394,6 @@ void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
         io_text += '\'';
         return;
     }
-    case SQL_INTERVAL_YEAR_TO_MONTH:
-    {
-        // The sign stands before the quoted text, which a server reads as unsigned fields.
-        const auto interval = ReadHolder<Support::TDWYearMonthInterval>(*data);
-        AppendFormat(io_text, "INTERVAL %s'%u-%02u' YEAR TO MONTH", interval.m_isNegative ? "-" : "",
-                     static_cast<unsigned>(interval.m_year), static_cast<unsigned>(interval.m_month));
-        return;
-    }
-    case SQL_INTERVAL_DAY_TO_SECOND:
-    {
-        const auto interval = ReadHolder<Support::TDWDaySecondInterval>(*data);
-        AppendFormat(io_text, "INTERVAL %s'%u %02u:%02u:%02u", interval.m_isNegative ? "-" : "",
-                     static_cast<unsigned>(interval.m_day), static_cast<unsigned>(interval.m_hour),
-                     static_cast<unsigned>(interval.m_minute), static_cast<unsigned>(interval.m_second));
-        if (0 != interval.m_fraction)
-        {
-            AppendFormat(io_text, ".%03u",
-                         static_cast<unsigned>(FractionToMilliseconds(interval.m_fraction,
-                                                                      data->GetMetadata()->GetPrecision())));
-        }
-        io_text += "' DAY TO SECOND";
-        return;
-    }
     case SQL_BIT:
         io_text += (1 == ReadHolder<std::uint8_t>(*data)) ? "true" : "false";
         return;
@@ -320,6 +414,8 @@ void AppendValue(DSI::IParameterSource& in_parameter, std::size_t in_number,
         return;
     }
     default:
+        if (AppendInterval(*data, sqlType, io_text))
+            return;
         throw ErrorException(
             Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRInvalidSqlType"),
             std::vector<velmo_wstring>{velmo_wstring::FromUTF8(std::to_string(sqlType).c_str())});

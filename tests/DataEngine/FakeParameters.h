@@ -29,6 +29,12 @@ class FakeParameter : public DSI::IParameterSource
 
     Support::SqlData& Data() { return *m_data; }
     void SetNullValue(bool in_isNull) { m_isNull = in_isNull; }
+    // Reports another SQL type code over the same holder.
+    FakeParameter& Retype(std::int16_t in_sqlType)
+    {
+        m_sqlType = in_sqlType;
+        return *this;
+    }
 
     bool IsNull() override { return m_isNull; }
     std::int16_t GetSQLType() override { return m_sqlType; }

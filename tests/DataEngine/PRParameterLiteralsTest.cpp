@@ -9,6 +9,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWIntervalTypes.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
@@ -265,6 +266,43 @@ const ServerCase SERVER_CASES[] = {
          DaySecond(s, {10, 23, 59, 59, 0, false}, 6);
      },
      "interval day to second\t[\"10 23:59:59.000\"]"},
+    // Every interval type in the Trino type that holds its fields, the fields carried into the larger ones.
+    {"single-field year and month intervals", &CURRENT,
+     [](auto& s)
+     {
+         Value(s, SQL_INTERVAL_YEAR, Velmo::Support::TDWSingleFieldInterval{3, false});
+         Value(s, SQL_INTERVAL_MONTH, Velmo::Support::TDWSingleFieldInterval{14, true});
+     },
+     "interval year to month|interval year to month\t[\"3-0\",\"-1-2\"]"},
+    {"single-field day-time intervals", &CURRENT,
+     [](auto& s)
+     {
+         Value(s, SQL_INTERVAL_DAY, Velmo::Support::TDWSingleFieldInterval{3, false});
+         Value(s, SQL_INTERVAL_HOUR, Velmo::Support::TDWSingleFieldInterval{49, false});
+         Value(s, SQL_INTERVAL_MINUTE, Velmo::Support::TDWSingleFieldInterval{1501, true});
+         FakeParameter& second = s.Add(SQL_INTERVAL_SECOND);
+         second.GetTypeMetadata()->SetPrecision(2);
+         SetValue(second.Data(), Velmo::Support::TDWSecondInterval{90061, 25, false});
+     },
+     "interval day to second|interval day to second|interval day to second|interval day to second\t"
+     "[\"3 00:00:00.000\",\"2 01:00:00.000\",\"-1 01:01:00.000\",\"1 01:01:01.250\"]"},
+    {"multi-field day-time intervals", &CURRENT,
+     [](auto& s)
+     {
+         Value(s, SQL_INTERVAL_DAY_TO_HOUR, Velmo::Support::TDWDayHourInterval{1, 2, false});
+         Value(s, SQL_INTERVAL_DAY_TO_MINUTE, Velmo::Support::TDWDayMinuteInterval{1, 2, 3, true});
+         Value(s, SQL_INTERVAL_HOUR_TO_MINUTE, Velmo::Support::TDWHourMinuteInterval{26, 3, false});
+         FakeParameter& hours = s.Add(SQL_INTERVAL_HOUR_TO_SECOND);
+         hours.GetTypeMetadata()->SetPrecision(3);
+         SetValue(hours.Data(), Velmo::Support::TDWHourSecondInterval{26, 3, 4, 5, true});
+         FakeParameter& minutes = s.Add(SQL_INTERVAL_MINUTE_TO_SECOND);
+         minutes.GetTypeMetadata()->SetPrecision(1);
+         SetValue(minutes.Data(), Velmo::Support::TDWMinuteSecondInterval{1563, 4, 5, false});
+     },
+     "interval day to second|interval day to second|interval day to second|interval day to second|"
+     "interval day to second\t[\"1 02:00:00.000\",\"-1 02:03:00.000\",\"1 02:03:00.000\","
+     "\"-1 02:03:04.005\",\"1 02:03:04.500\"]"},
+    {"float", &CURRENT, [](auto& s) { Value<double>(s, SQL_FLOAT, 0.1); }, "double\t[0.1]"},
     {"bit", &CURRENT,
      [](auto& s)
      {
@@ -377,8 +415,9 @@ TEST(PRParameterLiteralsTest, ExactForms)
 
 TEST(PRParameterLiteralsTest, TypeWithoutLiteralIsRefused)
 {
+    // A type code no ODBC SQL type has, over a double's holder.
     FakeParameterSets sets;
-    Value<double>(sets, SQL_FLOAT, 1.0);
+    SetValue(sets.Add(SQL_DOUBLE).Retype(6000).Data(), 1.0);
     try
     {
         Format(sets, CURRENT);
@@ -388,11 +427,11 @@ TEST(PRParameterLiteralsTest, TypeWithoutLiteralIsRefused)
     {
         EXPECT_EQ("PRInvalidSqlType", exception.GetMessageKeyOrText().GetAsUTF8());
         ASSERT_EQ(1u, exception.GetMessageParams().size());
-        EXPECT_EQ("6", exception.GetMessageParams()[0].GetAsUTF8());
+        EXPECT_EQ("6000", exception.GetMessageParams()[0].GetAsUTF8());
     }
     // NULL needs no literal form.
     FakeParameterSets nullSets;
-    nullSets.Add(SQL_FLOAT).SetNullValue(true);
+    nullSets.Add(SQL_DOUBLE).Retype(6000).SetNullValue(true);
     EXPECT_EQ("null", Format(nullSets, CURRENT));
 }
 

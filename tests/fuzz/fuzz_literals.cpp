@@ -1,7 +1,7 @@
 // Fuzz target of the parameter-literal formatter: parameters of any supported SQL type holding any bytes.
-// Every value must come out as exactly one literal of its type's shape; a type without a literal form is
-// refused with "PRInvalidSqlType", a text holding NUL with "PRParameterNulCharacter", an unsigned value
-// outside its signed type with "PRParameterOutOfRange", and nothing else.
+// Every value must come out as exactly one literal of its type's shape; a text holding NUL is refused with
+// "PRParameterNulCharacter", an unsigned value outside its signed type with "PRParameterOutOfRange", and
+// nothing else is refused.
 // Input: records of [type selector][profile bits][length][length bytes of value], until the input ends.
 
 #include "DataEngine/FakeParameters.h"
@@ -10,6 +10,7 @@
 #include "DataEngine/PRParameterLiterals.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWIntervalTypes.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
@@ -55,6 +56,17 @@ constexpr std::int16_t TYPES[] = {
     SQL_VARBINARY,
     SQL_LONGVARBINARY,
     SQL_FLOAT,
+    SQL_INTERVAL_YEAR,
+    SQL_INTERVAL_MONTH,
+    SQL_INTERVAL_DAY,
+    SQL_INTERVAL_HOUR,
+    SQL_INTERVAL_MINUTE,
+    SQL_INTERVAL_SECOND,
+    SQL_INTERVAL_DAY_TO_HOUR,
+    SQL_INTERVAL_DAY_TO_MINUTE,
+    SQL_INTERVAL_HOUR_TO_MINUTE,
+    SQL_INTERVAL_HOUR_TO_SECOND,
+    SQL_INTERVAL_MINUTE_TO_SECOND,
 };
 constexpr std::size_t TYPE_COUNT = sizeof(TYPES) / sizeof(TYPES[0]);
 
@@ -72,6 +84,45 @@ bool IsVariableLength(std::int16_t in_type)
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
         return true;
+    default:
+        return false;
+    }
+}
+
+// Writes a real bool into the sign of the interval holder of the type; false for a type that is no interval.
+template <class T> bool SetSign(Velmo::Support::SqlData& io_data, bool in_isNegative)
+{
+    static_cast<T*>(io_data.GetBuffer())->m_isNegative = in_isNegative;
+    return true;
+}
+
+bool SetIntervalSign(std::int16_t in_type, Velmo::Support::SqlData& io_data, bool in_isNegative)
+{
+    using namespace Velmo::Support;
+    switch (in_type)
+    {
+    case SQL_INTERVAL_YEAR:
+    case SQL_INTERVAL_MONTH:
+    case SQL_INTERVAL_DAY:
+    case SQL_INTERVAL_HOUR:
+    case SQL_INTERVAL_MINUTE:
+        return SetSign<TDWSingleFieldInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_SECOND:
+        return SetSign<TDWSecondInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_YEAR_TO_MONTH:
+        return SetSign<TDWYearMonthInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_DAY_TO_HOUR:
+        return SetSign<TDWDayHourInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_DAY_TO_MINUTE:
+        return SetSign<TDWDayMinuteInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_DAY_TO_SECOND:
+        return SetSign<TDWDaySecondInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_HOUR_TO_MINUTE:
+        return SetSign<TDWHourMinuteInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_HOUR_TO_SECOND:
+        return SetSign<TDWHourSecondInterval>(io_data, in_isNegative);
+    case SQL_INTERVAL_MINUTE_TO_SECOND:
+        return SetSign<TDWMinuteSecondInterval>(io_data, in_isNegative);
     default:
         return false;
     }
@@ -133,7 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     (void)isEncodingReady;
     FakeParameterSets sets;
     std::size_t count = 0;
-    bool hasRefusedType = false;
     bool hasNul = false;
     bool hasUnsigned = false;
     std::uint8_t profile = 0;
@@ -158,7 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         }
         else
         {
-            hasRefusedType = hasRefusedType || (SQL_FLOAT == type);
             hasUnsigned =
                 hasUnsigned || ((0 != (profile & 8)) && ((SQL_INTEGER == type) || (SQL_SMALLINT == type) ||
                                                          (SQL_TINYINT == type) || (SQL_BIGINT == type)));
@@ -180,18 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
                 const std::size_t size = std::min<std::size_t>(length, data.GetLength());
                 std::memset(data.GetBuffer(), 0, data.GetLength());
                 std::memcpy(data.GetBuffer(), in_data + at, size);
-                // The holders' flags are real bools, as every converter writes them.
-                if (SQL_INTERVAL_DAY_TO_SECOND == type)
-                {
+                // The holders' flags are real bools, as every converter writes them; any seconds precision.
+                if (SetIntervalSign(type, data, 0 != (profile & 32)))
                     parameter.GetTypeMetadata()->SetPrecision(static_cast<std::int16_t>(profile % 10));
-                    auto* value = static_cast<Velmo::Support::TDWDaySecondInterval*>(data.GetBuffer());
-                    value->m_isNegative = 0 != (profile & 32);
-                }
-                else if (SQL_INTERVAL_YEAR_TO_MONTH == type)
-                {
-                    auto* value = static_cast<Velmo::Support::TDWYearMonthInterval*>(data.GetBuffer());
-                    value->m_isNegative = 0 != (profile & 32);
-                }
             }
         }
         at += length;
@@ -214,8 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     catch (const Velmo::Support::ErrorException& exception)
     {
         const std::string key = exception.GetMessageKeyOrText().GetAsUTF8();
-        if (!((hasRefusedType && ("PRInvalidSqlType" == key)) ||
-              (hasNul && ("PRParameterNulCharacter" == key)) ||
+        if (!((hasNul && ("PRParameterNulCharacter" == key)) ||
               (hasUnsigned && ("PRParameterOutOfRange" == key))))
             std::abort();
         return 0;

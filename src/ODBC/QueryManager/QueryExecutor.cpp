@@ -395,8 +395,21 @@ class QueryExecutor::Execution
             EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, m_logClass, in_method);
             io_context.m_outputs.SetAPD(nullptr);
             WriteParamsProcessed();
-            VELMO_THROW(ErrorException(DIAG_INVALID_DFLT_PARAM, e.GetDiagnostic(), e.GetRowNumber(),
-                                       e.GetColumnNumber()));
+            VELMO_THROW(ErrorException(
+                DIAG_INVALID_DFLT_PARAM, e.GetDiagnostic(),
+                io_context.m_sets.MapDSIIParameterSetToApplicationParameterSet(e.GetRowNumber()),
+                e.GetColumnNumber()));
+        }
+        catch (ErrorException& e)
+        {
+            // The error is posted after the mapper is gone: its set number becomes the application's row
+            // here, counting the ignored sets.
+            EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_statement.GetLog(), LOG_NAMESPACE, m_logClass, in_method);
+            io_context.m_outputs.SetAPD(nullptr);
+            WriteParamsProcessed();
+            e.SetRowNumber(io_context.m_sets.MapDSIIParameterSetToApplicationParameterSet(e.GetRowNumber()),
+                           true);
+            throw;
         }
         catch (...)
         {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Velmo::DSI
 {
@@ -79,10 +81,32 @@ class QueryManager
     // The DSI statement's rowset size when the query manager was made, or as last set by a fetch.
     std::uint32_t GetCachedRowsetSize() const { return m_rowsetSize; }
 
+    // A parameter as the data source described it when the query was prepared, apart from the IPD, whose
+    // fields the application may set since.
+    struct ParameterDescription
+    {
+        SQLSMALLINT m_type = 0;
+        SQLULEN m_size = 0;
+        SQLSMALLINT m_digits = 0;
+        SQLSMALLINT m_nullable = SQL_NULLABLE_UNKNOWN;
+    };
+    void KeepParameterDescriptions(std::vector<ParameterDescription> in_descriptions)
+    {
+        m_parameterDescriptions = std::move(in_descriptions);
+    }
+    // The description of the parameter (from 1), or null when the prepare described none.
+    const ParameterDescription* GetParameterDescription(std::uint16_t in_number) const
+    {
+        return ((0 != in_number) && (in_number <= m_parameterDescriptions.size()))
+                   ? &m_parameterDescriptions[in_number - 1]
+                   : nullptr;
+    }
+
   protected:
     Statement* m_statement;
     std::uint32_t m_rowsetSize;
     std::optional<ForwardOnlyCursor> m_cursor;
+    std::vector<ParameterDescription> m_parameterDescriptions;
 };
 
 class ExecutorQueryManager : public QueryManager

@@ -439,6 +439,30 @@ void StatementState::DescribeParameter(SQLUSMALLINT in_parameterNumber, SQLSMALL
                                        SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
                                        SQLSMALLINT* out_nullable)
 {
+    // The data source's description from the prepare, whatever the application bound or set in the IPD
+    // since; the IPD record when the prepare described no parameters (automatic IPD off).
+    const QueryManager* queryManager = m_statement.GetQueryManager();
+    if (const QueryManager::ParameterDescription* described =
+            (nullptr == queryManager) ? nullptr : queryManager->GetParameterDescription(in_parameterNumber))
+    {
+        if (nullptr != out_dataType)
+            *out_dataType = described->m_type;
+        if (nullptr != out_parameterSize)
+            *out_parameterSize = described->m_size;
+        if (nullptr != out_decimalDigits)
+            *out_decimalDigits = described->m_digits;
+        if (nullptr != out_nullable)
+            *out_nullable = described->m_nullable;
+        return;
+    }
+    ReadParameterDescription(in_parameterNumber, out_dataType, out_parameterSize, out_decimalDigits,
+                             out_nullable);
+}
+
+void StatementState::ReadParameterDescription(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                                              SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                                              SQLSMALLINT* out_nullable)
+{
     ImplParamDescriptor* ipd = m_statement.GetIPD();
     const auto read = [&](SQLSMALLINT in_field, SQLPOINTER out_value)
     {
@@ -946,7 +970,20 @@ AutoPtr<QueryManager> StatementState::InternalPrepare(const velmo_wstring& in_te
                  m_statement.GetAttributes()->GetAttribute(SQL_ATTR_ENABLE_AUTO_IPD)->GetUIntNativeValue());
             mode = isAutoIpd ? QueryExecutor::MODE_PREPARE_AUTO_IPD : QueryExecutor::MODE_PREPARE;
         }
-        return AutoPtr<QueryManager>(new ExecutorQueryManager(mode, engine, text, &m_statement));
+        AutoPtr<QueryManager> queryManager(new ExecutorQueryManager(mode, engine, text, &m_statement));
+        if (QueryExecutor::MODE_PREPARE_AUTO_IPD == mode)
+        {
+            // The IPD as the data source just described it, kept for SQLDescribeParam.
+            std::vector<QueryManager::ParameterDescription> described(queryManager->GetNumParams());
+            for (std::size_t i = 0; i < described.size(); ++i)
+            {
+                QueryManager::ParameterDescription& parameter = described[i];
+                ReadParameterDescription(static_cast<SQLUSMALLINT>(i + 1), &parameter.m_type,
+                                         &parameter.m_size, &parameter.m_digits, &parameter.m_nullable);
+            }
+            queryManager->KeepParameterDescriptions(std::move(described));
+        }
+        return queryManager;
     }
     catch (const std::bad_alloc&)
     {

@@ -129,10 +129,15 @@ class StatementState
     // S2/S3 for a prepared statement, else S1.
     StateTransition MoveToNextResult();
 
-    // SQLDescribeParam of a prepared statement: the IPD record of the parameter (07009 past the records).
+    // SQLDescribeParam of a prepared statement: the parameter as the prepare described it, else the IPD
+    // record of the parameter (07009 past the records).
     void DescribeParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
                            SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
                            SQLSMALLINT* out_nullable);
+    // The description the IPD record of the parameter holds now (07009 past the records).
+    void ReadParameterDescription(SQLUSMALLINT in_parameterNumber, SQLSMALLINT* out_dataType,
+                                  SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
+                                  SQLSMALLINT* out_nullable);
 
     // The refusals every state uses.
     [[noreturn]] static void ThrowFunctionSequenceError();

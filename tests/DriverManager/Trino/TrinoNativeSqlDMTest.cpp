@@ -349,6 +349,58 @@ TEST_F(TrinoNativeSqlDMTest, ConversionsAndCurrentTimesHaveOdbcsValuesAndTypes)
     EXPECT_EQ(expected, lines);
 }
 
+// CONVERT to each ODBC 3 type name ODBC lists for it (SQL_TYPE_DATE and the other date-time names, every
+// interval, SQL_LONGVARBINARY, SQL_GUID) answers as a CAST to the Trino type that holds the type, with a
+// literal argument and with a marker: the server's typeof and value for the escaped call equal those of the
+// CAST written out, and typeof names the type. Interval arguments are literals here (pyodbc has no interval
+// parameters); bound intervals go through CONVERT in the parameter rules tests.
+TEST_F(TrinoNativeSqlDMTest, ConvertToEveryOdbc3TypeNameCastsToTheTrinoTypeThatHoldsIt)
+{
+    Start();
+    const ProcessResult python = Python(R"PY(
+DS, YM = 'interval day to second', 'interval year to month'
+cases = [
+  # (ODBC type name, Trino type, typeof of the answer, argument literal, its value as a marker or None)
+  ('SQL_TYPE_DATE', 'date', 'date', "'2024-02-29'", '2024-02-29'),
+  ('SQL_TYPE_TIME', 'time', 'time(3)', "'10:11:12.5'", '10:11:12.5'),
+  ('SQL_TYPE_TIMESTAMP', 'timestamp', 'timestamp(3)', "'2024-02-29 10:11:12'", '2024-02-29 10:11:12'),
+  ('SQL_LONGVARBINARY', 'varbinary', 'varbinary', "'abc'", 'abc'),
+  ('SQL_GUID', 'uuid', 'uuid', "'12151fd2-7586-11e9-8f9e-2a86e4085a59'", '12151fd2-7586-11e9-8f9e-2a86e4085a59'),
+  ('SQL_INTERVAL_YEAR', '"%s"' % YM, YM, "INTERVAL '3' YEAR", None),
+  ('SQL_INTERVAL_MONTH', '"%s"' % YM, YM, "INTERVAL '14' MONTH", None),
+  ('SQL_INTERVAL_YEAR_TO_MONTH', '"%s"' % YM, YM, "INTERVAL '1-2' YEAR TO MONTH", None),
+  ('SQL_INTERVAL_DAY', '"%s"' % DS, DS, "INTERVAL '3' DAY", None),
+  ('SQL_INTERVAL_HOUR', '"%s"' % DS, DS, "INTERVAL '49' HOUR", None),
+  ('SQL_INTERVAL_MINUTE', '"%s"' % DS, DS, "INTERVAL '1501' MINUTE", None),
+  ('SQL_INTERVAL_SECOND', '"%s"' % DS, DS, "INTERVAL '90061.5' SECOND", None),
+  ('SQL_INTERVAL_DAY_TO_HOUR', '"%s"' % DS, DS, "INTERVAL '1 02' DAY TO HOUR", None),
+  ('SQL_INTERVAL_DAY_TO_MINUTE', '"%s"' % DS, DS, "INTERVAL '1 02:03' DAY TO MINUTE", None),
+  ('SQL_INTERVAL_DAY_TO_SECOND', '"%s"' % DS, DS, "INTERVAL '1 02:03:04.5' DAY TO SECOND", None),
+  ('SQL_INTERVAL_HOUR_TO_MINUTE', '"%s"' % DS, DS, "INTERVAL '26:03' HOUR TO MINUTE", None),
+  ('SQL_INTERVAL_HOUR_TO_SECOND', '"%s"' % DS, DS, "INTERVAL '26:03:04.5' HOUR TO SECOND", None),
+  ('SQL_INTERVAL_MINUTE_TO_SECOND', '"%s"' % DS, DS, "INTERVAL '1563:04.5' MINUTE TO SECOND", None),
+]
+def answer(expression, values, kind):
+    # Intervals come back as text: pyodbc reads no interval.
+    shown = ('CAST(%s AS varchar)' if kind.startswith('interval') else '%s') % expression
+    row = cursor.execute('SELECT typeof(%s), %s' % (expression, shown), *(values * 2)).fetchone()
+    return tuple(row)
+for name, trino, kind, literal, value in cases:
+    for argument, values in ((literal, []), ('?', [value])) if value is not None else ((literal, []),):
+        try:
+            got = answer('{fn CONVERT(%s, %s)}' % (argument, name), values, kind)
+        except Exception as e:
+            print('error', name, argument, e)
+            continue
+        want = answer('CAST(%s AS %s)' % (argument, trino), values, kind)
+        if got != want or got[0] != kind:
+            print('differs', name, argument, got, want)
+print('done', len(cases))
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("done 18\n", python.m_stdout);
+}
+
 // Integers are sent typed by their parameter's SQL type: arithmetic between parameters has that type's
 // range (the server's answers), and the request log shows the typed literals.
 TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)

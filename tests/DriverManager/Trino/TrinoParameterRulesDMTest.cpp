@@ -371,6 +371,281 @@ print(rows('SELECT tag, r FROM memory.default.ratios ORDER BY tag'))
         lines);
 }
 
+TEST_F(TrinoParameterRulesDMTest, AFailedSetIsNamedByItsRowInTheArrayWhateverSetsWereIgnored)
+{
+    Start();
+    // Five sets of 10 / CAST(? AS integer), the divisors bound as text, some sets ignored through
+    // SQL_ATTR_PARAM_OPERATION_PTR (SQL_PARAM_IGNORE), column-wise and row-wise. A set fails on the server
+    // (0) or in the driver's conversion of its text (x, 22018). ODBC: the record's SQL_DIAG_ROW_NUMBER is
+    // the failed set's number in the array, ignored sets counted; the status array holds SQL_PARAM_IGNORE'd
+    // sets as SQL_PARAM_UNUSED (7), the failed one as SQL_PARAM_ERROR (5), the ones after it unused.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.skips (r integer, tag varchar)') == 0
+statuses = (ctypes.c_ushort * 5)()
+operations = (ctypes.c_ushort * 5)()
+processed = ctypes.c_ulong(99)
+assert odbc.SQLSetStmtAttr(stmt, 22, 5, 0) == 0                                  # SQL_ATTR_PARAMSET_SIZE
+assert odbc.SQLSetStmtAttr(stmt, 20, ctypes.addressof(statuses), 0) == 0        # SQL_ATTR_PARAM_STATUS_PTR
+assert odbc.SQLSetStmtAttr(stmt, 19, ctypes.addressof(operations), 0) == 0      # SQL_ATTR_PARAM_OPERATION_PTR
+assert odbc.SQLSetStmtAttr(stmt, 21, ctypes.addressof(processed), 0) == 0       # SQL_ATTR_PARAMS_PROCESSED_PTR
+sql = 'INSERT INTO memory.default.skips VALUES (10 / CAST(? AS integer), ?)'
+class Row(ctypes.Structure):
+    _fields_ = [('divisor', ctypes.c_char * 4), ('divisor_length', ctypes.c_long), ('tag', ctypes.c_char * 8),
+                ('tag_length', ctypes.c_long)]
+def outcome(divisors, ignored, tag, row_wise):
+    for i in range(5):
+        statuses[i] = 9
+        operations[i] = 1 if i + 1 in ignored else 0                          # SQL_PARAM_IGNORE, _PROCEED
+    tags = [(tag + str(i + 1)).encode() for i in range(5)]
+    if row_wise:
+        rows = (Row * 5)(*[Row(d.encode(), -3, t, -3) for d, t in zip(divisors, tags)])
+        keep = rows
+        assert odbc.SQLSetStmtAttr(stmt, 18, ctypes.sizeof(Row), 0) == 0      # SQL_ATTR_PARAM_BIND_TYPE
+        assert odbc.SQLBindParameter(stmt, 1, 1, 1, 4, 0, 0, ctypes.byref(rows[0], Row.divisor.offset), 4,
+                                     ctypes.byref(rows[0], Row.divisor_length.offset)) == 0
+        assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 8, 0, ctypes.byref(rows[0], Row.tag.offset), 8,
+                                     ctypes.byref(rows[0], Row.tag_length.offset)) == 0
+    else:
+        numbers = ctypes.create_string_buffer(b''.join(d.encode().ljust(4, b'\0') for d in divisors), 20)
+        texts = ctypes.create_string_buffer(b''.join(t.ljust(8, b'\0') for t in tags), 40)
+        lengths = (ctypes.c_long * 5)(*([-3] * 5))
+        keep = (numbers, texts, lengths)
+        assert odbc.SQLSetStmtAttr(stmt, 18, 0, 0) == 0
+        assert odbc.SQLBindParameter(stmt, 1, 1, 1, 4, 0, 0, numbers, 4, lengths) == 0
+        assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 8, 0, texts, 8, lengths) == 0
+    code = run(sql)
+    return [code, list(statuses), processed.value, [d[:8] for d in diagnostics()]]
+for row_wise in (False, True):
+    kind = 'row-wise' if row_wise else 'column-wise'
+    print(kind, 'server', outcome(['1', '2', '5', '0', '10'], {2}, 'a', row_wise))
+    print(kind, 'two ignored', outcome(['1', '2', '5', '10', '0'], {1, 3}, 'b', row_wise))
+    print(kind, 'conversion', outcome(['1', '2', '5', 'x', '10'], {2}, 'c', row_wise))
+    print(kind, 'ignored after', outcome(['0', '2', '5', '10', '1'], {2, 3}, 'd', row_wise))
+    print(kind, 'none fails', outcome(['1', '2', '5', '10', '1'], {2, 4}, 'e' if row_wise else 'f', row_wise))
+assert odbc.SQLSetStmtAttr(stmt, 22, 1, 0) == 0
+assert odbc.SQLSetStmtAttr(stmt, 19, None, 0) == 0
+print(rows('SELECT tag, r FROM memory.default.skips ORDER BY tag'))
+)");
+    std::vector<std::string> expected;
+    for (const char* kind : {"column-wise", "row-wise"})
+    {
+        const std::string k = kind;
+        expected.insert(expected.end(), {k + " server [-1, [0, 7, 0, 5, 7], 4, ['HY000 4 ']]",
+                                         k + " two ignored [-1, [7, 0, 7, 0, 5], 5, ['HY000 5 ']]",
+                                         k + " conversion [-1, [0, 7, 0, 5, 7], 4, ['22018 4 ']]",
+                                         k + " ignored after [-1, [5, 7, 7, 7, 7], 1, ['HY000 1 ']]",
+                                         k + " none fails [0, [0, 7, 0, 7, 0], 5, []]"});
+    }
+    // The sets before the failed one, of each binding.
+    expected.push_back("[('a1', '10'), ('a1', '10'), ('a3', '2'), ('a3', '2'), ('b2', '5'), ('b2', '5'), "
+                       "('b4', '1'), ('b4', '1'), ('c1', '10'), ('c1', '10'), ('c3', '2'), ('c3', '2'), "
+                       "('e1', '10'), ('e3', '2'), ('e5', '10'), ('f1', '10'), ('f3', '2'), ('f5', '10')]");
+    EXPECT_EQ(expected, lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, IntervalParametersOfEverySqlIntervalTypeReachTheServer)
+{
+    Start();
+    // Each of ODBC's thirteen interval SQL types as a parameter (SQL_INTERVAL_STRUCT of its own C type, a
+    // negative one too; a fraction in millionths, the C type's default seconds precision): typeof(?), ? and
+    // {fn CONVERT(?, <its type>)} read back as the same value as the
+    // interval literal written out for the server, in the Trino type that holds its fields (typeof).
+    const std::vector<std::string> lines = Lines(R"(
+class YearMonth(ctypes.Structure):
+    _fields_ = [('year', ctypes.c_uint), ('month', ctypes.c_uint)]
+class DaySecond(ctypes.Structure):
+    _fields_ = [('day', ctypes.c_uint), ('hour', ctypes.c_uint), ('minute', ctypes.c_uint),
+                ('second', ctypes.c_uint), ('fraction', ctypes.c_uint)]
+class Fields(ctypes.Union):
+    _fields_ = [('ym', YearMonth), ('ds', DaySecond)]
+class Interval(ctypes.Structure):
+    _fields_ = [('kind', ctypes.c_int), ('sign', ctypes.c_short), ('v', Fields)]
+NAMES = ['YEAR', 'MONTH', 'DAY', 'HOUR', 'MINUTE', 'SECOND', 'YEAR_TO_MONTH', 'DAY_TO_HOUR', 'DAY_TO_MINUTE',
+         'DAY_TO_SECOND', 'HOUR_TO_MINUTE', 'HOUR_TO_SECOND', 'MINUTE_TO_SECOND']
+cases = [
+  # (kind 1..13, fields, negative, the literal written out)
+  (1, dict(year=3), False, "INTERVAL '3' YEAR"),
+  (2, dict(month=14), True, "INTERVAL -'14' MONTH"),
+  (3, dict(day=3), False, "INTERVAL '3' DAY"),
+  (4, dict(hour=49), False, "INTERVAL '49' HOUR"),
+  (5, dict(minute=1501), True, "INTERVAL -'1501' MINUTE"),
+  (6, dict(second=90061, fraction=500000), False, "INTERVAL '90061.5' SECOND"),
+  (7, dict(year=1, month=2), False, "INTERVAL '1-2' YEAR TO MONTH"),
+  (8, dict(day=1, hour=2), False, "INTERVAL '1 02' DAY TO HOUR"),
+  (9, dict(day=1, hour=2, minute=3), True, "INTERVAL -'1 02:03' DAY TO MINUTE"),
+  (10, dict(day=1, hour=2, minute=3, second=4, fraction=500000), False, "INTERVAL '1 02:03:04.5' DAY TO SECOND"),
+  (11, dict(hour=26, minute=3), False, "INTERVAL '26:03' HOUR TO MINUTE"),
+  (12, dict(hour=26, minute=3, second=4, fraction=250000), True, "INTERVAL -'26:03:04.25' HOUR TO SECOND"),
+  (13, dict(minute=1563, second=4, fraction=5000), False, "INTERVAL '1563:04.005' MINUTE TO SECOND"),
+]
+for kind, fields, negative, literal in cases:
+    value = Interval(kind, 1 if negative else 0)
+    for field, number in fields.items():
+        setattr(value.v.ym if kind in (1, 2, 7) else value.v.ds, field, number)
+    code = 100 + kind
+    seconds = kind in (6, 10, 12, 13)
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    for number in (1, 2, 3):
+        # No size: the largest leading precision; three fraction digits.
+        assert odbc.SQLBindParameter(stmt, number, 1, code, code, 0, 3 if seconds else 0, ctypes.byref(value),
+                                     ctypes.sizeof(value), None) == 0, diagnostics()
+    name = 'SQL_INTERVAL_' + NAMES[kind - 1]
+    sql = 'SELECT typeof(?), CAST(? AS varchar), CAST({fn CONVERT(?, %s)} AS varchar)' % name
+    code = run(sql)
+    got = fetched() if code in (0, 1) else diagnostics()
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    want = rows('SELECT typeof(%s), CAST(%s AS varchar), CAST(%s AS varchar)' % (literal, literal, literal))
+    print(name, got == want, got)
+)");
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "SQL_INTERVAL_YEAR True [('interval year to month', '3-0', '3-0')]",
+            "SQL_INTERVAL_MONTH True [('interval year to month', '-1-2', '-1-2')]",
+            "SQL_INTERVAL_DAY True [('interval day to second', '3 00:00:00.000', '3 00:00:00.000')]",
+            "SQL_INTERVAL_HOUR True [('interval day to second', '2 01:00:00.000', '2 01:00:00.000')]",
+            "SQL_INTERVAL_MINUTE True [('interval day to second', '-1 01:01:00.000', '-1 01:01:00.000')]",
+            "SQL_INTERVAL_SECOND True [('interval day to second', '1 01:01:01.500', '1 01:01:01.500')]",
+            "SQL_INTERVAL_YEAR_TO_MONTH True [('interval year to month', '1-2', '1-2')]",
+            "SQL_INTERVAL_DAY_TO_HOUR True [('interval day to second', '1 02:00:00.000', '1 02:00:00.000')]",
+            "SQL_INTERVAL_DAY_TO_MINUTE True [('interval day to second', '-1 02:03:00.000', "
+            "'-1 02:03:00.000')]",
+            "SQL_INTERVAL_DAY_TO_SECOND True [('interval day to second', '1 02:03:04.500', "
+            "'1 02:03:04.500')]",
+            "SQL_INTERVAL_HOUR_TO_MINUTE True [('interval day to second', '1 02:03:00.000', "
+            "'1 02:03:00.000')]",
+            "SQL_INTERVAL_HOUR_TO_SECOND True [('interval day to second', '-1 02:03:04.250', "
+            "'-1 02:03:04.250')]",
+            "SQL_INTERVAL_MINUTE_TO_SECOND True [('interval day to second', '1 02:03:04.005', "
+            "'1 02:03:04.005')]"}),
+        lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, EverySqlTypeSQLBindParameterTakesReachesATrinoType)
+{
+    Start();
+    // Every code from -12 to 114 (ODBC's SQL types lie from -11 to 113), bound to a value given as SQL_C_CHAR
+    // text of that type: where SQLBindParameter takes the code, the statement runs, and the server types the
+    // value.
+    const std::vector<std::string> lines = Lines(R"(
+texts = {-11: '12151fd2-7586-11e9-8f9e-2a86e4085a59', -7: '1', -6: '12', -5: '12', -4: 'ABCD', -3: 'ABCD',
+         -2: 'ABCD', 2: '1.5', 3: '1.5', 4: '12', 5: '12', 6: '1.5', 7: '1.5', 8: '1.5', 9: '2024-02-29',
+         10: '10:11:12', 11: '2024-02-29 10:11:12', 91: '2024-02-29', 92: '10:11:12', 93: '2024-02-29 10:11:12',
+         101: '3', 102: '14', 103: '3', 104: '49', 105: '1501', 106: '90061.5', 107: '1-2', 108: '1 02',
+         109: '1 02:03', 110: '1 02:03:04.5', 111: '26:03', 112: '26:03:04.5', 113: '1563:04.5'}
+taken = []
+for code in range(-12, 115):
+    text = texts.get(code, 'abc').encode()
+    value = ctypes.create_string_buffer(text)
+    length = ctypes.c_long(len(text))
+    assert odbc.SQLFreeStmt(stmt, 3) == 0
+    if odbc.SQLBindParameter(stmt, 1, 1, 1, code, 30, 3, value, len(text) + 1, ctypes.byref(length)) != 0:
+        continue
+    taken.append(code)
+    result = run('SELECT typeof(?)')
+    print(code, fetched() if result in (0, 1) else diagnostics())
+print('taken', taken)
+)");
+    EXPECT_EQ((std::vector<std::string>{"-11 [('varchar(36)',)]",
+                                        "-10 [('varchar(3)',)]",
+                                        "-9 [('varchar(3)',)]",
+                                        "-8 [('varchar(3)',)]",
+                                        "-7 [('boolean',)]",
+                                        "-6 [('tinyint',)]",
+                                        "-5 [('bigint',)]",
+                                        "-4 [('varbinary',)]",
+                                        "-3 [('varbinary',)]",
+                                        "-2 [('varbinary',)]",
+                                        "-1 [('varchar(3)',)]",
+                                        "1 [('varchar(3)',)]",
+                                        "2 [('decimal(4,3)',)]",
+                                        "3 [('decimal(4,3)',)]",
+                                        "4 [('integer',)]",
+                                        "5 [('smallint',)]",
+                                        "6 [('double',)]",
+                                        "7 [('real',)]",
+                                        "8 [('double',)]",
+                                        "9 [('date',)]",
+                                        "10 [('time(0)',)]",
+                                        "11 [('timestamp(0)',)]",
+                                        "12 [('varchar(3)',)]",
+                                        "91 [('date',)]",
+                                        "92 [('time(0)',)]",
+                                        "93 [('timestamp(0)',)]",
+                                        "101 [('interval year to month',)]",
+                                        "102 [('interval year to month',)]",
+                                        "103 [('interval day to second',)]",
+                                        "104 [('interval day to second',)]",
+                                        "105 [('interval day to second',)]",
+                                        "106 [('interval day to second',)]",
+                                        "107 [('interval year to month',)]",
+                                        "108 [('interval day to second',)]",
+                                        "109 [('interval day to second',)]",
+                                        "110 [('interval day to second',)]",
+                                        "111 [('interval day to second',)]",
+                                        "112 [('interval day to second',)]",
+                                        "113 [('interval day to second',)]",
+                                        "taken [-11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, "
+                                        "6, 7, 8, 9, 10, 11, 12, 91, 92, "
+                                        "93, "
+                                        "101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113]"}),
+              lines);
+}
+
+TEST_F(TrinoParameterRulesDMTest, SQLDescribeParamTellsThePreparedDescriptionWhateverWasBound)
+{
+    Start();
+    // SQLDescribeParam describes the data source's parameter (the prepare's DESCRIBE INPUT), before and after
+    // SQLBindParameter and SQLExecute; the IPD itself holds what the application bound (SQLGetDescField), as
+    // ODBC says. A new prepare describes its own parameters.
+    const std::vector<std::string> lines = Lines(R"(
+assert run('CREATE TABLE memory.default.described (k integer, t varchar(20), d decimal(10, 2))') == 0
+odbc.SQLDescribeParam.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_void_p, ctypes.c_void_p,
+                                  ctypes.c_void_p, ctypes.c_void_p]
+odbc.SQLGetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]
+odbc.SQLGetDescField.argtypes = [ctypes.c_void_p, ctypes.c_short, ctypes.c_short, ctypes.c_void_p, ctypes.c_int,
+                                 ctypes.c_void_p]
+def describe():
+    found = []
+    for number in (1, 2, 3):
+        kind = ctypes.c_short(); size = ctypes.c_ulong(); digits = ctypes.c_short(); nullable = ctypes.c_short()
+        code = odbc.SQLDescribeParam(stmt, number, ctypes.byref(kind), ctypes.byref(size), ctypes.byref(digits),
+                                     ctypes.byref(nullable))
+        found.append((code, kind.value, size.value, digits.value, nullable.value) if code == 0 else diagnostics())
+    return found
+def ipd():
+    handle = ctypes.c_void_p()
+    assert odbc.SQLGetStmtAttr(stmt, 10013, ctypes.byref(handle), 0, None) == 0      # SQL_ATTR_IMP_PARAM_DESC
+    found = []
+    for number in (1, 2, 3):
+        kind = ctypes.c_short(); length = ctypes.c_ulong()
+        odbc.SQLGetDescField(handle, number, 1002, ctypes.byref(kind), 0, None)     # SQL_DESC_CONCISE_TYPE
+        odbc.SQLGetDescField(handle, number, 1003, ctypes.byref(length), 0, None)   # SQL_DESC_LENGTH
+        found.append((kind.value, length.value))
+    return found
+sql = 'INSERT INTO memory.default.described VALUES (?, ?, ?)'
+assert prepare(sql) == 0
+prepared = describe()
+print('prepared', prepared)
+text = ctypes.create_string_buffer(b'x'); text_length = ctypes.c_long(1)
+number = ctypes.c_int(7)
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 1, 1, 0, text, 2, ctypes.byref(text_length)) == 0
+assert odbc.SQLBindParameter(stmt, 2, 1, 1, 12, 1, 0, text, 2, ctypes.byref(text_length)) == 0
+assert odbc.SQLBindParameter(stmt, 3, 1, 4, 4, 0, 0, ctypes.byref(number), 0, None) == 0
+print('bound', describe() == prepared, ipd())
+# pyodbc's order: an execution, the cursor closed, then the description.
+print('executed', odbc.SQLExecute(stmt), odbc.SQLFreeStmt(stmt, 0), describe() == prepared, ipd())
+assert prepare('INSERT INTO memory.default.described (d, k) VALUES (?, ?)') == 0
+print('new prepare', describe()[:2])
+)");
+    // Integer, varchar(20) and decimal(10,2) as the data source describes them (text as SQL_WVARCHAR without
+    // a size), nullable.
+    EXPECT_EQ((std::vector<std::string>{"prepared [(0, 4, 10, 0, 1), (0, -9, 0, 0, 1), (0, 3, 10, 2, 1)]",
+                                        "bound True [(1, 1), (12, 1), (4, 10)]",
+                                        "executed 0 0 True [(1, 1), (12, 1), (4, 10)]",
+                                        "new prepare [(0, 3, 10, 2, 1), (0, 4, 10, 0, 1)]"}),
+              lines);
+}
+
 TEST_F(TrinoParameterRulesDMTest, PyodbcFastExecutemanyRaisesTheErrorOfASetThatEndedTheExecution)
 {
     Start();

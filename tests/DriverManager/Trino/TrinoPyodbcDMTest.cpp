@@ -192,6 +192,33 @@ for fast in (False, True):
     EXPECT_EQ("slow 4 []\nfast 4 []\n", python.m_stdout);
 }
 
+TEST_F(TrinoPyodbcDMTest, FastExecutemanyAfterAnExecuteOnTheSameCursorStoresEveryRow)
+{
+    Start();
+    // pyodbc's execute binds short values (ColumnSize from the values) to the statement it prepared; a
+    // fast_executemany of the same text on that cursor reuses the prepared statement and binds its buffers by
+    // SQLDescribeParam, which describes the parameters as the data source does, not as they were bound: every
+    // row is stored, 6,000 characters too. The oracle is a second cursor's read of the table.
+    const ProcessResult python = Python(R"(
+cursor.execute('CREATE TABLE memory.default.reused (k integer, t varchar, v varchar(6000))')
+insert = 'INSERT INTO memory.default.reused VALUES (?, ?, ?)'
+cursor.execute(insert, 1, 'abcd', 'e')
+cursor.fast_executemany = True
+rows = [(2, 'x' * 6000, 'y' * 6000), (3, '\u20ac' * 6000, '\u00e9' * 6000), (4, 'z', None), (5, None, 'w' * 10)]
+try:
+    cursor.executemany(insert, rows)
+    print('stored')
+except pyodbc.Error as error:
+    print('error', error)
+other = c.cursor()
+back = [tuple(row) for row in other.execute('SELECT k, t, v FROM memory.default.reused ORDER BY k').fetchall()]
+print(len(back), [(w[0], i) for w, g in zip([(1, 'abcd', 'e')] + rows, back) for i, (x, y) in enumerate(zip(w, g))
+                  if x != y])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("stored\n5 []\n", python.m_stdout);
+}
+
 TEST_F(TrinoPyodbcDMTest, AValueLongerThanItsVarcharOrCharColumnIsRefusedByTheServer)
 {
     Start();

@@ -77,15 +77,18 @@ TEST_F(ParameterDescriptionTest, ParametersAreDescribedBySizeAndDigitsOfTheirTyp
         SQLULEN m_describedSize;
         SQLSMALLINT m_describedDigits;
     };
-    // The application describes the parameter in the IPD. Digits: the scale of an exact numeric, the
-    // fraction of a time or an interval with seconds, else 0. Size: the precision of an approximate numeric
-    // (the type's own, 53 binary digits for SQL_DOUBLE), else the length.
+    // Without automatic IPD the prepare describes nothing, and the application describes the parameter in
+    // the IPD. Digits: the scale of an exact numeric, the fraction of a time or an interval with seconds,
+    // else 0. Size: the precision of an approximate numeric (the type's own, 53 binary digits for
+    // SQL_DOUBLE), else the length.
     const Case cases[] = {
         {SQL_VARCHAR, 20, -1, -1, 20, 0},       {SQL_VARBINARY, 16, -1, -1, 16, 0},
         {SQL_DECIMAL, -1, 10, 3, 10, 3},        {SQL_DOUBLE, -1, -1, -1, 53, 0},
         {SQL_TYPE_TIMESTAMP, -1, 3, -1, 23, 3}, {SQL_INTERVAL_DAY_TO_SECOND, -1, 6, -1, 18, 6},
         {SQL_INTEGER, -1, -1, -1, 10, 0},
     };
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLSetStmtAttrW(SQL_ATTR_ENABLE_AUTO_IPD,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0));
     std::u16string text = u"INSERT ?";
     ASSERT_EQ(SQL_SUCCESS, m_statement->SQLPrepareW(Text(text), SQL_NTS));
     ImplParamDescriptor* ipd = m_statement->GetIPD();
@@ -141,6 +144,30 @@ TEST_F(ParameterDescriptionTest, TheDataSourceDescribesParametersWithAutomaticIP
     SQLSMALLINT type = 0;
     EXPECT_EQ(SQL_SUCCESS, m_statement->SQLDescribeParam(1, &type, nullptr, nullptr, nullptr));
     EXPECT_EQ(SQL_VARCHAR, type);
+}
+
+TEST_F(ParameterDescriptionTest, TheDataSourcesDescriptionStandsWhateverTheApplicationBinds)
+{
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLSetStmtAttrW(SQL_ATTR_ENABLE_AUTO_IPD,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
+    std::u16string text(DESCRIBED_TEXT, DESCRIBED_TEXT + sizeof(DESCRIBED_TEXT) - 1);
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLPrepareW(Text(text), SQL_NTS));
+    const Description described = Describe();
+    EXPECT_EQ(SQL_VARCHAR, described.m_type);
+    EXPECT_EQ(100u, described.m_size);
+    // A bind, then an execution: SQLDescribeParam still tells the prepare's description, the IPD the bind.
+    m_length = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, Bind(SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WCHAR, 1, 0));
+    EXPECT_EQ(described, Describe());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLExecute());
+    ASSERT_EQ(SQL_SUCCESS, m_statement->SQLFreeStmt(SQL_CLOSE));
+    EXPECT_EQ(described, Describe());
+    ImplParamDescriptorRecord* record = m_statement->GetIPD()->GetRecord(1);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(SQL_WCHAR, record->GetConciseType());
+    SQLULEN length = 0;
+    m_statement->GetIPD()->GetField(nullptr, 1, SQL_DESC_LENGTH, &length, 0, nullptr, false);
+    EXPECT_EQ(1u, length);
 }
 
 TEST_F(ParameterDescriptionTest, AnIntegerInputTakesItsSignFromTheCType)

@@ -2,7 +2,8 @@
 # Installs what is missing, builds the project in Release and runs the main job: the project's test server
 # is started locally, the built driver is registered with unixODBC in a temporary ODBCSYSINI/ODBCINI, a real
 # query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
-# benchmarks run (the fetch benchmark against the same server, then the Google Benchmark programs).
+# benchmarks run (the fetch and held-wait benchmarks against the same server, then the Google Benchmark
+# programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -53,9 +54,12 @@ echo "== bench_fetch_rows"
 build/release/benchmarks/bench_fetch_rows "DSN=trino" "http://127.0.0.1:$port" \
   "SELECT * FROM tpch.gen.rows_200000" benchmarks/fetch/node_fetch.js
 
+echo "== bench_held_wait"
+build/release/benchmarks/bench_held_wait "DSN=trino" "http://127.0.0.1:$port" 50 2
+
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  [ "$(basename "$b")" = bench_fetch_rows ] && continue
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done

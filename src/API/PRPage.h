@@ -5,6 +5,7 @@
 // came with it. FollowPages is the page loop: it follows nextUri from page to page until the caller has what
 // it needs or the query has no further page.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
 #include "API/PRJsonValue.h"
 #include "API/RESTAction.h"
@@ -49,7 +50,7 @@ struct PRPage
 struct PRPageOptions
 {
     // Set by another thread: the transfer ends and the step throws "OperationCanceledError".
-    const std::atomic<bool>* m_cancel = nullptr;
+    const PRCancelFlag* m_cancel = nullptr;
     // Where the step's wait ends with its timeout.
     PRDeadline m_deadline;
     // Failures the caller finds in the page instead of having them thrown: a status other than 200, a body

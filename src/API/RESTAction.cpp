@@ -14,6 +14,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -57,7 +58,7 @@ bool IsRedirect(std::int32_t in_status)
 struct RESTAction::BodyRecord
 {
     std::string* m_body;
-    const std::atomic<bool>* m_cancel;
+    const PRCancelFlag* m_cancel;
     bool m_isAnswerKeptAfterCancel = false;
     // When the transfer first saw the cancel, the request sent.
     std::optional<std::chrono::steady_clock::time_point> m_canceledAt;
@@ -467,7 +468,7 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
     SetRequestOptions(in_handle, in_method, io_request, in_url, record);
     if (CURLE_OK != curl_easy_setopt(in_handle, CURLOPT_HTTPHEADER, headers.m_list))
         throw PRErrors::Transfer("the header list was refused", in_url);
-    Perform(in_handle, io_request, in_url);
+    Perform(in_handle, io_request, in_url, record);
     io_request.m_status = 200;
     long status = 0;
     if (CURLE_OK != curl_easy_getinfo(in_handle, CURLINFO_RESPONSE_CODE, &status))
@@ -564,13 +565,14 @@ void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRe
         in_url);
 }
 
-void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url)
+void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
+                         BodyRecord& io_record)
 {
     TRACE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Send REST request.");
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, errorBuffer);
     const auto start = std::chrono::steady_clock::now();
-    const CURLcode result = RunTransfer(in_handle, in_url);
+    const CURLcode result = RunTransfer(in_handle, in_request, in_url, io_record);
     curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     TRACE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Received REST response in %f seconds.",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -587,7 +589,8 @@ void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const s
         errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)), in_url);
 }
 
-CURLcode RESTAction::RunTransfer(CURL* in_handle, const std::string& in_url)
+CURLcode RESTAction::RunTransfer(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
+                                 BodyRecord& io_record)
 {
     if (nullptr == m_multi)
     {
@@ -598,33 +601,60 @@ CURLcode RESTAction::RunTransfer(CURL* in_handle, const std::string& in_url)
     if (CURLM_OK != curl_multi_add_handle(m_multi, in_handle))
         throw PRErrors::Transfer("the transfer could not be started", in_url);
     CURLcode result = CURLE_OK;
-    for (;;)
     {
-        // Each round calls the progress callback, which ends the transfer once it is cancelled.
-        int running = 0;
-        const CURLMcode performed = curl_multi_perform(m_multi, &running);
-        if (CURLM_OK != performed)
+        // From here a cancel wakes the wait below; the flag is read after this, so an earlier cancel is seen.
+        const PRCancelWaiter waiter(io_record.m_cancel, m_multi);
+        for (;;)
         {
-            result = CURLE_RECV_ERROR;
-            break;
-        }
-        if (0 == running)
-        {
-            int queued = 0;
-            const CURLMsg* message = curl_multi_info_read(m_multi, &queued);
-            result = ((nullptr != message) && (CURLMSG_DONE == message->msg)) ? message->data.result
-                                                                              : CURLE_RECV_ERROR;
-            break;
-        }
-        if (CURLM_OK !=
-            curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(CANCEL_CHECK_INTERVAL.count()), nullptr))
-        {
-            result = CURLE_RECV_ERROR;
-            break;
+            // Each round calls the progress callback, which ends the transfer once it is cancelled (a
+            // request whose answer is kept, once its grace is over).
+            int running = 0;
+            const CURLMcode performed = curl_multi_perform(m_multi, &running);
+            if (CURLM_OK != performed)
+            {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+            if (0 == running)
+            {
+                int queued = 0;
+                const CURLMsg* message = curl_multi_info_read(m_multi, &queued);
+                result = ((nullptr != message) && (CURLMSG_DONE == message->msg)) ? message->data.result
+                                                                                  : CURLE_RECV_ERROR;
+                break;
+            }
+            // A cancelled request whose answer is not kept ends here too, also before libcurl calls the
+            // progress callback (while it connects).
+            if (io_record.m_cancel && io_record.m_cancel->load() && !io_record.m_isAnswerKeptAfterCancel)
+            {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (CURLM_OK !=
+                curl_multi_poll(m_multi, nullptr, 0, WaitMilliseconds(in_request, io_record), nullptr))
+            {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
         }
     }
     curl_multi_remove_handle(m_multi, in_handle);
     return result;
+}
+
+int RESTAction::WaitMilliseconds(const RESTRequest& in_request, const BodyRecord& in_record)
+{
+    // libcurl shortens the wait to its own next timer (the transfer's time limit, connect steps) by itself.
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(MAX_TRANSFER_WAIT);
+    if (in_request.m_deadline.IsSet())
+        wait = std::min(wait, std::chrono::milliseconds(in_request.m_deadline.GetRemainingMilliseconds()));
+    if (in_record.m_canceledAt)
+    {
+        const auto graceLeft = std::chrono::ceil<std::chrono::milliseconds>(
+            *in_record.m_canceledAt + CANCELED_ANSWER_GRACE - std::chrono::steady_clock::now());
+        wait = std::min(wait, std::max(graceLeft, std::chrono::milliseconds(1)));
+    }
+    return static_cast<int>(wait.count());
 }
 
 void RESTAction::NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request)

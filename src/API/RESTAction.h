@@ -15,6 +15,7 @@
 // Every transport hands libcurl its own copy of the connection's TLS settings, because the TLS callbacks
 // record each handshake's findings in it and statements of one connection handshake in parallel.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
 #include "DriverSupport/Core/DSSSLSettings.h"
 #include "DriverSupport/ThirdParty/DSCURLUtils.h"
@@ -56,10 +57,10 @@ inline constexpr std::size_t MAX_CAPTURED_HEADER_BYTES = 1024 * 1024;
 // The most bytes of one answer of the sign-in's token server; more fails the sign-in.
 inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 
-// How long a transfer waits for its connection before libcurl is asked again, so that a cancel ends a request
-// the server holds (a page's long poll) within that time: libcurl's own wait of an idle transfer lasts up to
-// a second.
-inline constexpr std::chrono::milliseconds CANCEL_CHECK_INTERVAL{10};
+// The longest single wait of a transfer for its connection. A cancel wakes the wait and libcurl shortens it
+// to its own timers (the request's time limit among them), so this bound is only a backstop: a transfer the
+// server holds (a page's long poll) wakes about once a minute.
+inline constexpr std::chrono::milliseconds MAX_TRANSFER_WAIT{60000};
 
 // How long a request canceled after it was sent still waits for its answer when it keeps it.
 inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{2000};
@@ -113,8 +114,8 @@ struct RESTRequest
     // The headers the answer carried, replaced by each transfer.
     RESTResponseHeaders m_responseHeaders;
     std::int32_t m_status = 200;
-    // Set by another thread to end the transfer; may be null.
-    const std::atomic<bool>* m_cancel = nullptr;
+    // Set by another thread to end the transfer, which it wakes; may be null.
+    const PRCancelFlag* m_cancel = nullptr;
     // A cancel that comes once the request has been sent still lets the answer arrive, for up to
     // CANCELED_ANSWER_GRACE: the answer to a statement's POST names the query the server started, which the
     // cancel must then end.
@@ -222,10 +223,16 @@ class RESTAction
                          HeaderList& out_headers);
     void SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
                            const std::string& in_url, BodyRecord& io_record);
-    void Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url);
-    // The transfer on the handle through the transport's multi handle, whose waits last at most
-    // CANCEL_CHECK_INTERVAL; libcurl's result.
-    CURLcode RunTransfer(CURL* in_handle, const std::string& in_url);
+    void Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
+                 BodyRecord& io_record);
+    // The transfer on the handle through the transport's multi handle; libcurl's result. It waits on the
+    // connection until something arrives, a timer of libcurl's or the end of a cancelled request's grace is
+    // due, or the request's cancel flag is set (which wakes the wait).
+    CURLcode RunTransfer(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
+                         BodyRecord& io_record);
+    // How long one wait of the transfer may last: up to the request's deadline and the end of a cancelled
+    // request's grace, at most MAX_TRANSFER_WAIT.
+    static int WaitMilliseconds(const RESTRequest& in_request, const BodyRecord& in_record);
     void NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request);
     void Reset(CURL* in_handle, bool in_withCredentials);
     void SetProxyOptions(CURL* in_handle);
@@ -241,7 +248,8 @@ class RESTAction
     std::mutex m_lock;
     CURL* m_handle = nullptr;
     // Runs every transfer of the transport (made at the first); its connections are kept in the share when it
-    // shares them, else here.
+    // shares them, else here. A cancel flag wakes it from another thread only while a transfer has it
+    // registered (PRCancelFlag), so it is freed with the transport, when no transfer runs.
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
     PRConnectionSettings* m_settings;

@@ -124,7 +124,7 @@ std::optional<std::string> ZeduzoDOV::FindPreparedStatementName(const std::strin
 }
 
 void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_url,
-                              const std::atomic<bool>* in_cancel, std::string* in_responseBody,
+                              const PRCancelFlag* in_cancel, std::string* in_responseBody,
                               const std::string* in_text)
 {
     out_request = RESTRequest();
@@ -266,7 +266,7 @@ std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
 }
 
 std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& out_answer,
-                                      RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
+                                      RESTResponseHeaders& out_headers, const PRCancelFlag* in_cancel,
                                       const PRDeadline& in_deadline, std::string* out_transactionId)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
@@ -298,7 +298,7 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
 }
 
 std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,
-                                const std::atomic<bool>* in_cancel)
+                                const PRCancelFlag* in_cancel)
 {
     RESTResponseHeaders headers;
     return PostStatement(in_text, out_answer, headers, in_cancel, PRDeadline());
@@ -371,7 +371,7 @@ void ZeduzoDOV::RunToEnd(const std::string& in_text, PRPage& out_page, const PRP
 }
 
 std::int32_t ZeduzoDOV::GetNext(const std::string& in_url, std::string& out_answer,
-                                const std::atomic<bool>* in_cancel)
+                                const PRCancelFlag* in_cancel)
 {
     out_answer.clear();
     RESTRequest request;

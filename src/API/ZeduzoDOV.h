@@ -9,6 +9,7 @@
 // The statement body is the raw SQL text, as a stock server reads it; only when the server takes prepared
 // statements in the body and the text names one is the body the JSON object {"query","preparedStatements"}.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRPage.h"
 #include "API/RESTAction.h"
 
@@ -41,16 +42,13 @@ class ZeduzoDOV : public IPRPageSource
 
     // A request to the URL (a path is put after the scheme and base), with the statement text's body and
     // headers when text is given.
-    void CreateRequest(RESTRequest& out_request, const std::string& in_url,
-                       const std::atomic<bool>* in_cancel, std::string* in_responseBody,
-                       const std::string* in_text);
+    void CreateRequest(RESTRequest& out_request, const std::string& in_url, const PRCancelFlag* in_cancel,
+                       std::string* in_responseBody, const std::string* in_text);
 
     // POSTs the statement; the caller parses the answer. Returns the status.
-    std::int32_t Execute(const std::string& in_text, std::string& out_answer,
-                         const std::atomic<bool>* in_cancel);
+    std::int32_t Execute(const std::string& in_text, std::string& out_answer, const PRCancelFlag* in_cancel);
     // GETs a page. Returns the status.
-    std::int32_t GetNext(const std::string& in_url, std::string& out_answer,
-                         const std::atomic<bool>* in_cancel);
+    std::int32_t GetNext(const std::string& in_url, std::string& out_answer, const PRCancelFlag* in_cancel);
 
     // ---- The page step (PRPage.h)
     // Options that carry this client's settings, logger and connection.
@@ -105,7 +103,7 @@ class ZeduzoDOV : public IPRPageSource
     // The POST of a statement: the audit line once, a failure through LogErrorAndThrow. The transaction id
     // the request carried goes to out_transactionId when given.
     std::int32_t PostStatement(const std::string& in_text, std::string& out_answer,
-                               RESTResponseHeaders& out_headers, const std::atomic<bool>* in_cancel,
+                               RESTResponseHeaders& out_headers, const PRCancelFlag* in_cancel,
                                const PRDeadline& in_deadline, std::string* out_transactionId = nullptr);
     [[noreturn]] void LogErrorAndThrow(const Support::ErrorException& in_error, const std::string& in_answer,
                                        std::int32_t in_status);

@@ -5,6 +5,7 @@
 // page's nextUri and response headers; only the end marker (a null buffer) ends the data, so empty pages in
 // the middle of a result are handed over like any other.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
 #include "API/PRPage.h"
 
@@ -100,7 +101,7 @@ class FetchWorker
     bool m_isStarted = false;
     std::atomic<bool> m_isCancelled{false};
     // Cancel or StopAndDrain: the page step's cancel flag, so that a transfer in progress ends too.
-    std::atomic<bool> m_abort{false};
+    PRCancelFlag m_abort;
     // The page step of every page: cancelled through m_abort; the server's error is the reader's to raise.
     PRPageOptions m_options;
     std::thread m_thread;

@@ -9,6 +9,7 @@
 // the request header, a server without PREPARE): the columns of a SELECT then come from the text run with
 // LIMIT 0, and every execution runs the text with the values written in.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
 #include "API/PRPage.h"
 #include "DSI/Client/DSIResults.h"
@@ -125,7 +126,7 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     std::string m_queryId;
     std::string m_canceledQueryId;
     PRResultSet* m_describing = nullptr;
-    std::atomic<bool> m_isCanceled{false};
+    PRCancelFlag m_isCanceled;
     // Where the waits of the application's current call (prepare, execute) end.
     PRDeadline m_callDeadline;
     bool m_isRowCount = false;

@@ -7,6 +7,7 @@
 // and statement headers are gathered for an updateType that a later page reports. A wait for the server
 // longer than the statement's query timeout ends the query on the server and fails with HYT00.
 
+#include "API/PRCancelFlag.h"
 #include "API/PRJsonValue.h"
 #include "API/PRPage.h"
 #include "DSI/Client/DSIResultSetColumns.h"
@@ -151,7 +152,7 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::mutex m_queryIdLock;
     std::string m_queryId;
     std::string m_canceledQueryId;
-    std::atomic<bool> m_isCanceled{false};
+    PRCancelFlag m_isCanceled;
     std::atomic<bool> m_isWaitInterrupted{false};
     // The reader replaces the worker and the describe under the lock; Cancel reaches them under the lock from
     // any thread.

@@ -269,7 +269,7 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
 }
 
 std::int64_t PRStatement::DrainAnswer(PRPage& io_page, Support::IWarningListener* in_listener,
-                                      const std::atomic<bool>* in_cancel, const PRDeadline& in_deadline,
+                                      const PRCancelFlag* in_cancel, const PRDeadline& in_deadline,
                                       const std::function<void(const std::string&)>& in_onQueryId,
                                       RESTResponseHeaders* io_headers,
                                       std::unordered_set<std::string>* io_postedWarnings)

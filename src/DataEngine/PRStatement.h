@@ -3,6 +3,7 @@
 // statements prepared on the server, runs statements without output to their last page, and applies to the
 // connection the session side effects that a finished statement reports through "updateType".
 
+#include "API/PRCancelFlag.h"
 #include "API/PRPage.h"
 #include "API/RESTAction.h"
 #include "API/ZeduzoDOV.h"
@@ -54,7 +55,7 @@ class PRStatement : public DSI::DSIStatement
     // read earlier pages of the answer passes the headers gathered from them and the warnings it posted, so
     // that the updateType sees every page's headers and no warning is posted twice.
     std::int64_t DrainAnswer(PRPage& io_page, Support::IWarningListener* in_listener,
-                             const std::atomic<bool>* in_cancel, const PRDeadline& in_deadline,
+                             const PRCancelFlag* in_cancel, const PRDeadline& in_deadline,
                              const std::function<void(const std::string&)>& in_onQueryId,
                              RESTResponseHeaders* io_headers = nullptr,
                              std::unordered_set<std::string>* io_postedWarnings = nullptr);

@@ -274,12 +274,12 @@ TEST(ZeduzoDOVTest, APageHeldByTheServerIsCancelledInUnderOneSecond)
     ASSERT_TRUE(first.Parse(answer));
     const std::string queryId = first.GetRoot().Member("id").GetString().value_or("");
     // As a statement cancels: the flag first, then the server's cancel, which ends the held page.
-    std::atomic<bool> cancel{false};
+    Velmo::Ravori::PRCancelFlag cancel;
     std::thread canceller(
         [&cancel, &settings, &queryId]
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            cancel = true;
+            cancel.store(true);
             ZeduzoDOV other(nullptr, &settings.m_record, nullptr);
             other.Cancel(queryId);
         });
@@ -302,6 +302,71 @@ TEST(ZeduzoDOVTest, APageHeldByTheServerIsCancelledInUnderOneSecond)
     }
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+// The transfer waits on its connection without a time limit: a cancel flag set after the wait has been idle a
+// second wakes it, with no answer and no cancel from the server. A page ends at once; a statement's POST,
+// whose answer names the query a cancel must end, waits for it up to the grace of a cancelled request and no
+// longer.
+TEST(ZeduzoDOVTest, ACancelFlagSetWhileTheServerHoldsTheRequestEndsTheIdleWait)
+{
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    const struct
+    {
+        const char* m_name;
+        bool m_isPage;
+        const char* m_fault;
+        milliseconds m_least;
+        milliseconds m_most;
+    } cases[] = {
+        {"page", true, R"({"target":"page","delay":30})", milliseconds(0), milliseconds(500)},
+        {"statement", false, R"({"target":"post","sql":"held","delay":30})",
+         Velmo::Ravori::CANCELED_ANSWER_GRACE - milliseconds(100),
+         Velmo::Ravori::CANCELED_ANSWER_GRACE + milliseconds(1000)},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        VelmoTest::TrinoTestServer server;
+        ASSERT_TRUE(server.Start());
+        Settings settings(server);
+        ZeduzoDOV client(nullptr, &settings.m_record, nullptr);
+        std::string answer;
+        std::string nextUri;
+        if (test.m_isPage)
+        {
+            ASSERT_EQ(200, client.Execute("SELECT 1", answer, nullptr));
+            RESTAction::ExtractNextUri(answer, nextUri);
+            ASSERT_FALSE(nextUri.empty());
+        }
+        ASSERT_TRUE(server.AddFault(test.m_fault));
+        Velmo::Ravori::PRCancelFlag cancel;
+        steady_clock::time_point setAt;
+        std::thread canceller(
+            [&cancel, &setAt]
+            {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                setAt = steady_clock::now();
+                cancel.store(true);
+            });
+        try
+        {
+            if (test.m_isPage)
+                client.GetNext(nextUri, answer, &cancel);
+            else
+                client.Execute("SELECT 'held'", answer, &cancel);
+            ADD_FAILURE() << "the held request was answered";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ("PRAPIErr", KeyOf(e));
+        }
+        const steady_clock::time_point endedAt = steady_clock::now();
+        canceller.join();
+        EXPECT_GE(endedAt - setAt, test.m_least);
+        EXPECT_LT(endedAt - setAt, test.m_most);
+    }
 }
 
 TEST(ZeduzoDOVTest, RedirectsKeepCredentialsWithinTheOriginAndAreRefusedWhenOff)

@@ -79,12 +79,12 @@ class ScriptedSource : public IPRPageSource
 
     std::vector<std::vector<int>> m_pages;
     // Called first with the page number; a body it writes is the answer, and it may throw.
-    std::function<void(int, std::string&, const std::atomic<bool>&)> m_hook;
+    std::function<void(int, std::string&, const PRCancelFlag&)> m_hook;
     std::atomic<int> m_fetches{0};
 };
 
 // Waits until the abort flag is raised, for at most ten seconds.
-void BlockUntilAbort(const std::atomic<bool>& in_abort)
+void BlockUntilAbort(const PRCancelFlag& in_abort)
 {
     const auto end = steady_clock::now() + std::chrono::seconds(10);
     while (!in_abort.load() && (steady_clock::now() < end))
@@ -151,7 +151,7 @@ TEST(FetchWorkerTest, DeliversEveryPageInOrder)
         if (0 == (round % 2))
         {
             // A slow server on every other round, so that the reader waits as often as the worker.
-            source.m_hook = [](int, std::string&, const std::atomic<bool>&)
+            source.m_hook = [](int, std::string&, const PRCancelFlag&)
             { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
         }
         FetchWorker worker(source, "p2");
@@ -182,12 +182,12 @@ TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
     struct Case
     {
         const char* name;
-        std::function<void(int, std::string&, const std::atomic<bool>&)> hook;
+        std::function<void(int, std::string&, const PRCancelFlag&)> hook;
         const char* key;
     };
     const Case cases[] = {
         {"server error",
-         [](int in_page, std::string&, const std::atomic<bool>&)
+         [](int in_page, std::string&, const PRCancelFlag&)
          {
              if (5 == in_page)
                  throw ErrorException(Velmo::Support::DIAG_GENERAL_ERROR, PR_ERROR,
@@ -195,14 +195,14 @@ TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
          },
          "PRHttpErr"},
         {"not JSON",
-         [](int in_page, std::string& out_body, const std::atomic<bool>&)
+         [](int in_page, std::string& out_body, const PRCancelFlag&)
          {
              if (5 == in_page)
                  out_body = "{\"data\":[[1]";
          },
          "PRJSONParseError"},
         {"other exception",
-         [](int in_page, std::string&, const std::atomic<bool>&)
+         [](int in_page, std::string&, const PRCancelFlag&)
          {
              if (5 == in_page)
                  throw std::runtime_error("boom");
@@ -246,7 +246,7 @@ TEST(FetchWorkerTest, CancelEndsAWaitingReadQuickly)
 {
     const int threadsBefore = CountThreads();
     ScriptedSource source(Pages{{0}, {1}, {2}, {3}});
-    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    source.m_hook = [](int in_page, std::string&, const PRCancelFlag& in_abort)
     {
         if (3 == in_page)
             BlockUntilAbort(in_abort);
@@ -290,7 +290,7 @@ TEST(FetchWorkerTest, CancelEndsAWaitingReadQuickly)
 TEST(FetchWorkerTest, TheReadersWaitEndsAtItsDeadline)
 {
     ScriptedSource source(Pages{{0}, {1}, {2}});
-    source.m_hook = [](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    source.m_hook = [](int in_page, std::string&, const PRCancelFlag& in_abort)
     {
         if (3 == in_page)
             BlockUntilAbort(in_abort);
@@ -346,8 +346,7 @@ TEST(FetchWorkerTest, StopEndsTheWorkerAtOnce)
     {
         // Destroyed inside a transfer.
         ScriptedSource source(Pages{{0}, {1}, {2}});
-        source.m_hook = [](int, std::string&, const std::atomic<bool>& in_abort)
-        { BlockUntilAbort(in_abort); };
+        source.m_hook = [](int, std::string&, const PRCancelFlag& in_abort) { BlockUntilAbort(in_abort); };
         const auto start = steady_clock::now();
         {
             FetchWorker worker(source, "p2");
@@ -378,7 +377,7 @@ TEST(FetchWorkerTest, TellsWhetherThePagesReadySettleTheNextTakesWithoutTakingTh
 {
     ScriptedSource source(Pages{{1}, {2, 3}, {}, {4, 5, 6}});
     std::atomic<bool> isPage4Released{false};
-    source.m_hook = [&](int in_page, std::string&, const std::atomic<bool>& in_abort)
+    source.m_hook = [&](int in_page, std::string&, const PRCancelFlag& in_abort)
     {
         while ((4 == in_page) && !isPage4Released.load() && !in_abort.load())
             std::this_thread::sleep_for(milliseconds(1));

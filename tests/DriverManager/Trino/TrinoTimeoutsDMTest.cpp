@@ -4,7 +4,7 @@
 // over several late pages, as a whole; the login timeout ends a held connect with HYT00, and the connection
 // timeout a held catalog call with HYT01; with both a query and a connection timeout, the sooner one ends a
 // held execution. Closing a cursor, a statement or a connection while a page is asked for is not held up by
-// the server's wait.
+// the server's wait, nor is a cancel from another thread once the driver's wait has been idle a while.
 
 #include "TrinoDMSupport.h"
 
@@ -198,6 +198,48 @@ for way in ('closecursor', 'free', 'disconnect'):
     ASSERT_EQ(ways.size(), lines.size()) << python.m_stdout;
     for (std::size_t way = 0; way < ways.size(); ++way)
         EXPECT_EQ(0u, lines[way].rfind(ways[way] + " True True ", 0)) << lines[way];
+}
+
+// A cancel from another thread after the driver has waited a second on a held statement (the server holds the
+// POST, so no query exists for the cancel to end on the server): the wait ends within the grace the driver
+// gives a sent statement's answer (2 s), not when the server answers, for an execution and for a catalog
+// call.
+TEST_F(TrinoTimeoutsDMTest, ACancelFromAnotherThreadEndsAWaitThatHasBeenIdleForASecond)
+{
+    Start();
+    const ProcessResult python = Python(ServerControl() + R"(
+import threading
+connection = pyodbc.connect('DSN=trino', autocommit=True)
+cases = (('execute', 'held_statement', lambda cursor: cursor.execute("SELECT 'held_statement'")),
+         ('catalog', 'information_schema', lambda cursor: cursor.tables(catalog='memory').fetchall()))
+for name, sql, call in cases:
+    fault({'target': 'post', 'sql': sql, 'delay': 30})
+    cursor = connection.cursor()
+    outcome = {}
+    def run():
+        try:
+            call(cursor)
+            outcome['state'] = 'answered'
+        except pyodbc.Error as error:
+            outcome['state'] = error.args[0]
+        outcome['end'] = time.monotonic()
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    time.sleep(1.0)
+    start = time.monotonic()
+    cursor.cancel()
+    cancelled = time.monotonic() - start
+    thread.join(10)
+    ended = outcome.get('end', start + 99) - start
+    print(name, outcome.get('state'), cancelled < 0.5, ended < 3.5, round(cancelled, 3), round(ended, 3))
+    clear_faults()
+    cursor.close()
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(2u, lines.size()) << python.m_stdout;
+    EXPECT_EQ(0u, lines[0].rfind("execute HY008 True True ", 0)) << lines[0];
+    EXPECT_EQ(0u, lines[1].rfind("catalog HY008 True True ", 0)) << lines[1];
 }
 
 // With a query timeout and a connection timeout both set, the sooner one ends a held execution, with its own

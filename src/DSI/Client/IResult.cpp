@@ -76,7 +76,11 @@ bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
     return false;
 }
 
-void IResult::AwaitNextMove() {}
+void IResult::BeginRowSet(bool /*in_isRewindable*/) {}
+
+void IResult::EndRowSet() noexcept {}
+
+void IResult::RewindRowSet() {}
 
 void IResult::InterruptWait() {}
 

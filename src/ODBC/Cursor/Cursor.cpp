@@ -465,17 +465,13 @@ bool Cursor::IsFetchReady(std::int16_t /*in_orientation*/, SQLULEN /*in_rowsetSi
     return false;
 }
 
-void Cursor::AwaitNextMove()
-{
-    if (ON_ROWSET == m_location)
-        m_result->AwaitNextMove();
-}
-
 SQLRETURN Cursor::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
-                              AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
+                              AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched,
+                              bool in_isRewindable)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FetchScroll");
     m_maxLength = ReadMaxLength();
+    m_isRowSetRewindable = in_isRewindable;
     const SQLRETURN result =
         DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatus, out_rowsFetched);
     m_isReadingInParts = false;

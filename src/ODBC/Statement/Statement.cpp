@@ -507,28 +507,26 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
                                                                  out_rowCount, out_rowStatusArray)));
 }
 
-// A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
-#define VELMO_FETCH_TRANSITION(call, in_isAwaitingNextMove)                                                  \
+// A fetch's state call; in_isTask: it runs as an asynchronous task, whose row set a cancel leaves whole.
+#define VELMO_FETCH_TRANSITION(call, in_isTask)                                                              \
     [&]() -> SQLRETURN                                                                                       \
     {                                                                                                        \
+        if (!m_queryManager.IsNull())                                                                        \
+            m_queryManager->SetNextFetchRewindable(in_isTask);                                               \
         StateTransition transition = m_state->call;                                                          \
         TransitionState(std::move(transition.m_nextState));                                                  \
-        if ((in_isAwaitingNextMove) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())       \
-            m_queryManager->AwaitNextMove();                                                                 \
         return transition.m_result;                                                                          \
     }
 
-SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
+SQLRETURN Statement::SQLFetch(bool in_isTask)
 {
-    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
+    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask));
 }
 
-SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
-                                    bool in_isAwaitingNextMove)
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask)
 {
-    return RunCursorCall(
-        "SQLFetchScroll", false,
-        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
+    return RunCursorCall("SQLFetchScroll", false,
+                         VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask));
 }
 
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)

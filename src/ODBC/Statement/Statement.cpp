@@ -525,8 +525,9 @@ SQLRETURN Statement::SQLFetch(bool in_isTask)
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask)
 {
-    return RunCursorCall("SQLFetchScroll", false,
-                         VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask));
+    return RunCursorCall(
+        "SQLFetchScroll", false,
+        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask));
 }
 
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)

@@ -57,7 +57,8 @@ print('rows=%d checksum=%d' % (N, total))
         const ProcessResult python = m_environment->RunPython(
             "import sys\nsys.path.insert(0, '" +
             std::filesystem::path(VelmoTest::TrinoTestServer::ServerScript()).parent_path().string() +
-            "')\nfrom trino_testserver import seed\nprint(','.join(str(seed.volume_row(i)[0]) for i in range(" +
+            "')\nfrom trino_testserver import seed\n"
+            "print(','.join(str(seed.volume_row(i)[0]) for i in range(" +
             std::to_string(in_rows) + ")))\n");
         EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
         const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
@@ -227,8 +228,8 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
             EXPECT_EQ(0u, line.rfind(start, 0)) << line;
             const std::string end = line.substr(std::min(line.size(), start.size()));
             // The fetch that waits is the one of the first row of the held page (the fetch of the row before
-            // it answered at once from the page at hand): it fails with HY008, and the fetch after it delivers
-            // the row the cancelled one waited for.
+            // it answered at once from the page at hand): it fails with HY008, and the fetch after it
+            // delivers the row the cancelled one waited for.
             if (isFetch)
                 EXPECT_EQ("-1 state=HY008 prompt=1 next=0" + after, end) << line;
             else
@@ -305,7 +306,8 @@ TEST_F(TrinoCClientDMTest, CancelledAsynchronousRowArrayFetchesLeaveEveryRowForT
             const std::string& line = lines[index + 1];
             int cancelled = -1;
             int written = -1;
-            ASSERT_EQ(2, std::sscanf(line.c_str(), "asyncblocks cancelled=%d written=%d", &cancelled, &written))
+            ASSERT_EQ(2,
+                      std::sscanf(line.c_str(), "asyncblocks cancelled=%d written=%d", &cancelled, &written))
                 << line;
             // Each page after the first is waited for at least once, so some fetch was cancelled.
             EXPECT_LE(1, cancelled) << line;
@@ -337,8 +339,8 @@ TEST_F(TrinoCClientDMTest, AnAsynchronousFetchDeliversTheLastRowOfAPageWithoutWa
         unsigned rows = 0;
         long slowest = -1;
         int close = -1;
-        ASSERT_EQ(3, std::sscanf(lines[index].c_str(), "asyncpace rows=%u slowest=%ld close=%d", &rows, &slowest,
-                                 &close))
+        ASSERT_EQ(3, std::sscanf(lines[index].c_str(), "asyncpace rows=%u slowest=%ld close=%d", &rows,
+                                 &slowest, &close))
             << lines[index];
         EXPECT_EQ(7u, rows) << lines[index];
         EXPECT_GT(1000, slowest) << lines[index];

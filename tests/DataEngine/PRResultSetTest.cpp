@@ -482,19 +482,25 @@ TEST(PRResultSetTest, ARewoundRowSetDeliversItsRowsAgain)
         }
         result.BeginRowSet(true);
         for (int row = 0; row < test.m_within; ++row)
+        {
             ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
+        }
         result.RewindRowSet();
         result.EndRowSet();
         if (test.m_again >= 0)
         {
             result.BeginRowSet(true);
             for (int row = 0; row < test.m_again; ++row)
+            {
                 ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
+            }
             result.RewindRowSet();
             result.EndRowSet();
         }
         if (test.m_before > 0)
+        {
             EXPECT_EQ(names[test.m_before - 1], result.GetCurrentString(0).value_or("?"));
+        }
         while (result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
             read.push_back(result.GetCurrentString(0).value_or("?"));
         EXPECT_EQ(names, read);

@@ -13,6 +13,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
@@ -445,7 +446,8 @@ SQLRETURN Statement::SQLExecute()
 }
 
 template <typename TBody>
-SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body)
+SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+                                   bool in_isRowSetFetch)
 {
     return RunStateCall(in_functionName, Section::NONE, in_takeConnectionLock,
                         [&]() -> SQLRETURN
@@ -475,7 +477,13 @@ SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConn
                             catch (...)
                             {
                                 if (canceledCall)
+                                {
+                                    // A cancelled fetch has fetched nothing, also one that the cancel ended
+                                    // before it reached the cursor.
+                                    if (in_isRowSetFetch)
+                                        StoreCell(m_ird->GetRowsProcessedPtr(), SQLULEN{0});
                                     EndCursorAfterCancel(in_functionName, *canceledCall);
+                                }
                                 throw;
                             }
                         });
@@ -520,14 +528,14 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
 
 SQLRETURN Statement::SQLFetch(bool in_isTask)
 {
-    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask));
+    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask), true);
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask)
 {
     return RunCursorCall(
         "SQLFetchScroll", false,
-        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask));
+        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask), true);
 }
 
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)

@@ -205,9 +205,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
                            TBody&& in_body);
     // The state call of a fetch or of SQLMoreResults, in a cancelable section, its waits for the data source
     // bounded as one call. A cancel issued during the call ends it with HY008 before it moves the cursor; a
-    // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel).
+    // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel); with
+    // in_isRowSetFetch (SQLFetch, SQLFetchScroll) it sets the IRD's rows-fetched cell to 0.
     template <typename TBody>
-    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body);
+    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+                            bool in_isRowSetFetch = false);
     // After a call on an open cursor during which a cancel was issued. A synchronous call (the cancel came
     // from another thread) closes the cursor, as the Driver Manager does when it passes such a cancel on, so
     // that both tell the same state. A task leaves the statement as it was before the call, as ODBC has it

@@ -381,6 +381,12 @@ bool PRResultSet::EndsReading(const PRPage& in_page)
     return in_page.m_nextUri.empty() || in_page.HasError() || (data.IsPresent() && !data.IsArray());
 }
 
+bool PRResultSet::IsPassedOver(const PRPage& in_page)
+{
+    return !EndsReading(in_page) && (0 == RowsTaken(in_page)) &&
+           ((0 != m_columns.GetColumnCount()) || !in_page.m_document.GetRoot().HasMember("columns"));
+}
+
 void PRResultSet::InitializeColumns(const PRJsonValue& in_columns)
 {
     if (!in_columns.IsArray())
@@ -494,13 +500,15 @@ void PRResultSet::StartWorker()
 
 bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
 {
+    // The rows, and whether a row follows them: a move that ends on the last row of the page read waits for
+    // the next page (in the asynchronous fetch), so that the move after it need not.
     std::uint64_t rows = m_rowsInPage - m_rowIndex;
-    if (m_isCanceled.load() || (rows >= in_rows))
+    if (m_isCanceled.load() || (rows > in_rows))
         return true;
     for (const std::unique_ptr<FetchBuffer>& page : m_pagesToTakeAgain)
     {
         rows += RowsTaken(*page);
-        if (rows >= in_rows)
+        if (rows > in_rows)
             return true;
     }
     if (m_nextUri.empty())
@@ -512,8 +520,29 @@ bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
                                if (EndsReading(in_page))
                                    return true;
                                rows += RowsTaken(in_page);
-                               return rows >= in_rows;
+                               return rows > in_rows;
                            });
+}
+
+void PRResultSet::AwaitNextMove()
+{
+    if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || !m_pagesToTakeAgain.empty() ||
+        m_nextUri.empty())
+        return;
+    StartWorker();
+    // The pages with nothing for the reader before the last are taken here and their buffers given back at
+    // once, so that the worker can fetch past them: the page in front then has rows, or ends the reading. A
+    // wait past the query timeout is left to the move that follows, which then fails with it.
+    const PRDeadline deadline = m_statement->GetQueryDeadline();
+    while (m_worker->WaitFilled(deadline, &m_isWaitInterrupted) && !m_isWaitInterrupted.load())
+    {
+        std::unique_ptr<FetchBuffer> page =
+            m_worker->PopFilledIf([this](const FetchBuffer& in_page) { return IsPassedOver(in_page); });
+        if (!page)
+            return;
+        NotePage(*page);
+        m_worker->PushFree(std::move(page));
+    }
 }
 
 bool PRResultSet::MoveToNextRow()

@@ -63,16 +63,20 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool HasRowCount() override;
     using DSI::DSISimpleResultSet::GetRowCount;
     std::intptr_t GetRowCount() override;
-    // Ready when the page read holds the rows, the result ends with it, or the pages taken again after a
-    // rewind and those the background fetch has ready bring the rest, or the end, or a failure.
+    // Ready when the page read holds the rows and one more, the result ends with it, or the pages taken again
+    // after a rewind and those the background fetch has ready bring the rest and one more, or the end, or a
+    // failure.
     bool IsMoveReady(std::uint64_t in_rows) override;
+    // After the last row of the page read: waits for the background fetch's next page, passing over the
+    // pages without rows before the last, so that the next move is ready.
+    void AwaitNextMove() override;
     // A rewindable row set keeps every page it takes (the background fetch gets a new buffer for each), so
     // that a rewind can take them again, in order, before any page of the background fetch.
     void BeginRowSet(bool in_isRewindable) override;
     void EndRowSet() noexcept override;
     void RewindRowSet() override;
-    // The reader's wait for a page ends ("OperationCanceledError" from the move); the query, the background
-    // fetch and the pages stay, for the next move.
+    // The reader's wait for a page ends ("OperationCanceledError" from a move, AwaitNextMove returns); the
+    // query, the background fetch and the pages stay, for the next move.
     void InterruptWait() override;
     void ClearWaitInterrupt() override;
     // A JSON string value as it stands in the page (numbers, booleans and the rest have no text kept).
@@ -108,6 +112,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void SetPageAside(std::unique_ptr<FetchBuffer> in_page, bool in_isTakenAgain);
     // Forgets the row set's kept pages and those to take again.
     void ForgetRowSet() noexcept;
+    // Whether a page fetched in the background can be taken ahead of the reader: it has nothing for the
+    // reader, another page follows it, and noting it can't fail.
+    bool IsPassedOver(const PRPage& in_page);
     // The rows the reader takes from a page fetched in the background: under PartialResultEmulation none
     // while another page follows it.
     std::size_t RowsTaken(const PRPage& in_page) const;

@@ -1751,48 +1751,6 @@ static void AsyncBlocks(SQLHDBC connection, const char* rest)
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
-/* "<row array size> <rows> <sql>": on a statement of its own, the query executed asynchronously, then its
- * first <rows> rows fetched asynchronously in row arrays of that size, each fetch timed from its first call
- * to its end; then the cursor closed. Prints "asyncpace rows=<rows delivered> slowest=<the slowest fetch in
- * ms> close=<SQLFreeStmt's SQLRETURN>". */
-static void AsyncPace(SQLHDBC connection, const char* rest)
-{
-    unsigned arraySize = 0;
-    unsigned wanted = 0;
-    int consumed = 0;
-    if ((2 != sscanf(rest, "%u %u %n", &arraySize, &wanted, &consumed)) || (0 == arraySize) ||
-        (arraySize > 64))
-        return;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
-    SQLBIGINT values[64];
-    SQLLEN indicators[64];
-    SQLULEN fetched = 0;
-    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(uintptr_t)arraySize, 0);
-    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    SQLBindCol(statement, 1, SQL_C_SBIGINT, values, sizeof values[0], indicators);
-    SQLRETURN rc;
-    POLL_BOUNDED("asyncpace", rc, SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS));
-    unsigned rows = 0;
-    long slowest = 0;
-    while (SQL_SUCCEEDED(rc) && (rows < wanted))
-    {
-        const long start = NowMs();
-        POLL_BOUNDED("asyncpace", rc, SQLFetchScroll(statement, SQL_FETCH_NEXT, 0));
-        const long elapsed = NowMs() - start;
-        slowest = (elapsed > slowest) ? elapsed : slowest;
-        if (SQL_SUCCEEDED(rc))
-            rows += (unsigned)fetched;
-        else
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-    }
-    SQLRETURN close;
-    POLL_BOUNDED("asyncpace", close, SQLFreeStmt(statement, SQL_CLOSE));
-    printf("asyncpace rows=%u slowest=%ld close=%d\n", rows, slowest, (int)close);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-}
-
 /* What the calling thread of ThreadCancel shares with the canceling one. */
 struct CancelledCall
 {
@@ -2123,7 +2081,6 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   asyncdisconnect <sql>                          AsyncDisconnect
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
  *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
- *   asyncpace <row array size> <rows> <sql>                              AsyncPace
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
  *   getdatacancel <latch file> <sql>               GetDataCancel
  *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
@@ -2306,8 +2263,6 @@ static int Script(const char* connectionString)
             CancelLoop(connection, rest);
         else if (0 == strcmp(line, "asyncblocks"))
             AsyncBlocks(connection, rest);
-        else if (0 == strcmp(line, "asyncpace"))
-            AsyncPace(connection, rest);
         else if (0 == strcmp(line, "threadcancel"))
             ThreadCancel(statement, rest);
         else if (0 == strcmp(line, "getdatacancel"))

@@ -507,18 +507,67 @@ TEST(PRResultSetTest, ARewoundRowSetDeliversItsRowsAgain)
     }
 }
 
-// A move within the page read is ready, also one onto its last row: it needs no page after it.
-TEST(PRResultSetTest, AMoveOntoTheLastRowOfThePageReadIsReady)
+// A result whose last page comes after a page without rows, read as an asynchronous fetch reads it: a move
+// that is not ready is followed by AwaitNextMove, which looks past the pages without rows, so that the move
+// that finds the end is always ready.
+TEST(PRResultSetTest, AfterAwaitNextMoveTheNextMoveIsReadyPastPagesWithoutRows)
 {
+    // Before the server's last page, a page without rows of its own whose nextUri leads to it.
+    class EmptyPageBeforeTheLast : public PRResultSet
+    {
+      public:
+        using PRResultSet::PRResultSet;
+        ~EmptyPageBeforeTheLast() override { CloseCursor(); }
+
+      protected:
+        void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) override
+        {
+            if (in_uri == m_lastUri + "#last")
+            {
+                io_page.m_status = 200;
+                io_page.m_body = m_lastBody;
+                io_page.m_headers = RESTResponseHeaders();
+                return;
+            }
+            PRResultSet::GetPage(in_uri, io_page, in_options);
+            if (m_lastUri.empty() && (std::string::npos == io_page.m_body.find("\"nextUri\"")))
+            {
+                m_lastUri = in_uri;
+                m_lastBody = io_page.m_body;
+                io_page.m_body =
+                    R"({"id":"q","stats":{"state":"RUNNING"},"nextUri":)" + JsonText(in_uri + "#last") + "}";
+            }
+        }
+
+      private:
+        std::string m_lastUri;
+        std::string m_lastBody;
+    };
+
     VelmoTest::TrinoTestServer server;
-    ASSERT_TRUE(server.Start({"--rows-per-page", "3", "--page-delay", "0.01"}));
+    ASSERT_TRUE(server.Start({"--rows-per-page", "3", "--mid-empty-pages", "2", "--page-delay", "0.01"}));
     ServerSession session(server);
-    PRResultSet result(session.Statement());
-    result.Execute("SELECT name FROM tpch.tiny.nation ORDER BY nationkey");
-    EXPECT_TRUE(result.IsMoveReady(3));
-    EXPECT_FALSE(result.IsMoveReady(4));
-    ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
-    ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
-    EXPECT_TRUE(result.IsMoveReady(1));
-    EXPECT_FALSE(result.IsMoveReady(2));
+    for (const char* query : {"SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey",
+                              "SELECT nationkey FROM tpch.tiny.nation WHERE nationkey < 3"})
+    {
+        SCOPED_TRACE(query);
+        EmptyPageBeforeTheLast result(session.Statement());
+        result.Execute(query);
+        int rows = 0;
+        for (;;)
+        {
+            // A move that is not ready runs as the asynchronous fetch's task, which then awaits the next
+            // move.
+            const bool isReady = result.IsMoveReady(1);
+            if (!result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
+            {
+                EXPECT_TRUE(isReady) << "the end, after row " << rows;
+                break;
+            }
+            ++rows;
+            if (!isReady)
+                result.AwaitNextMove();
+        }
+        EXPECT_EQ((std::string::npos == std::string(query).find("WHERE")) ? 25 : 3, rows);
+    }
 }

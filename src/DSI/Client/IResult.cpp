@@ -76,6 +76,8 @@ bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
     return false;
 }
 
+void IResult::AwaitNextMove() {}
+
 void IResult::BeginRowSet(bool /*in_isRewindable*/) {}
 
 void IResult::EndRowSet() noexcept {}

@@ -86,6 +86,9 @@ class IResult
     // Whether moving over the next in_rows rows, or to the end of the result if it comes first, can be done
     // without waiting for the data source; no.
     virtual bool IsMoveReady(std::uint64_t in_rows);
+    // Waits until the move after the current row is ready in that sense (a wait that an asynchronous fetch
+    // takes on, so that the fetches after it need not); nothing.
+    virtual void AwaitNextMove();
     // The moves of one row set. With in_isRewindable (an asynchronous fetch, whose wait a cancel may end) the
     // rows moved over until EndRowSet stay at hand, so that RewindRowSet can put the result back where it
     // stood at BeginRowSet and the next moves deliver the same rows again; otherwise nothing is kept. Nothing

@@ -465,6 +465,12 @@ bool Cursor::IsFetchReady(std::int16_t /*in_orientation*/, SQLULEN /*in_rowsetSi
     return false;
 }
 
+void Cursor::AwaitNextMove()
+{
+    if (ON_ROWSET == m_location)
+        m_result->AwaitNextMove();
+}
+
 SQLRETURN Cursor::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                               AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched,
                               bool in_isRewindable)

@@ -67,6 +67,9 @@ class Cursor
     // Whether FetchScroll of a row set of up to in_rowsetSize rows in the orientation would answer without
     // waiting for the data source; no, unless the cursor knows better.
     virtual bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
+    // After a row set: waits until the result's move after it is ready (the wait an asynchronous fetch takes
+    // on for the fetches after it).
+    void AwaitNextMove();
 
     // The number (from 1) of the first row of the current row set; 24000 "InvalidCursorPos" when the cursor
     // is not on a row set.

@@ -93,6 +93,12 @@ void QueryManager::ClearWaitInterrupt()
         result->ClearWaitInterrupt();
 }
 
+void QueryManager::AwaitNextMove()
+{
+    if (m_cursor)
+        m_cursor->AwaitNextMove();
+}
+
 SQLRETURN QueryManager::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                                     SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
 {

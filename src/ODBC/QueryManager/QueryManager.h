@@ -55,8 +55,9 @@ class QueryManager
     Cursor* InitializeCursor();
 
     // Whether a fetch of in_rowsetSize rows in the orientation would answer without waiting for the data
-    // source (Cursor).
+    // source, and the wait for the move after the current row set (Cursor).
     bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
+    void AwaitNextMove();
     // The current result's wait for the data source (IResult::InterruptWait); nothing without a result.
     void InterruptWait();
     void ClearWaitInterrupt();

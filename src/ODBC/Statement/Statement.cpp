@@ -515,7 +515,10 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
                                                                  out_rowCount, out_rowStatusArray)));
 }
 
-// A fetch's state call; in_isTask: it runs as an asynchronous task, whose row set a cancel leaves whole.
+// A fetch's state call; in_isTask: it runs as an asynchronous task, whose row set a cancel leaves whole, and
+// which, having delivered rows, waits for the move after them, so that the fetch that finds the end answers
+// at once (unixODBC keeps a statement whose asynchronous fetch answered SQL_NO_DATA after
+// SQL_STILL_EXECUTING in its asynchronous state, refusing to close or free it).
 #define VELMO_FETCH_TRANSITION(call, in_isTask)                                                              \
     [&]() -> SQLRETURN                                                                                       \
     {                                                                                                        \
@@ -523,6 +526,8 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
             m_queryManager->SetNextFetchRewindable(in_isTask);                                               \
         StateTransition transition = m_state->call;                                                          \
         TransitionState(std::move(transition.m_nextState));                                                  \
+        if ((in_isTask) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())                   \
+            m_queryManager->AwaitNextMove();                                                                 \
         return transition.m_result;                                                                          \
     }
 

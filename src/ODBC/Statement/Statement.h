@@ -72,7 +72,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatusArray);
     // With in_isTask (an asynchronous task, which SQLCancel may end while it waits for the data source) a
-    // cancelled fetch leaves every row of its row set for the next fetch.
+    // cancelled fetch leaves every row of its row set for the next fetch, and a fetch that delivered rows
+    // also waits until the move after them is ready, so that the next fetch can answer at once.
     SQLRETURN SQLFetch(bool in_isTask = false);
     SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask = false);
     // Whether a fetch of the next row set in that orientation would answer without waiting for the data

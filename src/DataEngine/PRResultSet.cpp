@@ -280,13 +280,16 @@ void PRResultSet::NotePage(const PRPage& in_page)
         InitializeColumns(root.Member("columns"));
 }
 
-bool PRResultSet::TakePage(bool in_isFetched)
+bool PRResultSet::TakePage(bool in_isFetched, bool in_isTakenAgain)
 {
     // Nothing of the page before stays readable, also when this page fails.
     m_rowIndex = 0;
     m_data = PRJsonValue();
     m_rowsInPage = 0;
-    NotePage(m_current);
+    if (in_isTakenAgain)
+        m_nextUri = m_current.m_nextUri;
+    else
+        NotePage(m_current);
     const PRJsonValue data = m_current.m_document.GetRoot().Member("data");
     if (!data.IsPresent())
         return false;
@@ -301,6 +304,69 @@ bool PRResultSet::TakePage(bool in_isFetched)
     m_data = data;
     m_rowsInPage = data.Size();
     return m_rowsInPage > 0;
+}
+
+void PRResultSet::SetPageAside(std::unique_ptr<FetchBuffer> in_page, bool in_isTakenAgain)
+{
+    if (m_isRowSetKept)
+    {
+        m_keptPages.push_back(std::move(in_page));
+        if (!in_isTakenAgain)
+            m_worker->PushFree(std::make_unique<FetchBuffer>());
+    }
+    else if (!in_isTakenAgain)
+        m_worker->PushFree(std::move(in_page));
+}
+
+void PRResultSet::ForgetRowSet() noexcept
+{
+    m_isRowSetKept = false;
+    m_keptPages.clear();
+    m_pagesToTakeAgain.clear();
+}
+
+void PRResultSet::BeginRowSet(bool in_isRewindable)
+{
+    m_keptPages.clear();
+    m_isRowSetKept = in_isRewindable;
+    if (!in_isRewindable)
+        return;
+    m_markRowIndex = m_rowIndex;
+    m_markRowsInPage = m_rowsInPage;
+    m_markNextUri = m_nextUri;
+    m_markRow = GetCurrentRow();
+    m_markHasStartedFetch = HasStartedFetch();
+}
+
+void PRResultSet::EndRowSet() noexcept
+{
+    m_isRowSetKept = false;
+    m_keptPages.clear();
+}
+
+void PRResultSet::RewindRowSet()
+{
+    if (!m_isRowSetKept)
+        return;
+    m_isRowSetKept = false;
+    m_pieces.Forget();
+    if (!m_keptPages.empty())
+    {
+        // The page read now and those between it and the row set's first page are taken again, in order.
+        auto current = std::make_unique<FetchBuffer>();
+        std::swap(*current, m_current);
+        m_pagesToTakeAgain.push_front(std::move(current));
+        for (std::size_t index = m_keptPages.size() - 1; index > 0; --index)
+            m_pagesToTakeAgain.push_front(std::move(m_keptPages[index]));
+        std::swap(m_current, *m_keptPages.front());
+        m_keptPages.clear();
+        m_rowsInPage = m_markRowsInPage;
+        m_data = (0 == m_rowsInPage) ? PRJsonValue() : m_current.m_document.GetRoot().Member("data");
+        m_nextUri = m_markNextUri;
+    }
+    m_rowIndex = m_markRowIndex;
+    m_row = (0 == m_rowIndex) ? PRJsonValue() : m_data.At(m_rowIndex - 1);
+    RestoreRowPosition(m_markRow, m_markHasStartedFetch);
 }
 
 std::size_t PRResultSet::RowsTaken(const PRPage& in_page) const
@@ -466,7 +532,15 @@ bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
     // The rows, and whether a row follows them: a move that ends on the last row of the page read waits for
     // the next page (in the asynchronous fetch), so that the move after it need not.
     std::uint64_t rows = m_rowsInPage - m_rowIndex;
-    if (m_isCanceled.load() || (rows > in_rows) || m_nextUri.empty())
+    if (m_isCanceled.load() || (rows > in_rows))
+        return true;
+    for (const std::unique_ptr<FetchBuffer>& page : m_pagesToTakeAgain)
+    {
+        rows += RowsTaken(*page);
+        if (rows > in_rows)
+            return true;
+    }
+    if (m_nextUri.empty())
         return true;
     // The pages the background fetch has ready, in order, until their rows suffice or one ends the reading.
     return m_worker && m_worker->IsReadyFor(
@@ -481,7 +555,8 @@ bool PRResultSet::IsMoveReady(std::uint64_t in_rows)
 
 void PRResultSet::AwaitNextMove()
 {
-    if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || m_nextUri.empty())
+    if (m_isCanceled.load() || (m_rowIndex < m_rowsInPage) || !m_pagesToTakeAgain.empty() ||
+        m_nextUri.empty())
         return;
     StartWorker();
     // The pages with nothing for the reader before the last are taken here and their buffers given back at
@@ -514,38 +589,48 @@ bool PRResultSet::MoveToNextRow()
                 m_isEnded = true;
                 return false;
             }
-            StartWorker();
-            if (!m_worker->WaitFilled(deadline, &m_isWaitInterrupted))
-            {
-                EndAfterTimeout();
-                deadline.Throw();
-            }
-            // The page stays with the background fetch for the next move.
-            if (m_isWaitInterrupted.load())
-                throw PRErrors::Canceled();
             std::unique_ptr<FetchBuffer> page;
-            try
+            const bool isTakenAgain = !m_pagesToTakeAgain.empty();
+            if (isTakenAgain)
             {
-                page = m_worker->PopFilled();
+                page = std::move(m_pagesToTakeAgain.front());
+                m_pagesToTakeAgain.pop_front();
             }
-            catch (const ErrorException& error)
+            else
             {
-                if (PRErrors::IsTimeout(error))
+                StartWorker();
+                if (!m_worker->WaitFilled(deadline, &m_isWaitInterrupted))
+                {
                     EndAfterTimeout();
-                throw;
+                    deadline.Throw();
+                }
+                // The page stays with the background fetch for the next move.
+                if (m_isWaitInterrupted.load())
+                    throw PRErrors::Canceled();
+                try
+                {
+                    page = m_worker->PopFilled();
+                }
+                catch (const ErrorException& error)
+                {
+                    if (PRErrors::IsTimeout(error))
+                        EndAfterTimeout();
+                    throw;
+                }
+                if (!page)
+                {
+                    m_nextUri.clear();
+                    m_isEnded = true;
+                    return false;
+                }
             }
-            if (!page)
-            {
-                m_nextUri.clear();
-                m_isEnded = true;
-                return false;
-            }
-            // Every row of the page being replaced has been read: its buffer goes back to the worker at once,
-            // so that the worker can fetch two pages ahead of the reader.
+            // Every row of the page being replaced has been read: unless a rewindable row set keeps it, its
+            // buffer goes back to the worker at once, so that the worker can fetch two pages ahead of the
+            // reader.
             std::swap(m_current, *page);
             m_row = PRJsonValue();
-            m_worker->PushFree(std::move(page));
-            TakePage(true);
+            SetPageAside(std::move(page), isTakenAgain);
+            TakePage(true, isTakenAgain);
             if (m_nextUri.empty())
             {
                 m_isEnded = true;
@@ -615,6 +700,7 @@ std::intptr_t PRResultSet::GetRowCount()
 
 void PRResultSet::StopFetch()
 {
+    ForgetRowSet();
     std::string pending;
     std::unique_ptr<FetchWorker> worker;
     {

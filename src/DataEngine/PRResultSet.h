@@ -17,11 +17,13 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Velmo::Ravori
 {
@@ -62,12 +64,18 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     bool HasRowCount() override;
     using DSI::DSISimpleResultSet::GetRowCount;
     std::intptr_t GetRowCount() override;
-    // Ready when the page read holds the rows and one more, the result ends with it, or the pages the
-    // background fetch has ready bring the rest and one more, or the end, or a failure.
+    // Ready when the page read holds the rows and one more, the result ends with it, or the pages taken again
+    // after a rewind and those the background fetch has ready bring the rest and one more, or the end, or a
+    // failure.
     bool IsMoveReady(std::uint64_t in_rows) override;
     // After the last row of the page read: waits for the background fetch's next page, passing over the
     // pages without rows before the last, so that the next move is ready.
     void AwaitNextMove() override;
+    // A rewindable row set keeps every page it takes (the background fetch gets a new buffer for each), so
+    // that a rewind can take them again, in order, before any page of the background fetch.
+    void BeginRowSet(bool in_isRewindable) override;
+    void EndRowSet() noexcept override;
+    void RewindRowSet() override;
     // The reader's wait for a page ends ("OperationCanceledError" from a move, AwaitNextMove returns); the
     // query, the background fetch and the pages stay, for the next move.
     void InterruptWait() override;
@@ -96,17 +104,23 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Notes what a read page tells besides its rows: its nextUri, its headers gathered, its new warnings
     // posted, its error thrown, its updateType noted, the query id, the columns.
     void NotePage(const PRPage& in_page);
-    // Takes the read page in m_current: NotePage, then its data. True when it has rows for the reader; a page
-    // fetched in the background may have rows that RowsTaken skips.
-    bool TakePage(bool in_isFetched);
+    // Takes the read page in m_current: NotePage (only its nextUri for a page taken again after a rewind,
+    // which was noted the first time), then its data. True when it has rows for the reader; a page fetched in
+    // the background may have rows that RowsTaken skips.
+    bool TakePage(bool in_isFetched, bool in_isTakenAgain = false);
+    // The buffer of the page that m_current replaced: kept for a rewindable row set, else given back to the
+    // background fetch (a page taken again after a rewind came from no buffer of its own and goes).
+    void SetPageAside(std::unique_ptr<FetchBuffer> in_page, bool in_isTakenAgain);
+    // Forgets the row set's kept pages and those to take again.
+    void ForgetRowSet() noexcept;
+    // Whether a page fetched in the background can be taken ahead of the reader: it has nothing for the
+    // reader, another page follows it, and noting it can't fail.
+    bool IsPassedOver(const PRPage& in_page);
     // The rows the reader takes from a page fetched in the background: under PartialResultEmulation none
     // while another page follows it.
     std::size_t RowsTaken(const PRPage& in_page) const;
     // Whether taking the page ends the reading: it is the last, or it fails.
     static bool EndsReading(const PRPage& in_page);
-    // Whether a page fetched in the background can be taken ahead of the reader: it has nothing for the
-    // reader, another page follows it, and noting it can't fail.
-    bool IsPassedOver(const PRPage& in_page);
     // After a timeout: the query ends on the server, and the result with it.
     void EndAfterTimeout();
     // After a cancel that came while the text was posted: the answer, when it came whole, was left unread,
@@ -160,6 +174,17 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     std::unique_ptr<FetchWorker> m_worker;
     PRResultSet* m_describing = nullptr;
     bool m_isEnded = true;
+    // A rewindable row set: the pages taken since it began (first the page read then), and where the reader
+    // stood then.
+    bool m_isRowSetKept = false;
+    std::vector<std::unique_ptr<FetchBuffer>> m_keptPages;
+    std::size_t m_markRowIndex = 0;
+    std::size_t m_markRowsInPage = 0;
+    std::string m_markNextUri;
+    std::int32_t m_markRow = 0;
+    bool m_markHasStartedFetch = false;
+    // The pages of a rewound row set after its first, taken again before the background fetch's next page.
+    std::deque<std::unique_ptr<FetchBuffer>> m_pagesToTakeAgain;
     // Set when the answer carried an update type: its count, -1 when it told none.
     std::optional<std::int64_t> m_updateCount;
     // Of the current execution: the headers of the pages taken so far, the warning texts posted and an

@@ -1660,6 +1660,100 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
     printf("cancelloop free=%d\n", (int)SQLFreeHandle(SQL_HANDLE_STMT, statement));
 }
 
+/* Polls an asynchronous call to its end; after 30 s "<name> hang" and the program ends. */
+#define POLL_BOUNDED(name, result, call)                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        const long pollStart = NowMs();                                                                      \
+        while (SQL_STILL_EXECUTING == ((result) = (call)))                                                   \
+        {                                                                                                    \
+            if (NowMs() - pollStart > 30000)                                                                 \
+            {                                                                                                \
+                printf("%s hang\n", (name));                                                                 \
+                fflush(stdout);                                                                              \
+                _exit(3);                                                                                    \
+            }                                                                                                \
+        }                                                                                                    \
+    } while (0)
+
+/* "<row array size> <now|waiting> <page delay in ms> <sql>": on a statement of its own, the query's first
+ * column (a bigint) fetched asynchronously by SQLFetchScroll in row arrays of that size until a fetch fails
+ * or finds no data. Every fetch that answers SQL_STILL_EXECUTING is cancelled once, at once ("now") or a
+ * third of the page delay later, while it waits for the page ("waiting"); the fetch after a cancelled one
+ * is not cancelled. Before each fetch the rows-fetched cell holds 99999. Prints "asyncblocks
+ * cancelled=<fetches that failed with HY008> written=<those that set rows fetched to 0> end=<the last
+ * fetch's SQLRETURN> state=<its SQLSTATE or -> values=<the delivered values, comma-separated>". */
+static void AsyncBlocks(SQLHDBC connection, const char* rest)
+{
+    unsigned arraySize = 0;
+    char mode[8] = {0};
+    int delay = 0;
+    int consumed = 0;
+    if ((3 != sscanf(rest, "%u %7s %d %n", &arraySize, mode, &delay, &consumed)) || (0 == arraySize) ||
+        (arraySize > 64))
+        return;
+    const int isWaiting = (0 == strcmp(mode, "waiting"));
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLBIGINT values[64];
+    SQLLEN indicators[64];
+    SQLUSMALLINT status[64];
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(uintptr_t)arraySize, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status, 0);
+    SQLBindCol(statement, 1, SQL_C_SBIGINT, values, sizeof values[0], indicators);
+    SQLRETURN rc;
+    POLL_BOUNDED("asyncblocks", rc, SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS));
+    static char text[1 << 16];
+    size_t used = 0;
+    text[0] = '\0';
+    int cancelled = 0;
+    int written = 0;
+    int isCancelDue = 1;
+    char state[6] = "-";
+    while (SQL_SUCCEEDED(rc))
+    {
+        fetched = 99999;
+        rc = SQLFetchScroll(statement, SQL_FETCH_NEXT, 0);
+        int isCancelled = 0;
+        if ((SQL_STILL_EXECUTING == rc) && isCancelDue)
+        {
+            if (isWaiting)
+                usleep((useconds_t)delay * 1000 / 3);
+            SQLCancel(statement);
+            isCancelled = 1;
+        }
+        if (SQL_STILL_EXECUTING == rc)
+            POLL_BOUNDED("asyncblocks", rc, SQLFetchScroll(statement, SQL_FETCH_NEXT, 0));
+        FirstState(statement, state);
+        if ((SQL_ERROR == rc) && isCancelled && (0 == strcmp(state, "HY008")))
+        {
+            ++cancelled;
+            written += (0 == fetched) ? 1 : 0;
+            isCancelDue = 0;
+            rc = SQL_SUCCESS;
+            continue;
+        }
+        isCancelDue = 1;
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        for (SQLULEN row = 0; (row < fetched) && (row < arraySize); ++row)
+        {
+            if ((SQL_ROW_SUCCESS != status[row]) || (used + 32 > sizeof text))
+                break;
+            used += (size_t)snprintf(text + used, sizeof text - used, "%s%lld", (0 == used) ? "" : ",",
+                                     (long long)values[row]);
+        }
+    }
+    printf("asyncblocks cancelled=%d written=%d end=%d state=%s values=%s\n", cancelled, written, (int)rc,
+           (SQL_NO_DATA == rc) ? "-" : state, text);
+    SQLRETURN close;
+    POLL_BOUNDED("asyncblocks", close, SQLFreeStmt(statement, SQL_CLOSE));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 /* What the calling thread of ThreadCancel shares with the canceling one. */
 struct CancelledCall
 {
@@ -2050,6 +2144,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   asyncfetch <sql>                               AsyncFetch
  *   asyncdisconnect <sql>                          AsyncDisconnect
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
+ *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
  *   threadcancel <request log> <prepare|execdirect|execute> <request text> <sql>   ThreadCancel
  *   cancel [thread]       SQLCancel with no call under way, on this thread or on a second one (joined before
@@ -2233,6 +2328,8 @@ static int Script(const char* connectionString)
             AsyncDisconnect(connection, rest);
         else if (0 == strcmp(line, "cancelloop"))
             CancelLoop(connection, rest);
+        else if (0 == strcmp(line, "asyncblocks"))
+            AsyncBlocks(connection, rest);
         else if (0 == strcmp(line, "threadcancel"))
             ThreadCancel(statement, rest);
         else if (0 == strcmp(line, "cancel"))

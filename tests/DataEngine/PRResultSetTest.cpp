@@ -442,6 +442,71 @@ TEST(PRResultSetTest, PartialResultEmulationSkipsThePagesBetweenTheFirstAndTheLa
     EXPECT_EQ(expected, ReadRows(result));
 }
 
+// A row set that an asynchronous fetch reads is rewound when a cancel interrupts it: the moves after
+// RewindRowSet deliver the rows moved over since BeginRowSet again, in order, across pages and past pages
+// without rows (also when the rewound row set is itself rewound while its pages are taken again), the row
+// before the row set is the current one again, and the rest of the result follows.
+TEST(PRResultSetTest, ARewoundRowSetDeliversItsRowsAgain)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start({"--rows-per-page", "3", "--mid-empty-pages", "1", "--page-delay", "0.01"}));
+    ServerSession session(server);
+    const std::string query = "SELECT name FROM tpch.tiny.nation ORDER BY nationkey";
+    std::vector<std::string> names;
+    {
+        PRResultSet whole(session.Statement());
+        whole.Execute(query);
+        for (const std::vector<std::string>& row : ReadRows(whole))
+            names.push_back(row.at(0));
+    }
+    ASSERT_EQ(25u, names.size());
+    struct Case
+    {
+        int m_before;
+        int m_within;
+        // Rows of the row set taken again before it is rewound once more; -1: rewound once.
+        int m_again;
+    };
+    for (const Case test : {Case{0, 5, -1}, Case{2, 1, -1}, Case{1, 10, -1}, Case{3, 3, -1}, Case{4, 21, -1},
+                            Case{0, 10, 4}, Case{2, 9, 9}})
+    {
+        SCOPED_TRACE(std::to_string(test.m_before) + " " + std::to_string(test.m_within) + " " +
+                     std::to_string(test.m_again));
+        PRResultSet result(session.Statement());
+        result.Execute(query);
+        std::vector<std::string> read;
+        for (int row = 0; row < test.m_before; ++row)
+        {
+            ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
+            read.push_back(result.GetCurrentString(0).value_or("?"));
+        }
+        result.BeginRowSet(true);
+        for (int row = 0; row < test.m_within; ++row)
+        {
+            ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
+        }
+        result.RewindRowSet();
+        result.EndRowSet();
+        if (test.m_again >= 0)
+        {
+            result.BeginRowSet(true);
+            for (int row = 0; row < test.m_again; ++row)
+            {
+                ASSERT_TRUE(result.Move(Velmo::DSI::DSI_DIR_NEXT, 0));
+            }
+            result.RewindRowSet();
+            result.EndRowSet();
+        }
+        if (test.m_before > 0)
+        {
+            EXPECT_EQ(names[test.m_before - 1], result.GetCurrentString(0).value_or("?"));
+        }
+        while (result.Move(Velmo::DSI::DSI_DIR_NEXT, 0))
+            read.push_back(result.GetCurrentString(0).value_or("?"));
+        EXPECT_EQ(names, read);
+    }
+}
+
 // A result whose last page comes after a page without rows, read as an asynchronous fetch reads it: a move
 // that is not ready is followed by AwaitNextMove, which looks past the pages without rows, so that the move
 // that finds the end is always ready.

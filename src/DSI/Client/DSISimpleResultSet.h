@@ -35,6 +35,12 @@ class DSISimpleResultSet : public IResult
     bool HasStartedFetch() const noexcept { return m_hasStartedFetch; }
 
   protected:
+    // Puts the row counters back as GetCurrentRow and HasStartedFetch answered them before (a rewind).
+    void RestoreRowPosition(std::int32_t in_row, bool in_hasStartedFetch) noexcept
+    {
+        m_currentRow = in_row;
+        m_hasStartedFetch = in_hasStartedFetch;
+    }
     virtual void DoCloseCursor() = 0;
     // Throws "FuncNotSupported".
     virtual std::uint64_t DoBulkFetch(std::uint64_t in_rowsWanted,

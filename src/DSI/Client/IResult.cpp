@@ -78,6 +78,12 @@ bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 
 void IResult::AwaitNextMove() {}
 
+void IResult::BeginRowSet(bool /*in_isRewindable*/) {}
+
+void IResult::EndRowSet() noexcept {}
+
+void IResult::RewindRowSet() {}
+
 void IResult::InterruptWait() {}
 
 void IResult::ClearWaitInterrupt() {}

@@ -89,6 +89,16 @@ class IResult
     // Waits until the move after the current row is ready in that sense (a wait that an asynchronous fetch
     // takes on, so that the fetches after it need not); nothing.
     virtual void AwaitNextMove();
+    // The moves of one row set. With in_isRewindable (an asynchronous fetch, whose wait a cancel may end) the
+    // rows moved over until EndRowSet stay at hand, so that RewindRowSet can put the result back where it
+    // stood at BeginRowSet and the next moves deliver the same rows again; otherwise nothing is kept. Nothing
+    // by default.
+    virtual void BeginRowSet(bool in_isRewindable);
+    // The rows kept for the row set go.
+    virtual void EndRowSet() noexcept;
+    // After the row set's wait was interrupted: back to where BeginRowSet found the result, the rows kept
+    // being moved over again first; then as EndRowSet. Nothing by default.
+    virtual void RewindRowSet();
     // SQLCancel of an asynchronous fetch, from another thread: the result's wait for the data source under
     // way, or its next one, ends with "OperationCanceled" and leaves the result as it stood, so that the next
     // fetch goes on from there (ODBC leaves a statement whose asynchronous function was cancelled as it was

@@ -472,10 +472,12 @@ void Cursor::AwaitNextMove()
 }
 
 SQLRETURN Cursor::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
-                              AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
+                              AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched,
+                              bool in_isRewindable)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "FetchScroll");
     m_maxLength = ReadMaxLength();
+    m_isRowSetRewindable = in_isRewindable;
     const SQLRETURN result =
         DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatus, out_rowsFetched);
     m_isReadingInParts = false;

@@ -58,9 +58,11 @@ class Cursor
     // SQLFetch, SQLFetchScroll and SQLExtendedFetch: the next row set of up to in_rowsetSize rows into the
     // ARD's bound columns, with the row status array and the rows-fetched cell (either may be null). After a
     // row set of more than one row SQLGetData refuses every column; a row set of one row makes the columns
-    // gettable again.
+    // gettable again. With in_isRewindable (an asynchronous fetch) a fetch that a cancel ends leaves every
+    // row for the next fetch (IResult::BeginRowSet).
     SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
-                          AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
+                          AppDescriptor* in_ard, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched,
+                          bool in_isRewindable = false);
 
     // Whether FetchScroll of a row set of up to in_rowsetSize rows in the orientation would answer without
     // waiting for the data source; no, unless the cursor knows better.
@@ -141,6 +143,8 @@ class Cursor
     Location m_location = BEFORE_RESULT_SET;
     // The last fetch delivered rows although it met the end of the result (m_location is AFTER_RESULT_SET).
     bool m_isLastRowSetDelivered = false;
+    // The row set being fetched is rewindable (FetchScroll).
+    bool m_isRowSetRewindable = false;
 
   private:
     struct ColumnDescription

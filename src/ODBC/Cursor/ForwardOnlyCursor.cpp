@@ -140,8 +140,12 @@ bool ForwardOnlyCursor::IsFetchReady(std::int16_t in_orientation, SQLULEN in_row
 void ForwardOnlyCursor::HoldFailure(bool in_hasRows, SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus,
                                     SQLULEN in_rowsetSize)
 {
-    if (!in_hasRows || IsCancelInFlight())
+    const bool isCanceled = IsCancelInFlight();
+    if (!in_hasRows || isCanceled)
     {
+        // The rows a cancelled row set moved over are taken again by the next fetch.
+        if (isCanceled)
+            GetResult()->RewindRowSet();
         ReportNoRows(out_rowsFetched, out_rowStatus, in_rowsetSize);
         throw;
     }
@@ -255,6 +259,15 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     }
     if (rowCount != m_rowsInRowset)
         GetResult()->SetFetchRowsetSize(rowCount);
+
+    // A row set that a cancel can interrupt keeps its rows until it ends, so that a cancelled fetch has
+    // fetched nothing.
+    struct RowSetScope
+    {
+        DSI::IResult* m_result;
+        ~RowSetScope() { m_result->EndRowSet(); }
+    } rowSetScope{GetResult()};
+    GetResult()->BeginRowSet(m_isRowSetRewindable);
 
     // Every bound record addresses the first row of the application's arrays.
     const AppDescriptor::RowSetBinding binding = in_ard->StartRowSet();

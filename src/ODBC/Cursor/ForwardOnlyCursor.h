@@ -62,7 +62,7 @@ class ForwardOnlyCursor : public Cursor
     void PostHeldWarnings();
     // Inside a catch block of a row set's read: the rows before a failure make the row set and the failure
     // comes with the next fetch; a failure before any row, or a cancel (which ends the call it came in),
-    // fails this fetch without rows.
+    // fails this fetch without rows, and after a cancel the result is rewound to the row set's start.
     void HoldFailure(bool in_hasRows, SQLULEN* out_rowsFetched, SQLUSMALLINT* out_rowStatus,
                      SQLULEN in_rowsetSize);
 

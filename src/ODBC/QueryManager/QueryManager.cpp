@@ -16,6 +16,8 @@
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
+#include <utility>
+
 namespace Velmo::ODBC
 {
 using namespace Support;
@@ -100,6 +102,7 @@ void QueryManager::AwaitNextMove()
 SQLRETURN QueryManager::FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                                     SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched)
 {
+    const bool isRewindable = std::exchange(m_isNextFetchRewindable, false);
     if (!m_cursor)
         InitializeCursor();
     if (in_rowsetSize != m_rowsetSize)
@@ -117,7 +120,7 @@ SQLRETURN QueryManager::FetchScroll(std::int16_t in_orientation, SQLLEN in_offse
         m_rowsetSize = static_cast<std::uint32_t>(in_rowsetSize);
     }
     return m_cursor->FetchScroll(in_orientation, in_offset, in_rowsetSize, m_statement->GetARD(),
-                                 out_rowStatus, out_rowsFetched);
+                                 out_rowStatus, out_rowsFetched, isRewindable);
 }
 
 void QueryManager::CloseCursor()

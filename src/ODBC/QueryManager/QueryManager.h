@@ -56,8 +56,6 @@ class QueryManager
     // A new cursor over the current result ("NoMoreDataToFetch" without one; only forward-only cursors).
     Cursor* InitializeCursor();
 
-    // The next row set into the statement's current ARD, building the cursor first when there is none; a
-    // changed rowset size reaches the DSI statement once.
     // Whether a fetch of in_rowsetSize rows in the orientation would answer without waiting for the data
     // source, and the wait for the move after the current row set (Cursor).
     bool IsFetchReady(std::int16_t in_orientation, SQLULEN in_rowsetSize);
@@ -65,6 +63,11 @@ class QueryManager
     // The current result's wait for the data source (IResult::InterruptWait); nothing without a result.
     void InterruptWait();
     void ClearWaitInterrupt();
+    // Whether the next FetchScroll runs as an asynchronous task, whose row set a cancel leaves whole for the
+    // fetch after it (Cursor::FetchScroll); that fetch takes the setting, which is false again after it.
+    void SetNextFetchRewindable(bool in_isRewindable) noexcept { m_isNextFetchRewindable = in_isRewindable; }
+    // The next row set into the statement's current ARD, building the cursor first when there is none; a
+    // changed rowset size reaches the DSI statement once.
     SQLRETURN FetchScroll(std::int16_t in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
                           SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
 
@@ -107,6 +110,7 @@ class QueryManager
     std::uint32_t m_rowsetSize;
     std::optional<ForwardOnlyCursor> m_cursor;
     std::vector<ParameterDescription> m_parameterDescriptions;
+    bool m_isNextFetchRewindable = false;
 };
 
 class ExecutorQueryManager : public QueryManager

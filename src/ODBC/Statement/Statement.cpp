@@ -13,6 +13,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
@@ -449,7 +450,8 @@ SQLRETURN Statement::SQLExecute()
 }
 
 template <typename TBody>
-SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body)
+SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+                                   bool in_isRowSetFetch)
 {
     return RunStateCall(in_functionName, Section::NONE, in_takeConnectionLock,
                         [&]() -> SQLRETURN
@@ -479,7 +481,13 @@ SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConn
                             catch (...)
                             {
                                 if (canceledCall)
+                                {
+                                    // A cancelled fetch has fetched nothing, also one that the cancel ended
+                                    // before it reached the cursor.
+                                    if (in_isRowSetFetch)
+                                        StoreCell(m_ird->GetRowsProcessedPtr(), SQLULEN{0});
                                     EndCursorAfterCancel(in_functionName, *canceledCall);
+                                }
                                 throw;
                             }
                         });
@@ -511,28 +519,32 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
                                                                  out_rowCount, out_rowStatusArray)));
 }
 
-// A fetch's state call; with in_isAwaitingNextMove a fetch that delivered rows waits for the move after them.
-#define VELMO_FETCH_TRANSITION(call, in_isAwaitingNextMove)                                                  \
+// A fetch's state call; in_isTask: it runs as an asynchronous task, whose row set a cancel leaves whole, and
+// which, having delivered rows, waits for the move after them, so that the fetch that finds the end answers
+// at once (unixODBC keeps a statement whose asynchronous fetch answered SQL_NO_DATA after
+// SQL_STILL_EXECUTING in its asynchronous state, refusing to close or free it).
+#define VELMO_FETCH_TRANSITION(call, in_isTask)                                                              \
     [&]() -> SQLRETURN                                                                                       \
     {                                                                                                        \
+        if (!m_queryManager.IsNull())                                                                        \
+            m_queryManager->SetNextFetchRewindable(in_isTask);                                               \
         StateTransition transition = m_state->call;                                                          \
         TransitionState(std::move(transition.m_nextState));                                                  \
-        if ((in_isAwaitingNextMove) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())       \
+        if ((in_isTask) && SQL_SUCCEEDED(transition.m_result) && !m_queryManager.IsNull())                   \
             m_queryManager->AwaitNextMove();                                                                 \
         return transition.m_result;                                                                          \
     }
 
-SQLRETURN Statement::SQLFetch(bool in_isAwaitingNextMove)
+SQLRETURN Statement::SQLFetch(bool in_isTask)
 {
-    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isAwaitingNextMove));
+    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask), true);
 }
 
-SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
-                                    bool in_isAwaitingNextMove)
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask)
 {
     return RunCursorCall(
         "SQLFetchScroll", false,
-        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isAwaitingNextMove));
+        VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask), true);
 }
 
 bool Statement::IsFetchReady(SQLSMALLINT in_fetchOrientation)

@@ -71,11 +71,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     SQLRETURN SQLExecute();
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatusArray);
-    // With in_isAwaitingNextMove (an asynchronous task) a fetch that delivered rows also waits until the move
-    // after them is ready, so that the next fetch can answer at once.
-    SQLRETURN SQLFetch(bool in_isAwaitingNextMove = false);
-    SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
-                             bool in_isAwaitingNextMove = false);
+    // With in_isTask (an asynchronous task, which SQLCancel may end while it waits for the data source) a
+    // cancelled fetch leaves every row of its row set for the next fetch, and a fetch that delivered rows
+    // also waits until the move after them is ready, so that the next fetch can answer at once.
+    SQLRETURN SQLFetch(bool in_isTask = false);
+    SQLRETURN SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask = false);
     // Whether a fetch of the next row set in that orientation would answer without waiting for the data
     // source: also when it fails at once (no cursor).
     bool IsFetchReady(SQLSMALLINT in_fetchOrientation);
@@ -206,9 +206,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
                            TBody&& in_body);
     // The state call of a fetch or of SQLMoreResults, in a cancelable section, its waits for the data source
     // bounded as one call. A cancel issued during the call ends it with HY008 before it moves the cursor; a
-    // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel).
+    // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel); with
+    // in_isRowSetFetch (SQLFetch, SQLFetchScroll) it sets the IRD's rows-fetched cell to 0.
     template <typename TBody>
-    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body);
+    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+                            bool in_isRowSetFetch = false);
     // After a call on an open cursor during which a cancel was issued. A synchronous call (the cancel came
     // from another thread) closes the cursor, as the Driver Manager does when it passes such a cancel on, so
     // that both tell the same state. A task leaves the statement as it was before the call, as ODBC has it

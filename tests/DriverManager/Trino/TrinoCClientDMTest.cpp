@@ -52,6 +52,21 @@ print('rows=%d checksum=%d' % (N, total))
                    : Velmo::TestUtils::SplitLines(python.m_stdout).front();
     }
 
+    // The first column of tpch.gen.rows_N (N rows) in order, comma-separated, from the server's own row
+    // generator.
+    std::string FirstColumnValues(int in_rows) const
+    {
+        const ProcessResult python = m_environment->RunPython(
+            "import sys\nsys.path.insert(0, '" +
+            std::filesystem::path(VelmoTest::TrinoTestServer::ServerScript()).parent_path().string() +
+            "')\nfrom trino_testserver import seed\n"
+            "print(','.join(str(seed.volume_row(i)[0]) for i in range(" +
+            std::to_string(in_rows) + ")))\n");
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+        return lines.empty() ? std::string() : lines.front();
+    }
+
     // From lines[in_at] on, the output of a call cancelled from another thread ("threadcancel") and of the
     // script's "exec SELECT count(*) FROM memory.default.numbers" and "rows" after it: HY008, then the Driver
     // Manager's own 24000 for the statement it took the cancel to close, and the statement runs again.
@@ -252,6 +267,59 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
         for (const std::string& request : deletes)
             isDeleted = isDeleted || Contains(request, id);
         EXPECT_TRUE(isDeleted) << "query " << query << "\n" << ReadRequests();
+    }
+}
+
+// Asynchronous fetches of row arrays of 1, 3, 10 and 64 rows over pages of 7 and of 50 rows, each page held
+// 60 ms; every fetch that answers SQL_STILL_EXECUTING is cancelled once, at once or while it waits for the
+// page, and the application fetches on after each HY008 (as unixODBC requires) until SQL_NO_DATA. A cancelled
+// fetch has fetched nothing (it sets the rows fetched to 0), and the fetches after it deliver every row once,
+// in order, as the server generated them, also when a row array spans several pages.
+TEST_F(TrinoCClientDMTest, CancelledAsynchronousRowArrayFetchesLeaveEveryRowForTheNextFetch)
+{
+    Start({"--page-delay", "0.06"});
+    struct Pages
+    {
+        int m_rowsPerPage;
+        int m_rows;
+    };
+    for (const Pages pages : {Pages{7, 60}, Pages{50, 160}})
+    {
+        SCOPED_TRACE(pages.m_rowsPerPage);
+        ASSERT_TRUE(m_server.Configure(R"({"rows_per_page":)" + std::to_string(pages.m_rowsPerPage) + "}"));
+        const std::string expected = FirstColumnValues(pages.m_rows);
+        ASSERT_FALSE(expected.empty());
+        const std::string query = " 60 SELECT * FROM tpch.gen.rows_" + std::to_string(pages.m_rows) + "\n";
+        std::string script;
+        std::vector<std::string> cases;
+        for (const char* arraySize : {"1", "3", "10", "64"})
+        {
+            for (const char* moment : {"now", "waiting"})
+            {
+                script += std::string("asyncblocks ") + arraySize + " " + moment + query;
+                cases.push_back(std::string(arraySize) + " " + moment);
+            }
+        }
+        const ProcessResult client = Client({"script", ConnectionString()}, script);
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(1u + cases.size(), lines.size()) << client.m_stdout;
+        for (std::size_t index = 0; index < cases.size(); ++index)
+        {
+            SCOPED_TRACE(cases[index]);
+            const std::string& line = lines[index + 1];
+            int cancelled = -1;
+            int written = -1;
+            ASSERT_EQ(2,
+                      std::sscanf(line.c_str(), "asyncblocks cancelled=%d written=%d", &cancelled, &written))
+                << line;
+            // Each page after the first is waited for at least once, so some fetch was cancelled.
+            EXPECT_LE(1, cancelled) << line;
+            EXPECT_EQ(cancelled, written) << line;
+            const std::size_t at = line.find(" end=");
+            ASSERT_NE(std::string::npos, at) << line;
+            EXPECT_EQ(" end=100 state=- values=" + expected, line.substr(at));
+        }
     }
 }
 

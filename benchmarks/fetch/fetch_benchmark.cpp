@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "../OdbcCheck.h"
+
 namespace
 {
 struct Outcome
@@ -67,19 +69,6 @@ double Since(std::chrono::steady_clock::time_point in_start)
 }
 
 // ---- driver
-bool Check(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle, const char* in_what)
-{
-    if (SQL_SUCCEEDED(in_code))
-        return true;
-    SQLCHAR state[6] = {0};
-    SQLCHAR text[1024] = {0};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length);
-    std::fprintf(stderr, "%s failed: %s %s\n", in_what, state, text);
-    return false;
-}
-
 // How the driver's run binds and fetches: the row array size, and whether every column is bound as
 // SQL_C_CHAR instead of its natural C type.
 struct DriverMode

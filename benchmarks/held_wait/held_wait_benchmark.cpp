@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "../OdbcCheck.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -55,19 +57,6 @@ Window Measure(double in_seconds)
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
     return {ProcessCpuSeconds() - cpu, Since(start)};
-}
-
-bool Check(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle, const char* in_what)
-{
-    if (SQL_SUCCEEDED(in_code))
-        return true;
-    SQLCHAR state[6] = {0};
-    SQLCHAR text[1024] = {0};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length);
-    std::fprintf(stderr, "%s failed: %s %s\n", in_what, state, text);
-    return false;
 }
 
 std::size_t AppendBody(char* in_data, std::size_t in_size, std::size_t in_count, void* io_body)

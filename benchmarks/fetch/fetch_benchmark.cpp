@@ -1,26 +1,52 @@
 // The fetch benchmark: the rows of one query read several ways from the same test server, in one run:
 //   download-and-parse floor  one keep-alive libcurl connection downloading the pages, each parsed by
-//                             RapidJSON alone into one reused document, nothing read from it (the least any
-//                             client of the protocol does; the ratios are against it);
-//   reading floor             the same, every cell read from the document and folded into the checksum;
+//                             RapidJSON's DOM alone into one reused document, nothing read from it (the least
+//                             any client of the protocol does with a DOM; the ratios are against it);
+//   SAX floor                 the same download, each page read by RapidJSON's SAX reader, which hands over
+//                             every token and builds nothing (only rows and cells are counted);
+//   reading floor             the DOM floor with every cell read from the document and folded into the
+//                             checksum;
 //   driver                    SQLFetch into bound columns through the ODBC Driver Manager and the shipped
 //                             driver: a row array of 1,000 bound as natural C types, the same bound as
 //                             SQL_C_CHAR, and one row per SQLFetch bound as natural C types;
 //   node                      Trino's Node client (node_fetch.js).
-// Every reader but the download-and-parse floor folds each cell into one checksum that must agree.
+// Every reader but the two parse-only floors folds each cell into one checksum that must agree. Each time is
+// the median of several runs; then the peak memory of one fetch by the floors and the row-array driver
+// modes, each in a child process of its own.
 // Usage: bench_fetch CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
+//        bench_fetch --peak READER CONNECTION-STRING SERVER-URL SQL
+//            one fetch by READER (dom, sax, natural, text) in this process; prints
+//            "rows checksum start-kB peak-kB": the resident set when the fetch starts and its peak during it
+//        bench_fetch --instructions READER CONNECTION-STRING SERVER-URL SQL
+//            under valgrind --tool=callgrind --instr-atstart=no (instructions.sh): a warm-up fetch by READER
+//            (dom, sax, driver), then one more with instrumentation on from its start to its last row; the
+//            driver binds natural C types in a row array of 1,000 and reads nothing from its buffers
 
 #include <curl/curl.h>
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <spawn.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define FETCH_BENCH_CALLGRIND 1
+#endif
 
 #include "../OdbcCheck.h"
 
@@ -68,15 +94,61 @@ double Since(std::chrono::steady_clock::time_point in_start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - in_start).count();
 }
 
+// What runs at the two ends of one reader's fetch: at its start (the connection made or the handle set up,
+// the bound buffers already written) and after its last row. Nothing while timing; the peak-memory and
+// instruction modes set them.
+void (*g_atFetchStart)() = nullptr;
+void (*g_atFetchEnd)() = nullptr;
+
+void AtFetchStart()
+{
+    if (nullptr != g_atFetchStart)
+        g_atFetchStart();
+}
+
+void AtFetchEnd()
+{
+    if (nullptr != g_atFetchEnd)
+        g_atFetchEnd();
+}
+
 // ---- driver
 // How the driver's run binds and fetches: the row array size, and whether every column is bound as
 // SQL_C_CHAR instead of its natural C type.
 struct DriverMode
 {
     const char* m_name;
+    const char* m_key; // its name on the command line of the child modes
     SQLULEN m_rows;
     bool m_isText;
 };
+
+const DriverMode DRIVER_MODES[] = {
+    {"driver, row array 1000, natural C types", "natural", 1000, false},
+    {"driver, row array 1000, SQL_C_CHAR", "text", 1000, true},
+    {"driver, one row per SQLFetch, natural C types", "single", 1, false},
+};
+constexpr std::size_t MODES = sizeof(DRIVER_MODES) / sizeof(DRIVER_MODES[0]);
+
+// The driver's bound buffers: every column for both bindings, each text column wide enough for any value of
+// the benchmark's query.
+constexpr SQLULEN ROWS = 1000;
+constexpr std::size_t TEXT = 64;
+struct DriverBuffers
+{
+    SQLBIGINT m_id[ROWS];
+    SQLINTEGER m_int[ROWS];
+    double m_double[ROWS];
+    char m_amount[ROWS][24];
+    char m_name[ROWS][40];
+    SQL_DATE_STRUCT m_day[ROWS];
+    SQL_TIMESTAMP_STRUCT m_timestamp[ROWS];
+    unsigned char m_flag[ROWS];
+    char m_note[ROWS][64];
+    char m_text[9][ROWS][TEXT];
+    SQLLEN m_lengths[9][ROWS];
+};
+DriverBuffers g_buffers;
 
 // Reads an integer from text (an optional sign, digits).
 std::int64_t ParseInteger(const char* in_text, std::size_t in_length)
@@ -134,10 +206,10 @@ int Digits(const char* in_text, int in_count)
     return value;
 }
 
+// With in_isFolding every fetched cell is folded into the checksum; without it only the rows are counted.
 bool RunDriver(const std::string& in_connection, const std::string& in_sql, const DriverMode& in_mode,
-               Outcome& out_outcome)
+               bool in_isFolding, Outcome& out_outcome)
 {
-    constexpr SQLULEN ROWS = 1000;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -150,22 +222,24 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
     if (ok)
     {
         SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-        static SQLBIGINT id[ROWS];
-        static SQLINTEGER intCol[ROWS];
-        static double dbl[ROWS];
-        static char amount[ROWS][24];
-        static char name[ROWS][40];
-        static SQL_DATE_STRUCT day[ROWS];
-        static SQL_TIMESTAMP_STRUCT ts[ROWS];
-        static unsigned char flag[ROWS];
-        static char note[ROWS][64];
-        // The columns bound as SQL_C_CHAR: each wide enough for any value of this query.
-        constexpr std::size_t TEXT = 64;
-        static char text[9][ROWS][TEXT];
-        static SQLLEN lengths[9][ROWS];
+        DriverBuffers& b = g_buffers;
+        auto& id = b.m_id;
+        auto& intCol = b.m_int;
+        auto& dbl = b.m_double;
+        auto& amount = b.m_amount;
+        auto& name = b.m_name;
+        auto& day = b.m_day;
+        auto& ts = b.m_timestamp;
+        auto& flag = b.m_flag;
+        auto& note = b.m_note;
+        auto& text = b.m_text;
+        auto& lengths = b.m_lengths;
+        // Written once before the fetch, so that their pages are resident before it starts.
+        std::memset(&b, 0, sizeof(b));
         SQLULEN fetched = 0;
         SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(in_mode.m_rows), 0);
         SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        AtFetchStart();
         const auto start = std::chrono::steady_clock::now();
         ok = Check(SQLExecDirect(statement, (SQLCHAR*)in_sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
                    "SQLExecDirect");
@@ -193,6 +267,11 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
             if (SQL_NO_DATA == code)
                 break;
             ok = Check(code, SQL_HANDLE_STMT, statement, "SQLFetch");
+            if (!in_isFolding)
+            {
+                out_outcome.m_rows += static_cast<std::int64_t>(fetched);
+                continue;
+            }
             for (SQLULEN row = 0; ok && (row < fetched); ++row)
             {
                 auto cell = [&](int in_column, auto in_fold)
@@ -250,6 +329,7 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
             }
         }
         out_outcome.m_seconds = Since(start);
+        AtFetchEnd();
         out_outcome.m_checksum = folder.m_sum;
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
         SQLDisconnect(connection);
@@ -301,11 +381,93 @@ constexpr const char* DRIVER_HEADERS[] = {"User-Agent: Quintaris ODBC (2.1.10.10
                                           "X-Trino-Transaction-Id: NONE",
                                           "X-Trino-Client-Capabilities: PARAMETRIC_DATETIME"};
 
-// With in_isReading every cell is read and folded (the reading floor); without it each page is only parsed,
-// into one document whose memory pool is reused page after page, and nothing but the row count and the next
-// URI is taken from it (the download-and-parse floor). With in_isDriverHeaders each request carries the
-// driver's headers as well, so that the server's work per request is the driver's.
-bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_isReading,
+// The three floors: each downloads the pages the same way and differs only in what it does with a page.
+enum class FloorKind
+{
+    Dom,     // parsed into one document whose memory pool is reused page after page, nothing read from it
+    Reading, // the same, every cell read from the document and folded
+    Sax      // read by RapidJSON's SAX reader, every token handed over, nothing built
+};
+
+constexpr unsigned PARSE_FLAGS = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+// The SAX floor's handler of one page: it takes every token and keeps only the counts of rows and cells, the
+// next URI and whether the page has an error.
+struct PageCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PageCounter>
+{
+    enum class Member
+    {
+        Other,
+        Data,
+        NextUri
+    };
+    int m_depth = 0;              // the objects and arrays open
+    Member m_key = Member::Other; // the last key of the page's object
+    bool m_isInData = false;
+    bool m_hasError = false;
+    bool m_hasNext = false;
+    std::int64_t m_rows = 0;
+    std::int64_t m_cells = 0;
+    std::string* m_nextUri = nullptr;
+
+    // A value: a cell when it is an element of a row of "data".
+    bool Default()
+    {
+        m_cells += (m_isInData && (3 == m_depth)) ? 1 : 0;
+        return true;
+    }
+    bool String(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        if ((1 == m_depth) && (Member::NextUri == m_key))
+        {
+            m_nextUri->assign(in_text, in_length);
+            m_hasNext = true;
+        }
+        return Default();
+    }
+    bool Key(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        if (1 == m_depth)
+        {
+            const std::string_view key(in_text, in_length);
+            m_key = ("data" == key) ? Member::Data : (("nextUri" == key) ? Member::NextUri : Member::Other);
+            m_hasError = m_hasError || ("error" == key);
+        }
+        return true;
+    }
+    bool StartObject()
+    {
+        Default();
+        ++m_depth;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        --m_depth;
+        return true;
+    }
+    bool StartArray()
+    {
+        if ((1 == m_depth) && (Member::Data == m_key))
+            m_isInData = true;
+        else if (m_isInData && (2 == m_depth))
+            ++m_rows;
+        else
+            Default();
+        ++m_depth;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        --m_depth;
+        m_isInData = m_isInData && (m_depth > 1);
+        return true;
+    }
+};
+
+// With in_isDriverHeaders each request carries the driver's headers as well, so that the server's work per
+// request is the driver's.
+bool RunFloor(const std::string& in_server, const std::string& in_sql, FloorKind in_kind,
               bool in_isDriverHeaders, Outcome& out_outcome)
 {
     CURL* curl = curl_easy_init();
@@ -319,6 +481,7 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_i
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    AtFetchStart();
     const auto start = std::chrono::steady_clock::now();
     std::string url = in_server + "/v1/statement";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -327,51 +490,68 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_i
     bool ok = true;
     bool isPost = true;
     rapidjson::Document document;
+    rapidjson::Reader reader;
     while (ok)
     {
         body.clear();
         ok = (CURLE_OK == curl_easy_perform(curl));
         if (!ok)
             break;
-        // The previous page's value, then its pool: the next parse reuses the document.
-        document.SetNull();
-        document.GetAllocator().Clear();
-        document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(body.data(),
-                                                                                            body.size());
-        if (document.HasParseError() || !document.IsObject() || document.HasMember("error"))
+        bool hasNext = false;
+        if (FloorKind::Sax == in_kind)
+        {
+            PageCounter counter;
+            counter.m_nextUri = &url;
+            rapidjson::MemoryStream memory(body.data(), body.size());
+            rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+            ok = !reader.Parse<PARSE_FLAGS>(input, counter).IsError() && !counter.m_hasError &&
+                 (counter.m_cells == 9 * counter.m_rows);
+            out_outcome.m_rows += counter.m_rows;
+            hasNext = counter.m_hasNext;
+        }
+        else
+        {
+            // The previous page's value, then its pool: the next parse reuses the document.
+            document.SetNull();
+            document.GetAllocator().Clear();
+            document.Parse<PARSE_FLAGS>(body.data(), body.size());
+            ok = !document.HasParseError() && document.IsObject() && !document.HasMember("error");
+            const auto data = ok ? document.FindMember("data") : document.MemberEnd();
+            if ((data != document.MemberEnd()) && data->value.IsArray() && (FloorKind::Dom == in_kind))
+                out_outcome.m_rows += data->value.Size();
+            else if ((data != document.MemberEnd()) && data->value.IsArray())
+            {
+                for (const rapidjson::Value& row : data->value.GetArray())
+                {
+                    for (int column = 0; column < 9; ++column)
+                    {
+                        const rapidjson::Value& cell = row[static_cast<rapidjson::SizeType>(column)];
+                        if (cell.IsNull())
+                            folder.Null();
+                        else if (cell.IsBool())
+                            folder.Integer(cell.GetBool() ? 1 : 0);
+                        else if (cell.IsString())
+                            FoldText(cell, folder, column);
+                        else if (2 == column)
+                            folder.Double(cell.GetDouble());
+                        else
+                            folder.Integer(cell.GetInt64());
+                    }
+                    ++out_outcome.m_rows;
+                }
+            }
+            const auto next = ok ? document.FindMember("nextUri") : document.MemberEnd();
+            hasNext = (next != document.MemberEnd());
+            if (hasNext)
+                url = next->value.GetString();
+        }
+        if (!ok)
         {
             std::fprintf(stderr, "floor: bad page\n");
-            ok = false;
             break;
         }
-        const auto data = document.FindMember("data");
-        if ((data != document.MemberEnd()) && data->value.IsArray() && !in_isReading)
-            out_outcome.m_rows += data->value.Size();
-        else if ((data != document.MemberEnd()) && data->value.IsArray())
-        {
-            for (const rapidjson::Value& row : data->value.GetArray())
-            {
-                for (int column = 0; column < 9; ++column)
-                {
-                    const rapidjson::Value& cell = row[static_cast<rapidjson::SizeType>(column)];
-                    if (cell.IsNull())
-                        folder.Null();
-                    else if (cell.IsBool())
-                        folder.Integer(cell.GetBool() ? 1 : 0);
-                    else if (cell.IsString())
-                        FoldText(cell, folder, column);
-                    else if (2 == column)
-                        folder.Double(cell.GetDouble());
-                    else
-                        folder.Integer(cell.GetInt64());
-                }
-                ++out_outcome.m_rows;
-            }
-        }
-        const auto next = document.FindMember("nextUri");
-        if (next == document.MemberEnd())
+        if (!hasNext)
             break;
-        url = next->value.GetString();
         if (isPost)
         {
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -380,6 +560,7 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, bool in_i
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     }
     out_outcome.m_seconds = Since(start);
+    AtFetchEnd();
     out_outcome.m_checksum = folder.m_sum;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
@@ -410,103 +591,336 @@ bool RunNode(const std::string& in_script, const std::string& in_server, const s
     return true;
 }
 
-// One reader's line: its ratio against the download-and-parse floor (the headline) and against the same floor
-// sending the driver's request headers.
-void Print(const char* in_name, const Outcome& in_outcome, const Outcome& in_floor,
-           const Outcome& in_headersFloor)
+// ---- the timed runs
+// A reader's runs: its figure is the median run.
+struct Runs
 {
-    std::printf("%-47s rows=%lld checksum=%lld seconds=%.3f rows/s=%.0f ratio=%.2f ratio-with-headers=%.2f\n",
-                in_name, static_cast<long long>(in_outcome.m_rows),
-                static_cast<long long>(in_outcome.m_checksum), in_outcome.m_seconds,
-                static_cast<double>(in_outcome.m_rows) / in_outcome.m_seconds,
-                in_floor.m_seconds / in_outcome.m_seconds, in_headersFloor.m_seconds / in_outcome.m_seconds);
+    std::vector<Outcome> m_runs;
+
+    Outcome Median() const
+    {
+        std::vector<Outcome> sorted = m_runs;
+        std::sort(sorted.begin(), sorted.end(), Faster);
+        return sorted[sorted.size() / 2];
+    }
+    double Fastest() const { return std::min_element(m_runs.begin(), m_runs.end(), Faster)->m_seconds; }
+    double Slowest() const { return std::max_element(m_runs.begin(), m_runs.end(), Faster)->m_seconds; }
+    static bool Faster(const Outcome& in_a, const Outcome& in_b) { return in_a.m_seconds < in_b.m_seconds; }
+};
+
+// One reader's line: its median time and the range of its runs, its ratio against the DOM floor (the
+// headline), against the SAX floor and against the DOM floor sending the driver's request headers.
+void Print(const char* in_name, const Runs& in_runs, const Outcome& in_dom, const Outcome& in_sax,
+           const Outcome& in_headers)
+{
+    const Outcome median = in_runs.Median();
+    std::printf(
+        "%-47s rows=%lld checksum=%lld seconds=%.3f (%.3f-%.3f) rows/s=%.0f ratio=%.2f ratio-sax=%.2f "
+        "ratio-with-headers=%.2f\n",
+        in_name, static_cast<long long>(median.m_rows), static_cast<long long>(median.m_checksum),
+        median.m_seconds, in_runs.Fastest(), in_runs.Slowest(),
+        static_cast<double>(median.m_rows) / median.m_seconds, in_dom.m_seconds / median.m_seconds,
+        in_sax.m_seconds / median.m_seconds, in_headers.m_seconds / median.m_seconds);
+}
+
+// ---- peak memory
+// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or -1.
+long StatusKilobytes(const char* in_field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (nullptr == status)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t length = std::strlen(in_field);
+    while ((value < 0) && (nullptr != std::fgets(line, sizeof(line), status)))
+    {
+        if ((0 == std::strncmp(line, in_field, length)) && (':' == line[length]))
+            value = std::strtol(line + length + 1, nullptr, 10);
+    }
+    std::fclose(status);
+    return value;
+}
+
+long g_startUpPeakKilobytes = -1;
+long g_startKilobytes = -1;
+long g_peakKilobytes = -1;
+
+// At the fetch's start the process's peak resident set so far is kept, then reset to its current one
+// (writing 5 to /proc/self/clear_refs), so that the peak read at its end is the fetch's own.
+void ResetPeak()
+{
+    g_startUpPeakKilobytes = StatusKilobytes("VmHWM");
+    FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    const bool isReset = (nullptr != clear) && (EOF != std::fputs("5", clear));
+    if ((nullptr == clear) || (0 != std::fclose(clear)) || !isReset)
+        std::fprintf(stderr, "peak: /proc/self/clear_refs cannot reset the peak\n");
+    g_startKilobytes = StatusKilobytes("VmRSS");
+}
+
+void ReadPeak()
+{
+    g_peakKilobytes = StatusKilobytes("VmHWM");
+}
+
+// Runs one reader once by its key: dom, sax, or a driver mode's key; a driver mode folds its cells only with
+// in_isFolding.
+bool RunReader(const std::string& in_key, const std::string& in_connection, const std::string& in_server,
+               const std::string& in_sql, bool in_isFolding, Outcome& out_outcome)
+{
+    if ("dom" == in_key)
+        return RunFloor(in_server, in_sql, FloorKind::Dom, false, out_outcome);
+    if ("sax" == in_key)
+        return RunFloor(in_server, in_sql, FloorKind::Sax, false, out_outcome);
+    for (const DriverMode& mode : DRIVER_MODES)
+    {
+        if (in_key == mode.m_key)
+            return RunDriver(in_connection, in_sql, mode, in_isFolding, out_outcome);
+    }
+    std::fprintf(stderr, "unknown reader %s\n", in_key.c_str());
+    return false;
+}
+
+// A reader's peak memory, measured in a child process of its own.
+struct Peak
+{
+    std::int64_t m_rows = 0;
+    long m_startUpPeakKilobytes = 0; // the peak resident set before the fetch
+    long m_startKilobytes = 0;       // the resident set when the fetch starts
+    long m_peakKilobytes = 0;        // its peak during the fetch
+};
+
+bool MeasurePeak(const char* in_key, const std::string& in_connection, const std::string& in_server,
+                 const std::string& in_sql, Peak& out_peak)
+{
+    int channel[2];
+    if (0 != pipe(channel))
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    posix_spawn_file_actions_addclose(&actions, channel[1]);
+    std::string self = "/proc/self/exe";
+    std::string mode = "--peak";
+    std::string key = in_key;
+    std::string connection = in_connection;
+    std::string server = in_server;
+    std::string sql = in_sql;
+    char* arguments[] = {self.data(),   mode.data(), key.data(), connection.data(),
+                         server.data(), sql.data(),  nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    if (0 != spawned)
+    {
+        close(channel[0]);
+        return false;
+    }
+    FILE* answer = fdopen(channel[0], "r");
+    long long rows = 0;
+    long long checksum = 0;
+    const int read =
+        std::fscanf(answer, "%lld %lld %ld %ld %ld", &rows, &checksum, &out_peak.m_startUpPeakKilobytes,
+                    &out_peak.m_startKilobytes, &out_peak.m_peakKilobytes);
+    std::fclose(answer);
+    int status = 0;
+    const bool isEnded = (child == waitpid(child, &status, 0));
+    out_peak.m_rows = rows;
+    return isEnded && (5 == read) && WIFEXITED(status) && (0 == WEXITSTATUS(status)) &&
+           (out_peak.m_startKilobytes >= 0) && (out_peak.m_peakKilobytes >= out_peak.m_startKilobytes);
+}
+
+// The child of MeasurePeak: one fetch with its peak taken.
+int PeakChild(const std::string& in_key, const std::string& in_connection, const std::string& in_server,
+              const std::string& in_sql)
+{
+    g_atFetchStart = ResetPeak;
+    g_atFetchEnd = ReadPeak;
+    Outcome outcome;
+    if (!RunReader(in_key, in_connection, in_server, in_sql, true, outcome))
+        return 1;
+    std::printf("%lld %lld %ld %ld %ld\n", static_cast<long long>(outcome.m_rows),
+                static_cast<long long>(outcome.m_checksum), g_startUpPeakKilobytes, g_startKilobytes,
+                g_peakKilobytes);
+    return 0;
+}
+
+// ---- instructions
+#ifdef FETCH_BENCH_CALLGRIND
+void StartInstrumentation()
+{
+    CALLGRIND_START_INSTRUMENTATION;
+}
+
+void StopInstrumentation()
+{
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
+#endif
+
+// A warm-up fetch by the reader, then one with callgrind's instrumentation on for the fetch alone. The driver
+// binds natural C types in a row array of 1,000 and reads nothing from its buffers, as the floors read
+// nothing from their pages.
+int InstructionsChild(const std::string& in_key, const std::string& in_connection,
+                      const std::string& in_server, const std::string& in_sql)
+{
+#ifdef FETCH_BENCH_CALLGRIND
+    const std::string key = ("driver" == in_key) ? "natural" : in_key;
+    Outcome warmUp;
+    Outcome counted;
+    if (!RunReader(key, in_connection, in_server, in_sql, false, warmUp))
+        return 1;
+    g_atFetchStart = StartInstrumentation;
+    g_atFetchEnd = StopInstrumentation;
+    if (!RunReader(key, in_connection, in_server, in_sql, false, counted) ||
+        (counted.m_rows != warmUp.m_rows))
+        return 1;
+    std::printf("rows=%lld\n", static_cast<long long>(counted.m_rows));
+    return 0;
+#else
+    std::fprintf(stderr, "built without valgrind/callgrind.h: no instruction mode\n");
+    return 2;
+#endif
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4)
+    const std::string first = (argc > 1) ? argv[1] : "";
+    const bool isChild = ("--peak" == first) || ("--instructions" == first);
+    if ((isChild && (argc != 6)) || (!isChild && (argc < 4)))
     {
-        std::fprintf(stderr, "usage: %s CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]\n"
+                     "       %s --peak|--instructions READER CONNECTION-STRING SERVER-URL SQL\n",
+                     argv[0], argv[0]);
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::string sql = argv[3];
-    const DriverMode modes[] = {
-        {"driver, row array 1000, natural C types", 1000, false},
-        {"driver, row array 1000, SQL_C_CHAR", 1000, true},
-        {"driver, one row per SQLFetch, natural C types", 1, false},
-    };
-    constexpr std::size_t MODES = sizeof(modes) / sizeof(modes[0]);
-    Outcome parseFloor;
-    Outcome headersFloor;
-    Outcome readFloor;
-    Outcome driver[MODES];
-    Outcome node;
-    // A warm-up run of each (it also fills the server's result cache), then every reader in turn, each
-    // figure the best of its runs: one run takes a fraction of a second, where the machine's other work
-    // weighs on a single figure.
-    constexpr int RUNS = 3;
-    auto keepBest = [](const Outcome& in_run, int in_index, Outcome& io_best)
+    if (isChild)
     {
-        if ((0 == in_index) || (in_run.m_seconds < io_best.m_seconds))
-            io_best = in_run;
-    };
+        const int code = ("--peak" == first) ? PeakChild(argv[2], argv[3], argv[4], argv[5])
+                                             : InstructionsChild(argv[2], argv[3], argv[4], argv[5]);
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+    const std::string sql = argv[3];
+    Runs domFloor;
+    Runs saxFloor;
+    Runs headersFloor;
+    Runs readFloor;
+    Runs driver[MODES];
+    Runs node;
+    const bool hasNode = (argc > 4);
+    // A warm-up run of each (it also fills the server's result cache), then every reader in turn, each figure
+    // the median of its runs: one run takes a fraction of a second, where the machine's other work weighs on
+    // a single figure.
+    constexpr int RUNS = 7;
     bool ok = true;
     for (int run = -1; ok && (run < RUNS); ++run)
     {
-        Outcome parseRun;
+        Outcome domRun;
+        Outcome saxRun;
         Outcome headersRun;
         Outcome readRun;
-        ok = RunFloor(argv[2], sql, false, false, parseRun) &&
-             RunFloor(argv[2], sql, false, true, headersRun) && RunFloor(argv[2], sql, true, false, readRun);
+        ok = RunFloor(argv[2], sql, FloorKind::Dom, false, domRun) &&
+             RunFloor(argv[2], sql, FloorKind::Sax, false, saxRun) &&
+             RunFloor(argv[2], sql, FloorKind::Dom, true, headersRun) &&
+             RunFloor(argv[2], sql, FloorKind::Reading, false, readRun);
         Outcome driverRuns[MODES];
         for (std::size_t mode = 0; ok && (mode < MODES); ++mode)
-            ok = RunDriver(argv[1], sql, modes[mode], driverRuns[mode]);
+            ok = RunDriver(argv[1], sql, DRIVER_MODES[mode], true, driverRuns[mode]);
+        Outcome nodeRun;
+        if (ok && hasNode)
+            ok = RunNode(argv[4], argv[2], sql, nodeRun);
         if (!ok || (run < 0))
             continue;
-        keepBest(parseRun, run, parseFloor);
-        keepBest(headersRun, run, headersFloor);
-        keepBest(readRun, run, readFloor);
+        // Every run of every reader must give the reading floor's rows, and every folding reader its
+        // checksum.
+        const bool isFirst = readFloor.m_runs.empty();
+        ok = (domRun.m_rows == readRun.m_rows) && (saxRun.m_rows == readRun.m_rows) &&
+             (headersRun.m_rows == readRun.m_rows) &&
+             (isFirst || (readRun.m_checksum == readFloor.m_runs.front().m_checksum));
         for (std::size_t mode = 0; mode < MODES; ++mode)
         {
-            keepBest(driverRuns[mode], run, driver[mode]);
-            // Every run of every driver mode must give the reading floor's rows and checksum.
             if ((driverRuns[mode].m_rows != readRun.m_rows) ||
                 (driverRuns[mode].m_checksum != readRun.m_checksum))
             {
                 std::fprintf(stderr, "%s: rows %lld checksum %lld, the reading floor's %lld %lld\n",
-                             modes[mode].m_name, static_cast<long long>(driverRuns[mode].m_rows),
+                             DRIVER_MODES[mode].m_name, static_cast<long long>(driverRuns[mode].m_rows),
                              static_cast<long long>(driverRuns[mode].m_checksum),
                              static_cast<long long>(readRun.m_rows),
                              static_cast<long long>(readRun.m_checksum));
                 ok = false;
             }
+            driver[mode].m_runs.push_back(driverRuns[mode]);
         }
-        ok = ok && (parseRun.m_rows == readRun.m_rows) && (headersRun.m_rows == readRun.m_rows) &&
-             (readRun.m_checksum == readFloor.m_checksum);
+        domFloor.m_runs.push_back(domRun);
+        saxFloor.m_runs.push_back(saxRun);
+        headersFloor.m_runs.push_back(headersRun);
+        readFloor.m_runs.push_back(readRun);
+        if (hasNode)
+            node.m_runs.push_back(nodeRun);
     }
-    const bool hasNode = ok && (argc > 4);
-    if (hasNode)
-        ok = RunNode(argv[4], argv[2], sql, node);
-    // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded.
     if (!ok)
-        return 1;
-    std::printf("every reader: the best of %d runs after a warm-up, taken in turn; ratios against the "
-                "download-and-parse floor\n",
-                RUNS);
-    Print("download-and-parse floor", parseFloor, parseFloor, headersFloor);
-    Print("download-and-parse floor, the driver's headers", headersFloor, parseFloor, headersFloor);
-    Print("reading floor", readFloor, parseFloor, headersFloor);
+        std::_Exit(1);
+    std::printf(
+        "every reader: the median of %d runs after a warm-up, taken in turn (the range of the runs in "
+        "brackets); ratios against the DOM floor, the SAX floor and the DOM floor sending the "
+        "driver's headers\n",
+        RUNS);
+    const Outcome dom = domFloor.Median();
+    const Outcome sax = saxFloor.Median();
+    const Outcome headers = headersFloor.Median();
+    Print("download-and-parse floor (DOM)", domFloor, dom, sax, headers);
+    Print("download-and-parse floor (SAX)", saxFloor, dom, sax, headers);
+    Print("download-and-parse floor, the driver's headers", headersFloor, dom, sax, headers);
+    Print("reading floor", readFloor, dom, sax, headers);
     for (std::size_t mode = 0; mode < MODES; ++mode)
-        Print(modes[mode].m_name, driver[mode], parseFloor, headersFloor);
+        Print(DRIVER_MODES[mode].m_name, driver[mode], dom, sax, headers);
     if (hasNode)
-        Print("node", node, parseFloor, headersFloor);
-    const bool agree =
-        !hasNode || ((node.m_rows == readFloor.m_rows) && (node.m_checksum == readFloor.m_checksum));
+        Print("node", node, dom, sax, headers);
+    const Outcome read = readFloor.Median();
+    bool agree = true;
+    for (const Outcome& run : node.m_runs)
+        agree = agree && (run.m_rows == read.m_rows) && (run.m_checksum == read.m_checksum);
     std::printf("checksums %s\n", agree ? "agree" : "DIFFER");
+
+    // One fetch by each reader in a process of its own: the resident set when the fetch starts (libraries
+    // loaded, connection made, bound buffers written), the growth of its peak during the fetch, and the
+    // process's peak over its whole life.
+    std::printf(
+        "peak memory of one fetch, each reader in a process of its own: the resident set at the fetch's "
+        "start, the peak's growth during the fetch (its ratio to the DOM floor's) and the process's "
+        "peak\n");
+    const char* const peakKeys[] = {"dom", "sax", "natural", "text"};
+    const char* const peakNames[] = {"download-and-parse floor (DOM)", "download-and-parse floor (SAX)",
+                                     DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name};
+    Peak domPeak;
+    for (std::size_t reader = 0; ok && (reader < 4); ++reader)
+    {
+        Peak peak;
+        ok = MeasurePeak(peakKeys[reader], argv[1], argv[2], sql, peak) && (peak.m_rows == read.m_rows);
+        if (!ok)
+        {
+            std::fprintf(stderr, "%s: no peak memory\n", peakNames[reader]);
+            break;
+        }
+        if (0 == reader)
+            domPeak = peak;
+        const long growth = peak.m_peakKilobytes - peak.m_startKilobytes;
+        const long domGrowth = domPeak.m_peakKilobytes - domPeak.m_startKilobytes;
+        std::printf(
+            "%-47s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f process-peak-MiB=%.1f\n",
+            peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,
+            growth / 1024.0, (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0,
+            std::max(peak.m_startUpPeakKilobytes, peak.m_peakKilobytes) / 1024.0);
+    }
     std::fflush(stdout);
-    // Ends without the libraries' exit handlers: with the sanitizer build of the driver loaded, a handler of
-    // a TLS library below libcurl was seen to wait forever on the C library's locale lock at exit.
-    std::_Exit(agree ? 0 : 1);
+    // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded. Ends without
+    // the libraries' exit handlers: with the sanitizer build of the driver loaded, a handler of a TLS library
+    // below libcurl was seen to wait forever on the C library's locale lock at exit.
+    std::_Exit((agree && ok) ? 0 : 1);
 }

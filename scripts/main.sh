@@ -54,6 +54,9 @@ echo "== bench_fetch_rows"
 build/release/benchmarks/bench_fetch_rows "DSN=trino" "http://127.0.0.1:$port" \
   "SELECT * FROM tpch.gen.rows_200000" benchmarks/fetch/node_fetch.js
 
+echo "== bench_fetch_rows: instructions per row under callgrind"
+bash benchmarks/fetch/instructions.sh build/release/benchmarks/bench_fetch_rows "DSN=trino" "http://127.0.0.1:$port"
+
 echo "== bench_held_wait"
 build/release/benchmarks/bench_held_wait "DSN=trino" "http://127.0.0.1:$port" 50 2
 

@@ -1,7 +1,8 @@
 // The fetch benchmark: the rows of one query read several ways from the same test server, in one run:
 //   download-and-parse floor  one keep-alive libcurl connection downloading the pages, each parsed by
 //                             RapidJSON's DOM alone into one reused document, nothing read from it (the least
-//                             any client of the protocol does with a DOM; the ratios are against it);
+//                             any client of the protocol does with a DOM; the headline ratios are against
+//                             it);
 //   SAX floor                 the same download, each page read by RapidJSON's SAX reader, which hands over
 //                             every token and builds nothing (only rows and cells are counted);
 //   reading floor             the DOM floor with every cell read from the document and folded into the
@@ -13,11 +14,12 @@
 // Every reader but the two parse-only floors folds each cell into one checksum that must agree. Each time is
 // the median of several runs; then the peak memory of one fetch by the floors and the row-array driver
 // modes, each in a child process of its own.
-// Usage: bench_fetch CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
-//        bench_fetch --peak READER CONNECTION-STRING SERVER-URL SQL
-//            one fetch by READER (dom, sax, natural, text) in this process; prints
-//            "rows checksum start-kB peak-kB": the resident set when the fetch starts and its peak during it
-//        bench_fetch --instructions READER CONNECTION-STRING SERVER-URL SQL
+// Usage: bench_fetch_rows CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
+//        bench_fetch_rows --peak READER CONNECTION-STRING SERVER-URL SQL
+//            one fetch by READER (dom, sax, natural, text) in this process; prints "rows checksum
+//            start-up-peak-kB start-kB peak-kB": the peak resident set before the fetch, the resident set
+//            when it starts and its peak during it
+//        bench_fetch_rows --instructions READER CONNECTION-STRING SERVER-URL SQL
 //            under valgrind --tool=callgrind --instr-atstart=no (instructions.sh): a warm-up fetch by READER
 //            (dom, sax, driver), then one more with instrumentation on from its start to its last row; the
 //            driver binds natural C types in a row array of 1,000 and reads nothing from its buffers

@@ -819,7 +819,7 @@ int main(int argc, char** argv)
     // A warm-up run of each (it also fills the server's result cache), then every reader in turn, each figure
     // the median of its runs: one run takes a fraction of a second, where the machine's other work weighs on
     // a single figure.
-    constexpr int RUNS = 7;
+    constexpr int RUNS = 9;
     bool ok = true;
     for (int run = -1; ok && (run < RUNS); ++run)
     {

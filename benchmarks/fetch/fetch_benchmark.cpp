@@ -3,8 +3,8 @@
 //                             RapidJSON's DOM alone into one reused document, nothing read from it (the least
 //                             any client of the protocol does with a DOM; the headline ratios are against
 //                             it);
-//   SAX floor                 the same download, each page read by RapidJSON's SAX reader, which hands over
-//                             every token and builds nothing (only rows and cells are counted);
+//   SAX floor                 the same download, each page read in situ by RapidJSON's SAX reader, which
+//                             hands over every token and builds nothing (only rows and cells are counted);
 //   reading floor             the DOM floor with every cell read from the document and folded into the
 //                             checksum;
 //   driver                    SQLFetch into bound columns through the ODBC Driver Manager and the shipped
@@ -26,8 +26,6 @@
 
 #include <curl/curl.h>
 #include <rapidjson/document.h>
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <spawn.h>
 #include <sql.h>
@@ -388,7 +386,7 @@ enum class FloorKind
 {
     Dom,     // parsed into one document whose memory pool is reused page after page, nothing read from it
     Reading, // the same, every cell read from the document and folded
-    Sax      // read by RapidJSON's SAX reader, every token handed over, nothing built
+    Sax      // read in situ by RapidJSON's SAX reader, every token handed over, nothing built
 };
 
 constexpr unsigned PARSE_FLAGS = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
@@ -504,10 +502,10 @@ bool RunFloor(const std::string& in_server, const std::string& in_sql, FloorKind
         {
             PageCounter counter;
             counter.m_nextUri = &url;
-            rapidjson::MemoryStream memory(body.data(), body.size());
-            rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
-            ok = !reader.Parse<PARSE_FLAGS>(input, counter).IsError() && !counter.m_hasError &&
-                 (counter.m_cells == 9 * counter.m_rows);
+            // In situ: strings are unescaped in the page's own buffer, not copied.
+            rapidjson::InsituStringStream input(body.data());
+            ok = !reader.Parse<PARSE_FLAGS | rapidjson::kParseInsituFlag>(input, counter).IsError() &&
+                 !counter.m_hasError && (counter.m_cells == 9 * counter.m_rows);
             out_outcome.m_rows += counter.m_rows;
             hasNext = counter.m_hasNext;
         }

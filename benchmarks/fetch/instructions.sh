@@ -54,12 +54,12 @@ read -r dom_app dom_others <<<"$(per_row dom)"
 read -r sax_app sax_others <<<"$(per_row sax)"
 read -r drv_app drv_others <<<"$(per_row driver)"
 dom=$((dom_app + dom_others))
-line() { awk -v name="$1" -v n="$2" -v floor="$dom" 'BEGIN { printf "%-52s %8d %8.2f\n", name, n, n / floor }'; }
+line() { awk -v name="$1" -v n="$2" -v floor="$dom" 'BEGIN { printf "%-58s %8d %8.2f\n", name, n, n / floor }'; }
 echo "instructions per row (callgrind), SELECT * FROM tpch.gen.rows_N: the count over $((2 * rows)) rows less" \
   "the count over $rows, each taken over one fetch after a warm-up fetch"
-printf "%-52s %8s %8s\n" "reader" "per row" "x floor"
+printf "%-58s %8s %8s\n" "reader" "per row" "x floor"
 line "floor: libcurl + RapidJSON DOM parse, one thread" "$dom"
-line "floor: libcurl + RapidJSON SAX reader, one thread" $((sax_app + sax_others))
+line "floor: libcurl + RapidJSON SAX reader in situ, one thread" $((sax_app + sax_others))
 line "driver, row array 1000, natural C types, all threads" $((drv_app + drv_others))
 line "driver, the application's thread (SQLFetch)" "$drv_app"
 line "driver, the other threads (the page worker)" "$drv_others"

@@ -13,7 +13,7 @@
 //   node                      Trino's Node client (node_fetch.js).
 // Every reader but the two parse-only floors folds each cell into one checksum that must agree. Each time is
 // the median of several runs; then the peak memory of one fetch by the floors and the row-array driver
-// modes, each in a child process of its own.
+// modes, each in a child process of its own, the median of three.
 // Usage: bench_fetch_rows CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
 //        bench_fetch_rows --peak READER CONNECTION-STRING SERVER-URL SQL
 //            one fetch by READER (dom, sax, natural, text) in this process; prints "rows checksum
@@ -688,6 +688,8 @@ struct Peak
     long m_startUpPeakKilobytes = 0; // the peak resident set before the fetch
     long m_startKilobytes = 0;       // the resident set when the fetch starts
     long m_peakKilobytes = 0;        // its peak during the fetch
+
+    long Growth() const { return m_peakKilobytes - m_startKilobytes; }
 };
 
 bool MeasurePeak(const char* in_key, const std::string& in_connection, const std::string& in_server,
@@ -888,21 +890,31 @@ int main(int argc, char** argv)
         agree = agree && (run.m_rows == read.m_rows) && (run.m_checksum == read.m_checksum);
     std::printf("checksums %s\n", agree ? "agree" : "DIFFER");
 
-    // One fetch by each reader in a process of its own: the resident set when the fetch starts (libraries
-    // loaded, connection made, bound buffers written), the growth of its peak during the fetch, and the
-    // process's peak over its whole life.
+    // One fetch by each reader in a process of its own, three times, the median by growth: the resident set
+    // when the fetch starts (libraries loaded, connection made, bound buffers written), the growth of its
+    // peak during the fetch, and the process's peak over its whole life.
+    constexpr int PEAK_RUNS = 3;
     std::printf(
-        "peak memory of one fetch, each reader in a process of its own: the resident set at the fetch's "
-        "start, the peak's growth during the fetch (its ratio to the DOM floor's) and the process's "
-        "peak\n");
+        "peak memory of one fetch, each reader in a process of its own, the median of %d: the resident set "
+        "at "
+        "the fetch's start, the peak's growth during the fetch (its ratio to the DOM floor's) and the "
+        "process's peak\n",
+        PEAK_RUNS);
     const char* const peakKeys[] = {"dom", "sax", "natural", "text"};
     const char* const peakNames[] = {"download-and-parse floor (DOM)", "download-and-parse floor (SAX)",
                                      DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name};
     Peak domPeak;
     for (std::size_t reader = 0; ok && (reader < 4); ++reader)
     {
-        Peak peak;
-        ok = MeasurePeak(peakKeys[reader], argv[1], argv[2], sql, peak) && (peak.m_rows == read.m_rows);
+        Peak peaks[PEAK_RUNS];
+        for (int run = 0; ok && (run < PEAK_RUNS); ++run)
+        {
+            ok = MeasurePeak(peakKeys[reader], argv[1], argv[2], sql, peaks[run]) &&
+                 (peaks[run].m_rows == read.m_rows);
+        }
+        std::sort(std::begin(peaks), std::end(peaks),
+                  [](const Peak& in_a, const Peak& in_b) { return in_a.Growth() < in_b.Growth(); });
+        const Peak& peak = peaks[PEAK_RUNS / 2];
         if (!ok)
         {
             std::fprintf(stderr, "%s: no peak memory\n", peakNames[reader]);
@@ -910,8 +922,8 @@ int main(int argc, char** argv)
         }
         if (0 == reader)
             domPeak = peak;
-        const long growth = peak.m_peakKilobytes - peak.m_startKilobytes;
-        const long domGrowth = domPeak.m_peakKilobytes - domPeak.m_startKilobytes;
+        const long growth = peak.Growth();
+        const long domGrowth = domPeak.Growth();
         std::printf(
             "%-47s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f process-peak-MiB=%.1f\n",
             peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,

@@ -26,6 +26,12 @@ class ConcurrencyTest(ServerTest):
         self.addCleanup(lambda: self.session({"X-Trino-Transaction-Id": tid}).run("ROLLBACK"))
         return {"X-Trino-Transaction-Id": tid}
 
+    def written_transaction(self):
+        """A transaction that has written (it works on its own copy)."""
+        h = self.start_transaction()
+        self.final("INSERT INTO conc_t VALUES (1)", h)
+        return h
+
     def run_beside_long(self, headers):
         """Runs the short query once the long one runs, both with `headers`: both answers, the time of the
         short one, and of the long one alone before."""
@@ -54,9 +60,12 @@ class ConcurrencyTest(ServerTest):
         return out
 
     def test_a_long_read_does_not_hold_back_other_queries(self):
+        self.final("CREATE TABLE conc_t (k integer)")
+        self.addCleanup(lambda: self.final("DROP TABLE conc_t"))
         cases = [
             ("one session", lambda: {}),
             ("one transaction", self.start_transaction),
+            ("one transaction that has written", self.written_transaction),
         ]
         for name, headers in cases:
             with self.subTest(name):

@@ -323,9 +323,10 @@ class Database:
         # taken from a pool. Writes to it take `lock` (one writer at a time, as SQLite allows); readers are
         # not excluded by it, SQLite's own locks order them against a write's commit.
         # A transaction reads the shared database until it first writes; from then on it works on its own
-        # copy (taken at that moment), which nobody else sees, and COMMIT runs the copy's writes on the shared
-        # database again. The statements of a transaction that has a copy run on it one at a time (its
-        # "lock"); COMMIT and ROLLBACK wait for the one under way.
+        # copy (taken at that moment, an in-memory database too), which nobody else sees, and COMMIT runs the
+        # copy's writes on the shared database again. Its statements read the copy side by side, each on a
+        # connection of its own; its writes go through one connection that logs them, one at a time (the
+        # transaction's "lock"), and COMMIT and ROLLBACK wait for the write under way.
         self.lock = threading.RLock()
         self.name = "file:/trino-testserver-%s?vfs=memdb" % uuid.uuid4()
         self.main = self._connect()     # holds the shared database open; used at start and under `lock`
@@ -334,7 +335,9 @@ class Database:
         self.local = threading.local()
         self.catalogs = ["memory", "system", "tpch"]
         self.broken_catalogs = set()
-        self.transactions = {}          # id -> {"read_only", "store": its own copy once it wrote or None, "lock"}
+        # id -> {"read_only", "lock", "store": the writing connection of its copy once it wrote (else None),
+        #       "name": the copy's, "readers": idle reading connections of the copy, "ended"}
+        self.transactions = {}
         self.lineitem_rows = lineitem_rows
         self.strict_literals = True     # INTERVAL texts must match their qualifier
         with self.lock, self._shared(self.main):
@@ -357,15 +360,19 @@ class Database:
             taken = conn = conn or self._connect()
         else:
             taken = None
-        outer = (getattr(self.local, "shared", None), getattr(self.local, "store", None),
-                 getattr(self.local, "held", None))
-        self.local.shared, self.local.store, self.local.held = conn, None, []
+        names = ("shared", "store", "held", "reading", "tx")
+        outer = [getattr(self.local, n, None) for n in names]
+        for n, v in zip(names, (conn, None, [], None, None)):
+            setattr(self.local, n, v)
         try:
             yield conn
         finally:
             for lock in reversed(self.local.held):
                 lock.release()
-            self.local.shared, self.local.store, self.local.held = outer
+            if self.local.reading is not None:
+                self._give_reader(*self.local.reading)
+            for n, v in zip(names, outer):
+                setattr(self.local, n, v)
             if taken is not None:
                 # a statement left unfinished (its cursor kept alive by a traceback) would keep
                 # holding its read lock of the shared database
@@ -403,25 +410,40 @@ class Database:
                              "ignored until end of transaction block" % tid)
         return tx
 
-    def _enter_copy(self, tid, tx):
-        """Runs the rest of the statement on the transaction's copy, after the statement of that transaction
-        that runs there; the transaction may have ended meanwhile."""
+    def _read_copy(self, tx):
+        """Runs the statement on a reading connection of the transaction's copy."""
+        with self._pool_lock:
+            reader = tx["readers"].pop() if tx["readers"] else None
+        if reader is None:
+            reader = _open_store(tx["name"])
+            functions.register(self, reader)
+            reader.populated = tx["store"].populated
+        self.local.reading = (tx, reader)
+        self.local.store = reader
+
+    def _give_reader(self, tx, reader):
+        _STMT_INFO.reset_busy(reader)
+        with self._pool_lock:
+            if not tx["ended"]:
+                tx["readers"].append(reader)
+                return
+        reader.close()
+
+    def _own_copy(self, tid, tx):
+        """Runs the rest of the statement on the writing connection of the transaction's copy, made on its
+        first write, after the write of that transaction under way; the transaction may have ended meanwhile."""
         if tx["lock"] not in self.local.held:
             self._hold(tx["lock"])
         self._transaction(tid)
-        self.local.store = tx["store"]
-
-    def _own_copy(self, tid, tx):
-        """The transaction's own copy of the shared database, made on its first write."""
-        self._hold(tx["lock"])
-        self._transaction(tid)
         if tx["store"] is None:
-            store = _open_store()
+            name = "file:/trino-testserver-tx-%s?vfs=memdb" % uuid.uuid4()
+            store = _open_store(name)
             functions.register(self, store)
             with self.lock:
                 self.conn.backup(store)
             store.populated = set(self.main.populated)
             store.log = []
+            tx["name"] = name
             tx["store"] = store
         self.local.store = tx["store"]
 
@@ -559,7 +581,8 @@ class Database:
         # database that is a write, done once.
         store = self.conn
         if cat == "tpch" and (cat, schema, table) not in store.populated:
-            with self.lock if store is not getattr(self.local, "store", None) else contextlib.nullcontext():
+            tx = getattr(self.local, "tx", None)
+            with self.lock if store is not getattr(self.local, "store", None) else tx["lock"]:
                 store.logging = False
                 try:
                     seed.materialise(self, cat, schema, table)
@@ -582,8 +605,9 @@ class Database:
             self.local.func_error = None
             tid = session.transaction_id
             tx = self._transaction(tid) if tid else None
+            self.local.tx = tx
             if tx is not None and tx["store"] is not None:
-                self._enter_copy(tid, tx)
+                self._read_copy(tx)
             self.local.touched = set()
             result = self._dispatch(_strip_end(sql), session)
             result.catalogs = self.local.touched
@@ -2044,7 +2068,8 @@ class Database:
             raise TrinoError("NOT_SUPPORTED", "Nested transactions not supported")
         words = " ".join((t.upper or t.text) for t in s)
         tid = str(uuid.uuid4())
-        self.transactions[tid] = {"read_only": "READ ONLY" in words, "store": None, "lock": threading.RLock()}
+        self.transactions[tid] = {"read_only": "READ ONLY" in words, "lock": threading.RLock(), "store": None,
+                                  "name": None, "readers": [], "ended": False}
         r = Result.done("START TRANSACTION")
         r.headers.append(("X-Trino-Started-Transaction-Id", tid))
         return r
@@ -2055,12 +2080,18 @@ class Database:
             raise TrinoError("NOT_IN_TRANSACTION", "No transaction in progress")
         tx = self.transactions.get(tid)
         if tx is not None:
-            # the statement of the transaction that runs on its copy ends first
+            # the write of the transaction under way ends first
             if tx["lock"] not in self.local.held:
                 self._hold(tx["lock"])
             tx = self.transactions.pop(tid, None)
         self.local.store = None
         store = tx["store"] if tx is not None else None
+        if tx is not None:
+            with self._pool_lock:
+                tx["ended"] = True
+                readers, tx["readers"] = tx["readers"], []
+            for reader in readers:
+                reader.close()
         if store is not None:
             try:
                 if commit:

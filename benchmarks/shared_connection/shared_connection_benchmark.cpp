@@ -6,10 +6,10 @@
 //   SQLPrepare        SQLPrepare, SQLExecute, SQLFetch to the end, SQLFreeStmt(SQL_CLOSE)
 // on a statement of its own, with autocommit on, or in manual-commit mode: there every round of a connection
 // runs in one transaction, which SQLEndTran(SQL_COMMIT) ends after the window (its time is part of the
-// case's time; the ends of separate connections run side by side). A commit beside the rounds would close the cursors of the other threads of a shared
-// connection (the driver closes cursors at a commit), so the ends come when the rounds are done.
-// Printed: rounds per second with the shared connection, with separate connections, and their ratio.
-// Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
+// case's time; the ends of separate connections run side by side). A commit beside the rounds would close the
+// cursors of the other threads of a shared connection (the driver closes cursors at a commit), so the ends
+// come when the rounds are done. Printed: rounds per second with the shared connection, with separate
+// connections, and their ratio. Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
 
 #include <sql.h>
 #include <sqlext.h>
@@ -67,10 +67,9 @@ bool Round(SQLHSTMT in_statement, bool in_isPrepared, std::once_flag& io_report)
         std::call_once(io_report, [&] { Check(in_code, SQL_HANDLE_STMT, in_statement, in_what); });
         return false;
     };
-    bool isDone = in_isPrepared
-                      ? (check(SQLPrepare(in_statement, Text(QUERY), SQL_NTS), "SQLPrepare") &&
-                         check(SQLExecute(in_statement), "SQLExecute"))
-                      : check(SQLExecDirect(in_statement, Text(QUERY), SQL_NTS), "SQLExecDirect");
+    bool isDone = in_isPrepared ? (check(SQLPrepare(in_statement, Text(QUERY), SQL_NTS), "SQLPrepare") &&
+                                   check(SQLExecute(in_statement), "SQLExecute"))
+                                : check(SQLExecDirect(in_statement, Text(QUERY), SQL_NTS), "SQLExecDirect");
     if (isDone)
     {
         SQLRETURN code = SQL_SUCCESS;
@@ -92,8 +91,8 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     for (SQLHDBC& connection : connections)
     {
         SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection);
-        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr, 0,
-                                    nullptr, SQL_DRIVER_NOPROMPT),
+        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr,
+                                    0, nullptr, SQL_DRIVER_NOPROMPT),
                    SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
             std::exit(1);
         if (in_case.m_isManualCommit &&
@@ -110,8 +109,8 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     std::atomic<long> failures{0};
     std::once_flag report;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(in_seconds));
+    const Clock::time_point deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(in_seconds));
     std::vector<std::thread> threads;
     for (SQLHSTMT statement : statements)
     {

@@ -303,7 +303,7 @@ def _open_store(name=":memory:"):
     conn.execute("PRAGMA case_sensitive_like=ON")
     # a reader waits while another connection of the shared database commits a write, and a write waits
     # for the readers under way
-    conn.execute("PRAGMA busy_timeout=600000")
+    conn.execute("PRAGMA busy_timeout=60000")
     return conn
 
 

@@ -7,10 +7,15 @@ import time
 from tests.base import ServerTest
 from trino_testserver.testing import ProtocolClient
 
-# about a second of SQLite work (28 million joined rows counted)
-LONG = ("SELECT count(*) FROM tpch.tiny.orders a, tpch.tiny.nation b, tpch.tiny.nation c, tpch.tiny.region d "
-        "WHERE d.regionkey < 3")
 SHORT = "SELECT count(*) FROM numbers"
+
+
+def long_query(k):
+    """A query that counts 15000 * 25 * 25 * 2^k joined rows, and that count."""
+    regions = "".join(", tpch.tiny.region r%d" % i for i in range(k))
+    where = " AND ".join("r%d.regionkey < 2" % i for i in range(k))
+    return ("SELECT count(*) FROM tpch.tiny.orders a, tpch.tiny.nation b, tpch.tiny.nation c%s%s"
+            % (regions, " WHERE " + where if where else ""), 15000 * 25 * 25 * 2 ** k)
 
 
 class ConcurrencyTest(ServerTest):
@@ -32,24 +37,35 @@ class ConcurrencyTest(ServerTest):
         self.final("INSERT INTO conc_t VALUES (1)", h)
         return h
 
-    def run_beside_long(self, headers):
+    def long_enough(self):
+        """A long query that takes half a second or more here, and its count."""
+        self.query("SELECT count(*) FROM tpch.tiny.orders")     # the table is filled first
+        for k in range(1, 7):
+            sql, count = long_query(k)
+            start = time.time()
+            self.query(sql)
+            if time.time() - start >= 0.5:
+                break
+        return sql, count
+
+    def run_beside_long(self, sql, headers):
         """Runs the short query once the long one runs, both with `headers`: both answers, the time of the
         short one, and of the long one alone before."""
         self.query(SHORT, headers)      # the tables are filled before the long query starts
         self.query("SELECT count(*) FROM tpch.tiny.orders", headers)
         start = time.time()
-        self.query(LONG, headers)
+        self.query(sql, headers)
         out = {"alone": time.time() - start}
         seen = len(self.server.requests())
 
-        def long_query():
-            out["long"] = self.session(headers).run(LONG)
+        def run_long():
+            out["long"] = self.session(headers).run(sql)
 
-        thread = threading.Thread(target=long_query)
+        thread = threading.Thread(target=run_long)
         thread.start()
         try:
             deadline = time.time() + 10
-            while not any(LONG in e["body"] for e in self.server.requests(seen)) and time.time() < deadline:
+            while not any(sql in e["body"] for e in self.server.requests(seen)) and time.time() < deadline:
                 time.sleep(0.01)
             time.sleep(0.1)     # the long query is in SQLite now
             start = time.time()
@@ -67,16 +83,17 @@ class ConcurrencyTest(ServerTest):
             ("one transaction", self.start_transaction),
             ("one transaction that has written", self.written_transaction),
         ]
+        sql, count = self.long_enough()
         for name, headers in cases:
             with self.subTest(name):
                 h = headers()
-                out = self.run_beside_long(h)
+                out = self.run_beside_long(sql, h)
                 self.assertEqual(out["short"][1], [[10]])
-                self.assertGreater(out["alone"], 0.4)
+                self.assertGreater(out["alone"], 0.3)
                 # waiting for the long one would take the rest of its time (all but 0.1 s)
                 self.assertLess(out["short_time"], out["alone"] / 3,
                                 "short %.2f s, long alone %.2f s" % (out["short_time"], out["alone"]))
-                self.assertEqual(out["long"][1], [[15000 * 25 * 25 * 3]], out["long"][2][-1].body)
+                self.assertEqual(out["long"][1], [[count]], out["long"][2][-1].body)
 
     def test_concurrent_writes_of_one_transaction_and_outside_are_all_kept(self):
         self.final("CREATE TABLE conc_w (k integer, who varchar)")

@@ -410,14 +410,18 @@ class Database:
                              "ignored until end of transaction block" % tid)
         return tx
 
-    def _read_copy(self, tx):
+    def _read_copy(self, tid, tx):
         """Runs the statement on a reading connection of the transaction's copy."""
         with self._pool_lock:
+            # a transaction that has ended is no longer known (a connection opened after the end would find
+            # an empty database of the copy's name)
+            if tx["ended"]:
+                self._transaction(tid)
             reader = tx["readers"].pop() if tx["readers"] else None
-        if reader is None:
-            reader = _open_store(tx["name"])
-            functions.register(self, reader)
-            reader.populated = tx["store"].populated
+            if reader is None:
+                reader = _open_store(tx["name"])
+                functions.register(self, reader)
+                reader.populated = tx["store"].populated
         self.local.reading = (tx, reader)
         self.local.store = reader
 
@@ -607,7 +611,7 @@ class Database:
             tx = self._transaction(tid) if tid else None
             self.local.tx = tx
             if tx is not None and tx["store"] is not None:
-                self._read_copy(tx)
+                self._read_copy(tid, tx)
             self.local.touched = set()
             result = self._dispatch(_strip_end(sql), session)
             result.catalogs = self.local.touched

@@ -2,8 +2,8 @@
 # Installs what is missing, builds the project in Release and runs the main job: the project's test server
 # is started locally, the built driver is registered with unixODBC in a temporary ODBCSYSINI/ODBCINI, a real
 # query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
-# benchmarks run (the fetch and held-wait benchmarks against the same server, then the Google Benchmark
-# programs).
+# benchmarks run (the fetch and held-wait benchmarks against the same server, the shared-connection benchmark
+# against a second test server that answers every statement after 50 ms, then the Google Benchmark programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -11,22 +11,31 @@ bash scripts/install-deps.sh
 bash scripts/build.sh release
 
 work=$(mktemp -d)
-server_pid=
+server_pids=()
 cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  local pid
+  for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-python3 testserver/run.py --port 0 --preencoded --prewarm 200000 > "$work/server.out" 2>&1 &
-server_pid=$!
-port=
-for _ in $(seq 1 600); do
-  port=$(sed -n 's/^TRINO_TESTSERVER_PORT=//p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the test server did not start" >&2; cat "$work/server.out" >&2; exit 1; }
+# start_server NAME ARGS...: starts a test server, its port in the variable NAME
+start_server() {
+  local name=$1 out="$work/$1.out" found=
+  shift
+  python3 testserver/run.py --port 0 "$@" > "$out" 2>&1 &
+  server_pids+=($!)
+  for _ in $(seq 1 600); do
+    found=$(sed -n 's/^TRINO_TESTSERVER_PORT=//p' "$out")
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { echo "the test server did not start" >&2; cat "$out" >&2; exit 1; }
+  printf -v "$name" '%s' "$found"
+}
+start_server port --preencoded --prewarm 200000
+# a coordinator's latency: every statement answered after 50 ms
+start_server latency_port --statement-delay 0.05
 
 cat > "$work/odbcinst.ini" <<INI
 [Quintaris]
@@ -37,6 +46,12 @@ cat > "$work/odbc.ini" <<INI
 Driver=Quintaris
 Host=127.0.0.1
 Port=$port
+UID=main
+
+[trino_latency]
+Driver=Quintaris
+Host=127.0.0.1
+Port=$latency_port
 UID=main
 INI
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
@@ -60,9 +75,12 @@ bash benchmarks/fetch/instructions.sh build/release/benchmarks/bench_fetch_rows 
 echo "== bench_held_wait"
 build/release/benchmarks/bench_held_wait "DSN=trino" "http://127.0.0.1:$port" 50 2
 
+echo "== bench_shared_connection (every statement answered after 50 ms)"
+build/release/benchmarks/bench_shared_connection "DSN=trino_latency" 8 2
+
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait) continue ;; esac
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done

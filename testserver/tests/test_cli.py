@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from trino_testserver.testing import PACKAGE_DIR, ProtocolClient, SubprocessServer, header
@@ -58,11 +59,14 @@ class CommandLineTest(unittest.TestCase):
 class NewOptionsTest(unittest.TestCase):
     def test_options_of_the_driver_tests(self):
         args = ["--mid-empty-pages", "1", "--rows-per-page", "5", "--query-id-member", "--no-strict-literals",
-                "--prepared-compression-threshold", "0", "--second-listener", "--keytab", "/nonexistent.keytab"]
+                "--prepared-compression-threshold", "0", "--second-listener", "--keytab", "/nonexistent.keytab",
+                "--statement-delay", "0.25"]
         with SubprocessServer(args=args) as s:
             self.assertIsNotNone(s.second_port)
             c = ProtocolClient("http://127.0.0.1:%d" % s.second_port, {"X-Trino-User": "u"})
+            start = time.time()
             _, rows, pages = c.run("SELECT n FROM memory.default.numbers")
+            self.assertGreaterEqual(time.time() - start, 0.25)
             self.assertEqual(len(rows), 10)
             self.assertEqual(["data" in p.json for p in pages], [False, False, True, False, True, False])
             self.assertTrue(all(p.json["queryId"] == p.json["id"] for p in pages))
@@ -72,8 +76,8 @@ class NewOptionsTest(unittest.TestCase):
             self.assertFalse(added[0].startswith("p=%24zstd"))
             c.close()
             config = s.settings()
-            self.assertEqual((config["keytab"], config["strict_literals"], config["second_listener"]),
-                             ("/nonexistent.keytab", False, True))
+            self.assertEqual((config["keytab"], config["strict_literals"], config["second_listener"],
+                              config["statement_delay"]), ("/nonexistent.keytab", False, True, 0.25))
 
 
 class SubprocessHelperTest(unittest.TestCase):

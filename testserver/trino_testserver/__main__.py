@@ -22,6 +22,8 @@ def main(argv=None):
                    help="empty RUNNING pages between two data pages")
     p.add_argument("--page-delay", type=float, default=0.0)
     p.add_argument("--hold", type=float, default=0.0)
+    p.add_argument("--statement-delay", type=float, default=0.0, metavar="S",
+                   help="seconds before each statement runs and its first answer comes")
     p.add_argument("--auth", choices=["none", "basic", "bearer", "negotiate", "oidc"], default="none")
     p.add_argument("--user", action="append", default=[], metavar="USER:PASSWORD", help="basic auth user")
     p.add_argument("--token", action="append", default=[], help="accepted bearer/OIDC token")
@@ -51,6 +53,7 @@ def main(argv=None):
 
     config = {"version": a.server_version, "rows_per_page": a.rows_per_page, "queued_pages": a.queued_pages,
               "running_pages": a.running_pages, "mid_empty_pages": a.mid_empty_pages, "page_delay": a.page_delay,
+              "statement_delay": a.statement_delay,
               "hold": a.hold, "auth": a.auth, "users": dict(u.split(":", 1) for u in a.user), "tokens": a.token,
               "keytab": a.keytab, "strict_body": a.strict_body, "prepared_mode": a.prepared_mode,
               "preencoded": a.preencoded, "failure_info": not a.no_failure_info,

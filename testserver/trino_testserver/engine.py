@@ -1,5 +1,6 @@
 """The SQL engine: Trino statements translated onto an in-memory SQLite database."""
 
+import contextlib
 import ctypes
 import decimal
 import json
@@ -138,6 +139,10 @@ class _StmtInfo:
                 fn.restype = ctypes.c_char_p
             lib.sqlite3_column_count.argtypes = [vp]
             lib.sqlite3_finalize.argtypes = [vp]
+            lib.sqlite3_next_stmt.argtypes = [vp, vp]
+            lib.sqlite3_next_stmt.restype = vp
+            lib.sqlite3_stmt_busy.argtypes = [vp]
+            lib.sqlite3_reset.argtypes = [vp]
             lib.sqlite3_libversion.restype = ctypes.c_char_p
             if lib.sqlite3_libversion().decode() != sqlite3.sqlite_version:
                 return
@@ -146,11 +151,26 @@ class _StmtInfo:
         except (OSError, AttributeError):
             self.ok = False
 
+    @staticmethod
+    def _handle(conn):
+        return ctypes.c_void_p.from_address(id(conn) + object.__basicsize__).value
+
+    def reset_busy(self, conn):
+        """Resets the statements of `conn` that have begun and not finished."""
+        if not self.ok:
+            return
+        db = self._handle(conn)
+        st = self.lib.sqlite3_next_stmt(db, None)
+        while st:
+            if self.lib.sqlite3_stmt_busy(st):
+                self.lib.sqlite3_reset(st)
+            st = self.lib.sqlite3_next_stmt(db, st)
+
     def describe(self, conn, sql):
         """[(declared type, table name)] per result column, or None."""
         if not self.ok:
             return None
-        db = ctypes.c_void_p.from_address(id(conn) + object.__basicsize__).value
+        db = self._handle(conn)
         st = ctypes.c_void_p()
         data = sql.encode("utf-8")
         if self.lib.sqlite3_prepare_v2(db, data, len(data), ctypes.byref(st), None) != 0:
@@ -275,12 +295,15 @@ class _Store(sqlite3.Connection):
         return cur
 
 
-def _open_store():
+def _open_store(name=":memory:"):
     # No compiled statement is kept for reuse: SQLite 3.40 reads freed memory (and the process dies) when a
     # kept EXPLAIN of an INSERT, UPDATE or DELETE runs again after its table was dropped.
-    conn = sqlite3.connect(":memory:", check_same_thread=False, isolation_level=None, cached_statements=0,
-                           factory=_Store)
+    conn = sqlite3.connect(name, check_same_thread=False, isolation_level=None, cached_statements=0,
+                           factory=_Store, uri=name.startswith("file:"))
     conn.execute("PRAGMA case_sensitive_like=ON")
+    # a reader waits while another connection of the shared database commits a write, and a write waits
+    # for the readers under way
+    conn.execute("PRAGMA busy_timeout=60000")
     return conn
 
 
@@ -294,39 +317,137 @@ class Database:
 
     def __init__(self, version="413", lineitem_rows=None):
         self.version = version
-        self.lock = threading.RLock()
         # The shared database: what every statement outside a transaction, and every committed transaction,
-        # has written. A transaction reads it until it first writes; from then on it works on its own copy
-        # (taken at that moment), which nobody else sees, and COMMIT runs the copy's writes on the shared
-        # database again.
-        self.main = _open_store()
+        # has written. It is one in-memory database that several SQLite connections open, so that statements
+        # (of any session, also of one transaction) read it side by side, each on a connection of its own
+        # taken from a pool. Writes to it take `lock` (one writer at a time, as SQLite allows); readers are
+        # not excluded by it, SQLite's own locks order them against a write's commit.
+        # A transaction reads the shared database until it first writes; from then on it works on its own
+        # copy (taken at that moment, an in-memory database too), which nobody else sees, and COMMIT runs the
+        # copy's writes on the shared database again. Its statements read the copy side by side, each on a
+        # connection of its own; its writes go through one connection that logs them, one at a time (the
+        # transaction's "lock"), and COMMIT and ROLLBACK wait for the write under way.
+        self.lock = threading.RLock()
+        self.name = "file:/trino-testserver-%s?vfs=memdb" % uuid.uuid4()
+        self.main = self._connect()     # holds the shared database open; used at start and under `lock`
+        self._pool = []                 # idle connections to the shared database
+        self._pool_lock = threading.Lock()
         self.local = threading.local()
         self.catalogs = ["memory", "system", "tpch"]
         self.broken_catalogs = set()
-        self.transactions = {}          # id -> {"read_only": bool, "store": its own copy once it wrote, or None}
+        # id -> {"read_only", "lock", "store": the writing connection of its copy once it wrote (else None),
+        #       "name": the copy's, "readers": idle reading connections of the copy, "ended"}
+        self.transactions = {}
         self.lineitem_rows = lineitem_rows
         self.strict_literals = True     # INTERVAL texts must match their qualifier
-        functions.register(self, self.main)
-        seed.create(self)
+        with self.lock, self._shared(self.main):
+            seed.create(self)
+
+    def _connect(self):
+        conn = _open_store(self.name)
+        functions.register(self, conn)
+        if hasattr(self, "main"):
+            conn.populated = self.main.populated     # the generated tables filled in the shared database
+        return conn
+
+    @contextlib.contextmanager
+    def _shared(self, conn=None):
+        """Runs the block with a connection to the shared database as this thread's (from the pool unless
+        given); the locks the block takes through _hold are released at its end."""
+        if conn is None:
+            with self._pool_lock:
+                conn = self._pool.pop() if self._pool else None
+            taken = conn = conn or self._connect()
+        else:
+            taken = None
+        names = ("shared", "store", "held", "reading", "tx")
+        outer = [getattr(self.local, n, None) for n in names]
+        for n, v in zip(names, (conn, None, [], None, None)):
+            setattr(self.local, n, v)
+        try:
+            yield conn
+        finally:
+            for lock in reversed(self.local.held):
+                lock.release()
+            if self.local.reading is not None:
+                self._give_reader(*self.local.reading)
+            for n, v in zip(names, outer):
+                setattr(self.local, n, v)
+            if taken is not None:
+                # a statement left unfinished (its cursor kept alive by a traceback) would keep
+                # holding its read lock of the shared database
+                _STMT_INFO.reset_busy(taken)
+                with self._pool_lock:
+                    self._pool.append(taken)
+
+    def _hold(self, lock):
+        """Takes `lock` until the end of the running statement."""
+        lock.acquire()
+        self.local.held.append(lock)
 
     @property
     def conn(self):
         """The connection the running statement works on: its transaction's copy, else the shared database."""
         store = getattr(self.local, "store", None)
-        return self.main if store is None else store
+        if store is not None:
+            return store
+        shared = getattr(self.local, "shared", None)
+        return self.main if shared is None else shared
 
     @property
     def populated(self):
         return self.conn.populated
 
-    def _own_copy(self, tx):
-        """The transaction's own copy of the shared database, made on its first write."""
+    def _writing(self):
+        """The running statement writes to the shared database: it waits for, then excludes, other writers."""
+        if self.lock not in self.local.held:
+            self._hold(self.lock)
+
+    def _transaction(self, tid):
+        tx = self.transactions.get(tid)
+        if tx is None:
+            raise TrinoError("UNKNOWN_TRANSACTION", "Unknown transaction ID: %s. Possibly expired? Commands "
+                             "ignored until end of transaction block" % tid)
+        return tx
+
+    def _read_copy(self, tid, tx):
+        """Runs the statement on a reading connection of the transaction's copy."""
+        with self._pool_lock:
+            # a transaction that has ended is no longer known (a connection opened after the end would find
+            # an empty database of the copy's name)
+            if tx["ended"]:
+                self._transaction(tid)
+            reader = tx["readers"].pop() if tx["readers"] else None
+            if reader is None:
+                reader = _open_store(tx["name"])
+                functions.register(self, reader)
+                reader.populated = tx["store"].populated
+        self.local.reading = (tx, reader)
+        self.local.store = reader
+
+    def _give_reader(self, tx, reader):
+        _STMT_INFO.reset_busy(reader)
+        with self._pool_lock:
+            if not tx["ended"]:
+                tx["readers"].append(reader)
+                return
+        reader.close()
+
+    def _own_copy(self, tid, tx):
+        """Runs the rest of the statement on the writing connection of the transaction's copy, made on its
+        first write, after the write of that transaction under way; the transaction may have ended meanwhile."""
+        if tx["lock"] not in self.local.held:
+            self._hold(tx["lock"])
+        self._transaction(tid)
         if tx["store"] is None:
-            store = _open_store()
+            name = "file:/trino-testserver-tx-%s?vfs=memdb" % uuid.uuid4()
+            store = _open_store(name)
             functions.register(self, store)
-            self.main.backup(store)
+            with self.lock:
+                self.conn.backup(store)
             store.populated = set(self.main.populated)
             store.log = []
+            tx["name"] = name
             tx["store"] = store
         self.local.store = tx["store"]
 
@@ -369,11 +490,11 @@ class Database:
     def add_catalog(self, cat):
         """Adds an empty catalog (only its information_schema) unless it exists."""
         cat = cat.lower()
-        with self.lock:
+        with self.lock, self._shared():
             if cat in self.catalogs:
                 return
-            self.catalogs.append(cat)
             self.add_catalog_views(cat)
+            self.catalogs.append(cat)
 
     def add_schema(self, cat, schema):
         self.conn.execute('INSERT INTO "__schemata" VALUES (?, ?)', (cat, schema))
@@ -460,13 +581,17 @@ class Database:
         touched = getattr(self.local, "touched", None)
         if touched is not None:
             touched.add(cat)
-        # Generated tables are filled where they are read; that is no write of the transaction.
+        # Generated tables are filled where they are read; that is no write of the transaction. In the shared
+        # database that is a write, done once.
         store = self.conn
-        store.logging = False
-        try:
-            seed.materialise(self, cat, schema, table)
-        finally:
-            store.logging = True
+        if cat == "tpch" and (cat, schema, table) not in store.populated:
+            tx = getattr(self.local, "tx", None)
+            with self.lock if store is not getattr(self.local, "store", None) else tx["lock"]:
+                store.logging = False
+                try:
+                    seed.materialise(self, cat, schema, table)
+                finally:
+                    store.logging = True
         if must_exist:
             if not self.table_exists(cat, schema, table):
                 if not self.schema_exists(cat, schema):
@@ -476,21 +601,19 @@ class Database:
 
     # -- execution --------------------------------------------------------
     def execute(self, sql, session):
-        """Runs one statement for `session` and returns its Result."""
-        with self.lock:
+        """Runs one statement for `session` and returns its Result. Statements run side by side, also those
+        of one session or one transaction (see __init__)."""
+        with self._shared():
             self.local.session = session
             self.local.text = sql
             self.local.func_error = None
-            if session.transaction_id and session.transaction_id not in self.transactions:
-                raise TrinoError("UNKNOWN_TRANSACTION", "Unknown transaction ID: %s. Possibly expired? Commands "
-                                 "ignored until end of transaction block" % session.transaction_id)
-            tx = self.transactions.get(session.transaction_id) if session.transaction_id else None
-            self.local.store = tx["store"] if tx is not None else None
+            tid = session.transaction_id
+            tx = self._transaction(tid) if tid else None
+            self.local.tx = tx
+            if tx is not None and tx["store"] is not None:
+                self._read_copy(tid, tx)
             self.local.touched = set()
-            try:
-                result = self._dispatch(_strip_end(sql), session)
-            finally:
-                self.local.store = None
+            result = self._dispatch(_strip_end(sql), session)
             result.catalogs = self.local.touched
             return result
 
@@ -1738,7 +1861,7 @@ class Database:
 
     def check_statement(self, text, session):
         """Refuses a statement text that does not parse (a TrinoError SYNTAX_ERROR)."""
-        with self.lock:
+        with self._shared():
             self.local.session = session
             self.local.text = text
             self.local.touched = set()
@@ -1949,7 +2072,8 @@ class Database:
             raise TrinoError("NOT_SUPPORTED", "Nested transactions not supported")
         words = " ".join((t.upper or t.text) for t in s)
         tid = str(uuid.uuid4())
-        self.transactions[tid] = {"read_only": "READ ONLY" in words, "store": None}
+        self.transactions[tid] = {"read_only": "READ ONLY" in words, "lock": threading.RLock(), "store": None,
+                                  "name": None, "readers": [], "ended": False}
         r = Result.done("START TRANSACTION")
         r.headers.append(("X-Trino-Started-Transaction-Id", tid))
         return r
@@ -1958,12 +2082,24 @@ class Database:
         tid = session.transaction_id
         if not tid:
             raise TrinoError("NOT_IN_TRANSACTION", "No transaction in progress")
-        tx = self.transactions.pop(tid, None)
+        tx = self.transactions.get(tid)
+        if tx is not None:
+            # the write of the transaction under way ends first
+            if tx["lock"] not in self.local.held:
+                self._hold(tx["lock"])
+            tx = self.transactions.pop(tid, None)
         self.local.store = None
         store = tx["store"] if tx is not None else None
+        if tx is not None:
+            with self._pool_lock:
+                tx["ended"] = True
+                readers, tx["readers"] = tx["readers"], []
+            for reader in readers:
+                reader.close()
         if store is not None:
             try:
                 if commit:
+                    self._writing()
                     self._replay(store.log)
             finally:
                 store.close()
@@ -1973,8 +2109,8 @@ class Database:
 
     def _replay(self, log):
         """Runs a committed transaction's writes on the shared database, all or none."""
-        main = self.main
-        main.execute("BEGIN")
+        main = self.local.shared
+        main.execute("BEGIN IMMEDIATE")
         try:
             for sql, params, many in log:
                 (main.executemany if many else main.execute)(sql, params)
@@ -1987,11 +2123,13 @@ class Database:
         if cat != "memory":
             raise TrinoError("NOT_SUPPORTED", "This connector does not support writes")
         tid = session.transaction_id
-        tx = self.transactions.get(tid) if tid else None
-        if tx is not None:
+        tx = self._transaction(tid) if tid else None
+        if tx is None:
+            self._writing()
+        else:
             if tx["read_only"]:
                 raise TrinoError("READ_ONLY_VIOLATION", "Cannot execute write in a read-only transaction")
-            self._own_copy(tx)
+            self._own_copy(tid, tx)
 
     def _value_text(self, s):
         if not s:

@@ -297,26 +297,25 @@ def volume_rows_count(table):
 
 
 def materialise(db, cat, schema, table):
-    """Fills a lazily generated table on its first use."""
+    """Fills a lazily generated table on its first use (marked filled once it is: readers that find the
+    mark read it without waiting)."""
     key = (cat, schema, table)
     if key in db.populated:
         return
     if cat == "tpch" and schema == "tiny" and table in TPCH_TABLES:
+        if not db.conn.execute('SELECT 1 FROM "tpch.tiny.%s" LIMIT 1' % table).fetchone():
+            rows = tpch_rows(table, db.lineitem_rows)
+            ph = ", ".join("?" * len(TPCH_TABLES[table]))
+            db.conn.executemany('INSERT INTO "tpch.tiny.%s" VALUES (%s)' % (table, ph), rows)
         db.populated.add(key)
-        if db.conn.execute('SELECT 1 FROM "tpch.tiny.%s" LIMIT 1' % table).fetchone():
-            return
-        rows = tpch_rows(table, db.lineitem_rows)
-        ph = ", ".join("?" * len(TPCH_TABLES[table]))
-        db.conn.executemany('INSERT INTO "tpch.tiny.%s" VALUES (%s)' % (table, ph), rows)
         return
     if cat == "tpch" and schema == "gen":
         n = volume_rows_count(table)
         if n is None or n > VOLUME_MAX_ROWS:
             return
+        if not db.table_exists("tpch", "gen", table):
+            db.create_table("tpch", "gen", table, VOLUME_COLUMNS)
+            ph = ", ".join("?" * len(VOLUME_COLUMNS))
+            db.conn.executemany('INSERT INTO "tpch.gen.%s" VALUES (%s)' % (table, ph),
+                                (tuple(volume_row(i)) for i in range(n)))
         db.populated.add(key)
-        if db.table_exists("tpch", "gen", table):
-            return
-        db.create_table("tpch", "gen", table, VOLUME_COLUMNS)
-        ph = ", ".join("?" * len(VOLUME_COLUMNS))
-        db.conn.executemany('INSERT INTO "tpch.gen.%s" VALUES (%s)' % (table, ph),
-                            (tuple(volume_row(i)) for i in range(n)))

@@ -31,6 +31,7 @@ DEFAULTS = {
     "running_pages": 0,         # empty RUNNING pages before the first data page
     "mid_empty_pages": 0,       # empty RUNNING pages between two data pages
     "page_delay": 0.0,          # seconds before each data page is answered
+    "statement_delay": 0.0,     # seconds before each statement runs and its POST is answered
     "hold": 0.0,                # long-poll hold of QUEUED/RUNNING pages
     "query_id_member": False,   # send "queryId" next to "id" (no real server does)
     "failure_info": True,       # error objects carry "failureInfo"
@@ -696,6 +697,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 _fail(q, qf.rule["error"])
         if q.error is None and not _known_zone(session.time_zone):
             q.error = TrinoError("NOT_SUPPORTED", "Time zone not supported: %s" % session.time_zone)
+        if cfg["statement_delay"]:
+            # a coordinator's latency, on this request's own thread (other queries go on meanwhile)
+            time.sleep(float(cfg["statement_delay"]))
         if q.error is None:
             m = _VOLUME_QUERY.match(sql) if cfg["preencoded"] else None
             if m and int(m.group(1)) <= seed.VOLUME_MAX_ROWS:

@@ -11,7 +11,8 @@
 // writes each argument that can hold a parameter marker once and in its place, so the statement keeps the
 // markers the application wrote, in their number and order. A result that would grow past GetOutputLimit of
 // the input throws "MalformedQueryErr", like an unbalanced TOP subquery: the caller then keeps the text
-// unchanged.
+// unchanged. A CONVERT to an interval type the driver cannot give its value's meaning throws
+// "ConvertToIntervalErr" (HYC00): the statement is refused.
 
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 

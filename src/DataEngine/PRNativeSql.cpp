@@ -1106,8 +1106,8 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
 {
     // ODBC's SQL_FLOAT is double precision (SQL_REAL the single one), and a conversion to a character type
     // keeps the whole value: Trino's char without a length is char(1). ODBC 3's date-time names are those of
-    // ODBC 2; every interval goes to the one of Trino's two interval types that holds its fields.
-    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 39> TYPES = {{
+    // ODBC 2. The interval types are ConvertToInterval's.
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 26> TYPES = {{
         {u"SQL_REAL", u"real"},
         {u"SQL_BIT", u"boolean"},
         {u"SQL_BIGINT", u"bigint"},
@@ -1124,19 +1124,6 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
         {u"SQL_TYPE_DATE", u"date"},
         {u"SQL_TYPE_TIME", u"time"},
         {u"SQL_TYPE_TIMESTAMP", u"timestamp"},
-        {u"SQL_INTERVAL_YEAR", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_MONTH", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_YEAR_TO_MONTH", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_DAY", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_HOUR", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR_TO_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR_TO_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_MINUTE_TO_SECOND", u"\"interval day to second\""},
         {u"SQL_VARBINARY", u"varbinary"},
         {u"SQL_BINARY", u"varbinary"},
         {u"SQL_LONGVARBINARY", u"varbinary"},

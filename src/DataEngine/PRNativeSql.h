@@ -44,7 +44,8 @@ class PRNativeSql
     // One function call text (the inside of an escape after "fn") in Trino form; a call the driver has no
     // rewrite for (an unknown function, another number of arguments, a keyword it does not know) stays.
     static std::u16string MapScalarFunction(const std::u16string& in_function);
-    // An ODBC type or interval keyword (without case) in Trino form; an unlisted keyword stays.
+    // An ODBC type keyword other than an interval type (CONVERT to those keeps their fields' meaning), or a
+    // TIMESTAMPADD interval keyword, without case, in Trino form; an unlisted keyword stays.
     static std::u16string MapConvertType(const std::u16string& in_keyword);
     static std::u16string MapTimestampInterval(const std::u16string& in_keyword);
     // Number of top-level arguments of a call text "(...)"; 1 without a separating comma.

@@ -110,8 +110,8 @@ class OutputDataStrategy
 
     VariableWidthCellConverter* m_converter;
     OutputDataAdaptor* m_adaptor;
-    // The encoding of the text the strategy writes (SQL_C_CHAR, SQL_C_WCHAR); ENC_INVALID for none whose
-    // characters span code units.
+    // The encoding of the text the strategy writes into SQL_C_CHAR and SQL_C_WCHAR, for the cut at the
+    // maximum length; ENC_INVALID for bytes and hexadecimal digits.
     Support::EncodingType m_textEncoding = Support::ENC_INVALID;
     Support::SqlCData* m_target = nullptr;
     std::int16_t m_cType;

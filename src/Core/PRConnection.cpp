@@ -237,6 +237,9 @@ void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& o
     }
     catch (const ErrorException& error)
     {
+        // A text the rewriting cannot read goes as written; an escape it refuses fails the statement.
+        if (u"MalformedQueryErr" != error.GetMessageKeyOrText().GetAsU16String())
+            throw;
         WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ToNativeSQL", "Query not rewritten: %s",
                     error.GetMessageKeyOrText().GetAsUTF8().c_str());
         out_nativeSqlText = in_sqlText;

@@ -821,6 +821,96 @@ bool IntervalUnit(const Text& in_keyword, Text& out_text)
     return true;
 }
 
+// ODBC's interval types: the qualifier of Trino's interval literals with their fields, and Trino's type
+// when it has the same fields (a cast to it keeps the value's meaning).
+struct IntervalType
+{
+    std::u16string_view odbc;
+    std::u16string_view qualifier;
+    std::u16string_view trinoType;
+};
+
+constexpr std::array<IntervalType, 13> INTERVAL_TYPES = {{
+    {u"SQL_INTERVAL_YEAR", u"YEAR", u""},
+    {u"SQL_INTERVAL_MONTH", u"MONTH", u""},
+    {u"SQL_INTERVAL_YEAR_TO_MONTH", u"YEAR TO MONTH", u"\"interval year to month\""},
+    {u"SQL_INTERVAL_DAY", u"DAY", u""},
+    {u"SQL_INTERVAL_HOUR", u"HOUR", u""},
+    {u"SQL_INTERVAL_MINUTE", u"MINUTE", u""},
+    {u"SQL_INTERVAL_SECOND", u"SECOND", u""},
+    {u"SQL_INTERVAL_DAY_TO_HOUR", u"DAY TO HOUR", u""},
+    {u"SQL_INTERVAL_DAY_TO_MINUTE", u"DAY TO MINUTE", u""},
+    {u"SQL_INTERVAL_DAY_TO_SECOND", u"DAY TO SECOND", u"\"interval day to second\""},
+    {u"SQL_INTERVAL_HOUR_TO_MINUTE", u"HOUR TO MINUTE", u""},
+    {u"SQL_INTERVAL_HOUR_TO_SECOND", u"HOUR TO SECOND", u""},
+    {u"SQL_INTERVAL_MINUTE_TO_SECOND", u"MINUTE TO SECOND", u""},
+}};
+
+// Whether the text is one '...' literal and nothing else.
+bool IsCharacterLiteral(const Text& in_text)
+{
+    if ((in_text.size() < 2) || (u'\'' != in_text.front()) || (u'\'' != in_text.back()))
+        return false;
+    const Lexed lexed = Lex(in_text);
+    return (LexState::Code == lexed.endState) && std::none_of(lexed.isCode.begin(), lexed.isCode.end(),
+                                                              [](std::uint8_t in_c) { return 0 != in_c; });
+}
+
+// Whether the text is an exact number written out: a sign, digits, a point and digits.
+bool IsNumberLiteral(const Text& in_text)
+{
+    std::size_t i = ((!in_text.empty()) && ((u'-' == in_text[0]) || (u'+' == in_text[0]))) ? 1 : 0;
+    std::size_t digits = 0;
+    bool hasPoint = false;
+    for (; i < in_text.size(); ++i)
+    {
+        if ((in_text[i] >= u'0') && (in_text[i] <= u'9'))
+            ++digits;
+        else if ((u'.' == in_text[i]) && !hasPoint)
+            hasPoint = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+// CONVERT of a value to an ODBC interval type, with the meaning of the type's fields, which a cast to
+// Trino's interval type that holds them (its leading field year or day) does not give a number or a text:
+// - a character literal is an interval literal with the type's fields;
+// - a number written out is that many units of a single-field type; of a type with several fields it has no
+//   meaning (the escape is refused);
+// - any other value is cast when the type is one of Trino's, and otherwise, as an interval already, has an
+//   interval of nothing added: the value of an interval, an error for a number or a text, whose fields the
+//   driver cannot know.
+// False when the type is not an interval type.
+bool ConvertToInterval(const Text& in_value, const Text& in_type, Text& out_text)
+{
+    const auto type =
+        std::find_if(INTERVAL_TYPES.begin(), INTERVAL_TYPES.end(),
+                     [&](const IntervalType& in_row) { return EqualsNoCase(in_type, in_row.odbc); });
+    if (INTERVAL_TYPES.end() == type)
+        return false;
+    const std::u16string_view leading = type->qualifier.substr(0, type->qualifier.find(u' '));
+    const bool isSingleField = (leading.size() == type->qualifier.size());
+    if (IsCharacterLiteral(in_value))
+        out_text = Concat({u"INTERVAL ", in_value, u" ", type->qualifier});
+    else if (IsNumberLiteral(in_value))
+    {
+        if (!isSingleField)
+        {
+            throw Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, PR_ERROR,
+                                          velmo_wstring(u"ConvertToIntervalErr"),
+                                          std::vector<velmo_wstring>{velmo_wstring(Text(type->odbc))});
+        }
+        out_text = Concat({u"(", in_value, u" * INTERVAL '1' ", leading, u")"});
+    }
+    else if (!type->trinoType.empty())
+        out_text = Concat({u"CAST(", in_value, u" AS ", type->trinoType, u")"});
+    else
+        out_text = Concat({u"((", in_value, u") + INTERVAL '0' ", leading, u")"});
+    return true;
+}
+
 // One ODBC scalar function in Trino form. `arguments` has a letter per argument: 'e' an expression, 'k' a
 // keyword (a type, an interval unit, a precision) that `keyword` maps or refuses; "*" takes any arguments,
 // all expressions. In `trino`, $1 to $9 stand for the arguments (a keyword as mapped) and $* for the argument
@@ -997,6 +1087,12 @@ Text PRNativeSql::MapScalarFunction(const Text& in_function)
             arguments.clear();
         list = std::u16string_view(in_function).substr(paren + 1, in_function.size() - paren - 2);
     }
+    if (EqualsNoCase(name, u"CONVERT") && (2 == arguments.size()) && !HoldsMarker(arguments[1]))
+    {
+        Text result;
+        if (ConvertToInterval(arguments[0], arguments[1], result))
+            return result;
+    }
     for (const ScalarRewrite& row : SCALAR_REWRITES)
     {
         Text result;
@@ -1010,8 +1106,8 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
 {
     // ODBC's SQL_FLOAT is double precision (SQL_REAL the single one), and a conversion to a character type
     // keeps the whole value: Trino's char without a length is char(1). ODBC 3's date-time names are those of
-    // ODBC 2; every interval goes to the one of Trino's two interval types that holds its fields.
-    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 39> TYPES = {{
+    // ODBC 2. The interval types are ConvertToInterval's.
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 26> TYPES = {{
         {u"SQL_REAL", u"real"},
         {u"SQL_BIT", u"boolean"},
         {u"SQL_BIGINT", u"bigint"},
@@ -1028,19 +1124,6 @@ Text PRNativeSql::MapConvertType(const Text& in_keyword)
         {u"SQL_TYPE_DATE", u"date"},
         {u"SQL_TYPE_TIME", u"time"},
         {u"SQL_TYPE_TIMESTAMP", u"timestamp"},
-        {u"SQL_INTERVAL_YEAR", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_MONTH", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_YEAR_TO_MONTH", u"\"interval year to month\""},
-        {u"SQL_INTERVAL_DAY", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_HOUR", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_DAY_TO_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR_TO_MINUTE", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_HOUR_TO_SECOND", u"\"interval day to second\""},
-        {u"SQL_INTERVAL_MINUTE_TO_SECOND", u"\"interval day to second\""},
         {u"SQL_VARBINARY", u"varbinary"},
         {u"SQL_BINARY", u"varbinary"},
         {u"SQL_LONGVARBINARY", u"varbinary"},

@@ -11,7 +11,8 @@
 // writes each argument that can hold a parameter marker once and in its place, so the statement keeps the
 // markers the application wrote, in their number and order. A result that would grow past GetOutputLimit of
 // the input throws "MalformedQueryErr", like an unbalanced TOP subquery: the caller then keeps the text
-// unchanged.
+// unchanged. A CONVERT to an interval type the driver cannot give its value's meaning throws
+// "ConvertToIntervalErr" (HYC00): the statement is refused.
 
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
@@ -43,7 +44,8 @@ class PRNativeSql
     // One function call text (the inside of an escape after "fn") in Trino form; a call the driver has no
     // rewrite for (an unknown function, another number of arguments, a keyword it does not know) stays.
     static std::u16string MapScalarFunction(const std::u16string& in_function);
-    // An ODBC type or interval keyword (without case) in Trino form; an unlisted keyword stays.
+    // An ODBC type keyword other than an interval type (CONVERT to those keeps their fields' meaning), or a
+    // TIMESTAMPADD interval keyword, without case, in Trino form; an unlisted keyword stays.
     static std::u16string MapConvertType(const std::u16string& in_keyword);
     static std::u16string MapTimestampInterval(const std::u16string& in_keyword);
     // Number of top-level arguments of a call text "(...)"; 1 without a separating comma.

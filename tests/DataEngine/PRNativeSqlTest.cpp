@@ -63,16 +63,24 @@ const std::vector<NativeCase>& NativeCases()
         {u"SELECT {fn DAYOFWEEK(d)}", u"SELECT (MOD(DAY_OF_WEEK(d), 7) + 1)", u""},
         {u"SELECT {fn CONVERT(x, SQL_VARCHAR)}", u"SELECT CAST(x AS varchar )", u""},
         {u"SELECT {fn CONVERT(x, SQL_INTEGER)}", u"SELECT CAST(x AS integer )", u""},
-        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_DAY_TO_SECOND)}",
-         u"SELECT CAST(x AS \"interval day to second\" )", u""},
+        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_DAY_TO_SECOND)}", u"SELECT CAST(x AS \"interval day to second\")",
+         u""},
         {u"SELECT {fn CONVERT(x, SQL_REAL)}", u"SELECT CAST(x AS real )", u""},
         {u"SELECT {fn CONVERT(x, SQL_GUID)}", u"SELECT CAST(x AS uuid )", u""},
         {u"SELECT {fn CONVERT(x, SQL_TYPE_DATE)}", u"SELECT CAST(x AS date )", u""},
         {u"SELECT {fn CONVERT(x, sql_type_timestamp)}", u"SELECT CAST(x AS timestamp )", u""},
         {u"SELECT {fn CONVERT(x, SQL_LONGVARBINARY)}", u"SELECT CAST(x AS varbinary )", u""},
-        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_HOUR)}", u"SELECT CAST(x AS \"interval day to second\" )", u""},
-        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_MONTH)}", u"SELECT CAST(x AS \"interval year to month\" )",
-         u""},
+        // An interval with the meaning of its fields: a character literal read with them, a number as units
+        // of the one field, anything else kept as the interval it must be.
+        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_HOUR)}", u"SELECT ((x) + INTERVAL '0' HOUR)", u""},
+        {u"SELECT {fn CONVERT(x, SQL_INTERVAL_MONTH)}", u"SELECT ((x) + INTERVAL '0' MONTH)", u""},
+        {u"SELECT {fn CONVERT(?, SQL_INTERVAL_HOUR_TO_MINUTE)}", u"SELECT ((?) + INTERVAL '0' HOUR)", u""},
+        {u"SELECT {fn CONVERT('3', SQL_INTERVAL_HOUR)}, {fn CONVERT( '2:03' , sql_interval_minute_to_second)}",
+         u"SELECT INTERVAL '3' HOUR, INTERVAL '2:03' MINUTE TO SECOND", u""},
+        {u"SELECT {fn CONVERT('1-2', SQL_INTERVAL_YEAR_TO_MONTH)}", u"SELECT INTERVAL '1-2' YEAR TO MONTH", u""},
+        {u"SELECT {fn CONVERT(3, SQL_INTERVAL_HOUR)}, {fn CONVERT(-2.5, SQL_INTERVAL_SECOND)}",
+         u"SELECT (3 * INTERVAL '1' HOUR), (-2.5 * INTERVAL '1' SECOND)", u""},
+        {u"SELECT {fn CONVERT('a' || 'b', SQL_INTERVAL_DAY)}", u"SELECT (('a' || 'b') + INTERVAL '0' DAY)", u""},
         {u"SELECT {fn CONVERT(x, SQL_NO_SUCH_TYPE)}", u"SELECT CAST(x AS SQL_NO_SUCH_TYPE )", u""},
         {u"SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, d)}", u"SELECT DATE_ADD('day', 1, d)", u""},
         // Fractions of a second in billionths, at Trino's millisecond resolution.
@@ -254,6 +262,27 @@ std::vector<std::u16string> MarkersAndQuoted(const std::u16string& in_text)
         }
     }
     return tokens;
+}
+
+// A number has no meaning as an interval of several fields: the escape is refused with its own error (HYC00),
+// which the statement reports, not a text sent as written.
+TEST(PRNativeSqlTest, ConvertOfANumberToAnIntervalOfSeveralFieldsIsRefused)
+{
+    for (const char16_t* sql : {u"SELECT {fn CONVERT(3, SQL_INTERVAL_DAY_TO_HOUR)}",
+                                u"SELECT {fn CONVERT(-1.5, sql_interval_year_to_month)}"})
+    {
+        SCOPED_TRACE(velmo_wstring(sql).GetAsUTF8());
+        try
+        {
+            PRNativeSql::ConvertToNativeSql(velmo_wstring(sql), velmo_wstring(u"app"));
+            ADD_FAILURE() << "no error";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(u"ConvertToIntervalErr", e.GetMessageKeyOrText().GetAsU16String());
+            EXPECT_EQ(Velmo::Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetDiagState());
+        }
+    }
 }
 
 TEST(PRNativeSqlTest, RewritesTheTableWithinTheStepBudget)

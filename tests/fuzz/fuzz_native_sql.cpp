@@ -1,5 +1,6 @@
 // Fuzz target of the native-SQL rewriting. Input: one selector byte (bit 0: the calling application is
-// "PowerPivot"), then UTF-8 text. The rewriting either refuses the text with "MalformedQueryErr" or ends
+// "PowerPivot"), then UTF-8 text. The rewriting either refuses the text with "MalformedQueryErr" (or a
+// CONVERT to an interval type it cannot give its meaning with "ConvertToIntervalErr") or ends
 // with at most one rewrite per "{" and per "top" of the input and a result at most GetOutputLimit of the
 // input; a text without "{" and "top" comes back unchanged; every literal, quoted identifier and comment of
 // the result is one of the input's (or a quoted interval unit or type the rewriting writes itself); and the
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     }
     catch (const Velmo::Support::ErrorException& e)
     {
-        if (u"MalformedQueryErr" != e.GetMessageKeyOrText().GetAsU16String())
+        const std::u16string key = e.GetMessageKeyOrText().GetAsU16String();
+        if ((u"MalformedQueryErr" != key) && (u"ConvertToIntervalErr" != key))
             std::abort();
         return 0;
     }

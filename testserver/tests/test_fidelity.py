@@ -160,6 +160,15 @@ class ResultTest(ServerTest):
         cols, rows = self.query("SELECT -c_interval_ym, -c_interval_ds FROM all_types WHERE id = 1")
         self.assertEqual(rows, [["-1-2", "-3 04:05:06.789"]])
 
+    def test_interval_operators_take_only_their_operands(self):
+        # Trino has + and - of intervals of one family and * by a number; any other operand is refused
+        for expr in ("'3' + INTERVAL '0' HOUR", "INTERVAL '0' DAY + '3'", "'3' * INTERVAL '1' HOUR",
+                     "3 + INTERVAL '0' HOUR", "INTERVAL '1' MONTH + INTERVAL '1' DAY",
+                     "INTERVAL '1' DAY * INTERVAL '1' DAY", "INTERVAL '1' YEAR - 1"):
+            err = self.error_of("SELECT " + expr)
+            self.assertEqual(err["errorName"], "TYPE_MISMATCH", expr)
+            self.assertIn("Cannot apply operator", err["message"], expr)
+
     def test_json_from_a_cast_and_from_a_literal(self):
         cases = [
             ("JSON '{\"a\":1}'", '{"a":1}'),

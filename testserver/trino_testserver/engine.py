@@ -1463,8 +1463,12 @@ class Database:
             t = interval_arithmetic_type(op.text, ta, tb)
             if t is not None:
                 return ("x", _interval_call(op.text, a[1], b[1], ta, tb, t, op.pos), t)
-            if ta is not None and tb is not None and (ta.base in INTERVALS) != (tb.base in INTERVALS) and \
-                    (ta.base in DATETIMES or tb.base in DATETIMES):
+            # an interval with an operand its operator does not take: Trino has no such operator (SQLite would
+            # compute something of the texts)
+            if ta is not None and tb is not None and ((ta.base in INTERVALS) != (tb.base in INTERVALS) and
+                                                      (ta.base in DATETIMES or tb.base in DATETIMES) or
+                                                      op.text in "+-*" and "unknown" not in (ta.base, tb.base) and
+                                                      (ta.base in INTERVALS or tb.base in INTERVALS)):
                 raise TrinoError("TYPE_MISMATCH", "Cannot apply operator: %s %s %s" % (ta.text(), op.text, tb.text()),
                                  at=next((x for x in a[1] if x.pos is not None), op))
             if any(x is not None and x.base not in NUMERIC and x.base != "unknown" for x in (ta, tb)):

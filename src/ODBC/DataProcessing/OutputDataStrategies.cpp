@@ -55,6 +55,43 @@ std::uint8_t GetWideCodeUnitSize()
 {
     return EncodingInfo::GetNumBytesInCodeUnit(Support::velmo_wstring::GetDriverManagerEncoding());
 }
+
+// The bytes of the text in_data[0, in_length) before the first character that begins there and ends past
+// in_room bytes from in_data; in_length when there is none. UTF-8 and UTF-16 have characters of several code
+// units; text that does not end inside a character is left as it is.
+std::int64_t WholeCharactersWithin(const char* in_data, std::int64_t in_length, std::int64_t in_room,
+                                   Support::EncodingType in_encoding)
+{
+    const auto byteAt = [&](std::int64_t in_i) { return static_cast<std::uint8_t>(in_data[in_i]); };
+    if (Support::ENC_UTF8 == in_encoding)
+    {
+        // A character of up to four bytes that ends past the room begins within its last three bytes.
+        for (std::int64_t i = std::max<std::int64_t>(0, std::min(in_length, in_room) - 3); i < in_length; ++i)
+        {
+            const std::uint8_t lead = byteAt(i);
+            const std::int64_t size = (lead < 0x80)   ? 1
+                                      : (lead < 0xC0) ? 0
+                                      : (lead < 0xE0) ? 2
+                                      : (lead < 0xF0) ? 3
+                                                      : 4;
+            if ((size > 0) && (i + size > in_room))
+                return i;
+        }
+        return in_length;
+    }
+    const bool isLittleEndian = (Support::ENC_UTF16_LE == in_encoding);
+    if ((isLittleEndian || (Support::ENC_UTF16_BE == in_encoding)) && (in_length >= 2))
+    {
+        // A high surrogate whose low one would end past the room.
+        const std::int64_t i = (in_length - 2) / 2 * 2;
+        const std::uint16_t unit = isLittleEndian
+                                       ? static_cast<std::uint16_t>(byteAt(i) | (byteAt(i + 1) << 8))
+                                       : static_cast<std::uint16_t>((byteAt(i) << 8) | byteAt(i + 1));
+        if ((unit >= 0xD800) && (unit <= 0xDBFF) && (i + 4 > in_room))
+            return i;
+    }
+    return in_length;
+}
 } // namespace
 
 SQLLEN AddLengths(SQLLEN in_left, SQLLEN in_right) noexcept
@@ -118,6 +155,18 @@ CellConversionResult OutputDataStrategy::ConvertWithinMaxLength(SQLLEN* io_lengt
     metadata->SetOctetLength(savedLength);
     if (CELL_TRUNCATED != result)
         return result;
+    const std::int64_t whole =
+        WholeCharactersWithin(GetTargetBuffer(), m_lastWritten, allowed, m_textEncoding);
+    if (whole < m_lastWritten)
+    {
+        // The limit falls inside the character that begins here: the value ends before it.
+        std::memset(GetTargetBuffer() + whole, 0, static_cast<std::size_t>(terminator));
+        m_lastWritten = whole;
+        m_delivered += whole;
+        m_hasMore = false;
+        StoreCell(io_length, static_cast<SQLLEN>(whole));
+        return CELL_CONVERTED;
+    }
     m_delivered += m_lastWritten;
     if (isLimited)
     {
@@ -206,6 +255,9 @@ OutputDataCopyStrategy<N>::OutputDataCopyStrategy(VariableWidthCellConverter* in
                                                   bool in_isFullLength)
     : OutputDataStrategy(in_converter, in_adaptor, in_cType, in_isFullLength)
 {
+    // Copied text is in the source's encoding.
+    if ((SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType))
+        m_textEncoding = in_adaptor->GetSourceMetadata()->GetEncoding();
 }
 
 template <int N> OutputDataCopyStrategy<N>::~OutputDataCopyStrategy() = default;
@@ -360,6 +412,8 @@ OutputDataWStreamStrategy::OutputDataWStreamStrategy(VariableWidthCellConverter*
     Support::Platform* platform = Support::Platform::GetPlatform();
     VELMO_ASSERT(platform && platform->GetStreamConverterFactory());
     const bool isTerminated = (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
+    if (isTerminated)
+        m_textEncoding = in_targetEncoding;
     m_transcoder.Reset(platform->GetStreamConverterFactory()->CreateConverter(
         in_sourceEncoding, in_targetEncoding, isTerminated));
 }

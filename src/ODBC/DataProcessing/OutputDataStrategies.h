@@ -60,7 +60,9 @@ class OutputDataStrategy
     virtual CellConversionResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) = 0;
 
     // Convert under the statement's SQL_ATTR_MAX_LENGTH (SetMaxLength): the value counts as ending after that
-    // many bytes of the target's data (whole code units and characters), with no truncation for the cut.
+    // many bytes of the target's data (whole code units and characters), with no truncation for the cut. Text
+    // ends before a character that would end past the limit (the length is that of the text delivered); a
+    // piece that goes on may still end inside a character (SQLGetData in parts).
     CellConversionResult ConvertWithinMaxLength(SQLLEN* io_length, SQLLEN* io_indicator);
     // The most bytes of a value delivered; 0 for all of it.
     void SetMaxLength(std::uint64_t in_maxLength) noexcept { m_maxLength = in_maxLength; }
@@ -108,6 +110,9 @@ class OutputDataStrategy
 
     VariableWidthCellConverter* m_converter;
     OutputDataAdaptor* m_adaptor;
+    // The encoding of the text the strategy writes into SQL_C_CHAR and SQL_C_WCHAR, for the cut at the
+    // maximum length; ENC_INVALID for bytes and hexadecimal digits.
+    Support::EncodingType m_textEncoding = Support::ENC_INVALID;
     Support::SqlCData* m_target = nullptr;
     std::int16_t m_cType;
     // Bytes of the value taken from the source so far.

@@ -401,6 +401,79 @@ print('done', len(cases))
     EXPECT_EQ("done 18\n", python.m_stdout);
 }
 
+// CONVERT to each of ODBC's interval types gives the value with the meaning of the type's fields: a
+// character literal read with those fields, a number as that many units of a single-field type (three hours,
+// not three days). The oracle is the fields' arithmetic, compared with the value pyodbc reads (the driver's
+// SQL_INTERVAL_STRUCT as C BINARY, turned into months or milliseconds). A number has no meaning for a type of
+// several fields: the escape is refused (HYC00); a marker's value, whose type the rewriting can't know, reads
+// back as its interval or fails, never as another value.
+TEST_F(TrinoNativeSqlDMTest, ConvertToAnIntervalTypeKeepsTheMeaningOfItsFields)
+{
+    Start();
+    const ProcessResult python = Python(R"PY(
+import struct
+def day_to_second(data):
+    day, hour, minute, second, fraction, negative = struct.unpack('<5I?3x', data)
+    return ('ms', (-1 if negative else 1) * ((((day * 24 + hour) * 60 + minute) * 60 + second) * 1000 + fraction))
+def year_to_month(data):
+    year, month, negative = struct.unpack('<2I?3x', data)
+    return ('months', (-1 if negative else 1) * (year * 12 + month))
+c.add_output_converter(pyodbc.SQL_INTERVAL_DAY_TO_SECOND, day_to_second)
+c.add_output_converter(pyodbc.SQL_INTERVAL_YEAR_TO_MONTH, year_to_month)
+S, M, H, D = 1000, 60000, 3600000, 86400000
+cases = [
+  ('SQL_INTERVAL_YEAR', "'5'", ('months', 60)),
+  ('SQL_INTERVAL_YEAR', '5', ('months', 60)),
+  ('SQL_INTERVAL_MONTH', "'14'", ('months', 14)),
+  ('SQL_INTERVAL_MONTH', '-14', ('months', -14)),
+  ('SQL_INTERVAL_YEAR_TO_MONTH', "'1-2'", ('months', 14)),
+  ('SQL_INTERVAL_DAY', "'3'", ('ms', 3 * D)),
+  ('SQL_INTERVAL_DAY', '3', ('ms', 3 * D)),
+  ('SQL_INTERVAL_HOUR', "'3'", ('ms', 3 * H)),
+  ('SQL_INTERVAL_HOUR', "'-3'", ('ms', -3 * H)),
+  ('SQL_INTERVAL_HOUR', '3', ('ms', 3 * H)),
+  ('SQL_INTERVAL_MINUTE', "'90'", ('ms', 90 * M)),
+  ('SQL_INTERVAL_MINUTE', '90', ('ms', 90 * M)),
+  ('SQL_INTERVAL_SECOND', "'7.5'", ('ms', 7500)),
+  ('SQL_INTERVAL_SECOND', '2.5', ('ms', 2500)),
+  ('SQL_INTERVAL_DAY_TO_HOUR', "'1 02'", ('ms', D + 2 * H)),
+  ('SQL_INTERVAL_DAY_TO_MINUTE', "'1 02:03'", ('ms', D + 2 * H + 3 * M)),
+  ('SQL_INTERVAL_DAY_TO_SECOND', "'1 02:03:04.5'", ('ms', D + 2 * H + 3 * M + 4500)),
+  ('SQL_INTERVAL_HOUR_TO_MINUTE', "'26:03'", ('ms', 26 * H + 3 * M)),
+  ('SQL_INTERVAL_HOUR_TO_SECOND', "'26:03:04.25'", ('ms', 26 * H + 3 * M + 4250)),
+  ('SQL_INTERVAL_MINUTE_TO_SECOND', "'2:03'", ('ms', 2 * M + 3 * S)),
+  # an interval already keeps its value
+  ('SQL_INTERVAL_HOUR', "INTERVAL '49' HOUR", ('ms', 49 * H)),
+  ('SQL_INTERVAL_MINUTE_TO_SECOND', "{INTERVAL '2:03' MINUTE TO SECOND}", ('ms', 2 * M + 3 * S)),
+]
+def outcome(sql, *values):
+    try:
+        return cursor.execute(sql, *values).fetchone()[0]
+    except pyodbc.Error as e:
+        return ('error', e.args[0])
+for name, argument, want in cases:
+    got = outcome('SELECT {fn CONVERT(%s, %s)}' % (argument, name))
+    if got != want:
+        print('differs', name, argument, got, want)
+for name in ('SQL_INTERVAL_HOUR_TO_MINUTE', 'SQL_INTERVAL_DAY_TO_SECOND', 'SQL_INTERVAL_YEAR_TO_MONTH'):
+    got = outcome('SELECT {fn CONVERT(3, %s)}' % name)
+    print(name, got[0], got[1] if got[0] == 'error' else '')
+for name, value in (('SQL_INTERVAL_HOUR', 3), ('SQL_INTERVAL_HOUR', '3'), ('SQL_INTERVAL_MINUTE_TO_SECOND', '2:03')):
+    got = outcome('SELECT {fn CONVERT(?, %s)}' % name, value)
+    print(name, repr(value), got[0])
+print('done', len(cases))
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("SQL_INTERVAL_HOUR_TO_MINUTE error HYC00\n"
+              "SQL_INTERVAL_DAY_TO_SECOND error HYC00\n"
+              "SQL_INTERVAL_YEAR_TO_MONTH error HYC00\n"
+              "SQL_INTERVAL_HOUR 3 error\n"
+              "SQL_INTERVAL_HOUR '3' error\n"
+              "SQL_INTERVAL_MINUTE_TO_SECOND '2:03' error\n"
+              "done 22\n",
+              python.m_stdout);
+}
+
 // Integers are sent typed by their parameter's SQL type: arithmetic between parameters has that type's
 // range (the server's answers), and the request log shows the typed literals.
 TEST_F(TrinoNativeSqlDMTest, IntegerParametersKeepTheirSqlType)

@@ -509,6 +509,32 @@ for c_type, unit in ((SQL_C_CHAR, 1), (SQL_C_WCHAR, 2)):
     EXPECT_EQ((std::vector<std::string>{"1 []", "-8 []"}), lines);
 }
 
+// A binary value read as hexadecimal text in pieces and left after a piece that ends on a byte's first digit
+// leaves nothing for the next row: its value, read the same way, is exactly its own hexadecimal text (the
+// server's bytes, hexadecimal in Python).
+TEST_F(TrinoResultValuesDMTest, HexadecimalTextLeftHalfReadLeavesNothingForTheNextRow)
+{
+    Start();
+    const std::vector<std::string> lines = RunScript(R"(
+import base64
+SQL = "SELECT x FROM (VALUES X'0102', X'A1B2C3') t(x) ORDER BY x"
+hexed = [base64.b64decode(row[0]).hex().upper() for row in data_page(SQL)[0]['data']]
+odbc.SQLFetch.argtypes = [ctypes.c_void_p]
+for c_type, unit, codec in ((SQL_C_CHAR, 1, 'ascii'), (SQL_C_WCHAR, 2, 'utf-16-le')):
+    for digits in (1, 3):
+        assert run(SQL) == 0
+        rc, data, indicator = get(1, c_type, (digits + 1) * unit)
+        first = data[:digits * unit].decode(codec)
+        assert odbc.SQLFetch(stmt) == 0
+        rc2, data2, indicator2 = get(1, c_type, 64)
+        second = data2[:indicator2].decode(codec) if indicator2 >= 0 else None
+        print(c_type, digits, rc, first == hexed[0][:digits], rc2, second == hexed[1], second)
+)");
+    EXPECT_EQ((std::vector<std::string>{"1 1 1 True 0 True A1B2C3", "1 3 1 True 0 True A1B2C3",
+                                        "-8 1 1 True 0 True A1B2C3", "-8 3 1 True 0 True A1B2C3"}),
+              lines);
+}
+
 // SQLGetData delivers a value once: a fixed-length value read with a buffer length of 0 (which a fixed-length
 // type ignores) and an empty or NULL value whole in a buffer of no bytes end the column's data, and the next
 // call has none (SQL_NO_DATA). A text value that a buffer of no bytes cannot take is only measured, as often

@@ -93,6 +93,102 @@ close
               Lines(client));
 }
 
+// SQL_ATTR_MAX_LENGTH over texts of 2-, 3- and 4-byte UTF-8 characters (UTF-16: one unit, one unit, a
+// surrogate pair), every limit up to past the whole value, as SQL_C_CHAR (UTF-8) and SQL_C_WCHAR (UTF-16LE),
+// read by one SQLGetData into a large buffer, by a bound column, and by SQLGetData in pieces of one or two
+// code units. The oracle is Python's codecs: each value decodes strictly, is the longest prefix of whole
+// characters within the limit, comes with SQL_SUCCESS (a cut at the limit is silent; pieces that go on
+// have 01004) and its length, and is terminated.
+TEST_F(TrinoStatementAttributesDMTest, MaxLengthEndsTextOnAWholeCharacter)
+{
+    Start();
+    const ProcessResult python = m_environment->RunPython(R"(
+import ctypes
+odbc = ctypes.CDLL('libodbc.so.2')
+P, L = ctypes.c_void_p, ctypes.c_long
+odbc.SQLSetStmtAttr.argtypes = [P, ctypes.c_int, P, ctypes.c_int]
+odbc.SQLExecDirectW.argtypes = [P, ctypes.c_char_p, ctypes.c_int]
+odbc.SQLGetData.argtypes = [P, ctypes.c_ushort, ctypes.c_short, P, L, P]
+odbc.SQLBindCol.argtypes = [P, ctypes.c_ushort, ctypes.c_short, P, L, P]
+env, dbc = P(), P()
+assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+assert odbc.SQLSetEnvAttr(env, 200, P(3), 0) == 0
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+assert odbc.SQLDriverConnect(dbc, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+texts = ['a\u00e9a\u00e9a\u00e9', 'a\u20aca\u20aca\u20ac', 'a\U0001F600a\U0001F600a\U0001F600']
+sql = ('SELECT ' + ', '.join("'%s'" % t for t in texts)).encode('utf-16-le') + b'\0\0'
+failures, checked = [], 0
+
+def expected(text, codec, limit):
+    k = len(text)
+    while len(text[:k].encode(codec)) > limit:
+        k -= 1
+    return text[:k]
+
+def read(stmt, column, ctype, mode, unit):
+    # (return codes, the bytes of the value, the length of each piece, whether each piece is terminated)
+    size = {'one': 256, 'bound': 256, 'pieces': (2 if ctype == 1 else 3) * unit}[mode]
+    buf, ind = ctypes.create_string_buffer(b'\xee' * size, size), L()
+    if mode == 'bound':
+        return [bound_rc], bound[column][0].raw[:bound[column][1].value], [bound[column][1].value], \
+            [bound[column][0].raw[bound[column][1].value:bound[column][1].value + unit] == b'\0' * unit]
+    rcs, data, lengths, ends = [], b'', [], []
+    while len(rcs) < 40:
+        ctypes.memset(buf, 0xEE, size)
+        rc = odbc.SQLGetData(stmt, column, ctype, buf, size, ctypes.byref(ind))
+        if rc == 100:
+            break
+        rcs.append(rc)
+        n = ind.value if rc == 0 else next(i for i in range(0, size, unit) if buf.raw[i:i + unit] == b'\0' * unit)
+        data += buf.raw[:n]
+        lengths.append(ind.value)
+        ends.append(buf.raw[n:n + unit] == b'\0' * unit)
+        if rc != 1:
+            break
+    return rcs, data, lengths, ends
+
+for ctype, codec, unit in ((1, 'utf-8', 1), (-8, 'utf-16-le', 2)):
+    for limit in range(1, 20):
+        for mode in ('one', 'bound', 'pieces'):
+            stmt = P()
+            assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+            assert odbc.SQLSetStmtAttr(stmt, 3, P(limit), 0) == 0
+            bound = {}
+            if mode == 'bound':
+                for column in (1, 2, 3):
+                    bound[column] = (ctypes.create_string_buffer(b'\xee' * 256, 256), L())
+                    assert odbc.SQLBindCol(stmt, column, ctype, bound[column][0], 256,
+                                           ctypes.byref(bound[column][1])) == 0
+            assert odbc.SQLExecDirectW(stmt, sql, -3) == 0
+            bound_rc = odbc.SQLFetch(stmt)
+            assert bound_rc in (0, 1)
+            for column, text in enumerate(texts, 1):
+                rcs, data, lengths, ends = read(stmt, column, ctype, mode, unit)
+                want = expected(text, codec, limit).encode(codec)
+                try:
+                    whole = text.startswith(data.decode(codec, 'strict'))
+                except UnicodeDecodeError:
+                    whole = False
+                good = whole and data == want and rcs[-1:] == [0] and lengths[-1] <= len(want) and all(ends)
+                if mode != 'pieces':
+                    good = good and rcs == [0] and lengths == [len(want)]
+                else:
+                    good = good and all(rc == 1 for rc in rcs[:-1])
+                checked += 1
+                if not good:
+                    failures.append('%s ctype=%d limit=%d mode=%s: rc=%s lengths=%s ends=%s got %s want %s' % (
+                        text.encode('unicode_escape').decode(), ctype, limit, mode, rcs, lengths, ends,
+                        data.hex(), want.hex()))
+            odbc.SQLFreeHandle(3, stmt)
+print('checked', checked)
+for failure in failures:
+    print(failure)
+odbc.SQLDisconnect(dbc)
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("checked 342\n", python.m_stdout);
+}
+
 TEST_F(TrinoStatementAttributesDMTest, RetrieveDataOffPositionsTheCursorAndFillsNothing)
 {
     Start();

@@ -432,6 +432,7 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_te
                                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                                            OdbcErrInvalidStrOrBuffLen));
                             }
+                            StepAt("GetStatementLock_SQLExecDirect");
                             CancelableStatementSection section(*this);
                             StepAt("SetCancelable_SQLExecDirect");
                             return VELMO_STATE_TRANSITION(SQLExecDirectW(in_statementText, in_textLength))();

@@ -432,7 +432,6 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_te
                                 VELMO_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR,
                                                            OdbcErrInvalidStrOrBuffLen));
                             }
-                            StepAt("GetStatementLock_SQLExecDirect");
                             CancelableStatementSection section(*this);
                             StepAt("SetCancelable_SQLExecDirect");
                             return VELMO_STATE_TRANSITION(SQLExecDirectW(in_statementText, in_textLength))();
@@ -982,6 +981,8 @@ CancelableStatementSection::CancelableStatementSection(Statement& io_statement, 
 {
     if (!m_isOpen)
         return;
+    // A call that the dispatch did not begin holds the statement lock here before its call begins.
+    StepAt("BeginCancelableSection");
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
     m_isCallBegun = m_statement.BeginCall();
     try

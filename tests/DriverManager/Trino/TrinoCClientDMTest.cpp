@@ -647,7 +647,7 @@ TEST_F(TrinoCClientDMTest, ACancelMeetingACallHeldAtItsStartOrAfterItsLastReques
         const char* m_step;
         const char* m_kind;
     };
-    const Case cases[] = {{"GetStatementLock_SQLExecDirect", "execdirect"}, {"RequestsDone_Prepare", "prepare"}};
+    const Case cases[] = {{"BeginCancelableSection", "execdirect"}, {"RequestsDone_Prepare", "prepare"}};
     for (const Case& row : cases)
     {
         SCOPED_TRACE(std::string(row.m_kind) + " held at " + row.m_step);

@@ -23,7 +23,8 @@ bool IsRetryStatus(std::int32_t in_status)
 
 PRDeleteSender::PRDeleteSender(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
                                PRConnection* in_connection, CURLSH* in_share)
-    : m_logger(in_logger), m_client(std::make_unique<ZeduzoDOV>(in_logger, in_settings, in_connection, in_share))
+    : m_logger(in_logger),
+      m_client(std::make_unique<ZeduzoDOV>(in_logger, in_settings, in_connection, in_share))
 {
 }
 
@@ -109,7 +110,8 @@ void PRDeleteSender::Run()
     }
 }
 
-std::int32_t PRDeleteSender::Deliver(ZeduzoDOV& io_client, RESTRequest& io_request, const PRDeleteRule& in_rule,
+std::int32_t PRDeleteSender::Deliver(ZeduzoDOV& io_client, RESTRequest& io_request,
+                                     const PRDeleteRule& in_rule,
                                      const std::function<bool(std::chrono::milliseconds)>& in_pause)
 {
     std::int32_t status = 0;

@@ -47,8 +47,8 @@ class PRDeleteSender
 {
   public:
     // The settings, the connection and the share are borrowed and must outlive the sender.
-    PRDeleteSender(Support::ILogger* in_logger, PRConnectionSettings* in_settings, PRConnection* in_connection,
-                   CURLSH* in_share);
+    PRDeleteSender(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
+                   PRConnection* in_connection, CURLSH* in_share);
     // Stop with its grace.
     ~PRDeleteSender();
 

@@ -4,7 +4,8 @@
 // connection's settings and session state (one snapshot per request), resends it while the server answers
 // 502, 503 or 504, bounds it by its deadline and the connection's timeouts, and offers the protocol's
 // operations: submit a statement, fetch a page, cancel a query, abandon a query's pages (both DELETEs go
-// through the connection's PRDeleteSender), read the server's information, run a statement to its end. Its page operations are the page step of PRPage.h.
+// through the connection's PRDeleteSender), read the server's information, run a statement to its end. Its
+// page operations are the page step of PRPage.h.
 //
 // The statement body is the raw SQL text, as a stock server reads it; only when the server takes prepared
 // statements in the body and the text names one is the body the JSON object {"query","preparedStatements"}.
@@ -70,8 +71,8 @@ class ZeduzoDOV : public IPRPageSource
     // by the same rule. Never throw: failures are logged.
     void Cancel(const std::string& in_queryId);
     void ClearPendingQuery(const std::string& in_nextUri);
-    // One DELETE request, its answer awaited for in_seconds at most (and within the connection's limit for one
-    // request). Returns the status; a transfer failure or the time limit throws.
+    // One DELETE request, its answer awaited for in_seconds at most (and within the connection's limit for
+    // one request). Returns the status; a transfer failure or the time limit throws.
     std::int32_t DeleteOnce(RESTRequest& io_request, std::uint64_t in_seconds);
 
     Support::ILogger* GetLogger() const noexcept { return m_logger; }

@@ -5,8 +5,8 @@
 // reads the registries for its request headers.
 //
 // Locks: one each for the prepared statements, the session properties, the transaction flags, the
-// capabilities, the settings fields that requests read, kinit, and the DELETE sender. None is held while another is taken, and
-// none while the ODBC layer's transaction listener or SetProperty is called.
+// capabilities, the settings fields that requests read, kinit, and the DELETE sender. None is held while
+// another is taken, and none while the ODBC layer's transaction listener or SetProperty is called.
 
 #include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"

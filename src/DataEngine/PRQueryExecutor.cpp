@@ -237,7 +237,7 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
                             m_statement->GetWarningListener());
             isPrepared = true;
             Describe(in_isDirect);
-            // A step point for the tests' hook: every query of the prepare is over, a cancel still reaches it.
+            // For the tests' step hook: the prepare's queries are over, and a cancel still reaches it.
             Support::StepUtilities::Step("RequestsDone_Prepare");
         }
         // One that came after the last query still ends the prepare: the executor would keep it.

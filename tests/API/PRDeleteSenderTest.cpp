@@ -65,8 +65,8 @@ TEST(PRDeleteSenderTest, ADeleteRefusedWith503IsSentFourTimesAfterPausesThatDoub
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(4u, arrivals.size());
-    const std::chrono::milliseconds pauses[] = {std::chrono::milliseconds(250), std::chrono::milliseconds(500),
-                                                std::chrono::milliseconds(1000)};
+    const std::chrono::milliseconds pauses[] = {
+        std::chrono::milliseconds(250), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
     for (std::size_t index = 1; index < arrivals.size(); ++index)
     {
         EXPECT_GE(arrivals[index] - arrivals[index - 1], pauses[index - 1] - std::chrono::milliseconds(30))

@@ -1904,10 +1904,10 @@ static long CpuMs(void)
 }
 
 /* "<request log> <fetch|idle|idlethread> <sql>": SQLCancel while the server may hold or refuse the cancel's
- * DELETE. "fetch": the query executed, then fetched on a second thread until a fetch fails, and cancelled from
- * this thread once the log shows the held page asked for and 300 ms more; "idle", "idlethread": the query
- * executed and one row fetched, then SQLCancel with no call under way, on this thread or on a second one.
- * Prints "heldcancel cancel=<SQLCancel's SQLRETURN> cancelms=<its duration> call=<the fetch's SQLRETURN>
+ * DELETE. "fetch": the query executed, then fetched on a second thread until a fetch fails, and cancelled
+ * from this thread once the log shows the held page asked for and 300 ms more; "idle", "idlethread": the
+ * query executed and one row fetched, then SQLCancel with no call under way, on this thread or on a second
+ * one. Prints "heldcancel cancel=<SQLCancel's SQLRETURN> cancelms=<its duration> call=<the fetch's SQLRETURN>
  * callms=<from the cancel to the fetch's end>" (call and callms -1 for the idle kinds) with the statement's
  * diagnostics, then "cpu=<the process's CPU milliseconds over the next 2 s>", then the same statement
  * executes "SELECT count(*) FROM memory.default.numbers" and fetches it: "again rc=<SQLExecDirect's>
@@ -1989,7 +1989,8 @@ struct SteppedCall
     int socket;
 };
 
-/* The call on a thread that reports its step points ("c" its key); its socket closed when the call is over. */
+/* The call on a thread that reports its step points ("c" its key); its socket is closed once the call is
+ * over. */
 static void* RunStepped(void* in_stepped)
 {
     struct SteppedCall* stepped = (struct SteppedCall*)in_stepped;

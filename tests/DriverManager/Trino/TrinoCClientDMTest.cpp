@@ -2,7 +2,8 @@
 // and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
 // SQLGetData in chunks, asynchronous execution with SQLCancel, asynchronous calls cancelled the moment they
 // answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, a prepare and an execution cancelled
-// from another thread in each of their queries, a cancel with no call under way, threads that call on one
+// from another thread in each of their queries, a cancel with no call under way, cancels whose DELETE the
+// server holds or refuses, cancels that meet a call held at a step point, threads that call on one
 // connection's handles at once, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and
 // SQLGetInfo.
 
@@ -546,9 +547,10 @@ TEST_F(TrinoCClientDMTest, ACancelWithNoCallUnderWayClosesTheCursorAndKeepsTheRe
                   std::vector<std::string>(lines.begin() + 12, lines.end()));
     }
 }
-// SQLCancel while the server holds the cancel's DELETE 10 s, or answers every DELETE with 503 for 5 s: a fetch
-// waiting for a page the server holds, cancelled from another thread, and a cancel with no call under way
-// (which closes the cursor) on the same thread and from another one. The cancel returns at once, the
+
+// SQLCancel while the server holds the cancel's DELETE 10 s, or answers every DELETE with 503 for 5 s: a
+// fetch waiting for a page the server holds, cancelled from another thread, and a cancel with no call under
+// way (which closes the cursor) on the same thread and from another one. The cancel returns at once, the
 // cancelled fetch ends with HY008 at once, the process spends next to no CPU while the DELETE is held or
 // refused, the statement runs again at once, and the server gets a handful of DELETEs, not one every 50 ms.
 TEST_F(TrinoCClientDMTest, ACancelReturnsAtOnceWhateverTheServerDoesWithItsDelete)
@@ -567,10 +569,11 @@ TEST_F(TrinoCClientDMTest, ACancelReturnsAtOnceWhateverTheServerDoesWithItsDelet
         {
             SCOPED_TRACE(std::string(fault.m_name) + " DELETE, " + kind);
             ASSERT_TRUE(m_server.ClearFaults());
-            ASSERT_TRUE(
-                m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
+            ASSERT_TRUE(m_server.AddFault(
+                R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
             for (const char* target : {"cancel", "abandon"})
-                ASSERT_TRUE(m_server.AddFault(std::string(R"({"target": ")") + target + "\", " + fault.m_rule + "}"));
+                ASSERT_TRUE(
+                    m_server.AddFault(std::string(R"({"target": ")") + target + "\", " + fault.m_rule + "}"));
             const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
             const auto start = std::chrono::steady_clock::now();
             const ProcessResult client =
@@ -592,8 +595,9 @@ TEST_F(TrinoCClientDMTest, ACancelReturnsAtOnceWhateverTheServerDoesWithItsDelet
             long cancelMs = -1;
             int call = -9;
             long callMs = -1;
-            ASSERT_EQ(4, std::sscanf(lines[at].c_str(), "heldcancel cancel=%d cancelms=%ld call=%d callms=%ld",
-                                     &cancel, &cancelMs, &call, &callMs))
+            ASSERT_EQ(4,
+                      std::sscanf(lines[at].c_str(), "heldcancel cancel=%d cancelms=%ld call=%d callms=%ld",
+                                  &cancel, &cancelMs, &call, &callMs))
                 << lines[at];
             EXPECT_EQ(0, cancel);
             EXPECT_LT(cancelMs, 1000);

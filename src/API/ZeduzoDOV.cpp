@@ -1,5 +1,6 @@
 #include "API/ZeduzoDOV.h"
 
+#include "API/PRDeleteSender.h"
 #include "API/PRJsonValue.h"
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
@@ -247,9 +248,6 @@ std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
         case Operation::POST:
             status = m_transport->Post(io_request);
             break;
-        case Operation::DELETE:
-            status = m_transport->Delete(io_request);
-            break;
         }
         m_responseHeaders = io_request.m_responseHeaders;
         if (!IsRetryStatus(status))
@@ -381,60 +379,48 @@ std::int32_t ZeduzoDOV::GetNext(const std::string& in_url, std::string& out_answ
 
 void ZeduzoDOV::Cancel(const std::string& in_queryId)
 {
-    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Attempting to cancel query %s.",
-             in_queryId.c_str());
-    try
-    {
-        RESTRequest request;
-        CreateRequest(request, m_settings->m_hostAndPort + "/v1/query/" + in_queryId, nullptr, nullptr,
-                      nullptr);
-        const std::int32_t status = Send(Operation::DELETE, request);
-        if (204 == status)
-        {
-            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Successfully cancelled query %s.",
-                     in_queryId.c_str());
-        }
-        else
-        {
-            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel",
-                      "Error occurred while trying to cancel query %s. HTTP response code: %s",
-                      in_queryId.c_str(), std::to_string(status).c_str());
-        }
-    }
-    catch (const ErrorException& error)
-    {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel",
-                  "Error occurred while trying to cancel query %s.\n\tError message: %s", in_queryId.c_str(),
-                  PRUtils::GetErrorMessageText(error).c_str());
-    }
+    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Cancel", "Cancelling query %s.", in_queryId.c_str());
+    SendDelete(m_settings->m_hostAndPort + "/v1/query/" + in_queryId, "cancel");
 }
 
 void ZeduzoDOV::ClearPendingQuery(const std::string& in_nextUri)
 {
-    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery", "Attempting to Clear pending query");
+    INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery", "Abandoning the rest of a query.");
+    SendDelete(in_nextUri, "abandon");
+}
+
+void ZeduzoDOV::SendDelete(const std::string& in_url, const char* in_what)
+{
+    if (nullptr != m_connection)
+    {
+        m_connection->SendDelete(in_url, in_what);
+        return;
+    }
     try
     {
         RESTRequest request;
-        CreateRequest(request, in_nextUri, nullptr, nullptr, nullptr);
-        const std::int32_t status = Send(Operation::DELETE, request);
-        if (204 == status || 404 == status)
-        {
-            INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
-                     "Successfully Cleared Pending query.");
-        }
-        else
-        {
-            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
-                      "Error occurred while trying to clear pending query. HTTP response code: %s",
-                      std::to_string(status).c_str());
-        }
+        CreateRequest(request, in_url, nullptr, nullptr, nullptr);
+        PRDeleteSender::Deliver(*this, request, PRDeleteRule(),
+                                [](std::chrono::milliseconds in_pause)
+                                {
+                                    std::this_thread::sleep_for(in_pause);
+                                    return true;
+                                });
     }
     catch (const ErrorException& error)
     {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ClearPendingQuery",
-                  "Error occurred while trying to clear pending query.\n\tError message: %s",
-                  PRUtils::GetErrorMessageText(error).c_str());
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "SendDelete", "DELETE of %s not sent: %s",
+                  in_url.c_str(), PRUtils::GetErrorMessageText(error).c_str());
     }
+}
+
+std::int32_t ZeduzoDOV::DeleteOnce(RESTRequest& io_request, std::uint64_t in_seconds)
+{
+    io_request.m_deadline = PRDeadline::After(in_seconds, Support::DIAG_TIMEOUT_EXPIRED);
+    if (nullptr != m_connection)
+        io_request.m_deadline = io_request.m_deadline.Sooner(m_connection->GetRequestDeadline());
+    io_request.m_status = 503;
+    return m_transport->Delete(io_request);
 }
 
 bool ZeduzoDOV::RetrieveServerInfo()

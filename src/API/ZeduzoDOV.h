@@ -3,8 +3,9 @@
 // statement its own, so statements never share a libcurl handle. It builds each request from the
 // connection's settings and session state (one snapshot per request), resends it while the server answers
 // 502, 503 or 504, bounds it by its deadline and the connection's timeouts, and offers the protocol's
-// operations: submit a statement, fetch a page, cancel a query, abandon a query's pages, read the server's
-// information, run a statement to its end. Its page operations are the page step of PRPage.h.
+// operations: submit a statement, fetch a page, cancel a query, abandon a query's pages (both DELETEs go
+// through the connection's PRDeleteSender), read the server's information, run a statement to its end. Its
+// page operations are the page step of PRPage.h.
 //
 // The statement body is the raw SQL text, as a stock server reads it; only when the server takes prepared
 // statements in the body and the text names one is the body the JSON object {"query","preparedStatements"}.
@@ -65,9 +66,16 @@ class ZeduzoDOV : public IPRPageSource
     // an unreadable body, an "error"), or to the last; that page is left in out_page.
     void RunToEnd(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options);
 
-    // Never throw: failures are logged.
+    // The DELETE of a query (a cancel) and of a query's next page (a close). Through the connection's
+    // PRDeleteSender, so that the caller never waits for the server's answer; without a connection, sent here
+    // by the same rule. Never throw: failures are logged.
     void Cancel(const std::string& in_queryId);
     void ClearPendingQuery(const std::string& in_nextUri);
+    // One DELETE request, its answer awaited for in_seconds at most (and within the connection's limit for
+    // one request). Returns the status; a transfer failure or the time limit throws.
+    std::int32_t DeleteOnce(RESTRequest& io_request, std::uint64_t in_seconds);
+
+    Support::ILogger* GetLogger() const noexcept { return m_logger; }
 
     // The server's version from "/v1/info" into the settings; false (logged) when it could not be read.
     bool RetrieveServerInfo();
@@ -91,8 +99,7 @@ class ZeduzoDOV : public IPRPageSource
     enum class Operation
     {
         GET,
-        POST,
-        DELETE
+        POST
     };
     // The retry rule around one request, within the request's deadline and the connection's limit for one
     // request; transport errors end it at once.
@@ -108,6 +115,8 @@ class ZeduzoDOV : public IPRPageSource
     [[noreturn]] void LogErrorAndThrow(const Support::ErrorException& in_error, const std::string& in_answer,
                                        std::int32_t in_status);
     std::string BuildUrl(const std::string& in_url) const;
+    // Cancel and ClearPendingQuery: the DELETE handed to the connection's sender, or sent here.
+    void SendDelete(const std::string& in_url, const char* in_what);
 
     RESTResponseHeaders m_responseHeaders;
     PRConnection* m_connection;

@@ -1,6 +1,7 @@
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionPrompt.h"
 
+#include "API/PRDeleteSender.h"
 #include "API/PRJsonValue.h"
 #include "API/ZeduzoDOV.h"
 #include "Core/PRCacheAccessToken.h"
@@ -127,7 +128,10 @@ PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICreden
     SetConnectionPropertyValues();
 }
 
-PRConnection::~PRConnection() = default;
+PRConnection::~PRConnection()
+{
+    StopDeleteSender();
+}
 
 Support::ILogger* PRConnection::GetLog()
 {
@@ -205,7 +209,36 @@ PRDeadline PRConnection::GetRequestDeadline() const
 void PRConnection::Disconnect()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "Disconnect");
+    StopDeleteSender();
     ClearSessionState();
+}
+
+void PRConnection::SendDelete(const std::string& in_url, const char* in_what) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_deleteSenderLock);
+    try
+    {
+        if (!m_deleteSender)
+            m_deleteSender = std::make_unique<PRDeleteSender>(GetLog(), &m_settings, this, m_share.get());
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "SendDelete", "DELETE of %s not sent: %s",
+                  in_url.c_str(), error.what());
+        return;
+    }
+    m_deleteSender->Send(in_url, in_what);
+}
+
+void PRConnection::StopDeleteSender() noexcept
+{
+    std::unique_ptr<PRDeleteSender> sender;
+    {
+        std::lock_guard<std::mutex> lock(m_deleteSenderLock);
+        sender = std::move(m_deleteSender);
+    }
+    // The DELETEs still queued get the sender's grace; a later one starts a new sender.
+    sender.reset();
 }
 
 void PRConnection::ClearSessionState()
@@ -348,6 +381,7 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     PRSettingsReader::Read(in_settings, this, *properties, log, m_settings, options);
     if (options.m_activityId)
         SetETWLogPrefix(*options.m_activityId, *GetConnectionLogger());
+    StopDeleteSender();
     CreateShare();
 
     if (m_settings.m_useGSSAPI)

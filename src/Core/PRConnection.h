@@ -5,8 +5,8 @@
 // reads the registries for its request headers.
 //
 // Locks: one each for the prepared statements, the session properties, the transaction flags, the
-// capabilities, the settings fields that requests read, and kinit. None is held while another is taken, and
-// none while the ODBC layer's transaction listener or SetProperty is called.
+// capabilities, the settings fields that requests read, kinit, and the DELETE sender. None is held while
+// another is taken, and none while the ODBC layer's transaction listener or SetProperty is called.
 
 #include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"
@@ -23,6 +23,7 @@
 namespace Velmo::Ravori
 {
 class PRCacheAccessToken;
+class PRDeleteSender;
 
 class PRConnection : public DriverSupport::DSCommonConnection
 {
@@ -113,6 +114,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The connection's libcurl share: DNS, TLS sessions, connections and cookies of all its transports.
     CURLSH* GetShare() noexcept { return m_share.get(); }
 
+    // Hands a DELETE (a cancel's or a close's) to the connection's sender, started on first use: the caller
+    // never waits for the server's answer (PRDeleteSender.h). Never throws.
+    void SendDelete(const std::string& in_url, const char* in_what) noexcept;
+
     // Where a request that starts now must have its answer: during the connect, the end of the login timeout
     // (SQL_ATTR_LOGIN_TIMEOUT, HYT00); afterwards the connection timeout (SQL_ATTR_CONNECTION_TIMEOUT, HYT01)
     // from now. Without them, never.
@@ -139,6 +144,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void UseAccessTokenCache();
     // A new share for this connect's transports.
     void CreateShare();
+    // Ends the DELETE sender (its grace for what is queued) before the share or the settings change.
+    void StopDeleteSender() noexcept;
     // The session state statements build up (prepared statements, session properties, the transaction and
     // its flags): none after a connect, a reset or a disconnect.
     void ClearSessionState();
@@ -185,5 +192,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     mutable std::mutex m_loginLock;
     PRDeadline m_loginDeadline;
     bool m_isConnecting = false;
+    // Last, so that its thread ends before the share and the settings it uses go; stopped at the disconnect.
+    std::mutex m_deleteSenderLock;
+    std::unique_ptr<PRDeleteSender> m_deleteSender;
 };
 } // namespace Velmo::Ravori

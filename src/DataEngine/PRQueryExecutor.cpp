@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/Logging.h"
 #include "Support/NarrowStringUtils.h"
+#include "Support/Step/StepUtilities.h"
 
 #include <sqlext.h>
 
@@ -236,6 +237,8 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
                             m_statement->GetWarningListener());
             isPrepared = true;
             Describe(in_isDirect);
+            // For the tests' step hook: the prepare's queries are over, and a cancel still reaches it.
+            Support::StepUtilities::Step("RequestsDone_Prepare");
         }
         // One that came after the last query still ends the prepare: the executor would keep it.
         if (m_isCanceled.load())

@@ -376,8 +376,7 @@ void PRStatement::CancelQuery(const std::string& in_queryId)
 {
     if (in_queryId.empty())
         return;
-    ZeduzoDOV client(m_connection->GetLog(), m_settings, m_connection, m_connection->GetShare());
-    client.Cancel(in_queryId);
+    GetClient().Cancel(in_queryId);
 }
 
 PRDataEngine::PRDataEngine(PRStatement* in_statement)

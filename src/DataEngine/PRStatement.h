@@ -114,9 +114,9 @@ class PRStatement : public DSI::DSIStatement
         DSI::IQueryExecutor* m_executor;
     };
 
-    // Cancels the query on the server (a DELETE of its id) through a client of its own, since the
-    // statement's client may be in a transfer on another thread. Nothing for an empty id; failures are
-    // logged.
+    // Cancels the query on the server: a DELETE of its id, handed to the connection's sender (it touches no
+    // transfer of the statement's client, which may be in one on another thread) and never waited for.
+    // Nothing for an empty id; failures are logged.
     void CancelQuery(const std::string& in_queryId);
 
     // The response headers to keep from one page: a header a later page repeats wins.

@@ -86,6 +86,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -1894,6 +1895,175 @@ static SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread)
     return call.rc;
 }
 
+/* The process's CPU time in milliseconds. */
+static long CpuMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* "<request log> <fetch|idle|idlethread> <sql>": SQLCancel while the server may hold or refuse the cancel's
+ * DELETE. "fetch": the query executed, then fetched on a second thread until a fetch fails, and cancelled
+ * from this thread once the log shows the held page asked for and 300 ms more; "idle", "idlethread": the
+ * query executed and one row fetched, then SQLCancel with no call under way, on this thread or on a second
+ * one. Prints "heldcancel cancel=<SQLCancel's SQLRETURN> cancelms=<its duration> call=<the fetch's SQLRETURN>
+ * callms=<from the cancel to the fetch's end>" (call and callms -1 for the idle kinds) with the statement's
+ * diagnostics, then "cpu=<the process's CPU milliseconds over the next 2 s>", then the same statement
+ * executes "SELECT count(*) FROM memory.default.numbers" and fetches it: "again rc=<SQLExecDirect's>
+ * fetch=<SQLFetch's> ms=<both>" with the diagnostics. */
+static void HeldCancel(SQLHSTMT statement, const char* rest)
+{
+    char logPath[4096] = {0};
+    char kind[16] = {0};
+    int consumed = 0;
+    if (2 != sscanf(rest, "%4095s %15s %n", logPath, kind, &consumed))
+        return;
+    const SQLRETURN exec = SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS);
+    printf("exec rc=%d\n", (int)exec);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    struct CancelledCall call = {statement, "fetch", rest + consumed, 0, SQL_SUCCESS};
+    SQLRETURN cancel = SQL_ERROR;
+    long cancelMs = -1;
+    long callMs = -1;
+    if (0 == strcmp(kind, "fetch"))
+    {
+        const char* request = "\"method\": \"GET\", \"path\": \"/v1/statement/";
+        const int before = CountLinesWith(logPath, request);
+        pthread_t thread;
+        pthread_create(&thread, NULL, RunUntilFailure, &call);
+        const long waitStart = NowMs();
+        while ((CountLinesWith(logPath, request) <= before) && (NowMs() - waitStart < 10000))
+            usleep(10 * 1000);
+        usleep(300 * 1000);
+        const long start = NowMs();
+        cancel = SQLCancel(statement);
+        cancelMs = NowMs() - start;
+        pthread_join(thread, NULL);
+        callMs = NowMs() - start;
+    }
+    else
+    {
+        const SQLRETURN fetch = SQLFetch(statement);
+        printf("fetch rc=%d\n", (int)fetch);
+        const long start = NowMs();
+        cancel = IdleCancel(statement, 0 == strcmp(kind, "idlethread"));
+        cancelMs = NowMs() - start;
+        call.rc = -1;
+    }
+    printf("heldcancel cancel=%d cancelms=%ld call=%d callms=%ld\n", (int)cancel, cancelMs, (int)call.rc,
+           callMs);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    const long cpu = CpuMs();
+    usleep(2000 * 1000);
+    printf("cpu=%ld\n", CpuMs() - cpu);
+    const long start = NowMs();
+    const SQLRETURN again =
+        SQLExecDirect(statement, (SQLCHAR*)"SELECT count(*) FROM memory.default.numbers", SQL_NTS);
+    const SQLRETURN fetch = SQL_SUCCEEDED(again) ? SQLFetch(statement) : SQL_ERROR;
+    printf("again rc=%d fetch=%d ms=%ld\n", (int)again, (int)fetch, NowMs() - start);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    SQLCloseCursor(statement);
+}
+
+/* The driver's step hook (src/Support/Step/StepUtilities.h): a thread given a context (a socket, then the
+ * thread's key) reports each named step point the driver passes and waits for the byte 0. */
+static pthread_key_t s_stepSlot;
+static pthread_once_t s_stepSlotOnce = PTHREAD_ONCE_INIT;
+
+static void CreateStepSlot(void)
+{
+    pthread_key_create(&s_stepSlot, NULL);
+}
+
+__attribute__((visibility("default"))) const uint32_t* Velmo_GetStepKey(void)
+{
+    pthread_once(&s_stepSlotOnce, CreateStepSlot);
+    return (const uint32_t*)&s_stepSlot;
+}
+
+/* What the threads of StepCancel share. */
+struct SteppedCall
+{
+    struct CancelledCall call;
+    int socket;
+};
+
+/* The call on a thread that reports its step points ("c" its key); its socket is closed once the call is
+ * over. */
+static void* RunStepped(void* in_stepped)
+{
+    struct SteppedCall* stepped = (struct SteppedCall*)in_stepped;
+    unsigned char context[sizeof(int32_t) + 2];
+    const int32_t socket = stepped->socket;
+    memcpy(context, &socket, sizeof socket);
+    memcpy(context + sizeof socket, "c", 2);
+    Velmo_GetStepKey();
+    pthread_setspecific(s_stepSlot, context);
+    RunUntilFailure(&stepped->call);
+    pthread_setspecific(s_stepSlot, NULL);
+    close(stepped->socket);
+    return NULL;
+}
+
+/* "<step> <prepare|execdirect> <sql>": SQLPrepare or SQLExecDirect of the query on a second thread that
+ * reports the driver's step points. When it reaches the named step it is held there; a third thread calls
+ * SQLCancel, and 200 ms later the call goes on. Prints "stepcancel step=<1 when the step was reached>
+ * call=<the call's SQLRETURN> cancel=<SQLCancel's> cancelms=<from the call going on to SQLCancel's return>"
+ * with the statement's diagnostics. Every other step passes at once. */
+static void StepCancel(SQLHSTMT statement, const char* rest)
+{
+    char step[128] = {0};
+    char kind[16] = {0};
+    int consumed = 0;
+    if (2 != sscanf(rest, "%127s %15s %n", step, kind, &consumed))
+        return;
+    int pair[2];
+    if (0 != socketpair(AF_UNIX, SOCK_STREAM, 0, pair))
+        return;
+    struct SteppedCall stepped = {{statement, kind, rest + consumed, 0, SQL_SUCCESS}, pair[0]};
+    struct IdleCancelCall cancel = {statement, SQL_ERROR};
+    pthread_t caller;
+    pthread_t canceller;
+    int isReached = 0;
+    long released = 0;
+    pthread_create(&caller, NULL, RunStepped, &stepped);
+    char message[1024];
+    size_t length = 0;
+    char c;
+    while (1 == read(pair[1], &c, 1))
+    {
+        if ((length + 1 < sizeof message) && ('\0' != c))
+        {
+            message[length++] = c;
+            continue;
+        }
+        message[length] = '\0';
+        length = 0;
+        if (!isReached && ('c' == message[0]) && (0 == strcmp(message + 1, step)))
+        {
+            isReached = 1;
+            pthread_create(&canceller, NULL, CancelOnThread, &cancel);
+            usleep(200 * 1000);
+            released = NowMs();
+        }
+        const unsigned char go = 0;
+        if (1 != write(pair[1], &go, 1))
+            break;
+    }
+    pthread_join(caller, NULL);
+    long cancelMs = -1;
+    if (isReached)
+    {
+        pthread_join(canceller, NULL);
+        cancelMs = NowMs() - released;
+    }
+    close(pair[1]);
+    printf("stepcancel step=%d call=%d cancel=%d cancelms=%ld\n", isReached, (int)stepped.call.rc,
+           (int)cancel.rc, cancelMs);
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
 /* What the threads of GetDataCancel share: the statement, each call's SQLRETURN and whether it returned. */
 struct HeldRead
 {
@@ -2147,6 +2317,8 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
  *   threadcancel <request log> <prepare|execdirect|execute> <request text> <sql>   ThreadCancel
+ *   heldcancel <request log> <fetch|idle|idlethread> <sql>                 HeldCancel
+ *   stepcancel <step> <prepare|execdirect> <sql>                            StepCancel
  *   cancel [thread]       SQLCancel with no call under way, on this thread or on a second one (joined before
  *                         the next command): "cancel rc=<SQLRETURN>" and the diagnostics
  *   getdatacancel <latch file> <sql>               GetDataCancel
@@ -2332,6 +2504,10 @@ static int Script(const char* connectionString)
             AsyncBlocks(connection, rest);
         else if (0 == strcmp(line, "threadcancel"))
             ThreadCancel(statement, rest);
+        else if (0 == strcmp(line, "heldcancel"))
+            HeldCancel(statement, rest);
+        else if (0 == strcmp(line, "stepcancel"))
+            StepCancel(statement, rest);
         else if (0 == strcmp(line, "cancel"))
         {
             printf("cancel rc=%d\n", (int)IdleCancel(statement, 0 == strcmp(rest, "thread")));

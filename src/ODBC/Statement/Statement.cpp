@@ -981,6 +981,8 @@ CancelableStatementSection::CancelableStatementSection(Statement& io_statement, 
 {
     if (!m_isOpen)
         return;
+    // A call that the dispatch did not begin holds the statement lock here before its call begins.
+    StepAt("BeginCancelableSection");
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
     m_isCallBegun = m_statement.BeginCall();
     try

@@ -2,7 +2,8 @@
 // and by column with a checksum (a million rows over a thousand pages among them), a long varchar read by
 // SQLGetData in chunks, asynchronous execution with SQLCancel, asynchronous calls cancelled the moment they
 // answer SQL_STILL_EXECUTING, a fetch cancelled from another thread, a prepare and an execution cancelled
-// from another thread in each of their queries, a cancel with no call under way, threads that call on one
+// from another thread in each of their queries, a cancel with no call under way, cancels whose DELETE the
+// server holds or refuses, cancels that meet a call held at a step point, threads that call on one
 // connection's handles at once, parameter arrays with SQLRowCount and SQLMoreResults, SQLNativeSql and
 // SQLGetInfo.
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -543,6 +545,156 @@ TEST_F(TrinoCClientDMTest, ACancelWithNoCallUnderWayClosesTheCursorAndKeepsTheRe
                                             "execute rc=0", "fetch rc=0", "cancel rc=0", "execute rc=0",
                                             "row GERMANY", "fetch rc=100"}),
                   std::vector<std::string>(lines.begin() + 12, lines.end()));
+    }
+}
+
+// SQLCancel while the server holds the cancel's DELETE 10 s, or answers every DELETE with 503 for 5 s: a
+// fetch waiting for a page the server holds, cancelled from another thread, and a cancel with no call under
+// way (which closes the cursor) on the same thread and from another one. The cancel returns at once, the
+// cancelled fetch ends with HY008 at once, the process spends next to no CPU while the DELETE is held or
+// refused, the statement runs again at once, and the server gets a handful of DELETEs, not one every 50 ms.
+TEST_F(TrinoCClientDMTest, ACancelReturnsAtOnceWhateverTheServerDoesWithItsDelete)
+{
+    Start({"--rows-per-page", "5"});
+    struct Fault
+    {
+        const char* m_name;
+        const char* m_rule;
+    };
+    const Fault faults[] = {{"held", R"("delay": 10, "times": 50)"},
+                            {"503", R"("status": 503, "seconds": 5, "times": 100000)"}};
+    for (const Fault& fault : faults)
+    {
+        for (const std::string kind : {"fetch", "idle", "idlethread"})
+        {
+            SCOPED_TRACE(std::string(fault.m_name) + " DELETE, " + kind);
+            ASSERT_TRUE(m_server.ClearFaults());
+            ASSERT_TRUE(m_server.AddFault(
+                R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
+            for (const char* target : {"cancel", "abandon"})
+                ASSERT_TRUE(
+                    m_server.AddFault(std::string(R"({"target": ")") + target + "\", " + fault.m_rule + "}"));
+            const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
+            const auto start = std::chrono::steady_clock::now();
+            const ProcessResult client =
+                Client({"script", ConnectionString()},
+                       "heldcancel " + m_logPath + " " + kind +
+                           " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
+            const auto seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_CLEAN_RUN(client);
+            const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+            const std::size_t at = ("fetch" == kind) ? 2 : 3;
+            ASSERT_EQ(6u, lines.size()) << client.m_stdout;
+            EXPECT_EQ("exec rc=0", lines[1]);
+            if ("fetch" != kind)
+            {
+                EXPECT_EQ("fetch rc=0", lines[2]);
+            }
+            int cancel = -9;
+            long cancelMs = -1;
+            int call = -9;
+            long callMs = -1;
+            ASSERT_EQ(4,
+                      std::sscanf(lines[at].c_str(), "heldcancel cancel=%d cancelms=%ld call=%d callms=%ld",
+                                  &cancel, &cancelMs, &call, &callMs))
+                << lines[at];
+            EXPECT_EQ(0, cancel);
+            EXPECT_LT(cancelMs, 1000);
+            std::size_t next = at + 1;
+            if ("fetch" == kind)
+            {
+                EXPECT_EQ(-1, call);
+                EXPECT_LT(callMs, 1000);
+                EXPECT_EQ(0u, lines[next].rfind("diag HY008 ", 0)) << lines[next];
+                ++next;
+            }
+            long cpu = -1;
+            ASSERT_EQ(1, std::sscanf(lines[next].c_str(), "cpu=%ld", &cpu)) << lines[next];
+            // Waiting for the DELETE costs nothing: far below what 2 s of a busy loop would take.
+            EXPECT_LT(cpu, 200) << "CPU ms over 2 s";
+            int again = -9;
+            int fetch = -9;
+            long againMs = -1;
+            ASSERT_EQ(3, std::sscanf(lines[next + 1].c_str(), "again rc=%d fetch=%d ms=%ld", &again, &fetch,
+                                     &againMs))
+                << lines[next + 1];
+            EXPECT_EQ(0, again);
+            EXPECT_EQ(0, fetch);
+            EXPECT_LT(againMs, 1000);
+            // The whole run, disconnect included, is far shorter than the hold.
+            EXPECT_LT(seconds, 8.0);
+            const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
+            std::size_t deletes = 0;
+            for (std::size_t index = logStart; index < requests.size(); ++index)
+                deletes += Contains(requests[index], "\"method\": \"DELETE\"") ? 1 : 0;
+            EXPECT_LE(1u, deletes) << ReadRequests();
+            // At most four requests for each DELETE (the query's and its page's), however often refused.
+            EXPECT_GE(8u, deletes) << ReadRequests();
+            std::printf("[ figures  ] %s DELETE, %s: SQLCancel %ld ms, the cancelled call %ld ms, CPU %ld ms "
+                        "over 2 s, %zu DELETE requests\n",
+                        fault.m_name, kind.c_str(), cancelMs, callMs, cpu, deletes);
+        }
+    }
+}
+// A cancel from another thread that meets a call at a point the test holds it (the driver's step hook):
+// SQLExecDirect holding the statement's lock before its call began (the call did not pass the asynchronous
+// dispatch, which is off driver-wide), where the cancel must not wait for that lock; and SQLPrepare after the
+// last of its queries (PREPARE, DESCRIBE INPUT, DESCRIBE OUTPUT), where the cancel must still fail it. Each
+// call ends with HY008, the cancel returns as soon as the call goes on, nothing is executed for the cancelled
+// call, and the statement then prepares and runs a new query.
+TEST_F(TrinoCClientDMTest, ACancelMeetingACallHeldAtItsStartOrAfterItsLastRequestEndsItWithHY008)
+{
+    Start({}, {}, {"DisableOdbcAsyncExecution=1"});
+    struct Case
+    {
+        const char* m_step;
+        const char* m_kind;
+    };
+    const Case cases[] = {{"BeginCancelableSection", "execdirect"}, {"RequestsDone_Prepare", "prepare"}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.m_kind) + " held at " + row.m_step);
+        const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
+        const ProcessResult client =
+            Client({"script", ConnectionString()},
+                   "bindparam 1 slong 4 7\n"
+                   "stepcancel " +
+                       std::string(row.m_step) + " " + row.m_kind +
+                       " SELECT name FROM tpch.tiny.nation WHERE nationkey = ?\n"
+                       "prepare SELECT regionkey FROM tpch.tiny.nation WHERE nationkey = ?\n"
+                       "execute\n"
+                       "rows\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(8u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("bindparam rc=0", lines[1]);
+        int isReached = 0;
+        int call = -9;
+        int cancel = -9;
+        long cancelMs = -1;
+        ASSERT_EQ(4, std::sscanf(lines[2].c_str(), "stepcancel step=%d call=%d cancel=%d cancelms=%ld",
+                                 &isReached, &call, &cancel, &cancelMs))
+            << lines[2];
+        EXPECT_EQ(1, isReached);
+        EXPECT_EQ(-1, call);
+        EXPECT_EQ(0, cancel);
+        EXPECT_LT(cancelMs, 1000);
+        EXPECT_EQ(0u, lines[3].rfind("diag HY008 ", 0)) << lines[3];
+        EXPECT_EQ((std::vector<std::string>{"prepare rc=0", "execute rc=0", "row 3", "fetch rc=100"}),
+                  std::vector<std::string>(lines.begin() + 4, lines.end()));
+        // Only the second query was executed: the cancelled call reached no execution.
+        const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
+        std::vector<std::string> executed;
+        for (std::size_t index = logStart; index < requests.size(); ++index)
+        {
+            if (Contains(requests[index], "\"body\": \"EXECUTE stmt") ||
+                Contains(requests[index], "\"body\": \"SELECT name") ||
+                Contains(requests[index], "\"body\": \"SELECT regionkey"))
+                executed.push_back(requests[index]);
+        }
+        ASSERT_EQ(1u, executed.size()) << ReadRequests();
+        EXPECT_TRUE(Contains(executed[0], "EXECUTE stmt")) << executed[0];
     }
 }
 } // namespace

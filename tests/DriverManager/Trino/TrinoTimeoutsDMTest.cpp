@@ -172,8 +172,14 @@ def opened(connection):
     # The third row waits for the second page; the background fetch then asks for the third.
     cursor.fetchmany(3)
     return cursor
+# The DELETE leaves on the connection's own thread: the log is read until the time is up.
 def deleted_within(start, seconds):
-    return any(e['method'] == 'DELETE' and start <= e['time'] < start + seconds for e in log())
+    while True:
+        if any(e['method'] == 'DELETE' and start <= e['time'] < start + seconds for e in log()):
+            return True
+        if time.time() > start + seconds:
+            return False
+        time.sleep(0.02)
 # pyodbc closes the cursor (SQLFreeStmt(SQL_CLOSE)) before it runs another text on it, frees the statement
 # when the cursor is closed, and frees its statements before it disconnects.
 for way in ('closecursor', 'free', 'disconnect'):

@@ -547,17 +547,16 @@ TEST_F(TrinoTransactionsDMTest, APrepareTheServerHoldsDelaysNoOtherCallOfItsConn
     }
 }
 
-// A query's later pages come through the result's page source (also those the background fetch asks for).
-// When one of them answers that the server does not know the transaction (UNKNOWN_TRANSACTION, three rows
-// into the result), that transaction ends on the driver's side: the fetch reports the error, and the next
-// statement begins a new transaction instead of sending the dead id again, while a late answer of the same
-// kind never ends the new one.
+// A query's pages after its first come from the background fetch, each in a page buffer of its own. When one
+// of them answers that the server does not know the transaction (UNKNOWN_TRANSACTION, one row into the
+// result), the transaction that query was posted in ends on the driver's side: the fetch reports the error,
+// and the next statement begins a new transaction instead of sending the dead id again.
 TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEndsItsQuerysTransaction)
 {
     Start();
     ASSERT_TRUE(m_server.Configure(R"({"rows_per_page": 1})"));
     ASSERT_TRUE(m_server.AddFault(
-        R"({"target": "page", "sql": "FROM memory.default.tx_pages", "skip": 4, "error": {"message": )"
+        R"({"target": "page", "sql": "FROM memory.default.tx_pages", "skip": 2, "error": {"message": )"
         R"("Unknown transaction ID: gone", "errorCode": 131079, "errorName": "UNKNOWN_TRANSACTION", )"
         R"("errorType": "USER_ERROR", "failureInfo": false}})"));
     const std::vector<std::string> lines = Sessions(R"(0 connect
@@ -570,7 +569,7 @@ TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEnd
 0 disconnect
 )");
     EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "0 exec rc=0", "0 autocommit rc=0",
-                                        "0 exec rc=0", "row 1", "row 2", "row 3", "fetch rc=-1",
+                                        "0 exec rc=0", "row 1", "fetch rc=-1",
                                         "0 exec rc=0", "row 5", "fetch rc=100", "0 commit rc=0",
                                         "0 disconnect rc=0"}),
               lines)

@@ -2970,7 +2970,8 @@ struct TxnRace
     SQLHDBC connection;
     const char* table;
     long deadline;
-    /* Whether an end may be refused with HY010 (a statement of the connection waits for data at execution). */
+    /* Whether an end may be refused with HY010 (a statement of the connection waits for data at execution).
+     */
     int isRefusalAllowed;
     pthread_mutex_t doneLock;
     long done[TXN_VALUES];
@@ -3002,8 +3003,9 @@ static void TxnFailure(struct TxnRacer* racer, const char* call, SQLRETURN rc, S
     SQLCHAR message[256] = {0};
     SQLSMALLINT length = 0;
     /* An end on the environment: the connection's record tells why (unixODBC's own is 25S01). */
-    if (!(SQL_HANDLE_ENV == type && SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, racer->race->connection, 1, state,
-                                                                &native, message, sizeof message, &length))) &&
+    if (!(SQL_HANDLE_ENV == type &&
+          SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, racer->race->connection, 1, state, &native, message,
+                                      sizeof message, &length))) &&
         !SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
         strcpy((char*)state, "-");
     /* unixODBC answers an end on the environment that a connection refused with 25S01. */
@@ -3276,11 +3278,12 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *                SQLParamData), moreresults (SQLExecDirect of an INSERT, then SQLMoreResults, which must
  *                answer SQL_NO_DATA), catalog (SQLTables read to its end, beside a thread of execdirect)
  * The autocommit switch also runs an INSERT of a negative value while autocommit is on. Every call must
- * succeed, but that an end may be refused with HY010 while a statement waits for data at execution. Then a last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads
- * the table: every value whose INSERT was reported done must be there. Prints "txnrace <scenario>
- * <thread>=<failed rounds> [<the first: call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none>
- * missing=<values not in the table> end=<SQLRETURN of the last commit>"; a race not over 60 s after the
- * seconds prints "txnrace <scenario> hung" and ends the process with exit code 3. */
+ * succeed, but that an end may be refused with HY010 while a statement waits for data at execution. Then a
+ * last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads the table: every value whose
+ * INSERT was reported done must be there. Prints "txnrace <scenario> <thread>=<failed rounds> [<the first:
+ * call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none> missing=<values not in the table>
+ * end=<SQLRETURN of the last commit>"; a race not over 60 s after the seconds prints "txnrace <scenario>
+ * hung" and ends the process with exit code 3. */
 static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;
@@ -3321,7 +3324,9 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
         {
             const char* name;
             void (*round)(struct TxnRacer*);
-        } ends[] = {{"commit", TxnCommit}, {"envcommit", TxnCommitEnvironment}, {"autocommit", TxnToggleAutocommit}},
+        } ends[] = {{"commit", TxnCommit},
+                    {"envcommit", TxnCommitEnvironment},
+                    {"autocommit", TxnToggleAutocommit}},
           calls[] = {{"prepare", TxnPrepareInsert},
                      {"execdirect", TxnExecDirectInsert},
                      {"paramdata", TxnDataAtExecution},

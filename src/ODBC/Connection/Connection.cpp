@@ -327,7 +327,8 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLI
                                         SQLSMALLINT* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLBrowseConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLBrowseConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -343,8 +344,9 @@ SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_server
                                   SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength,
                                   SQLWCHAR* in_authentication, SQLSMALLINT in_authenticationLength)
 {
-    static constexpr Frame FRAME = {"SQLConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr,
-                                    false,         false, FRAME_NONE};
+    static constexpr Frame FRAME = {
+        "SQLConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -362,7 +364,8 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_co
                                         SQLUSMALLINT in_driverCompletion)
 {
     static constexpr Frame FRAME = {
-        "SQLDriverConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLDriverConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -376,8 +379,14 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_co
 
 SQLRETURN Connection::SQLDisconnect()
 {
-    static constexpr Frame FRAME = {"SQLDisconnect", Order::TRANSACTION_END_AND_CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr,
-                                    false,           false, FRAME_NONE};
+    static constexpr Frame FRAME = {"SQLDisconnect",
+                                    Order::TRANSACTION_END_AND_CONNECTION_LOCK,
+                                    Section::CANCELABLE,
+                                    nullptr,
+                                    nullptr,
+                                    false,
+                                    false,
+                                    FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -420,12 +429,14 @@ void Connection::AbandonSuspendedTransaction()
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType)
 {
-    static constexpr Frame FRAME = {"SQLEndTran", Order::TRANSACTION_END, Section::CANCELABLE, nullptr, nullptr,
-                                    false,        false, FRAME_NONE};
+    static constexpr Frame FRAME = {
+        "SQLEndTran", Order::TRANSACTION_END, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     // Without a transaction (autocommit mode among others) there is nothing to end and nothing to wait for:
     // a transaction that a statement begins meanwhile comes after this call.
     static constexpr Frame NOTHING_TO_END_FRAME = {
-        "SQLEndTran", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLEndTran", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     // A statement that waits for data at execution, or whose asynchronous call is under way, works in the
     // transaction: the end is refused, at once when that is so as the call begins, else under the gate.
     const bool isInTransaction = m_transactionManager.IsInTransaction();
@@ -520,7 +531,8 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetConnectAttr", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NO_DATA};
+        "SQLGetConnectAttr", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NO_DATA};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -535,7 +547,8 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
 {
     static constexpr Frame FRAME = {
-        "SQLGetFunctions", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLGetFunctions", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(
         FRAME, [&]
         { return m_stateManager.GetCurrentState()->SQLGetFunctions(*this, in_functionId, out_supported); });
@@ -545,7 +558,8 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -561,7 +575,8 @@ SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_te
                                     SQLINTEGER* out_textLength)
 {
     static constexpr Frame FRAME = {
-        "SQLNativeSqlW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NONE};
+        "SQLNativeSqlW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -575,13 +590,16 @@ SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_te
 SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                         SQLINTEGER in_stringLength)
 {
-    static constexpr Frame FRAME = {"SQLSetConnectAttr",  Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr,
-                                    nullptr, false, true, FRAME_NONE};
-    static constexpr Frame TRANSACTION_FRAME = {"SQLSetConnectAttr", Order::TRANSACTION_END, Section::CANCELABLE,
-                                                nullptr, nullptr, false, true, FRAME_NONE};
+    static constexpr Frame FRAME = {
+        "SQLSetConnectAttr", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
+    static constexpr Frame TRANSACTION_FRAME = {
+        "SQLSetConnectAttr", Order::TRANSACTION_END, Section::CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
     // Refused at once, without the gate, while a statement works (RefuseWhileStatementsWork).
     const bool wereStatementsWorking = AreStatementsWorking();
-    return RunFrame((IsTransactionAttribute(in_attribute) && !wereStatementsWorking) ? TRANSACTION_FRAME : FRAME,
+    return RunFrame((IsTransactionAttribute(in_attribute) && !wereStatementsWorking) ? TRANSACTION_FRAME
+                                                                                     : FRAME,
                     [&]
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLSetConnectAttr", "Attribute: %s (%d)",
@@ -628,14 +646,16 @@ void Connection::RefuseWhileStatementsWork(const char* in_functionName, bool in_
     }
     if (!in_wereStatementsWorking && (0 == inAsync) && (0 == inNeedData))
         return;
-    VELMO_TRACE(1,
-                "%s refused: %u child statements are running asynchronously, and %u child statements are in a "
-                "NEED DATA state.",
-                in_functionName, inAsync, inNeedData);
-    ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName,
-              "Refused: %u child statements are running asynchronously, and %u child statements are in a NEED "
-              "DATA state.",
-              inAsync, inNeedData);
+    VELMO_TRACE(
+        1,
+        "%s refused: %u child statements are running asynchronously, and %u child statements are in a "
+        "NEED DATA state.",
+        in_functionName, inAsync, inNeedData);
+    ERROR_LOG(
+        m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName,
+        "Refused: %u child statements are running asynchronously, and %u child statements are in a NEED "
+        "DATA state.",
+        inAsync, inNeedData);
     VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
 }
 

@@ -12,9 +12,9 @@
 // DSI connection reports the transactions that a running statement began or ended), and the environment's
 // transaction lock under it. Neither is held while a statement's lock is taken: the end of a transaction is
 // handed to the statements after they are released. Begins run in the connection's transaction work and ends
-// under its transaction gate held exclusive (TransactionGate.h), so an end never meets a begin. The state manager reads
-// the flags (GetTransactionFlags) before it takes its own lock and is never called while it holds that lock,
-// so the two never wait on each other.
+// under its transaction gate held exclusive (TransactionGate.h), so an end never meets a begin. The state
+// manager reads the flags (GetTransactionFlags) before it takes its own lock and is never called while it
+// holds that lock, so the two never wait on each other.
 
 #include "DSI/ITransactionEvents.h"
 #include "ODBC/ODBCHeaders.h"

@@ -375,8 +375,9 @@ SQLRETURN Statement::SQLCloseCursor()
     const bool takeLock = TakesConnectionLock();
     if (takeLock)
         StepAt("GetConnectionLock_SQLCloseCursor");
-    const SQLRETURN result = RunStateCall("SQLCloseCursor", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
-                                          VELMO_STATE_NEXT(SQLCloseCursor()));
+    const SQLRETURN result =
+        RunStateCall("SQLCloseCursor", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
+                     VELMO_STATE_NEXT(SQLCloseCursor()));
     if (takeLock)
         StepAt("FreeConnectionLock_SQLCloseCursor");
     return result;
@@ -567,8 +568,9 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
     const bool takeLock = TakesConnectionLock();
     if (takeLock)
         StepAt("GetConnectionLock_SQLFreeStmt");
-    const SQLRETURN result = RunStateCall("SQLFreeStmt", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
-                                          VELMO_STATE_NEXT(SQLFreeStmt(in_option)));
+    const SQLRETURN result =
+        RunStateCall("SQLFreeStmt", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
+                     VELMO_STATE_NEXT(SQLFreeStmt(in_option)));
     if (takeLock)
         StepAt("FreeConnectionLock_SQLFreeStmt");
     return result;
@@ -670,8 +672,9 @@ SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textL
     // In manual-commit mode the prepare begins the transaction and its requests (PREPARE, DESCRIBE) carry its
     // id. SQLCancel never enters the transaction's order.
     StepAt("EnterTransactionWork_SQLPrepare");
-    const SQLRETURN result = RunStateCall("SQLPrepareW", Section::CANCELABLE, Order::TRANSACTION_WORK,
-                                          VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
+    const SQLRETURN result =
+        RunStateCall("SQLPrepareW", Section::CANCELABLE, Order::TRANSACTION_WORK,
+                     VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
     StepAt("LeaveTransactionWork_SQLPrepare");
     return result;
 }

@@ -504,7 +504,8 @@ TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForEverySt
         EXPECT_CLEAN_RUN(client);
         const std::vector<std::string> lines = SplitLines(client.m_stdout);
         ASSERT_EQ(4u, lines.size()) << client.m_stdout;
-        EXPECT_EQ("txnrace " + row.m_scenario + " " + row.m_threads + " inserted=some missing=0 end=0", lines[2]);
+        EXPECT_EQ("txnrace " + row.m_scenario + " " + row.m_threads + " inserted=some missing=0 end=0",
+                  lines[2]);
         const std::string order = TransactionOrder();
         EXPECT_TRUE(std::regex_search(order, std::regex(std::string("^checked=[1-9][0-9]* prepares=") +
                                                         (row.m_isPrepare ? "[1-9]" : "") +
@@ -569,17 +570,15 @@ TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEnd
 0 disconnect
 )");
     EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "0 exec rc=0", "0 autocommit rc=0",
-                                        "0 exec rc=0", "row 1", "fetch rc=-1",
-                                        "0 exec rc=0", "row 5", "fetch rc=100", "0 commit rc=0",
-                                        "0 disconnect rc=0"}),
+                                        "0 exec rc=0", "row 1", "fetch rc=-1", "0 exec rc=0", "row 5",
+                                        "fetch rc=100", "0 commit rc=0", "0 disconnect rc=0"}),
               lines)
         << m_output;
     const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
-    EXPECT_EQ((std::vector<std::string>{"NONE SELECT version()",
-                                        "NONE CREATE TABLE memory.default.tx_pages (a integer)",
-                                        "NONE INSERT INTO memory.default.tx_pages VALUES (1), (2), (3), (4), (5), (6)",
-                                        start, "t1 SELECT a FROM memory.default.tx_pages ORDER BY a", start,
-                                        "t2 SELECT 5", "t2 COMMIT"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "NONE SELECT version()", "NONE CREATE TABLE memory.default.tx_pages (a integer)",
+                  "NONE INSERT INTO memory.default.tx_pages VALUES (1), (2), (3), (4), (5), (6)", start,
+                  "t1 SELECT a FROM memory.default.tx_pages ORDER BY a", start, "t2 SELECT 5", "t2 COMMIT"}),
               PostedStatements())
         << m_output;
 }

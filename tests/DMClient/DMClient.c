@@ -3213,6 +3213,33 @@ static void TxnCatalog(struct TxnRacer* racer)
     SQLFreeStmt(racer->statement, SQL_CLOSE);
 }
 
+/* USE of one catalog and schema, then of another, in turns. */
+static void TxnUse(struct TxnRacer* racer)
+{
+    const char* text = (0 == (racer->rounds + racer->number) % 2) ? "USE memory.default" : "USE tpch.tiny";
+    const SQLRETURN rc = SQLExecDirect(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLExecDirect(USE)", rc, SQL_HANDLE_STMT, racer->statement);
+}
+
+/* The connection's current catalog, which must be one of those the USE threads set (none before the first). */
+static void TxnReadCatalog(struct TxnRacer* racer)
+{
+    SQLCHAR catalog[128] = {0};
+    SQLINTEGER length = 0;
+    const SQLRETURN rc =
+        SQLGetConnectAttr(racer->race->connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLGetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
+    else if ((0 != strcmp((const char*)catalog, "memory")) && (0 != strcmp((const char*)catalog, "tpch")) &&
+             (0 != catalog[0]))
+    {
+        if (0 == racer->failures++)
+            snprintf(racer->first, sizeof racer->first, "SQLGetConnectAttr catalog=%s", (const char*)catalog);
+    }
+}
+
 static void* RunTxnRacer(void* in_racer)
 {
     struct TxnRacer* racer = (struct TxnRacer*)in_racer;
@@ -3272,6 +3299,7 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *   autocommit   the same with SQL_ATTR_AUTOCOMMIT switched on and off again
  *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
+ *   catalogs     two threads changing the current catalog with USE, one reading it with SQLGetConnectAttr
  *   <end>-<call> one kind of end (commit, envcommit, autocommit as above) against one statement call:
  *                prepare (SQLPrepare and SQLExecute of an INSERT), execdirect (SQLExecDirect of an INSERT),
  *                paramdata (an INSERT whose value is sent at execution: SQLExecute, SQLParamData, SQLPutData,
@@ -3309,6 +3337,12 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     {
         VELMO_TXN_RACER("autocommit", TxnToggleAutocommit);
         VELMO_TXN_RACER("prepare", TxnPrepareInsert);
+    }
+    else if (0 == strcmp(scenario, "catalogs"))
+    {
+        VELMO_TXN_RACER("use1", TxnUse);
+        VELMO_TXN_RACER("use2", TxnUse);
+        VELMO_TXN_RACER("getattr", TxnReadCatalog);
     }
     else if (0 == strcmp(scenario, "mixed"))
     {

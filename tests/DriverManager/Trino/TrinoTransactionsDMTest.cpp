@@ -583,4 +583,21 @@ TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEnd
         << m_output;
 }
 
+// Statements of one connection run side by side, also those whose answer changes the connection (USE sets
+// its current catalog): for 2 s two threads switch the catalog with USE on their own statements while a third
+// reads it with SQLGetConnectAttr. Every call succeeds, and every catalog read is one that a USE set (or none,
+// before the first); the sanitizers see no value read after another thread replaced it.
+TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThatReadIt)
+{
+    Start();
+    // The table the race reads at its end, which stays empty.
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_catalogs (a integer)\n");
+    const ProcessResult client =
+        Client({"txnrace", FreeThreadedConnectionString(), "catalogs", "memory.default.txn_catalogs", "2"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_EQ(4u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("txnrace catalogs use1=0 use2=0 getattr=0 inserted=none missing=0 end=0", lines[2]);
+}
+
 } // namespace

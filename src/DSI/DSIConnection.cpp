@@ -189,6 +189,7 @@ void DSIConnection::Rollback()
 
 void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     DSI::CopyProperties(m_properties, out_properties);
 }
 
@@ -281,6 +282,7 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
 
 AttributeData* DSIConnection::GetProperty(std::int32_t in_key)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     return GetStoredProperty(m_properties, in_key, u"DSIConnPropNotFound",
                              DSIConnProperties::GetPropertyName(in_key));
 }
@@ -298,6 +300,10 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
                                                 std::vector<velmo_wstring>{catalog}));
         }
     }
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
+    const auto found = m_properties.find(in_key);
+    if ((m_properties.end() != found) && !found->second.IsNull())
+        m_replacedProperties.push_back(std::move(found->second));
     StoreProperty(m_properties, in_key, std::move(in_value));
 }
 

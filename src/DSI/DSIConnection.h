@@ -9,6 +9,9 @@
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
+#include <mutex>
+#include <vector>
+
 namespace Velmo::DSI
 {
 class DSIConnection : public IConnection, public Support::IConversionSettings
@@ -148,7 +151,12 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
                               DSIConnectionSetting::Kind in_kind);
     bool IsPropertyOne(std::int32_t in_key);
 
+    // The statements of one connection run side by side, and a statement's answer may set a property (the
+    // catalog of a USE) while another thread reads one: the map is read and changed under its lock, and a
+    // value replaced stays alive until the connection ends, since GetProperty handed it out.
+    std::mutex m_propertiesLock;
     DSIPropertyMap m_properties;
+    std::vector<AutoPtr<AttributeData>> m_replacedProperties;
     DSIEnvironment* m_environment;
     std::intptr_t m_userData = 0;
     std::string m_locale;

@@ -36,7 +36,7 @@ enum DSIDriverPropertyKey : std::int32_t
     DSI_DRIVER_KEEP_TIMESTRING_FRACTION_ZERO = 26,      // U32 0
     DSI_DRIVER_TRUNCATE_NUMSTRING_ZERO = 27,            // U32 1
     DSI_DRIVER_ASYNC_DBC_FUNCTIONS = 28,                // U32 1 (0 for hosts without asynchronous support)
-    DSI_DRIVER_SKIP_CONNECTION_LOCK = 29,           // U32 1: some statement calls skip the connection lock
+    DSI_DRIVER_SKIP_CONNECTION_LOCK = 29,           // U32 1: cursor closes and frees skip the connection lock
     DSI_DRIVER_APPROXIMATE_SIZE_IS_PRECISION = 30,  // U32 1: a float's column size is its precision
     DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT = 31, // UN from "MemoryManagerSwapDiskLimit"
     DSI_DRIVER_DEFAULT_ENCODING_FOR_BINARY = 32,    // U32 0

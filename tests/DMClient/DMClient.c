@@ -65,6 +65,8 @@
  *   txnrace <connection string> <scenario> <table> <seconds>
  *                                        threads that end the transaction of one connection while others
  *                                        prepare and insert in it (see TxnRace).
+ *   heldprepare <connection string> <autocommit 0|1> <text>
+ *                                        the calls beside a prepare that the server holds (see HeldPrepare).
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
  *                                        threads that connect, query, fetch and free over and over for the
  *                                        seconds (see Soak); a thread that stops is a stall.
@@ -3144,6 +3146,9 @@ struct TxnRace
     SQLHDBC connection;
     const char* table;
     long deadline;
+    /* Whether an end may be refused with HY010 (a statement of the connection waits for data at execution).
+     */
+    int isRefusalAllowed;
     pthread_mutex_t doneLock;
     long done[TXN_VALUES];
     long doneCount;
@@ -3160,6 +3165,8 @@ struct TxnRacer
     long number;
     long rounds;
     long failures;
+    /* Ends refused with HY010 where that is allowed. */
+    long refusals;
     char first[320];
     pthread_t thread;
 };
@@ -3167,14 +3174,26 @@ struct TxnRacer
 static void TxnFailure(struct TxnRacer* racer, const char* call, SQLRETURN rc, SQLSMALLINT type,
                        SQLHANDLE handle)
 {
-    if (0 != racer->failures++)
-        return;
     SQLCHAR state[6] = "-";
     SQLINTEGER native = 0;
     SQLCHAR message[256] = {0};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+    /* An end on the environment: the connection's record tells why (unixODBC's own is 25S01). */
+    if (!(SQL_HANDLE_ENV == type &&
+          SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, racer->race->connection, 1, state, &native, message,
+                                      sizeof message, &length))) &&
+        !SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
         strcpy((char*)state, "-");
+    /* unixODBC answers an end on the environment that a connection refused with 25S01. */
+    if (racer->race->isRefusalAllowed &&
+        ((0 == strcmp((const char*)state, "HY010")) ||
+         ((SQL_HANDLE_ENV == type) && (0 == strcmp((const char*)state, "25S01")))))
+    {
+        ++racer->refusals;
+        return;
+    }
+    if (0 != racer->failures++)
+        return;
     snprintf(racer->first, sizeof racer->first, "%s rc=%d %s %s", call, (int)rc, (const char*)state,
              (const char*)message);
 }
@@ -3197,17 +3216,32 @@ static void TxnCommitEnvironment(struct TxnRacer* racer)
 {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_ENV, racer->race->environment, SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc))
-        TxnFailure(racer, "SQLEndTran(ENV)", rc, SQL_HANDLE_DBC, racer->race->connection);
+        TxnFailure(racer, "SQLEndTran(ENV)", rc, SQL_HANDLE_ENV, racer->race->environment);
     TxnPause(racer);
 }
 
-/* Autocommit switched on (which commits) and off again. */
+static void TxnNoteDone(struct TxnRace* race, long value);
+
+/* Autocommit switched on (which commits), an INSERT of a negative value run in autocommit mode on the
+ * racer's own statement, and autocommit off again. */
 static void TxnToggleAutocommit(struct TxnRacer* racer)
 {
     SQLRETURN rc =
         SQLSetConnectAttr(racer->race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
     if (!SQL_SUCCEEDED(rc))
         TxnFailure(racer, "SQLSetConnectAttr(on)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    else
+    {
+        char text[256];
+        const long value = -(racer->number * 1000000 + racer->rounds + 1);
+        snprintf(text, sizeof text, "INSERT INTO %s VALUES (%ld)", racer->race->table, value);
+        rc = SQLExecDirect(racer->statement, (SQLCHAR*)text, SQL_NTS);
+        SQLFreeStmt(racer->statement, SQL_CLOSE);
+        if (!SQL_SUCCEEDED(rc))
+            TxnFailure(racer, "SQLExecDirect(autocommit)", rc, SQL_HANDLE_STMT, racer->statement);
+        else
+            TxnNoteDone(racer->race, value);
+    }
     TxnPause(racer);
     rc = SQLSetConnectAttr(racer->race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     if (!SQL_SUCCEEDED(rc))
@@ -3271,6 +3305,117 @@ static void TxnExecDirectInsert(struct TxnRacer* racer)
         TxnNoteDone(racer->race, value);
 }
 
+/* The INSERT of one new value prepared with its value sent at execution: SQLExecute, SQLParamData,
+ * SQLPutData, SQLParamData. */
+static void TxnDataAtExecution(struct TxnRacer* racer)
+{
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    char text[256];
+    SQLINTEGER value = (SQLINTEGER)(racer->number * 1000000 + racer->rounds);
+    snprintf(text, sizeof text, "INSERT INTO %s VALUES (?)", racer->race->table);
+    SQLRETURN rc = SQLPrepare(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLPrepare", rc, SQL_HANDLE_STMT, racer->statement);
+        return;
+    }
+    SQLBindParameter(racer->statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, (SQLPOINTER)1, 0,
+                     &atExecution);
+    const char* call = "SQLExecute";
+    rc = SQLExecute(racer->statement);
+    if (SQL_NEED_DATA == rc)
+    {
+        SQLPOINTER token = NULL;
+        call = "SQLParamData(1)";
+        rc = SQLParamData(racer->statement, &token);
+        if (SQL_NEED_DATA == rc)
+        {
+            call = "SQLPutData";
+            rc = SQLPutData(racer->statement, &value, sizeof value);
+            if (SQL_SUCCEEDED(rc))
+            {
+                call = "SQLParamData(2)";
+                rc = SQLParamData(racer->statement, &token);
+            }
+        }
+    }
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, call, rc, SQL_HANDLE_STMT, racer->statement);
+        /* A statement left waiting for data is taken out of that state. */
+        SQLCancel(racer->statement);
+    }
+    else
+        TxnNoteDone(racer->race, value);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    SQLFreeStmt(racer->statement, SQL_RESET_PARAMS);
+}
+
+/* The INSERT of one new value run at once, its results then drained with SQLMoreResults (SQL_NO_DATA). */
+static void TxnMoreResults(struct TxnRacer* racer)
+{
+    char text[256];
+    const long value = racer->number * 1000000 + racer->rounds;
+    snprintf(text, sizeof text, "INSERT INTO %s VALUES (%ld)", racer->race->table, value);
+    SQLRETURN rc = SQLExecDirect(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLExecDirect", rc, SQL_HANDLE_STMT, racer->statement);
+        SQLFreeStmt(racer->statement, SQL_CLOSE);
+        return;
+    }
+    TxnNoteDone(racer->race, value);
+    rc = SQLMoreResults(racer->statement);
+    if (SQL_NO_DATA != rc)
+        TxnFailure(racer, "SQLMoreResults", rc, SQL_HANDLE_STMT, racer->statement);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+}
+
+/* The tables of the memory catalog's default schema listed (SQLTables) and read to their end. */
+static void TxnCatalog(struct TxnRacer* racer)
+{
+    SQLRETURN rc = SQLTables(racer->statement, (SQLCHAR*)"memory", SQL_NTS, (SQLCHAR*)"default", SQL_NTS,
+                             (SQLCHAR*)"%", SQL_NTS, NULL, 0);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLTables", rc, SQL_HANDLE_STMT, racer->statement);
+        SQLFreeStmt(racer->statement, SQL_CLOSE);
+        return;
+    }
+    while (SQL_SUCCEEDED(rc = SQLFetch(racer->statement)))
+    {
+    }
+    /* A commit of another thread closes the cursor (SQL_CB_CLOSE): then the fetch finds it closed. */
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+}
+
+/* USE of one catalog and schema, then of another, in turns. */
+static void TxnUse(struct TxnRacer* racer)
+{
+    const char* text = (0 == (racer->rounds + racer->number) % 2) ? "USE memory.default" : "USE tpch.tiny";
+    const SQLRETURN rc = SQLExecDirect(racer->statement, (SQLCHAR*)text, SQL_NTS);
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLExecDirect(USE)", rc, SQL_HANDLE_STMT, racer->statement);
+}
+
+/* The connection's current catalog, which must be one of those the USE threads set (none before the first). */
+static void TxnReadCatalog(struct TxnRacer* racer)
+{
+    SQLCHAR catalog[128] = {0};
+    SQLINTEGER length = 0;
+    const SQLRETURN rc =
+        SQLGetConnectAttr(racer->race->connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLGetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
+    else if ((0 != strcmp((const char*)catalog, "memory")) && (0 != strcmp((const char*)catalog, "tpch")) &&
+             (0 != catalog[0]))
+    {
+        if (0 == racer->failures++)
+            snprintf(racer->first, sizeof racer->first, "SQLGetConnectAttr catalog=%s", (const char*)catalog);
+    }
+}
+
 static void* RunTxnRacer(void* in_racer)
 {
     struct TxnRacer* racer = (struct TxnRacer*)in_racer;
@@ -3330,11 +3475,19 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *   autocommit   the same with SQL_ATTR_AUTOCOMMIT switched on and off again
  *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
- * Every call must succeed. Then a last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads
- * the table: every value whose INSERT was reported done must be there. Prints "txnrace <scenario>
- * <thread>=<failed rounds> [<the first: call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none>
- * missing=<values not in the table> end=<SQLRETURN of the last commit>"; a race not over 60 s after the
- * seconds prints "txnrace <scenario> hung" and ends the process with exit code 3. */
+ *   catalogs     two threads changing the current catalog with USE, one reading it with SQLGetConnectAttr
+ *   <end>-<call> one kind of end (commit, envcommit, autocommit as above) against one statement call:
+ *                prepare (SQLPrepare and SQLExecute of an INSERT), execdirect (SQLExecDirect of an INSERT),
+ *                paramdata (an INSERT whose value is sent at execution: SQLExecute, SQLParamData, SQLPutData,
+ *                SQLParamData), moreresults (SQLExecDirect of an INSERT, then SQLMoreResults, which must
+ *                answer SQL_NO_DATA), catalog (SQLTables read to its end, beside a thread of execdirect)
+ * The autocommit switch also runs an INSERT of a negative value while autocommit is on. Every call must
+ * succeed, but that an end may be refused with HY010 while a statement waits for data at execution. Then a
+ * last SQLEndTran(SQL_COMMIT), autocommit on, and another connection reads the table: every value whose
+ * INSERT was reported done must be there. Prints "txnrace <scenario> <thread>=<failed rounds> [<the first:
+ * call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none> missing=<values not in the table>
+ * end=<SQLRETURN of the last commit>"; a race not over 60 s after the seconds prints "txnrace <scenario>
+ * hung" and ends the process with exit code 3. */
 static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;
@@ -3344,7 +3497,7 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     race.table = table;
     pthread_mutex_init(&race.doneLock, NULL);
 #define VELMO_TXN_RACER(name_, round_)                                                                       \
-    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, "", 0};             \
+    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, 0, "", 0};          \
     ++count
     if (0 == strcmp(scenario, "commit"))
     {
@@ -3361,6 +3514,12 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
         VELMO_TXN_RACER("autocommit", TxnToggleAutocommit);
         VELMO_TXN_RACER("prepare", TxnPrepareInsert);
     }
+    else if (0 == strcmp(scenario, "catalogs"))
+    {
+        VELMO_TXN_RACER("use1", TxnUse);
+        VELMO_TXN_RACER("use2", TxnUse);
+        VELMO_TXN_RACER("getattr", TxnReadCatalog);
+    }
     else if (0 == strcmp(scenario, "mixed"))
     {
         VELMO_TXN_RACER("commit", TxnCommit);
@@ -3370,8 +3529,46 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     }
     else
     {
-        fprintf(stderr, "unknown scenario %s\n", scenario);
-        return 2;
+        /* "<end>-<call>": one kind of end against one statement call. */
+        static const struct
+        {
+            const char* name;
+            void (*round)(struct TxnRacer*);
+        } ends[] = {{"commit", TxnCommit},
+                    {"envcommit", TxnCommitEnvironment},
+                    {"autocommit", TxnToggleAutocommit}},
+          calls[] = {{"prepare", TxnPrepareInsert},
+                     {"execdirect", TxnExecDirectInsert},
+                     {"paramdata", TxnDataAtExecution},
+                     {"moreresults", TxnMoreResults},
+                     {"catalog", TxnCatalog}};
+        const char* dash = strchr(scenario, '-');
+        int end = -1;
+        int call = -1;
+        for (int i = 0; (NULL != dash) && (i < (int)(sizeof ends / sizeof ends[0])); ++i)
+        {
+            if ((strlen(ends[i].name) == (size_t)(dash - scenario)) &&
+                (0 == strncmp(scenario, ends[i].name, (size_t)(dash - scenario))))
+                end = i;
+        }
+        for (int i = 0; (NULL != dash) && (i < (int)(sizeof calls / sizeof calls[0])); ++i)
+        {
+            if (0 == strcmp(dash + 1, calls[i].name))
+                call = i;
+        }
+        if ((end < 0) || (call < 0))
+        {
+            fprintf(stderr, "unknown scenario %s\n", scenario);
+            return 2;
+        }
+        VELMO_TXN_RACER(ends[end].name, ends[end].round);
+        VELMO_TXN_RACER(calls[call].name, calls[call].round);
+        /* The catalog call writes nothing: an INSERT beside it gives the second connection a value to see. */
+        if (0 == strcmp(calls[call].name, "catalog"))
+        {
+            VELMO_TXN_RACER("insert", TxnExecDirectInsert);
+        }
+        race.isRefusalAllowed = (0 == strcmp(calls[call].name, "paramdata"));
     }
 #undef VELMO_TXN_RACER
     SQLHSTMT first = Connect(connectionString, &race.environment, &race.connection);
@@ -3424,12 +3621,81 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     printf("rounds");
     for (int i = 0; i < count; ++i)
         printf(" %s=%ld", racers[i].name, racers[i].rounds);
-    printf("\n");
+    long refusals = 0;
+    for (int i = 0; i < count; ++i)
+        refusals += racers[i].refusals;
+    printf(" refused=%ld\n", refusals);
     for (int i = 0; i < count; ++i)
         SQLFreeHandle(SQL_HANDLE_STMT, racers[i].statement);
     SQLDisconnect(race.connection);
     SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
     SQLFreeHandle(SQL_HANDLE_ENV, race.environment);
+    return 0;
+}
+
+/* ---- Calls beside a prepare the server holds */
+
+struct HeldPrepare
+{
+    SQLHSTMT statement;
+    const char* text;
+    SQLRETURN rc;
+    long milliseconds;
+};
+
+static void* RunHeldPrepare(void* in_prepare)
+{
+    struct HeldPrepare* prepare = (struct HeldPrepare*)in_prepare;
+    const long start = NowMs();
+    prepare->rc = SQLPrepare(prepare->statement, (SQLCHAR*)prepare->text, SQL_NTS);
+    prepare->milliseconds = NowMs() - start;
+    return NULL;
+}
+
+/* "<autocommit> <text>": one connection, autocommit on (1) or off (0); a thread prepares the text on one
+ * statement while, 500 ms later, the main thread calls SQLGetInfo(SQL_DBMS_NAME),
+ * SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT) and SQLExecDirect("SELECT 7") with its fetch on another statement of
+ * the connection. Prints "<call> rc=<SQLRETURN> ms=<milliseconds the call took>" for each, the prepare last.
+ */
+static int HeldPrepareCalls(const char* connectionString, int autocommit, const char* text)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT other = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == other)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                      (SQLPOINTER)(SQLULEN)(autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    struct HeldPrepare prepare = {SQL_NULL_HSTMT, text, SQL_ERROR, 0};
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &prepare.statement);
+    pthread_t thread;
+    pthread_create(&thread, NULL, RunHeldPrepare, &prepare);
+    usleep(500000);
+    long start = NowMs();
+    SQLCHAR name[64] = {0};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length);
+    printf("SQLGetInfo rc=%d ms=%ld\n", (int)rc, NowMs() - start);
+    start = NowMs();
+    SQLUINTEGER value = 0;
+    rc = SQLGetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &value, 0, NULL);
+    printf("SQLGetConnectAttr rc=%d ms=%ld\n", (int)rc, NowMs() - start);
+    start = NowMs();
+    rc = SQLExecDirect(other, (SQLCHAR*)"SELECT 7", SQL_NTS);
+    while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(other)))
+    {
+    }
+    SQLFreeStmt(other, SQL_CLOSE);
+    printf("SQLExecDirect rc=%d ms=%ld\n", (int)rc, NowMs() - start);
+    pthread_join(thread, NULL);
+    printf("SQLPrepare rc=%d ms=%ld\n", (int)prepare.rc, prepare.milliseconds);
+    if (!autocommit)
+        SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+    SQLFreeHandle(SQL_HANDLE_STMT, prepare.statement);
+    Disconnect(environment, connection, other);
     return 0;
 }
 
@@ -3737,6 +4003,8 @@ int main(int argc, char** argv)
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
     if ((6 == argc) && (0 == strcmp(argv[1], "txnrace")))
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
+        return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
@@ -3749,6 +4017,7 @@ int main(int argc, char** argv)
             " | script2 <connection string> | sessions <connection string>"
             " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
             " | txnrace <connection string> <scenario> <table> <seconds>"
+            " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
             argv[0]);
     return 2;

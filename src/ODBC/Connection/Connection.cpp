@@ -213,9 +213,29 @@ void Connection::SetCancelableFlag(bool in_isCancelable)
 template <class TBody>
 SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement)
 {
+    std::optional<TransactionWork> work;
+    std::optional<ExclusiveTransactionGateLock> end;
     std::optional<CriticalSectionLock> connectionLock;
-    if (!in_frame.m_isLockSkippable || !Driver::s_skipConnectionLock.load(std::memory_order_relaxed))
+    switch (in_frame.m_order)
+    {
+    case Order::CONNECTION_LOCK_SKIPPABLE:
+        if (!Driver::s_skipConnectionLock.load(std::memory_order_relaxed))
+            connectionLock.emplace(m_connectionLock);
+        break;
+    case Order::CONNECTION_LOCK:
         connectionLock.emplace(m_connectionLock);
+        break;
+    case Order::TRANSACTION_WORK:
+        work.emplace(*this);
+        break;
+    case Order::TRANSACTION_END:
+        end.emplace(m_transactionGate);
+        break;
+    case Order::TRANSACTION_END_AND_CONNECTION_LOCK:
+        end.emplace(m_transactionGate);
+        connectionLock.emplace(m_connectionLock);
+        break;
+    }
     if (nullptr != in_frame.m_beginStep)
         StepUtilities::Step(in_frame.m_beginStep);
 
@@ -259,7 +279,7 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
                                      SQLHANDLE* out_handle)
 {
     static constexpr Frame FRAME = {"SQLAllocHandle",
-                                    true,
+                                    Order::CONNECTION_LOCK_SKIPPABLE,
                                     Section::NON_CANCELABLE,
                                     "GetConnectionLock_SQLAllocHandle",
                                     "FreeConnectionLock_SQLAllocHandle",
@@ -307,7 +327,8 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLI
                                         SQLSMALLINT* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLBrowseConnectW", false, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLBrowseConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -323,8 +344,9 @@ SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_server
                                   SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength,
                                   SQLWCHAR* in_authentication, SQLSMALLINT in_authenticationLength)
 {
-    static constexpr Frame FRAME = {"SQLConnectW", false, Section::CANCELABLE, nullptr, nullptr,
-                                    false,         false, FRAME_NONE};
+    static constexpr Frame FRAME = {
+        "SQLConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -342,7 +364,8 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_co
                                         SQLUSMALLINT in_driverCompletion)
 {
     static constexpr Frame FRAME = {
-        "SQLDriverConnectW", false, Section::CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLDriverConnectW", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -356,8 +379,14 @@ SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_windowHandle, SQLWCHAR* in_co
 
 SQLRETURN Connection::SQLDisconnect()
 {
-    static constexpr Frame FRAME = {"SQLDisconnect", false, Section::CANCELABLE, nullptr, nullptr,
-                                    false,           false, FRAME_NONE};
+    static constexpr Frame FRAME = {"SQLDisconnect",
+                                    Order::TRANSACTION_END_AND_CONNECTION_LOCK,
+                                    Section::CANCELABLE,
+                                    nullptr,
+                                    nullptr,
+                                    false,
+                                    false,
+                                    FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -400,13 +429,24 @@ void Connection::AbandonSuspendedTransaction()
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType)
 {
-    static constexpr Frame FRAME = {"SQLEndTran", false, Section::CANCELABLE, nullptr, nullptr,
-                                    false,        false, FRAME_NONE};
-    return RunFrame(FRAME,
+    static constexpr Frame FRAME = {
+        "SQLEndTran", Order::TRANSACTION_END, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
+    // Without a transaction (autocommit mode among others) there is nothing to end and nothing to wait for:
+    // a transaction that a statement begins meanwhile comes after this call.
+    static constexpr Frame NOTHING_TO_END_FRAME = {
+        "SQLEndTran", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
+    // A statement that waits for data at execution, or whose asynchronous call is under way, works in the
+    // transaction: the end is refused, at once when that is so as the call begins, else under the gate.
+    const bool isInTransaction = m_transactionManager.IsInTransaction();
+    const bool wereStatementsWorking = AreStatementsWorking();
+    return RunFrame((isInTransaction && !wereStatementsWorking) ? FRAME : NOTHING_TO_END_FRAME,
                     [&]() -> SQLRETURN
                     {
-                        if (!m_transactionManager.IsInTransaction())
+                        if (!isInTransaction || !m_transactionManager.IsInTransaction())
                             return SQL_SUCCESS;
+                        RefuseWhileStatementsWork("SQLEndTran", wereStatementsWorking);
                         SQLRETURN result = SQL_ERROR;
                         try
                         {
@@ -428,10 +468,10 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_state
                                      SQLINTEGER in_textLength)
 {
     static constexpr Frame FRAME = {"SQLExecDirectW",
-                                    false,
+                                    Order::TRANSACTION_WORK,
                                     Section::FLAG_ONLY,
-                                    "GetConnectionLock_SQLExecDirect",
-                                    "FreeConnectionLock_SQLExecDirect",
+                                    "EnterTransactionWork_SQLExecDirect",
+                                    "LeaveTransactionWork_SQLExecDirect",
                                     false,
                                     false,
                                     FRAME_NONE};
@@ -448,10 +488,10 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_state
 SQLRETURN Connection::SQLExecute(Statement* in_statement)
 {
     static constexpr Frame FRAME = {"SQLExecute",
-                                    false,
+                                    Order::TRANSACTION_WORK,
                                     Section::FLAG_ONLY,
-                                    "GetConnectionLock_SQLExecute",
-                                    "FreeConnectionLock_SQLExecute",
+                                    "EnterTransactionWork_SQLExecute",
+                                    "LeaveTransactionWork_SQLExecute",
                                     false,
                                     false,
                                     FRAME_NONE};
@@ -463,14 +503,23 @@ SQLRETURN Connection::SQLExecute(Statement* in_statement)
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     static constexpr Frame FRAME = {"SQLFreeHandle",
-                                    true,
+                                    Order::CONNECTION_LOCK_SKIPPABLE,
                                     Section::NON_CANCELABLE,
                                     "GetConnectionLock_SQLFreeHandle",
                                     "FreeConnectionLock_SQLFreeHandle",
                                     true,
                                     true,
                                     FRAME_NONE};
-    return RunFrame(FRAME,
+    // A statement's end may send requests in the transaction (the DEALLOCATE of its prepared statement).
+    static constexpr Frame STATEMENT_FRAME = {"SQLFreeHandle",
+                                              Order::TRANSACTION_WORK,
+                                              Section::NON_CANCELABLE,
+                                              "EnterTransactionWork_SQLFreeHandle",
+                                              "LeaveTransactionWork_SQLFreeHandle",
+                                              true,
+                                              true,
+                                              FRAME_NONE};
+    return RunFrame((SQL_HANDLE_STMT == in_handleType) ? STATEMENT_FRAME : FRAME,
                     [&]
                     {
                         m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
@@ -482,7 +531,8 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetConnectAttr", false, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NO_DATA};
+        "SQLGetConnectAttr", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NO_DATA};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -497,7 +547,8 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
 {
     static constexpr Frame FRAME = {
-        "SQLGetFunctions", false, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLGetFunctions", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(
         FRAME, [&]
         { return m_stateManager.GetCurrentState()->SQLGetFunctions(*this, in_functionId, out_supported); });
@@ -507,7 +558,8 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetInfoW", false, Section::NON_CANCELABLE, nullptr, nullptr, false, false, FRAME_NONE};
+        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -523,7 +575,8 @@ SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_te
                                     SQLINTEGER* out_textLength)
 {
     static constexpr Frame FRAME = {
-        "SQLNativeSqlW", false, Section::NON_CANCELABLE, nullptr, nullptr, false, true, FRAME_NONE};
+        "SQLNativeSqlW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
                     {
@@ -538,45 +591,82 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_v
                                         SQLINTEGER in_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLSetConnectAttr", false, Section::CANCELABLE, nullptr, nullptr, false, true, FRAME_NONE};
-    return RunFrame(FRAME,
+        "SQLSetConnectAttr", Order::CONNECTION_LOCK, Section::CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
+    static constexpr Frame TRANSACTION_FRAME = {
+        "SQLSetConnectAttr", Order::TRANSACTION_END, Section::CANCELABLE, nullptr, nullptr, false, true,
+        FRAME_NONE};
+    // Refused at once, without the gate, while a statement works (RefuseWhileStatementsWork).
+    const bool wereStatementsWorking = AreStatementsWorking();
+    return RunFrame((IsTransactionAttribute(in_attribute) && !wereStatementsWorking) ? TRANSACTION_FRAME
+                                                                                     : FRAME,
                     [&]
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLSetConnectAttr", "Attribute: %s (%d)",
                                  GetConnectionAttributeName(in_attribute), in_attribute);
-                        std::uint32_t inAsync = 0;
-                        std::uint32_t inNeedData = 0;
-                        {
-                            CriticalSectionLock lock(m_childCountsLock);
-                            inAsync = m_numChildStatementsInAsync;
-                            inNeedData = m_numChildStatementsInNeedData;
-                        }
-                        if ((0 != inAsync) || (0 != inNeedData))
-                        {
-                            VELMO_TRACE(1,
-                                        "Cannot set an attribute, since %u child statements are running "
-                                        "asynchronously, and %u child statements are in a NEED DATA state.",
-                                        inAsync, inNeedData);
-                            ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLSetConnectAttr",
-                                      "Cannot set an attribute, since %u child statements are running "
-                                      "asynchronously, and %u child statements are in a NEED DATA state.",
-                                      inAsync, inNeedData);
-                            VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
-                        }
+                        // Under the gate for the attributes of the transaction: no statement enters or leaves
+                        // need-data, or starts a task, meanwhile.
+                        RefuseWhileStatementsWork("SQLSetConnectAttr", wereStatementsWorking);
                         m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value,
                                                                             in_stringLength);
                         return SQL_SUCCESS;
                     });
 }
 
+bool Connection::IsTransactionAttribute(SQLINTEGER in_attribute)
+{
+    switch (in_attribute)
+    {
+    case SQL_ATTR_AUTOCOMMIT:
+    case SQL_ATTR_RESET_CONNECTION:
+        return true;
+    case SQL_ATTR_TXN_ISOLATION:
+    case SQL_ATTR_ACCESS_MODE:
+        // What a transaction begins with: in autocommit mode none begins, and nothing waits.
+        return !m_transactionManager.IsAutoCommit();
+    default:
+        return false;
+    }
+}
+
+bool Connection::AreStatementsWorking()
+{
+    CriticalSectionLock lock(m_childCountsLock);
+    return (0 != m_numChildStatementsInAsync) || (0 != m_numChildStatementsInNeedData);
+}
+
+void Connection::RefuseWhileStatementsWork(const char* in_functionName, bool in_wereStatementsWorking)
+{
+    std::uint32_t inAsync = 0;
+    std::uint32_t inNeedData = 0;
+    {
+        CriticalSectionLock lock(m_childCountsLock);
+        inAsync = m_numChildStatementsInAsync;
+        inNeedData = m_numChildStatementsInNeedData;
+    }
+    if (!in_wereStatementsWorking && (0 == inAsync) && (0 == inNeedData))
+        return;
+    VELMO_TRACE(
+        1,
+        "%s refused: %u child statements are running asynchronously, and %u child statements are in a "
+        "NEED DATA state.",
+        in_functionName, inAsync, inNeedData);
+    ERROR_LOG(
+        m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName,
+        "Refused: %u child statements are running asynchronously, and %u child statements are in a NEED "
+        "DATA state.",
+        inAsync, inNeedData);
+    VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+}
+
 SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, std::int32_t in_catalogFunctionId,
                                              std::vector<Variant>& io_arguments)
 {
     static constexpr Frame FRAME = {"ExecuteCatalogFunction",
-                                    false,
+                                    Order::TRANSACTION_WORK,
                                     Section::CANCELABLE,
-                                    "GetConnectionLock_ExecuteCatalogFunction",
-                                    "FreeConnectionLock_ExecuteCatalogFunction",
+                                    "EnterTransactionWork_ExecuteCatalogFunction",
+                                    "LeaveTransactionWork_ExecuteCatalogFunction",
                                     false,
                                     false,
                                     FRAME_NONE};
@@ -933,6 +1023,25 @@ bool Connection::HasRunningAsyncWork()
     CriticalSectionLock lock(m_statementsLock);
     return std::any_of(m_statements.begin(), m_statements.end(),
                        [](const AutoPtr<Statement>& in_statement) { return in_statement->IsTaskRunning(); });
+}
+
+TransactionWork::TransactionWork(Connection& io_connection) : m_gate(io_connection.GetTransactionGate())
+{
+    ConnectionTransactionManager& manager = io_connection.GetTransactionManager();
+    for (;;)
+    {
+        m_gate.LockShared();
+        if (!manager.IsEndPending())
+            return;
+        m_gate.UnlockShared();
+        ExclusiveTransactionGateLock end(m_gate);
+        manager.NotifyStatementsOfTransactionEnd();
+    }
+}
+
+TransactionWork::~TransactionWork()
+{
+    m_gate.UnlockShared();
 }
 
 CancelableConnectionSection::CancelableConnectionSection(Connection& io_connection)

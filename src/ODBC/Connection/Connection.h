@@ -4,9 +4,11 @@
 // settings of its last connect, its statements and the application descriptors allocated on it, and runs the
 // connection's ODBC operations through the connection states (C2 to C6).
 //
-// Every operation runs in one frame: the connection lock (which SQLAllocHandle and SQLFreeHandle skip when
-// the driver says so), a cancelable or non-cancelable section, cleared diagnostics, the current state's
-// operation, and no exception out.
+// Every operation runs in one frame: its place in the connection's order (the connection lock, which
+// SQLAllocHandle and SQLFreeHandle skip when the driver says so; or the transaction gate, held shared by a
+// statement's execution or catalog function and exclusive by what ends or switches the transaction), a
+// cancelable or non-cancelable section, cleared diagnostics, the current state's operation, and no exception
+// out.
 //
 // Children are destroyed outside the locks of their lists: a child's destructor may take the connection's
 // attribute-store lock, which is held while the list is walked (SQL_ATTR_ASYNC_ENABLE reaches every
@@ -16,6 +18,7 @@
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
+#include "ODBC/Connection/TransactionGate.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -75,7 +78,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
                                 SQLUSMALLINT in_driverCompletion);
     // in_originHandleType: SQL_HANDLE_ENV (from the environment) or SQL_HANDLE_DBC.
     SQLRETURN SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in_completionType);
-    // Statement executions run through the connection, under its lock.
+    // Statement executions run through the connection, in its transaction order.
     SQLRETURN SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_statementText, SQLINTEGER in_textLength);
     SQLRETURN SQLExecute(Statement* in_statement);
     SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
@@ -153,6 +156,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     void SetConnectionSettings(Support::AutoPtr<ConnectionSettings> in_settings);
 
     ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
+    // The order of the connection's transaction (TransactionGate.h; TransactionWork below).
+    TransactionGate& GetTransactionGate() { return m_transactionGate; }
     ConnectionStateManager& GetStateManager() { return m_stateManager; }
 
     Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
@@ -177,6 +182,21 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     friend class CancelableConnectionSection;
     friend class NonCancelableConnectionSection;
 
+    // Where an operation stands in the connection's order.
+    enum class Order
+    {
+        // The connection lock.
+        CONNECTION_LOCK,
+        // The connection lock, skipped when the driver allows it (Driver::s_skipConnectionLock).
+        CONNECTION_LOCK_SKIPPABLE,
+        // Statement work in the transaction (TransactionWork): the gate shared, no connection lock.
+        TRANSACTION_WORK,
+        // An end or switch of the transaction: the gate exclusive, no connection lock, so that the calls that
+        // do not touch the transaction never wait for the server's answer to it.
+        TRANSACTION_END,
+        // The gate exclusive, then the connection lock (SQLDisconnect).
+        TRANSACTION_END_AND_CONNECTION_LOCK
+    };
     // How the frame of an operation locks, reports its steps and ends.
     enum class Section
     {
@@ -188,8 +208,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     struct Frame
     {
         const char* m_name;
-        // The connection lock is skipped when the driver allows it (Driver::s_skipConnectionLock).
-        bool m_isLockSkippable;
+        Order m_order;
         Section m_section;
         // Step names reported before and after the work; the second only when the work returned, if
         // m_isEndStepOnlyAfterReturn.
@@ -207,6 +226,12 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // read.
     template <class TBody>
     SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
+    // The attributes whose change ends, begins or shapes the transaction: set under the gate held exclusive.
+    bool IsTransactionAttribute(SQLINTEGER in_attribute);
+    // Whether a statement waits for data at execution or holds an asynchronous call; HY010 when one does, or
+    // did as the call began (in_wereStatementsWorking: the call then runs without the gate, and refuses).
+    bool AreStatementsWorking();
+    void RefuseWhileStatementsWork(const char* in_functionName, bool in_wereStatementsWorking);
     // SQLDisconnect with a transaction whose end failed: it is rolled back once more, and whether or not that
     // succeeds the connection gives it up and disconnects. A rollback that fails again is told with 01002
     // (our record, then the failure itself): the data source may keep the transaction until it ends it
@@ -230,9 +255,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
-    // In the order of the ODBC layer's locks (see Statement.h): the connection lock, the cancel lock, the
-    // attribute store's, the statement list's, then the statements' locks; the cursor names, child counts and
-    // information values last.
+    // In the order of the ODBC layer's locks (see Statement.h): the transaction gate, the connection lock,
+    // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
+    // names, child counts and information values last.
+    TransactionGate m_transactionGate;
     Support::CriticalSection m_connectionLock;
     Support::CriticalSection m_cancelLock;
     Support::CriticalSection m_statementsLock;
@@ -254,6 +280,24 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     bool m_isCancelable = false;
     bool m_isDelayedAutocommitOff = false;
     bool m_asyncEnable = false;
+};
+
+// A statement call's work in the connection's transaction (its execution, prepare, catalog function, data at
+// execution, move to the next result), on the thread that does it: the transaction gate held shared for the
+// scope. An end of the transaction that the data source reported during other work (a transaction it no
+// longer knew) is first told to the statements under the gate held exclusive, so that no statement works
+// meanwhile and none begins the next transaction before every statement has learnt of the end.
+class TransactionWork
+{
+  public:
+    explicit TransactionWork(Connection& io_connection);
+    ~TransactionWork();
+
+    TransactionWork(const TransactionWork&) = delete;
+    TransactionWork& operator=(const TransactionWork&) = delete;
+
+  private:
+    TransactionGate& m_gate;
 };
 
 // A connection call that SQLCancelHandle may interrupt: the connection is cancelable while it runs.

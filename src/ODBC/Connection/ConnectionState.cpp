@@ -50,15 +50,6 @@ constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
     VELMO_THROW(ErrorException(in_state, ODBC_ERROR, in_key, NumberParameter(in_code)));
 }
 
-// A statement's transaction begun, once the statements have learnt of an end the data source reported
-// during an earlier call that failed. Called without the statement's lock, which the statements' news
-// comes before.
-bool BeginStatementTransaction(Connection& io_connection, Statement* in_statement)
-{
-    io_connection.NotifyStatementsOfTransactionEnd();
-    return io_connection.BeginTransaction(in_statement);
-}
-
 [[noreturn]] void ThrowNoEstConn()
 {
     ThrowState(DIAG_CONN_NOT_OPEN, OdbcErrNoEstConn);
@@ -548,31 +539,26 @@ SQLRETURN ConnectionStateConnected::SQLDriverConnectW(Connection&, SQLHWND, SQLW
 
 SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statement* in_statement)
 {
-    if (!BeginStatementTransaction(io_connection, in_statement))
+    // In the connection's transaction work (TransactionWork): an end the data source reports meanwhile (a
+    // transaction it no longer knew) is told to the statements as the next such work begins.
+    if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
-    const SQLRETURN result = in_statement->SQLExecute();
-    // Also after a failure: the data source may have ended the transaction (one it no longer knew).
-    if (!io_connection.IsInTransaction())
-        io_connection.NotifyStatementsOfTransactionEnd();
-    return result;
+    return in_statement->SQLExecute();
 }
 
 SQLRETURN ConnectionStateStatement::SQLExecDirectW(Connection& io_connection, Statement* in_statement,
                                                    SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    if (!BeginStatementTransaction(io_connection, in_statement))
+    if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
-    const SQLRETURN result = in_statement->SQLExecDirectW(in_statementText, in_textLength);
-    if (!io_connection.IsInTransaction())
-        io_connection.NotifyStatementsOfTransactionEnd();
-    return result;
+    return in_statement->SQLExecDirectW(in_statementText, in_textLength);
 }
 
 SQLRETURN ConnectionStateStatement::ExecuteCatalogFunction(Connection& io_connection, Statement* in_statement,
                                                            std::int32_t in_catalogFunctionId,
                                                            std::vector<Variant>& io_arguments)
 {
-    if (!BeginStatementTransaction(io_connection, in_statement))
+    if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     return in_statement->ExecuteCatalogFunction(in_catalogFunctionId, io_arguments);
 }

@@ -32,10 +32,15 @@ ConnectionTransactionManager::~ConnectionTransactionManager() = default;
 
 bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
 {
-    CriticalSectionLock lock(m_lock);
-    if (m_isAutoCommit || m_isInTransaction)
-        return true;
-    m_isSuspended = false;
+    // One begin at a time: a statement that finds another's begin under way waits for it and then works in
+    // that transaction. The flags' lock is not held while the data source answers.
+    CriticalSectionLock beginLock(m_beginLock);
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_isAutoCommit || m_isInTransaction)
+            return true;
+        m_isSuspended = false;
+    }
 
     DiagManager& diagnostics =
         (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
@@ -64,8 +69,12 @@ bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
     if (isBegun)
     {
         // The begin is undone: the statements never saw it, so there is no end to tell them about.
-        NotifyRollback(false);
-        m_isEndPending = false;
+        CriticalSectionLock lock(m_lock);
+        if (m_isInTransaction)
+        {
+            NotifyRollback(false);
+            m_isEndPending = false;
+        }
     }
     return false;
 }
@@ -82,34 +91,35 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_flag)
 
 void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType, bool in_flag)
 {
-    std::optional<PendingEnd> end;
-    std::exception_ptr failure;
+    // Called under the connection's transaction gate held exclusive: no statement begins a transaction or
+    // works in it meanwhile, so the flags' lock need not be held while the data source answers (which lets
+    // SQLGetInfo and SQLGetConnectAttr, which read the flags, answer at once).
     {
         CriticalSectionLock lock(m_lock);
         if (!m_isInTransaction)
             return;
-        if (!m_connection->SupportsTransactions())
-            ThrowTransNotSupported();
-        // A failure leaves the transaction open, unless the data source reported its end while failing (it no
-        // longer knew the transaction): the statements then learn of the end at once.
-        try
-        {
-            if (SQL_COMMIT == in_completionType)
-            {
-                m_connection->GetDSIConnection()->Commit();
-                NotifyCommit(in_flag);
-            }
-            else
-            {
-                m_connection->GetDSIConnection()->Rollback();
-                NotifyRollback(in_flag);
-            }
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        // Taken with the end itself: the next transaction may begin as soon as the lock is released.
+    }
+    if (!m_connection->SupportsTransactions())
+        ThrowTransNotSupported();
+    std::optional<PendingEnd> end;
+    std::exception_ptr failure;
+    // A failure leaves the transaction open, unless the data source reported its end while failing (it no
+    // longer knew the transaction): the statements then learn of the end at once.
+    try
+    {
+        if (SQL_COMMIT == in_completionType)
+            m_connection->GetDSIConnection()->Commit();
+        else
+            m_connection->GetDSIConnection()->Rollback();
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
+    {
+        CriticalSectionLock lock(m_lock);
+        if ((nullptr == failure) && m_isInTransaction)
+            NotifyEnd(in_completionType, in_flag);
         if ((nullptr == failure) || !m_isInTransaction)
             end = TakePendingEnd();
     }
@@ -211,6 +221,12 @@ void ConnectionTransactionManager::SetAutoCommit(bool in_isAutoCommit)
 {
     CriticalSectionLock lock(m_lock);
     m_isAutoCommit = in_isAutoCommit;
+}
+
+bool ConnectionTransactionManager::IsEndPending()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isEndPending;
 }
 
 bool ConnectionTransactionManager::IsInTransaction()

@@ -6,12 +6,15 @@
 // connection reports the transactions the data source begins or ends on its own through the same
 // notifications.
 //
-// Lock order (see Statement.h): this manager's lock is taken under a statement's locks (a statement's call
-// begins a transaction, and the DSI connection reports the transactions that a running statement began or
-// ended), and the environment's transaction lock under it. It is never held while a statement's lock is
-// taken: the end of a transaction is handed to the statements after it is released. The state manager reads
-// the flags (GetTransactionFlags) before it takes its own lock and is never called while it holds that lock,
-// so the two never wait on each other.
+// Lock order (see Statement.h): the begin lock, held while the data source begins a transaction, is taken
+// under a statement's locks (a statement's call begins the transaction); this manager's lock, which guards
+// the flags only and is never held while the data source answers, under it and under a statement's locks (the
+// DSI connection reports the transactions that a running statement began or ended), and the environment's
+// transaction lock under it. Neither is held while a statement's lock is taken: the end of a transaction is
+// handed to the statements after they are released. Begins run in the connection's transaction work and ends
+// under its transaction gate held exclusive (TransactionGate.h), so an end never meets a begin. The state
+// manager reads the flags (GetTransactionFlags) before it takes its own lock and is never called while it
+// holds that lock, so the two never wait on each other.
 
 #include "DSI/ITransactionEvents.h"
 #include "ODBC/ODBCHeaders.h"
@@ -34,7 +37,8 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     ConnectionTransactionManager(const ConnectionTransactionManager&) = delete;
     ConnectionTransactionManager& operator=(const ConnectionTransactionManager&) = delete;
 
-    // In manual-commit mode without an open transaction, begins one. A failure is posted on the statement
+    // In manual-commit mode without an open transaction, begins one; a call that finds a begin under way
+    // waits for it and answers as it did. A failure is posted on the statement
     // (on the connection when there is none) and answers false; nothing is thrown for it.
     bool BeginTransaction(Statement* in_statement);
 
@@ -59,6 +63,8 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     // end.
     std::optional<Support::ErrorException> AbandonTransaction();
 
+    // An end of transaction the statements have not been told of yet.
+    bool IsEndPending();
     bool IsAutoCommit();
     void SetAutoCommit(bool in_isAutoCommit);
     bool IsInTransaction();
@@ -85,6 +91,7 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     // Without m_lock: every statement of the connection told of the end (Statement::EndTransaction).
     void TellStatements(const std::optional<PendingEnd>& in_end);
 
+    Support::CriticalSection m_beginLock;
     Support::CriticalSection m_lock;
     Connection* m_connection;
     SQLUSMALLINT m_completionType = SQL_ROLLBACK;

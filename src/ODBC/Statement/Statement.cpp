@@ -204,12 +204,15 @@ void Statement::UnregisterImplicitDescriptors()
 }
 
 template <typename TBody>
-SQLRETURN Statement::RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
+SQLRETURN Statement::RunStateCall(const char* in_functionName, Section in_section, Order in_order,
                                   TBody&& in_body)
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName);
+    std::optional<TransactionWork> work;
     std::optional<CriticalSectionLock> connectionLock;
-    if (in_takeConnectionLock)
+    if (Order::TRANSACTION_WORK == in_order)
+        work.emplace(*m_parentConnection);
+    else if ((Order::CONNECTION_LOCK_SKIPPABLE == in_order) && TakesConnectionLock())
         connectionLock.emplace(m_parentConnection->GetConnectionLock());
     CriticalSectionLock statementLock(m_criticalSection);
     return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, in_functionName, FRAME_CLEAR_DIAGNOSTICS,
@@ -257,7 +260,7 @@ SQLRETURN Statement::RunStateCall(const char* in_functionName, Section in_sectio
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_targetType,
                                 SQLPOINTER in_targetValue, SQLLEN in_bufferLength, SQLLEN* in_strLenOrInd)
 {
-    return RunStateCall("SQLBindCol", Section::NON_CANCELABLE, false,
+    return RunStateCall("SQLBindCol", Section::NON_CANCELABLE, Order::NONE,
                         [&]() -> SQLRETURN
                         {
                             try
@@ -284,7 +287,7 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameterNumber, SQLSMALLI
                                       SQLLEN* in_strLenOrInd)
 {
     return RunStateCall(
-        "SQLBindParameter", Section::NON_CANCELABLE, false,
+        "SQLBindParameter", Section::NON_CANCELABLE, Order::NONE,
         VELMO_STATE_PLAIN(SQLBindParameter(in_parameterNumber, in_inputOutputType, in_valueType,
                                            in_parameterType, in_columnSize, in_decimalDigits,
                                            in_parameterValue, in_bufferLength, in_strLenOrInd)));
@@ -373,7 +376,8 @@ SQLRETURN Statement::SQLCloseCursor()
     if (takeLock)
         StepAt("GetConnectionLock_SQLCloseCursor");
     const SQLRETURN result =
-        RunStateCall("SQLCloseCursor", Section::NON_CANCELABLE, takeLock, VELMO_STATE_NEXT(SQLCloseCursor()));
+        RunStateCall("SQLCloseCursor", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
+                     VELMO_STATE_NEXT(SQLCloseCursor()));
     if (takeLock)
         StepAt("FreeConnectionLock_SQLCloseCursor");
     return result;
@@ -384,7 +388,7 @@ SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_columnNumber, SQLUSMALLINT
                                       SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
 {
     return RunStateCall(
-        "SQLColAttributeW", Section::CANCELABLE, false,
+        "SQLColAttributeW", Section::CANCELABLE, Order::NONE,
         VELMO_STATE_TRANSITION(SQLColAttributeW(in_columnNumber, in_fieldIdentifier, out_characterAttribute,
                                                 in_bufferLength, out_stringLength, out_numericAttribute)));
 }
@@ -395,7 +399,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_columnNumber, SQLWCHAR* out
                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
     return RunStateCall(
-        "SQLDescribeColW", Section::CANCELABLE, false,
+        "SQLDescribeColW", Section::CANCELABLE, Order::NONE,
         VELMO_STATE_PLAIN(SQLDescribeColW(in_columnNumber, out_columnName, in_bufferLength, out_nameLength,
                                           out_dataType, out_columnSize, out_decimalDigits, out_nullable)));
 }
@@ -404,7 +408,7 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLI
                                       SQLULEN* out_parameterSize, SQLSMALLINT* out_decimalDigits,
                                       SQLSMALLINT* out_nullable)
 {
-    return RunStateCall("SQLDescribeParam", Section::CANCELABLE, false,
+    return RunStateCall("SQLDescribeParam", Section::CANCELABLE, Order::NONE,
                         [&]() -> SQLRETURN
                         {
                             m_state->SQLDescribeParam(in_parameterNumber, out_dataType, out_parameterSize,
@@ -424,7 +428,7 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameterNumber, SQLSMALLI
 
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    return RunStateCall("SQLExecDirectW", Section::NONE, false,
+    return RunStateCall("SQLExecDirectW", Section::NONE, Order::NONE,
                         [&]() -> SQLRETURN
                         {
                             if ((in_textLength <= 0) && (SQL_NTS != in_textLength))
@@ -440,7 +444,7 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_statementText, SQLINTEGER in_te
 
 SQLRETURN Statement::SQLExecute()
 {
-    return RunStateCall("SQLExecute", Section::NONE, false,
+    return RunStateCall("SQLExecute", Section::NONE, Order::NONE,
                         [&]() -> SQLRETURN
                         {
                             CancelableStatementSection section(*this);
@@ -450,10 +454,10 @@ SQLRETURN Statement::SQLExecute()
 }
 
 template <typename TBody>
-SQLRETURN Statement::RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+SQLRETURN Statement::RunCursorCall(const char* in_functionName, Order in_order, TBody&& in_body,
                                    bool in_isRowSetFetch)
 {
-    return RunStateCall(in_functionName, Section::NONE, in_takeConnectionLock,
+    return RunStateCall(in_functionName, Section::NONE, in_order,
                         [&]() -> SQLRETURN
                         {
                             std::optional<bool> canceledCall;
@@ -514,7 +518,7 @@ void Statement::EndCursorAfterCancel(const char* in_functionName, bool in_isAsyn
 SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset,
                                       SQLULEN* out_rowCount, SQLUSMALLINT* out_rowStatusArray)
 {
-    return RunCursorCall("SQLExtendedFetch", false,
+    return RunCursorCall("SQLExtendedFetch", Order::NONE,
                          VELMO_STATE_TRANSITION(SQLExtendedFetch(in_fetchOrientation, in_fetchOffset,
                                                                  out_rowCount, out_rowStatusArray)));
 }
@@ -537,13 +541,13 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_fetchOrientation, SQLLEN i
 
 SQLRETURN Statement::SQLFetch(bool in_isTask)
 {
-    return RunCursorCall("SQLFetch", false, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask), true);
+    return RunCursorCall("SQLFetch", Order::NONE, VELMO_FETCH_TRANSITION(SQLFetch(), in_isTask), true);
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset, bool in_isTask)
 {
     return RunCursorCall(
-        "SQLFetchScroll", false,
+        "SQLFetchScroll", Order::NONE,
         VELMO_FETCH_TRANSITION(SQLFetchScroll(in_fetchOrientation, in_fetchOffset), in_isTask), true);
 }
 
@@ -564,8 +568,9 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
     const bool takeLock = TakesConnectionLock();
     if (takeLock)
         StepAt("GetConnectionLock_SQLFreeStmt");
-    const SQLRETURN result = RunStateCall("SQLFreeStmt", Section::NON_CANCELABLE, takeLock,
-                                          VELMO_STATE_NEXT(SQLFreeStmt(in_option)));
+    const SQLRETURN result =
+        RunStateCall("SQLFreeStmt", Section::NON_CANCELABLE, Order::CONNECTION_LOCK_SKIPPABLE,
+                     VELMO_STATE_NEXT(SQLFreeStmt(in_option)));
     if (takeLock)
         StepAt("FreeConnectionLock_SQLFreeStmt");
     return result;
@@ -575,7 +580,7 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_cursorName, SQLSMALLINT in_
                                        SQLSMALLINT* out_nameLength)
 {
     return RunStateCall(
-        "SQLGetCursorNameW", Section::NON_CANCELABLE, false,
+        "SQLGetCursorNameW", Section::NON_CANCELABLE, Order::NONE,
         VELMO_STATE_PLAIN(SQLGetCursorNameW(out_cursorName, in_bufferLength, out_nameLength)));
 }
 
@@ -628,74 +633,67 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
                                      SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     return RunStateCall(
-        "SQLGetStmtAttrW", Section::NON_CANCELABLE, false,
+        "SQLGetStmtAttrW", Section::NON_CANCELABLE, Order::NONE,
         VELMO_STATE_PLAIN(SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength)));
 }
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    const bool takeLock = TakesConnectionLock();
-    if (takeLock)
-        StepAt("GetConnectionLock_SQLMoreResults");
+    // The next result may begin the transaction (manual-commit mode) and send requests in it.
+    StepAt("EnterTransactionWork_SQLMoreResults");
     const SQLRETURN result =
-        RunCursorCall("SQLMoreResults", takeLock, VELMO_STATE_TRANSITION(SQLMoreResults()));
-    if (takeLock)
-        StepAt("FreeConnectionLock_SQLMoreResults");
+        RunCursorCall("SQLMoreResults", Order::TRANSACTION_WORK, VELMO_STATE_TRANSITION(SQLMoreResults()));
+    StepAt("LeaveTransactionWork_SQLMoreResults");
     return result;
 }
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_parameterCount)
 {
-    return RunStateCall("SQLNumParams", Section::CANCELABLE, false,
+    return RunStateCall("SQLNumParams", Section::CANCELABLE, Order::NONE,
                         VELMO_STATE_PLAIN(SQLNumParams(out_parameterCount)));
 }
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_columnCount)
 {
-    return RunStateCall("SQLNumResultCols", Section::CANCELABLE, false,
+    return RunStateCall("SQLNumResultCols", Section::CANCELABLE, Order::NONE,
                         VELMO_STATE_PLAIN(SQLNumResultCols(out_columnCount)));
 }
 
 SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
-    return RunStateCall("SQLParamData", Section::CANCELABLE, TakesConnectionLock(),
+    // The last piece of data runs the statement in the transaction its execution began; the statement leaves
+    // need-data within the work, so an end waiting for it then sees the statement's state as it is.
+    return RunStateCall("SQLParamData", Section::CANCELABLE, Order::TRANSACTION_WORK,
                         VELMO_STATE_TRANSITION(SQLParamData(out_value)));
 }
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength)
 {
-    // Always under the connection lock, whatever the driver allows for other statement calls: in
-    // manual-commit mode the prepare begins a transaction and its requests (PREPARE, DESCRIBE) carry its id,
-    // so an SQLEndTran (which takes the lock) must not end it between them. As SQLExecDirect does, the
-    // statements first learn of an end that a failed call reported, under the connection lock and before this
-    // statement's lock (lock order in Statement.h). SQLCancel never takes the connection lock.
-    StepAt("GetConnectionLock_SQLPrepare");
-    std::optional<SQLRETURN> result;
-    {
-        CriticalSectionLock connectionLock(m_parentConnection->GetConnectionLock());
-        m_parentConnection->NotifyStatementsOfTransactionEnd();
-        result = RunStateCall("SQLPrepareW", Section::CANCELABLE, false,
-                              VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
-    }
-    StepAt("FreeConnectionLock_SQLPrepare");
-    return *result;
+    // In manual-commit mode the prepare begins the transaction and its requests (PREPARE, DESCRIBE) carry its
+    // id. SQLCancel never enters the transaction's order.
+    StepAt("EnterTransactionWork_SQLPrepare");
+    const SQLRETURN result =
+        RunStateCall("SQLPrepareW", Section::CANCELABLE, Order::TRANSACTION_WORK,
+                     VELMO_STATE_TRANSITION(SQLPrepareW(in_statementText, in_textLength)));
+    StepAt("LeaveTransactionWork_SQLPrepare");
+    return result;
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_strLenOrInd)
 {
-    return RunStateCall("SQLPutData", Section::CANCELABLE, TakesConnectionLock(),
+    return RunStateCall("SQLPutData", Section::CANCELABLE, Order::TRANSACTION_WORK,
                         VELMO_STATE_TRANSITION(SQLPutData(in_data, in_strLenOrInd)));
 }
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 {
-    return RunStateCall("SQLRowCount", Section::NON_CANCELABLE, false,
+    return RunStateCall("SQLRowCount", Section::NON_CANCELABLE, Order::NONE,
                         VELMO_STATE_PLAIN(SQLRowCount(out_rowCount)));
 }
 
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_nameLength)
 {
-    return RunStateCall("SQLSetCursorNameW", Section::NON_CANCELABLE, false,
+    return RunStateCall("SQLSetCursorNameW", Section::NON_CANCELABLE, Order::NONE,
                         [&]() -> SQLRETURN
                         {
                             // Checked before the state, as a Driver Manager does.
@@ -709,13 +707,13 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_cursorName, SQLSMALLINT in_n
 SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_rowNumber, SQLUSMALLINT in_operation,
                                SQLUSMALLINT in_lockType)
 {
-    return RunStateCall("SQLSetPos", Section::CANCELABLE, false,
+    return RunStateCall("SQLSetPos", Section::CANCELABLE, Order::NONE,
                         VELMO_STATE_TRANSITION(SQLSetPos(in_rowNumber, in_operation, in_lockType)));
 }
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
-    return RunStateCall("SQLSetStmtAttrW", Section::NON_CANCELABLE, false,
+    return RunStateCall("SQLSetStmtAttrW", Section::NON_CANCELABLE, Order::NONE,
                         VELMO_STATE_PLAIN(SQLSetStmtAttrW(in_attribute, in_value, in_stringLength)));
 }
 
@@ -735,7 +733,7 @@ SQLRETURN Statement::EndTransaction(SQLSMALLINT in_completionType, bool in_flag)
 SQLRETURN Statement::ExecuteCatalogFunction(std::int32_t in_catalogFunctionId,
                                             std::vector<Variant>& io_arguments)
 {
-    return RunStateCall("ExecuteCatalogFunction", Section::CANCELABLE, false,
+    return RunStateCall("ExecuteCatalogFunction", Section::CANCELABLE, Order::NONE,
                         VELMO_STATE_TRANSITION(ExecuteCatalogFunction(in_catalogFunctionId, io_arguments)));
 }
 

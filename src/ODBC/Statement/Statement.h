@@ -197,19 +197,27 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
         CANCELABLE,
         NON_CANCELABLE
     };
+    // Where a state call stands in the connection's order before it takes the statement lock.
+    enum class Order
+    {
+        NONE,
+        // Work in the connection's transaction (TransactionWork): the transaction gate held shared.
+        TRANSACTION_WORK,
+        // The connection lock, unless the driver lets statement calls skip it (SQLCloseCursor, SQLFreeStmt).
+        CONNECTION_LOCK_SKIPPABLE
+    };
 
-    // The common shape of a state call: the connection lock when asked, the statement lock, the section, the
-    // diagnostics cleared, the body (which calls the state), warnings folded into the code, every failure
-    // posted as a diagnostic with SQL_ERROR.
+    // The common shape of a state call: its place in the connection's order, the statement lock, the
+    // section, the diagnostics cleared, the body (which calls the state), warnings folded into the code,
+    // every failure posted as a diagnostic with SQL_ERROR.
     template <typename TBody>
-    SQLRETURN RunStateCall(const char* in_functionName, Section in_section, bool in_takeConnectionLock,
-                           TBody&& in_body);
+    SQLRETURN RunStateCall(const char* in_functionName, Section in_section, Order in_order, TBody&& in_body);
     // The state call of a fetch or of SQLMoreResults, in a cancelable section, its waits for the data source
     // bounded as one call. A cancel issued during the call ends it with HY008 before it moves the cursor; a
     // call that fails after a cancel of its own ends the cursor (EndCursorAfterCancel); with
     // in_isRowSetFetch (SQLFetch, SQLFetchScroll) it sets the IRD's rows-fetched cell to 0.
     template <typename TBody>
-    SQLRETURN RunCursorCall(const char* in_functionName, bool in_takeConnectionLock, TBody&& in_body,
+    SQLRETURN RunCursorCall(const char* in_functionName, Order in_order, TBody&& in_body,
                             bool in_isRowSetFetch = false);
     // After a call on an open cursor during which a cancel was issued. A synchronous call (the cancel came
     // from another thread) closes the cursor, as the Driver Manager does when it passes such a cancel on, so
@@ -247,28 +255,41 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     AppDescriptor* m_ard = nullptr;
     AppDescriptor* m_apd = nullptr;
     // The locks of the ODBC layer are taken in this order: a thread that holds one takes only locks after it
-    // (or enters again one it holds).
+    // (or enters again one it holds; the transaction gate excepted, which no thread takes twice).
     //   1. The driver's environment lock (allocating and freeing environments), an environment's lock
     //      (SQLEndTran on the environment reaches its connections).
-    //   2. A connection's lock (Connection::GetConnectionLock), then its cancel lock (the section of a
+    //   2. A connection's transaction gate (Connection::GetTransactionGate, TransactionGate.h).
+    //   3. A connection's lock (Connection::GetConnectionLock), then its cancel lock (the section of a
     //      connection call), then its attribute store, then its statement list (ForEachStatement calls each
     //      statement under it).
-    //   3. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
+    //   4. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
     //      explicit descriptors (the APD's before the IPD's).
-    //   4. m_cancelCriticalSection, the cancel lock.
-    //   5. The statement's attribute store, then the task container lock (ODBCTaskContainer), then
+    //   5. m_cancelCriticalSection, the cancel lock.
+    //   6. The statement's attribute store, then the task container lock (ODBCTaskContainer), then
     //   m_callLock.
-    //   6. Last, with nothing taken under them but what follows them here: the connection's cursor names,
-    //      child counts and information values; its state manager, then its transaction manager, then the
-    //      environment's transaction lock; the diagnostics; a task's result.
-    // The calls whose requests go in the connection's transaction take the connection lock first and hold it
-    // throughout: SQLExecDirect, SQLExecute and the catalog functions in the connection's frame, and
-    // SQLPrepare (PREPARE, DESCRIBE INPUT, DESCRIBE OUTPUT) itself, always, also where the driver lets other
-    // statement calls skip it. SQLEndTran, from the connection or the environment, and SQL_ATTR_AUTOCOMMIT
-    // switched on end the transaction under the same lock, so no such request carries the id of a transaction
-    // that another thread is ending or has ended. Under the connection lock such a call first tells the
-    // statements of an end still pending (the statement list, then each statement's lock in turn, none held),
-    // and only then takes its own statement lock and begins the transaction.
+    //   7. Last, with nothing taken under them but what follows them here: the connection's cursor names,
+    //      child counts and information values; its state manager; its transaction manager's begin lock, then
+    //      its flags' lock, then the environment's transaction lock; the diagnostics; a task's result.
+    //
+    // The connection's transaction is ordered by the gate alone. Every statement call that may begin the
+    // transaction or send a request in it holds the gate shared for its work (TransactionWork), on the thread
+    // that does the work (a task's thread for an asynchronous call), before its statement lock: SQLPrepare,
+    // SQLExecDirect, SQLExecute, SQLParamData, SQLPutData, SQLMoreResults, the catalog functions, and
+    // SQLFreeHandle of a statement (the DEALLOCATE of its prepared statement). These run side by side, on one
+    // statement each, and take no connection lock, so no connection call waits for their server round trips.
+    // The first to find no transaction in manual-commit mode begins it; the others wait for that begin and
+    // work in the same transaction. What ends or switches the transaction holds the gate exclusive, and holds
+    // no connection lock while the data source answers: SQLEndTran from the connection or the environment,
+    // SQL_ATTR_AUTOCOMMIT (whose commit and the new mode are one step under the gate), SQL_ATTR_TXN_ISOLATION
+    // and SQL_ATTR_ACCESS_MODE in manual-commit mode, SQL_ATTR_RESET_CONNECTION, and SQLDisconnect (which
+    // then takes the connection lock). It waits for the work under way, and no work enters while it waits or
+    // runs, so no request carries the id of a transaction that is ending or has ended, and an end sees the
+    // statements as the work left them: one that waits for data at execution, or holds an asynchronous call,
+    // makes SQLEndTran and SQLSetConnectAttr answer HY010. In autocommit mode no transaction is open,
+    // SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end that the
+    // data source reports during the work (a transaction it no longer knew) is told to the statements when
+    // the next work enters, under the gate held exclusive, and so never while a statement works in the next
+    // transaction.
     //
     // A statement's call begins a transaction under the statement lock, and the DSI connection reports the
     // transactions a running statement begins or ends, so the transaction manager comes after the statement
@@ -277,9 +298,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // synchronous-call flag, and left before the statement's operation. A cancelable call holds the cancel
     // lock only between its steps; a call that cannot be cancelled holds it throughout, and a cancel comes
     // after it (but SQLGetData, which a cancel must reach to close the cursor, holds it only to close).
-    // SQLCancel takes the cancel lock and, under it, the container lock, each briefly; only with no call
-    // under way does it act under the statement lock, which it tries without waiting (SQLCancel). So a cancel
-    // never waits for a lock that the call it cancels holds.
+    // SQLCancel takes the cancel lock and, under it, the container lock, each briefly; it never enters the
+    // gate, and only with no call under way does it act under the statement lock, which it tries without
+    // waiting (SQLCancel). So a cancel never waits for a lock that the call it cancels holds.
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
     // A cancel that the DSI statement was told of and not yet told is spent.

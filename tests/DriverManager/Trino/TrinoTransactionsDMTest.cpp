@@ -74,7 +74,8 @@ for line in open(')PY" + m_logPath + R"PY('):
     // The request log read against the ends of transactions: "checked=<statements posted in a transaction,
     // not COMMIT or ROLLBACK> prepares=<of them PREPARE or DESCRIBE> late=<posted after the COMMIT or
     // ROLLBACK of their transaction had come> nested=<START TRANSACTION posted in a transaction>
-    // open=<transactions never ended>", then the first late statement, if any.
+    // open=<transactions never ended> autocommitted=<INSERTs of a negative value, which run in autocommit
+    // mode, posted with a transaction's id>", then the first late statement, if any.
     std::string TransactionOrder() const
     {
         const ProcessResult python = m_environment->RunPython(R"PY(
@@ -95,8 +96,9 @@ late = [body for i, tid, body in checked if tid in ends and i > ends[tid]]
 prepares = sum(1 for i, tid, body in checked if body.upper().startswith(('PREPARE', 'DESCRIBE')))
 nested = sum(1 for i, tid, body in checked if body.upper().startswith('START TRANSACTION'))
 opened = set(tid for tid, body in posts if tid)
-print('checked=%d prepares=%d late=%d nested=%d open=%d' % (len(checked), prepares, len(late), nested,
-                                                           len(opened - set(ends))))
+autocommitted = sum(1 for tid, body in posts if tid and body.upper().startswith('INSERT') and 'VALUES (-' in body)
+print('checked=%d prepares=%d late=%d nested=%d open=%d autocommitted=%d' % (
+    len(checked), prepares, len(late), nested, len(opened - set(ends)), autocommitted))
 if late:
     print('first late: ' + late[0])
 )PY");
@@ -454,47 +456,148 @@ threads
                                         "t1 SELECT 7", "t1 COMMIT"}),
               PostedStatements());
 }
-// Threads on one manual-commit connection, each on its own statement, for 3 s: one ends the transaction every
-// 0 to 2 ms (SQLEndTran on the connection, on the environment, or SQL_ATTR_AUTOCOMMIT switched on and off
-// again) while another prepares an INSERT with a parameter and executes it; and two threads preparing a query
-// with a parameter, one inserting with SQLExecDirect and one committing. Every call succeeds: a prepare never
-// fails because another thread ended the transaction, nor on an end another call reported. The request log
-// shows every statement of a transaction (START TRANSACTION, PREPARE, DESCRIBE INPUT and OUTPUT, EXECUTE,
-// INSERT) posted before the COMMIT of its transaction, no START TRANSACTION inside one, and every transaction
-// ended; another connection sees every value whose INSERT was reported done, once the last SQLEndTran has
-// committed.
-TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForPreparesAndLoseNoWrite)
+// Threads on one manual-commit connection, each on its own statement, for 2 s: one ends the transaction every
+// 0 to 2 ms (SQLEndTran on the connection, on the environment, or SQL_ATTR_AUTOCOMMIT switched on, an INSERT
+// run in autocommit mode, and autocommit off again) while another makes one kind of statement call in it:
+// SQLPrepare and SQLExecute of an INSERT with a parameter, SQLExecDirect of an INSERT, an INSERT whose value
+// is sent at execution (SQLExecute, SQLParamData, SQLPutData, SQLParamData), SQLExecDirect of an INSERT whose
+// results are then drained with SQLMoreResults, SQLTables (beside a thread of INSERTs); and two threads
+// preparing a query with a parameter, one inserting with SQLExecDirect and one committing. Every call
+// succeeds, but that an end is refused (HY010) while a statement waits for data at execution. The request
+// log shows every statement of a transaction posted before the COMMIT of its transaction, no START
+// TRANSACTION inside one, every transaction ended, and no statement run in autocommit mode with a
+// transaction's id; another connection sees every value whose INSERT was reported done, once the last
+// SQLEndTran has committed.
+TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForEveryStatementCallAndLoseNoWrite)
 {
     Start();
     const std::string connection = FreeThreadedConnectionString();
     struct Case
     {
-        const char* m_scenario;
-        const char* m_threads;
+        std::string m_scenario;
+        std::string m_threads;
+        bool m_isPrepare;
     };
-    const Case cases[] = {{"commit", "commit=0 prepare=0"},
-                          {"envcommit", "commit=0 prepare=0"},
-                          {"autocommit", "autocommit=0 prepare=0"},
-                          {"mixed", "commit=0 prepare1=0 prepare2=0 insert=0"}};
+    std::vector<Case> cases;
+    for (const char* end : {"commit", "envcommit", "autocommit"})
+    {
+        for (const char* call : {"prepare", "execdirect", "paramdata", "moreresults", "catalog"})
+        {
+            const std::string threads = std::string(end) + "=0 " + call + "=0" +
+                                        ((std::string("catalog") == call) ? " insert=0" : "");
+            // Beside the autocommit switch a prepare may always come while autocommit is on.
+            const bool isPrepare = ((std::string("prepare") == call) || (std::string("paramdata") == call)) &&
+                                   (std::string("autocommit") != end);
+            cases.push_back({std::string(end) + "-" + call, threads, isPrepare});
+        }
+    }
+    cases.push_back({"mixed", "commit=0 prepare1=0 prepare2=0 insert=0", true});
     for (const Case& row : cases)
     {
         SCOPED_TRACE(row.m_scenario);
         std::filesystem::remove(m_logPath);
-        const std::string table = std::string("memory.default.txn_") + row.m_scenario;
+        std::string table = "memory.default.txn_" + row.m_scenario;
+        std::replace(table.begin(), table.end(), '-', '_');
         Sessions("0 connect\n0 exec CREATE TABLE " + table + " (a integer)\n");
-        // A race not over a minute after its 3 s hangs: DMClient then says so and ends.
-        const ProcessResult client = Client({"txnrace", connection, row.m_scenario, table, "3"});
+        // A race not over a minute after its 2 s hangs: DMClient then says so and ends.
+        const ProcessResult client = Client({"txnrace", connection, row.m_scenario, table, "2"});
         EXPECT_CLEAN_RUN(client);
         const std::vector<std::string> lines = SplitLines(client.m_stdout);
         ASSERT_EQ(4u, lines.size()) << client.m_stdout;
-        EXPECT_EQ(std::string("txnrace ") + row.m_scenario + " " + row.m_threads +
-                      " inserted=some missing=0 end=0",
+        EXPECT_EQ("txnrace " + row.m_scenario + " " + row.m_threads + " inserted=some missing=0 end=0",
                   lines[2]);
         const std::string order = TransactionOrder();
-        EXPECT_TRUE(std::regex_search(order, std::regex("^checked=[1-9][0-9]* prepares=[1-9][0-9]* late=0 "
-                                                        "nested=0 open=0\n$")))
+        EXPECT_TRUE(std::regex_search(order, std::regex(std::string("^checked=[1-9][0-9]* prepares=") +
+                                                        (row.m_isPrepare ? "[1-9]" : "") +
+                                                        "[0-9]* late=0 nested=0 open=0 autocommitted=0\n$")))
             << order << client.m_stdout;
     }
+}
+
+// The server holds a PREPARE 5 s. Meanwhile, on the same connection, SQLGetInfo, SQLGetConnectAttr and an
+// SQLExecDirect with its fetch on another statement each answer within a second, in autocommit mode and in a
+// transaction (which the prepare began and the execution shares); the prepare itself then succeeds.
+TEST_F(TrinoTransactionsDMTest, APrepareTheServerHoldsDelaysNoOtherCallOfItsConnection)
+{
+    Start();
+    const std::string connection = FreeThreadedConnectionString();
+    for (const char* autocommit : {"1", "0"})
+    {
+        SCOPED_TRACE(std::string("autocommit ") + autocommit);
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "SELECT 4242", "delay": 5, "times": 1})"));
+        const ProcessResult client = Client({"heldprepare", connection, autocommit, "SELECT 4242"});
+        EXPECT_CLEAN_RUN(client);
+        // After the connect's line.
+        const std::vector<std::string> lines = SplitLines(client.m_stdout);
+        ASSERT_EQ(5u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("SQLDriverConnect rc=0", lines[0]);
+        const std::regex line("^(\\w+) rc=(-?[0-9]+) ms=([0-9]+)$");
+        const char* const calls[] = {"SQLGetInfo", "SQLGetConnectAttr", "SQLExecDirect", "SQLPrepare"};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(lines[i + 1], match, line)) << lines[i + 1];
+            EXPECT_EQ(calls[i], match[1].str());
+            EXPECT_EQ("0", match[2].str()) << lines[i + 1];
+            const long milliseconds = std::stol(match[3].str());
+            if (3 == i)
+                EXPECT_GE(milliseconds, 4000) << lines[i + 1];
+            else
+                EXPECT_LT(milliseconds, 1000) << lines[i + 1];
+        }
+    }
+}
+
+// A query's pages after its first come from the background fetch, each in a page buffer of its own. When one
+// of them answers that the server does not know the transaction (UNKNOWN_TRANSACTION, one row into the
+// result), the transaction that query was posted in ends on the driver's side: the fetch reports the error,
+// and the next statement begins a new transaction instead of sending the dead id again.
+TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEndsItsQuerysTransaction)
+{
+    Start();
+    ASSERT_TRUE(m_server.Configure(R"({"rows_per_page": 1})"));
+    ASSERT_TRUE(m_server.AddFault(
+        R"({"target": "page", "sql": "FROM memory.default.tx_pages", "skip": 2, "error": {"message": )"
+        R"("Unknown transaction ID: gone", "errorCode": 131079, "errorName": "UNKNOWN_TRANSACTION", )"
+        R"("errorType": "USER_ERROR", "failureInfo": false}})"));
+    const std::vector<std::string> lines = Sessions(R"(0 connect
+0 exec CREATE TABLE memory.default.tx_pages (a integer)
+0 exec INSERT INTO memory.default.tx_pages VALUES (1), (2), (3), (4), (5), (6)
+0 autocommit 0
+0 exec SELECT a FROM memory.default.tx_pages ORDER BY a
+0 exec SELECT 5
+0 commit
+0 disconnect
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "0 exec rc=0", "0 autocommit rc=0",
+                                        "0 exec rc=0", "row 1", "fetch rc=-1", "0 exec rc=0", "row 5",
+                                        "fetch rc=100", "0 commit rc=0", "0 disconnect rc=0"}),
+              lines)
+        << m_output;
+    const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
+    EXPECT_EQ((std::vector<std::string>{
+                  "NONE SELECT version()", "NONE CREATE TABLE memory.default.tx_pages (a integer)",
+                  "NONE INSERT INTO memory.default.tx_pages VALUES (1), (2), (3), (4), (5), (6)", start,
+                  "t1 SELECT a FROM memory.default.tx_pages ORDER BY a", start, "t2 SELECT 5", "t2 COMMIT"}),
+              PostedStatements())
+        << m_output;
+}
+
+// Statements of one connection run side by side, also those whose answer changes the connection (USE sets
+// its current catalog): for 2 s two threads switch the catalog with USE on their own statements while a third
+// reads it with SQLGetConnectAttr. Every call succeeds, and every catalog read is one that a USE set (or none,
+// before the first); the sanitizers see no value read after another thread replaced it.
+TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThatReadIt)
+{
+    Start();
+    // The table the race reads at its end, which stays empty.
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_catalogs (a integer)\n");
+    const ProcessResult client =
+        Client({"txnrace", FreeThreadedConnectionString(), "catalogs", "memory.default.txn_catalogs", "2"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_EQ(4u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("txnrace catalogs use1=0 use2=0 getattr=0 inserted=none missing=0 end=0", lines[2]);
 }
 
 } // namespace

@@ -1035,7 +1035,8 @@ bool ApplyRewrite(const ScalarRewrite& in_row, bool in_isCall, const std::vector
     const bool isList = (u"*" == in_row.arguments);
     if (isList ? !in_isCall : (in_arguments.size() != in_row.arguments.size()))
         return false;
-    std::vector<Text> keywords(in_arguments.size());
+    std::vector<Text> keywords;
+    keywords.resize(in_arguments.size());
     for (std::size_t k = 0; !isList && (k < in_arguments.size()); ++k)
     {
         if ((u'k' == in_row.arguments[k]) &&

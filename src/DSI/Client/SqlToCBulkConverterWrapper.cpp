@@ -3,11 +3,15 @@
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Tools/Abort.h"
+
+#include <algorithm>
 
 namespace Velmo::DSI
 {
@@ -49,6 +53,17 @@ void SqlToCBulkConverterWrapper::Listener::PostResult(const ConversionResult& in
     RecordWarningRow();
 }
 
+void SqlToCBulkConverterWrapper::Listener::HoldWarning(std::uint32_t in_row,
+                                                       Support::AutoPtr<ConversionResult> in_result)
+{
+    // After every warning held for the row, so that the warnings keep the order of their rows.
+    auto position = std::upper_bound(m_heldWarnings.begin(), m_heldWarnings.end(), in_row,
+                                     [](std::uint32_t in_value, const HeldWarning& in_warning)
+                                     { return in_value < in_warning.m_row; });
+    m_heldWarnings.insert(position, HeldWarning{in_row, std::move(in_result)});
+    m_warningRows.insert(in_row);
+}
+
 void SqlToCBulkConverterWrapper::Listener::Reset()
 {
     BulkConversionListener::Reset();
@@ -82,6 +97,23 @@ void SqlToCBulkConverterWrapper::PostHeldWarning(const HeldWarning& in_warning) 
 {
     in_warning.m_result->Check(m_listener.GetDiagManager(), m_listener.GetColumnNumber(),
                                static_cast<Support::velmo_row_t>(in_warning.m_row), false);
+}
+
+void SqlToCBulkConverterWrapper::PostSourceError(std::uint32_t in_segmentRow,
+                                                 const Support::ErrorException& in_error)
+{
+    const std::uint32_t row = m_rowNumber + in_segmentRow;
+    Support::ErrorException error(in_error);
+    error.SetColumnNumber(m_listener.GetColumnNumber());
+    error.SetRowNumber(static_cast<Support::velmo_row_t>(row));
+    m_listener.GetDiagManager()->PostError(error);
+    m_listener.RecordErrorRow(row);
+}
+
+void SqlToCBulkConverterWrapper::HoldSourceWarning(std::uint32_t in_row,
+                                                   Support::AutoPtr<ConversionResult> in_result)
+{
+    m_listener.HoldWarning(in_row, std::move(in_result));
 }
 
 void SqlToCBulkConverterWrapper::Rebind(void* in_data, std::int64_t in_targetLength,

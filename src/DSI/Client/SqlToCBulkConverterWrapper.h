@@ -17,6 +17,7 @@
 
 namespace Velmo::Support
 {
+class ErrorException;
 class IWarningListener;
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
@@ -75,6 +76,15 @@ class SqlToCBulkConverterWrapper
     // Posts a held warning to the statement's diagnostics with its row and column.
     void PostHeldWarning(const HeldWarning& in_warning) const;
 
+    // A value of the next segment that the result could not read (in_segmentRow from 0): its error is posted
+    // with its row and column and the row is an error row, whose cells the segment leaves as they were (the
+    // result hands the row over as NULL). Called before ConvertSegment.
+    void PostSourceError(std::uint32_t in_segmentRow, const Support::ErrorException& in_error);
+
+    // A warning of the source value of a row (from 1) already converted, held after the warnings its
+    // conversion gave.
+    void HoldSourceWarning(std::uint32_t in_row, Support::AutoPtr<Support::ConversionResult> in_result);
+
   private:
     // Posts errors through the statement's diagnostics at once and holds warnings for the cursor.
     class Listener : public Support::BulkConversionListener
@@ -84,6 +94,8 @@ class SqlToCBulkConverterWrapper
         void PostResult(const Support::ConversionResult& in_result) override;
         void Reset() override;
         const std::vector<HeldWarning>& GetHeldWarnings() const noexcept { return m_heldWarnings; }
+        void RecordErrorRow(std::uint32_t in_row) { m_errorRows.insert(in_row); }
+        void HoldWarning(std::uint32_t in_row, Support::AutoPtr<Support::ConversionResult> in_result);
 
       private:
         std::vector<HeldWarning> m_heldWarnings;

@@ -21,6 +21,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+#include "Tools/Abort.h"
 
 #include <cmath>
 #include <cstring>
@@ -368,17 +369,10 @@ constexpr std::size_t NOT_KEPT = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t ARENA_ALIGNMENT = sizeof(std::max_align_t);
 } // namespace
 
-std::size_t PRColumnSegmentReader::Keep(const void* in_data, std::size_t in_length)
+void PRColumnSegmentReader::Grow(std::size_t in_bytes)
 {
-    const std::size_t offset = (m_arenaUsed + ARENA_ALIGNMENT - 1) / ARENA_ALIGNMENT * ARENA_ALIGNMENT;
-    const std::size_t end = offset + in_length;
-    const std::size_t cells = (end + ARENA_ALIGNMENT - 1) / ARENA_ALIGNMENT;
-    if (cells > m_arena.size())
-        m_arena.resize(std::max(cells, 2 * m_arena.size()));
-    if (0 != in_length)
-        std::memcpy(reinterpret_cast<char*>(m_arena.data()) + offset, in_data, in_length);
-    m_arenaUsed = end;
-    return offset;
+    const std::size_t cells = (in_bytes + ARENA_ALIGNMENT - 1) / ARENA_ALIGNMENT;
+    m_arena.resize(std::max(cells, 2 * m_arena.size()));
 }
 
 const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue& in_rows,
@@ -386,12 +380,15 @@ const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue&
                                                               std::uint16_t in_column, SqlData& io_holder,
                                                               const ErrorHandler& in_onError)
 {
+    // The caller's rows are rows of the array.
+    VELMO_ASSERT(in_first + in_count <= in_rows.Size());
+    const rapidjson::Value* rows = in_rows.GetRaw();
     m_values.resize(in_count);
     m_offsets.assign(in_count, NOT_KEPT);
     m_cutRows.clear();
     m_arenaUsed = 0;
     if (m_arena.empty())
-        m_arena.resize(256);
+        m_arena.resize(in_count * 2 + 1);
     Support::SqlTypeMetadata* const metadata = io_holder.GetMetadata();
     const Support::TDWType type = metadata->GetTDWType();
     // Strings that a holder would keep as the bytes they are in the page.
@@ -406,13 +403,13 @@ const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue&
         out = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
         try
         {
-            const PRJsonValue row = in_rows.At(in_first + index);
+            const rapidjson::Value& row = (*rows)[static_cast<rapidjson::SizeType>(in_first + index)];
             if (!row.IsArray())
                 ThrowBadValue("data row is no array");
-            const PRJsonValue value = row.At(in_column);
-            const rapidjson::Value* raw = value.GetRaw();
-            if (nullptr == raw)
+            if (in_column >= row.Size())
                 ThrowBadValue("data row shorter than its columns");
+            const rapidjson::Value* raw = &row[in_column];
+            const PRJsonValue value(raw);
             if (raw->IsNull())
                 continue;
             if (isTextInPlace && raw->IsString() &&

@@ -9,7 +9,9 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,7 +72,20 @@ class PRColumnSegmentReader
 
   private:
     // Copies the bytes into the arena at a 16-byte boundary; their offset.
-    std::size_t Keep(const void* in_data, std::size_t in_length);
+    std::size_t Keep(const void* in_data, std::size_t in_length)
+    {
+        constexpr std::size_t ALIGNMENT = sizeof(std::max_align_t);
+        const std::size_t offset = (m_arenaUsed + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+        const std::size_t end = offset + in_length;
+        if (end > m_arena.size() * ALIGNMENT)
+            Grow(end);
+        if (0 != in_length)
+            std::memcpy(reinterpret_cast<char*>(m_arena.data()) + offset, in_data, in_length);
+        m_arenaUsed = end;
+        return offset;
+    }
+    // The arena made to hold in_bytes, what it holds kept.
+    void Grow(std::size_t in_bytes);
     // The value of the segment's row in_index in the arena, in the holder's form of its type.
     template <class T> void KeepValue(std::size_t in_index, T in_value)
     {

@@ -154,7 +154,7 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
     for (std::uint32_t row = 0; row < converted; ++row)
     {
         // A row whose value failed keeps its cells as they were.
-        if (errorRows.count(firstRow + row) > 0)
+        if (!errorRows.empty() && (errorRows.count(firstRow + row) > 0))
             continue;
         // Application cells may sit at any byte offset of a row: copied, never dereferenced.
         std::int64_t* length =

@@ -399,6 +399,10 @@ void ForwardOnlyCursor::RebindBulkWrappers()
 
 void ForwardOnlyCursor::PostHeldWarnings()
 {
+    if (std::all_of(m_bulkWrappers.begin(), m_bulkWrappers.end(),
+                    [](const AutoPtr<DSI::SqlToCBulkConverterWrapper>& in_wrapper)
+                    { return in_wrapper->GetHeldWarnings().empty(); }))
+        return;
     // Each wrapper's warnings are in row order; the wrappers are in column order.
     std::vector<std::size_t> next(m_bulkWrappers.size(), 0);
     std::vector<bool> isTruncationHeld;

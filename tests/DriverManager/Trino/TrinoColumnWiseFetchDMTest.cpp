@@ -210,6 +210,60 @@ TEST_P(TrinoColumnWiseFetchDMTest, ColumnWiseArraysAreTheRowByRowArrays)
     }
 }
 
+// Values the driver reads but cannot hold whole, across pages of 4 rows into row arrays of 3: dates beyond
+// the year 32767 in two rows (22008, an error of the row and column whose other cells are delivered,
+// SQL_ERROR for a row set of such rows only) and time and timestamp texts with twelve fraction digits (01S07
+// where a non-zero digit was dropped, unless the conversion reports its own), as every C type the column
+// offers: the same arrays, statuses and records column-wise as row by row.
+TEST_F(TrinoColumnWiseFetchDMTest, ValuesThatCannotBeHeldGiveTheSameRecordsColumnWise)
+{
+    Start({"--rows-per-page", "4"}, {}, {"LogLevel=5"});
+    struct Case
+    {
+        const char* m_query;
+        const char* m_targets;
+        const char* m_expected;
+    };
+    const Case cases[] = {
+        {"SELECT n, CASE WHEN n IN (3, 6) THEN DATE '40000-01-01' ELSE DATE '2024-01-01' END AS d, name "
+         "FROM memory.default.numbers ORDER BY n",
+         "4;91,1,93,-8;1", "records 22008:1:2\n"},
+        {"SELECT n, CASE WHEN n < 3 THEN DATE '40000-01-01' ELSE DATE '2024-01-01' END AS d "
+         "FROM memory.default.numbers ORDER BY n",
+         "4;91", "SQLFetch rc=-1\nrecords 22008:1:2 22008:2:2 22008:3:2\n"},
+        {"SELECT n, CASE WHEN n IN (3, 6) THEN TIMESTAMP '2024-01-01 10:11:12.123456789123' "
+         "ELSE TIMESTAMP '2024-01-01 10:11:12.123456789000' END AS t, "
+         "CAST(TIME '10:11:12.123456789123' AS time(12)) AS tm FROM memory.default.numbers ORDER BY n",
+         "4;93,1,91,-8,-2;92,1,93", "records 01S07:1:2 01S07:1:3 01S07:2:3 01S07:3:3\n"},
+    };
+    for (const Case& row : cases)
+    {
+        for (const char* binding : {"rows", "columns"})
+        {
+            SCOPED_TRACE(std::string(row.m_query) + " " + binding);
+            std::string reference;
+            for (const char* key : {";RowWiseFetch=1", ""})
+            {
+                const ProcessResult client = Client(
+                    {"typesets", ConnectionString() + key, row.m_query, binding, row.m_targets, "3", "0"});
+                EXPECT_CLEAN_RUN(client);
+                const bool wentColumnWise = std::string::npos != TakeDriverLog().find("go column-wise");
+                if (reference.empty())
+                {
+                    reference = client.m_stdout;
+                    EXPECT_FALSE(wentColumnWise);
+                    EXPECT_NE(std::string::npos, reference.find(row.m_expected)) << reference;
+                }
+                else
+                {
+                    EXPECT_EQ(reference, client.m_stdout);
+                    EXPECT_TRUE(wentColumnWise);
+                }
+            }
+        }
+    }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrinoColumnWiseFetchDMTest,

@@ -106,6 +106,12 @@ void PRResultSet::ThrowIfCanceled() const
         throw PRErrors::Canceled();
 }
 
+void PRResultSet::ClearColumns()
+{
+    m_bulkHolders.clear();
+    m_columns.Clear();
+}
+
 void PRResultSet::Describe(const std::string& in_text)
 {
     Execute("SELECT * FROM (" + in_text + ") T LIMIT 0");
@@ -117,7 +123,7 @@ void PRResultSet::Describe(const std::string& in_text)
 void PRResultSet::DescribeFixed(const std::string& in_text)
 {
     StopFetch();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
@@ -139,7 +145,7 @@ void PRResultSet::Execute(const std::string& in_text)
     INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute", "Query : %s", in_text.c_str());
     StopFetch();
     m_pieces.Forget();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
@@ -460,7 +466,7 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
 {
     StopFetch();
     m_pieces.Forget();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;

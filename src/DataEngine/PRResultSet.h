@@ -44,8 +44,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Sets the columns that a SHOW, DESCRIBE or EXPLAIN text (leading blanks removed) always answers with,
     // without running it; no columns for another text.
     void DescribeFixed(const std::string& in_text);
-    // Forgets the columns described so far.
-    void ClearColumns() { m_columns.Clear(); }
+    // Forgets the columns described so far, and the value holders of the column-wise fetch made for them.
+    void ClearColumns();
     // Sets the columns of the server's prepared statement from its DESCRIBE OUTPUT, without running it.
     void DescribePrepared(const std::string& in_name);
 

@@ -707,11 +707,38 @@ void PRResultSet::ConvertColumn(DSI::SqlToCBulkConverterWrapper& io_wrapper, std
     AutoPtr<Support::SqlData>& holder = m_bulkHolders[column];
     if (holder.IsNull() || (holder->GetMetadata() != metadata))
         holder = m_statement->GetParentConnection()->GetDataFactory()->CreateNewSqlData(metadata);
+    if (!io_wrapper.TakesText())
+    {
+        ConvertValues(io_wrapper, *holder, in_first, in_count);
+        return;
+    }
+    // As on the row path, a string whose text is already the target's form is copied as it stands; the
+    // other values, in runs, are read and converted.
+    const rapidjson::Value& rows = *m_data.GetRaw();
+    std::size_t pending = in_first;
+    for (std::size_t index = in_first; index < in_first + in_count; ++index)
+    {
+        const rapidjson::Value& row = rows[static_cast<rapidjson::SizeType>(index)];
+        if (!row.IsArray() || (column >= row.Size()) || !row[column].IsString())
+            continue;
+        const rapidjson::Value& value = row[column];
+        ConvertValues(io_wrapper, *holder, pending, index - pending);
+        pending = io_wrapper.ConvertText(std::string_view(value.GetString(), value.GetStringLength()))
+                      ? index + 1
+                      : index;
+    }
+    ConvertValues(io_wrapper, *holder, pending, in_first + in_count - pending);
+}
 
+void PRResultSet::ConvertValues(DSI::SqlToCBulkConverterWrapper& io_wrapper, Support::SqlData& io_holder,
+                                std::size_t in_first, std::size_t in_count)
+{
+    if (0 == in_count)
+        return;
     // The row of the row set (from 1) of the segment's first row.
     const std::uint32_t firstRow = io_wrapper.GetRowsConverted() + 1;
     const Support::BulkSourceSegment& segment =
-        m_segmentReader.Read(m_data, in_first, in_count, column, *holder,
+        m_segmentReader.Read(m_data, in_first, in_count, io_wrapper.GetColumnIndex(), io_holder,
                              [&io_wrapper](std::uint32_t in_row, const ErrorException& in_error)
                              { io_wrapper.PostSourceError(in_row, in_error); });
     io_wrapper.ConvertSegment(segment);

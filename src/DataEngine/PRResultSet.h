@@ -153,6 +153,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // One bound column of rows in_first ... in_first + in_count - 1 of the page read, through its wrapper.
     void ConvertColumn(DSI::SqlToCBulkConverterWrapper& io_wrapper, std::size_t in_first,
                        std::size_t in_count);
+    // Rows in_first ... in_first + in_count - 1 of the column read into one segment and converted.
+    void ConvertValues(DSI::SqlToCBulkConverterWrapper& io_wrapper, Support::SqlData& io_holder,
+                       std::size_t in_first, std::size_t in_count);
     // The background fetch of the pages after m_nextUri, started once.
     void StartWorker();
     // Ends the background fetch and abandons the page the server still holds, once.

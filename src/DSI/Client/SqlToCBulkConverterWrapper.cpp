@@ -84,6 +84,22 @@ SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(
     if (m_converter.IsNull())
         in_typeConversionInfo->GetSqlConverterFactory()->ThrowUnsupportedConversionException(*in_source,
                                                                                              *in_target);
+    m_isTextTaken = m_converter->TakesText();
+}
+
+bool SqlToCBulkConverterWrapper::ConvertText(std::string_view in_text)
+{
+    char* const data = m_data + static_cast<std::int64_t>(m_rowsConverted) * m_dataStride;
+    const std::int32_t length = m_converter->ConvertText(in_text, data, m_targetLength);
+    if (length < 0)
+        return false;
+    if (nullptr != m_indicators)
+        Support::StoreValue<std::int64_t>(CellAt(m_indicators, m_lengthStride, m_rowsConverted), 0);
+    if (nullptr != m_lengths)
+        Support::StoreValue<std::int64_t>(CellAt(m_lengths, m_lengthStride, m_rowsConverted), length);
+    ++m_rowNumber;
+    ++m_rowsConverted;
+    return true;
 }
 
 SqlToCBulkConverterWrapper::~SqlToCBulkConverterWrapper() = default;

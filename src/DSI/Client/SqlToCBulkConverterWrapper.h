@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
@@ -56,6 +57,14 @@ class SqlToCBulkConverterWrapper
     // Points the wrapper at the buffers of a new row set, from its first row; forgets the recorded rows.
     void Rebind(void* in_data, std::int64_t in_targetLength, std::int64_t in_dataStride,
                 std::int64_t* in_lengths, std::int64_t* in_indicators, std::int64_t in_lengthStride);
+
+    // Whether ConvertText may serve this column: its converter takes text, there is a target, and the cursor
+    // allows it (as the row path takes a value's text for the same columns).
+    bool TakesText() const noexcept { return m_isTextAllowed && (nullptr != m_data) && m_isTextTaken; }
+    void AllowText(bool in_isAllowed) noexcept { m_isTextAllowed = in_isAllowed; }
+    // The next row from the data source's text of its value, when that is the converted form already: its
+    // cells written (indicator 0, the length) and the row counted; false (nothing written) otherwise.
+    bool ConvertText(std::string_view in_text);
 
     // Rows converted in the current row set.
     std::uint32_t GetRowsConverted() const noexcept { return m_rowsConverted; }
@@ -111,6 +120,8 @@ class SqlToCBulkConverterWrapper
     std::int64_t m_lengthStride;
     std::uint32_t m_rowNumber = 1;
     std::uint32_t m_rowsConverted = 0;
+    bool m_isTextTaken = false;
+    bool m_isTextAllowed = false;
     Listener m_listener;
     // The converter's length cells of a segment, copied into the application's cells row by row.
     std::vector<std::int64_t> m_scratchLengths;

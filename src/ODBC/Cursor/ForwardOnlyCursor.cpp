@@ -374,6 +374,8 @@ bool ForwardOnlyCursor::BuildBulkWrappers()
                 record->GetDataStride(), record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
                 record->GetLengthIndicatorStride(), &GetDiagManager(),
                 GetConnection()->GetTypeConversionInfo(), GetConnection()->GetBulkConverterFactory()));
+            // The row path takes a value's text as it stands for the columns it converts whole.
+            m_bulkWrappers.back()->AllowText(!IsTruncationHeld(static_cast<std::uint16_t>(index + 1)));
         }
     }
     catch (...)

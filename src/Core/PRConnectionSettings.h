@@ -106,6 +106,9 @@ struct PRConnectionSettings
     bool m_isMSQuery = false;
     bool m_partialResultEmulation = false;
     bool m_forceNoPrepare = false;
+    // Internal: result sets deliver bound row arrays row by row, never column-wise (the reference the
+    // column-wise delivery is checked against).
+    bool m_isRowWiseFetch = false;
     bool m_enableServerWarnings = true;
     bool m_enableCookies = true;
     bool m_useGSSAPI = false;

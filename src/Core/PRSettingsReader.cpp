@@ -181,6 +181,7 @@ constexpr OptionKey OPTION_KEYS[] = {
     {u"TruncateErrorMessage", &PRConnectionSettings::m_truncateErrorMessage, nullptr},
     {u"PartialResultEmulation", &PRConnectionSettings::m_partialResultEmulation, nullptr},
     {u"ForceNoPrepare", &PRConnectionSettings::m_forceNoPrepare, nullptr},
+    {u"RowWiseFetch", &PRConnectionSettings::m_isRowWiseFetch, nullptr},
 };
 
 // Texts sent as request headers as they are given.

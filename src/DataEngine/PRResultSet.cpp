@@ -5,6 +5,7 @@
 #include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/SqlToCBulkConverterWrapper.h"
 #include "DSI/IConnection.h"
 #include "DataEngine/PRQueryExecutor.h"
 #include "DataEngine/PRStatement.h"
@@ -13,7 +14,9 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 #include "Support/NarrowStringUtils.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <array>
@@ -103,6 +106,12 @@ void PRResultSet::ThrowIfCanceled() const
         throw PRErrors::Canceled();
 }
 
+void PRResultSet::ClearColumns()
+{
+    m_bulkHolders.clear();
+    m_columns.Clear();
+}
+
 void PRResultSet::Describe(const std::string& in_text)
 {
     Execute("SELECT * FROM (" + in_text + ") T LIMIT 0");
@@ -114,7 +123,7 @@ void PRResultSet::Describe(const std::string& in_text)
 void PRResultSet::DescribeFixed(const std::string& in_text)
 {
     StopFetch();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
@@ -136,7 +145,7 @@ void PRResultSet::Execute(const std::string& in_text)
     INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Execute", "Query : %s", in_text.c_str());
     StopFetch();
     m_pieces.Forget();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
@@ -457,7 +466,7 @@ void PRResultSet::DescribePrepared(const std::string& in_name)
 {
     StopFetch();
     m_pieces.Forget();
-    m_columns.Clear();
+    ClearColumns();
     m_data = PRJsonValue();
     m_rowsInPage = 0;
     m_rowIndex = 0;
@@ -656,6 +665,100 @@ bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_dat
     if (!m_row.IsArray())
         ThrowParseError("data row is no array");
     return m_pieces.Read(m_row.At(in_column), in_column, io_data, in_offset, in_maxSize);
+}
+
+bool PRResultSet::SupportsBulkFetch(const std::vector<std::uint16_t>& in_boundColumns)
+{
+    if (m_statement->GetSettings().m_isRowWiseFetch)
+        return false;
+    for (const std::uint16_t column : in_boundColumns)
+    {
+        if (column >= m_columns.GetColumnCount())
+            return false;
+    }
+    DEBUG_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "SupportsBulkFetch",
+              "Row arrays of %zu bound columns go column-wise", in_boundColumns.size());
+    return true;
+}
+
+std::uint64_t PRResultSet::DoBulkFetch(std::uint64_t in_rowsWanted,
+                                       const std::vector<DSI::SqlToCBulkConverterWrapper*>& in_boundColumns)
+{
+    if ((0 == in_rowsWanted) || !MoveToNextRow())
+        return 0;
+    const std::size_t first = m_rowIndex - 1;
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(in_rowsWanted, m_rowsInPage - first));
+    for (DSI::SqlToCBulkConverterWrapper* wrapper : in_boundColumns)
+        ConvertColumn(*wrapper, first, count);
+    // The last row delivered is the current one, as after as many moves.
+    m_rowIndex = first + count;
+    m_row = m_data.At(m_rowIndex - 1);
+    return count;
+}
+
+void PRResultSet::ConvertColumn(DSI::SqlToCBulkConverterWrapper& io_wrapper, std::size_t in_first,
+                                std::size_t in_count)
+{
+    const std::uint16_t column = io_wrapper.GetColumnIndex();
+    if (m_bulkHolders.size() <= column)
+        m_bulkHolders.resize(m_columns.GetColumnCount());
+    Support::SqlTypeMetadata* metadata = m_columns.GetColumn(column)->GetTypeMetadata();
+    AutoPtr<Support::SqlData>& holder = m_bulkHolders[column];
+    if (holder.IsNull() || (holder->GetMetadata() != metadata))
+        holder = m_statement->GetParentConnection()->GetDataFactory()->CreateNewSqlData(metadata);
+    if (!io_wrapper.TakesText())
+    {
+        ConvertValues(io_wrapper, *holder, in_first, in_count);
+        return;
+    }
+    // As on the row path, a string whose text is already the target's form is copied as it stands; the
+    // other values, in runs, are read and converted.
+    const rapidjson::Value& rows = *m_data.GetRaw();
+    std::size_t pending = in_first;
+    for (std::size_t index = in_first; index < in_first + in_count; ++index)
+    {
+        const rapidjson::Value& row = rows[static_cast<rapidjson::SizeType>(index)];
+        if (!row.IsArray() || (column >= row.Size()) || !row[column].IsString())
+            continue;
+        const rapidjson::Value& value = row[column];
+        ConvertValues(io_wrapper, *holder, pending, index - pending);
+        pending = io_wrapper.ConvertText(std::string_view(value.GetString(), value.GetStringLength()))
+                      ? index + 1
+                      : index;
+    }
+    ConvertValues(io_wrapper, *holder, pending, in_first + in_count - pending);
+}
+
+void PRResultSet::ConvertValues(DSI::SqlToCBulkConverterWrapper& io_wrapper, Support::SqlData& io_holder,
+                                std::size_t in_first, std::size_t in_count)
+{
+    if (0 == in_count)
+        return;
+    // The row of the row set (from 1) of the segment's first row.
+    const std::uint32_t firstRow = io_wrapper.GetRowsConverted() + 1;
+    const Support::BulkSourceSegment& segment =
+        m_segmentReader.Read(m_data, in_first, in_count, io_wrapper.GetColumnIndex(), io_holder,
+                             [&io_wrapper](std::uint32_t in_row, const ErrorException& in_error)
+                             { io_wrapper.PostSourceError(in_row, in_error); });
+    io_wrapper.ConvertSegment(segment);
+
+    // Fraction digits a time or timestamp text had beyond a holder's are lost whatever the target: 01S07,
+    // unless the conversion failed or lost fraction digits itself and said so.
+    for (const std::uint32_t index : m_segmentReader.GetCutRows())
+    {
+        const std::uint32_t row = firstRow + index;
+        if (io_wrapper.GetErrorRows().count(row) > 0)
+            continue;
+        bool isTold = false;
+        for (const DSI::SqlToCBulkConverterWrapper::HeldWarning& warning : io_wrapper.GetHeldWarnings())
+            isTold = isTold || ((row == warning.m_row) &&
+                                (Support::CONV_FRACTIONAL_TRUNC == warning.m_result->GetConversionState()));
+        if (!isTold)
+            io_wrapper.HoldSourceWarning(
+                row, Support::ConversionResult::MAKE_FRACTIONAL_TRUNCATION(Support::FRAC_TRUNC_ROUNDED_DOWN)
+                         ->Clone());
+    }
 }
 
 bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_text)

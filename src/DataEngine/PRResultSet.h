@@ -44,8 +44,8 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     // Sets the columns that a SHOW, DESCRIBE or EXPLAIN text (leading blanks removed) always answers with,
     // without running it; no columns for another text.
     void DescribeFixed(const std::string& in_text);
-    // Forgets the columns described so far.
-    void ClearColumns() { m_columns.Clear(); }
+    // Forgets the columns described so far, and the value holders of the column-wise fetch made for them.
+    void ClearColumns();
     // Sets the columns of the server's prepared statement from its DESCRIBE OUTPUT, without running it.
     void DescribePrepared(const std::string& in_name);
 
@@ -87,10 +87,17 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
                               std::intptr_t in_maxSize) override;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,
                       std::intptr_t in_maxSize) override;
+    // Every column can be fetched column-wise: its values go through the rules of RetrieveData, page by
+    // page, into the bound columns' column-wise converters.
+    bool SupportsBulkFetch(const std::vector<std::uint16_t>& in_boundColumns) override;
 
   protected:
     void DoCloseCursor() override;
     bool MoveToNextRow() override;
+    // The next row as MoveToNextRow takes it and the rows after it on its page, up to in_rowsWanted, column
+    // by column; a value that can't be read is an error of its row and column, as RetrieveData's is.
+    std::uint64_t DoBulkFetch(std::uint64_t in_rowsWanted,
+                              const std::vector<DSI::SqlToCBulkConverterWrapper*>& in_boundColumns) override;
 
     // The result's requests to the server, through the statement's client, answers not read (PRPage.h): the
     // POST of a text and the DELETE that abandons the page the server still holds.
@@ -143,6 +150,12 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void SetDescribing(PRResultSet* in_describing);
     // The columns of the prepared statement from the rows of its DESCRIBE OUTPUT.
     void ReadDescribedColumns(PRResultSet& io_describe);
+    // One bound column of rows in_first ... in_first + in_count - 1 of the page read, through its wrapper.
+    void ConvertColumn(DSI::SqlToCBulkConverterWrapper& io_wrapper, std::size_t in_first,
+                       std::size_t in_count);
+    // Rows in_first ... in_first + in_count - 1 of the column read into one segment and converted.
+    void ConvertValues(DSI::SqlToCBulkConverterWrapper& io_wrapper, Support::SqlData& io_holder,
+                       std::size_t in_first, std::size_t in_count);
     // The background fetch of the pages after m_nextUri, started once.
     void StartWorker();
     // Ends the background fetch and abandons the page the server still holds, once.
@@ -156,6 +169,9 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     PRJsonValue m_row;
     // The value of the current row that the application reads in pieces.
     PRValuePieces m_pieces;
+    // The column-wise fetch: the segment of a column and a value holder per column (made when first used).
+    PRColumnSegmentReader m_segmentReader;
+    std::vector<Support::AutoPtr<Support::SqlData>> m_bulkHolders;
     std::size_t m_rowIndex = 0;
     std::size_t m_rowsInPage = 0;
     std::string m_nextUri;

@@ -21,8 +21,11 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+#include "Tools/Abort.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -358,5 +361,124 @@ void PRValuePieces::Forget() noexcept
 {
     m_whole.Reset();
     m_metadata = nullptr;
+}
+
+namespace
+{
+constexpr std::size_t NOT_KEPT = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t ARENA_ALIGNMENT = sizeof(std::max_align_t);
+} // namespace
+
+void PRColumnSegmentReader::Grow(std::size_t in_bytes)
+{
+    const std::size_t cells = (in_bytes + ARENA_ALIGNMENT - 1) / ARENA_ALIGNMENT;
+    m_arena.resize(std::max(cells, 2 * m_arena.size()));
+}
+
+const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue& in_rows,
+                                                              std::size_t in_first, std::size_t in_count,
+                                                              std::uint16_t in_column, SqlData& io_holder,
+                                                              const ErrorHandler& in_onError)
+{
+    // The caller's rows are rows of the array.
+    VELMO_ASSERT(in_first + in_count <= in_rows.Size());
+    const rapidjson::Value* rows = in_rows.GetRaw();
+    m_values.resize(in_count);
+    m_offsets.assign(in_count, NOT_KEPT);
+    m_cutRows.clear();
+    m_arenaUsed = 0;
+    if (m_arena.empty())
+        m_arena.resize(in_count * 2 + 1);
+    Support::SqlTypeMetadata* const metadata = io_holder.GetMetadata();
+    const Support::TDWType type = metadata->GetTDWType();
+    // Strings that a holder would keep as the bytes they are in the page.
+    const bool isTextInPlace = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
+                               (((Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type)) &&
+                                (Support::ENC_UTF8 == metadata->GetEncoding()));
+    const bool isFractionKept =
+        (Support::TDW_SQL_TYPE_TIME == type) || (Support::TDW_SQL_TYPE_TIMESTAMP == type);
+    for (std::size_t index = 0; index < in_count; ++index)
+    {
+        Support::BulkSourceValue& out = m_values[index];
+        out = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
+        try
+        {
+            const rapidjson::Value& row = (*rows)[static_cast<rapidjson::SizeType>(in_first + index)];
+            if (!row.IsArray())
+                ThrowBadValue("data row is no array");
+            if (in_column >= row.Size())
+                ThrowBadValue("data row shorter than its columns");
+            const rapidjson::Value* raw = &row[in_column];
+            const PRJsonValue value(raw);
+            if (raw->IsNull())
+                continue;
+            if (isTextInPlace && raw->IsString() &&
+                (raw->GetStringLength() <= static_cast<rapidjson::SizeType>(INT32_MAX)))
+            {
+                out = Support::BulkSourceValue{raw->GetString(),
+                                               static_cast<std::int32_t>(raw->GetStringLength())};
+                continue;
+            }
+            // The numbers and booleans as ReadRavoriValue stores them, without a holder.
+            switch (type)
+            {
+            case Support::TDW_SQL_BIT:
+                if (!raw->IsBool())
+                    ThrowBadValue("a boolean value of another JSON type");
+                KeepValue(index, static_cast<std::uint8_t>(raw->GetBool() ? 1 : 0));
+                continue;
+            case Support::TDW_SQL_STINYINT:
+                KeepValue(index, RequireInteger<std::int8_t>(*raw));
+                continue;
+            case Support::TDW_SQL_SSMALLINT:
+                KeepValue(index, RequireInteger<std::int16_t>(*raw));
+                continue;
+            case Support::TDW_SQL_SINTEGER:
+                KeepValue(index, RequireInteger<std::int32_t>(*raw));
+                continue;
+            case Support::TDW_SQL_SBIGINT:
+                KeepValue(index, RequireInteger<std::int64_t>(*raw));
+                continue;
+            case Support::TDW_SQL_REAL:
+                KeepValue(index, RequireReal(*raw));
+                continue;
+            case Support::TDW_SQL_FLOAT:
+            case Support::TDW_SQL_DOUBLE:
+                KeepValue(index, RequireFloating(*raw));
+                continue;
+            default:
+                break;
+            }
+            io_holder.SetFractionCut(false);
+            ReadRavoriValue(value, in_column, &io_holder, 0, DSI::RETRIEVE_ALL_DATA);
+            if (io_holder.IsNull())
+                continue;
+            const std::uint32_t length = io_holder.GetLength();
+            if (length > static_cast<std::uint32_t>(INT32_MAX))
+                ThrowBadValue("a value too long for a column-wise fetch");
+            m_offsets[index] = Keep(io_holder.GetBuffer(), length);
+            out.m_length = static_cast<std::int32_t>(length);
+            if (isFractionKept && io_holder.IsFractionCut())
+                m_cutRows.push_back(static_cast<std::uint32_t>(index));
+        }
+        catch (const ErrorException& error)
+        {
+            out = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
+            m_offsets[index] = NOT_KEPT;
+            in_onError(static_cast<std::uint32_t>(index), error);
+        }
+    }
+    // The arena is in place now: the values kept point into it.
+    const char* const arena = reinterpret_cast<const char*>(m_arena.data());
+    for (std::size_t index = 0; index < in_count; ++index)
+    {
+        if (NOT_KEPT != m_offsets[index])
+            m_values[index].m_data = arena + m_offsets[index];
+    }
+    m_segment = Support::BulkSourceSegment();
+    m_segment.m_layout = Support::BULK_SEGMENT_PAIRS;
+    m_segment.m_rowCount = static_cast<std::uint32_t>(in_count);
+    m_segment.m_values = m_values.data();
+    return m_segment;
 }
 } // namespace Velmo::Ravori

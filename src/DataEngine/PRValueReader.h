@@ -7,13 +7,19 @@
 
 #include "API/PRJsonValue.h"
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmo::Support
 {
+class ErrorException;
 class SqlData;
 class SqlTypeMetadata;
 } // namespace Velmo::Support
@@ -44,6 +50,56 @@ class PRValuePieces
     std::uint16_t m_column = 0;
     const Support::SqlTypeMetadata* m_metadata = nullptr;
     Support::AutoPtr<Support::SqlData> m_whole;
+};
+
+// One column of consecutive rows of a page as a segment of source values for a column-wise converter: each
+// value read by ReadRavoriValue's rules into the form of its column's holder, a JSON string of a column whose
+// holder keeps UTF-8 taken from the page as it stands. JSON null is NULL. A value that can't be read goes to
+// the error handler (its row from 0) and stands in the segment as NULL.
+class PRColumnSegmentReader
+{
+  public:
+    using ErrorHandler = std::function<void(std::uint32_t, const Support::ErrorException&)>;
+
+    // The segment of rows in_first ... in_first + in_count - 1 of in_rows (the page's "data"); io_holder is a
+    // value holder of the column's metadata. Valid until the next Read.
+    const Support::BulkSourceSegment& Read(const PRJsonValue& in_rows, std::size_t in_first,
+                                           std::size_t in_count, std::uint16_t in_column,
+                                           Support::SqlData& io_holder, const ErrorHandler& in_onError);
+    // The rows (from 0) of the last Read whose time or timestamp text had fraction digits beyond a holder's
+    // that were not all zero.
+    const std::vector<std::uint32_t>& GetCutRows() const noexcept { return m_cutRows; }
+
+  private:
+    // Copies the bytes into the arena at a 16-byte boundary; their offset.
+    std::size_t Keep(const void* in_data, std::size_t in_length)
+    {
+        constexpr std::size_t ALIGNMENT = sizeof(std::max_align_t);
+        const std::size_t offset = (m_arenaUsed + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+        const std::size_t end = offset + in_length;
+        if (end > m_arena.size() * ALIGNMENT)
+            Grow(end);
+        if (0 != in_length)
+            std::memcpy(reinterpret_cast<char*>(m_arena.data()) + offset, in_data, in_length);
+        m_arenaUsed = end;
+        return offset;
+    }
+    // The arena made to hold in_bytes, what it holds kept.
+    void Grow(std::size_t in_bytes);
+    // The value of the segment's row in_index in the arena, in the holder's form of its type.
+    template <class T> void KeepValue(std::size_t in_index, T in_value)
+    {
+        m_offsets[in_index] = Keep(&in_value, sizeof(T));
+        m_values[in_index].m_length = static_cast<std::int32_t>(sizeof(T));
+    }
+
+    std::vector<Support::BulkSourceValue> m_values;
+    // Per value: its offset in the arena, or NOT_KEPT for a value that points into the page (or is NULL).
+    std::vector<std::size_t> m_offsets;
+    std::vector<std::uint32_t> m_cutRows;
+    std::vector<std::max_align_t> m_arena;
+    std::size_t m_arenaUsed = 0;
+    Support::BulkSourceSegment m_segment;
 };
 
 // The fraction of a time or timestamp text cut to nine digits, the most a value holder keeps (the server

@@ -43,12 +43,14 @@
  *                                        array, and the diagnostics' count and hash (state, row, column);
  *                                        after the first row set the second row's first value
  *                                        ("second <text>", a number for the numbers query).
- *   typesets <connection string> <query> <rows|columns> <targets>
+ *   typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]
  *                                        the targets are each column's C types (ODBC codes separated by
  *                                        ",", the columns by ";"); set n binds each column as its n-th C type
  *                                        (counted round its list) and fetches the query's result as "arrays"
  *                                        does, for every n up to the longest list ("set <n>" before each);
- *                                        a column with an empty list stays unbound.
+ *                                        a column with an empty list stays unbound. The row set size is
+ *                                        1000 unless given; a bind offset other than 0 is set through
+ *                                        SQL_ATTR_ROW_BIND_OFFSET_PTR.
  *   script <connection string>           runs the commands of standard input on one connection (see Script).
  *   sessions <connection string>         runs the commands of standard input on several connections of one
  *                                        environment (see Sessions).
@@ -696,45 +698,53 @@ static unsigned long long Hash(unsigned long long hash, const void* bytes, size_
     return hash;
 }
 
-/* Runs the query and fetches its result into ROWS-row arrays of the columns bound as the C types and
- * buffer lengths given, in packed rows from an odd address or column-wise from an odd address; prints one
- * line per row set (see "arrays") and, when printSecond, the second row's first value after the first. */
+/* Runs the query and fetches its result into arrays of rowSetSize rows of the columns bound as the C types
+ * and buffer lengths given, in packed rows from an odd address or column-wise from an odd address, written
+ * bindOffset bytes further on through SQL_ATTR_ROW_BIND_OFFSET_PTR (0: no offset pointer); prints one line
+ * per row set (see "arrays") and, when printSecond, the second row's first value after the first. */
 enum
 {
     ROWS = 1000
 };
 static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, const SQLSMALLINT* cTypes,
-                           const SQLLEN* sizes, int isRowWise, int printSecond)
+                           const SQLLEN* sizes, int isRowWise, int printSecond, SQLULEN rowSetSize,
+                           SQLLEN bindOffset)
 {
     /* Packed rows: each column's buffer then its length/indicator cell, the row one odd byte longer. */
     size_t rowSize = 1;
     for (int column = 0; column < columns; ++column)
         rowSize += (size_t)sizes[column] + sizeof(SQLLEN);
-    const size_t arraysSize = rowSize * ROWS;
-    const size_t statusAt = 1 + arraysSize;
-    const size_t total = statusAt + ROWS * sizeof(SQLUSMALLINT) + sizeof(SQLULEN) + 1;
+    const size_t arraysSize = rowSize * rowSetSize;
+    const size_t statusAt = 1 + (size_t)bindOffset + arraysSize;
+    const size_t total = statusAt + rowSetSize * sizeof(SQLUSMALLINT) + sizeof(SQLULEN) + 1;
     unsigned char* block = malloc(total);
     if (NULL == block)
         return 1;
-    unsigned char* arrays = block + 1;
+    /* Bound at block + 1; the driver writes bindOffset bytes further on, and the bytes it must not touch
+     * (the first, those the offset passes over, the last) are hashed with the rest. */
+    unsigned char* const bound = block + 1;
+    unsigned char* const arrays = bound + bindOffset;
     SQLULEN fetched = 0;
-    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)(SQLULEN)ROWS, 0);
+    SQLLEN offset = bindOffset;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowSetSize, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
                    isRowWise ? (SQLPOINTER)rowSize : (SQLPOINTER)SQL_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, block + statusAt, 0);
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, (0 == bindOffset) ? NULL : &offset, 0);
     SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     printf("SQLExecDirect rc=%d\n", (int)rc);
-    size_t offset = 0;
+    size_t at = 0;
     unsigned char* firstData[64] = {NULL};
     for (int column = 0; column < columns; ++column)
     {
-        unsigned char* data = arrays + offset;
+        unsigned char* data = bound + at;
         if (column < 64)
-            firstData[column] = data;
-        unsigned char* cell = data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * ROWS);
-        offset += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
-                            : ((size_t)sizes[column] + sizeof(SQLLEN)) * ROWS;
+            firstData[column] = arrays + at;
+        unsigned char* cell =
+            data + (isRowWise ? (size_t)sizes[column] : (size_t)sizes[column] * rowSetSize);
+        at += isRowWise ? (size_t)sizes[column] + sizeof(SQLLEN)
+                        : ((size_t)sizes[column] + sizeof(SQLLEN)) * rowSetSize;
         if (0 == cTypes[column])
             continue;
         rc = SQLBindCol(statement, (SQLUSMALLINT)(column + 1), cTypes[column], data, sizes[column],
@@ -786,7 +796,7 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
                         firstData[column] + (isRowWise ? rowSize : (size_t)sizes[column]) * row;
                     const unsigned char* cell =
                         isRowWise ? data + sizes[column]
-                                  : firstData[column] + (size_t)sizes[column] * ROWS + sizeof(SQLLEN) * row;
+                                  : firstData[column] + (size_t)sizes[column] * rowSetSize + sizeof(SQLLEN) * row;
                     hash = Hash(Hash(hash, data, (size_t)sizes[column]), cell, sizeof(SQLLEN));
                 }
                 printf(" %d:%08llx", column + 1, hash & 0xFFFFFFFFULL);
@@ -812,6 +822,7 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, NULL, 0);
     free(block);
     return 0;
 }
@@ -872,7 +883,7 @@ static int Arrays(const char* connectionString, const char* query, int isRowWise
     const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
-    const int failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 1);
+    const int failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 1, ROWS, 0);
     Disconnect(environment, connection, statement);
     return failed;
 }
@@ -921,7 +932,8 @@ static SQLLEN BufferLengthOf(SQLSMALLINT cType)
     }
 }
 
-static int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets)
+static int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
+                    SQLULEN rowSetSize, SQLLEN bindOffset)
 {
     enum
     {
@@ -971,7 +983,7 @@ static int TypeSets(const char* connectionString, const char* query, int isRowWi
             sizes[column] = (0 == counts[column]) ? 0 : BufferLengthOf(cTypes[column]);
         }
         printf("set %d\n", set);
-        failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 0);
+        failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 0, rowSetSize, bindOffset);
     }
     Disconnect(environment, connection, statement);
     return failed;
@@ -3986,8 +3998,10 @@ int main(int argc, char** argv)
     if (((5 == argc) || (6 == argc)) && (0 == strcmp(argv[1], "arrays")))
         return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"),
                       (6 == argc) && (0 == strcmp(argv[5], "numbers")));
-    if ((6 == argc) && (0 == strcmp(argv[1], "typesets")))
-        return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5]);
+    if (((6 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "typesets")))
+        return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5],
+                        (8 == argc) ? (SQLULEN)strtoul(argv[6], NULL, 10) : ROWS,
+                        (8 == argc) ? (SQLLEN)strtol(argv[7], NULL, 10) : 0);
     if ((3 == argc) && (0 == strcmp(argv[1], "script")))
         return Script(argv[2]);
     if ((3 == argc) && (0 == strcmp(argv[1], "script2")))
@@ -4013,7 +4027,8 @@ int main(int argc, char** argv)
             " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
             " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
             "<rows|columns> [numbers]"
-            " | typesets <connection string> <query> <rows|columns> <targets> | script <connection string>"
+            " | typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]"
+            " | script <connection string>"
             " | script2 <connection string> | sessions <connection string>"
             " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
             " | txnrace <connection string> <scenario> <table> <seconds>"

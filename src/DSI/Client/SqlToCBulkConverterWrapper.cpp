@@ -3,11 +3,15 @@
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Tools/Abort.h"
+
+#include <algorithm>
 
 namespace Velmo::DSI
 {
@@ -49,6 +53,17 @@ void SqlToCBulkConverterWrapper::Listener::PostResult(const ConversionResult& in
     RecordWarningRow();
 }
 
+void SqlToCBulkConverterWrapper::Listener::HoldWarning(std::uint32_t in_row,
+                                                       Support::AutoPtr<ConversionResult> in_result)
+{
+    // After every warning held for the row, so that the warnings keep the order of their rows.
+    auto position = std::upper_bound(m_heldWarnings.begin(), m_heldWarnings.end(), in_row,
+                                     [](std::uint32_t in_value, const HeldWarning& in_warning)
+                                     { return in_value < in_warning.m_row; });
+    m_heldWarnings.insert(position, HeldWarning{in_row, std::move(in_result)});
+    m_warningRows.insert(in_row);
+}
+
 void SqlToCBulkConverterWrapper::Listener::Reset()
 {
     BulkConversionListener::Reset();
@@ -69,6 +84,22 @@ SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(
     if (m_converter.IsNull())
         in_typeConversionInfo->GetSqlConverterFactory()->ThrowUnsupportedConversionException(*in_source,
                                                                                              *in_target);
+    m_isTextTaken = m_converter->TakesText();
+}
+
+bool SqlToCBulkConverterWrapper::ConvertText(std::string_view in_text)
+{
+    char* const data = m_data + static_cast<std::int64_t>(m_rowsConverted) * m_dataStride;
+    const std::int32_t length = m_converter->ConvertText(in_text, data, m_targetLength);
+    if (length < 0)
+        return false;
+    if (nullptr != m_indicators)
+        Support::StoreValue<std::int64_t>(CellAt(m_indicators, m_lengthStride, m_rowsConverted), 0);
+    if (nullptr != m_lengths)
+        Support::StoreValue<std::int64_t>(CellAt(m_lengths, m_lengthStride, m_rowsConverted), length);
+    ++m_rowNumber;
+    ++m_rowsConverted;
+    return true;
 }
 
 SqlToCBulkConverterWrapper::~SqlToCBulkConverterWrapper() = default;
@@ -82,6 +113,23 @@ void SqlToCBulkConverterWrapper::PostHeldWarning(const HeldWarning& in_warning) 
 {
     in_warning.m_result->Check(m_listener.GetDiagManager(), m_listener.GetColumnNumber(),
                                static_cast<Support::velmo_row_t>(in_warning.m_row), false);
+}
+
+void SqlToCBulkConverterWrapper::PostSourceError(std::uint32_t in_segmentRow,
+                                                 const Support::ErrorException& in_error)
+{
+    const std::uint32_t row = m_rowNumber + in_segmentRow;
+    Support::ErrorException error(in_error);
+    error.SetColumnNumber(m_listener.GetColumnNumber());
+    error.SetRowNumber(static_cast<Support::velmo_row_t>(row));
+    m_listener.GetDiagManager()->PostError(error);
+    m_listener.RecordErrorRow(row);
+}
+
+void SqlToCBulkConverterWrapper::HoldSourceWarning(std::uint32_t in_row,
+                                                   Support::AutoPtr<ConversionResult> in_result)
+{
+    m_listener.HoldWarning(in_row, std::move(in_result));
 }
 
 void SqlToCBulkConverterWrapper::Rebind(void* in_data, std::int64_t in_targetLength,
@@ -122,7 +170,7 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
     for (std::uint32_t row = 0; row < converted; ++row)
     {
         // A row whose value failed keeps its cells as they were.
-        if (errorRows.count(firstRow + row) > 0)
+        if (!errorRows.empty() && (errorRows.count(firstRow + row) > 0))
             continue;
         // Application cells may sit at any byte offset of a row: copied, never dereferenced.
         std::int64_t* length =

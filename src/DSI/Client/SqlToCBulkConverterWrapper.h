@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Support
 {
+class ErrorException;
 class IWarningListener;
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
@@ -56,6 +58,14 @@ class SqlToCBulkConverterWrapper
     void Rebind(void* in_data, std::int64_t in_targetLength, std::int64_t in_dataStride,
                 std::int64_t* in_lengths, std::int64_t* in_indicators, std::int64_t in_lengthStride);
 
+    // Whether ConvertText may serve this column: its converter takes text, there is a target, and the cursor
+    // allows it (as the row path takes a value's text for the same columns).
+    bool TakesText() const noexcept { return m_isTextAllowed && (nullptr != m_data) && m_isTextTaken; }
+    void AllowText(bool in_isAllowed) noexcept { m_isTextAllowed = in_isAllowed; }
+    // The next row from the data source's text of its value, when that is the converted form already: its
+    // cells written (indicator 0, the length) and the row counted; false (nothing written) otherwise.
+    bool ConvertText(std::string_view in_text);
+
     // Rows converted in the current row set.
     std::uint32_t GetRowsConverted() const noexcept { return m_rowsConverted; }
 
@@ -75,6 +85,15 @@ class SqlToCBulkConverterWrapper
     // Posts a held warning to the statement's diagnostics with its row and column.
     void PostHeldWarning(const HeldWarning& in_warning) const;
 
+    // A value of the next segment that the result could not read (in_segmentRow from 0): its error is posted
+    // with its row and column and the row is an error row, whose cells the segment leaves as they were (the
+    // result hands the row over as NULL). Called before ConvertSegment.
+    void PostSourceError(std::uint32_t in_segmentRow, const Support::ErrorException& in_error);
+
+    // A warning of the source value of a row (from 1) already converted, held after the warnings its
+    // conversion gave.
+    void HoldSourceWarning(std::uint32_t in_row, Support::AutoPtr<Support::ConversionResult> in_result);
+
   private:
     // Posts errors through the statement's diagnostics at once and holds warnings for the cursor.
     class Listener : public Support::BulkConversionListener
@@ -84,6 +103,8 @@ class SqlToCBulkConverterWrapper
         void PostResult(const Support::ConversionResult& in_result) override;
         void Reset() override;
         const std::vector<HeldWarning>& GetHeldWarnings() const noexcept { return m_heldWarnings; }
+        void RecordErrorRow(std::uint32_t in_row) { m_errorRows.insert(in_row); }
+        void HoldWarning(std::uint32_t in_row, Support::AutoPtr<Support::ConversionResult> in_result);
 
       private:
         std::vector<HeldWarning> m_heldWarnings;
@@ -99,6 +120,8 @@ class SqlToCBulkConverterWrapper
     std::int64_t m_lengthStride;
     std::uint32_t m_rowNumber = 1;
     std::uint32_t m_rowsConverted = 0;
+    bool m_isTextTaken = false;
+    bool m_isTextAllowed = false;
     Listener m_listener;
     // The converter's length cells of a segment, copied into the application's cells row by row.
     std::vector<std::int64_t> m_scratchLengths;

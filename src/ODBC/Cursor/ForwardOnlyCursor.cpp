@@ -374,6 +374,8 @@ bool ForwardOnlyCursor::BuildBulkWrappers()
                 record->GetDataStride(), record->GetRowOctetLengthPtr(), record->GetRowIndicatorPtr(),
                 record->GetLengthIndicatorStride(), &GetDiagManager(),
                 GetConnection()->GetTypeConversionInfo(), GetConnection()->GetBulkConverterFactory()));
+            // The row path takes a value's text as it stands for the columns it converts whole.
+            m_bulkWrappers.back()->AllowText(!IsTruncationHeld(static_cast<std::uint16_t>(index + 1)));
         }
     }
     catch (...)
@@ -399,6 +401,10 @@ void ForwardOnlyCursor::RebindBulkWrappers()
 
 void ForwardOnlyCursor::PostHeldWarnings()
 {
+    if (std::all_of(m_bulkWrappers.begin(), m_bulkWrappers.end(),
+                    [](const AutoPtr<DSI::SqlToCBulkConverterWrapper>& in_wrapper)
+                    { return in_wrapper->GetHeldWarnings().empty(); }))
+        return;
     // Each wrapper's warnings are in row order; the wrappers are in column order.
     std::vector<std::size_t> next(m_bulkWrappers.size(), 0);
     std::vector<bool> isTruncationHeld;

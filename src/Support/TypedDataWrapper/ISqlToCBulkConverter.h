@@ -4,6 +4,7 @@
 // converters out (owned by the caller).
 
 #include <cstdint>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -55,5 +56,16 @@ class ISqlToCBulkConverter
 
     // Whether Convert leaves final ODBC values in the length/indicator cells.
     virtual bool WritesODBCIndicators() const { return false; }
+
+    // Whether ConvertText can take a value's text as the data source holds it.
+    virtual bool TakesText() const { return false; }
+    // Writes one value whose text from the data source is already its converted form into a target of
+    // in_targetLength bytes, as the single-value converter of the pair does: the length written, or -1 when
+    // the text is not such a form (nothing written; the value is converted as usual).
+    virtual std::int32_t ConvertText(std::string_view /*in_text*/, void* /*out_target*/,
+                                     std::int64_t /*in_targetLength*/)
+    {
+        return -1;
+    }
 };
 } // namespace Velmo::Support

@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -151,6 +152,19 @@ template <class Functor, int Variant> class SqlToCBulkConverter final : public I
 
     bool WritesODBCIndicators() const override { return true; }
 
+    bool TakesText() const override { return IS_TEXT_TAKEN; }
+
+    std::int32_t ConvertText(std::string_view in_text, void* out_target,
+                             std::int64_t in_targetLength) override
+    {
+        if constexpr (IS_TEXT_TAKEN)
+            return (nullptr == out_target)
+                       ? -1
+                       : m_functor.FromText(in_text, static_cast<char*>(out_target), in_targetLength);
+        else
+            return -1;
+    }
+
     // Custom layouts: no converter of this system knows one.
     virtual std::uint32_t ConvertCustom(const BulkSourceSegment&, void*, std::int64_t, std::int64_t,
                                         std::int64_t*, std::int64_t, BulkConversionListener&)
@@ -161,6 +175,13 @@ template <class Functor, int Variant> class SqlToCBulkConverter final : public I
     const Functor& GetFunctor() const noexcept { return m_functor; }
 
   private:
+    // Functors that can write a value from the data source's text as it stands.
+    static constexpr bool IS_TEXT_TAKEN =
+        requires(const Functor& in_f, std::string_view in_t, char* out_c, std::int64_t in_n)
+    {
+        in_f.FromText(in_t, out_c, in_n);
+    };
+
     Functor m_functor;
 };
 } // namespace Velmo::Support

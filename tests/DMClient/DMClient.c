@@ -3234,6 +3234,24 @@ static void TxnCommitEnvironment(struct TxnRacer* racer)
 
 static void TxnNoteDone(struct TxnRace* race, long value);
 
+static long TxnDoneCount(struct TxnRace* race)
+{
+    pthread_mutex_lock(&race->doneLock);
+    const long count = race->doneCount;
+    pthread_mutex_unlock(&race->doneLock);
+    return count;
+}
+
+/* Waits until the other threads have reported in_count more inserts done, at most in_ms: with autocommit off
+ * that long, statements run in manual-commit mode however slowly the machine schedules them. */
+static void TxnAwaitInserts(struct TxnRace* race, long in_count, long in_ms)
+{
+    const long target = TxnDoneCount(race) + in_count;
+    const long until = NowMs() + in_ms;
+    while ((TxnDoneCount(race) < target) && (NowMs() < until))
+        usleep(200);
+}
+
 /* Autocommit switched on (which commits), an INSERT of a negative value run in autocommit mode on the
  * racer's own statement, and autocommit off again. */
 static void TxnToggleAutocommit(struct TxnRacer* racer)
@@ -3258,6 +3276,7 @@ static void TxnToggleAutocommit(struct TxnRacer* racer)
     rc = SQLSetConnectAttr(racer->race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     if (!SQL_SUCCEEDED(rc))
         TxnFailure(racer, "SQLSetConnectAttr(off)", rc, SQL_HANDLE_DBC, racer->race->connection);
+    TxnAwaitInserts(racer->race, 2, 50);
     TxnPause(racer);
 }
 

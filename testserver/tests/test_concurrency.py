@@ -38,13 +38,14 @@ class ConcurrencyTest(ServerTest):
         return h
 
     def long_enough(self):
-        """A long query that takes half a second or more here, and its count."""
+        """A long query that takes 0.8 s or more here (a margin over the 0.3 s the cases need, as the time of one
+        run varies on a loaded machine), and its count."""
         self.query("SELECT count(*) FROM tpch.tiny.orders")     # the table is filled first
         for k in range(1, 7):
             sql, count = long_query(k)
             start = time.time()
             self.query(sql)
-            if time.time() - start >= 0.5:
+            if time.time() - start >= 0.8:
                 break
         return sql, count
 

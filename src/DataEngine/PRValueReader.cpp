@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlVarLengthOwnedType.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDateTimeUtilities.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWThrow.h"
@@ -174,6 +175,120 @@ std::string_view CutFraction(std::string_view in_text, std::string& io_storage, 
     io_storage.append(in_text.substr(end));
     return io_storage;
 }
+
+// The whole number of the in_count characters at in_text; false when one of them is not a digit.
+inline bool ReadDigits(const char* in_text, std::size_t in_count, std::uint32_t& out_value)
+{
+    std::uint32_t value = 0;
+    bool isDigits = true;
+    for (std::size_t i = 0; i < in_count; ++i)
+    {
+        // Below '0' wraps to a large value.
+        const std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(in_text[i])) - '0';
+        isDigits &= (digit <= 9);
+        value = 10 * value + digit;
+    }
+    out_value = value;
+    return isDigits;
+}
+
+// The forms the server writes of dates and times with a four-digit year and a fraction of at most nine
+// digits, read without the general parse: "YYYY-MM-DD" and "HH:MM:SS[.f{1,9}]". Each reader gives true only
+// for a text of its form whose fields are valid, and then the value the general parse gives; any other text
+// (signed or five-digit years, longer fractions, fields out of range, other shapes) is left to the general
+// parse and its error records.
+bool ReadUsualDate(const char* in_text, std::size_t in_length, Support::TDWDate& out_date)
+{
+    std::uint32_t year = 0;
+    std::uint32_t month = 0;
+    std::uint32_t day = 0;
+    if ((10 != in_length) || ('-' != in_text[4]) || ('-' != in_text[7]) || !ReadDigits(in_text, 4, year) ||
+        !ReadDigits(in_text + 5, 2, month) || !ReadDigits(in_text + 8, 2, day))
+        return false;
+    const Support::TDWDate date(static_cast<std::int16_t>(year), static_cast<std::uint16_t>(month),
+                                static_cast<std::uint16_t>(day));
+    if (!Support::IsValidDate(date.m_year, date.m_month, date.m_day))
+        return false;
+    out_date = date;
+    return true;
+}
+
+bool ReadUsualTime(const char* in_text, std::size_t in_length, Support::TDWTime& out_time)
+{
+    constexpr std::uint32_t SCALE[MAX_FRACTION_DIGITS + 1] = {
+        1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+    std::uint32_t hour = 0;
+    std::uint32_t minute = 0;
+    std::uint32_t second = 0;
+    std::uint32_t fraction = 0;
+    if ((in_length < 8) || (':' != in_text[2]) || (':' != in_text[5]) || !ReadDigits(in_text, 2, hour) ||
+        !ReadDigits(in_text + 3, 2, minute) || !ReadDigits(in_text + 6, 2, second))
+        return false;
+    std::size_t digits = 0;
+    if (8 != in_length)
+    {
+        digits = in_length - 9;
+        if (('.' != in_text[8]) || (0 == digits) || (digits > MAX_FRACTION_DIGITS) ||
+            !ReadDigits(in_text + 9, digits, fraction))
+            return false;
+    }
+    const Support::TDWTime time(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
+                                static_cast<std::uint16_t>(second), fraction * SCALE[digits]);
+    if (!Support::IsValidTime(time.m_hour, time.m_minute, time.m_second, time.m_fraction))
+        return false;
+    out_time = time;
+    return true;
+}
+
+bool ReadUsualTimestamp(const char* in_text, std::size_t in_length, Support::TDWTimestamp& out_timestamp)
+{
+    Support::TDWDate date;
+    Support::TDWTime time;
+    if ((in_length < 19) || (' ' != in_text[10]) || !ReadUsualDate(in_text, 10, date) ||
+        !ReadUsualTime(in_text + 11, in_length - 11, time))
+        return false;
+    out_timestamp = Support::TDWTimestamp(date.m_year, date.m_month, date.m_day, time.m_hour, time.m_minute,
+                                          time.m_second, time.m_fraction);
+    return true;
+}
+
+// A DATE value's text into out_date.
+void ReadDate(const rapidjson::Value& in_raw, Support::TDWDate& out_date)
+{
+    const std::string_view text = RequireString(in_raw);
+    if (!ReadUsualDate(text.data(), text.size(), out_date))
+        SetDateTime(text.data(), text.size(), out_date, Support::VE_ERR_INVALID_DATE_VALUE);
+}
+
+// A TIME value's text into out_time, its fraction cut to nanoseconds; whether a non-zero digit was dropped.
+bool ReadTime(const rapidjson::Value& in_raw, Support::TDWTime& out_time)
+{
+    const std::string_view whole = RequireString(in_raw);
+    if (ReadUsualTime(whole.data(), whole.size(), out_time))
+        return false;
+    bool isCut = false;
+    std::string storage;
+    const std::string_view text = CutFraction(whole, storage, isCut);
+    SetDateTime(text.data(), text.size(), out_time, Support::VE_ERR_INVALID_TIME_VALUE);
+    return isCut;
+}
+
+// A TIMESTAMP value's text into out_timestamp, as ReadTime.
+bool ReadTimestamp(const rapidjson::Value& in_raw, Support::TDWTimestamp& out_timestamp)
+{
+    const std::string_view whole = RequireString(in_raw);
+    if (ReadUsualTimestamp(whole.data(), whole.size(), out_timestamp))
+        return false;
+    bool isCut = false;
+    std::string storage;
+    const std::string_view text = CutFraction(whole, storage, isCut);
+    // A timestamp has both its date and its time: the holder would take a date or a time alone.
+    const std::size_t blank = text.find(' ');
+    if ((std::string_view::npos == blank) || (blank + 1 == text.size()))
+        TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_TIMESTAMP_FORMAT, text.data(), text.size());
+    SetDateTime(text.data(), text.size(), out_timestamp, Support::VE_ERR_INVALID_TIMESTAMP_VALUE);
+    return isCut;
+}
 } // namespace
 
 std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
@@ -266,35 +381,15 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         Store(io_data, RequireFloating(raw));
         return false;
     case Support::TDW_SQL_TYPE_DATE:
-    {
-        const std::string_view text = RequireString(raw);
-        SetDateTime(text.data(), text.size(), *static_cast<Support::TDWDate*>(io_data->GetBuffer()),
-                    Support::VE_ERR_INVALID_DATE_VALUE);
+        ReadDate(raw, *static_cast<Support::TDWDate*>(io_data->GetBuffer()));
         return false;
-    }
     case Support::TDW_SQL_TYPE_TIME:
-    case Support::TDW_SQL_TYPE_TIMESTAMP:
-    {
-        bool isCut = false;
-        std::string storage;
-        const std::string_view text = CutFraction(RequireString(raw), storage, isCut);
-        if (Support::TDW_SQL_TYPE_TIME == metadata->GetTDWType())
-        {
-            SetDateTime(text.data(), text.size(), *static_cast<Support::TDWTime*>(io_data->GetBuffer()),
-                        Support::VE_ERR_INVALID_TIME_VALUE);
-        }
-        else
-        {
-            // A timestamp has both its date and its time: the holder would take a date or a time alone.
-            const std::size_t blank = text.find(' ');
-            if ((std::string_view::npos == blank) || (blank + 1 == text.size()))
-                TDW_THROW_TEXT_ERROR(VE_ERR_INVALID_TIMESTAMP_FORMAT, text.data(), text.size());
-            SetDateTime(text.data(), text.size(), *static_cast<Support::TDWTimestamp*>(io_data->GetBuffer()),
-                        Support::VE_ERR_INVALID_TIMESTAMP_VALUE);
-        }
-        io_data->SetFractionCut(isCut);
+        io_data->SetFractionCut(ReadTime(raw, *static_cast<Support::TDWTime*>(io_data->GetBuffer())));
         return false;
-    }
+    case Support::TDW_SQL_TYPE_TIMESTAMP:
+        io_data->SetFractionCut(
+            ReadTimestamp(raw, *static_cast<Support::TDWTimestamp*>(io_data->GetBuffer())));
+        return false;
     case Support::TDW_SQL_INTERVAL_DAY_TO_SECOND:
     {
         std::int16_t digits = metadata->GetPrecision();
@@ -375,6 +470,33 @@ void PRColumnSegmentReader::Grow(std::size_t in_bytes)
     m_arena.resize(std::max(cells, 2 * m_arena.size()));
 }
 
+template <class ReadCell>
+void PRColumnSegmentReader::ReadCells(const rapidjson::Value& in_rows, std::size_t in_first,
+                                      std::size_t in_count, std::uint16_t in_column,
+                                      const ErrorHandler& in_onError, const ReadCell& in_readCell)
+{
+    for (std::size_t index = 0; index < in_count; ++index)
+    {
+        try
+        {
+            const rapidjson::Value& row = in_rows[static_cast<rapidjson::SizeType>(in_first + index)];
+            if (!row.IsArray())
+                ThrowBadValue("data row is no array");
+            if (in_column >= row.Size())
+                ThrowBadValue("data row shorter than its columns");
+            const rapidjson::Value& raw = row[in_column];
+            if (!raw.IsNull())
+                in_readCell(index, raw);
+        }
+        catch (const ErrorException& error)
+        {
+            m_values[index] = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
+            m_offsets[index] = NOT_KEPT;
+            in_onError(static_cast<std::uint32_t>(index), error);
+        }
+    }
+}
+
 const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue& in_rows,
                                                               std::size_t in_first, std::size_t in_count,
                                                               std::uint16_t in_column, SqlData& io_holder,
@@ -382,8 +504,8 @@ const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue&
 {
     // The caller's rows are rows of the array.
     VELMO_ASSERT(in_first + in_count <= in_rows.Size());
-    const rapidjson::Value* rows = in_rows.GetRaw();
-    m_values.resize(in_count);
+    const rapidjson::Value& rows = *in_rows.GetRaw();
+    m_values.assign(in_count, Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH});
     m_offsets.assign(in_count, NOT_KEPT);
     m_cutRows.clear();
     m_arenaUsed = 0;
@@ -391,82 +513,109 @@ const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue&
         m_arena.resize(in_count * 2 + 1);
     Support::SqlTypeMetadata* const metadata = io_holder.GetMetadata();
     const Support::TDWType type = metadata->GetTDWType();
-    // Strings that a holder would keep as the bytes they are in the page.
-    const bool isTextInPlace = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
-                               (((Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type)) &&
-                                (Support::ENC_UTF8 == metadata->GetEncoding()));
-    const bool isFractionKept =
-        (Support::TDW_SQL_TYPE_TIME == type) || (Support::TDW_SQL_TYPE_TIMESTAMP == type);
-    for (std::size_t index = 0; index < in_count; ++index)
+    // One loop per type: the numbers, booleans, dates, times and timestamps as ReadRavoriValue stores them,
+    // without a holder; the others through the holder.
+    const auto read = [&](const auto& in_readCell)
+    { ReadCells(rows, in_first, in_count, in_column, in_onError, in_readCell); };
+    // Keeps a value of a time or timestamp, its row among the cut rows if a non-zero fraction digit was
+    // dropped.
+    const auto keepFraction = [this](std::size_t in_index, const auto& in_value, bool in_isCut)
     {
-        Support::BulkSourceValue& out = m_values[index];
-        out = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
-        try
-        {
-            const rapidjson::Value& row = (*rows)[static_cast<rapidjson::SizeType>(in_first + index)];
-            if (!row.IsArray())
-                ThrowBadValue("data row is no array");
-            if (in_column >= row.Size())
-                ThrowBadValue("data row shorter than its columns");
-            const rapidjson::Value* raw = &row[in_column];
-            const PRJsonValue value(raw);
-            if (raw->IsNull())
-                continue;
-            if (isTextInPlace && raw->IsString() &&
-                (raw->GetStringLength() <= static_cast<rapidjson::SizeType>(INT32_MAX)))
+        KeepValue(in_index, in_value);
+        if (in_isCut)
+            m_cutRows.push_back(static_cast<std::uint32_t>(in_index));
+    };
+    switch (type)
+    {
+    case Support::TDW_SQL_BIT:
+        read(
+            [this](std::size_t in_index, const rapidjson::Value& in_raw)
             {
-                out = Support::BulkSourceValue{raw->GetString(),
-                                               static_cast<std::int32_t>(raw->GetStringLength())};
-                continue;
-            }
-            // The numbers and booleans as ReadRavoriValue stores them, without a holder.
-            switch (type)
-            {
-            case Support::TDW_SQL_BIT:
-                if (!raw->IsBool())
+                if (!in_raw.IsBool())
                     ThrowBadValue("a boolean value of another JSON type");
-                KeepValue(index, static_cast<std::uint8_t>(raw->GetBool() ? 1 : 0));
-                continue;
-            case Support::TDW_SQL_STINYINT:
-                KeepValue(index, RequireInteger<std::int8_t>(*raw));
-                continue;
-            case Support::TDW_SQL_SSMALLINT:
-                KeepValue(index, RequireInteger<std::int16_t>(*raw));
-                continue;
-            case Support::TDW_SQL_SINTEGER:
-                KeepValue(index, RequireInteger<std::int32_t>(*raw));
-                continue;
-            case Support::TDW_SQL_SBIGINT:
-                KeepValue(index, RequireInteger<std::int64_t>(*raw));
-                continue;
-            case Support::TDW_SQL_REAL:
-                KeepValue(index, RequireReal(*raw));
-                continue;
-            case Support::TDW_SQL_FLOAT:
-            case Support::TDW_SQL_DOUBLE:
-                KeepValue(index, RequireFloating(*raw));
-                continue;
-            default:
-                break;
-            }
-            io_holder.SetFractionCut(false);
-            ReadRavoriValue(value, in_column, &io_holder, 0, DSI::RETRIEVE_ALL_DATA);
-            if (io_holder.IsNull())
-                continue;
-            const std::uint32_t length = io_holder.GetLength();
-            if (length > static_cast<std::uint32_t>(INT32_MAX))
-                ThrowBadValue("a value too long for a column-wise fetch");
-            m_offsets[index] = Keep(io_holder.GetBuffer(), length);
-            out.m_length = static_cast<std::int32_t>(length);
-            if (isFractionKept && io_holder.IsFractionCut())
-                m_cutRows.push_back(static_cast<std::uint32_t>(index));
-        }
-        catch (const ErrorException& error)
-        {
-            out = Support::BulkSourceValue{nullptr, Support::BULK_SOURCE_NULL_LENGTH};
-            m_offsets[index] = NOT_KEPT;
-            in_onError(static_cast<std::uint32_t>(index), error);
-        }
+                KeepValue(in_index, static_cast<std::uint8_t>(in_raw.GetBool() ? 1 : 0));
+            });
+        break;
+    case Support::TDW_SQL_STINYINT:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireInteger<std::int8_t>(in_raw)); });
+        break;
+    case Support::TDW_SQL_SSMALLINT:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireInteger<std::int16_t>(in_raw)); });
+        break;
+    case Support::TDW_SQL_SINTEGER:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireInteger<std::int32_t>(in_raw)); });
+        break;
+    case Support::TDW_SQL_SBIGINT:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireInteger<std::int64_t>(in_raw)); });
+        break;
+    case Support::TDW_SQL_REAL:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireReal(in_raw)); });
+        break;
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, RequireFloating(in_raw)); });
+        break;
+    case Support::TDW_SQL_TYPE_DATE:
+        read(
+            [this](std::size_t in_index, const rapidjson::Value& in_raw)
+            {
+                Support::TDWDate date;
+                ReadDate(in_raw, date);
+                KeepValue(in_index, date);
+            });
+        break;
+    case Support::TDW_SQL_TYPE_TIME:
+        read(
+            [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
+            {
+                Support::TDWTime time;
+                const bool isCut = ReadTime(in_raw, time);
+                keepFraction(in_index, time, isCut);
+            });
+        break;
+    case Support::TDW_SQL_TYPE_TIMESTAMP:
+        read(
+            [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
+            {
+                Support::TDWTimestamp timestamp;
+                const bool isCut = ReadTimestamp(in_raw, timestamp);
+                keepFraction(in_index, timestamp, isCut);
+            });
+        break;
+    default:
+    {
+        // Strings that a holder would keep as the bytes they are in the page.
+        const bool isTextInPlace =
+            (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
+            (((Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type)) &&
+             (Support::ENC_UTF8 == metadata->GetEncoding()));
+        read(
+            [&](std::size_t in_index, const rapidjson::Value& in_raw)
+            {
+                if (isTextInPlace && in_raw.IsString() &&
+                    (in_raw.GetStringLength() <= static_cast<rapidjson::SizeType>(INT32_MAX)))
+                {
+                    m_values[in_index] = Support::BulkSourceValue{
+                        in_raw.GetString(), static_cast<std::int32_t>(in_raw.GetStringLength())};
+                    return;
+                }
+                ReadRavoriValue(PRJsonValue(&in_raw), in_column, &io_holder, 0, DSI::RETRIEVE_ALL_DATA);
+                if (io_holder.IsNull())
+                    return;
+                const std::uint32_t length = io_holder.GetLength();
+                if (length > static_cast<std::uint32_t>(INT32_MAX))
+                    ThrowBadValue("a value too long for a column-wise fetch");
+                m_offsets[in_index] = Keep(io_holder.GetBuffer(), length);
+                m_values[in_index].m_length = static_cast<std::int32_t>(length);
+            });
+        break;
+    }
     }
     // The arena is in place now: the values kept point into it.
     const char* const arena = reinterpret_cast<const char*>(m_arena.data());

@@ -86,6 +86,12 @@ class PRColumnSegmentReader
     }
     // The arena made to hold in_bytes, what it holds kept.
     void Grow(std::size_t in_bytes);
+    // Calls in_readCell(index, value) for the value of the column in each row of the segment that is not
+    // JSON null; a row that is no array or too short, or a value in_readCell throws on, goes to the error
+    // handler and stands as NULL.
+    template <class ReadCell>
+    void ReadCells(const rapidjson::Value& in_rows, std::size_t in_first, std::size_t in_count,
+                   std::uint16_t in_column, const ErrorHandler& in_onError, const ReadCell& in_readCell);
     // The value of the segment's row in_index in the arena, in the holder's form of its type.
     template <class T> void KeepValue(std::size_t in_index, T in_value)
     {

@@ -136,6 +136,47 @@ TEST(PRValueReaderTest, EdgeRules)
               Canonical(Read(holders, SQL_TYPE_TIMESTAMP, "\"+10000-01-01 00:00:00.000\"")));
 }
 
+// Dates, times and timestamps in the forms the server writes, with fractions of every length up to nine
+// digits (a fraction is nanoseconds, its digits padded on the right), leap days and the second 60, and texts
+// next to those forms that are other values: each field as the text gives it.
+TEST(PRValueReaderTest, DateTimeFieldsAsTheTextGivesThem)
+{
+    const struct
+    {
+        std::int16_t m_sqlType;
+        const char* m_value;
+        const char* m_expected;
+    } cases[] = {
+        {SQL_TYPE_DATE, "\"0001-01-01\"", "0001-01-01"},
+        {SQL_TYPE_DATE, "\"2000-02-29\"", "2000-02-29"},
+        {SQL_TYPE_DATE, "\"9999-12-31\"", "9999-12-31"},
+        {SQL_TYPE_DATE, "\"-0001-12-31\"", "-001-12-31"},
+        {SQL_TYPE_DATE, "\"12345-06-07\"", "12345-06-07"},
+        {SQL_TYPE_TIME, "\"00:00:00\"", "00:00:00.000000000"},
+        {SQL_TYPE_TIME, "\"23:59:60\"", "23:59:60.000000000"},
+        {SQL_TYPE_TIME, "\"01:02:03.4\"", "01:02:03.400000000"},
+        {SQL_TYPE_TIME, "\"01:02:03.45\"", "01:02:03.450000000"},
+        {SQL_TYPE_TIME, "\"01:02:03.4567\"", "01:02:03.456700000"},
+        {SQL_TYPE_TIME, "\"01:02:03.45678\"", "01:02:03.456780000"},
+        {SQL_TYPE_TIME, "\"01:02:03.4567891\"", "01:02:03.456789100"},
+        {SQL_TYPE_TIME, "\"01:02:03.45678912\"", "01:02:03.456789120"},
+        {SQL_TYPE_TIME, "\"01:02:03.000000009\"", "01:02:03.000000009"},
+        {SQL_TYPE_TIME, "\"01:02:03.0000000090\"", "01:02:03.000000009"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-02-29 01:02:03.4\"", "2024-02-29 01:02:03.400000000"},
+        {SQL_TYPE_TIMESTAMP, "\"1969-12-31 23:59:59.99\"", "1969-12-31 23:59:59.990000000"},
+        {SQL_TYPE_TIMESTAMP, "\"0000-01-01 00:00:00.00001\"", "0000-01-01 00:00:00.000010000"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-06-30 23:59:60.1234567\"", "2024-06-30 23:59:60.123456700"},
+        {SQL_TYPE_TIMESTAMP, "\"9999-12-31 23:59:59.99999999\"", "9999-12-31 23:59:59.999999990"},
+        {SQL_TYPE_TIMESTAMP, "\"-0001-12-31 23:59:59.5\"", "-001-12-31 23:59:59.500000000"},
+        {SQL_TYPE_TIMESTAMP, "\"12345-01-01 00:00:00.123456789123\"", "12345-01-01 00:00:00.123456789"},
+    };
+    for (const auto& c : cases)
+    {
+        ValueHolders holders;
+        EXPECT_EQ(c.m_expected, Canonical(Read(holders, c.m_sqlType, c.m_value))) << c.m_value;
+    }
+}
+
 // A short row or a value of the wrong JSON type is an unreadable answer, never a read past the row.
 TEST(PRValueReaderTest, BadValuesAreParseErrors)
 {
@@ -188,6 +229,15 @@ TEST(PRValueReaderTest, ValuesOutsideTheirColumnsTypeAreRefused)
         {SQL_TYPE_TIMESTAMP, "\"2024-01-01 25:00:00.000\"", "InvalidTimestampValue"},
         {SQL_TYPE_TIMESTAMP, "\"2024-01-01\"", "InvalidTimestampFormat"},
         {SQL_TYPE_TIMESTAMP, "\"10:11:12\"", "InvalidTimestampFormat"},
+        {SQL_TYPE_DATE, "\"2024-1a-01\"", "InvalidDateValue"},
+        {SQL_TYPE_DATE, "\"2024/01/01\"", "InvalidDateFormat"},
+        {SQL_TYPE_TIME, "\"12:00:0x\"", "InvalidTimeValue"},
+        {SQL_TYPE_TIME, "\"12:00:00.\"", "InvalidTimeValue"},
+        {SQL_TYPE_TIME, "\"12:00:00,5\"", "InvalidTimeValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01T10:00:00\"", "InvalidTimestampFormat"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01 10:00:00.\"", "InvalidTimestampValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01 10:00:00.1x\"", "InvalidTimestampValue"},
+        {SQL_TYPE_TIMESTAMP, "\"2024-01-01 10:00:62\"", "InvalidTimestampValue"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.m_key, ErrorKeyOf(c.m_sqlType, std::string("[") + c.m_value + "]", 0)) << c.m_value;

@@ -149,13 +149,27 @@ void PRJsonDocument::PreparePool()
 
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
+    PreparePool();
+    // The copy ends with a NUL character, where the in-place reader stops, as it stops at a NUL character
+    // inside the text (reported after the parse).
+    m_pool->m_text.assign(in_text.data(), in_text.size());
+    return ParseHeldText(in_text.find('\0'));
+}
+
+bool PRJsonDocument::ParseTaken(std::string& io_text)
+{
+    PreparePool();
+    m_pool->m_text.swap(io_text);
+    io_text.clear();
+    // Found before the parse, which writes into the text.
+    return ParseHeldText(m_pool->m_text.find('\0'));
+}
+
+bool PRJsonDocument::ParseHeldText(std::size_t in_nul)
+{
     constexpr unsigned FLAGS =
         rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-    PreparePool();
     rapidjson::Document& document = m_pool->m_document;
-    // The copy ends with a NUL character, where the in-place reader stops, as it stops at a NUL character
-    // inside the text (reported below).
-    m_pool->m_text.assign(in_text.data(), in_text.size());
     rapidjson::ParseResult result;
     bool isTooBig = false;
     const auto generate = [&](rapidjson::Document& io_document)
@@ -172,11 +186,10 @@ bool PRJsonDocument::Parse(std::string_view in_text)
                       ? rapidjson::kParseErrorNumberTooBig
                       : result.Code();
     m_errorOffset = result.Offset();
-    const std::size_t nul = in_text.find('\0');
-    if ((rapidjson::kParseErrorNone == m_errorCode) && (std::string_view::npos != nul))
+    if ((rapidjson::kParseErrorNone == m_errorCode) && (std::string::npos != in_nul))
     {
         m_errorCode = rapidjson::kParseErrorDocumentRootNotSingular;
-        m_errorOffset = nul;
+        m_errorOffset = in_nul;
     }
     return !HasParseError();
 }

@@ -113,6 +113,9 @@ namespace
 // The largest block a document keeps between parses; a larger value takes chunks given back after it.
 constexpr std::size_t MAX_KEPT_BLOCK_BYTES = std::size_t{4} << 20;
 constexpr std::size_t BLOCK_GRANULE_BYTES = std::size_t{64} << 10;
+// The room a text parsed in place keeps after its NUL: the reader's aligned 16-byte loads
+// (VelmoRapidJson.h) may reach 15 bytes past it.
+constexpr std::size_t SCAN_ROOM_BYTES = 16;
 } // namespace
 
 PRJsonDocument::Pool::Pool(std::size_t in_blockSize)
@@ -149,13 +152,29 @@ void PRJsonDocument::PreparePool()
 
 bool PRJsonDocument::Parse(std::string_view in_text)
 {
+    PreparePool();
+    // The copy ends with a NUL character, where the in-place reader stops, as it stops at a NUL character
+    // inside the text (reported after the parse).
+    m_pool->m_text.reserve(in_text.size() + SCAN_ROOM_BYTES);
+    m_pool->m_text.assign(in_text.data(), in_text.size());
+    return ParseHeldText(in_text.find('\0'));
+}
+
+bool PRJsonDocument::ParseTaken(std::string& io_text)
+{
+    PreparePool();
+    m_pool->m_text.swap(io_text);
+    io_text.clear();
+    m_pool->m_text.reserve(m_pool->m_text.size() + SCAN_ROOM_BYTES);
+    // Found before the parse, which writes into the text.
+    return ParseHeldText(m_pool->m_text.find('\0'));
+}
+
+bool PRJsonDocument::ParseHeldText(std::size_t in_nul)
+{
     constexpr unsigned FLAGS =
         rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-    PreparePool();
     rapidjson::Document& document = m_pool->m_document;
-    // The copy ends with a NUL character, where the in-place reader stops, as it stops at a NUL character
-    // inside the text (reported below).
-    m_pool->m_text.assign(in_text.data(), in_text.size());
     rapidjson::ParseResult result;
     bool isTooBig = false;
     const auto generate = [&](rapidjson::Document& io_document)
@@ -172,11 +191,10 @@ bool PRJsonDocument::Parse(std::string_view in_text)
                       ? rapidjson::kParseErrorNumberTooBig
                       : result.Code();
     m_errorOffset = result.Offset();
-    const std::size_t nul = in_text.find('\0');
-    if ((rapidjson::kParseErrorNone == m_errorCode) && (std::string_view::npos != nul))
+    if ((rapidjson::kParseErrorNone == m_errorCode) && (std::string::npos != in_nul))
     {
         m_errorCode = rapidjson::kParseErrorDocumentRootNotSingular;
-        m_errorOffset = nul;
+        m_errorOffset = in_nul;
     }
     return !HasParseError();
 }

@@ -63,6 +63,9 @@ class PRJsonDocument
     // number is the double nearest to its decimal value, and one beyond the largest double is an error
     // (kParseErrorNumberTooBig). Nesting is parsed without recursion. True when the text parsed.
     bool Parse(std::string_view in_text);
+    // Parse, with the text taken rather than copied: the document parses io_text in place and keeps it, and
+    // io_text is left empty with the room of the text the document held before.
+    bool ParseTaken(std::string& io_text);
 
     bool HasParseError() const noexcept { return rapidjson::kParseErrorNone != m_errorCode; }
     // RapidJSON's error code (0 when the text parsed) and the offset of the error.
@@ -96,6 +99,8 @@ class PRJsonDocument
     // Before a parse: the previous value gone, and the pool emptied (its block kept), or made anew with a
     // block that holds what the previous parse needed when that outgrew the block.
     void PreparePool();
+    // Parses the pool's text in place; in_nul is the offset of the text's first NUL byte (npos: none).
+    bool ParseHeldText(std::size_t in_nul);
 
     std::unique_ptr<Pool> m_pool;
     rapidjson::ParseErrorCode m_errorCode = rapidjson::kParseErrorDocumentEmpty;

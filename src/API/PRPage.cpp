@@ -38,7 +38,8 @@ void ReadPage(PRPage& io_page, const PRPageOptions& in_options)
             return;
         throw PRErrors::HttpStatus(io_page.m_status, io_page.m_body.substr(0, ANSWER_EXCERPT_BYTES));
     }
-    io_page.m_isJson = io_page.m_document.Parse(io_page.m_body);
+    io_page.m_isJson = in_options.m_isBodyTaken ? io_page.m_document.ParseTaken(io_page.m_body)
+                                                : io_page.m_document.Parse(io_page.m_body);
     if (!io_page.m_isJson)
     {
         if (in_options.m_isUnreadKept)

@@ -58,6 +58,9 @@ struct PRPageOptions
     bool m_isStatusKept = false;
     bool m_isUnreadKept = false;
     bool m_isServerErrorKept = false;
+    // The body is parsed in place rather than copied, by a caller that needs only the document: a page read
+    // with status 200 is left with an empty body (the room of its previous text kept for the next answer).
+    bool m_isBodyTaken = false;
     // The server's warnings of the page go to this listener (none: not posted); a text in the set is not
     // posted again, and each posted text joins it.
     Support::IWarningListener* m_warnings = nullptr;

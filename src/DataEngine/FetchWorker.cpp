@@ -19,6 +19,7 @@ FetchWorker::FetchWorker(IPRPageSource& in_source, std::string in_nextUri)
 {
     m_options.m_cancel = &m_abort;
     m_options.m_isServerErrorKept = true;
+    m_options.m_isBodyTaken = true;
     for (std::size_t i = 0; i < BUFFER_COUNT; ++i)
         m_free.push_back(std::make_unique<FetchBuffer>());
     if (m_nextUri.empty())

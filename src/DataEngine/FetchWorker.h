@@ -22,9 +22,9 @@
 
 namespace Velmo::Ravori
 {
-// One page, read by the page step: its answer, document, nextUri (empty on the last page) and the session and
-// statement headers that came with it. The reader checks its server error and posts its warnings when it
-// takes it.
+// One page, read by the page step: its document (its body taken by the parse, not copied), nextUri (empty on
+// the last page) and the session and statement headers that came with it. The reader checks its server error
+// and posts its warnings when it takes it.
 using FetchBuffer = PRPage;
 
 class FetchWorker

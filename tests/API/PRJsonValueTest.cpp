@@ -189,3 +189,40 @@ TEST(PRJsonValueTest, AReusedDocumentReadsEveryTextWhateverTheSizesBeforeIt)
     ExpectRows(moved, 3000);
 }
 } // namespace
+
+namespace
+{
+// A text taken by the document (parsed in place, as the background fetch reads its pages) reads as the same
+// text copied: the same value, error code and offset, a NUL byte found where the text had it rather than
+// where the parse wrote one; the taken string is left empty, and the document reads the next text taken
+// whatever the sizes before it.
+TEST(PRJsonValueTest, ATakenTextReadsAsACopiedOne)
+{
+    const std::string texts[] = {
+        R"({"id":"q","nextUri":"http://h/v1/statement/q/2","data":[["ab",1,-2.5e-3,null,true],["\"c\\u00e9",2]]})",
+        R"(["ab","c"])",
+        std::string("{}\0", 3),
+        std::string("[\"a\0b\"]", 7),
+        "{\"a\":1} x",
+        "[1",
+        "",
+        " [] ",
+        "[9e308]",
+        RowsText(3000),
+        RowsText(10),
+    };
+    PRJsonDocument copied;
+    PRJsonDocument taken;
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        const bool isCopiedParsed = copied.Parse(text);
+        std::string owned = text;
+        EXPECT_EQ(isCopiedParsed, taken.ParseTaken(owned));
+        EXPECT_TRUE(owned.empty());
+        EXPECT_EQ(copied.GetParseErrorCode(), taken.GetParseErrorCode());
+        EXPECT_EQ(copied.GetErrorOffset(), taken.GetErrorOffset());
+        EXPECT_EQ(copied.GetRoot().ToJsonText(), taken.GetRoot().ToJsonText());
+    }
+}
+} // namespace

@@ -3,7 +3,8 @@
 // every cell of every row into a holder of its column's type. A nextUri is followed to a last page without
 // rows (never to the network), through the background fetch once the rows are used up. Only ErrorExceptions
 // may come out, never a crash, a read past an array or another exception. Answers with an "updateType" belong
-// to statements without output, which the statement drains; they are not read as rows here.
+// to statements without output, which the statement drains; they are not read as rows here. The text taken
+// and parsed in place, as the background fetch parses its pages, must read as the text copied.
 
 #include "DataEngine/PRResultSet.h"
 #include "DataEngine/PRStatement.h"
@@ -84,8 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     driver.m_warnings.Clear();
     const std::string_view page(reinterpret_cast<const char*>(in_data), in_size);
     {
+        // The background fetch's parse, in place in the page it takes, reads as the parse of a copy.
         Velmo::Ravori::PRJsonDocument document;
-        if (document.Parse(page) && document.GetRoot().Member("updateType").IsPresent())
+        Velmo::Ravori::PRJsonDocument taken;
+        std::string text(page);
+        const bool isParsed = document.Parse(page);
+        if ((isParsed != taken.ParseTaken(text)) || !text.empty() ||
+            (document.GetParseErrorCode() != taken.GetParseErrorCode()) ||
+            (document.GetErrorOffset() != taken.GetErrorOffset()) ||
+            (document.GetRoot().ToJsonText() != taken.GetRoot().ToJsonText()))
+            std::abort();
+        if (isParsed && document.GetRoot().Member("updateType").IsPresent())
             return 0;
     }
     auto& statement = dynamic_cast<Velmo::Ravori::PRStatement&>(*driver.m_statement);

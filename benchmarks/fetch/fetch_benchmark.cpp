@@ -25,6 +25,11 @@
 //            driver binds natural C types in a row array of 1,000 and reads nothing from its buffers
 
 #include <curl/curl.h>
+// The floors scan with SSE2 where the driver does (its RapidJSON header defines the same), so that the yardstick
+// has the same instructions at hand.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2 1
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 #include <spawn.h>

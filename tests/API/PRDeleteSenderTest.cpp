@@ -3,7 +3,7 @@
 // end of the sender does not wait for a DELETE the server holds.
 
 #include "API/PRDeleteSender.h"
-#include "Core/PRConnectionSettings.h"
+#include "TestServerSettings.h"
 #include "TestUtils/TrinoRequestLog.h"
 #include "TestUtils/TrinoTestServer.h"
 
@@ -16,25 +16,10 @@
 
 namespace
 {
-using Velmo::Ravori::PRConnectionSettings;
 using Velmo::Ravori::PRDeleteSender;
 using Clock = std::chrono::steady_clock;
 
-struct Settings
-{
-    std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
-
-    explicit Settings(const VelmoTest::TrinoTestServer& in_server)
-    {
-        m_record.m_host = "127.0.0.1";
-        m_record.m_hostAndPort = in_server.GetHostAndPort();
-        m_record.m_xRavoriUser = "alice";
-        m_record.m_timezoneID = "UTC";
-        m_record.m_userAgent = "Quintaris ODBC (test)";
-    }
-};
+using Settings = VelmoTest::TestServerSettings;
 
 std::size_t CountDeletes(VelmoTest::TrinoTestServer& io_server)
 {

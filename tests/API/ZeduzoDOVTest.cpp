@@ -4,7 +4,7 @@
 
 #include "API/PRJsonValue.h"
 #include "API/ZeduzoDOV.h"
-#include "Core/PRConnectionSettings.h"
+#include "TestServerSettings.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "TestUtils/TrinoRequestLog.h"
@@ -20,7 +20,6 @@
 
 namespace
 {
-using Velmo::Ravori::PRConnectionSettings;
 using Velmo::Ravori::RESTAction;
 using Velmo::Ravori::RESTResponseHeaders;
 using Velmo::Ravori::ZeduzoDOV;
@@ -28,21 +27,7 @@ using Velmo::Support::ErrorException;
 using VelmoTest::LoggedRequest;
 using VelmoTest::ReadLog;
 
-struct Settings
-{
-    std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
-
-    explicit Settings(const VelmoTest::TrinoTestServer& in_server)
-    {
-        m_record.m_host = "127.0.0.1";
-        m_record.m_hostAndPort = in_server.GetHostAndPort();
-        m_record.m_xRavoriUser = "alice";
-        m_record.m_timezoneID = "UTC";
-        m_record.m_userAgent = "Quintaris ODBC (test)";
-    }
-};
+using Settings = VelmoTest::TestServerSettings;
 
 std::string KeyOf(const ErrorException& in_error)
 {

@@ -252,6 +252,8 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     case Section::FLAG_ONLY:
         SetCancelableFlag(true);
         break;
+    case Section::NONE:
+        break;
     }
 
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
@@ -510,10 +512,12 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
                                     true,
                                     true,
                                     FRAME_NONE};
-    // A statement's end may send requests in the transaction (the DEALLOCATE of its prepared statement).
+    // A statement's end may send requests in the transaction (the DEALLOCATE of its prepared statement): it
+    // holds no lock of the connection meanwhile, so SQLAllocHandle, SQLGetInfo and the frees of other
+    // statements go on.
     static constexpr Frame STATEMENT_FRAME = {"SQLFreeHandle",
                                               Order::TRANSACTION_WORK,
-                                              Section::NON_CANCELABLE,
+                                              Section::NONE,
                                               "EnterTransactionWork_SQLFreeHandle",
                                               "LeaveTransactionWork_SQLFreeHandle",
                                               true,

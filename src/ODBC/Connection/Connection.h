@@ -203,7 +203,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         CANCELABLE,
         NON_CANCELABLE,
         // Only the cancelable flag, set and cleared under the cancel lock (executions).
-        FLAG_ONLY
+        FLAG_ONLY,
+        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock that
+        // the connection's other calls take.
+        NONE
     };
     struct Frame
     {

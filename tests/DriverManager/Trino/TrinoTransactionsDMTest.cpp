@@ -548,6 +548,35 @@ TEST_F(TrinoTransactionsDMTest, APrepareTheServerHoldsDelaysNoOtherCallOfItsConn
     }
 }
 
+// A statement freed while the server holds its DEALLOCATE for 3 s (pyodbc frees a cursor's statement when it
+// closes it, on a thread of its own here) holds back no other call of its connection: meanwhile a new cursor is
+// allocated, SQLGetInfo answers and a query runs on it, within a second.
+TEST_F(TrinoTransactionsDMTest, AStatementFreedWhileTheServerHoldsItsDeallocateHoldsBackNoOtherCall)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "DEALLOCATE", "delay": 3, "times": 1})"));
+    const ProcessResult python = m_environment->RunPython(R"PY(
+import pyodbc, threading, time
+c = pyodbc.connect('DSN=trino', autocommit=True)
+held = c.cursor()
+held.execute('SELECT ?', 1).fetchall()
+freeing = threading.Thread(target=held.close)
+freeing.start()
+time.sleep(0.5)
+start = time.time()
+other = c.cursor()
+c.getinfo(pyodbc.SQL_DBMS_NAME)
+rows = other.execute('SELECT 2').fetchall()
+print('others %.2f s rows %s' % (time.time() - start, [tuple(r) for r in rows]))
+start = time.time()
+freeing.join()
+print('free went on %.1f s more' % (time.time() - start))
+)PY");
+    ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
+    const std::regex expected("^others 0\\.[0-9]+ s rows \\[\\(2,\\)\\]\nfree went on [1-9]\\.[0-9] s more\n$");
+    EXPECT_TRUE(std::regex_search(python.m_stdout, expected)) << python.m_stdout;
+}
+
 // A query's pages after its first come from the background fetch, each in a page buffer of its own. When one
 // of them answers that the server does not know the transaction (UNKNOWN_TRANSACTION, one row into the
 // result), the transaction that query was posted in ends on the driver's side: the fetch reports the error,

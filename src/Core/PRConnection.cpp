@@ -140,12 +140,16 @@ Support::ILogger* PRConnection::GetLog()
 
 DriverSupport::DSLogger* PRConnection::GetConnectionLogger()
 {
-    std::call_once(m_logOnce,
-                   [this]
-                   {
-                       m_log = CreateLogger(DriverSupport::DSProductHelper::GetConnectionLogFileName(
-                           PRConstants::TakeConnectionLogNumber()));
-                   });
+    DriverSupport::DSLogger* log = m_logReady.load(std::memory_order_acquire);
+    if (nullptr != log)
+        return log;
+    std::lock_guard<std::mutex> lock(m_logLock);
+    if (m_log.IsNull())
+    {
+        m_log = CreateLogger(
+            DriverSupport::DSProductHelper::GetConnectionLogFileName(PRConstants::TakeConnectionLogNumber()));
+        m_logReady.store(m_log.Get(), std::memory_order_release);
+    }
     return m_log.Get();
 }
 

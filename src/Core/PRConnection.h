@@ -163,8 +163,11 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // Posts a warning to the connection's listener, if it has one.
     void PostConnectionWarning(const char16_t* in_key);
 
-    // First, so that it outlives every member that logs while it is destroyed.
-    std::once_flag m_logOnce;
+    // First, so that it outlives every member that logs while it is destroyed. Made on first use under
+    // m_logLock (not std::call_once, whose thread-local bookkeeping ThreadSanitizer reports as a race once a
+    // thread that made a logger has ended and its thread storage is reused); m_logReady is its pointer once made.
+    std::mutex m_logLock;
+    std::atomic<DriverSupport::DSLogger*> m_logReady{nullptr};
     Support::AutoPtr<DriverSupport::DSLogger> m_log;
 
     std::mutex m_preparedStatementsLock;

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace Velmo::Support
@@ -75,19 +77,30 @@ struct PRPageOptions
     bool IsCanceled() const { return (nullptr != m_cancel) && m_cancel->load(); }
 };
 
+// Reads the answer in the page: a cancel throws "OperationCanceledError"; a status other than 200 throws
+// "PRHttpErr" (the status and the start of the body), a body that is not JSON "PRJSONParseError" (the
+// parser's code), unless the options keep them; then the nextUri, and CheckPage.
+void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
+
 // Where pages come from: GetPage gives the answer (status, body, headers) of the GET of a nextUri, without
-// reading it.
+// reading it; ReadPage reads it (the page step's ReadPage).
 class IPRPageSource
 {
   public:
     virtual ~IPRPageSource() = default;
     virtual void GetPage(const std::string& in_uri, PRPage& io_page, const PRPageOptions& in_options) = 0;
+    virtual void ReadPage(PRPage& io_page, const PRPageOptions& in_options)
+    {
+        Ravori::ReadPage(io_page, in_options);
+    }
 };
 
-// Reads the answer in the page: a cancel throws "OperationCanceledError"; a status other than 200 throws
-// "PRHttpErr" (the status and the start of the body), a body that is not JSON "PRJSONParseError" (the
-// parser's code), unless the options keep them; then the nextUri, and CheckPage.
-void ReadPage(PRPage& io_page, const PRPageOptions& in_options);
+// The nextUri of an unread body, found by a quick scan of the top-level object's members that stops at the
+// first "nextUri" key, the one a parse of the body answers: its text when it is a non-empty string without
+// escapes, found within the first SCAN bytes with no escaped key before it. Nothing otherwise (no nextUri,
+// not reached, not plain, or not an object); only a full read can tell then. The body is not checked past
+// the value: a body that the read finds not JSON has no nextUri, whatever the scan found.
+std::optional<std::string> FindNextUri(std::string_view in_body);
 // The server's side of a read page: its warnings posted, its "error" thrown (the server's error, or
 // "PRJSONParseError" for an error object that can't be read) unless the options keep it; an error that says
 // the server does not know the transaction first ends the options' connection's transaction, when that is

@@ -1,5 +1,5 @@
-// The background fetch: a std::thread over a queue of free and a queue of filled buffers under one mutex and
-// condition variable. StopAndDrain closes both queues, so every wait ends at once.
+// The background fetch: two std::threads over queues of free, downloaded and filled buffers under one mutex
+// and condition variable. StopAndDrain closes the queues, so every wait ends at once.
 
 #include "DataEngine/FetchWorker.h"
 
@@ -7,6 +7,7 @@
 #include "Core/PRErrors.h"
 #include "Support/Exceptions/ErrorException.h"
 
+#include <optional>
 #include <string_view>
 
 namespace Velmo::Ravori
@@ -36,7 +37,8 @@ void FetchWorker::Start()
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_isStarted || m_isClosed || (State::Running != m_state))
         return;
-    m_thread = std::thread([this] { Run(); });
+    m_readThread = std::thread([this] { Read(); });
+    m_downloadThread = std::thread([this] { Download(); });
     m_isStarted = true;
 }
 
@@ -130,10 +132,13 @@ std::string FetchWorker::StopAndDrain()
         m_abort.store(true);
         m_changed.notify_all();
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_downloadThread.joinable())
+        m_downloadThread.join();
+    if (m_readThread.joinable())
+        m_readThread.join();
     std::lock_guard<std::mutex> guard(m_lock);
     m_filled.clear();
+    m_downloaded.clear();
     return m_nextUri;
 }
 
@@ -151,19 +156,46 @@ void FetchWorker::Finish(State in_state, std::exception_ptr in_error)
     m_changed.notify_all();
 }
 
-void FetchWorker::Run()
+std::exception_ptr FetchWorker::FailureOfStep() const
 {
     try
     {
+        throw;
+    }
+    catch (const ErrorException&)
+    {
+        if (m_isCancelled.load())
+            return std::make_exception_ptr(PRErrors::Canceled());
+        return std::current_exception();
+    }
+    catch (...)
+    {
+        return std::make_exception_ptr(
+            ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRUnknownFetchError")));
+    }
+}
+
+void FetchWorker::Download()
+{
+    // Every way out but a close or the reader's own end leaves a failure for Read, after the pages before it.
+    try
+    {
+        std::string uri;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            uri = m_nextUri;
+        }
         for (;;)
         {
             std::unique_ptr<FetchBuffer> buffer;
-            std::string uri;
             {
                 std::unique_lock<std::mutex> guard(m_lock);
                 m_changed.wait(guard,
-                               [this] { return !m_free.empty() || m_isClosed || m_isCancelled.load(); });
-                if (m_isClosed)
+                               [this] {
+                                   return !m_free.empty() || m_isClosed || m_isCancelled.load() ||
+                                          (State::Running != m_state);
+                               });
+                if (m_isClosed || (State::Running != m_state))
                     return;
                 if (m_isCancelled.load())
                 {
@@ -172,40 +204,98 @@ void FetchWorker::Run()
                 }
                 buffer = std::move(m_free.front());
                 m_free.pop_front();
-                uri = m_nextUri;
             }
             buffer->m_body.clear();
             buffer->m_headers = RESTResponseHeaders();
             buffer->m_nextUri.clear();
             m_source.GetPage(uri, *buffer, m_options);
-            ReadPage(*buffer, m_options);
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (m_isClosed)
+            std::optional<std::string> next;
+            if (200 == buffer->m_status)
+                next = FindNextUri(buffer->m_body);
+            std::unique_lock<std::mutex> guard(m_lock);
+            if (m_isClosed || (State::Running != m_state))
                 return;
-            m_nextUri = buffer->m_nextUri;
-            const bool isLast = m_nextUri.empty();
-            m_filled.push_back(std::move(buffer));
-            if (isLast)
-                m_state = State::Ended;
+            if (next)
+            {
+                // The page's successor is known: its download begins while the page is read.
+                m_nextUri = *next;
+                uri = *next;
+                m_downloaded.push_back(Downloaded{std::move(buffer), nullptr, std::move(*next)});
+                m_changed.notify_all();
+                continue;
+            }
+            m_downloaded.push_back(Downloaded{std::move(buffer), nullptr, std::string()});
+            m_isAwaitingRead = true;
             m_changed.notify_all();
-            if (isLast)
+            m_changed.wait(guard,
+                           [this] { return !m_isAwaitingRead || m_isClosed || (State::Running != m_state); });
+            if (m_isClosed || (State::Running != m_state) || m_nextUri.empty())
                 return;
+            uri = m_nextUri;
         }
-    }
-    catch (const ErrorException&)
-    {
-        // A transfer that the cancel abandoned fails in its own words; the reader learns of the cancel.
-        if (m_isCancelled.load())
-        {
-            Finish(State::Failed, std::make_exception_ptr(PRErrors::Canceled()));
-            return;
-        }
-        Finish(State::Failed, std::current_exception());
     }
     catch (...)
     {
-        Finish(State::Failed, std::make_exception_ptr(ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
-                                                                     velmo_wstring(u"PRUnknownFetchError"))));
+        std::exception_ptr error = FailureOfStep();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_downloaded.push_back(Downloaded{nullptr, std::move(error), std::string()});
+        m_changed.notify_all();
+    }
+}
+
+void FetchWorker::Read()
+{
+    for (;;)
+    {
+        Downloaded page;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_changed.wait(guard, [this] { return !m_downloaded.empty() || m_isClosed; });
+            if (m_isClosed)
+                return;
+            page = std::move(m_downloaded.front());
+            m_downloaded.pop_front();
+        }
+        if (!page.m_buffer)
+        {
+            Finish(State::Failed, page.m_error);
+            return;
+        }
+        try
+        {
+            m_source.ReadPage(*page.m_buffer, m_options);
+        }
+        catch (...)
+        {
+            Finish(State::Failed, FailureOfStep());
+            return;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_isClosed)
+            return;
+        const std::string& nextUri = page.m_buffer->m_nextUri;
+        if (!page.m_scannedNextUri.empty() && (page.m_scannedNextUri != nextUri))
+        {
+            // The scan and the read disagree: the download that followed the scan is not this page's
+            // successor.
+            m_state = State::Failed;
+            m_error = std::make_exception_ptr(
+                ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRUnknownFetchError")));
+            m_changed.notify_all();
+            return;
+        }
+        const bool isLast = nextUri.empty();
+        if (page.m_scannedNextUri.empty())
+        {
+            m_nextUri = nextUri;
+            m_isAwaitingRead = false;
+        }
+        m_filled.push_back(std::move(page.m_buffer));
+        if (isLast)
+            m_state = State::Ended;
+        m_changed.notify_all();
+        if (isLast)
+            return;
     }
 }
 } // namespace Velmo::Ravori

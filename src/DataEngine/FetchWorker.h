@@ -1,9 +1,13 @@
 #pragma once
-// The background fetch of a result's pages: a worker thread follows "nextUri" into free page buffers, each
-// page through the page step (the source's GET, then ReadPage), while the reader works on a page it took
-// earlier. Two buffers circulate, so the worker is at most two pages ahead. Each buffer carries its own
-// page's nextUri and response headers; only the end marker (a null buffer) ends the data, so empty pages in
-// the middle of a result are handed over like any other.
+// The background fetch of a result's pages: the worker follows "nextUri" into free page buffers, each page
+// through the page step (the source's GET, then its ReadPage), while the reader works on a page it took
+// earlier. Two threads share the step: one downloads, one reads. When a quick scan of a downloaded body finds
+// its nextUri (FindNextUri), the next download begins while that page is read; otherwise the download waits
+// for the read, as a single thread would. Pages and failures reach the reader in the order of the pages, and
+// a page whose read fails is the last thing the reader gets, whatever was downloaded after it. Two buffers
+// circulate, so the worker is at most two pages ahead. Each buffer carries its own page's nextUri and
+// response headers; only the end marker (a null buffer) ends the data, so empty pages in the middle of a
+// result are handed over like any other.
 
 #include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
@@ -82,7 +86,21 @@ class FetchWorker
         Failed,
     };
 
-    void Run();
+    // A downloaded page on its way to the read, or the failure of a download (no buffer).
+    struct Downloaded
+    {
+        std::unique_ptr<FetchBuffer> m_buffer;
+        std::exception_ptr m_error;
+        // The nextUri the scan found, already being downloaded; empty: the download waits for the read.
+        std::string m_scannedNextUri;
+    };
+
+    // The two threads: GETs into free buffers, and the reads of what they gave, in order.
+    void Download();
+    void Read();
+    // The exception for the reader of a failure of the page step: a transfer the cancel abandoned fails in
+    // its own words, and the reader learns of the cancel.
+    std::exception_ptr FailureOfStep() const;
     // The worker's end: the state and, on failure, the exception for the reader.
     void Finish(State in_state, std::exception_ptr in_error);
     // Whether PopFilled would answer at once; under m_lock.
@@ -93,7 +111,10 @@ class FetchWorker
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<FetchBuffer>> m_free;
     std::deque<std::unique_ptr<FetchBuffer>> m_filled;
-    // The URI the worker fetches next; written by the worker under m_lock.
+    std::deque<Downloaded> m_downloaded;
+    // A download waits for the read of its page to learn the nextUri.
+    bool m_isAwaitingRead = false;
+    // The URI the worker fetches next, or fetches now; written by the worker under m_lock.
     std::string m_nextUri;
     State m_state = State::Running;
     std::exception_ptr m_error;
@@ -104,6 +125,7 @@ class FetchWorker
     PRCancelFlag m_abort;
     // The page step of every page: cancelled through m_abort; the server's error is the reader's to raise.
     PRPageOptions m_options;
-    std::thread m_thread;
+    std::thread m_downloadThread;
+    std::thread m_readThread;
 };
 } // namespace Velmo::Ravori

@@ -14,6 +14,8 @@
 #include <dirent.h>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,9 +79,18 @@ class ScriptedSource : public IPRPageSource
         out_headers.m_setSession = "page=" + std::to_string(page);
     }
 
+    void ReadPage(PRPage& io_page, const PRPageOptions& in_options) override
+    {
+        if (m_readHook)
+            m_readHook(io_page);
+        Velmo::Ravori::ReadPage(io_page, in_options);
+    }
+
     std::vector<std::vector<int>> m_pages;
     // Called first with the page number; a body it writes is the answer, and it may throw.
     std::function<void(int, std::string&, const PRCancelFlag&)> m_hook;
+    // Called before the read of each page, on the worker's side.
+    std::function<void(const PRPage&)> m_readHook;
     std::atomic<int> m_fetches{0};
 };
 
@@ -184,6 +195,8 @@ TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
         const char* name;
         std::function<void(int, std::string&, const PRCancelFlag&)> hook;
         const char* key;
+        // The page after one whose nextUri was found unread may have been asked for, never delivered.
+        int maxFetches = 4;
     };
     const Case cases[] = {
         {"server error",
@@ -201,6 +214,13 @@ TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
                  out_body = "{\"data\":[[1]";
          },
          "PRJSONParseError"},
+        {"not JSON after its nextUri",
+         [](int in_page, std::string& out_body, const PRCancelFlag&)
+         {
+             if (5 == in_page)
+                 out_body = "{\"nextUri\":\"p6\",\"data\":[[1]";
+         },
+         "PRJSONParseError", 5},
         {"other exception",
          [](int in_page, std::string&, const PRCancelFlag&)
          {
@@ -236,7 +256,82 @@ TEST(FetchWorkerTest, FailuresReachTheReaderAfterThePagesBeforeThem)
                 EXPECT_EQ(c.key, exception.GetMessageKeyOrText().GetAsUTF8()) << c.name;
             }
         }
-        EXPECT_EQ(4, source.m_fetches.load()) << c.name;
+        EXPECT_LE(4, source.m_fetches.load()) << c.name;
+        EXPECT_GE(c.maxFetches, source.m_fetches.load()) << c.name;
+    }
+}
+
+// The next page's download begins while a page is read: the read of each page but the last waits (bounded)
+// for the GET of its successor, and the reader still gets every page in order with its own nextUri.
+TEST(FetchWorkerTest, TheNextDownloadBeginsWhileAPageIsRead)
+{
+    ScriptedSource source(Pages{{0}, {1}, {}, {2, 3}, {4}, {5}});
+    std::mutex lock;
+    std::vector<std::string> seen;
+    source.m_readHook = [&](const PRPage& in_page)
+    {
+        const int page = std::stoi(in_page.m_headers.m_setSession.substr(5));
+        if (page == 6)
+            return;
+        // Page p is the fetch p-1; its successor's GET is the fetch p.
+        const auto end = steady_clock::now() + std::chrono::seconds(2);
+        while ((source.m_fetches.load() < page) && (steady_clock::now() < end))
+            std::this_thread::sleep_for(milliseconds(1));
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back("page " + std::to_string(page) +
+                       ((source.m_fetches.load() >= page) ? " overlapped" : " alone"));
+    };
+    FetchWorker worker(source, "p2");
+    worker.Start();
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), ReadAll(worker, source.m_pages.size()));
+    EXPECT_EQ(nullptr, worker.PopFilled());
+    EXPECT_EQ("", worker.StopAndDrain());
+    EXPECT_EQ(5, source.m_fetches.load());
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ((std::vector<std::string>{"page 2 overlapped", "page 3 overlapped", "page 4 overlapped",
+                                        "page 5 overlapped"}),
+              seen);
+}
+
+// The quick scan for the nextUri of an unread body answers what a parse answers, or nothing.
+TEST(FetchWorkerTest, TheScanForTheNextUriAgreesWithTheParse)
+{
+    struct Case
+    {
+        const char* body;
+        const char* found; // null: nothing found
+    };
+    const std::string longColumns = "{\"columns\":[" + std::string(20000, ' ') + "],\"nextUri\":\"late\"}";
+    const Case cases[] = {
+        {R"({"id":"q","infoUri":"i","nextUri":"http://h/v1/statement/q/2","data":[[1]]})",
+         "http://h/v1/statement/q/2"},
+        {R"( { "nextUri" : "a" } )", "a"},
+        {R"({"columns":[{"name":"nextUri","type":"varchar"}],"data":[["nextUri"]],"nextUri":"b"})", "b"},
+        {R"({"stats":{"nextUri":"inner","s":"}]\""},"nextUri":"c"})", "c"},
+        {R"({"nextUri":"first","nextUri":"second"})", "first"},
+        {R"({"id":"q","data":[["nextUri"]]})", nullptr},
+        {R"({"id":"q","stats":{"nextUri":"inner"}})", nullptr},
+        {R"({"nextUri":"a\/b"})", nullptr},
+        {R"({"next\u0055ri":"x","nextUri":"y"})", nullptr},
+        {R"({"nextUri":null})", nullptr},
+        {R"({"nextUri":""})", nullptr},
+        {R"(["nextUri","a"])", nullptr},
+        {R"({"id":"q")", nullptr},
+        {longColumns.c_str(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<std::string> found = FindNextUri(c.body);
+        if (nullptr == c.found)
+        {
+            EXPECT_FALSE(found.has_value()) << c.body;
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << c.body;
+        EXPECT_EQ(c.found, *found) << c.body;
+        PRJsonDocument document;
+        ASSERT_TRUE(document.Parse(c.body)) << c.body;
+        EXPECT_EQ(*found, document.GetRoot().Member("nextUri").GetString().value_or("")) << c.body;
     }
 }
 

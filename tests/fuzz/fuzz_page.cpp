@@ -4,12 +4,14 @@
 // rows (never to the network), through the background fetch once the rows are used up. Only ErrorExceptions
 // may come out, never a crash, a read past an array or another exception. Answers with an "updateType" belong
 // to statements without output, which the statement drains; they are not read as rows here. The text taken
-// and parsed in place, as the background fetch parses its pages, must read as the text copied.
+// and parsed in place, as the background fetch parses its pages, must read as the text copied, and the quick
+// scan for its nextUri must find only the nextUri that the parse finds.
 
 #include "DataEngine/PRResultSet.h"
 #include "DataEngine/PRStatement.h"
 
 #include "API/PRJsonValue.h"
+#include "API/PRPage.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
             (document.GetParseErrorCode() != taken.GetParseErrorCode()) ||
             (document.GetErrorOffset() != taken.GetErrorOffset()) ||
             (document.GetRoot().ToJsonText() != taken.GetRoot().ToJsonText()))
+            std::abort();
+        // The quick scan for the next page's address, which lets the next download begin before the page is
+        // read, finds only what the read finds.
+        const std::optional<std::string> scanned = Velmo::Ravori::FindNextUri(page);
+        if (isParsed && scanned.has_value() &&
+            (document.GetRoot().Member("nextUri").GetString() != scanned))
             std::abort();
         if (isParsed && document.GetRoot().Member("updateType").IsPresent())
             return 0;

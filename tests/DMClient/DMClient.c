@@ -1831,9 +1831,10 @@ static int CountLinesWith(const char* path, const char* text)
  * thread until a fetch fails; "tables", "columns": the catalog function (CatalogCall) of the catalog on a
  * second thread; "prepare", "execdirect": SQLPrepare or SQLExecDirect of the query on a second thread;
  * "execute": SQLExecute of the statement on a second thread. Meanwhile this thread waits until the server's
- * request log shows one more page asked for than before the second thread began (the call waiting for a held
- * page), or for the other kinds one more request that holds the request text ('+' for a blank) and 300 ms
- * more (its held page), and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the
+ * request log shows, for "fetch", one more page asked for than before the second thread began (the call
+ * waiting for a held page), for a catalog function one more information_schema query, or for the other kinds
+ * one more request that holds the request text ('+' for a blank), then 300 ms more but for "fetch" (the
+ * held page), and calls SQLCancel: "threadcancel rows=<rows fetched> call=<the
  * call's SQLRETURN> cancel=<SQLCancel's> prompt=<1 when the call ended within 3 s of the cancel>" with the
  * statement's diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its
  * diagnostics. */
@@ -1858,6 +1859,10 @@ static void ThreadCancel(SQLHSTMT statement, const char* rest)
             *plus = ' ';
         snprintf(request, sizeof request, "%s", text);
     }
+    /* A catalog call runs SHOW CATALOGS first, whose pages pass: its own query is the one to wait for. */
+    const int isCatalog = isCatalogOrFetch && (0 != strcmp(kind, "fetch"));
+    if (isCatalog)
+        snprintf(request, sizeof request, "information_schema");
     struct CancelledCall call = {statement, kind, rest + consumed, 0, SQL_SUCCESS};
     if (0 == strcmp(kind, "fetch"))
     {
@@ -1870,7 +1875,7 @@ static void ThreadCancel(SQLHSTMT statement, const char* rest)
     long start = NowMs();
     while ((CountLinesWith(logPath, request) <= before) && (NowMs() - start < 10000))
         usleep(10 * 1000);
-    if (!isCatalogOrFetch)
+    if (!isCatalogOrFetch || isCatalog)
         usleep(300 * 1000);
     const SQLRETURN cancel = SQLCancel(statement);
     start = NowMs();

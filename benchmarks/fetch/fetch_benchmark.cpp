@@ -13,20 +13,24 @@
 //   node                      Trino's Node client (node_fetch.js).
 // Every reader but the two parse-only floors folds each cell into one checksum that must agree. Each time is
 // the median of several runs; then the peak memory of one fetch by the floors and the row-array driver
-// modes, each in a child process of its own, the median of three.
-// Usage: bench_fetch_rows CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]
+// modes, each in a child process of its own, the median of three, as the resident set grows and again with
+// the libraries' pages made resident before the fetch. Usage: bench_fetch_rows CONNECTION-STRING SERVER-URL
+// SQL [NODE-SCRIPT]
 //        bench_fetch_rows --peak READER CONNECTION-STRING SERVER-URL SQL
 //            one fetch by READER (dom, sax, natural, text) in this process; prints "rows checksum
 //            start-up-peak-kB start-kB peak-kB": the peak resident set before the fetch, the resident set
 //            when it starts and its peak during it
+//        bench_fetch_rows --peak-data READER CONNECTION-STRING SERVER-URL SQL
+//            the same with every mapped file (the code of the program and its libraries) made resident
+//            before the fetch, so that the growth is the memory the fetch takes
 //        bench_fetch_rows --instructions READER CONNECTION-STRING SERVER-URL SQL
 //            under valgrind --tool=callgrind --instr-atstart=no (instructions.sh): a warm-up fetch by READER
 //            (dom, sax, driver), then one more with instrumentation on from its start to its last row; the
 //            driver binds natural C types in a row array of 1,000 and reads nothing from its buffers
 
 #include <curl/curl.h>
-// The floors scan with SSE2 where the driver does (its RapidJSON header defines the same), so that the yardstick
-// has the same instructions at hand.
+// The floors scan with SSE2 where the driver does (its RapidJSON header defines the same), so that the
+// yardstick has the same instructions at hand.
 #if defined(__SSE2__)
 #define RAPIDJSON_SSE2 1
 #endif
@@ -35,6 +39,7 @@
 #include <spawn.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -647,6 +652,37 @@ long StatusKilobytes(const char* in_field)
     return value;
 }
 
+// With it, every file mapped (the code and data of the program and its libraries) is made resident before
+// the fetch, so that the peak's growth is the memory the fetch takes, not the pages of code it runs first.
+bool g_isFilesResident = false;
+
+// Makes every readable file mapping of the process resident (MADV_POPULATE_READ, Linux 5.14).
+void MakeFilesResident()
+{
+#ifndef MADV_POPULATE_READ
+    constexpr int MADV_POPULATE_READ = 22;
+#endif
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (nullptr == maps)
+        return;
+    char line[512];
+    while (nullptr != std::fgets(line, sizeof(line), maps))
+    {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        char permissions[8] = "";
+        unsigned long offset = 0;
+        char device[16] = "";
+        unsigned long inode = 0;
+        if ((6 == std::sscanf(line, "%lx-%lx %7s %lx %15s %lu", &start, &end, permissions, &offset, device,
+                              &inode)) &&
+            (0 != inode) && ('r' == permissions[0]) &&
+            (0 != madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ)))
+            std::fprintf(stderr, "peak: a file mapping cannot be made resident\n");
+    }
+    std::fclose(maps);
+}
+
 long g_startUpPeakKilobytes = -1;
 long g_startKilobytes = -1;
 long g_peakKilobytes = -1;
@@ -656,6 +692,8 @@ long g_peakKilobytes = -1;
 void ResetPeak()
 {
     g_startUpPeakKilobytes = StatusKilobytes("VmHWM");
+    if (g_isFilesResident)
+        MakeFilesResident();
     FILE* clear = std::fopen("/proc/self/clear_refs", "w");
     const bool isReset = (nullptr != clear) && (EOF != std::fputs("5", clear));
     if ((nullptr == clear) || (0 != std::fclose(clear)) || !isReset)
@@ -697,8 +735,8 @@ struct Peak
     long Growth() const { return m_peakKilobytes - m_startKilobytes; }
 };
 
-bool MeasurePeak(const char* in_key, const std::string& in_connection, const std::string& in_server,
-                 const std::string& in_sql, Peak& out_peak)
+bool MeasurePeak(const char* in_key, bool in_isFilesResident, const std::string& in_connection,
+                 const std::string& in_server, const std::string& in_sql, Peak& out_peak)
 {
     int channel[2];
     if (0 != pipe(channel))
@@ -709,7 +747,7 @@ bool MeasurePeak(const char* in_key, const std::string& in_connection, const std
     posix_spawn_file_actions_addclose(&actions, channel[0]);
     posix_spawn_file_actions_addclose(&actions, channel[1]);
     std::string self = "/proc/self/exe";
-    std::string mode = "--peak";
+    std::string mode = in_isFilesResident ? "--peak-data" : "--peak";
     std::string key = in_key;
     std::string connection = in_connection;
     std::string server = in_server;
@@ -741,8 +779,9 @@ bool MeasurePeak(const char* in_key, const std::string& in_connection, const std
 
 // The child of MeasurePeak: one fetch with its peak taken.
 int PeakChild(const std::string& in_key, const std::string& in_connection, const std::string& in_server,
-              const std::string& in_sql)
+              const std::string& in_sql, bool in_isFilesResident)
 {
+    g_isFilesResident = in_isFilesResident;
     g_atFetchStart = ResetPeak;
     g_atFetchEnd = ReadPeak;
     Outcome outcome;
@@ -796,20 +835,21 @@ int InstructionsChild(const std::string& in_key, const std::string& in_connectio
 int main(int argc, char** argv)
 {
     const std::string first = (argc > 1) ? argv[1] : "";
-    const bool isChild = ("--peak" == first) || ("--instructions" == first);
+    const bool isPeak = ("--peak" == first) || ("--peak-data" == first);
+    const bool isChild = isPeak || ("--instructions" == first);
     if ((isChild && (argc != 6)) || (!isChild && (argc < 4)))
     {
         std::fprintf(stderr,
                      "usage: %s CONNECTION-STRING SERVER-URL SQL [NODE-SCRIPT]\n"
-                     "       %s --peak|--instructions READER CONNECTION-STRING SERVER-URL SQL\n",
+                     "       %s --peak|--peak-data|--instructions READER CONNECTION-STRING SERVER-URL SQL\n",
                      argv[0], argv[0]);
         return 2;
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (isChild)
     {
-        const int code = ("--peak" == first) ? PeakChild(argv[2], argv[3], argv[4], argv[5])
-                                             : InstructionsChild(argv[2], argv[3], argv[4], argv[5]);
+        const int code = isPeak ? PeakChild(argv[2], argv[3], argv[4], argv[5], "--peak-data" == first)
+                                : InstructionsChild(argv[2], argv[3], argv[4], argv[5]);
         std::fflush(stdout);
         std::_Exit(code);
     }
@@ -897,29 +937,40 @@ int main(int argc, char** argv)
 
     // One fetch by each reader in a process of its own, three times, the median by growth: the resident set
     // when the fetch starts (libraries loaded, connection made, bound buffers written), the growth of its
-    // peak during the fetch, and the process's peak over its whole life.
+    // peak during the fetch, and the process's peak over its whole life. Then three more with the mapped
+    // files made resident before the fetch: the growth without the pages of code the fetch runs for the first
+    // time, which are the library's, shared and given back under pressure, not the fetch's memory.
     constexpr int PEAK_RUNS = 3;
     std::printf(
-        "peak memory of one fetch, each reader in a process of its own, the median of %d: the resident set "
-        "at "
-        "the fetch's start, the peak's growth during the fetch (its ratio to the DOM floor's) and the "
-        "process's peak\n",
+        "peak memory of one fetch, each reader in a process of its own, the median of %d: the resident "
+        "set at the fetch's start, the peak's growth during the fetch (its ratio to the DOM floor's), "
+        "the growth with the libraries' pages resident before the fetch (the memory the fetch takes) "
+        "and the process's peak\n",
         PEAK_RUNS);
     const char* const peakKeys[] = {"dom", "sax", "natural", "text"};
     const char* const peakNames[] = {"download-and-parse floor (DOM)", "download-and-parse floor (SAX)",
                                      DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name};
-    Peak domPeak;
-    for (std::size_t reader = 0; ok && (reader < 4); ++reader)
+    // The median of PEAK_RUNS children by growth.
+    const auto medianPeak = [&](const char* in_key, bool in_isFilesResident, Peak& out_peak)
     {
         Peak peaks[PEAK_RUNS];
-        for (int run = 0; ok && (run < PEAK_RUNS); ++run)
+        for (Peak& peak : peaks)
         {
-            ok = MeasurePeak(peakKeys[reader], argv[1], argv[2], sql, peaks[run]) &&
-                 (peaks[run].m_rows == read.m_rows);
+            if (!MeasurePeak(in_key, in_isFilesResident, argv[1], argv[2], sql, peak) ||
+                (peak.m_rows != read.m_rows))
+                return false;
         }
         std::sort(std::begin(peaks), std::end(peaks),
                   [](const Peak& in_a, const Peak& in_b) { return in_a.Growth() < in_b.Growth(); });
-        const Peak& peak = peaks[PEAK_RUNS / 2];
+        out_peak = peaks[PEAK_RUNS / 2];
+        return true;
+    };
+    Peak domPeak;
+    for (std::size_t reader = 0; ok && (reader < 4); ++reader)
+    {
+        Peak peak;
+        Peak dataPeak;
+        ok = medianPeak(peakKeys[reader], false, peak) && medianPeak(peakKeys[reader], true, dataPeak);
         if (!ok)
         {
             std::fprintf(stderr, "%s: no peak memory\n", peakNames[reader]);
@@ -929,11 +980,12 @@ int main(int argc, char** argv)
             domPeak = peak;
         const long growth = peak.Growth();
         const long domGrowth = domPeak.Growth();
-        std::printf(
-            "%-47s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f process-peak-MiB=%.1f\n",
-            peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,
-            growth / 1024.0, (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0,
-            std::max(peak.m_startUpPeakKilobytes, peak.m_peakKilobytes) / 1024.0);
+        std::printf("%-47s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f data-growth-MiB=%.2f "
+                    "process-peak-MiB=%.1f\n",
+                    peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,
+                    growth / 1024.0, (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0,
+                    dataPeak.Growth() / 1024.0,
+                    std::max(peak.m_startUpPeakKilobytes, peak.m_peakKilobytes) / 1024.0);
     }
     std::fflush(stdout);
     // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded. Ends without

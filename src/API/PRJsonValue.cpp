@@ -124,11 +124,26 @@ PRJsonDocument::Pool::Pool(std::size_t in_blockSize)
 {
 }
 
-void PRJsonDocument::PreparePool()
+std::size_t PRJsonDocument::NextBlockSize() const
 {
     if (!m_pool)
+        return (0 == m_nextBlockSize) ? BLOCK_GRANULE_BYTES : m_nextBlockSize;
+    const bool isOutgrown = m_pool->m_allocator.Capacity() > m_pool->m_blockSize;
+    if (!isOutgrown || (m_pool->m_blockSize >= MAX_KEPT_BLOCK_BYTES))
+        return m_pool->m_blockSize;
+    // Room for what the last parse held and an eighth more, in whole granules.
+    const std::size_t used = m_pool->m_allocator.Size();
+    const std::size_t size = used + used / 8 + BLOCK_GRANULE_BYTES;
+    return std::min(MAX_KEPT_BLOCK_BYTES, size - size % BLOCK_GRANULE_BYTES);
+}
+
+void PRJsonDocument::PreparePool()
+{
+    const std::size_t size = NextBlockSize();
+    if (!m_pool || (size != m_pool->m_blockSize))
     {
-        m_pool = std::make_unique<Pool>(BLOCK_GRANULE_BYTES);
+        m_pool.reset();
+        m_pool = std::make_unique<Pool>(size);
         return;
     }
     // RapidJSON's Parse adds to the memory pool of the value it replaces: a document that parses page after
@@ -136,17 +151,6 @@ void PRJsonDocument::PreparePool()
     m_pool->m_document.SetNull();
     if (m_pool->m_text.capacity() > MAX_KEPT_BLOCK_BYTES)
         std::string().swap(m_pool->m_text);
-    const bool isOutgrown = m_pool->m_allocator.Capacity() > m_pool->m_blockSize;
-    if (isOutgrown && (m_pool->m_blockSize < MAX_KEPT_BLOCK_BYTES))
-    {
-        // Room for what the last parse held and an eighth more, in whole granules.
-        const std::size_t used = m_pool->m_allocator.Size();
-        std::size_t size = used + used / 8 + BLOCK_GRANULE_BYTES;
-        size = std::min(MAX_KEPT_BLOCK_BYTES, size - size % BLOCK_GRANULE_BYTES);
-        m_pool.reset();
-        m_pool = std::make_unique<Pool>(size);
-        return;
-    }
     m_pool->m_allocator.Clear();
 }
 
@@ -168,6 +172,21 @@ bool PRJsonDocument::ParseTaken(std::string& io_text)
     m_pool->m_text.reserve(m_pool->m_text.size() + SCAN_ROOM_BYTES);
     // Found before the parse, which writes into the text.
     return ParseHeldText(m_pool->m_text.find('\0'));
+}
+
+void PRJsonDocument::Forget(std::string& out_room)
+{
+    m_errorCode = rapidjson::kParseErrorDocumentEmpty;
+    m_errorOffset = 0;
+    if (!m_pool)
+    {
+        out_room.clear();
+        return;
+    }
+    out_room.swap(m_pool->m_text);
+    out_room.clear();
+    m_nextBlockSize = NextBlockSize();
+    m_pool.reset();
 }
 
 bool PRJsonDocument::ParseHeldText(std::size_t in_nul)

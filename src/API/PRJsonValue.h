@@ -66,6 +66,11 @@ class PRJsonDocument
     // Parse, with the text taken rather than copied: the document parses io_text in place and keeps it, and
     // io_text is left empty with the room of the text the document held before.
     bool ParseTaken(std::string& io_text);
+    // Drops the parsed value and its memory pool, and hands the room of its text to out_room (what out_room
+    // held is freed): a page no longer read keeps one text's memory, the room its next answer is written
+    // into, rather than its text, a second room and a pool. The next parse makes a block of the size this
+    // one would have kept. The document is then as before any parse.
+    void Forget(std::string& out_room);
 
     bool HasParseError() const noexcept { return rapidjson::kParseErrorNone != m_errorCode; }
     // RapidJSON's error code (0 when the text parsed) and the offset of the error.
@@ -99,10 +104,15 @@ class PRJsonDocument
     // Before a parse: the previous value gone, and the pool emptied (its block kept), or made anew with a
     // block that holds what the previous parse needed when that outgrew the block.
     void PreparePool();
+    // The size of the block the next parse's pool starts with: the pool's, or room for what the last parse
+    // held when that outgrew it.
+    std::size_t NextBlockSize() const;
     // Parses the pool's text in place; in_nul is the offset of the text's first NUL byte (npos: none).
     bool ParseHeldText(std::size_t in_nul);
 
     std::unique_ptr<Pool> m_pool;
+    // The block size the next pool is made with when none is kept (0: the first block's).
+    std::size_t m_nextBlockSize = 0;
     rapidjson::ParseErrorCode m_errorCode = rapidjson::kParseErrorDocumentEmpty;
     std::size_t m_errorOffset = 0;
 };

@@ -111,6 +111,8 @@ void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)
 {
     if (!in_buffer)
         return;
+    // The page's text is dead: it becomes the room of the next download, and the room the page kept goes.
+    in_buffer->m_document.Forget(in_buffer->m_body);
     std::lock_guard<std::mutex> guard(m_lock);
     m_free.push_back(std::move(in_buffer));
     m_changed.notify_all();

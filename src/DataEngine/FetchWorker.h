@@ -5,9 +5,10 @@
 // its nextUri (FindNextUri), the next download begins while that page is read; otherwise the download waits
 // for the read, as a single thread would. Pages and failures reach the reader in the order of the pages, and
 // a page whose read fails is the last thing the reader gets, whatever was downloaded after it. Two buffers
-// circulate, so the worker is at most two pages ahead. Each buffer carries its own page's nextUri and
-// response headers; only the end marker (a null buffer) ends the data, so empty pages in the middle of a
-// result are handed over like any other.
+// circulate, so the worker is at most two pages ahead; a buffer given back keeps only the room of its text
+// for the next download. Each buffer carries its own page's nextUri and response headers; only the end
+// marker (a null buffer) ends the data, so empty pages in the middle of a result are handed over like any
+// other.
 
 #include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"

@@ -195,7 +195,8 @@ namespace
 // A text taken by the document (parsed in place, as the background fetch reads its pages) reads as the same
 // text copied: the same value, error code and offset, a NUL byte found where the text had it rather than
 // where the parse wrote one; the taken string is left empty, and the document reads the next text taken
-// whatever the sizes before it.
+// whatever the sizes before it, also after it forgot a page (as the fetch does with a page no longer read):
+// then it has no value, and the room of its text is handed back.
 TEST(PRJsonValueTest, ATakenTextReadsAsACopiedOne)
 {
     const std::string texts[] = {
@@ -213,6 +214,7 @@ TEST(PRJsonValueTest, ATakenTextReadsAsACopiedOne)
     };
     PRJsonDocument copied;
     PRJsonDocument taken;
+    bool isForgotten = false;
     for (const std::string& text : texts)
     {
         SCOPED_TRACE(text.substr(0, 60));
@@ -223,6 +225,15 @@ TEST(PRJsonValueTest, ATakenTextReadsAsACopiedOne)
         EXPECT_EQ(copied.GetParseErrorCode(), taken.GetParseErrorCode());
         EXPECT_EQ(copied.GetErrorOffset(), taken.GetErrorOffset());
         EXPECT_EQ(copied.GetRoot().ToJsonText(), taken.GetRoot().ToJsonText());
+        isForgotten = !isForgotten;
+        if (isForgotten)
+        {
+            std::string room = "what the room held";
+            taken.Forget(room);
+            EXPECT_FALSE(taken.GetRoot().IsPresent());
+            EXPECT_TRUE(room.empty());
+            EXPECT_GE(room.capacity(), text.size());
+        }
     }
 }
 } // namespace

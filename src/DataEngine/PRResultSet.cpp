@@ -34,6 +34,8 @@ namespace
 {
 const char LOG_NAMESPACE[] = "Velmo::Ravori";
 const char LOG_CLASS[] = "PRResultSet";
+// The rows a column-wise fetch converts column by column before it turns to the next rows.
+constexpr std::size_t SEGMENT_ROWS = 256;
 
 [[noreturn]] void ThrowParseError(const std::string& in_text)
 {
@@ -689,8 +691,14 @@ std::uint64_t PRResultSet::DoBulkFetch(std::uint64_t in_rowsWanted,
     const std::size_t first = m_rowIndex - 1;
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(in_rowsWanted, m_rowsInPage - first));
-    for (DSI::SqlToCBulkConverterWrapper* wrapper : in_boundColumns)
-        ConvertColumn(*wrapper, first, count);
+    // The rows go in segments of a few hundred, every column's in turn: a segment's values stay in the
+    // cache, and what a segment holds does not grow with the row array.
+    for (std::size_t start = first; start < first + count; start += SEGMENT_ROWS)
+    {
+        const std::size_t rows = std::min(SEGMENT_ROWS, first + count - start);
+        for (DSI::SqlToCBulkConverterWrapper* wrapper : in_boundColumns)
+            ConvertColumn(*wrapper, start, rows);
+    }
     // The last row delivered is the current one, as after as many moves.
     m_rowIndex = first + count;
     m_row = m_data.At(m_rowIndex - 1);

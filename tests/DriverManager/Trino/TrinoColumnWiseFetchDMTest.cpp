@@ -264,6 +264,57 @@ TEST_F(TrinoColumnWiseFetchDMTest, ValuesThatCannotBeHeldGiveTheSameRecordsColum
     }
 }
 
+// The same values within one page of 1,000 rows, which a column-wise fetch converts in segments of a few
+// hundred rows: dates that cannot be held and cut fractions in rows on both sides of the segments' bounds
+// (rows 256 and 257, 512 and 513) and far from them, into row arrays of 1,000 and of 300 rows, whose row sets
+// begin inside a segment: the same arrays, statuses and records column-wise as row by row.
+TEST_F(TrinoColumnWiseFetchDMTest, ValuesThatCannotBeHeldGiveTheSameRecordsAcrossSegmentsOfAPage)
+{
+    Start({}, {}, {"LogLevel=5"});
+    const std::string query =
+        "SELECT id, CASE WHEN id IN (3, 256, 257, 513, 700) THEN DATE '40000-01-01' ELSE day END AS d, "
+        "CASE WHEN id IN (255, 256, 512, 600) THEN TIMESTAMP '2024-01-01 10:11:12.123456789123' "
+        "ELSE TIMESTAMP '2024-01-01 10:11:12.123456789000' END AS t FROM tpch.gen.rows_1000 ORDER BY id";
+    struct RowSet
+    {
+        const char* m_size;
+        // Records of the row set that holds row 513, numbered within it.
+        const char* m_dateError;
+        const char* m_cutFraction;
+    };
+    for (const RowSet& rowSet :
+         {RowSet{"1000", "22008:513:2", "01S07:512:3"}, RowSet{"300", "22008:213:2", "01S07:212:3"}})
+    {
+        const char* const rowSetSize = rowSet.m_size;
+        for (const char* binding : {"rows", "columns"})
+        {
+            SCOPED_TRACE(std::string(rowSetSize) + " " + binding);
+            std::string reference;
+            for (const char* key : {";RowWiseFetch=1", ""})
+            {
+                const ProcessResult client = Client(
+                    {"typesets", ConnectionString() + key, query, binding, "4;91,1;93,1", rowSetSize, "0"});
+                EXPECT_CLEAN_RUN(client);
+                const bool wentColumnWise = std::string::npos != TakeDriverLog().find("go column-wise");
+                if (reference.empty())
+                {
+                    reference = client.m_stdout;
+                    EXPECT_FALSE(wentColumnWise);
+                    EXPECT_NE(std::string::npos, reference.find(rowSet.m_dateError))
+                        << reference.substr(0, 2000);
+                    EXPECT_NE(std::string::npos, reference.find(rowSet.m_cutFraction))
+                        << reference.substr(0, 2000);
+                }
+                else
+                {
+                    EXPECT_EQ(reference, client.m_stdout);
+                    EXPECT_TRUE(wentColumnWise);
+                }
+            }
+        }
+    }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrinoColumnWiseFetchDMTest,

@@ -666,6 +666,7 @@ void MakeFilesResident()
     if (nullptr == maps)
         return;
     char line[512];
+    bool isRefused = false;
     while (nullptr != std::fgets(line, sizeof(line), maps))
     {
         unsigned long start = 0;
@@ -678,9 +679,11 @@ void MakeFilesResident()
                               &inode)) &&
             (0 != inode) && ('r' == permissions[0]) &&
             (0 != madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ)))
-            std::fprintf(stderr, "peak: a file mapping cannot be made resident\n");
+            isRefused = true;
     }
     std::fclose(maps);
+    if (isRefused)
+        std::fprintf(stderr, "peak: a file mapping could not be made resident; its pages count as growth\n");
 }
 
 long g_startUpPeakKilobytes = -1;

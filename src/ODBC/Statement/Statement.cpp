@@ -463,16 +463,21 @@ SQLRETURN Statement::RunCursorCall(const char* in_functionName, Order in_order, 
                             std::optional<bool> canceledCall;
                             try
                             {
+                                // A cancel that came too late to end the last call's wait is spent; one of
+                                // this call issued from now on is found as the section opens or ends the
+                                // call's wait.
+                                if (m_state->HasCursor() && !m_queryManager.IsNull())
+                                    m_queryManager->ClearWaitInterrupt();
                                 CancelableStatementSection section(*this);
                                 // The waits of the whole call end by one deadline.
                                 DataSourceCall call(*m_dsiStatement);
                                 try
                                 {
-                                    // A cancel that came too late to end the last call's wait is spent;
-                                    // one of this call is checked now.
-                                    if (m_state->HasCursor() && !m_queryManager.IsNull())
-                                        m_queryManager->ClearWaitInterrupt();
-                                    CheckAndThrowCanceledOperation();
+                                    if (section.IsCancelRequested())
+                                    {
+                                        VELMO_THROW(
+                                            DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
+                                    }
                                     return in_body();
                                 }
                                 catch (...)
@@ -829,6 +834,20 @@ void Statement::EndCall() noexcept
     m_isCallUnderway = false;
 }
 
+bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
+{
+    CriticalSectionLock lock(m_callLock);
+    const bool isBegun = !m_isCallUnderway;
+    if (isBegun)
+    {
+        ++m_callNumber;
+        m_isCallUnderway = true;
+        m_isCallAsynchronous = false;
+    }
+    out_isCancelRequested = (m_canceledCall == m_callNumber);
+    return isBegun;
+}
+
 bool Statement::IsCancelRequested() noexcept
 {
     CriticalSectionLock lock(m_callLock);
@@ -967,7 +986,13 @@ void Statement::OnHandleSet()
 
 void Statement::SpendEarlierCancel()
 {
-    if (m_cancelRequested && !IsCancelRequested())
+    if (m_cancelRequested)
+        SpendEarlierCancel(IsCancelRequested());
+}
+
+void Statement::SpendEarlierCancel(bool in_isCallCanceled)
+{
+    if (m_cancelRequested && !in_isCallCanceled)
     {
         m_dsiStatement->NotifyCancelCleared();
         m_cancelRequested = false;
@@ -982,10 +1007,10 @@ CancelableStatementSection::CancelableStatementSection(Statement& io_statement, 
     // A call that the dispatch did not begin holds the statement lock here before its call begins.
     StepAt("BeginCancelableSection");
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
-    m_isCallBegun = m_statement.BeginCall();
+    m_isCallBegun = m_statement.BeginCallNotingCancel(m_isCancelRequested);
     try
     {
-        m_statement.SpendEarlierCancel();
+        m_statement.SpendEarlierCancel(m_isCancelRequested);
     }
     catch (...)
     {

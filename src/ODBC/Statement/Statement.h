@@ -120,6 +120,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // BeginCall does nothing while a call is under way; whether it began one. in_isAsynchronous: the call
     // runs as a task (a synchronous call under way that became one is marked so).
     bool BeginCall(bool in_isAsynchronous = false) noexcept;
+    // BeginCall for a synchronous call, and whether a cancel was issued during the call under way (after it
+    // began), under one hold of the call lock.
+    bool BeginCallNotingCancel(bool& out_isCancelRequested) noexcept;
     void EndCall() noexcept;
     // Whether a cancel was issued during the call under way.
     bool IsCancelRequested() noexcept;
@@ -236,6 +239,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
     // call under way stays.
     void SpendEarlierCancel();
+    // The same, when the caller has read under the cancel lock whether the call under way was cancelled (the
+    // answer stays while the lock is held: a cancel is noted under it).
+    void SpendEarlierCancel(bool in_isCallCanceled);
 
     void CreateImplicitDescriptors();
     void UnregisterImplicitDescriptors();
@@ -332,10 +338,15 @@ class CancelableStatementSection
     CancelableStatementSection(const CancelableStatementSection&) = delete;
     CancelableStatementSection& operator=(const CancelableStatementSection&) = delete;
 
+    // Whether a cancel of the call under way had been issued when the section opened (as
+    // Statement::CheckAndThrowCanceledOperation would have found then); false for a section not open.
+    bool IsCancelRequested() const noexcept { return m_isCancelRequested; }
+
   private:
     Statement& m_statement;
     bool m_isOpen;
     bool m_isCallBegun = false;
+    bool m_isCancelRequested = false;
 };
 
 // An operation nothing may interrupt: holds the statement's cancel lock while it runs, so SQLCancel waits. A

@@ -13,7 +13,8 @@ namespace Velmo::Support
 SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_target)
 {
     // The buffer check comes first: it holds for a NULL source too.
-    VELMO_ASSERT(!in_target.IsBufferValid() || in_target.GetBufferAtOffset());
+    void* const target = in_target.IsBufferValid() ? in_target.GetBufferAtOffset() : nullptr;
+    VELMO_ASSERT(!in_target.IsBufferValid() || target);
     VELMO_ASSERT(in_source.GetMetadata());
     const SqlCTypeMetadata* targetMeta = in_target.GetMetadata();
     VELMO_ASSERT(targetMeta);
@@ -24,7 +25,7 @@ SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_ta
         return;
 
     m_length = targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : targetMeta->GetOctetLength();
-    m_target = in_target.IsBufferValid() ? in_target.GetBufferAtOffset() : nullptr;
+    m_target = target;
     m_source = in_source.GetBuffer();
     m_sourceLength = VELMO_NUMERIC_CAST(std::int32_t, in_source.GetLength());
 }

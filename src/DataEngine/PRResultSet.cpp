@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <array>
@@ -769,6 +770,17 @@ bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_tex
         return false;
     out_text = std::string_view(value->GetString(), value->GetStringLength());
     return true;
+}
+
+bool PRResultSet::GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                               std::string_view& out_bytes)
+{
+    const Support::TDWType type = in_metadata.GetTDWType();
+    const bool isNarrow = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type);
+    const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);
+    if (!isNarrow && !(isWide && (Support::ENC_UTF8 == in_metadata.GetEncoding())))
+        return false;
+    return GetCellText(in_column, out_bytes);
 }
 
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const

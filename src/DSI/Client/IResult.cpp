@@ -71,6 +71,12 @@ bool IResult::GetCellText(std::uint16_t /*in_column*/, std::string_view& /*out_t
     return false;
 }
 
+bool IResult::GetCellBytes(std::uint16_t /*in_column*/, const Support::SqlTypeMetadata& /*in_metadata*/,
+                           std::string_view& /*out_bytes*/)
+{
+    return false;
+}
+
 bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 {
     return false;

@@ -11,6 +11,7 @@
 namespace Velmo::Support
 {
 class SqlData;
+class SqlTypeMetadata;
 }
 
 namespace Velmo::DSI
@@ -68,6 +69,11 @@ class IResult
     // text and it is not NULL: a view valid until the cursor moves. False otherwise (no text kept); the value
     // is then read with RetrieveData.
     virtual bool GetCellText(std::uint16_t in_column, std::string_view& out_text);
+    // The current row's value of a character column (from 0) as the very bytes RetrieveData writes into a
+    // holder of in_metadata, when the source keeps them as they stand and the value is not NULL: a view
+    // valid until the cursor moves. False otherwise; the value is then read with RetrieveData.
+    virtual bool GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                              std::string_view& out_bytes);
 
     virtual DSIResultType GetResultType() = 0;
     virtual bool HasRowCount() = 0;

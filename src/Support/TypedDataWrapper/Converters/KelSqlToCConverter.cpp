@@ -8,6 +8,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/Abort.h"
 
+#include <cstring>
+
 namespace Velmo::Support
 {
 SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_target)
@@ -31,6 +33,22 @@ SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_ta
 }
 
 SqlToCConversionFrame::~SqlToCConversionFrame() = default;
+
+void SqlToCConversionFrame::CopyPlain(SqlData& in_source, SqlCData& io_target, std::int32_t in_size)
+{
+    void* const target = io_target.IsBufferValid() ? io_target.GetBufferAtOffset() : nullptr;
+    VELMO_ASSERT(!io_target.IsBufferValid() || target);
+    VELMO_ASSERT(in_source.GetMetadata());
+    VELMO_ASSERT(io_target.GetMetadata());
+
+    const bool isNull = in_source.IsNull();
+    io_target.SetNull(isNull);
+    if (isNull)
+        return;
+    if (nullptr != target)
+        std::memcpy(target, in_source.GetBuffer(), static_cast<std::size_t>(in_size));
+    io_target.SetOutputLength(in_size);
+}
 
 AutoPtr<ConversionResult> SqlToCConversionFrame::Finish(SqlCData& in_target)
 {

@@ -656,9 +656,16 @@ bool PRResultSet::MoveToNextRow()
 std::int64_t PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
                                        std::int64_t in_offset, std::intptr_t in_maxSize)
 {
-    // A whole value (offset 0, the usual case) needs no narrowing.
-    const std::int32_t offset = (0 == in_offset) ? 0 : NarrowRetrieveOffset(in_offset);
-    return RetrieveAnswer(PRResultSet::RetrieveData(in_column, io_data, offset, in_maxSize), *io_data);
+    if ((0 == in_offset) && (DSI::RETRIEVE_ALL_DATA == in_maxSize))
+    {
+        // A whole value, the usual case: read as it stands, no piece kept (as PRValuePieces::Read does).
+        if (!m_row.IsArray())
+            ThrowParseError("data row is no array");
+        return RetrieveAnswer(ReadRavoriValue(m_row.At(in_column), in_column, io_data, 0, DSI::RETRIEVE_ALL_DATA),
+                              *io_data);
+    }
+    return RetrieveAnswer(
+        PRResultSet::RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize), *io_data);
 }
 
 bool PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int32_t in_offset,

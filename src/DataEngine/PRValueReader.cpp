@@ -297,6 +297,29 @@ std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
     return std::string(CutFraction(in_text, storage, out_isCut));
 }
 
+namespace
+{
+// A character column's value (not NULL): strings as they are (bytes after a NUL character are data too),
+// arrays and objects (and anything else) as compact JSON text. A string read into a holder of UTF-8 is
+// copied in place, so that a piece costs its own length; the wide types' other holders take the text in
+// their own encoding. Kept out of ReadRavoriValue, whose other types need none of its locals.
+[[gnu::noinline]] bool ReadCharacterValue(const PRJsonValue& in_value, SqlData* io_data, std::intptr_t in_offset,
+                                          std::intptr_t in_maxSize)
+{
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
+    const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
+    const std::string_view text =
+        raw.IsString() ? std::string_view(raw.GetString(), raw.GetStringLength()) : std::string_view(json);
+    const Support::TDWType type = metadata->GetTDWType();
+    if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
+        (Support::ENC_UTF8 == metadata->GetEncoding()))
+        return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
+    const velmo_wstring wide = PRUtils::ToWide(text);
+    return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
+}
+} // namespace
+
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
                      std::intptr_t in_offset, std::intptr_t in_maxSize)
 {
@@ -316,21 +339,7 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_VARCHAR:
     case Support::TDW_SQL_WCHAR:
     case Support::TDW_SQL_WVARCHAR:
-    {
-        // Strings as they are (bytes after a NUL character are data too), arrays and objects (and anything
-        // else) as compact JSON text. A string read into a holder of UTF-8 is copied in place, so that a
-        // piece costs its own length; the wide types' other holders take the text in their own encoding.
-        const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
-        const std::string_view text = raw.IsString()
-                                          ? std::string_view(raw.GetString(), raw.GetStringLength())
-                                          : std::string_view(json);
-        const Support::TDWType type = metadata->GetTDWType();
-        if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
-            (Support::ENC_UTF8 == metadata->GetEncoding()))
-            return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
-        const velmo_wstring wide = PRUtils::ToWide(text);
-        return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
-    }
+        return ReadCharacterValue(in_value, io_data, in_offset, in_maxSize);
     case Support::TDW_SQL_BIT:
         if (!raw.IsBool())
             ThrowBadValue("a boolean value of another JSON type");

@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Converters/KelSqlToCConverter.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -89,6 +90,7 @@ void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
         m_connection->GetConverterFactory()->CreateNewSqlToCConverter(*m_source, *m_target, m_diagManager);
     m_cType = m_target->GetMetadata()->GetCType();
     m_isTextTaken = m_converter->TakesText();
+    m_plainCopySize = m_converter->GetPlainCopySize();
 }
 
 CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
@@ -111,6 +113,22 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
     const bool isLengthUnknown =
         (SQL_NO_TOTAL == total) || (total > static_cast<std::int64_t>(m_source->GetLength()));
     VELMO_ASSERT(isLengthUnknown || (total >= 0));
+    if ((0 != m_plainCopySize) && !m_source->IsFractionCut())
+    {
+        // What the converter's Convert does, without its call; nothing to report.
+        Support::SqlToCConversionFrame::CopyPlain(*m_source, *m_target, m_plainCopySize);
+        if (m_target->IsNull())
+        {
+            if (nullptr == io_indicator)
+                return CELL_NULL_WITHOUT_INDICATOR;
+            StoreCell(io_indicator, SQL_NULL_DATA);
+            return CELL_CONVERTED;
+        }
+        StoreCell(io_indicator, 0);
+        StoreCell(io_length,
+                  isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
+        return CELL_CONVERTED;
+    }
 
     AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
     // An error throws here; a warning is posted and makes the row one with info.

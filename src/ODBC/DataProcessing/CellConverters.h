@@ -75,6 +75,8 @@ class FixedWidthCellConverter
     std::int16_t m_cType = 0;
     // Whether the converter can take a value's text from the data source as it stands.
     bool m_isTextTaken = false;
+    // The converter's plain copy size (ISqlToCConverter::GetPlainCopySize): such a value is copied here.
+    std::int32_t m_plainCopySize = 0;
 };
 
 class VariableWidthCellConverter

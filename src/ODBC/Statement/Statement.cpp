@@ -815,7 +815,7 @@ void Statement::OnFinishAsync()
 
 bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (m_isCallUnderway)
     {
         // A synchronous call that became a task.
@@ -830,13 +830,13 @@ bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 
 void Statement::EndCall() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     m_isCallUnderway = false;
 }
 
 bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     const bool isBegun = !m_isCallUnderway;
     if (isBegun)
     {
@@ -850,13 +850,13 @@ bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
 
 bool Statement::IsCancelRequested() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     return m_isCallUnderway && (m_canceledCall == m_callNumber);
 }
 
 std::optional<bool> Statement::GetCanceledCall() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (!m_isCallUnderway || (m_canceledCall != m_callNumber))
         return std::nullopt;
     return m_isCallAsynchronous;
@@ -864,7 +864,7 @@ std::optional<bool> Statement::GetCanceledCall() noexcept
 
 bool Statement::NoteCancel() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (m_isCallUnderway)
         m_canceledCall = m_callNumber;
     return m_isCallUnderway;

@@ -14,6 +14,7 @@
 #include "Support/Variant.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -312,8 +313,10 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // A cancel that the DSI statement was told of and not yet told is spent.
     bool m_cancelRequested = false;
     bool m_isCancelable = false;
-    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock).
-    Support::CriticalSection m_callLock;
+    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock), only by
+    // BeginCall, BeginCallNotingCancel, EndCall, IsCancelRequested, GetCanceledCall and NoteCancel, none of
+    // which takes it again: a plain mutex.
+    std::mutex m_callLock;
     // The number of the call under way or of the last one; the call a cancel was issued during (0: none).
     std::uint64_t m_callNumber = 0;
     std::uint64_t m_canceledCall = 0;

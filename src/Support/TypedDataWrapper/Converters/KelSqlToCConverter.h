@@ -95,6 +95,8 @@ template <class F> class KelSqlToCConverter final : public ISqlToCConverter
 
     bool TakesText() const noexcept override { return IS_TEXT_TAKEN; }
 
+    std::int32_t GetPlainCopySize() const noexcept override { return PLAIN_COPY_SIZE; }
+
     bool ConvertText(std::string_view in_text, SqlCData& io_target) override
     {
         if constexpr (IS_TEXT_TAKEN)

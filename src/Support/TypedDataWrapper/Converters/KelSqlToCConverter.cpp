@@ -15,8 +15,7 @@ namespace Velmo::Support
 SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_target)
 {
     // The buffer check comes first: it holds for a NULL source too.
-    void* const target = in_target.IsBufferValid() ? in_target.GetBufferAtOffset() : nullptr;
-    VELMO_ASSERT(!in_target.IsBufferValid() || target);
+    VELMO_ASSERT(!in_target.IsBufferValid() || in_target.GetBufferAtOffset());
     VELMO_ASSERT(in_source.GetMetadata());
     const SqlCTypeMetadata* targetMeta = in_target.GetMetadata();
     VELMO_ASSERT(targetMeta);
@@ -27,27 +26,28 @@ SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_ta
         return;
 
     m_length = targetMeta->IsFixedLength() ? targetMeta->GetFixedSize() : targetMeta->GetOctetLength();
-    m_target = target;
+    m_target = in_target.IsBufferValid() ? in_target.GetBufferAtOffset() : nullptr;
     m_source = in_source.GetBuffer();
     m_sourceLength = VELMO_NUMERIC_CAST(std::int32_t, in_source.GetLength());
 }
 
 SqlToCConversionFrame::~SqlToCConversionFrame() = default;
 
-void SqlToCConversionFrame::CopyPlain(SqlData& in_source, SqlCData& io_target, std::int32_t in_size)
+void SqlToCConversionFrame::CopyPlain(SqlData& in_source, SqlCData& in_target, std::int32_t in_size)
 {
-    void* const target = io_target.IsBufferValid() ? io_target.GetBufferAtOffset() : nullptr;
-    VELMO_ASSERT(!io_target.IsBufferValid() || target);
+    // The frame's checks, in its order and words.
+    VELMO_ASSERT(!in_target.IsBufferValid() || in_target.GetBufferAtOffset());
     VELMO_ASSERT(in_source.GetMetadata());
-    VELMO_ASSERT(io_target.GetMetadata());
+    const SqlCTypeMetadata* targetMeta = in_target.GetMetadata();
+    VELMO_ASSERT(targetMeta);
 
     const bool isNull = in_source.IsNull();
-    io_target.SetNull(isNull);
+    in_target.SetNull(isNull);
     if (isNull)
         return;
-    if (nullptr != target)
-        std::memcpy(target, in_source.GetBuffer(), static_cast<std::size_t>(in_size));
-    io_target.SetOutputLength(in_size);
+    if (in_target.IsBufferValid())
+        std::memcpy(in_target.GetBufferAtOffset(), in_source.GetBuffer(), static_cast<std::size_t>(in_size));
+    in_target.SetOutputLength(in_size);
 }
 
 AutoPtr<ConversionResult> SqlToCConversionFrame::Finish(SqlCData& in_target)

@@ -58,7 +58,7 @@ class SqlToCConversionFrame
     // The whole of a Convert whose functor copies the source's first in_size bytes into the target as they
     // stand, sets the length to in_size and posts nothing: the same checks, NULL rule and outputs as a frame
     // with that functor.
-    static void CopyPlain(SqlData& in_source, SqlCData& io_target, std::int32_t in_size);
+    static void CopyPlain(SqlData& in_source, SqlCData& in_target, std::int32_t in_size);
 
   private:
     const void* m_source = nullptr;

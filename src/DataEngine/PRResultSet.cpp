@@ -790,6 +790,20 @@ bool PRResultSet::GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMe
     return GetCellText(in_column, out_bytes);
 }
 
+bool PRResultSet::RetrieveFixedValue(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                                     void* out_bytes, std::uint32_t in_size, bool& out_isNull)
+{
+    const Support::TDWType type = in_metadata.GetTDWType();
+    const std::uint32_t size = GetFixedRavoriSize(type);
+    if ((0 == size) || (size != in_size))
+        return false;
+    // As RetrieveData reads a whole value.
+    if (!m_row.IsArray())
+        ThrowParseError("data row is no array");
+    ReadFixedRavoriValue(m_row.At(in_column), type, out_bytes, out_isNull);
+    return true;
+}
+
 std::optional<std::string> PRResultSet::GetCurrentString(std::uint16_t in_column) const
 {
     return m_row.At(in_column).GetString();

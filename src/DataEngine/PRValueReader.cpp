@@ -63,11 +63,6 @@ std::string_view RequireString(const rapidjson::Value& in_value)
     return StringOf(in_value);
 }
 
-template <class T> void Store(SqlData* io_data, const T& in_value)
-{
-    *static_cast<T*>(io_data->GetBuffer()) = in_value;
-}
-
 // A whole JSON number within the range of the column's integer type T.
 template <class T> T RequireInteger(const rapidjson::Value& in_value)
 {
@@ -299,6 +294,43 @@ std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
 
 namespace
 {
+// A value of the fixed-length types GetFixedRavoriSize names (not NULL), stored as their holders keep it.
+void StoreFixedValue(const rapidjson::Value& in_raw, Support::TDWType in_type, void* out_bytes)
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_BIT:
+        if (!in_raw.IsBool())
+            ThrowBadValue("a boolean value of another JSON type");
+        *static_cast<std::uint8_t*>(out_bytes) = in_raw.GetBool() ? 1 : 0;
+        return;
+    case Support::TDW_SQL_STINYINT:
+        *static_cast<std::int8_t*>(out_bytes) = RequireInteger<std::int8_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SSMALLINT:
+        *static_cast<std::int16_t*>(out_bytes) = RequireInteger<std::int16_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SINTEGER:
+        *static_cast<std::int32_t*>(out_bytes) = RequireInteger<std::int32_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SBIGINT:
+        *static_cast<std::int64_t*>(out_bytes) = RequireInteger<std::int64_t>(in_raw);
+        return;
+    case Support::TDW_SQL_REAL:
+        *static_cast<float*>(out_bytes) = RequireReal(in_raw);
+        return;
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        *static_cast<double*>(out_bytes) = RequireFloating(in_raw);
+        return;
+    case Support::TDW_SQL_TYPE_DATE:
+        ReadDate(in_raw, *static_cast<Support::TDWDate*>(out_bytes));
+        return;
+    default:
+        VELMO_FATAL("Not a fixed-length type: %ld", static_cast<long>(in_type));
+    }
+}
+
 // A character column's value (not NULL): strings as they are (bytes after a NUL character are data too),
 // arrays and objects (and anything else) as compact JSON text. A string read into a holder of UTF-8 is
 // copied in place, so that a piece costs its own length; the wide types' other holders take the text in
@@ -341,9 +373,15 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_WVARCHAR:
         return ReadCharacterValue(in_value, io_data, in_offset, in_maxSize);
     case Support::TDW_SQL_BIT:
-        if (!raw.IsBool())
-            ThrowBadValue("a boolean value of another JSON type");
-        Store<std::uint8_t>(io_data, raw.GetBool() ? 1 : 0);
+    case Support::TDW_SQL_STINYINT:
+    case Support::TDW_SQL_SSMALLINT:
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_REAL:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+    case Support::TDW_SQL_TYPE_DATE:
+        StoreFixedValue(raw, metadata->GetTDWType(), io_data->GetBuffer());
         return false;
     case Support::TDW_SQL_VARBINARY:
     {
@@ -370,28 +408,6 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text, true);
         return false;
     }
-    case Support::TDW_SQL_STINYINT:
-        Store(io_data, RequireInteger<std::int8_t>(raw));
-        return false;
-    case Support::TDW_SQL_SSMALLINT:
-        Store(io_data, RequireInteger<std::int16_t>(raw));
-        return false;
-    case Support::TDW_SQL_SINTEGER:
-        Store(io_data, RequireInteger<std::int32_t>(raw));
-        return false;
-    case Support::TDW_SQL_SBIGINT:
-        Store(io_data, RequireInteger<std::int64_t>(raw));
-        return false;
-    case Support::TDW_SQL_REAL:
-        Store(io_data, RequireReal(raw));
-        return false;
-    case Support::TDW_SQL_FLOAT:
-    case Support::TDW_SQL_DOUBLE:
-        Store(io_data, RequireFloating(raw));
-        return false;
-    case Support::TDW_SQL_TYPE_DATE:
-        ReadDate(raw, *static_cast<Support::TDWDate*>(io_data->GetBuffer()));
-        return false;
     case Support::TDW_SQL_TYPE_TIME:
         io_data->SetFractionCut(ReadTime(raw, *static_cast<Support::TDWTime*>(io_data->GetBuffer())));
         return false;
@@ -419,6 +435,40 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     default:
         DSI::ThrowBadColumnException(in_column);
     }
+}
+
+std::uint32_t GetFixedRavoriSize(Support::TDWType in_type) noexcept
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_BIT:
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_REAL:
+        return 4;
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        return 8;
+    case Support::TDW_SQL_TYPE_DATE:
+        return sizeof(Support::TDWDate);
+    default:
+        return 0;
+    }
+}
+
+void ReadFixedRavoriValue(const PRJsonValue& in_value, Support::TDWType in_type, void* out_bytes,
+                          bool& out_isNull)
+{
+    if (!in_value.IsPresent())
+        ThrowBadValue("data row shorter than its columns");
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    out_isNull = raw.IsNull();
+    if (!out_isNull)
+        StoreFixedValue(raw, in_type, out_bytes);
 }
 
 bool PRValuePieces::Read(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,

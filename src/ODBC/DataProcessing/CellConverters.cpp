@@ -23,6 +23,9 @@
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Tools/Abort.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace Velmo::ODBC
 {
 using Support::AutoPtr;
@@ -105,6 +108,33 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
         StoreCell(io_indicator, 0);
         StoreCell(io_length, static_cast<SQLLEN>(m_target->GetOutputLength()));
         return CELL_CONVERTED;
+    }
+    if (0 != m_plainCopySize)
+    {
+        // A value the result reads straight into the bytes a holder would keep, which the converter copies as
+        // they stand: copied from there, as SqlToCConversionFrame::CopyPlain copies them from a holder.
+        alignas(std::max_align_t) unsigned char bytes[MAX_PLAIN_COPY_SIZE];
+        bool isNull = false;
+        if ((m_plainCopySize <= MAX_PLAIN_COPY_SIZE) &&
+            m_result->RetrieveFixedValue(m_columnIndex, *m_source->GetMetadata(), bytes,
+                                         static_cast<std::uint32_t>(m_plainCopySize), isNull))
+        {
+            VELMO_ASSERT(!m_target->IsBufferValid() || m_target->GetBufferAtOffset());
+            m_target->SetNull(isNull);
+            if (isNull)
+            {
+                if (nullptr == io_indicator)
+                    return CELL_NULL_WITHOUT_INDICATOR;
+                StoreCell(io_indicator, SQL_NULL_DATA);
+                return CELL_CONVERTED;
+            }
+            if (m_target->IsBufferValid())
+                std::memcpy(m_target->GetBufferAtOffset(), bytes, static_cast<std::size_t>(m_plainCopySize));
+            m_target->SetOutputLength(m_plainCopySize);
+            StoreCell(io_indicator, 0);
+            StoreCell(io_length, static_cast<SQLLEN>(m_plainCopySize));
+            return CELL_CONVERTED;
+        }
     }
     m_source->SetNull(false);
     m_source->SetFractionCut(false);

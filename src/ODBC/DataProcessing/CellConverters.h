@@ -65,6 +65,9 @@ class FixedWidthCellConverter
     std::int16_t GetCType() const noexcept { return m_cType; }
 
   private:
+    // The most bytes of a plain copy read straight from the result (IResult::RetrieveFixedValue).
+    static constexpr std::int32_t MAX_PLAIN_COPY_SIZE = 16;
+
     DSI::IConnection* m_connection;
     DSI::IResult* m_result;
     Support::AutoPtr<Support::SqlData> m_source;

@@ -437,29 +437,6 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     }
 }
 
-std::uint32_t GetFixedRavoriSize(Support::TDWType in_type) noexcept
-{
-    switch (in_type)
-    {
-    case Support::TDW_SQL_BIT:
-    case Support::TDW_SQL_STINYINT:
-        return 1;
-    case Support::TDW_SQL_SSMALLINT:
-        return 2;
-    case Support::TDW_SQL_SINTEGER:
-    case Support::TDW_SQL_REAL:
-        return 4;
-    case Support::TDW_SQL_SBIGINT:
-    case Support::TDW_SQL_FLOAT:
-    case Support::TDW_SQL_DOUBLE:
-        return 8;
-    case Support::TDW_SQL_TYPE_DATE:
-        return sizeof(Support::TDWDate);
-    default:
-        return 0;
-    }
-}
-
 void ReadFixedRavoriValue(const PRJsonValue& in_value, Support::TDWType in_type, void* out_bytes,
                           bool& out_isNull)
 {

@@ -8,6 +8,7 @@
 #include "API/PRJsonValue.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cstddef>
@@ -35,7 +36,28 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, Suppo
 
 // The size of a value of a fixed-length type whose holder keeps nothing but that value (the integers, REAL,
 // FLOAT, DOUBLE, BIT and DATE) as ReadRavoriValue stores it; 0 for the other types.
-std::uint32_t GetFixedRavoriSize(Support::TDWType in_type) noexcept;
+constexpr std::uint32_t GetFixedRavoriSize(Support::TDWType in_type) noexcept
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_BIT:
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_REAL:
+        return 4;
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        return 8;
+    case Support::TDW_SQL_TYPE_DATE:
+        return sizeof(Support::TDWDate);
+    default:
+        return 0;
+    }
+}
 
 // ReadRavoriValue's whole read of a value of such a type, into out_bytes (GetFixedRavoriSize bytes, aligned
 // for the type) instead of a holder: the same bytes, checks and failures. JSON null gives out_isNull and

@@ -46,6 +46,32 @@ DSI::ODBCSemantics* GetSemantics()
     return driver->GetSemantics();
 }
 
+// A value's bytes into an application buffer (any alignment); the usual sizes without a call.
+void CopyValueBytes(void* out_target, const void* in_source, std::int32_t in_size)
+{
+    switch (in_size)
+    {
+    case 1:
+        std::memcpy(out_target, in_source, 1);
+        break;
+    case 2:
+        std::memcpy(out_target, in_source, 2);
+        break;
+    case 4:
+        std::memcpy(out_target, in_source, 4);
+        break;
+    case 6:
+        std::memcpy(out_target, in_source, 6);
+        break;
+    case 8:
+        std::memcpy(out_target, in_source, 8);
+        break;
+    default:
+        std::memcpy(out_target, in_source, static_cast<std::size_t>(in_size));
+        break;
+    }
+}
+
 // The encoding of a C type's data: the application's for SQL_C_CHAR, the driver manager's for SQL_C_WCHAR.
 // Other C types have none.
 bool GetCTypeEncoding(DSI::IConnection* in_connection, std::int16_t in_cType, EncodingType& out_encoding)
@@ -129,7 +155,7 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
                 return CELL_CONVERTED;
             }
             if (m_target->IsBufferValid())
-                std::memcpy(m_target->GetBufferAtOffset(), bytes, static_cast<std::size_t>(m_plainCopySize));
+                CopyValueBytes(m_target->GetBufferAtOffset(), bytes, m_plainCopySize);
             m_target->SetOutputLength(m_plainCopySize);
             StoreCell(io_indicator, 0);
             StoreCell(io_length, static_cast<SQLLEN>(m_plainCopySize));

@@ -119,22 +119,14 @@ void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
         m_connection->GetConverterFactory()->CreateNewSqlToCConverter(*m_source, *m_target, m_diagManager);
     m_cType = m_target->GetMetadata()->GetCType();
     m_isTextTaken = m_converter->TakesText();
-    m_plainCopySize = m_converter->GetPlainCopySize();
+    // A converter that copies a value as it stands takes no text (ConvertThroughHolder tries text first).
+    m_plainCopySize = m_isTextTaken ? 0 : m_converter->GetPlainCopySize();
 }
 
 CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
                                                                     Support::velmo_row_t in_row)
 {
     VELMO_ASSERT(m_target && !m_converter.IsNull());
-    // A value whose text from the data source is already its converted form is copied as it stands.
-    std::string_view text;
-    if (m_isTextTaken && m_result->GetCellText(m_columnIndex, text) &&
-        m_converter->ConvertText(text, *m_target))
-    {
-        StoreCell(io_indicator, 0);
-        StoreCell(io_length, static_cast<SQLLEN>(m_target->GetOutputLength()));
-        return CELL_CONVERTED;
-    }
     if (0 != m_plainCopySize)
     {
         // A value the result reads straight into the bytes a holder would keep, which the converter copies as
@@ -161,6 +153,21 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
             StoreCell(io_length, static_cast<SQLLEN>(m_plainCopySize));
             return CELL_CONVERTED;
         }
+    }
+    return ConvertThroughHolder(io_length, io_indicator, in_row);
+}
+
+CellConversionResult FixedWidthCellConverter::ConvertThroughHolder(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                                   Support::velmo_row_t in_row)
+{
+    // A value whose text from the data source is already its converted form is copied as it stands.
+    std::string_view text;
+    if (m_isTextTaken && m_result->GetCellText(m_columnIndex, text) &&
+        m_converter->ConvertText(text, *m_target))
+    {
+        StoreCell(io_indicator, 0);
+        StoreCell(io_length, static_cast<SQLLEN>(m_target->GetOutputLength()));
+        return CELL_CONVERTED;
     }
     m_source->SetNull(false);
     m_source->SetFractionCut(false);

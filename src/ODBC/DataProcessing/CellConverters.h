@@ -65,6 +65,11 @@ class FixedWidthCellConverter
     std::int16_t GetCType() const noexcept { return m_cType; }
 
   private:
+    // ConvertFixedWidthType for a value not read straight into its bytes: as text, or through the holder and
+    // the converter.
+    [[gnu::noinline]] CellConversionResult ConvertThroughHolder(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                                Support::velmo_row_t in_row);
+
     // The most bytes of a plain copy read straight from the result (IResult::RetrieveFixedValue).
     static constexpr std::int32_t MAX_PLAIN_COPY_SIZE = 16;
 

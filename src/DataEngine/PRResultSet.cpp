@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <array>
@@ -657,6 +658,14 @@ bool PRResultSet::MoveToNextRow()
 std::int64_t PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
                                        std::int64_t in_offset, std::intptr_t in_maxSize)
 {
+    if ((0 == in_offset) && (DSI::RETRIEVE_ALL_DATA == in_maxSize))
+    {
+        // A whole value, the usual case: read as it stands, no piece kept (as PRValuePieces::Read does).
+        if (!m_row.IsArray())
+            ThrowParseError("data row is no array");
+        return RetrieveAnswer(ReadRavoriValue(m_row.At(in_column), in_column, io_data, 0, DSI::RETRIEVE_ALL_DATA),
+                              *io_data);
+    }
     return RetrieveAnswer(
         PRResultSet::RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize), *io_data);
 }
@@ -775,6 +784,31 @@ bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_tex
     if ((nullptr == value) || !value->IsString())
         return false;
     out_text = std::string_view(value->GetString(), value->GetStringLength());
+    return true;
+}
+
+bool PRResultSet::GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                               std::string_view& out_bytes)
+{
+    const Support::TDWType type = in_metadata.GetTDWType();
+    const bool isNarrow = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type);
+    const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);
+    if (!isNarrow && !(isWide && (Support::ENC_UTF8 == in_metadata.GetEncoding())))
+        return false;
+    return GetCellText(in_column, out_bytes);
+}
+
+bool PRResultSet::RetrieveFixedValue(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                                     void* out_bytes, std::uint32_t in_size, bool& out_isNull)
+{
+    const Support::TDWType type = in_metadata.GetTDWType();
+    const std::uint32_t size = GetFixedRavoriSize(type);
+    if ((0 == size) || (size != in_size))
+        return false;
+    // As RetrieveData reads a whole value.
+    if (!m_row.IsArray())
+        ThrowParseError("data row is no array");
+    ReadFixedRavoriValue(m_row.At(in_column), type, out_bytes, out_isNull);
     return true;
 }
 

@@ -82,6 +82,13 @@ class PRResultSet : public DSI::DSISimpleResultSet, public IPRPageSource
     void ClearWaitInterrupt() override;
     // A JSON string value as it stands in the page (numbers, booleans and the rest have no text kept).
     bool GetCellText(std::uint16_t in_column, std::string_view& out_text) override;
+    // A string, for a holder that takes it as it stands: a narrow character type, or a wide one kept in
+    // UTF-8 (as the value reader copies it).
+    bool GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                      std::string_view& out_bytes) override;
+    // The types ReadFixedRavoriValue reads, of their own size.
+    bool RetrieveFixedValue(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                            void* out_bytes, std::uint32_t in_size, bool& out_isNull) override;
     // Both forms read the value here, without a second virtual call per cell.
     std::int64_t RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
                               std::intptr_t in_maxSize) override;

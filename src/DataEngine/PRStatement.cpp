@@ -334,7 +334,16 @@ PRDeadline PRStatement::GetQueryDeadline()
 void PRStatement::NotifyCallBegin()
 {
     if (0 == m_callDepth)
-        m_callDeadline = GetQueryDeadline();
+    {
+        // The timeout is read again only after a property was stored: a fetch of one row begins a call.
+        const std::uint64_t version = GetPropertyVersion();
+        if (m_callTimeoutVersion != version)
+        {
+            m_callTimeout = GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue();
+            m_callTimeoutVersion = version;
+        }
+        m_callDeadline = PRDeadline::After(m_callTimeout, Support::DIAG_TIMEOUT_EXPIRED);
+    }
     ++m_callDepth;
 }
 

@@ -133,6 +133,9 @@ class PRStatement : public DSI::DSIStatement
     // The deadline of the call under way, and how many brackets of it are open.
     std::optional<PRDeadline> m_callDeadline;
     std::uint32_t m_callDepth = 0;
+    // SQL_ATTR_QUERY_TIMEOUT as the last outermost call read it, and the property version it was read at.
+    std::optional<std::uint64_t> m_callTimeoutVersion;
+    std::uint64_t m_callTimeout = 0;
     // Guards the two fields after it: a cancel comes from another thread. Taken under the ODBC statement's
     // cancel lock (never the connection's lock); under it a query executor's cancel lock, then its result
     // sets' locks (a result set's before those of the describe it runs).

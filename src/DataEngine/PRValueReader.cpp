@@ -63,11 +63,6 @@ std::string_view RequireString(const rapidjson::Value& in_value)
     return StringOf(in_value);
 }
 
-template <class T> void Store(SqlData* io_data, const T& in_value)
-{
-    *static_cast<T*>(io_data->GetBuffer()) = in_value;
-}
-
 // A whole JSON number within the range of the column's integer type T.
 template <class T> T RequireInteger(const rapidjson::Value& in_value)
 {
@@ -297,6 +292,66 @@ std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
     return std::string(CutFraction(in_text, storage, out_isCut));
 }
 
+namespace
+{
+// A value of the fixed-length types GetFixedRavoriSize names (not NULL), stored as their holders keep it.
+void StoreFixedValue(const rapidjson::Value& in_raw, Support::TDWType in_type, void* out_bytes)
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_BIT:
+        if (!in_raw.IsBool())
+            ThrowBadValue("a boolean value of another JSON type");
+        *static_cast<std::uint8_t*>(out_bytes) = in_raw.GetBool() ? 1 : 0;
+        return;
+    case Support::TDW_SQL_STINYINT:
+        *static_cast<std::int8_t*>(out_bytes) = RequireInteger<std::int8_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SSMALLINT:
+        *static_cast<std::int16_t*>(out_bytes) = RequireInteger<std::int16_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SINTEGER:
+        *static_cast<std::int32_t*>(out_bytes) = RequireInteger<std::int32_t>(in_raw);
+        return;
+    case Support::TDW_SQL_SBIGINT:
+        *static_cast<std::int64_t*>(out_bytes) = RequireInteger<std::int64_t>(in_raw);
+        return;
+    case Support::TDW_SQL_REAL:
+        *static_cast<float*>(out_bytes) = RequireReal(in_raw);
+        return;
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        *static_cast<double*>(out_bytes) = RequireFloating(in_raw);
+        return;
+    case Support::TDW_SQL_TYPE_DATE:
+        ReadDate(in_raw, *static_cast<Support::TDWDate*>(out_bytes));
+        return;
+    default:
+        VELMO_FATAL("Not a fixed-length type: %ld", static_cast<long>(in_type));
+    }
+}
+
+// A character column's value (not NULL): strings as they are (bytes after a NUL character are data too),
+// arrays and objects (and anything else) as compact JSON text. A string read into a holder of UTF-8 is
+// copied in place, so that a piece costs its own length; the wide types' other holders take the text in
+// their own encoding. Kept out of ReadRavoriValue, whose other types need none of its locals.
+[[gnu::noinline]] bool ReadCharacterValue(const PRJsonValue& in_value, SqlData* io_data, std::intptr_t in_offset,
+                                          std::intptr_t in_maxSize)
+{
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
+    const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
+    const std::string_view text =
+        raw.IsString() ? std::string_view(raw.GetString(), raw.GetStringLength()) : std::string_view(json);
+    const Support::TDWType type = metadata->GetTDWType();
+    if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
+        (Support::ENC_UTF8 == metadata->GetEncoding()))
+        return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
+    const velmo_wstring wide = PRUtils::ToWide(text);
+    return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
+}
+} // namespace
+
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,
                      std::intptr_t in_offset, std::intptr_t in_maxSize)
 {
@@ -316,25 +371,17 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     case Support::TDW_SQL_VARCHAR:
     case Support::TDW_SQL_WCHAR:
     case Support::TDW_SQL_WVARCHAR:
-    {
-        // Strings as they are (bytes after a NUL character are data too), arrays and objects (and anything
-        // else) as compact JSON text. A string read into a holder of UTF-8 is copied in place, so that a
-        // piece costs its own length; the wide types' other holders take the text in their own encoding.
-        const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
-        const std::string_view text = raw.IsString()
-                                          ? std::string_view(raw.GetString(), raw.GetStringLength())
-                                          : std::string_view(json);
-        const Support::TDWType type = metadata->GetTDWType();
-        if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
-            (Support::ENC_UTF8 == metadata->GetEncoding()))
-            return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
-        const velmo_wstring wide = PRUtils::ToWide(text);
-        return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
-    }
+        return ReadCharacterValue(in_value, io_data, in_offset, in_maxSize);
     case Support::TDW_SQL_BIT:
-        if (!raw.IsBool())
-            ThrowBadValue("a boolean value of another JSON type");
-        Store<std::uint8_t>(io_data, raw.GetBool() ? 1 : 0);
+    case Support::TDW_SQL_STINYINT:
+    case Support::TDW_SQL_SSMALLINT:
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_REAL:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+    case Support::TDW_SQL_TYPE_DATE:
+        StoreFixedValue(raw, metadata->GetTDWType(), io_data->GetBuffer());
         return false;
     case Support::TDW_SQL_VARBINARY:
     {
@@ -361,28 +408,6 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
         static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text, true);
         return false;
     }
-    case Support::TDW_SQL_STINYINT:
-        Store(io_data, RequireInteger<std::int8_t>(raw));
-        return false;
-    case Support::TDW_SQL_SSMALLINT:
-        Store(io_data, RequireInteger<std::int16_t>(raw));
-        return false;
-    case Support::TDW_SQL_SINTEGER:
-        Store(io_data, RequireInteger<std::int32_t>(raw));
-        return false;
-    case Support::TDW_SQL_SBIGINT:
-        Store(io_data, RequireInteger<std::int64_t>(raw));
-        return false;
-    case Support::TDW_SQL_REAL:
-        Store(io_data, RequireReal(raw));
-        return false;
-    case Support::TDW_SQL_FLOAT:
-    case Support::TDW_SQL_DOUBLE:
-        Store(io_data, RequireFloating(raw));
-        return false;
-    case Support::TDW_SQL_TYPE_DATE:
-        ReadDate(raw, *static_cast<Support::TDWDate*>(io_data->GetBuffer()));
-        return false;
     case Support::TDW_SQL_TYPE_TIME:
         io_data->SetFractionCut(ReadTime(raw, *static_cast<Support::TDWTime*>(io_data->GetBuffer())));
         return false;
@@ -410,6 +435,17 @@ bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, SqlDa
     default:
         DSI::ThrowBadColumnException(in_column);
     }
+}
+
+void ReadFixedRavoriValue(const PRJsonValue& in_value, Support::TDWType in_type, void* out_bytes,
+                          bool& out_isNull)
+{
+    if (!in_value.IsPresent())
+        ThrowBadValue("data row shorter than its columns");
+    const rapidjson::Value& raw = *in_value.GetRaw();
+    out_isNull = raw.IsNull();
+    if (!out_isNull)
+        StoreFixedValue(raw, in_type, out_bytes);
 }
 
 bool PRValuePieces::Read(const PRJsonValue& in_value, std::uint16_t in_column, SqlData* io_data,

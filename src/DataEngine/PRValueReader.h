@@ -8,6 +8,8 @@
 #include "API/PRJsonValue.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,37 @@ namespace Velmo::Ravori
 // type without a rule is a bad column (in_column, 0-based).
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, Support::SqlData* io_data,
                      std::intptr_t in_offset, std::intptr_t in_maxSize);
+
+// The size of a value of a fixed-length type whose holder keeps nothing but that value (the integers, REAL,
+// FLOAT, DOUBLE, BIT and DATE) as ReadRavoriValue stores it; 0 for the other types.
+constexpr std::uint32_t GetFixedRavoriSize(Support::TDWType in_type) noexcept
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_BIT:
+    case Support::TDW_SQL_STINYINT:
+        return 1;
+    case Support::TDW_SQL_SSMALLINT:
+        return 2;
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_REAL:
+        return 4;
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        return 8;
+    case Support::TDW_SQL_TYPE_DATE:
+        return sizeof(Support::TDWDate);
+    default:
+        return 0;
+    }
+}
+
+// ReadRavoriValue's whole read of a value of such a type, into out_bytes (GetFixedRavoriSize bytes, aligned
+// for the type) instead of a holder: the same bytes, checks and failures. JSON null gives out_isNull and
+// writes nothing.
+void ReadFixedRavoriValue(const PRJsonValue& in_value, Support::TDWType in_type, void* out_bytes,
+                          bool& out_isNull);
 
 // A character or binary value that the application reads in pieces. Every piece but the whole value is cut
 // from the value made whole once in its holder's form (text in the holder's encoding, binary decoded) and

@@ -71,6 +71,18 @@ bool IResult::GetCellText(std::uint16_t /*in_column*/, std::string_view& /*out_t
     return false;
 }
 
+bool IResult::GetCellBytes(std::uint16_t /*in_column*/, const Support::SqlTypeMetadata& /*in_metadata*/,
+                           std::string_view& /*out_bytes*/)
+{
+    return false;
+}
+
+bool IResult::RetrieveFixedValue(std::uint16_t /*in_column*/, const Support::SqlTypeMetadata& /*in_metadata*/,
+                                 void* /*out_bytes*/, std::uint32_t /*in_size*/, bool& /*out_isNull*/)
+{
+    return false;
+}
+
 bool IResult::IsMoveReady(std::uint64_t /*in_rows*/)
 {
     return false;

@@ -11,6 +11,7 @@
 namespace Velmo::Support
 {
 class SqlData;
+class SqlTypeMetadata;
 }
 
 namespace Velmo::DSI
@@ -68,6 +69,17 @@ class IResult
     // text and it is not NULL: a view valid until the cursor moves. False otherwise (no text kept); the value
     // is then read with RetrieveData.
     virtual bool GetCellText(std::uint16_t in_column, std::string_view& out_text);
+    // The current row's value of a character column (from 0) as the very bytes RetrieveData writes into a
+    // holder of in_metadata, when the source keeps them as they stand and the value is not NULL: a view
+    // valid until the cursor moves. False otherwise; the value is then read with RetrieveData.
+    virtual bool GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                              std::string_view& out_bytes);
+    // The current row's value of a column (from 0) as RetrieveData reads it whole into a holder of in_metadata
+    // of a fixed-length type whose buffer takes in_size bytes: those bytes into out_bytes (aligned for any
+    // type) instead of a holder, or out_isNull for NULL, with RetrieveData's checks and failures. False,
+    // nothing read, when the result does not read the type so; the value is then read with RetrieveData.
+    virtual bool RetrieveFixedValue(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
+                                    void* out_bytes, std::uint32_t in_size, bool& out_isNull);
 
     virtual DSIResultType GetResultType() = 0;
     virtual bool HasRowCount() = 0;

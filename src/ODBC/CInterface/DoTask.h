@@ -226,7 +226,7 @@ SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Paramete
     Check<Traits>(&io_object, io_parameters);
 
     const bool isAsync = !IsNeverAsync<Traits>() && AsyncConfig::IsAsyncAllowed(Traits::ASYNC_ID) &&
-                         io_object.IsAsyncEnabled();
+                         io_object.IsAsyncEnabledLocked();
     if (isAsync && !HasReadyCheck<Traits>())
         return StartTask<Traits>(io_object, io_parameters);
 

@@ -279,7 +279,9 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
     const bool isRetrieving = IsRetrievingData();
     SQLRETURN result = SQL_SUCCESS;
     // The column-wise converters deliver values whole: a statement with SQL_ATTR_MAX_LENGTH goes row by row.
-    if (isRetrieving && (0 == GetMaxLength()) && FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
+    // FetchBulk turns down a row set of one row at once, changing nothing unless the bulk path was active.
+    if (isRetrieving && (0 == GetMaxLength()) && ((rowCount >= 2) || m_isBulkActive) &&
+        FetchBulk(rowCount, out_rowStatus, out_rowsFetched, result))
         return result;
 
     // A change the column-wise path served still has to reach the row path's converters.

@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ISqlToCConverter.h"
+#include "Support/TypedDataWrapper/Converters/KelSqlToCConverter.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -21,6 +22,9 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Tools/Abort.h"
+
+#include <cstddef>
+#include <cstring>
 
 namespace Velmo::ODBC
 {
@@ -40,6 +44,32 @@ DSI::ODBCSemantics* GetSemantics()
     Driver* driver = Driver::GetDriverUnlocked();
     VELMO_ASSERT(driver);
     return driver->GetSemantics();
+}
+
+// A value's bytes into an application buffer (any alignment); the usual sizes without a call.
+void CopyValueBytes(void* out_target, const void* in_source, std::int32_t in_size)
+{
+    switch (in_size)
+    {
+    case 1:
+        std::memcpy(out_target, in_source, 1);
+        break;
+    case 2:
+        std::memcpy(out_target, in_source, 2);
+        break;
+    case 4:
+        std::memcpy(out_target, in_source, 4);
+        break;
+    case 6:
+        std::memcpy(out_target, in_source, 6);
+        break;
+    case 8:
+        std::memcpy(out_target, in_source, 8);
+        break;
+    default:
+        std::memcpy(out_target, in_source, static_cast<std::size_t>(in_size));
+        break;
+    }
 }
 
 // The encoding of a C type's data: the application's for SQL_C_CHAR, the driver manager's for SQL_C_WCHAR.
@@ -89,12 +119,47 @@ void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
         m_connection->GetConverterFactory()->CreateNewSqlToCConverter(*m_source, *m_target, m_diagManager);
     m_cType = m_target->GetMetadata()->GetCType();
     m_isTextTaken = m_converter->TakesText();
+    // A converter that copies a value as it stands takes no text (ConvertThroughHolder tries text first).
+    m_plainCopySize = m_isTextTaken ? 0 : m_converter->GetPlainCopySize();
 }
 
 CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
                                                                     Support::velmo_row_t in_row)
 {
     VELMO_ASSERT(m_target && !m_converter.IsNull());
+    if (0 != m_plainCopySize)
+    {
+        // A value the result reads straight into the bytes a holder would keep, which the converter copies as
+        // they stand: copied from there, as SqlToCConversionFrame::CopyPlain copies them from a holder.
+        alignas(std::max_align_t) unsigned char bytes[MAX_PLAIN_COPY_SIZE];
+        bool isNull = false;
+        if ((m_plainCopySize <= MAX_PLAIN_COPY_SIZE) &&
+            m_result->RetrieveFixedValue(m_columnIndex, *m_source->GetMetadata(), bytes,
+                                         static_cast<std::uint32_t>(m_plainCopySize), isNull))
+        {
+            VELMO_ASSERT(!m_target->IsBufferValid() || m_target->GetBufferAtOffset());
+            m_target->SetNull(isNull);
+            if (isNull)
+            {
+                if (nullptr == io_indicator)
+                    return CELL_NULL_WITHOUT_INDICATOR;
+                StoreCell(io_indicator, SQL_NULL_DATA);
+                return CELL_CONVERTED;
+            }
+            if (m_target->IsBufferValid())
+                CopyValueBytes(m_target->GetBufferAtOffset(), bytes, m_plainCopySize);
+            m_target->SetOutputLength(m_plainCopySize);
+            StoreCell(io_indicator, 0);
+            StoreCell(io_length, static_cast<SQLLEN>(m_plainCopySize));
+            return CELL_CONVERTED;
+        }
+    }
+    return ConvertThroughHolder(io_length, io_indicator, in_row);
+}
+
+CellConversionResult FixedWidthCellConverter::ConvertThroughHolder(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                                   Support::velmo_row_t in_row)
+{
     // A value whose text from the data source is already its converted form is copied as it stands.
     std::string_view text;
     if (m_isTextTaken && m_result->GetCellText(m_columnIndex, text) &&
@@ -111,6 +176,22 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
     const bool isLengthUnknown =
         (SQL_NO_TOTAL == total) || (total > static_cast<std::int64_t>(m_source->GetLength()));
     VELMO_ASSERT(isLengthUnknown || (total >= 0));
+    if ((0 != m_plainCopySize) && !m_source->IsFractionCut())
+    {
+        // What the converter's Convert does, without its call; nothing to report.
+        Support::SqlToCConversionFrame::CopyPlain(*m_source, *m_target, m_plainCopySize);
+        if (m_target->IsNull())
+        {
+            if (nullptr == io_indicator)
+                return CELL_NULL_WITHOUT_INDICATOR;
+            StoreCell(io_indicator, SQL_NULL_DATA);
+            return CELL_CONVERTED;
+        }
+        StoreCell(io_indicator, 0);
+        StoreCell(io_length,
+                  isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
+        return CELL_CONVERTED;
+    }
 
     AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
     // An error throws here; a warning is posted and makes the row one with info.

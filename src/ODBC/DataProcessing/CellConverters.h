@@ -65,6 +65,14 @@ class FixedWidthCellConverter
     std::int16_t GetCType() const noexcept { return m_cType; }
 
   private:
+    // ConvertFixedWidthType for a value not read straight into its bytes: as text, or through the holder and
+    // the converter.
+    [[gnu::noinline]] CellConversionResult ConvertThroughHolder(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                                Support::velmo_row_t in_row);
+
+    // The most bytes of a plain copy read straight from the result (IResult::RetrieveFixedValue).
+    static constexpr std::int32_t MAX_PLAIN_COPY_SIZE = 16;
+
     DSI::IConnection* m_connection;
     DSI::IResult* m_result;
     Support::AutoPtr<Support::SqlData> m_source;
@@ -75,6 +83,8 @@ class FixedWidthCellConverter
     std::int16_t m_cType = 0;
     // Whether the converter can take a value's text from the data source as it stands.
     bool m_isTextTaken = false;
+    // The converter's plain copy size (ISqlToCConverter::GetPlainCopySize): such a value is copied here.
+    std::int32_t m_plainCopySize = 0;
 };
 
 class VariableWidthCellConverter

@@ -23,6 +23,11 @@ void OutputDataAdaptor::ResetForNewValue() noexcept
     m_isRetrieved = false;
 }
 
+bool OutputDataAdaptor::PeekWholeBytes(std::string_view& /*out_bytes*/)
+{
+    return false;
+}
+
 ResultSetAdaptor::ResultSetAdaptor(DSI::IResult* in_result, std::uint16_t in_columnIndex,
                                    Support::AutoPtr<Support::SqlData> in_data)
     : OutputDataAdaptor(in_data.Get(), in_columnIndex), m_result(in_result), m_ownedData(std::move(in_data))
@@ -43,6 +48,11 @@ Support::SqlData* ResultSetAdaptor::GetData(std::int64_t in_offset, std::int32_t
         m_remainingLength = available;
     m_isRetrieved = true;
     return m_data;
+}
+
+bool ResultSetAdaptor::PeekWholeBytes(std::string_view& out_bytes)
+{
+    return m_result->GetCellBytes(m_number, *m_sourceMetadata, out_bytes);
 }
 
 void ResultSetAdaptor::ResetSqlData(Support::SqlData* /*in_data*/)

@@ -7,6 +7,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace Velmo::Support
 {
@@ -35,6 +36,16 @@ class OutputDataAdaptor
 
     // Hands the adaptor another value holder.
     virtual void ResetSqlData(Support::SqlData* in_data) = 0;
+
+    // The whole value as the bytes its pieces would carry, when the source can show them as they stand and
+    // it is not NULL (a view valid until the cursor moves); nothing retrieved yet. False otherwise.
+    virtual bool PeekWholeBytes(std::string_view& out_bytes);
+    // The value peeked was taken whole: as after a piece that held all of it.
+    void NoteWholeRetrieved() noexcept
+    {
+        m_remainingLength = 0;
+        m_isRetrieved = true;
+    }
 
     // Whether bytes remain after the last piece; an unknown remainder counts as remaining.
     bool DataRemaining() const noexcept { return 0 != m_remainingLength; }
@@ -71,6 +82,8 @@ class ResultSetAdaptor : public OutputDataAdaptor
     Support::SqlData* GetData(std::int64_t in_offset, std::int32_t in_maxSize) override;
     // A result column's holder is its own: ODBCInternalException "InvalidSrcData".
     void ResetSqlData(Support::SqlData* in_data) override;
+    // The result's bytes of the value for the holder's type (IResult::GetCellBytes).
+    bool PeekWholeBytes(std::string_view& out_bytes) override;
 
   private:
     DSI::IResult* m_result;

@@ -300,6 +300,27 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
     }
 
     room -= N;
+    if constexpr (1 == N)
+    {
+        // A new value whose bytes the result shows as they stand and that fits: copied at once, as the pieces
+        // would deliver it.
+        std::string_view bytes;
+        if ((0 == m_position) && (0 == m_leftover) && m_isMoreInSource && m_adaptor->PeekWholeBytes(bytes) &&
+            (static_cast<std::int64_t>(bytes.size()) <= room))
+        {
+            m_adaptor->NoteWholeRetrieved();
+            copied = static_cast<std::int64_t>(bytes.size());
+            if (0 != copied)
+                std::memcpy(target, bytes.data(), bytes.size());
+            m_position = copied;
+            m_isMoreInSource = false;
+            m_hasMore = false;
+            std::memset(target + copied, 0, N);
+            NoteWritten(copied);
+            SetLengthAndIndicatorPointers(io_length, io_indicator, copied);
+            return CELL_CONVERTED;
+        }
+    }
     if (m_leftover > 0)
     {
         const SqlData* last = m_adaptor->GetSqlData();

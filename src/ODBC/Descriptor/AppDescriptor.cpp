@@ -402,6 +402,11 @@ void AppDescriptor::SetExecutionBindOffset(SQLLEN in_offset)
 SQLLEN AppDescriptor::GetCurrentBindOffset()
 {
     CriticalSectionLock lock(GetLock());
+    return ReadBindOffset();
+}
+
+SQLLEN AppDescriptor::ReadBindOffset()
+{
     const SQLLEN* bindOffset = GetHeader().GetBindOffsetPtr();
     return bindOffset ? LoadCell(bindOffset) : 0;
 }
@@ -409,7 +414,7 @@ SQLLEN AppDescriptor::GetCurrentBindOffset()
 AppDescriptor::RowSetBinding AppDescriptor::StartRowSet()
 {
     CriticalSectionLock lock(GetLock());
-    m_executionBindOffset = GetCurrentBindOffset();
+    m_executionBindOffset = ReadBindOffset();
     return {GetHeader().GetBindType(), m_executionBindOffset};
 }
 

@@ -118,6 +118,8 @@ class AppDescriptor : public Descriptor
     // change of every position it removes.
     void ResizeRecords(std::uint16_t in_count);
     void IncrementRecordCounter(std::uint16_t in_recNumber);
+    // The bind offset's current value (0 without a bind offset pointer); under the descriptor's lock.
+    SQLLEN ReadBindOffset();
 
     RecordSlots<AppDescriptorRecord> m_records;
     AppDescriptorRecord m_defaultRecord;

@@ -326,16 +326,6 @@ SQLLEN AppDescriptorRecord::GetColumnDataStride() const
     return metadata->IsFixedLength() ? metadata->GetFixedSize() : metadata->GetOctetLength();
 }
 
-SQLLEN* AppDescriptorRecord::GetRowIndicatorPtr() const
-{
-    return OffsetBoundPointer(m_indicatorPtr, m_lengthIndicatorOffset);
-}
-
-SQLLEN* AppDescriptorRecord::GetRowOctetLengthPtr() const
-{
-    return OffsetBoundPointer(m_octetLengthPtr, m_lengthIndicatorOffset);
-}
-
 SQLPOINTER AppDescriptorRecord::GetRowDataPtr() const
 {
     return m_cData->GetBufferAtOffset();

@@ -11,6 +11,7 @@
 // unbound, which whoever keeps the bindings or their addressing must see before the next row.
 
 #include "ODBC/Descriptor/DescriptorRecord.h"
+#include "ODBC/Descriptor/RowBinding.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -74,8 +75,11 @@ class AppDescriptorRecord : public DescriptorRecord
     SQLPOINTER GetDataPtr() const;
 
     // The cells of the row of the last SetOffset (null when the pointer is).
-    SQLLEN* GetRowIndicatorPtr() const;
-    SQLLEN* GetRowOctetLengthPtr() const;
+    SQLLEN* GetRowIndicatorPtr() const { return OffsetBoundPointer(m_indicatorPtr, m_lengthIndicatorOffset); }
+    SQLLEN* GetRowOctetLengthPtr() const
+    {
+        return OffsetBoundPointer(m_octetLengthPtr, m_lengthIndicatorOffset);
+    }
     SQLPOINTER GetRowDataPtr() const;
 
     SQLLEN GetBindBaseOffset() const { return m_bindBaseOffset; }

@@ -415,4 +415,10 @@ SQLUSMALLINT* ImplRowDescriptor::GetArrayStatusPtr()
     CriticalSectionLock lock(GetLock());
     return GetHeader().GetArrayStatusPtr();
 }
+
+ImplRowDescriptor::FetchCells ImplRowDescriptor::GetFetchCells()
+{
+    CriticalSectionLock lock(GetLock());
+    return {GetHeader().GetArrayStatusPtr(), GetHeader().GetRowsProcessedPtr()};
+}
 } // namespace Velmo::ODBC

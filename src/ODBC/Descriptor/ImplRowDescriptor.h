@@ -47,6 +47,13 @@ class ImplRowDescriptor : public Descriptor
 
     SQLULEN* GetRowsProcessedPtr();
     SQLUSMALLINT* GetArrayStatusPtr();
+    // Both cells a fetch fills, read under one hold of the lock.
+    struct FetchCells
+    {
+        SQLUSMALLINT* m_arrayStatus;
+        SQLULEN* m_rowsProcessed;
+    };
+    FetchCells GetFetchCells();
 
     // Descriptor
     void GetField(Support::IWarningListener* in_diagnostics, SQLSMALLINT in_recNumber,

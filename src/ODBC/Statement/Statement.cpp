@@ -463,16 +463,21 @@ SQLRETURN Statement::RunCursorCall(const char* in_functionName, Order in_order, 
                             std::optional<bool> canceledCall;
                             try
                             {
+                                // A cancel that came too late to end the last call's wait is spent; one of
+                                // this call issued from now on is found as the section opens or ends the
+                                // call's wait.
+                                if (m_state->HasCursor() && !m_queryManager.IsNull())
+                                    m_queryManager->ClearWaitInterrupt();
                                 CancelableStatementSection section(*this);
                                 // The waits of the whole call end by one deadline.
                                 DataSourceCall call(*m_dsiStatement);
                                 try
                                 {
-                                    // A cancel that came too late to end the last call's wait is spent;
-                                    // one of this call is checked now.
-                                    if (m_state->HasCursor() && !m_queryManager.IsNull())
-                                        m_queryManager->ClearWaitInterrupt();
-                                    CheckAndThrowCanceledOperation();
+                                    if (section.IsCancelRequested())
+                                    {
+                                        VELMO_THROW(
+                                            DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
+                                    }
                                     return in_body();
                                 }
                                 catch (...)
@@ -810,7 +815,7 @@ void Statement::OnFinishAsync()
 
 bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (m_isCallUnderway)
     {
         // A synchronous call that became a task.
@@ -825,19 +830,33 @@ bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 
 void Statement::EndCall() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     m_isCallUnderway = false;
+}
+
+bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
+{
+    const std::lock_guard<std::mutex> lock(m_callLock);
+    const bool isBegun = !m_isCallUnderway;
+    if (isBegun)
+    {
+        ++m_callNumber;
+        m_isCallUnderway = true;
+        m_isCallAsynchronous = false;
+    }
+    out_isCancelRequested = (m_canceledCall == m_callNumber);
+    return isBegun;
 }
 
 bool Statement::IsCancelRequested() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     return m_isCallUnderway && (m_canceledCall == m_callNumber);
 }
 
 std::optional<bool> Statement::GetCanceledCall() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (!m_isCallUnderway || (m_canceledCall != m_callNumber))
         return std::nullopt;
     return m_isCallAsynchronous;
@@ -845,7 +864,7 @@ std::optional<bool> Statement::GetCanceledCall() noexcept
 
 bool Statement::NoteCancel() noexcept
 {
-    CriticalSectionLock lock(m_callLock);
+    const std::lock_guard<std::mutex> lock(m_callLock);
     if (m_isCallUnderway)
         m_canceledCall = m_callNumber;
     return m_isCallUnderway;
@@ -967,7 +986,13 @@ void Statement::OnHandleSet()
 
 void Statement::SpendEarlierCancel()
 {
-    if (m_cancelRequested && !IsCancelRequested())
+    if (m_cancelRequested)
+        SpendEarlierCancel(IsCancelRequested());
+}
+
+void Statement::SpendEarlierCancel(bool in_isCallCanceled)
+{
+    if (m_cancelRequested && !in_isCallCanceled)
     {
         m_dsiStatement->NotifyCancelCleared();
         m_cancelRequested = false;
@@ -982,10 +1007,10 @@ CancelableStatementSection::CancelableStatementSection(Statement& io_statement, 
     // A call that the dispatch did not begin holds the statement lock here before its call begins.
     StepAt("BeginCancelableSection");
     CriticalSectionLock lock(m_statement.m_cancelCriticalSection);
-    m_isCallBegun = m_statement.BeginCall();
+    m_isCallBegun = m_statement.BeginCallNotingCancel(m_isCancelRequested);
     try
     {
-        m_statement.SpendEarlierCancel();
+        m_statement.SpendEarlierCancel(m_isCancelRequested);
     }
     catch (...)
     {

@@ -14,6 +14,7 @@
 #include "Support/Variant.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -120,6 +121,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // BeginCall does nothing while a call is under way; whether it began one. in_isAsynchronous: the call
     // runs as a task (a synchronous call under way that became one is marked so).
     bool BeginCall(bool in_isAsynchronous = false) noexcept;
+    // BeginCall for a synchronous call, and whether a cancel was issued during the call under way (after it
+    // began), under one hold of the call lock.
+    bool BeginCallNotingCancel(bool& out_isCancelRequested) noexcept;
     void EndCall() noexcept;
     // Whether a cancel was issued during the call under way.
     bool IsCancelRequested() noexcept;
@@ -236,6 +240,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
     // call under way stays.
     void SpendEarlierCancel();
+    // The same, when the caller has read under the cancel lock whether the call under way was cancelled (the
+    // answer stays while the lock is held: a cancel is noted under it).
+    void SpendEarlierCancel(bool in_isCallCanceled);
 
     void CreateImplicitDescriptors();
     void UnregisterImplicitDescriptors();
@@ -306,8 +313,10 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // A cancel that the DSI statement was told of and not yet told is spent.
     bool m_cancelRequested = false;
     bool m_isCancelable = false;
-    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock).
-    Support::CriticalSection m_callLock;
+    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock), only by
+    // BeginCall, BeginCallNotingCancel, EndCall, IsCancelRequested, GetCanceledCall and NoteCancel, none of
+    // which takes it again: a plain mutex.
+    std::mutex m_callLock;
     // The number of the call under way or of the last one; the call a cancel was issued during (0: none).
     std::uint64_t m_callNumber = 0;
     std::uint64_t m_canceledCall = 0;
@@ -332,10 +341,15 @@ class CancelableStatementSection
     CancelableStatementSection(const CancelableStatementSection&) = delete;
     CancelableStatementSection& operator=(const CancelableStatementSection&) = delete;
 
+    // Whether a cancel of the call under way had been issued when the section opened (as
+    // Statement::CheckAndThrowCanceledOperation would have found then); false for a section not open.
+    bool IsCancelRequested() const noexcept { return m_isCancelRequested; }
+
   private:
     Statement& m_statement;
     bool m_isOpen;
     bool m_isCallBegun = false;
+    bool m_isCancelRequested = false;
 };
 
 // An operation nothing may interrupt: holds the statement's cancel lock while it runs, so SQLCancel waits. A

@@ -53,9 +53,9 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_fetchOrientation, S
     std::optional<CriticalSectionLock> ardLock;
     if (ard->IsExplicit())
         ardLock.emplace(ard->GetLock());
-    const SQLRETURN result =
-        queryManager->FetchScroll(in_fetchOrientation, in_fetchOffset, ard->GetArraySize(),
-                                  ird->GetArrayStatusPtr(), ird->GetRowsProcessedPtr());
+    const ImplRowDescriptor::FetchCells cells = ird->GetFetchCells();
+    const SQLRETURN result = queryManager->FetchScroll(in_fetchOrientation, in_fetchOffset, ard->GetArraySize(),
+                                                       cells.m_arrayStatus, cells.m_rowsProcessed);
     m_isPositioned = Succeeded(result);
     return result;
 }

@@ -43,6 +43,8 @@ class ODBCTaskContainer
 
     // The execution mode, read under the container lock.
     bool IsAsyncEnabled();
+    // The same, for a caller that holds the container lock already.
+    bool IsAsyncEnabledLocked() const noexcept { return m_isAsyncEnabled; }
 
     // The synchronous-call flag, read and set under the container lock (EndSynchronousCall clears it
     // without).

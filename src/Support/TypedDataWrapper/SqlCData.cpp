@@ -57,10 +57,4 @@ void SqlCData::SetApplicationDataLength(std::int64_t in_length)
     m_dataLength = static_cast<std::uint32_t>(in_length);
 }
 
-void* SqlCData::GetBufferAtOffset() const noexcept
-{
-    if (!m_buffer)
-        return nullptr;
-    return static_cast<unsigned char*>(m_buffer) + m_offset;
-}
 } // namespace Velmo::Support

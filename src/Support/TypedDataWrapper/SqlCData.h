@@ -36,7 +36,10 @@ class SqlCData
     void SetBuffer(void* in_buffer) noexcept { m_buffer = in_buffer; }
 
     // buffer + offset.
-    void* GetBufferAtOffset() const noexcept;
+    void* GetBufferAtOffset() const noexcept
+    {
+        return (nullptr == m_buffer) ? nullptr : static_cast<unsigned char*>(m_buffer) + m_offset;
+    }
 
     std::int64_t GetOffset() const noexcept { return m_offset; }
     void SetOffset(std::int64_t in_offset) noexcept { m_offset = in_offset; }

@@ -153,6 +153,32 @@ TEST_F(TrinoTimeoutsDMTest, TheQueryTimeoutBoundsAFetchOverSeveralLatePagesAsAWh
     EXPECT_LE(1u, CountOf(ReadRequests(), "\"method\": \"DELETE\"")) << ReadRequests();
 }
 
+// A query timeout set between two fetches of one cursor bounds the fetches after it: the first fetches take
+// rows at hand without one, then, with a timeout of 1 s, the fetch that waits for the page the server holds
+// 6 s ends with HYT00.
+TEST_F(TrinoTimeoutsDMTest, AQueryTimeoutSetBetweenFetchesBoundsTheNextFetch)
+{
+    Start({"--rows-per-page", "5"});
+    // The queued page and the first page of rows pass; the second page of rows comes 6 s late.
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "nationkey", "skip": 2, "delay": 6})"));
+    const ProcessResult client = Client({"script", ConnectionString()},
+                                        "exec SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n"
+                                        "fetch\n"
+                                        "setattr 0 1\n"
+                                        "fetch\nfetch\nfetch\nfetch\n"
+                                        "fetch\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_LE(10u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("exec rc=0", lines[1]);
+    EXPECT_EQ("fetch rc=0", lines[2]);
+    EXPECT_EQ("setattr rc=0", lines[3]);
+    for (std::size_t index = 4; index < 8; ++index)
+        EXPECT_EQ("fetch rc=0", lines[index]) << client.m_stdout;
+    EXPECT_EQ("fetch rc=-1", lines[8]) << client.m_stdout;
+    EXPECT_EQ(0u, lines[9].rfind("diag HYT00 ", 0)) << client.m_stdout;
+}
+
 // While the server holds every page 3 s and a page is asked for in the background, closing the cursor,
 // freeing the statement and disconnecting with a cursor open each answer at once, and the query's DELETE
 // leaves at once.

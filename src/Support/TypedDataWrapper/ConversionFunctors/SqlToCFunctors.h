@@ -41,6 +41,8 @@ namespace Velmo::Support
 // Copies N bytes unchanged (same-type copies: BIT, the integers, REAL, FLOAT, DOUBLE, DATE, GUID).
 template <int N> struct FixedCopyFunctor
 {
+    // The value's N bytes as they stand, nothing posted (KelSqlToCConverter copies them without a frame).
+    static constexpr std::int32_t PLAIN_COPY_SIZE = N;
     void operator()(VELMO_SQL_TO_C_CALL) const
     {
         *io_targetLength = N;
@@ -244,6 +246,9 @@ template <class TSource, class TTarget> struct IntegerToIntegerFunctor
     static constexpr bool ALWAYS_FITS =
         (sizeof(TTarget) > sizeof(TSource) && (std::is_signed_v<TTarget> || !std::is_signed_v<TSource>)) ||
         std::is_same_v<TSource, TTarget>;
+    // Into the same type: the value's bytes as they stand, nothing posted.
+    static constexpr std::int32_t PLAIN_COPY_SIZE =
+        std::is_same_v<TSource, TTarget> ? static_cast<std::int32_t>(sizeof(TTarget)) : 0;
 
     void operator()(VELMO_SQL_TO_C_CALL) const
     {

@@ -3,6 +3,7 @@
 
 #include "Support/AutoPtr.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace Velmo::Support
@@ -22,6 +23,11 @@ class ISqlToCConverter
 
     // Whether ConvertText can take a value's text at all: asked once per target.
     virtual bool TakesText() const noexcept { return false; }
+
+    // When Convert only copies the source's first N bytes into the target as they stand, sets the target's
+    // length to N and never reports anything (SqlToCConversionFrame::CopyPlain does the same): N; 0 otherwise.
+    // Asked once per target.
+    virtual std::int32_t GetPlainCopySize() const noexcept { return 0; }
 
     // Writes a value given as the data source's own text (not NULL) when that text is exactly what Convert
     // writes for the value and fits the target whole, with nothing to report; false, the target untouched,

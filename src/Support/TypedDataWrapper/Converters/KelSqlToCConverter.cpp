@@ -8,6 +8,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/Abort.h"
 
+#include <cstring>
+
 namespace Velmo::Support
 {
 SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_target)
@@ -30,6 +32,23 @@ SqlToCConversionFrame::SqlToCConversionFrame(SqlData& in_source, SqlCData& in_ta
 }
 
 SqlToCConversionFrame::~SqlToCConversionFrame() = default;
+
+void SqlToCConversionFrame::CopyPlain(SqlData& in_source, SqlCData& in_target, std::int32_t in_size)
+{
+    // The frame's checks, in its order and words.
+    VELMO_ASSERT(!in_target.IsBufferValid() || in_target.GetBufferAtOffset());
+    VELMO_ASSERT(in_source.GetMetadata());
+    const SqlCTypeMetadata* targetMeta = in_target.GetMetadata();
+    VELMO_ASSERT(targetMeta);
+
+    const bool isNull = in_source.IsNull();
+    in_target.SetNull(isNull);
+    if (isNull)
+        return;
+    if (in_target.IsBufferValid())
+        std::memcpy(in_target.GetBufferAtOffset(), in_source.GetBuffer(), static_cast<std::size_t>(in_size));
+    in_target.SetOutputLength(in_size);
+}
 
 AutoPtr<ConversionResult> SqlToCConversionFrame::Finish(SqlCData& in_target)
 {

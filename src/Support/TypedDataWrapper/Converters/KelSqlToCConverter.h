@@ -55,6 +55,11 @@ class SqlToCConversionFrame
     static char* GetTextTarget(SqlCData& in_target, std::int64_t& out_capacity);
     static void FinishText(SqlCData& io_target, std::int32_t in_length);
 
+    // The whole of a Convert whose functor copies the source's first in_size bytes into the target as they
+    // stand, sets the length to in_size and posts nothing: the same checks, NULL rule and outputs as a frame
+    // with that functor.
+    static void CopyPlain(SqlData& in_source, SqlCData& in_target, std::int32_t in_size);
+
   private:
     const void* m_source = nullptr;
     void* m_target = nullptr;
@@ -71,6 +76,11 @@ template <class F> class KelSqlToCConverter final : public ISqlToCConverter
 
     AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) override
     {
+        if constexpr (PLAIN_COPY_SIZE > 0)
+        {
+            SqlToCConversionFrame::CopyPlain(in_source, io_target, PLAIN_COPY_SIZE);
+            return AutoPtr<ConversionResult>();
+        }
         SqlToCConversionFrame frame(in_source, io_target);
         if (frame.IsSourceNull())
             return AutoPtr<ConversionResult>();
@@ -84,6 +94,8 @@ template <class F> class KelSqlToCConverter final : public ISqlToCConverter
     }
 
     bool TakesText() const noexcept override { return IS_TEXT_TAKEN; }
+
+    std::int32_t GetPlainCopySize() const noexcept override { return PLAIN_COPY_SIZE; }
 
     bool ConvertText(std::string_view in_text, SqlCData& io_target) override
     {
@@ -105,6 +117,15 @@ template <class F> class KelSqlToCConverter final : public ISqlToCConverter
     const F& GetFunctor() const noexcept { return m_functor; }
 
   private:
+    // Functors that copy a value's bytes as they stand: their size, else 0.
+    static constexpr std::int32_t PLAIN_COPY_SIZE = []
+    {
+        if constexpr (requires { F::PLAIN_COPY_SIZE; })
+            return F::PLAIN_COPY_SIZE;
+        else
+            return std::int32_t{0};
+    }();
+
     // Functors that can write a value from the data source's text as it stands.
     static constexpr bool IS_TEXT_TAKEN =
         requires(const F& in_f, std::string_view in_t, char* out_c, std::int64_t in_n)

@@ -46,30 +46,22 @@ DSI::ODBCSemantics* GetSemantics()
     return driver->GetSemantics();
 }
 
+// Copies N bytes when the size is N: a copy of a size known here, without a call.
+template <std::size_t N> bool CopyOfSize(void* out_target, const void* in_source, std::int32_t in_size)
+{
+    if (static_cast<std::int32_t>(N) != in_size)
+        return false;
+    std::memcpy(out_target, in_source, N);
+    return true;
+}
+
 // A value's bytes into an application buffer (any alignment); the usual sizes without a call.
 void CopyValueBytes(void* out_target, const void* in_source, std::int32_t in_size)
 {
-    switch (in_size)
-    {
-    case 1:
-        std::memcpy(out_target, in_source, 1);
-        break;
-    case 2:
-        std::memcpy(out_target, in_source, 2);
-        break;
-    case 4:
-        std::memcpy(out_target, in_source, 4);
-        break;
-    case 6:
-        std::memcpy(out_target, in_source, 6);
-        break;
-    case 8:
-        std::memcpy(out_target, in_source, 8);
-        break;
-    default:
+    if (!CopyOfSize<1>(out_target, in_source, in_size) && !CopyOfSize<2>(out_target, in_source, in_size) &&
+        !CopyOfSize<4>(out_target, in_source, in_size) && !CopyOfSize<6>(out_target, in_source, in_size) &&
+        !CopyOfSize<8>(out_target, in_source, in_size))
         std::memcpy(out_target, in_source, static_cast<std::size_t>(in_size));
-        break;
-    }
 }
 
 // The encoding of a C type's data: the application's for SQL_C_CHAR, the driver manager's for SQL_C_WCHAR.

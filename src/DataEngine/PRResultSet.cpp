@@ -663,8 +663,8 @@ std::int64_t PRResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData
         // A whole value, the usual case: read as it stands, no piece kept (as PRValuePieces::Read does).
         if (!m_row.IsArray())
             ThrowParseError("data row is no array");
-        return RetrieveAnswer(ReadRavoriValue(m_row.At(in_column), in_column, io_data, 0, DSI::RETRIEVE_ALL_DATA),
-                              *io_data);
+        return RetrieveAnswer(
+            ReadRavoriValue(m_row.At(in_column), in_column, io_data, 0, DSI::RETRIEVE_ALL_DATA), *io_data);
     }
     return RetrieveAnswer(
         PRResultSet::RetrieveData(in_column, io_data, NarrowRetrieveOffset(in_offset), in_maxSize), *io_data);
@@ -790,10 +790,7 @@ bool PRResultSet::GetCellText(std::uint16_t in_column, std::string_view& out_tex
 bool PRResultSet::GetCellBytes(std::uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
                                std::string_view& out_bytes)
 {
-    const Support::TDWType type = in_metadata.GetTDWType();
-    const bool isNarrow = (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type);
-    const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);
-    if (!isNarrow && !(isWide && (Support::ENC_UTF8 == in_metadata.GetEncoding())))
+    if (!IsStringKeptAsItStands(in_metadata))
         return false;
     return GetCellText(in_column, out_bytes);
 }

@@ -29,6 +29,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -294,58 +295,81 @@ std::string CutFractionToNanoseconds(std::string_view in_text, bool& out_isCut)
 
 namespace
 {
-// A value of the fixed-length types GetFixedRavoriSize names (not NULL), stored as their holders keep it.
-void StoreFixedValue(const rapidjson::Value& in_raw, Support::TDWType in_type, void* out_bytes)
+// Calls in_visit with the reader of a value of a fixed-length type GetFixedRavoriSize names: a function of
+// the value (not NULL) that gives it as its holder keeps it, or throws. False for the other types.
+template <class Visit> bool VisitFixedReader(Support::TDWType in_type, const Visit& in_visit)
 {
     switch (in_type)
     {
     case Support::TDW_SQL_BIT:
-        if (!in_raw.IsBool())
-            ThrowBadValue("a boolean value of another JSON type");
-        *static_cast<std::uint8_t*>(out_bytes) = in_raw.GetBool() ? 1 : 0;
-        return;
+        in_visit(
+            [](const rapidjson::Value& in_raw)
+            {
+                if (!in_raw.IsBool())
+                    ThrowBadValue("a boolean value of another JSON type");
+                return static_cast<std::uint8_t>(in_raw.GetBool() ? 1 : 0);
+            });
+        return true;
     case Support::TDW_SQL_STINYINT:
-        *static_cast<std::int8_t*>(out_bytes) = RequireInteger<std::int8_t>(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireInteger<std::int8_t>(in_raw); });
+        return true;
     case Support::TDW_SQL_SSMALLINT:
-        *static_cast<std::int16_t*>(out_bytes) = RequireInteger<std::int16_t>(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireInteger<std::int16_t>(in_raw); });
+        return true;
     case Support::TDW_SQL_SINTEGER:
-        *static_cast<std::int32_t*>(out_bytes) = RequireInteger<std::int32_t>(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireInteger<std::int32_t>(in_raw); });
+        return true;
     case Support::TDW_SQL_SBIGINT:
-        *static_cast<std::int64_t*>(out_bytes) = RequireInteger<std::int64_t>(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireInteger<std::int64_t>(in_raw); });
+        return true;
     case Support::TDW_SQL_REAL:
-        *static_cast<float*>(out_bytes) = RequireReal(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireReal(in_raw); });
+        return true;
     case Support::TDW_SQL_FLOAT:
     case Support::TDW_SQL_DOUBLE:
-        *static_cast<double*>(out_bytes) = RequireFloating(in_raw);
-        return;
+        in_visit([](const rapidjson::Value& in_raw) { return RequireFloating(in_raw); });
+        return true;
     case Support::TDW_SQL_TYPE_DATE:
-        ReadDate(in_raw, *static_cast<Support::TDWDate*>(out_bytes));
-        return;
+        in_visit(
+            [](const rapidjson::Value& in_raw)
+            {
+                Support::TDWDate date;
+                ReadDate(in_raw, date);
+                return date;
+            });
+        return true;
     default:
-        VELMO_FATAL("Not a fixed-length type: %ld", static_cast<long>(in_type));
+        return false;
     }
+}
+
+// A value of the fixed-length types GetFixedRavoriSize names (not NULL), stored as their holders keep it.
+void StoreFixedValue(const rapidjson::Value& in_raw, Support::TDWType in_type, void* out_bytes)
+{
+    const bool isFixed = VisitFixedReader(in_type,
+                                          [&](const auto& in_read)
+                                          {
+                                              const auto value = in_read(in_raw);
+                                              static_assert(std::is_trivially_copyable_v<decltype(value)>);
+                                              std::memcpy(out_bytes, &value, sizeof(value));
+                                          });
+    if (!isFixed)
+        VELMO_FATAL("Not a fixed-length type: %ld", static_cast<long>(in_type));
 }
 
 // A character column's value (not NULL): strings as they are (bytes after a NUL character are data too),
 // arrays and objects (and anything else) as compact JSON text. A string read into a holder of UTF-8 is
 // copied in place, so that a piece costs its own length; the wide types' other holders take the text in
 // their own encoding. Kept out of ReadRavoriValue, whose other types need none of its locals.
-[[gnu::noinline]] bool ReadCharacterValue(const PRJsonValue& in_value, SqlData* io_data, std::intptr_t in_offset,
-                                          std::intptr_t in_maxSize)
+[[gnu::noinline]] bool ReadCharacterValue(const PRJsonValue& in_value, SqlData* io_data,
+                                          std::intptr_t in_offset, std::intptr_t in_maxSize)
 {
     const rapidjson::Value& raw = *in_value.GetRaw();
     Support::SqlTypeMetadata* const metadata = io_data->GetMetadata();
     const std::string json = raw.IsString() ? std::string() : in_value.ToJsonText();
     const std::string_view text =
         raw.IsString() ? std::string_view(raw.GetString(), raw.GetStringLength()) : std::string_view(json);
-    const Support::TDWType type = metadata->GetTDWType();
-    if ((Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
-        (Support::ENC_UTF8 == metadata->GetEncoding()))
+    if (IsStringKeptAsItStands(*metadata))
         return DSI::DSITypeUtilities::OutputVarCharStringData(text, io_data, in_offset, in_maxSize);
     const velmo_wstring wide = PRUtils::ToWide(text);
     return DSI::DSITypeUtilities::OutputWVarCharStringData(&wide, io_data, in_offset, in_maxSize);
@@ -461,8 +485,7 @@ bool PRValuePieces::Read(const PRJsonValue& in_value, std::uint16_t in_column, S
     const bool isWide = (Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type);
     const bool isBinary = (Support::TDW_SQL_VARBINARY == type);
     // Strings whose pieces are copied from the JSON text as they stand, and values that are not pieced.
-    const bool isInPlace =
-        raw->IsString() && (isNarrow || (isWide && (Support::ENC_UTF8 == metadata->GetEncoding())));
+    const bool isInPlace = raw->IsString() && IsStringKeptAsItStands(*metadata);
     if (isInPlace || !(isNarrow || isWide || isBinary))
         return ReadRavoriValue(in_value, in_column, io_data, in_offset, in_maxSize);
 
@@ -561,97 +584,59 @@ const Support::BulkSourceSegment& PRColumnSegmentReader::Read(const PRJsonValue&
         if (in_isCut)
             m_cutRows.push_back(static_cast<std::uint32_t>(in_index));
     };
-    switch (type)
+    const auto keepFixed = [&](const auto& in_readValue)
     {
-    case Support::TDW_SQL_BIT:
-        read(
-            [this](std::size_t in_index, const rapidjson::Value& in_raw)
-            {
-                if (!in_raw.IsBool())
-                    ThrowBadValue("a boolean value of another JSON type");
-                KeepValue(in_index, static_cast<std::uint8_t>(in_raw.GetBool() ? 1 : 0));
-            });
-        break;
-    case Support::TDW_SQL_STINYINT:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireInteger<std::int8_t>(in_raw)); });
-        break;
-    case Support::TDW_SQL_SSMALLINT:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireInteger<std::int16_t>(in_raw)); });
-        break;
-    case Support::TDW_SQL_SINTEGER:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireInteger<std::int32_t>(in_raw)); });
-        break;
-    case Support::TDW_SQL_SBIGINT:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireInteger<std::int64_t>(in_raw)); });
-        break;
-    case Support::TDW_SQL_REAL:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireReal(in_raw)); });
-        break;
-    case Support::TDW_SQL_FLOAT:
-    case Support::TDW_SQL_DOUBLE:
-        read([this](std::size_t in_index, const rapidjson::Value& in_raw)
-             { KeepValue(in_index, RequireFloating(in_raw)); });
-        break;
-    case Support::TDW_SQL_TYPE_DATE:
-        read(
-            [this](std::size_t in_index, const rapidjson::Value& in_raw)
-            {
-                Support::TDWDate date;
-                ReadDate(in_raw, date);
-                KeepValue(in_index, date);
-            });
-        break;
-    case Support::TDW_SQL_TYPE_TIME:
-        read(
-            [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
-            {
-                Support::TDWTime time;
-                const bool isCut = ReadTime(in_raw, time);
-                keepFraction(in_index, time, isCut);
-            });
-        break;
-    case Support::TDW_SQL_TYPE_TIMESTAMP:
-        read(
-            [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
-            {
-                Support::TDWTimestamp timestamp;
-                const bool isCut = ReadTimestamp(in_raw, timestamp);
-                keepFraction(in_index, timestamp, isCut);
-            });
-        break;
-    default:
+        read([this, &in_readValue](std::size_t in_index, const rapidjson::Value& in_raw)
+             { KeepValue(in_index, in_readValue(in_raw)); });
+    };
+    if (!VisitFixedReader(type, keepFixed))
     {
-        // Strings that a holder would keep as the bytes they are in the page.
-        const bool isTextInPlace =
-            (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_VARCHAR == type) ||
-            (((Support::TDW_SQL_WCHAR == type) || (Support::TDW_SQL_WVARCHAR == type)) &&
-             (Support::ENC_UTF8 == metadata->GetEncoding()));
-        read(
-            [&](std::size_t in_index, const rapidjson::Value& in_raw)
-            {
-                if (isTextInPlace && in_raw.IsString() &&
-                    (in_raw.GetStringLength() <= static_cast<rapidjson::SizeType>(INT32_MAX)))
+        switch (type)
+        {
+        case Support::TDW_SQL_TYPE_TIME:
+            read(
+                [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
                 {
-                    m_values[in_index] = Support::BulkSourceValue{
-                        in_raw.GetString(), static_cast<std::int32_t>(in_raw.GetStringLength())};
-                    return;
-                }
-                ReadRavoriValue(PRJsonValue(&in_raw), in_column, &io_holder, 0, DSI::RETRIEVE_ALL_DATA);
-                if (io_holder.IsNull())
-                    return;
-                const std::uint32_t length = io_holder.GetLength();
-                if (length > static_cast<std::uint32_t>(INT32_MAX))
-                    ThrowBadValue("a value too long for a column-wise fetch");
-                m_offsets[in_index] = Keep(io_holder.GetBuffer(), length);
-                m_values[in_index].m_length = static_cast<std::int32_t>(length);
-            });
-        break;
-    }
+                    Support::TDWTime time;
+                    const bool isCut = ReadTime(in_raw, time);
+                    keepFraction(in_index, time, isCut);
+                });
+            break;
+        case Support::TDW_SQL_TYPE_TIMESTAMP:
+            read(
+                [&keepFraction](std::size_t in_index, const rapidjson::Value& in_raw)
+                {
+                    Support::TDWTimestamp timestamp;
+                    const bool isCut = ReadTimestamp(in_raw, timestamp);
+                    keepFraction(in_index, timestamp, isCut);
+                });
+            break;
+        default:
+        {
+            // Strings that a holder would keep as the bytes they are in the page.
+            const bool isTextInPlace = IsStringKeptAsItStands(*metadata);
+            read(
+                [&](std::size_t in_index, const rapidjson::Value& in_raw)
+                {
+                    if (isTextInPlace && in_raw.IsString() &&
+                        (in_raw.GetStringLength() <= static_cast<rapidjson::SizeType>(INT32_MAX)))
+                    {
+                        m_values[in_index] = Support::BulkSourceValue{
+                            in_raw.GetString(), static_cast<std::int32_t>(in_raw.GetStringLength())};
+                        return;
+                    }
+                    ReadRavoriValue(PRJsonValue(&in_raw), in_column, &io_holder, 0, DSI::RETRIEVE_ALL_DATA);
+                    if (io_holder.IsNull())
+                        return;
+                    const std::uint32_t length = io_holder.GetLength();
+                    if (length > static_cast<std::uint32_t>(INT32_MAX))
+                        ThrowBadValue("a value too long for a column-wise fetch");
+                    m_offsets[in_index] = Keep(io_holder.GetBuffer(), length);
+                    m_values[in_index].m_length = static_cast<std::int32_t>(length);
+                });
+            break;
+        }
+        }
     }
     // The arena is in place now: the values kept point into it.
     const char* const arena = reinterpret_cast<const char*>(m_arena.data());

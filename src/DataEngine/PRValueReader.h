@@ -8,6 +8,7 @@
 #include "API/PRJsonValue.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
@@ -23,7 +24,6 @@ namespace Velmo::Support
 {
 class ErrorException;
 class SqlData;
-class SqlTypeMetadata;
 } // namespace Velmo::Support
 
 namespace Velmo::Ravori
@@ -33,6 +33,23 @@ namespace Velmo::Ravori
 // type without a rule is a bad column (in_column, 0-based).
 bool ReadRavoriValue(const PRJsonValue& in_value, std::uint16_t in_column, Support::SqlData* io_data,
                      std::intptr_t in_offset, std::intptr_t in_maxSize);
+
+// Whether a holder of in_metadata keeps a JSON string as the bytes it is in the page: the narrow character
+// types, and the wide ones kept in UTF-8.
+inline bool IsStringKeptAsItStands(const Support::SqlTypeMetadata& in_metadata)
+{
+    switch (in_metadata.GetTDWType())
+    {
+    case Support::TDW_SQL_CHAR:
+    case Support::TDW_SQL_VARCHAR:
+        return true;
+    case Support::TDW_SQL_WCHAR:
+    case Support::TDW_SQL_WVARCHAR:
+        return Support::ENC_UTF8 == in_metadata.GetEncoding();
+    default:
+        return false;
+    }
+}
 
 // The size of a value of a fixed-length type whose holder keeps nothing but that value (the integers, REAL,
 // FLOAT, DOUBLE, BIT and DATE) as ReadRavoriValue stores it; 0 for the other types.

@@ -131,19 +131,13 @@ CellConversionResult FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_l
         {
             VELMO_ASSERT(!m_target->IsBufferValid() || m_target->GetBufferAtOffset());
             m_target->SetNull(isNull);
-            if (isNull)
+            if (!isNull)
             {
-                if (nullptr == io_indicator)
-                    return CELL_NULL_WITHOUT_INDICATOR;
-                StoreCell(io_indicator, SQL_NULL_DATA);
-                return CELL_CONVERTED;
+                if (m_target->IsBufferValid())
+                    CopyValueBytes(m_target->GetBufferAtOffset(), bytes, m_plainCopySize);
+                m_target->SetOutputLength(m_plainCopySize);
             }
-            if (m_target->IsBufferValid())
-                CopyValueBytes(m_target->GetBufferAtOffset(), bytes, m_plainCopySize);
-            m_target->SetOutputLength(m_plainCopySize);
-            StoreCell(io_indicator, 0);
-            StoreCell(io_length, static_cast<SQLLEN>(m_plainCopySize));
-            return CELL_CONVERTED;
+            return StoreCells(io_length, io_indicator, static_cast<SQLLEN>(m_plainCopySize), false);
         }
     }
     return ConvertThroughHolder(io_length, io_indicator, in_row);
@@ -172,17 +166,9 @@ CellConversionResult FixedWidthCellConverter::ConvertThroughHolder(SQLLEN* io_le
     {
         // What the converter's Convert does, without its call; nothing to report.
         Support::SqlToCConversionFrame::CopyPlain(*m_source, *m_target, m_plainCopySize);
-        if (m_target->IsNull())
-        {
-            if (nullptr == io_indicator)
-                return CELL_NULL_WITHOUT_INDICATOR;
-            StoreCell(io_indicator, SQL_NULL_DATA);
-            return CELL_CONVERTED;
-        }
-        StoreCell(io_indicator, 0);
-        StoreCell(io_length,
-                  isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
-        return CELL_CONVERTED;
+        return StoreCells(io_length, io_indicator,
+                          isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()),
+                          false);
     }
 
     AutoPtr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
@@ -200,6 +186,14 @@ CellConversionResult FixedWidthCellConverter::ConvertThroughHolder(SQLLEN* io_le
         hasWarning = true;
     }
 
+    return StoreCells(io_length, io_indicator,
+                      isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()),
+                      hasWarning);
+}
+
+CellConversionResult FixedWidthCellConverter::StoreCells(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                         SQLLEN in_length, bool in_hasWarning)
+{
     // A NULL value sets the indicator only: the target has no length of its own then, and a separate length
     // cell keeps what it held (as the variable-width columns do). A value clears a separate indicator.
     if (m_target->IsNull())
@@ -210,8 +204,8 @@ CellConversionResult FixedWidthCellConverter::ConvertThroughHolder(SQLLEN* io_le
         return CELL_CONVERTED;
     }
     StoreCell(io_indicator, 0);
-    StoreCell(io_length, isLengthUnknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetOutputLength()));
-    return hasWarning ? CELL_CONVERTED_WITH_INFO : CELL_CONVERTED;
+    StoreCell(io_length, in_length);
+    return in_hasWarning ? CELL_CONVERTED_WITH_INFO : CELL_CONVERTED;
 }
 
 // ---- VariableWidthCellConverter

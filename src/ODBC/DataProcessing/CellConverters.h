@@ -69,6 +69,9 @@ class FixedWidthCellConverter
     // the converter.
     [[gnu::noinline]] CellConversionResult ConvertThroughHolder(SQLLEN* io_length, SQLLEN* io_indicator,
                                                                 Support::velmo_row_t in_row);
+    // The cells of a converted value (the target's NULL or in_length) and the cell's outcome.
+    CellConversionResult StoreCells(SQLLEN* io_length, SQLLEN* io_indicator, SQLLEN in_length,
+                                    bool in_hasWarning);
 
     // The most bytes of a plain copy read straight from the result (IResult::RetrieveFixedValue).
     static constexpr std::int32_t MAX_PLAIN_COPY_SIZE = 16;

@@ -457,49 +457,49 @@ template <typename TBody>
 SQLRETURN Statement::RunCursorCall(const char* in_functionName, Order in_order, TBody&& in_body,
                                    bool in_isRowSetFetch)
 {
-    return RunStateCall(in_functionName, Section::NONE, in_order,
-                        [&]() -> SQLRETURN
-                        {
-                            std::optional<bool> canceledCall;
-                            try
-                            {
-                                // A cancel that came too late to end the last call's wait is spent; one of
-                                // this call issued from now on is found as the section opens or ends the
-                                // call's wait.
-                                if (m_state->HasCursor() && !m_queryManager.IsNull())
-                                    m_queryManager->ClearWaitInterrupt();
-                                CancelableStatementSection section(*this);
-                                // The waits of the whole call end by one deadline.
-                                DataSourceCall call(*m_dsiStatement);
-                                try
-                                {
-                                    if (section.IsCancelRequested())
-                                    {
-                                        VELMO_THROW(
-                                            DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
-                                    }
-                                    return in_body();
-                                }
-                                catch (...)
-                                {
-                                    // Asked while the section still holds the call.
-                                    canceledCall = GetCanceledCall();
-                                    throw;
-                                }
-                            }
-                            catch (...)
-                            {
-                                if (canceledCall)
-                                {
-                                    // A cancelled fetch has fetched nothing, also one that the cancel ended
-                                    // before it reached the cursor.
-                                    if (in_isRowSetFetch)
-                                        StoreCell(m_ird->GetRowsProcessedPtr(), SQLULEN{0});
-                                    EndCursorAfterCancel(in_functionName, *canceledCall);
-                                }
-                                throw;
-                            }
-                        });
+    return RunStateCall(
+        in_functionName, Section::NONE, in_order,
+        [&]() -> SQLRETURN
+        {
+            std::optional<bool> canceledCall;
+            try
+            {
+                // A cancel that came too late to end the last call's wait is spent; one of
+                // this call issued from now on is found as the section opens or ends the
+                // call's wait.
+                if (m_state->HasCursor() && !m_queryManager.IsNull())
+                    m_queryManager->ClearWaitInterrupt();
+                CancelableStatementSection section(*this);
+                // The waits of the whole call end by one deadline.
+                DataSourceCall call(*m_dsiStatement);
+                try
+                {
+                    if (section.IsCancelRequested())
+                    {
+                        VELMO_THROW(DSI::OperationCanceledException(ODBC_ERROR, OdbcErrOperationCanceled));
+                    }
+                    return in_body();
+                }
+                catch (...)
+                {
+                    // Asked while the section still holds the call.
+                    canceledCall = GetCanceledCall();
+                    throw;
+                }
+            }
+            catch (...)
+            {
+                if (canceledCall)
+                {
+                    // A cancelled fetch has fetched nothing, also one that the cancel ended
+                    // before it reached the cursor.
+                    if (in_isRowSetFetch)
+                        StoreCell(m_ird->GetRowsProcessedPtr(), SQLULEN{0});
+                    EndCursorAfterCancel(in_functionName, *canceledCall);
+                }
+                throw;
+            }
+        });
 }
 
 void Statement::EndCursorAfterCancel(const char* in_functionName, bool in_isAsynchronous) noexcept
@@ -816,6 +816,11 @@ void Statement::OnFinishAsync()
 bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 {
     const std::lock_guard<std::mutex> lock(m_callLock);
+    return BeginCallHeld(in_isAsynchronous);
+}
+
+bool Statement::BeginCallHeld(bool in_isAsynchronous) noexcept
+{
     if (m_isCallUnderway)
     {
         // A synchronous call that became a task.
@@ -837,13 +842,7 @@ void Statement::EndCall() noexcept
 bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
 {
     const std::lock_guard<std::mutex> lock(m_callLock);
-    const bool isBegun = !m_isCallUnderway;
-    if (isBegun)
-    {
-        ++m_callNumber;
-        m_isCallUnderway = true;
-        m_isCallAsynchronous = false;
-    }
+    const bool isBegun = BeginCallHeld(false);
     out_isCancelRequested = (m_canceledCall == m_callNumber);
     return isBegun;
 }

@@ -235,6 +235,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // passed to the state) or a task waits to be collected (too late to cancel); nothing when the statement
     // is idle.
     std::optional<SQLRETURN> CancelCallUnderway();
+    // BeginCall with the call lock held.
+    bool BeginCallHeld(bool in_isAsynchronous) noexcept;
     // Under the statement lock: SQLCancel with no call under way, which acts on the statement's state.
     SQLRETURN CancelIdleStatement();
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the

@@ -6,9 +6,12 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
 
+#include <algorithm>
+
 namespace Velmo::Ravori
 {
 using Support::ErrorException;
+using Clock = std::chrono::steady_clock;
 
 namespace
 {
@@ -19,12 +22,40 @@ bool IsRetryStatus(std::int32_t in_status)
 {
     return 502 == in_status || 503 == in_status || 504 == in_status;
 }
+
+// One request of a DELETE; 0 when it got no answer (logged): a DELETE that timed out or failed in transfer is
+// not sent again, since the server may have it.
+std::int32_t DeleteOnce(ZeduzoDOV& io_client, RESTRequest& io_request, const PRDeleteRule& in_rule)
+{
+    try
+    {
+        return io_client.DeleteOnce(io_request, in_rule.m_attemptSeconds);
+    }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(io_client.GetLogger(), LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s failed: %s",
+                  io_request.m_url.c_str(), PRUtils::GetErrorMessageText(error).c_str());
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(io_client.GetLogger(), LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s failed: %s",
+                  io_request.m_url.c_str(), error.what());
+    }
+    return 0;
+}
 } // namespace
+
+std::optional<std::chrono::milliseconds> PRDeleteRule::NextPause(int in_attempts, std::int32_t in_status) const
+{
+    if (!IsRetryStatus(in_status) || (in_attempts >= m_maxAttempts) || (in_attempts < 1))
+        return std::nullopt;
+    return m_firstPause * (1 << std::min(in_attempts - 1, 16));
+}
 
 PRDeleteSender::PRDeleteSender(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
                                PRConnection* in_connection, CURLSH* in_share)
-    : m_logger(in_logger),
-      m_client(std::make_unique<ZeduzoDOV>(in_logger, in_settings, in_connection, in_share))
+    : m_logger(in_logger), m_settings(in_settings), m_connection(in_connection), m_share(in_share),
+      m_builder(std::make_unique<ZeduzoDOV>(in_logger, in_settings, in_connection, in_share))
 {
 }
 
@@ -33,13 +64,32 @@ PRDeleteSender::~PRDeleteSender()
     Stop();
 }
 
+std::string PRDeleteSender::QueryOf(const std::string& in_url)
+{
+    const auto segment = [&](std::size_t in_at)
+    { return in_url.substr(in_at, in_url.find_first_of("/?#", in_at) - in_at); };
+    constexpr std::string_view QUERY = "/v1/query/";
+    constexpr std::string_view STATEMENT = "/v1/statement/";
+    if (const std::size_t at = in_url.find(QUERY); std::string::npos != at)
+        return segment(at + QUERY.size());
+    if (const std::size_t at = in_url.find(STATEMENT); std::string::npos != at)
+    {
+        // "/v1/statement/<phase>/<id>/<slug>/<token>"
+        const std::size_t phaseEnd = in_url.find('/', at + STATEMENT.size());
+        if (std::string::npos != phaseEnd)
+            return segment(phaseEnd + 1);
+    }
+    return in_url;
+}
+
 void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexcept
 {
     try
     {
         Item item;
         item.m_what = in_what;
-        m_client->CreateRequest(item.m_request, in_url, &m_abort, nullptr, nullptr);
+        m_builder->CreateRequest(item.m_request, in_url, &m_abort, nullptr, nullptr);
+        std::string key = QueryOf(item.m_request.m_url);
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_isStopping)
         {
@@ -47,9 +97,16 @@ void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexce
                       item.m_request.m_url.c_str());
             return;
         }
-        m_queue.push_back(std::move(item));
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
+        auto query = std::find_if(m_queries.begin(), m_queries.end(),
+                                  [&](const Query& in_query) { return in_query.m_key == key; });
+        if (m_queries.end() == query)
+        {
+            query = m_queries.emplace(m_queries.end());
+            query->m_key = std::move(key);
+            query->m_due = Clock::now();
+        }
+        query->m_items.push_back(std::move(item));
+        AddWorkerIfNeeded();
         m_changed.notify_all();
     }
     catch (const ErrorException& error)
@@ -64,49 +121,171 @@ void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexce
     }
 }
 
+void PRDeleteSender::AddWorkerIfNeeded()
+{
+    for (auto worker = m_workers.begin(); worker != m_workers.end();)
+    {
+        // A thread marks itself done as the last thing it does under the lock: joining it does not wait.
+        if (worker->m_isDone)
+        {
+            worker->m_thread.join();
+            worker = m_workers.erase(worker);
+        }
+        else
+            ++worker;
+    }
+    if (m_liveWorkers >= std::min(MAX_SENDERS, m_queries.size()))
+        return;
+    Worker& worker = m_workers.emplace_back();
+    try
+    {
+        worker.m_thread = std::thread([this, &worker] { Run(worker); });
+        ++m_liveWorkers;
+    }
+    catch (const std::exception& error)
+    {
+        m_workers.pop_back();
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "AddWorkerIfNeeded", "No thread for DELETEs: %s",
+                  error.what());
+    }
+}
+
 void PRDeleteSender::Stop(std::chrono::milliseconds in_grace) noexcept
 {
     std::unique_lock<std::mutex> lock(m_lock);
     m_isStopping = true;
-    m_changed.notify_all();
-    m_changed.wait_for(lock, in_grace, [this] { return m_queue.empty() && !m_isBusy; });
+    m_lastAnswer = Clock::now();
+    while (!m_queries.empty())
+    {
+        const Clock::time_point giveUp = m_lastAnswer + in_grace;
+        if (Clock::now() >= giveUp)
+            break;
+        AddWorkerIfNeeded();
+        m_changed.wait_until(lock, giveUp);
+    }
     m_abort.store(true);
     m_changed.notify_all();
+    std::list<Worker> workers = std::move(m_workers);
+    m_workers.clear();
     lock.unlock();
-    if (m_thread.joinable())
-        m_thread.join();
+    for (Worker& worker : workers)
+        worker.m_thread.join();
     lock.lock();
-    for (const Item& item : m_queue)
+    for (const Query& query : m_queries)
     {
-        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Stop", "DELETE of %s dropped at the end.",
-                  item.m_request.m_url.c_str());
+        for (const Item& item : query.m_items)
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Stop",
+                      "DELETE of %s dropped at the end: no answer from the server for %lld ms.",
+                      item.m_request.m_url.c_str(), static_cast<long long>(in_grace.count()));
+        }
     }
-    m_queue.clear();
+    m_queries.clear();
+    m_idleClients.clear();
 }
 
-void PRDeleteSender::Run()
+std::int32_t PRDeleteSender::Attempt(ZeduzoDOV& io_client, Item& io_item)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;)
+    if (0 == io_item.m_attempts++)
     {
-        m_changed.wait(lock, [this] { return !m_queue.empty() || m_isStopping; });
-        if (m_queue.empty() || m_abort.load())
-            return;
-        Item item = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_isBusy = true;
+        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Run", "DELETE (%s) of %s.", io_item.m_what.c_str(),
+                 io_item.m_request.m_url.c_str());
+    }
+    return DeleteOnce(io_client, io_item.m_request, m_rule);
+}
+
+void PRDeleteSender::Run(Worker& io_worker)
+{
+    std::unique_ptr<ZeduzoDOV> client;
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_idleClients.empty())
+    {
+        client = std::move(m_idleClients.back());
+        m_idleClients.pop_back();
+    }
+    else
+    {
         lock.unlock();
-        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Run", "DELETE (%s) of %s.", item.m_what.c_str(),
-                 item.m_request.m_url.c_str());
-        Deliver(*m_client, item.m_request, m_rule,
-                [this](std::chrono::milliseconds in_pause)
-                {
-                    std::unique_lock<std::mutex> pauseLock(m_lock);
-                    return !m_changed.wait_for(pauseLock, in_pause, [this] { return m_abort.load(); });
-                });
+        try
+        {
+            client = std::make_unique<ZeduzoDOV>(m_logger, m_settings, m_connection, m_share);
+        }
+        catch (const std::exception& error)
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Run", "No transfer for DELETEs: %s", error.what());
+        }
         lock.lock();
-        m_isBusy = false;
+    }
+    while (client && !m_abort.load() && !m_queries.empty())
+    {
+        // The first query, in the order they came, whose next DELETE is due and not under way.
+        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> nextDue;
+        auto ready = m_queries.end();
+        for (auto query = m_queries.begin(); query != m_queries.end(); ++query)
+        {
+            if (query->m_isBusy)
+                continue;
+            if (query->m_due <= now)
+            {
+                ready = query;
+                break;
+            }
+            nextDue = nextDue ? std::min(*nextDue, query->m_due) : query->m_due;
+        }
+        if (m_queries.end() == ready)
+        {
+            if (nextDue)
+                m_changed.wait_until(lock, *nextDue);
+            else
+                m_changed.wait(lock);
+            continue;
+        }
+        ready->m_isBusy = true;
+        // Send only adds at the back of the deque, which keeps this reference valid.
+        Item& item = ready->m_items.front();
+        lock.unlock();
+        const std::int32_t status = Attempt(*client, item);
+        lock.lock();
+        const Clock::time_point answered = Clock::now();
+        if (0 != status)
+            m_lastAnswer = answered;
+        const std::optional<std::chrono::milliseconds> pause = m_rule.NextPause(item.m_attempts, status);
+        ready->m_isBusy = false;
+        if (pause && !m_abort.load())
+        {
+            ready->m_due = answered + *pause;
+        }
+        else
+        {
+            if (0 != status)
+                LogAnswer(m_logger, item.m_request, status);
+            ready->m_items.pop_front();
+            ready->m_due = answered;
+            if (ready->m_items.empty())
+                m_queries.erase(ready);
+        }
         m_changed.notify_all();
+    }
+    if (client)
+        m_idleClients.push_back(std::move(client));
+    --m_liveWorkers;
+    io_worker.m_isDone = true;
+    m_changed.notify_all();
+}
+
+void PRDeleteSender::LogAnswer(Support::ILogger* in_logger, const RESTRequest& in_request,
+                               std::int32_t in_status)
+{
+    if (204 == in_status || 200 == in_status || 404 == in_status)
+    {
+        INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s answered %d.",
+                 in_request.m_url.c_str(), static_cast<int>(in_status));
+    }
+    else
+    {
+        ERROR_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s answered %d.",
+                  in_request.m_url.c_str(), static_cast<int>(in_status));
     }
 }
 
@@ -114,35 +293,17 @@ std::int32_t PRDeleteSender::Deliver(ZeduzoDOV& io_client, RESTRequest& io_reque
                                      const PRDeleteRule& in_rule,
                                      const std::function<bool(std::chrono::milliseconds)>& in_pause)
 {
-    std::int32_t status = 0;
-    std::chrono::milliseconds pause = in_rule.m_firstPause;
-    for (int attempt = 1;; ++attempt)
+    for (int attempts = 1;; ++attempts)
     {
-        try
-        {
-            status = io_client.DeleteOnce(io_request, in_rule.m_attemptSeconds);
-        }
-        catch (const ErrorException& error)
-        {
-            // A DELETE that timed out or failed in transfer is not sent again: the server may have it.
-            ERROR_LOG(io_client.GetLogger(), LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s failed: %s",
-                      io_request.m_url.c_str(), PRUtils::GetErrorMessageText(error).c_str());
+        const std::int32_t status = DeleteOnce(io_client, io_request, in_rule);
+        if (0 == status)
             return 0;
+        const std::optional<std::chrono::milliseconds> pause = in_rule.NextPause(attempts, status);
+        if (!pause || !in_pause(*pause))
+        {
+            LogAnswer(io_client.GetLogger(), io_request, status);
+            return status;
         }
-        if (!IsRetryStatus(status) || (attempt >= in_rule.m_maxAttempts) || !in_pause(pause))
-            break;
-        pause *= 2;
     }
-    if (204 == status || 200 == status || 404 == status)
-    {
-        INFO_LOG(io_client.GetLogger(), LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s answered %d.",
-                 io_request.m_url.c_str(), static_cast<int>(status));
-    }
-    else
-    {
-        ERROR_LOG(io_client.GetLogger(), LOG_NAMESPACE, LOG_CLASS, "Deliver", "DELETE of %s answered %d.",
-                  io_request.m_url.c_str(), static_cast<int>(status));
-    }
-    return status;
 }
 } // namespace Velmo::Ravori

@@ -1,25 +1,35 @@
 #pragma once
 // The DELETEs of a connection: a cancel's DELETE of a query and a close's DELETE of a query's next page. The
-// caller hands the request over and goes on; a thread of the connection's own sends the requests in the order
-// they came, each with a time limit, and sends one again while the server answers 502, 503 or 504, a bounded
-// number of times with growing pauses. So no call of the application waits for the server's answer to a
-// DELETE, whatever the server does with it, and a server that refuses DELETEs gets a handful of them.
+// caller hands the request over and goes on; threads of the connection's own send the requests, each with a
+// time limit, and send one again while the server answers 502, 503 or 504, a bounded number of times with
+// growing pauses. So no call of the application waits for the server's answer to a DELETE, whatever the server
+// does with it, and a server that refuses DELETEs gets a handful of them.
 //
-// The thread starts with the first request. Stop ends it: the requests still queued have a short grace to be
-// sent, then the transfer in flight is abandoned and the rest are dropped (logged).
+// The DELETEs of one query go in the order they came, one after the other; those of different queries go side
+// by side, on up to MAX_SENDERS threads (each with its own transfer), so that no DELETE waits behind another
+// query's held or refused one while fewer than MAX_SENDERS are under way. A DELETE pausing before its next
+// request holds no thread. Threads start with the requests and end once none is left.
+//
+// Stop (the connection's disconnect and its end) sends every DELETE still due and waits while the server
+// answers: it gives up once STOP_GRACE (the time limit of one request) has passed without an answer, ends the
+// transfers under way and drops the rest (logged).
 
 #include "API/PRCancelFlag.h"
 #include "API/RESTAction.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Velmo::Support
 {
@@ -41,6 +51,10 @@ struct PRDeleteRule
     std::chrono::milliseconds m_firstPause{250};
     // The time limit of one request.
     std::uint64_t m_attemptSeconds = 5;
+
+    // What follows the in_attempts-th request of a DELETE, answered in_status (0: no answer): the pause
+    // before the next request, or none when the DELETE is done.
+    std::optional<std::chrono::milliseconds> NextPause(int in_attempts, std::int32_t in_status) const;
 };
 
 class PRDeleteSender
@@ -59,7 +73,9 @@ class PRDeleteSender
     // names it in the log. Never waits for the server and never throws; nothing after Stop.
     void Send(const std::string& in_url, const char* in_what) noexcept;
 
-    // Ends the thread and waits for it: the requests queued have until in_grace from now to be sent.
+    // Sends what is queued and waits for it while the server answers: once in_grace passes without an
+    // answer, the transfers under way end and the DELETEs not yet sent are dropped (logged). Joins every
+    // thread.
     void Stop(std::chrono::milliseconds in_grace = STOP_GRACE) noexcept;
 
     // Sends one DELETE by the rule on the calling thread: in_pause waits the pause it is given and answers
@@ -67,27 +83,64 @@ class PRDeleteSender
     static std::int32_t Deliver(ZeduzoDOV& io_client, RESTRequest& io_request, const PRDeleteRule& in_rule,
                                 const std::function<bool(std::chrono::milliseconds)>& in_pause);
 
-    static constexpr std::chrono::milliseconds STOP_GRACE{1000};
+    // The query a DELETE's URL names (of "/v1/query/<id>" and "/v1/statement/<phase>/<id>/..."); the URL
+    // itself when it names none.
+    static std::string QueryOf(const std::string& in_url);
+
+    // Without an answer for this long, Stop gives up: the time limit of one request.
+    static constexpr std::chrono::milliseconds STOP_GRACE{5000};
+    // Threads (and transfers) of one sender at most.
+    static constexpr std::size_t MAX_SENDERS = 4;
 
   private:
     struct Item
     {
         RESTRequest m_request;
         std::string m_what;
+        // Requests sent so far.
+        int m_attempts = 0;
+    };
+    // The DELETEs of one query, the first of them under way or due at m_due.
+    struct Query
+    {
+        std::string m_key;
+        std::deque<Item> m_items;
+        bool m_isBusy = false;
+        std::chrono::steady_clock::time_point m_due;
+    };
+    struct Worker
+    {
+        std::thread m_thread;
+        bool m_isDone = false;
     };
 
-    void Run();
+    // Starts a thread when the queries outnumber the threads, up to MAX_SENDERS; joins those that ended.
+    // Called under m_lock.
+    void AddWorkerIfNeeded();
+    void Run(Worker& io_worker);
+    // One request of the first DELETE of the query, without m_lock.
+    std::int32_t Attempt(ZeduzoDOV& io_client, Item& io_item);
+    static void LogAnswer(Support::ILogger* in_logger, const RESTRequest& in_request, std::int32_t in_status);
 
     Support::ILogger* m_logger;
-    std::unique_ptr<ZeduzoDOV> m_client;
+    PRConnectionSettings* m_settings;
+    PRConnection* m_connection;
+    CURLSH* m_share;
+    // Builds the requests in Send (the headers only, no transfer).
+    std::unique_ptr<ZeduzoDOV> m_builder;
     PRDeleteRule m_rule;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<Item> m_queue;
+    // In the order their first DELETE came.
+    std::list<Query> m_queries;
+    std::list<Worker> m_workers;
+    std::size_t m_liveWorkers = 0;
+    // The transfers of threads that ended, for the next threads.
+    std::vector<std::unique_ptr<ZeduzoDOV>> m_idleClients;
     bool m_isStopping = false;
-    bool m_isBusy = false;
-    // Set at the end of Stop's grace: the transfer in flight and the pauses end.
+    // When the server last answered a DELETE (or Stop began).
+    std::chrono::steady_clock::time_point m_lastAnswer;
+    // Set when Stop gives up: the transfers under way and the pauses end.
     PRCancelFlag m_abort;
-    std::thread m_thread;
 };
 } // namespace Velmo::Ravori

@@ -62,8 +62,10 @@ inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 // server holds (a page's long poll) wakes about once a minute.
 inline constexpr std::chrono::milliseconds MAX_TRANSFER_WAIT{60000};
 
-// How long a request canceled after it was sent still waits for its answer when it keeps it.
-inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{2000};
+// How long a request canceled after it was sent still waits for its answer when it keeps it: well within
+// the second a cancelled call may take to end. A server answers a statement's POST as soon as it has queued
+// the query; one that holds it longer leaves the query unnamed, and it is not deleted.
+inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{500};
 
 // The driver-wide setting that names the program opening the sign-in page in place of xdg-open; it is run as
 // {program, URL}.

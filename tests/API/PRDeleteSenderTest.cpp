@@ -1,6 +1,7 @@
 // The connection's DELETE sender against the project's test server: the caller hands a DELETE over and goes
-// on, a DELETE the server refuses is sent again a bounded number of times after pauses that double, and the
-// end of the sender does not wait for a DELETE the server holds.
+// on; an answer is sent again or not as the retry rule has it, after pauses that double; a DELETE the server
+// holds delays no other query's; the end sends what is queued, in order per query, while the server answers,
+// and gives up on a DELETE the server does not answer.
 
 #include "API/PRDeleteSender.h"
 #include "TestServerSettings.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <mutex>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,12 +24,20 @@ using Clock = std::chrono::steady_clock;
 
 using Settings = VelmoTest::TestServerSettings;
 
+std::vector<VelmoTest::LoggedRequest> ReadDeletes(VelmoTest::TrinoTestServer& io_server)
+{
+    std::vector<VelmoTest::LoggedRequest> deletes;
+    for (VelmoTest::LoggedRequest& request : VelmoTest::ReadLog(io_server))
+    {
+        if ("DELETE" == request.m_method)
+            deletes.push_back(std::move(request));
+    }
+    return deletes;
+}
+
 std::size_t CountDeletes(VelmoTest::TrinoTestServer& io_server)
 {
-    std::size_t count = 0;
-    for (const VelmoTest::LoggedRequest& request : VelmoTest::ReadLog(io_server))
-        count += ("DELETE" == request.m_method) ? 1 : 0;
-    return count;
+    return ReadDeletes(io_server).size();
 }
 
 TEST(PRDeleteSenderTest, ADeleteRefusedWith503IsSentFourTimesAfterPausesThatDoubleWhileTheCallerGoesOn)
@@ -59,26 +70,173 @@ TEST(PRDeleteSenderTest, ADeleteRefusedWith503IsSentFourTimesAfterPausesThatDoub
     }
 }
 
-TEST(PRDeleteSenderTest, TheEndDoesNotWaitForADeleteTheServerHoldsAndDropsTheRest)
+// Each answer of the server, given to every request of a DELETE: the requests the server gets. 502, 503 and
+// 504 say the server (or a gateway before it) could not take the request now: sent again, four requests in
+// all; 400, 404 and 500 are the server's last word.
+TEST(PRDeleteSenderTest, EachAnswerIsSentAgainOnlyWhenItSaysTheServerCouldNotTakeTheRequestNow)
+{
+    struct Case
+    {
+        int m_status;
+        std::size_t m_requests;
+    };
+    const Case cases[] = {{502, 4}, {503, 4}, {504, 4}, {400, 1}, {404, 1}, {500, 1}};
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    Settings settings(server);
+    PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+    for (const Case& row : cases)
+    {
+        const std::string status = std::to_string(row.m_status);
+        ASSERT_TRUE(server.AddFault(R"({"target": "cancel", "path": "/v1/query/answered)" + status +
+                                    R"(", "status": )" + status + R"(, "times": 100})"));
+    }
+    for (const Case& row : cases)
+        sender.Send(server.GetHostAndPort() + "/v1/query/answered" + std::to_string(row.m_status), "cancel");
+    // The end waits for every DELETE while the server answers.
+    sender.Stop();
+    std::map<std::string, std::size_t> requests;
+    for (const VelmoTest::LoggedRequest& request : ReadDeletes(server))
+        ++requests[request.m_path];
+    for (const Case& row : cases)
+    {
+        EXPECT_EQ(row.m_requests, requests["/v1/query/answered" + std::to_string(row.m_status)])
+            << "answered " << row.m_status;
+    }
+}
+
+// The server holds one query's DELETE; another query's, handed over just after, goes at once.
+TEST(PRDeleteSenderTest, ADeleteTheServerHoldsDelaysNoOtherQuerysDelete)
 {
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(server.AddFault(R"({"target": "cancel", "delay": 30, "times": 10})"));
+    ASSERT_TRUE(server.AddFault(R"({"target": "any", "path": "held", "delay": 3, "times": 10})"));
     Settings settings(server);
     PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
-    sender.Send(server.GetHostAndPort() + "/v1/query/held", "cancel");
-    sender.Send(server.GetHostAndPort() + "/v1/query/queued", "cancel");
+    sender.Send(server.GetHostAndPort() + "/v1/statement/executing/held/slug/1", "abandon");
     const Clock::time_point start = Clock::now();
     while ((0 == CountDeletes(server)) && (Clock::now() - start < std::chrono::seconds(5)))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sender.Send(server.GetHostAndPort() + "/v1/query/other", "cancel");
+    const Clock::time_point sent = Clock::now();
+    while ((CountDeletes(server) < 2) && (Clock::now() - sent < std::chrono::seconds(5)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<VelmoTest::LoggedRequest> deletes = ReadDeletes(server);
+    ASSERT_EQ(2u, deletes.size());
+    EXPECT_EQ("/v1/query/other", deletes[1].m_path);
+    EXPECT_LT(deletes[1].m_time - deletes[0].m_time, 1.0);
+    std::printf("[ figures  ] a DELETE behind another query's held one reached the server %.3f s after it\n",
+                deletes[1].m_time - deletes[0].m_time);
+}
+
+// DELETEs of three queries (a close's of two pages, then a cancel's) handed over just before the end, the
+// server taking 0.2 s to answer each: the end sends them all, those of one query in the order they came.
+TEST(PRDeleteSenderTest, TheEndSendsEveryQueuedDeleteInOrderPerQueryWhileTheServerAnswers)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddFault(R"({"target": "any", "delay": 0.2, "times": 100})"));
+    Settings settings(server);
+    PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+    const std::vector<std::string> queries = {"q1", "q2", "q3"};
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const std::string& query : queries)
+    {
+        for (const std::string path : {"/v1/statement/executing/" + query + "/slug/1",
+                                       "/v1/statement/executing/" + query + "/slug/2", "/v1/query/" + query})
+        {
+            sender.Send(server.GetHostAndPort() + path, "abandon");
+            expected[query].push_back(path);
+        }
+    }
+    const Clock::time_point start = Clock::now();
+    sender.Stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::map<std::string, std::vector<std::string>> received;
+    for (const VelmoTest::LoggedRequest& request : ReadDeletes(server))
+        received[PRDeleteSender::QueryOf(request.m_path)].push_back(request.m_path);
+    EXPECT_EQ(expected, received);
+    // The queries' DELETEs go side by side: about three answers' time, not nine.
+    EXPECT_LT(seconds, 1.5);
+}
+
+// The server holds a query's DELETE: the end waits its grace for an answer, then ends that transfer and drops
+// the query's next DELETE; another query's went meanwhile, and nothing is sent after the end.
+TEST(PRDeleteSenderTest, TheEndGivesUpOnADeleteTheServerDoesNotAnswerAndDropsTheRest)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddFault(R"({"target": "cancel", "path": "held", "delay": 30, "times": 10})"));
+    Settings settings(server);
+    PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+    sender.Send(server.GetHostAndPort() + "/v1/query/held", "cancel");
+    sender.Send(server.GetHostAndPort() + "/v1/statement/executing/held/slug/1", "abandon");
+    sender.Send(server.GetHostAndPort() + "/v1/query/answered", "cancel");
+    const Clock::time_point start = Clock::now();
+    while ((CountDeletes(server) < 2) && (Clock::now() - start < std::chrono::seconds(5)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const Clock::time_point stop = Clock::now();
-    sender.Stop(std::chrono::milliseconds(200));
-    EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
-    // The DELETE after the held one was never sent, and nothing is sent after the end.
+    sender.Stop(std::chrono::milliseconds(500));
+    const auto stopped = Clock::now() - stop;
+    EXPECT_GE(stopped, std::chrono::milliseconds(450));
+    EXPECT_LT(stopped, std::chrono::milliseconds(1500));
     sender.Send(server.GetHostAndPort() + "/v1/query/late", "cancel");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<VelmoTest::LoggedRequest> log = VelmoTest::ReadLog(server);
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ("/v1/query/held", log[0].m_path);
+    std::vector<std::string> paths;
+    for (const VelmoTest::LoggedRequest& request : ReadDeletes(server))
+        paths.push_back(request.m_path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ((std::vector<std::string>{"/v1/query/answered", "/v1/query/held"}), paths);
+}
+
+// Sixteen threads hand a DELETE of a query each over at once (statements of one connection closing together),
+// the server taking 0.3 s to answer each: all arrive, at most four at a time.
+TEST(PRDeleteSenderTest, DeletesOfManyQueriesHandedOverAtOnceAllArriveAFewAtATime)
+{
+    constexpr int QUERIES = 16;
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddFault(R"({"target": "cancel", "delay": 0.3, "times": 100})"));
+    Settings settings(server);
+    PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+    std::vector<std::thread> threads;
+    for (int query = 0; query < QUERIES; ++query)
+    {
+        threads.emplace_back(
+            [&, query]
+            { sender.Send(server.GetHostAndPort() + "/v1/query/q" + std::to_string(query), "cancel"); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    sender.Stop();
+    const std::vector<VelmoTest::LoggedRequest> deletes = ReadDeletes(server);
+    ASSERT_EQ(static_cast<std::size_t>(QUERIES), deletes.size());
+    // Within any 0.2 s (less than one answer's time), at most MAX_SENDERS requests came in.
+    for (std::size_t first = 0; first < deletes.size(); ++first)
+    {
+        std::size_t within = 0;
+        for (const VelmoTest::LoggedRequest& request : deletes)
+            within += (request.m_time >= deletes[first].m_time && request.m_time < deletes[first].m_time + 0.2)
+                          ? 1
+                          : 0;
+        EXPECT_GE(PRDeleteSender::MAX_SENDERS, within) << "from request " << first;
+    }
+}
+
+TEST(PRDeleteSenderTest, TheQueryOfADeleteIsTheOneItsAddressNames)
+{
+    struct Case
+    {
+        const char* m_url;
+        const char* m_query;
+    };
+    const Case cases[] = {
+        {"http://h:8080/v1/query/20260101_000000_00001_abcde", "20260101_000000_00001_abcde"},
+        {"http://h:8080/v1/statement/executing/20260101_000000_00001_abcde/y4ng/2", "20260101_000000_00001_abcde"},
+        {"https://h/v1/statement/queued/q7/slug/1?x=1", "q7"},
+        {"http://h:8080/elsewhere", "http://h:8080/elsewhere"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(row.m_query, PRDeleteSender::QueryOf(row.m_url)) << row.m_url;
 }
 } // namespace

@@ -1596,7 +1596,8 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
  * "fetch": the query executed (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING;
  * "tables", "columns": the catalog function (CatalogCall) of the catalog. SQLCancel follows that answer
  * without a pause and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN>
- * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s>", then, after a fetch that
+ * end=<the call's> state=<its SQLSTATE or -> prompt=<1 when it ended within 5 s> ms=<from the cancel to the
+ * call's end>", then, after a fetch that
  * failed, the fetch that the Driver Manager waits for before it lets the statement go (" next=<SQLRETURN>"),
  * and the statement closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's
  * SQLRETURN> connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when
@@ -1653,8 +1654,8 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
         const long elapsed = NowMs() - start;
         char state[6];
         FirstState(statement, state);
-        printf("cancelloop %d cancel=%d end=%d state=%s prompt=%d", round, (int)cancel, (int)rc, state,
-               (elapsed < 5000) ? 1 : 0);
+        printf("cancelloop %d cancel=%d end=%d state=%s prompt=%d ms=%ld", round, (int)cancel, (int)rc, state,
+               (elapsed < 5000) ? 1 : 0, elapsed);
         if (isFetch && (SQL_ERROR == rc))
         {
             SQLRETURN next;
@@ -2214,6 +2215,60 @@ static void AsyncDisconnect(SQLHDBC connection, const char* query)
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+/* "<close|cancel> <stay|disconnect> <sql A>|<sql B>": statements A and B of the connection each execute their
+ * query and fetch a row; A's cursor is closed (SQLCloseCursor), then at once B's cursor is closed ("close") or
+ * B is cancelled with no call under way ("cancel"), then, with "disconnect", the connection is disconnected at
+ * once (the script's commands end there). Prints "twoends a=<A's SQLCloseCursor> b=<B's call> ms=<both>
+ * disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with "stay"
+ * after the statements were freed. */
+static void TwoEnds(SQLHDBC connection, const char* rest)
+{
+    char how[8] = {0};
+    char after[12] = {0};
+    int consumed = 0;
+    if (2 != sscanf(rest, "%7s %11s %n", how, after, &consumed))
+        return;
+    char queries[2][1024] = {{0}};
+    const char* bar = strchr(rest + consumed, '|');
+    if (NULL == bar)
+        return;
+    snprintf(queries[0], sizeof queries[0], "%.*s", (int)(bar - (rest + consumed)), rest + consumed);
+    snprintf(queries[1], sizeof queries[1], "%s", bar + 1);
+    SQLHSTMT statements[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    for (int index = 0; index < 2; ++index)
+    {
+        SQLAllocHandle(SQL_HANDLE_STMT, connection, &statements[index]);
+        const SQLRETURN exec = SQLExecDirect(statements[index], (SQLCHAR*)queries[index], SQL_NTS);
+        const SQLRETURN fetch = SQL_SUCCEEDED(exec) ? SQLFetch(statements[index]) : SQL_ERROR;
+        if (!SQL_SUCCEEDED(fetch))
+        {
+            printf("twoends exec=%d fetch=%d\n", (int)exec, (int)fetch);
+            PrintDiagnostics(SQL_HANDLE_STMT, statements[index]);
+            return;
+        }
+    }
+    const long start = NowMs();
+    const SQLRETURN a = SQLCloseCursor(statements[0]);
+    const SQLRETURN b =
+        (0 == strcmp(how, "cancel")) ? SQLCancel(statements[1]) : SQLCloseCursor(statements[1]);
+    const long ms = NowMs() - start;
+    SQLRETURN disconnect = 9;
+    long disconnectMs = -1;
+    if (0 == strcmp(after, "disconnect"))
+    {
+        const long disconnectStart = NowMs();
+        disconnect = SQLDisconnect(connection);
+        disconnectMs = NowMs() - disconnectStart;
+    }
+    else
+    {
+        SQLFreeHandle(SQL_HANDLE_STMT, statements[0]);
+        SQLFreeHandle(SQL_HANDLE_STMT, statements[1]);
+    }
+    printf("twoends a=%d b=%d ms=%ld disconnect=%d disconnectms=%ld\n", (int)a, (int)b, ms, (int)disconnect,
+           disconnectMs);
+}
+
 /* Every row of the statement's result, each column read as text ("row a|b|NULL"). */
 static void PrintRows(SQLHSTMT statement)
 {
@@ -2332,6 +2387,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   describe <column> <length>                     DescribeHex
  *   asyncfetch <sql>                               AsyncFetch
  *   asyncdisconnect <sql>                          AsyncDisconnect
+ *   twoends <close|cancel> <stay|disconnect> <sql A>|<sql B>             TwoEnds
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
  *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
@@ -2517,6 +2573,8 @@ static int Script(const char* connectionString)
             AsyncFetch(connection, rest);
         else if (0 == strcmp(line, "asyncdisconnect"))
             AsyncDisconnect(connection, rest);
+        else if (0 == strcmp(line, "twoends"))
+            TwoEnds(connection, rest);
         else if (0 == strcmp(line, "cancelloop"))
             CancelLoop(connection, rest);
         else if (0 == strcmp(line, "asyncblocks"))

@@ -22,6 +22,8 @@ struct LoggedRequest
     int m_port = 0;
     std::vector<std::pair<std::string, std::string>> m_headers;
     std::string m_body;
+    // When the server took the request (seconds since the epoch).
+    double m_time = 0;
 
     std::vector<std::string> Values(const std::string& in_name) const
     {
@@ -49,6 +51,8 @@ inline std::vector<LoggedRequest> ReadLog(VelmoTest::TrinoTestServer& io_server)
         request.m_path = entry.Member("path").GetString().value_or("");
         request.m_port = entry.Member("port").GetInt32().value_or(0);
         request.m_body = entry.Member("body").GetString().value_or("");
+        if (const rapidjson::Value* time = entry.Member("time").GetRaw(); time && time->IsNumber())
+            request.m_time = time->GetDouble();
         const Velmo::Ravori::PRJsonValue headers = entry.Member("headers");
         for (std::size_t h = 0; h < headers.Size(); ++h)
         {

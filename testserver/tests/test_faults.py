@@ -38,6 +38,11 @@ class StatusFaultTest(ServerTest):
         self.assertEqual(self.client.run("SELECT 1")[1], [[1]])
         self.assertEqual(self.client.post("SELECT * FROM NUMBERS").status, 400)
 
+    def test_path_filter(self):
+        self.server.add_fault(target="cancel", path="/v1/query/refused", status=502, times=5)
+        self.assertEqual(self.client.request("DELETE", "/v1/query/other").status, 404)
+        self.assertEqual(self.client.request("DELETE", "/v1/query/refused").status, 502)
+
     def test_html_pre_body(self):
         self.server.add_fault(target="post", status=401, html_pre="Access Denied: Unauthorized user",
                               headers=[["WWW-Authenticate", "Basic realm=\"Trino\""]])

@@ -72,7 +72,7 @@ def dumps(obj):
 class Fault:
     """One fault-injection rule (see README)."""
 
-    KEYS = {"target", "sql", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
+    KEYS = {"target", "sql", "path", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
             "drop", "delay", "malformed", "error", "warnings", "redirect", "origin"}
     ORIGINS = (None, "same", "second", "localhost")
 
@@ -85,16 +85,19 @@ class Fault:
         self.rule = dict(rule)
         self.target = rule.get("target", "post")
         self.sql = rule.get("sql")
+        self.path = rule.get("path")
         self.times = rule.get("times", None if rule.get("seconds") else 1)
         self.seconds = rule.get("seconds")
         self.skip = rule.get("skip", 0)
         self.first = None
         self.hits = 0
 
-    def matches(self, target, sql):
+    def matches(self, target, sql, path=None):
         if self.target != "any" and self.target != target:
             return False
         if self.sql is not None and (sql is None or self.sql.lower() not in sql.lower()):
+            return False
+        if self.path is not None and (path is None or self.path not in path):
             return False
         return True
 
@@ -266,11 +269,11 @@ class TrinoServer(_Listener):
         with self.lock:
             self.faults = []
 
-    def fire(self, target, sql, query_level=False):
+    def fire(self, target, sql, query_level=False, path=None):
         """The first matching fault that fires, or None."""
         with self.lock:
             for f in self.faults:
-                if f.query_level == query_level and f.matches(target, sql) and f.take():
+                if f.query_level == query_level and f.matches(target, sql, path) and f.take():
                     return f
         return None
 
@@ -456,7 +459,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 sql = self._statement_text(body)
             except ValueError:
                 sql = None
-        fault = srv.fire(target, sql)
+        fault = srv.fire(target, sql, path=path)
         if fault is not None:
             if self._apply_fault(fault, q):
                 return

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,9 +24,89 @@ namespace
 using Velmo::TestUtils::Contains;
 using Velmo::TestUtils::ProcessResult;
 
+// The request log's lines, the fields the tests read.
+struct LoggedLine
+{
+    std::string m_method;
+    std::string m_path;
+    std::string m_body;
+    double m_time = 0;
+};
+
+std::string JsonText(const std::string& in_line, const std::string& in_name)
+{
+    const std::string key = "\"" + in_name + "\": \"";
+    const std::size_t at = in_line.find(key);
+    if (std::string::npos == at)
+        return std::string();
+    std::string text;
+    for (std::size_t index = at + key.size(); index < in_line.size() && '"' != in_line[index]; ++index)
+    {
+        if ('\\' == in_line[index])
+            ++index;
+        if (index < in_line.size())
+            text += in_line[index];
+    }
+    return text;
+}
+
+// A cancelloop line's tail without its " ms=<n>".
+std::string WithoutMilliseconds(const std::string& in_text)
+{
+    const std::size_t at = in_text.find(" ms=");
+    if (std::string::npos == at)
+        return in_text;
+    const std::size_t end = in_text.find(' ', at + 1);
+    return in_text.substr(0, at) + ((std::string::npos == end) ? std::string() : in_text.substr(end));
+}
+
 class TrinoCClientDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
+    std::vector<LoggedLine> ReadLogLines() const
+    {
+        std::vector<LoggedLine> lines;
+        for (const std::string& text : Velmo::TestUtils::SplitLines(ReadRequests()))
+        {
+            LoggedLine line;
+            line.m_method = JsonText(text, "method");
+            line.m_path = JsonText(text, "path");
+            line.m_body = JsonText(text, "body");
+            const std::size_t at = text.find("\"time\": ");
+            if (std::string::npos != at)
+                line.m_time = std::strtod(text.c_str() + at + 8, nullptr);
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+
+    // The DELETEs of the query whose text holds in_mark, from the log: the k-th statement the server received
+    // is the query with k in its id.
+    std::vector<LoggedLine> DeletesOf(const std::vector<LoggedLine>& in_log, const std::string& in_mark) const
+    {
+        int posts = 0;
+        std::string id;
+        for (const LoggedLine& line : in_log)
+        {
+            if (("POST" != line.m_method) || ("/v1/statement" != line.m_path))
+                continue;
+            ++posts;
+            if (Contains(line.m_body, in_mark))
+            {
+                char text[16];
+                std::snprintf(text, sizeof text, "_%05d_", posts);
+                id = text;
+            }
+        }
+        std::vector<LoggedLine> deletes;
+        for (const LoggedLine& line : in_log)
+        {
+            if (!id.empty() && ("DELETE" == line.m_method) && Contains(line.m_path, id))
+                deletes.push_back(line);
+        }
+        return deletes;
+    }
+
     // "rows=<N> checksum=<S>" of tpch.gen.rows_N folded as DMClient folds it, from the server's own row
     // generator.
     std::string VolumeChecksum(int in_rows) const
@@ -230,7 +311,7 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
             const std::string& line = lines[at];
             const std::string start = "cancelloop " + std::to_string(round) + " cancel=0 end=";
             EXPECT_EQ(0u, line.rfind(start, 0)) << line;
-            const std::string end = line.substr(std::min(line.size(), start.size()));
+            const std::string end = WithoutMilliseconds(line.substr(std::min(line.size(), start.size())));
             // A fetch cancelled before it got going fails with HY008, and the fetch after it delivers the row
             // the cancelled one waited for; one cancelled while it waited for the page after its row delivers
             // that row.
@@ -695,6 +776,117 @@ TEST_F(TrinoCClientDMTest, ACancelMeetingACallHeldAtItsStartOrAfterItsLastReques
         }
         ASSERT_EQ(1u, executed.size()) << ReadRequests();
         EXPECT_TRUE(Contains(executed[0], "EXECUTE stmt")) << executed[0];
+    }
+}
+
+// An asynchronous execution whose POST the server holds, cancelled the moment it answers SQL_STILL_EXECUTING:
+// the cancel lands before the POST is sent or while the server holds it, and either way the call ends with
+// HY008 within a second of the cancel, in each of 20 rounds.
+TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASecondOfACancelAtOnce)
+{
+    constexpr int ROUNDS = 20;
+    Start();
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "'held", "delay": 3, "times": 1000})"));
+    const ProcessResult client =
+        Client({"script", ConnectionString()},
+               "cancelloop exec " + std::to_string(ROUNDS) + " SELECT nationkey, 'held%d' FROM tpch.tiny.nation\n");
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+    ASSERT_EQ(2u + ROUNDS, lines.size()) << client.m_stdout;
+    long slowest = 0;
+    for (int round = 1; round <= ROUNDS; ++round)
+    {
+        const std::string& line = lines[round];
+        int number = 0;
+        int cancel = -9;
+        int end = -9;
+        char state[6] = {0};
+        int prompt = 0;
+        long ms = -1;
+        ASSERT_EQ(6, std::sscanf(line.c_str(), "cancelloop %d cancel=%d end=%d state=%5s prompt=%d ms=%ld",
+                                 &number, &cancel, &end, state, &prompt, &ms))
+            << line;
+        EXPECT_EQ(round, number);
+        EXPECT_EQ(0, cancel) << line;
+        EXPECT_EQ(-1, end) << line;
+        EXPECT_STREQ("HY008", state) << line;
+        EXPECT_LT(ms, 1000) << line;
+        slowest = std::max(slowest, ms);
+    }
+    std::printf("[ figures  ] held POST cancelled at once: the slowest of %d rounds ended %ld ms after the "
+                "cancel (before: 2.0 s in 5 of 16 rounds)\n",
+                ROUNDS, slowest);
+}
+
+// Statements A and B of one connection, each with a row fetched of a query of many pages; the server holds A's
+// DELETE 2 s. A's cursor is closed, and at once B's is closed or B is cancelled with no call under way: B's
+// DELETE reaches the server within a second of A's, not after A's answer.
+TEST_F(TrinoCClientDMTest, ADeleteTheServerHoldsDelaysNoOtherStatementsDelete)
+{
+    Start({"--rows-per-page", "5"});
+    for (const std::string how : {"close", "cancel"})
+    {
+        SCOPED_TRACE(how);
+        const std::string a = "'a" + how + "'";
+        const std::string b = "'b" + how + "'";
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "twoends " + how + " stay SELECT id, " + a +
+                                                       " FROM tpch.gen.rows_5000|SELECT id, " + b +
+                                                       " FROM tpch.gen.rows_5000\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(2u, lines.size()) << client.m_stdout;
+        long ms = -1;
+        ASSERT_EQ(1, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=9", &ms)) << lines[1];
+        // The close and the cancel hand their DELETEs over and return at once.
+        EXPECT_LT(ms, 1000);
+        const std::vector<LoggedLine> log = ReadLogLines();
+        const std::vector<LoggedLine> deletesA = DeletesOf(log, a);
+        const std::vector<LoggedLine> deletesB = DeletesOf(log, b);
+        ASSERT_FALSE(deletesA.empty()) << ReadRequests();
+        ASSERT_FALSE(deletesB.empty()) << ReadRequests();
+        const double delay = deletesB.front().m_time - deletesA.front().m_time;
+        EXPECT_LT(delay, 1.0);
+        std::printf("[ figures  ] %s: B's DELETE reached the server %.3f s after A's held one (before: 5.0 s "
+                    "behind a DELETE held 10 s)\n",
+                    how.c_str(), delay);
+    }
+}
+
+// As above, but SQLDisconnect follows B's close or cancel at once: the disconnect sends B's DELETE and waits
+// for A's held one while the server may still answer it, so both reach the server and are answered, and no
+// query is left running.
+TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReachesTheServer)
+{
+    Start({"--rows-per-page", "5"});
+    for (const std::string how : {"close", "cancel"})
+    {
+        SCOPED_TRACE(how);
+        const std::string a = "'a" + how + "'";
+        const std::string b = "'b" + how + "'";
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "twoends " + how + " disconnect SELECT id, " + a +
+                                                       " FROM tpch.gen.rows_5000|SELECT id, " + b +
+                                                       " FROM tpch.gen.rows_5000\n");
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        ASSERT_EQ(2u, lines.size()) << client.m_stdout;
+        long ms = -1;
+        long disconnectMs = -1;
+        ASSERT_EQ(2, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=0 disconnectms=%ld", &ms,
+                                 &disconnectMs))
+            << lines[1];
+        EXPECT_LT(ms, 1000);
+        // The disconnect waits for A's answer (2 s), within the 5 s limit of one request.
+        EXPECT_LT(disconnectMs, 5000);
+        const std::vector<LoggedLine> log = ReadLogLines();
+        EXPECT_FALSE(DeletesOf(log, a).empty()) << ReadRequests();
+        EXPECT_FALSE(DeletesOf(log, b).empty()) << ReadRequests();
+        std::printf("[ figures  ] %s then SQLDisconnect at once: the disconnect took %ld ms and both DELETEs "
+                    "reached the server (before: 1.02 s, B's DELETE never sent)\n",
+                    how.c_str(), disconnectMs);
     }
 }
 } // namespace

@@ -45,7 +45,8 @@ std::int32_t DeleteOnce(ZeduzoDOV& io_client, RESTRequest& io_request, const PRD
 }
 } // namespace
 
-std::optional<std::chrono::milliseconds> PRDeleteRule::NextPause(int in_attempts, std::int32_t in_status) const
+std::optional<std::chrono::milliseconds> PRDeleteRule::NextPause(int in_attempts,
+                                                                 std::int32_t in_status) const
 {
     if (!IsRetryStatus(in_status) || (in_attempts >= m_maxAttempts) || (in_attempts < 1))
         return std::nullopt;

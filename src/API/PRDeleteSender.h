@@ -2,8 +2,8 @@
 // The DELETEs of a connection: a cancel's DELETE of a query and a close's DELETE of a query's next page. The
 // caller hands the request over and goes on; threads of the connection's own send the requests, each with a
 // time limit, and send one again while the server answers 502, 503 or 504, a bounded number of times with
-// growing pauses. So no call of the application waits for the server's answer to a DELETE, whatever the server
-// does with it, and a server that refuses DELETEs gets a handful of them.
+// growing pauses. So no call of the application waits for the server's answer to a DELETE, whatever the
+// server does with it, and a server that refuses DELETEs gets a handful of them.
 //
 // The DELETEs of one query go in the order they came, one after the other; those of different queries go side
 // by side, on up to MAX_SENDERS threads (each with its own transfer), so that no DELETE waits behind another

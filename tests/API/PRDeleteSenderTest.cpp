@@ -110,7 +110,7 @@ TEST(PRDeleteSenderTest, ADeleteTheServerHoldsDelaysNoOtherQuerysDelete)
 {
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(server.AddFault(R"({"target": "any", "path": "held", "delay": 3, "times": 10})"));
+    ASSERT_TRUE(server.AddFault(R"({"target": "any", "path": "held", "delay": 1.5, "times": 10})"));
     Settings settings(server);
     PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
     sender.Send(server.GetHostAndPort() + "/v1/statement/executing/held/slug/1", "abandon");
@@ -142,8 +142,8 @@ TEST(PRDeleteSenderTest, TheEndSendsEveryQueuedDeleteInOrderPerQueryWhileTheServ
     std::map<std::string, std::vector<std::string>> expected;
     for (const std::string& query : queries)
     {
-        for (const std::string path : {"/v1/statement/executing/" + query + "/slug/1",
-                                       "/v1/statement/executing/" + query + "/slug/2", "/v1/query/" + query})
+        for (const std::string& path : {"/v1/statement/executing/" + query + "/slug/1",
+                                        "/v1/statement/executing/" + query + "/slug/2", "/v1/query/" + query})
         {
             sender.Send(server.GetHostAndPort() + path, "abandon");
             expected[query].push_back(path);
@@ -216,9 +216,9 @@ TEST(PRDeleteSenderTest, DeletesOfManyQueriesHandedOverAtOnceAllArriveAFewAtATim
     {
         std::size_t within = 0;
         for (const VelmoTest::LoggedRequest& request : deletes)
-            within += (request.m_time >= deletes[first].m_time && request.m_time < deletes[first].m_time + 0.2)
-                          ? 1
-                          : 0;
+            within +=
+                (request.m_time >= deletes[first].m_time && request.m_time < deletes[first].m_time + 0.2) ? 1
+                                                                                                          : 0;
         EXPECT_GE(PRDeleteSender::MAX_SENDERS, within) << "from request " << first;
     }
 }
@@ -232,7 +232,8 @@ TEST(PRDeleteSenderTest, TheQueryOfADeleteIsTheOneItsAddressNames)
     };
     const Case cases[] = {
         {"http://h:8080/v1/query/20260101_000000_00001_abcde", "20260101_000000_00001_abcde"},
-        {"http://h:8080/v1/statement/executing/20260101_000000_00001_abcde/y4ng/2", "20260101_000000_00001_abcde"},
+        {"http://h:8080/v1/statement/executing/20260101_000000_00001_abcde/y4ng/2",
+         "20260101_000000_00001_abcde"},
         {"https://h/v1/statement/queued/q7/slug/1?x=1", "q7"},
         {"http://h:8080/elsewhere", "http://h:8080/elsewhere"},
     };

@@ -2216,11 +2216,11 @@ static void AsyncDisconnect(SQLHDBC connection, const char* query)
 }
 
 /* "<close|cancel> <stay|disconnect> <sql A>|<sql B>": statements A and B of the connection each execute their
- * query and fetch a row; A's cursor is closed (SQLCloseCursor), then at once B's cursor is closed ("close") or
- * B is cancelled with no call under way ("cancel"), then, with "disconnect", the connection is disconnected at
- * once (the script's commands end there). Prints "twoends a=<A's SQLCloseCursor> b=<B's call> ms=<both>
- * disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with "stay"
- * after the statements were freed. */
+ * query and fetch a row; A's cursor is closed (SQLCloseCursor), then at once B's cursor is closed ("close")
+ * or B is cancelled with no call under way ("cancel"), then, with "disconnect", the connection is
+ * disconnected at once (the script's commands end there). Prints "twoends a=<A's SQLCloseCursor> b=<B's call>
+ * ms=<both> disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with
+ * "stay" after the statements were freed. */
 static void TwoEnds(SQLHDBC connection, const char* rest)
 {
     char how[8] = {0};

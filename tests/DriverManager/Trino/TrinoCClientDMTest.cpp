@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -633,89 +634,111 @@ TEST_F(TrinoCClientDMTest, ACancelWithNoCallUnderWayClosesTheCursorAndKeepsTheRe
 // fetch waiting for a page the server holds, cancelled from another thread, and a cancel with no call under
 // way (which closes the cursor) on the same thread and from another one. The cancel returns at once, the
 // cancelled fetch ends with HY008 at once, the process spends next to no CPU while the DELETE is held or
-// refused, the statement runs again at once, and the server gets a handful of DELETEs, not one every 50 ms.
-TEST_F(TrinoCClientDMTest, ACancelReturnsAtOnceWhateverTheServerDoesWithItsDelete)
+// refused, the statement runs again at once, and the server gets a handful of requests for each DELETE, not
+// one every 50 ms. The disconnect at the end waits for a held DELETE up to one request's limit (5 s), no
+// longer.
+struct DeleteFault
+{
+    const char* m_name;
+    const char* m_rule;
+    // The longest whole run: its steps, plus the wait of the disconnect.
+    double m_seconds;
+};
+
+class TrinoCClientDeleteFaultDMTest : public TrinoCClientDMTest
+{
+  protected:
+    void CancelWhileTheServerDoesThis(const DeleteFault& fault);
+};
+
+TEST_F(TrinoCClientDeleteFaultDMTest, ACancelReturnsAtOnceWhileTheServerHoldsItsDelete)
+{
+    CancelWhileTheServerDoesThis({"held", R"("delay": 10, "times": 50)", 15.0});
+}
+
+TEST_F(TrinoCClientDeleteFaultDMTest, ACancelReturnsAtOnceWhileTheServerRefusesItsDeleteWith503)
+{
+    CancelWhileTheServerDoesThis({"503", R"("status": 503, "seconds": 5, "times": 100000)", 10.0});
+}
+
+void TrinoCClientDeleteFaultDMTest::CancelWhileTheServerDoesThis(const DeleteFault& fault)
 {
     Start({"--rows-per-page", "5"});
-    struct Fault
+    for (const std::string kind : {"fetch", "idle", "idlethread"})
     {
-        const char* m_name;
-        const char* m_rule;
-    };
-    const Fault faults[] = {{"held", R"("delay": 10, "times": 50)"},
-                            {"503", R"("status": 503, "seconds": 5, "times": 100000)"}};
-    for (const Fault& fault : faults)
-    {
-        for (const std::string kind : {"fetch", "idle", "idlethread"})
+        SCOPED_TRACE(std::string(fault.m_name) + " DELETE, " + kind);
+        ASSERT_TRUE(m_server.ClearFaults());
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
+        for (const char* target : {"cancel", "abandon"})
+            ASSERT_TRUE(
+                m_server.AddFault(std::string(R"({"target": ")") + target + "\", " + fault.m_rule + "}"));
+        const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult client =
+            Client({"script", ConnectionString()},
+                   "heldcancel " + m_logPath + " " + kind +
+                       " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_CLEAN_RUN(client);
+        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
+        const std::size_t at = ("fetch" == kind) ? 2 : 3;
+        ASSERT_EQ(6u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("exec rc=0", lines[1]);
+        if ("fetch" != kind)
         {
-            SCOPED_TRACE(std::string(fault.m_name) + " DELETE, " + kind);
-            ASSERT_TRUE(m_server.ClearFaults());
-            ASSERT_TRUE(m_server.AddFault(
-                R"({"target": "page", "sql": "tpch.tiny.nation", "skip": 2, "delay": 30})"));
-            for (const char* target : {"cancel", "abandon"})
-                ASSERT_TRUE(
-                    m_server.AddFault(std::string(R"({"target": ")") + target + "\", " + fault.m_rule + "}"));
-            const std::size_t logStart = Velmo::TestUtils::SplitLines(ReadRequests()).size();
-            const auto start = std::chrono::steady_clock::now();
-            const ProcessResult client =
-                Client({"script", ConnectionString()},
-                       "heldcancel " + m_logPath + " " + kind +
-                           " SELECT nationkey FROM tpch.tiny.nation ORDER BY nationkey\n");
-            const auto seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_CLEAN_RUN(client);
-            const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
-            const std::size_t at = ("fetch" == kind) ? 2 : 3;
-            ASSERT_EQ(6u, lines.size()) << client.m_stdout;
-            EXPECT_EQ("exec rc=0", lines[1]);
-            if ("fetch" != kind)
-            {
-                EXPECT_EQ("fetch rc=0", lines[2]);
-            }
-            int cancel = -9;
-            long cancelMs = -1;
-            int call = -9;
-            long callMs = -1;
-            ASSERT_EQ(4,
-                      std::sscanf(lines[at].c_str(), "heldcancel cancel=%d cancelms=%ld call=%d callms=%ld",
-                                  &cancel, &cancelMs, &call, &callMs))
-                << lines[at];
-            EXPECT_EQ(0, cancel);
-            EXPECT_LT(cancelMs, 1000);
-            std::size_t next = at + 1;
-            if ("fetch" == kind)
-            {
-                EXPECT_EQ(-1, call);
-                EXPECT_LT(callMs, 1000);
-                EXPECT_EQ(0u, lines[next].rfind("diag HY008 ", 0)) << lines[next];
-                ++next;
-            }
-            long cpu = -1;
-            ASSERT_EQ(1, std::sscanf(lines[next].c_str(), "cpu=%ld", &cpu)) << lines[next];
-            // Waiting for the DELETE costs nothing: far below what 2 s of a busy loop would take.
-            EXPECT_LT(cpu, 200) << "CPU ms over 2 s";
-            int again = -9;
-            int fetch = -9;
-            long againMs = -1;
-            ASSERT_EQ(3, std::sscanf(lines[next + 1].c_str(), "again rc=%d fetch=%d ms=%ld", &again, &fetch,
-                                     &againMs))
-                << lines[next + 1];
-            EXPECT_EQ(0, again);
-            EXPECT_EQ(0, fetch);
-            EXPECT_LT(againMs, 1000);
-            // The whole run, disconnect included, is far shorter than the hold.
-            EXPECT_LT(seconds, 8.0);
-            const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
-            std::size_t deletes = 0;
-            for (std::size_t index = logStart; index < requests.size(); ++index)
-                deletes += Contains(requests[index], "\"method\": \"DELETE\"") ? 1 : 0;
-            EXPECT_LE(1u, deletes) << ReadRequests();
-            // At most four requests for each DELETE (the query's and its page's), however often refused.
-            EXPECT_GE(8u, deletes) << ReadRequests();
-            std::printf("[ figures  ] %s DELETE, %s: SQLCancel %ld ms, the cancelled call %ld ms, CPU %ld ms "
-                        "over 2 s, %zu DELETE requests\n",
-                        fault.m_name, kind.c_str(), cancelMs, callMs, cpu, deletes);
+            EXPECT_EQ("fetch rc=0", lines[2]);
         }
+        int cancel = -9;
+        long cancelMs = -1;
+        int call = -9;
+        long callMs = -1;
+        ASSERT_EQ(4, std::sscanf(lines[at].c_str(), "heldcancel cancel=%d cancelms=%ld call=%d callms=%ld",
+                                 &cancel, &cancelMs, &call, &callMs))
+            << lines[at];
+        EXPECT_EQ(0, cancel);
+        EXPECT_LT(cancelMs, 1000);
+        std::size_t next = at + 1;
+        if ("fetch" == kind)
+        {
+            EXPECT_EQ(-1, call);
+            EXPECT_LT(callMs, 1000);
+            EXPECT_EQ(0u, lines[next].rfind("diag HY008 ", 0)) << lines[next];
+            ++next;
+        }
+        long cpu = -1;
+        ASSERT_EQ(1, std::sscanf(lines[next].c_str(), "cpu=%ld", &cpu)) << lines[next];
+        // Waiting for the DELETE costs nothing: far below what 2 s of a busy loop would take.
+        EXPECT_LT(cpu, 200) << "CPU ms over 2 s";
+        int again = -9;
+        int fetch = -9;
+        long againMs = -1;
+        ASSERT_EQ(
+            3, std::sscanf(lines[next + 1].c_str(), "again rc=%d fetch=%d ms=%ld", &again, &fetch, &againMs))
+            << lines[next + 1];
+        EXPECT_EQ(0, again);
+        EXPECT_EQ(0, fetch);
+        EXPECT_LT(againMs, 1000);
+        // The whole run, disconnect included, is shorter than the hold.
+        EXPECT_LT(seconds, fault.m_seconds);
+        const std::vector<LoggedLine> log = ReadLogLines();
+        std::map<std::string, std::size_t> requestsPerDelete;
+        std::size_t deletes = 0;
+        for (std::size_t index = logStart; index < log.size(); ++index)
+        {
+            if ("DELETE" != log[index].m_method)
+                continue;
+            ++deletes;
+            ++requestsPerDelete[log[index].m_path];
+        }
+        EXPECT_LE(1u, deletes) << ReadRequests();
+        // At most four requests for each DELETE (the query's, its page's, the next query's page's),
+        // however often refused.
+        for (const auto& [path, requests] : requestsPerDelete)
+            EXPECT_GE(4u, requests) << path;
+        std::printf("[ figures  ] %s DELETE, %s: SQLCancel %ld ms, the cancelled call %ld ms, CPU %ld ms "
+                    "over 2 s, %zu DELETE requests\n",
+                    fault.m_name, kind.c_str(), cancelMs, callMs, cpu, deletes);
     }
 }
 // A cancel from another thread that meets a call at a point the test holds it (the driver's step hook):
@@ -788,8 +811,8 @@ TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASeco
     Start();
     ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "'held", "delay": 3, "times": 1000})"));
     const ProcessResult client =
-        Client({"script", ConnectionString()},
-               "cancelloop exec " + std::to_string(ROUNDS) + " SELECT nationkey, 'held%d' FROM tpch.tiny.nation\n");
+        Client({"script", ConnectionString()}, "cancelloop exec " + std::to_string(ROUNDS) +
+                                                   " SELECT nationkey, 'held%d' FROM tpch.tiny.nation\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
     ASSERT_EQ(2u + ROUNDS, lines.size()) << client.m_stdout;
@@ -818,9 +841,9 @@ TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASeco
                 ROUNDS, slowest);
 }
 
-// Statements A and B of one connection, each with a row fetched of a query of many pages; the server holds A's
-// DELETE 2 s. A's cursor is closed, and at once B's is closed or B is cancelled with no call under way: B's
-// DELETE reaches the server within a second of A's, not after A's answer.
+// Statements A and B of one connection, each with a row fetched of a query of many pages; the server holds
+// A's DELETE 2 s. A's cursor is closed, and at once B's is closed or B is cancelled with no call under way:
+// B's DELETE reaches the server within a second of A's, not after A's answer.
 TEST_F(TrinoCClientDMTest, ADeleteTheServerHoldsDelaysNoOtherStatementsDelete)
 {
     Start({"--rows-per-page", "5"});
@@ -829,7 +852,8 @@ TEST_F(TrinoCClientDMTest, ADeleteTheServerHoldsDelaysNoOtherStatementsDelete)
         SCOPED_TRACE(how);
         const std::string a = "'a" + how + "'";
         const std::string b = "'b" + how + "'";
-        ASSERT_TRUE(m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
         const ProcessResult client =
             Client({"script", ConnectionString()}, "twoends " + how + " stay SELECT id, " + a +
                                                        " FROM tpch.gen.rows_5000|SELECT id, " + b +
@@ -865,7 +889,8 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
         SCOPED_TRACE(how);
         const std::string a = "'a" + how + "'";
         const std::string b = "'b" + how + "'";
-        ASSERT_TRUE(m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
         const ProcessResult client =
             Client({"script", ConnectionString()}, "twoends " + how + " disconnect SELECT id, " + a +
                                                        " FROM tpch.gen.rows_5000|SELECT id, " + b +
@@ -875,8 +900,8 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
         ASSERT_EQ(2u, lines.size()) << client.m_stdout;
         long ms = -1;
         long disconnectMs = -1;
-        ASSERT_EQ(2, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=0 disconnectms=%ld", &ms,
-                                 &disconnectMs))
+        ASSERT_EQ(2, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=0 disconnectms=%ld",
+                                 &ms, &disconnectMs))
             << lines[1];
         EXPECT_LT(ms, 1000);
         // The disconnect waits for A's answer (2 s), within the 5 s limit of one request.

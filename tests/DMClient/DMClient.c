@@ -1593,6 +1593,8 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
 
 /* "<exec|fetch|tables|columns> <rounds> <query or catalog>": asynchronous calls cancelled at once, every
  * round on the one statement, with the query's "%d" replaced by the round's number. "exec": the execution;
+ * "execsent <rounds> <request log> <query>": the execution, cancelled once the log shows the server has its
+ * POST;
  * "fetch": the query executed (polled to its end), then fetched until a fetch answers SQL_STILL_EXECUTING;
  * "tables", "columns": the catalog function (CatalogCall) of the catalog. SQLCancel follows that answer
  * without a pause and the call is polled to its end: "cancelloop <round> cancel=<SQLCancel's SQLRETURN>
@@ -1602,16 +1604,26 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
  * and the statement closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's
  * SQLRETURN> connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when
  * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
+static int CountLinesWith(const char* path, const char* text);
+
 static void CancelLoop(SQLHDBC connection, const char* rest)
 {
-    char kind[8] = {0};
+    char kind[16] = {0};
     int rounds = 0;
     int consumed = 0;
-    if (2 != sscanf(rest, "%7s %d %n", kind, &rounds, &consumed))
+    if (2 != sscanf(rest, "%15s %d %n", kind, &rounds, &consumed))
         return;
     const char* pattern = rest + consumed;
     const int isFetch = (0 == strcmp(kind, "fetch"));
-    const int isExec = (0 == strcmp(kind, "exec"));
+    const int isSent = (0 == strcmp(kind, "execsent"));
+    const int isExec = isSent || (0 == strcmp(kind, "exec"));
+    char logPath[4096] = {0};
+    if (isSent)
+    {
+        if (1 != sscanf(pattern, "%4095s %n", logPath, &consumed))
+            return;
+        pattern += consumed;
+    }
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
     SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
@@ -1639,6 +1651,12 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
             printf("cancelloop %d nowait\n", round);
             POLL(rc, SQLFreeStmt(statement, SQL_CLOSE));
             continue;
+        }
+        if (isSent)
+        {
+            const long waitStart = NowMs();
+            while ((0 == CountLinesWith(logPath, query)) && (NowMs() - waitStart < 5000))
+                usleep(5 * 1000);
         }
         const SQLRETURN cancel = SQLCancel(statement);
         const long start = NowMs();
@@ -2389,6 +2407,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   asyncdisconnect <sql>                          AsyncDisconnect
  *   twoends <close|cancel> <stay|disconnect> <sql A>|<sql B>             TwoEnds
  *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
+ *   cancelloop execsent <rounds> <request log> <sql>                     CancelLoop
  *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
  *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
  *   threadcancel <request log> <prepare|execdirect|execute> <request text> <sql>   ThreadCancel

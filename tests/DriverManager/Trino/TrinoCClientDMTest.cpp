@@ -802,43 +802,55 @@ TEST_F(TrinoCClientDMTest, ACancelMeetingACallHeldAtItsStartOrAfterItsLastReques
     }
 }
 
-// An asynchronous execution whose POST the server holds, cancelled the moment it answers SQL_STILL_EXECUTING:
-// the cancel lands before the POST is sent or while the server holds it, and either way the call ends with
-// HY008 within a second of the cancel, in each of 20 rounds.
-TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASecondOfACancelAtOnce)
+// An asynchronous execution whose POST the server holds, cancelled the moment it answers SQL_STILL_EXECUTING
+// (20 rounds: the cancel lands before the POST is sent or while the server holds it), and cancelled once the
+// server has the POST (10 rounds: a cancelled POST waits a while for the answer that names its query): the
+// call ends with HY008 within a second of the cancel in every round.
+TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASecondOfACancel)
 {
     constexpr int ROUNDS = 20;
+    constexpr int SENT_ROUNDS = 10;
     Start();
     ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "'held", "delay": 3, "times": 1000})"));
     const ProcessResult client =
         Client({"script", ConnectionString()}, "cancelloop exec " + std::to_string(ROUNDS) +
-                                                   " SELECT nationkey, 'held%d' FROM tpch.tiny.nation\n");
+                                                   " SELECT nationkey, 'held%d' FROM tpch.tiny.nation\n"
+                                                   "cancelloop execsent " +
+                                                   std::to_string(SENT_ROUNDS) + " " + m_logPath +
+                                                   " SELECT nationkey, 'heldsent%d' FROM tpch.tiny.nation\n");
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
-    ASSERT_EQ(2u + ROUNDS, lines.size()) << client.m_stdout;
-    long slowest = 0;
-    for (int round = 1; round <= ROUNDS; ++round)
+    ASSERT_EQ(3u + ROUNDS + SENT_ROUNDS, lines.size()) << client.m_stdout;
+    std::size_t at = 1;
+    for (const int rounds : {ROUNDS, SENT_ROUNDS})
     {
-        const std::string& line = lines[round];
-        int number = 0;
-        int cancel = -9;
-        int end = -9;
-        char state[6] = {0};
-        int prompt = 0;
-        long ms = -1;
-        ASSERT_EQ(6, std::sscanf(line.c_str(), "cancelloop %d cancel=%d end=%d state=%5s prompt=%d ms=%ld",
-                                 &number, &cancel, &end, state, &prompt, &ms))
-            << line;
-        EXPECT_EQ(round, number);
-        EXPECT_EQ(0, cancel) << line;
-        EXPECT_EQ(-1, end) << line;
-        EXPECT_STREQ("HY008", state) << line;
-        EXPECT_LT(ms, 1000) << line;
-        slowest = std::max(slowest, ms);
+        long slowest = 0;
+        for (int round = 1; round <= rounds; ++round, ++at)
+        {
+            const std::string& line = lines[at];
+            int number = 0;
+            int cancel = -9;
+            int end = -9;
+            char state[6] = {0};
+            int prompt = 0;
+            long ms = -1;
+            ASSERT_EQ(6,
+                      std::sscanf(line.c_str(), "cancelloop %d cancel=%d end=%d state=%5s prompt=%d ms=%ld",
+                                  &number, &cancel, &end, state, &prompt, &ms))
+                << line;
+            EXPECT_EQ(round, number);
+            EXPECT_EQ(0, cancel) << line;
+            EXPECT_EQ(-1, end) << line;
+            EXPECT_STREQ("HY008", state) << line;
+            EXPECT_LT(ms, 1000) << line;
+            slowest = std::max(slowest, ms);
+        }
+        EXPECT_EQ("cancelloop free=0", lines[at++]);
+        std::printf(
+            "[ figures  ] held POST cancelled %s: the slowest of %d rounds ended %ld ms after the cancel "
+            "(before: 2.0 s in 5 of 16 rounds cancelled at once)\n",
+            (ROUNDS == rounds) ? "at once" : "once the server had it", rounds, slowest);
     }
-    std::printf("[ figures  ] held POST cancelled at once: the slowest of %d rounds ended %ld ms after the "
-                "cancel (before: 2.0 s in 5 of 16 rounds)\n",
-                ROUNDS, slowest);
 }
 
 // Statements A and B of one connection, each with a row fetched of a query of many pages; the server holds
@@ -909,8 +921,8 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
         const std::vector<LoggedLine> log = ReadLogLines();
         EXPECT_FALSE(DeletesOf(log, a).empty()) << ReadRequests();
         EXPECT_FALSE(DeletesOf(log, b).empty()) << ReadRequests();
-        std::printf("[ figures  ] %s then SQLDisconnect at once: the disconnect took %ld ms and both DELETEs "
-                    "reached the server (before: 1.02 s, B's DELETE never sent)\n",
+        std::printf("[ figures  ] %s then SQLDisconnect at once: the disconnect took %ld ms (before: 1.02 s, "
+                    "B's DELETE never sent)\n",
                     how.c_str(), disconnectMs);
     }
 }

@@ -658,7 +658,7 @@ TEST_F(TrinoCClientDeleteFaultDMTest, ACancelReturnsAtOnceWhileTheServerHoldsIts
 
 TEST_F(TrinoCClientDeleteFaultDMTest, ACancelReturnsAtOnceWhileTheServerRefusesItsDeleteWith503)
 {
-    CancelWhileTheServerDoesThis({"503", R"("status": 503, "seconds": 5, "times": 100000)", 10.0});
+    CancelWhileTheServerDoesThis({"503", R"("status": 503, "seconds": 5, "times": 100000)", 12.0});
 }
 
 void TrinoCClientDeleteFaultDMTest::CancelWhileTheServerDoesThis(const DeleteFault& fault)

@@ -91,23 +91,27 @@ TEST_F(TrinoPhpDMTest, PdoWithTheDriversCursorsBindsCommitsAndFetchesManyRows)
 $db = pdo(PDO::ODBC_SQL_USE_DRIVER);
 $other = pdo(PDO::ODBC_SQL_USE_DRIVER);
 $count = fn() => $other->query('SELECT count(*) FROM memory.default.php_t')->fetchColumn();
-// Each execution on a statement of its own: PDO describes the parameters before every execution, which the
-// driver answers only before the first (see the README).
-$insert = function (array $row) use ($db) {
-    $st = $db->prepare('INSERT INTO memory.default.php_t VALUES (?, ?, ?)');
-    $st->execute($row);
-    echo 'inserted ', $st->rowCount(), "\n";
-};
 $db->exec('CREATE TABLE memory.default.php_t (a bigint, b varchar, d date)');
-$insert([7, "O'Brien \u{fc}\u{2713}\u{1F600}", '2024-02-29']);
-$insert([8, null, null]);
+// Bound once by reference and executed again and again, as the README tells: PDO describes a parameter when it
+// is bound, which the driver answers only while the statement has not been executed since its prepare or close.
+$insert = $db->prepare('INSERT INTO memory.default.php_t VALUES (?, ?, ?)');
+$insert->bindParam(1, $a);
+$insert->bindParam(2, $b);
+$insert->bindParam(3, $d);
+$put = function () use ($insert) { $insert->execute(); echo 'inserted ', $insert->rowCount(), "\n"; };
+[$a, $b, $d] = [7, "O'Brien \u{fc}\u{2713}\u{1F600}", '2024-02-29'];
+$put();
+[$a, $b, $d] = [8, null, null];
+$put();
 $db->beginTransaction();
-$insert([9, str_repeat('x', 5000), '1999-12-31']);
+[$a, $b, $d] = [9, str_repeat('x', 5000), '1999-12-31'];
+$put();
 echo 'before commit ', $count(), "\n";
 $db->commit();
 echo 'after commit ', $count(), "\n";
 $db->beginTransaction();
-$insert([10, 'rolled back', null]);
+[$a, $b, $d] = [10, 'rolled back', null];
+$put();
 $db->rollBack();
 echo 'after rollback ', $count(), "\n";
 $select = $db->prepare('SELECT a, b, d, ? FROM memory.default.php_t WHERE a >= ? ORDER BY a');
@@ -156,5 +160,11 @@ print('rows 10000', total)
               "2024-02-29\x1eq\n" +
                   python.m_stdout,
               php.m_stdout);
+    // Every execution sent its values typed by the description of the prepare.
+    const std::string requests = ReadRequests();
+    for (const char* values : {"BIGINT '7', 'O''Brien \\u00fc\\u2713\\ud83d\\ude00', DATE '2024-02-29'",
+                               "BIGINT '8', null, null", "BIGINT '9', 'xxxxxxxxxx", "', DATE '1999-12-31'",
+                               "BIGINT '10', 'rolled back', null", "USING 'q', BIGINT '7'"})
+        EXPECT_TRUE(Velmo::TestUtils::Contains(requests, values)) << values;
 }
 } // namespace

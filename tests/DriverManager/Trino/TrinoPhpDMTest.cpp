@@ -1,8 +1,9 @@
-// The shipped driver through PHP (Debian's php8.2-odbc): PDO_ODBC with the driver's own cursors, as the README
-// tells PHP users to set it, reads every type of memory.default.all_types exactly, binds parameters, commits
-// and rolls back in manual-commit mode (seen from a second connection) and fetches many rows over many pages;
-// the odbc_* functions read every type with their default. PDO's default setting loads unixODBC's cursor
-// library, whose refusal of SQLGetData leaves the columns PDO reads that way NULL, as the README says.
+// The shipped driver through PHP (Debian's php8.2-odbc): PDO_ODBC with the driver's own cursors, as the
+// README tells PHP users to set it, reads every type of memory.default.all_types exactly, binds parameters,
+// commits and rolls back in manual-commit mode (seen from a second connection) and fetches many rows over
+// many pages; the odbc_* functions read every type with their default. PDO's default setting loads
+// unixODBC's cursor library, whose refusal of SQLGetData leaves the columns PDO reads that way NULL, as the
+// README says.
 
 #include "TrinoDMSupport.h"
 
@@ -21,17 +22,19 @@ using Velmo::TrinoDM::DelimitedRows;
 class TrinoPhpDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
-    // A PHP script (without "<?php"): show() prints a row's cells separated by \x1e, NULL as "NULL"; pdo($cursors)
-    // connects PDO to the DSN with that cursor setting, errors as exceptions.
+    // A PHP script (without "<?php"): show() prints a row's cells separated by \x1e, NULL as "NULL";
+    // pdo($cursors) connects PDO to the DSN with that cursor setting, errors as exceptions.
     ProcessResult Php(const std::string& in_body) const
     {
-        return Run({"php", "-r", R"(
-function show(array $row) { echo implode("\x1e", array_map(fn($v) => $v === null ? 'NULL' : $v, $row)), "\n"; }
-function pdo($cursors) {
-    return new PDO('odbc:trino', null, null,
-                   [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION, PDO::ODBC_ATTR_USE_CURSOR_LIBRARY => $cursors]);
+        return m_environment->RunPhp(R"(
+function show(array $row) {
+    echo implode("\x1e", array_map(fn($v) => $v === null ? 'NULL' : $v, $row)), "\n";
 }
-)" + in_body});
+function pdo($cursors) {
+    return new PDO('odbc:trino', null, null, [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION,
+                                              PDO::ODBC_ATTR_USE_CURSOR_LIBRARY => $cursors]);
+}
+)" + in_body);
     }
 };
 
@@ -43,11 +46,12 @@ TEST_F(TrinoPhpDMTest, EveryTypeOfAllTypesThroughPdoWithTheDriversCursorsAndTheO
     // with ODBC_BINMODE_CONVERT.
     const ProcessResult php = Php(R"(
 $query = 'SELECT * FROM memory.default.all_types ORDER BY id';
+$states = [];
 foreach ([PDO::ODBC_SQL_USE_DRIVER, PDO::ODBC_SQL_USE_IF_NEEDED] as $cursors) {
     $db = pdo($cursors);
     $st = $db->query($query);
     foreach ($st->fetchAll(PDO::FETCH_NUM) as $row) show($row);
-    echo 'state ', $st->errorCode(), "\n";
+    $states[] = $st->errorCode();
 }
 $c = odbc_connect('trino', '', '');
 $r = odbc_exec($c, $query);
@@ -57,13 +61,15 @@ while (odbc_fetch_row($r)) {
     for ($i = 1; $i <= odbc_num_fields($r); $i++) $row[] = odbc_result($r, $i);
     show($row);
 }
+echo 'states ', implode(' ', $states), "\n";
 )");
     EXPECT_CLEAN_RUN(php);
     std::vector<std::vector<std::string>> expected = ALL_TYPES_TEXT;
     for (std::size_t column = 1; column < ALL_TYPES_NAMES.size(); ++column)
         expected[1][column] = "NULL";
     // PDO's default: unixODBC's cursor library refuses SQLGetData, so c_varchar (a varchar without a length,
-    // described with 2,048 characters) and every column after it come back NULL, the statement without an error.
+    // described with 2,048 characters) and every column after it come back NULL, the statement without an
+    // error.
     std::vector<std::vector<std::string>> cursorLibrary = expected;
     for (std::vector<std::string>& row : cursorLibrary)
         for (std::size_t column = 12; column < row.size(); ++column)
@@ -71,19 +77,15 @@ while (odbc_fetch_row($r)) {
     std::vector<std::vector<std::string>> all = expected;
     all.insert(all.end(), cursorLibrary.begin(), cursorLibrary.end());
     all.insert(all.end(), expected.begin(), expected.end());
-    std::string output = php.m_stdout;
-    for (const char* state : {"state 00000\n", "state 00000\n"})
-    {
-        const std::size_t at = output.find(state);
-        ASSERT_NE(std::string::npos, at) << php.m_stdout;
-        output.erase(at, std::string(state).size());
-    }
+    const std::string states = "states 00000 00000\n";
+    ASSERT_TRUE(php.m_stdout.ends_with(states)) << php.m_stdout;
+    const std::string output = php.m_stdout.substr(0, php.m_stdout.size() - states.size());
     EXPECT_EQ(all, DelimitedRows(output, ALL_TYPES_NAMES.size())) << php.m_stdout;
 }
 
-// Parameters of every kind PDO binds (text with characters outside the BMP, a text longer than PDO's pieces,
-// integers, dates, NULLs), manual commit seen from a second connection, and ten thousand rows over forty pages,
-// whose checksum equals the one folded from the server's own row generator.
+// Parameters of every kind PDO binds (text with characters outside the BMP, a text longer than PDO's
+// pieces, integers, dates, NULLs), manual commit seen from a second connection, and ten thousand rows over
+// forty pages, whose checksum equals the one folded from the server's own row generator.
 TEST_F(TrinoPhpDMTest, PdoWithTheDriversCursorsBindsCommitsAndFetchesManyRows)
 {
     Start({"--preencoded", "--rows-per-page", "250"});
@@ -92,8 +94,8 @@ $db = pdo(PDO::ODBC_SQL_USE_DRIVER);
 $other = pdo(PDO::ODBC_SQL_USE_DRIVER);
 $count = fn() => $other->query('SELECT count(*) FROM memory.default.php_t')->fetchColumn();
 $db->exec('CREATE TABLE memory.default.php_t (a bigint, b varchar, d date)');
-// Bound once by reference and executed again and again, as the README tells: PDO describes a parameter when it
-// is bound, which the driver answers only while the statement has not been executed since its prepare or close.
+// Bound once by reference and executed again and again, as the README tells: PDO describes a parameter
+// when it is bound, which the driver answers only before the statement's first execution (or after a close).
 $insert = $db->prepare('INSERT INTO memory.default.php_t VALUES (?, ?, ?)');
 $insert->bindParam(1, $a);
 $insert->bindParam(2, $b);
@@ -118,7 +120,9 @@ $select = $db->prepare('SELECT a, b, d, ? FROM memory.default.php_t WHERE a >= ?
 $select->bindValue(1, 'p');
 $select->bindValue(2, 8, PDO::PARAM_INT);
 $select->execute();
-foreach ($select->fetchAll(PDO::FETCH_NUM) as $row) show([$row[0], $row[1] === null ? null : strlen($row[1]), $row[2], $row[3]]);
+foreach ($select->fetchAll(PDO::FETCH_NUM) as $row) {
+    show([$row[0], $row[1] === null ? null : strlen($row[1]), $row[2], $row[3]]);
+}
 $select = $db->prepare('SELECT a, b, d, ? FROM memory.default.php_t WHERE a >= ? ORDER BY a');
 $select->execute(['q', 7]);
 show($select->fetch(PDO::FETCH_NUM));
@@ -126,8 +130,8 @@ $st = $db->query('SELECT * FROM tpch.gen.rows_10000');
 $rows = $total = 0;
 while (($r = $st->fetch(PDO::FETCH_NUM)) !== false) {
     $rows++;
-    $total += $r[0] + $r[1] + (int)round($r[2] * 4) + (int)round($r[3] * 100) + strlen($r[4]) + (int)substr($r[5], 8, 2)
-        + (int)substr($r[6], 17, 2) + $r[7] + ($r[8] === null ? 1 : strlen($r[8]));
+    $total += $r[0] + $r[1] + (int)round($r[2] * 4) + (int)round($r[3] * 100) + strlen($r[4])
+        + (int)substr($r[5], 8, 2) + (int)substr($r[6], 17, 2) + $r[7] + ($r[8] === null ? 1 : strlen($r[8]));
 }
 echo "rows $rows $total\n";
 )");

@@ -12,7 +12,7 @@ packages=("$@")
   python3 python3-pyodbc tinyproxy locales libzstd1
   libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
   xdg-utils
-  libdbd-odbc-perl
+  libdbd-odbc-perl php8.2-cli php8.2-odbc
   libgtk2.0-0
 )
 # Node.js runs Trino's Node client in the test server's tests; one installed otherwise is kept

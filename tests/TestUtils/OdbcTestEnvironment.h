@@ -12,7 +12,7 @@
 // EnableODBCHandleValidation, the call log of the test DSI driver (CallLog) and whatever the test adds:
 // driver switches and driver-wide settings alike.
 //
-// Under the sanitizer build the clients that are not instrumented (isql, odbcinst, python3) run with the
+// Under the sanitizer build the clients that are not instrumented (isql, odbcinst, python3, php) run with the
 // sanitizer runtimes preloaded and leak detection off (their own allocations are not ours); DMClient is
 // instrumented and checks leaks, with the Driver Manager's own leaks suppressed.
 //
@@ -22,9 +22,9 @@
 // (quintaris.quintarisodbc.ini, section [Driver]) holds the log settings and the test's lines.
 //
 // The build tells the tests where things are: VELMO_TEST_DRIVER_LIBRARY, VELMO_SHIPPED_DRIVER_LIBRARY,
-// VELMO_DM_CLIENT, VELMO_SETUP_CLIENT,
-// VELMO_SANITIZER_PRELOAD (empty without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and
-// VELMO_ODBCINST_LIBRARY (see velmo_use_driver_manager in tests/CMakeLists.txt).
+// VELMO_DM_CLIENT, VELMO_SETUP_CLIENT, VELMO_SANITIZER_PRELOAD and VELMO_NO_DEEPBIND_LIBRARY (both empty
+// without sanitizers), VELMO_LSAN_SUPPRESSIONS, VELMO_ICU_LIBRARY and VELMO_ODBCINST_LIBRARY (see
+// velmo_use_driver_manager in tests/CMakeLists.txt).
 
 #include "TestUtils/TestFiles.h"
 
@@ -176,14 +176,69 @@ class OdbcTestEnvironment
     ProcessResult Run(const std::vector<std::string>& in_arguments,
                       const std::string& in_stdin = std::string(), bool in_isInstrumented = false) const
     {
+        return RunWith(in_arguments, in_stdin, MakeEnvironment(in_isInstrumented));
+    }
+
+    ProcessResult RunIsql(const std::vector<std::string>& in_arguments, const std::string& in_stdin) const
+    {
+        std::vector<std::string> arguments{"isql"};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        return Run(arguments, in_stdin);
+    }
+
+    // The system python3 (the one with pyodbc) running a script.
+    ProcessResult RunPython(const std::string& in_script) const
+    {
+        return Run({"/usr/bin/python3", "-c", in_script});
+    }
+
+    // PHP (php8.2-cli with php8.2-odbc) running a script given without "<?php". PHP opens its extensions with
+    // RTLD_DEEPBIND, which the sanitizer runtimes refuse: under them the build's library that drops the flag
+    // comes first (and ASan is told not to insist on being first).
+    ProcessResult RunPhp(const std::string& in_script) const
+    {
+        std::vector<std::string> environment = MakeEnvironment(false);
+        const std::string noDeepBind = VELMO_NO_DEEPBIND_LIBRARY;
+        if (!noDeepBind.empty())
+        {
+            for (std::string& entry : environment)
+            {
+                if (0 == entry.rfind("LD_PRELOAD=", 0))
+                    entry = "LD_PRELOAD=" + noDeepBind + ":" + entry.substr(11);
+                else if (0 == entry.rfind("ASAN_OPTIONS=", 0))
+                    entry += ":verify_asan_link_order=0";
+            }
+        }
+        return RunWith({"php", "-r", in_script}, std::string(), environment);
+    }
+
+    // The installer client (SQLConfigDataSource(W)), checking leaks.
+    ProcessResult RunSetupClient(const std::vector<std::string>& in_arguments) const
+    {
+        std::vector<std::string> arguments{VELMO_SETUP_CLIENT};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        return Run(arguments, std::string(), true);
+    }
+
+    // DMClient, checking leaks.
+    ProcessResult RunClient(const std::vector<std::string>& in_arguments) const
+    {
+        std::vector<std::string> arguments{VELMO_DM_CLIENT};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        return Run(arguments, std::string(), true);
+    }
+
+  private:
+    ProcessResult RunWith(const std::vector<std::string>& in_arguments, const std::string& in_stdin,
+                          std::vector<std::string> in_environment) const
+    {
         const std::string inPath = m_folder + "/stdin.txt";
         const std::string outPath = m_folder + "/stdout.txt";
         const std::string errPath = m_folder + "/stderr.txt";
         WriteFile(inPath, in_stdin);
 
-        std::vector<std::string> environment = MakeEnvironment(in_isInstrumented);
         std::vector<char*> envp;
-        for (std::string& entry : environment)
+        for (std::string& entry : in_environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::vector<std::string> arguments = in_arguments;
@@ -214,36 +269,6 @@ class OdbcTestEnvironment
         return result;
     }
 
-    ProcessResult RunIsql(const std::vector<std::string>& in_arguments, const std::string& in_stdin) const
-    {
-        std::vector<std::string> arguments{"isql"};
-        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        return Run(arguments, in_stdin);
-    }
-
-    // The system python3 (the one with pyodbc) running a script.
-    ProcessResult RunPython(const std::string& in_script) const
-    {
-        return Run({"/usr/bin/python3", "-c", in_script});
-    }
-
-    // The installer client (SQLConfigDataSource(W)), checking leaks.
-    ProcessResult RunSetupClient(const std::vector<std::string>& in_arguments) const
-    {
-        std::vector<std::string> arguments{VELMO_SETUP_CLIENT};
-        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        return Run(arguments, std::string(), true);
-    }
-
-    // DMClient, checking leaks.
-    ProcessResult RunClient(const std::vector<std::string>& in_arguments) const
-    {
-        std::vector<std::string> arguments{VELMO_DM_CLIENT};
-        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        return Run(arguments, std::string(), true);
-    }
-
-  private:
     void MakeFolder()
     {
         char pattern[] = "/tmp/velmo-dm-XXXXXX";

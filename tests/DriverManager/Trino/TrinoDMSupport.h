@@ -1,7 +1,7 @@
 #pragma once
 // The world of an end-to-end test of the shipped driver: the project's test server with a request log, a
 // private unixODBC configuration whose DSN "trino" names it, and the clients (isql, iusql, pyodbc, Perl's
-// DBD::ODBC, DMClient) run against it.
+// DBD::ODBC, PHP, DMClient) run against it.
 
 #include "TestUtils/OdbcTestEnvironment.h"
 #include "TestUtils/TextSearch.h"

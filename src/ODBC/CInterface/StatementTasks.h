@@ -226,10 +226,15 @@ struct SQLGetDataTask
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 
+// Moves among the results its execution brought, which sends nothing: it answers at once, also with
+// asynchronous execution on. unixODBC 2.3.11 records an SQL_STILL_EXECUTING of SQLMoreResults as an
+// interrupted SQLExecute, refuses the SQLMoreResults that polls it (HY010) and keeps the statement in its
+// asynchronous state: the statement could then be neither freed nor its transaction ended.
 struct SQLMoreResultsTask
     : TaskDescription<Statement, NoParameters, SQL_API_SQLMORERESULTS, ASYNC_MORE_RESULTS, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLMoreResultsTask";
+    static constexpr bool NEVER_ASYNC = true;
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 

@@ -283,8 +283,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // The connection's transaction is ordered by the gate alone. Every statement call that may begin the
     // transaction or send a request in it holds the gate shared for its work (TransactionWork), on the thread
     // that does the work (a task's thread for an asynchronous call), before its statement lock: SQLPrepare,
-    // SQLExecDirect, SQLExecute, SQLParamData, SQLPutData, SQLMoreResults, the catalog functions, and
-    // SQLFreeHandle of a statement (the DEALLOCATE of its prepared statement). These run side by side, on one
+    // SQLExecDirect, SQLExecute, SQLParamData, SQLPutData, the catalog functions, and SQLFreeHandle of a
+    // statement (the DEALLOCATE of its prepared statement); not SQLMoreResults, which moves among the results
+    // the execution brought and sends nothing. These run side by side, on one
     // statement each, and take no connection lock, so no connection call waits for their server round trips.
     // The first to find no transaction in manual-commit mode begins it; the others wait for that begin and
     // work in the same transaction. What ends or switches the transaction holds the gate exclusive, and holds

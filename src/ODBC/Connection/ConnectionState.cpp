@@ -866,6 +866,12 @@ void ConnectionState5::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
         ThrowAttrCantBeSetNow(in_attribute);
+    // Autocommit switched on commits, as in a transaction: a transaction the data source lost ends here.
+    if ((SQL_ATTR_AUTOCOMMIT == in_attribute) &&
+        (SQL_AUTOCOMMIT_ON == reinterpret_cast<std::uintptr_t>(in_value)))
+    {
+        io_connection.CommitAllTransactions(false);
+    }
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_stringLength);
 }
 

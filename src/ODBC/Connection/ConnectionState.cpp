@@ -540,7 +540,8 @@ SQLRETURN ConnectionStateConnected::SQLDriverConnectW(Connection&, SQLHWND, SQLW
 SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statement* in_statement)
 {
     // In the connection's transaction work (TransactionWork): an end the data source reports meanwhile (a
-    // transaction it no longer knew) is told to the statements as the next such work begins.
+    // COMMIT sent as SQL) is told to the statements as the next such work begins; after a transaction the
+    // data source lost, the next work begins a new one.
     if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     return in_statement->SQLExecute();

@@ -3981,6 +3981,108 @@ static int AsyncMoreResults(const char* connectionString, const char* table, lon
            failed, committed);
     return 0;
 }
+
+/* "<rounds>": with SQL_ATTR_ASYNC_ENABLE on, each describe function on a prepared query of the numbers below a
+ * parameter, in each round: SQLPrepare (polled), then SQLDescribeParam; SQLExecute (polled), then
+ * SQLDescribeCol or SQLColAttribute; SQLFetch (polled) to the end and SQLFreeHandle. Prints per function
+ * "asyncdescribe <function> first=<the first answers of the function, as a set> rows=<rows of the last
+ * round> free=<rounds whose SQLFreeHandle failed>", and any failed fetch as "<function> fetch rc=<SQLRETURN>
+ * <SQLSTATE>". */
+static int AsyncDescribe(const char* connectionString, long rounds)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == first)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, first);
+    static const char* const functions[] = {"describeparam", "describecol", "colattribute"};
+    for (int function = 0; function < 3; ++function)
+    {
+        int sawStill = 0;
+        int sawSuccess = 0;
+        int sawOther = 0;
+        long rows = 0;
+        long freeFailures = 0;
+        for (long round = 0; round < rounds; ++round)
+        {
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+            SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+            SQLRETURN rc;
+            VELMO_POLL(rc, SQLPrepare(statement, (SQLCHAR*)"SELECT n FROM memory.default.numbers WHERE n < ?",
+                                      SQL_NTS));
+            SQLINTEGER parameter = 3;
+            SQLLEN noIndicator = 0;
+            SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &parameter, 0,
+                             &noIndicator);
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            SQLCHAR name[64];
+            SQLSMALLINT nameLength = 0;
+            SQLLEN numeric = 0;
+            SQLRETURN answer = SQL_SUCCESS;
+            /* The function's call; an application polls it to its end through the same function. */
+            for (int call = 0; (0 == call) || (SQL_STILL_EXECUTING == answer); ++call)
+            {
+                if (0 != call)
+                    usleep(1000);
+                if ((0 == call) && (0 != function))
+                    VELMO_POLL(rc, SQLExecute(statement));
+                if (0 == function)
+                    answer = SQLDescribeParam(statement, 1, &type, &size, &digits, &nullable);
+                else if (1 == function)
+                    answer = SQLDescribeCol(statement, 1, name, sizeof name, &nameLength, &type, &size, &digits,
+                                            &nullable);
+                else
+                    answer = SQLColAttribute(statement, 1, SQL_DESC_TYPE, NULL, 0, NULL, &numeric);
+                if (0 == call)
+                {
+                    sawStill |= (SQL_STILL_EXECUTING == answer);
+                    sawSuccess |= (SQL_SUCCESS == answer);
+                    sawOther |= (SQL_STILL_EXECUTING != answer) && (SQL_SUCCESS != answer);
+                }
+                if (call > 30000)
+                    break;
+            }
+            if (0 == function)
+                VELMO_POLL(rc, SQLExecute(statement));
+            rows = 0;
+            for (;;)
+            {
+                VELMO_POLL(rc, SQLFetch(statement));
+                if (SQL_NO_DATA == rc)
+                    break;
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    SQLCHAR state[6] = "-";
+                    SQLINTEGER native = 0;
+                    SQLSMALLINT length = 0;
+                    SQLCHAR message[300] = {0};
+                    SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message,
+                                  &length);
+                    printf("%s fetch rc=%d %s\n", functions[function], (int)rc, (const char*)state);
+                    break;
+                }
+                ++rows;
+            }
+            if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, statement)))
+                ++freeFailures;
+        }
+        printf("asyncdescribe %s first=%s%s%s rows=%ld free=%ld\n", functions[function],
+               sawStill ? "[SQL_STILL_EXECUTING]" : "", sawSuccess ? "[SQL_SUCCESS]" : "", sawOther ? "[other]" : "",
+               rows, freeFailures);
+    }
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
 #undef VELMO_POLL
 
 /* ---- Calls beside a prepare the server holds */
@@ -4357,6 +4459,8 @@ int main(int argc, char** argv)
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "txnlost")))
         return TxnLost(argv[2], argv[3], strtol(argv[4], NULL, 10));
+    if ((4 == argc) && (0 == strcmp(argv[1], "asyncdescribe")))
+        return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "asyncmore")))
         return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
@@ -4375,6 +4479,7 @@ int main(int argc, char** argv)
             " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
             " | txnrace <connection string> <scenario> <table> <seconds>"
             " | txnlost <connection string> <table> <seconds> | asyncmore <connection string> <table> <rounds>"
+            " | asyncdescribe <connection string> <rounds>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
             argv[0]);

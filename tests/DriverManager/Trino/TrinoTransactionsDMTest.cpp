@@ -671,4 +671,22 @@ TEST_F(TrinoTransactionsDMTest, AnAsynchronousSQLMoreResultsAfterAnInsertAnswers
         << client.m_stdout;
 }
 
+// The describe functions answer from the descriptions the prepare and the execution brought: with
+// asynchronous execution on they answer at once too (unixODBC 2.3.11 keeps a statement whose SQLDescribeParam,
+// SQLDescribeCol or SQLColAttribute answered SQL_STILL_EXECUTING in its asynchronous state for good, refusing
+// its fetch and its free with HY010). In each of 3 rounds per function the query's rows are fetched and the
+// statement freed.
+TEST_F(TrinoTransactionsDMTest, AsynchronousDescribeCallsAnswerAtOnce)
+{
+    Start();
+    const ProcessResult client = Client({"asyncdescribe", ConnectionString(), "3"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0",
+                                        "asyncdescribe describeparam first=[SQL_SUCCESS] rows=3 free=0",
+                                        "asyncdescribe describecol first=[SQL_SUCCESS] rows=3 free=0",
+                                        "asyncdescribe colattribute first=[SQL_SUCCESS] rows=3 free=0"}),
+              lines);
+}
+
 } // namespace

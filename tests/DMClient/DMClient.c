@@ -3744,13 +3744,15 @@ static void* RunLostWorker(void* in_worker)
         snprintf(text, sizeof text, "INSERT INTO %s VALUES (?)", run->table);
     else
         snprintf(text, sizeof text, "SELECT n, n * 2 FROM memory.default.numbers WHERE n < ?");
-    if (!LostCall(run, "SQLPrepare", SQLPrepare(worker->statement, (SQLCHAR*)text, SQL_NTS), worker->statement))
+    if (!LostCall(run, "SQLPrepare", SQLPrepare(worker->statement, (SQLCHAR*)text, SQL_NTS),
+                  worker->statement))
         return NULL;
     SQLBindParameter(worker->statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &parameter, 0,
                      &noIndicator);
     for (long round = 0; NowMs() < run->deadline; ++round)
     {
-        parameter = worker->isInsert ? (SQLINTEGER)(worker->number * 1000000 + round) : (SQLINTEGER)(round % 10 + 1);
+        parameter =
+            worker->isInsert ? (SQLINTEGER)(worker->number * 1000000 + round) : (SQLINTEGER)(round % 10 + 1);
         if (!LostCall(run, "SQLExecute", SQLExecute(worker->statement), worker->statement))
             continue;
         /* The application's own work between the execution and the reading of its result: 0 to 2 ms. */
@@ -3886,9 +3888,9 @@ static int TxnLost(const char* connectionString, const char* table, long seconds
 /* "<table> <rounds>": in manual-commit mode, each round allocates a statement with SQL_ATTR_ASYNC_ENABLE
  * on, prepares and executes "INSERT INTO <table> VALUES (<round>)" (polled to their ends), calls
  * SQLMoreResults (polled while it answers SQL_STILL_EXECUTING), frees the statement and commits. Then another
- * connection reads the table. Prints, per round that did not go as ODBC has it, "round <n> <call> rc=<SQLRETURN>
- * <SQLSTATE>", then "asyncmore rounds=<n> moreresults=<SQLRETURNs of the first calls, as a set>
- * failed=<rounds with a failed call> committed=<rows the other connection read>". */
+ * connection reads the table. Prints, per round that did not go as ODBC has it, "round <n> <call>
+ * rc=<SQLRETURN> <SQLSTATE>", then "asyncmore rounds=<n> moreresults=<SQLRETURNs of the first calls, as a
+ * set> failed=<rounds with a failed call> committed=<rows the other connection read>". */
 static int AsyncMoreResults(const char* connectionString, const char* table, long rounds)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -3963,7 +3965,8 @@ static int AsyncMoreResults(const char* connectionString, const char* table, lon
             SQLINTEGER native = 0;
             SQLSMALLINT length = 0;
             SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message, &length);
-            printf("round %ld %s rc=%d %s %s\n", round, call, (int)rc, (const char*)state, (const char*)message);
+            printf("round %ld %s rc=%d %s %s\n", round, call, (int)rc, (const char*)state,
+                   (const char*)message);
             ++failed;
             /* A statement unixODBC keeps in an asynchronous state cannot be freed: the connection's end
              * below frees it, if it can. */
@@ -3977,13 +3980,13 @@ static int AsyncMoreResults(const char* connectionString, const char* table, lon
     static long s_committed[1000];
     const long committed = ReadCommittedValues(connectionString, table, s_committed, 1000);
     printf("asyncmore rounds=%ld moreresults=%s%s%s failed=%ld committed=%ld\n", rounds,
-           sawStill ? "[SQL_STILL_EXECUTING]" : "", sawNoData ? "[SQL_NO_DATA]" : "", sawOther ? "[other]" : "",
-           failed, committed);
+           sawStill ? "[SQL_STILL_EXECUTING]" : "", sawNoData ? "[SQL_NO_DATA]" : "",
+           sawOther ? "[other]" : "", failed, committed);
     return 0;
 }
 
-/* "<rounds>": with SQL_ATTR_ASYNC_ENABLE on, each describe function on a prepared query of the numbers below a
- * parameter, in each round: SQLPrepare (polled), then SQLDescribeParam; SQLExecute (polled), then
+/* "<rounds>": with SQL_ATTR_ASYNC_ENABLE on, each describe function on a prepared query of the numbers below
+ * a parameter, in each round: SQLPrepare (polled), then SQLDescribeParam; SQLExecute (polled), then
  * SQLDescribeCol or SQLColAttribute; SQLFetch (polled) to the end and SQLFreeHandle. Prints per function
  * "asyncdescribe <function> first=<the first answers of the function, as a set> rows=<rows of the last
  * round> free=<rounds whose SQLFreeHandle failed>", and any failed fetch as "<function> fetch rc=<SQLRETURN>
@@ -4037,8 +4040,8 @@ static int AsyncDescribe(const char* connectionString, long rounds)
                 if (0 == function)
                     answer = SQLDescribeParam(statement, 1, &type, &size, &digits, &nullable);
                 else if (1 == function)
-                    answer = SQLDescribeCol(statement, 1, name, sizeof name, &nameLength, &type, &size, &digits,
-                                            &nullable);
+                    answer = SQLDescribeCol(statement, 1, name, sizeof name, &nameLength, &type, &size,
+                                            &digits, &nullable);
                 else
                     answer = SQLColAttribute(statement, 1, SQL_DESC_TYPE, NULL, 0, NULL, &numeric);
                 if (0 == call)
@@ -4075,8 +4078,8 @@ static int AsyncDescribe(const char* connectionString, long rounds)
                 ++freeFailures;
         }
         printf("asyncdescribe %s first=%s%s%s rows=%ld free=%ld\n", functions[function],
-               sawStill ? "[SQL_STILL_EXECUTING]" : "", sawSuccess ? "[SQL_SUCCESS]" : "", sawOther ? "[other]" : "",
-               rows, freeFailures);
+               sawStill ? "[SQL_STILL_EXECUTING]" : "", sawSuccess ? "[SQL_SUCCESS]" : "",
+               sawOther ? "[other]" : "", rows, freeFailures);
     }
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);

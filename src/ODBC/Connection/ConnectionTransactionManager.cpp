@@ -110,7 +110,8 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
         // The statements learn now of the end the data source made: as a rollback, whatever was asked.
         TellStatements(PendingEnd{SQL_ROLLBACK, in_flag});
         if (SQL_COMMIT == in_completionType)
-            VELMO_THROW(ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransEndedByDataSource));
+            VELMO_THROW(
+                ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransEndedByDataSource));
         return;
     }
     if (!m_connection->SupportsTransactions())

@@ -6,12 +6,12 @@
 // connection reports the transactions the data source begins or ends on its own through the same
 // notifications.
 //
-// A transaction the data source lost (NotifyLost: it no longer knew it) is not told to the statements when the
-// data source reports it: the results it gave stay with them (a cursor with its rows, a row count), whichever
-// thread works on them, and the request that failed carries the data source's word that the transaction
-// ended. It is told when the application ends the transaction: a rollback then succeeds, a commit of that
-// transaction fails with 25S03 "TransEndedByDataSource", and either tells the statements as a rollback. A
-// transaction a statement begins meanwhile is the one the application's end ends.
+// A transaction the data source lost (NotifyLost: it no longer knew it) is not told to the statements when
+// the data source reports it: the results it gave stay with them (a cursor with its rows, a row count),
+// whichever thread works on them, and the request that failed carries the data source's word that the
+// transaction ended. It is told when the application ends the transaction: a rollback then succeeds, a commit
+// of that transaction fails with 25S03 "TransEndedByDataSource", and either tells the statements as a
+// rollback. A transaction a statement begins meanwhile is the one the application's end ends.
 //
 // Lock order (see Statement.h): the begin lock, held while the data source begins a transaction, is taken
 // under a statement's locks (a statement's call begins the transaction); this manager's lock, which guards

@@ -651,7 +651,8 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResult
     EXPECT_EQ("txnlost calls=some failed=0 hy010=0 other=0 markers=some said=all commit=-1 25S03 rollback=0",
               lines[lines.size() - 2])
         << client.m_stdout;
-    EXPECT_TRUE(Velmo::TestUtils::Contains(lines.back(), "The data source ended the transaction")) << lines.back();
+    EXPECT_TRUE(Velmo::TestUtils::Contains(lines.back(), "The data source ended the transaction"))
+        << lines.back();
 }
 
 // With asynchronous execution on, SQLMoreResults after an INSERT prepared and executed (polled to their
@@ -663,7 +664,8 @@ TEST_F(TrinoTransactionsDMTest, AnAsynchronousSQLMoreResultsAfterAnInsertAnswers
 {
     Start();
     Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_async_more (a integer)\n");
-    const ProcessResult client = Client({"asyncmore", ConnectionString(), "memory.default.txn_async_more", "10"});
+    const ProcessResult client =
+        Client({"asyncmore", ConnectionString(), "memory.default.txn_async_more", "10"});
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = SplitLines(client.m_stdout);
     ASSERT_FALSE(lines.empty()) << client.m_stdout;
@@ -672,10 +674,10 @@ TEST_F(TrinoTransactionsDMTest, AnAsynchronousSQLMoreResultsAfterAnInsertAnswers
 }
 
 // The describe functions answer from the descriptions the prepare and the execution brought: with
-// asynchronous execution on they answer at once too (unixODBC 2.3.11 keeps a statement whose SQLDescribeParam,
-// SQLDescribeCol or SQLColAttribute answered SQL_STILL_EXECUTING in its asynchronous state for good, refusing
-// its fetch and its free with HY010). In each of 3 rounds per function the query's rows are fetched and the
-// statement freed.
+// asynchronous execution on they answer at once too (unixODBC 2.3.11 keeps a statement whose
+// SQLDescribeParam, SQLDescribeCol or SQLColAttribute answered SQL_STILL_EXECUTING in its asynchronous state
+// for good, refusing its fetch and its free with HY010). In each of 3 rounds per function the query's rows
+// are fetched and the statement freed.
 TEST_F(TrinoTransactionsDMTest, AsynchronousDescribeCallsAnswerAtOnce)
 {
     Start();

@@ -318,7 +318,8 @@ TEST(StatementThreadsTest, AnEndOfTheTransactionBesideAnAsynchronousExecutionIsR
         std::function<SQLRETURN(SQLHDBC)> m_end;
     };
     const std::vector<EndRow> ends = {
-        {"SQLEndTran(SQL_COMMIT)", [](SQLHDBC in_dbc) { return SQLEndTran(SQL_HANDLE_DBC, in_dbc, SQL_COMMIT); }},
+        {"SQLEndTran(SQL_COMMIT)",
+         [](SQLHDBC in_dbc) { return SQLEndTran(SQL_HANDLE_DBC, in_dbc, SQL_COMMIT); }},
         {"SQLEndTran(SQL_ROLLBACK)",
          [](SQLHDBC in_dbc) { return SQLEndTran(SQL_HANDLE_DBC, in_dbc, SQL_ROLLBACK); }},
         {"SQL_ATTR_AUTOCOMMIT on", [](SQLHDBC in_dbc)

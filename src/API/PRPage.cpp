@@ -157,8 +157,13 @@ void CheckPage(const PRPage& in_page, const PRPageOptions& in_options)
     }
     if (!in_options.m_isServerErrorKept && in_page.HasError())
     {
-        if ((nullptr != in_options.m_connection) && IsTransactionUnknown(in_page))
-            in_options.m_connection->ForgetTransaction(in_page.m_transactionId);
+        // A request that failed because its transaction is gone says so, whichever statement sent it.
+        if (IsTransactionUnknown(in_page))
+        {
+            if (nullptr != in_options.m_connection)
+                in_options.m_connection->ForgetTransaction(in_page.m_transactionId);
+            PRUtils::ThrowTransactionEndedByServer(in_page.m_document, in_options.m_logger);
+        }
         PRUtils::ThrowServerError(in_page.m_document, in_options.m_logger,
                                   (nullptr != in_options.m_settings) &&
                                       in_options.m_settings->m_truncateErrorMessage);

@@ -870,7 +870,9 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, const std::string* 
     {
         if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
         {
-            if (in_isCommitted)
+            if (nullptr != in_forgottenId)
+                listener->NotifyLost();
+            else if (in_isCommitted)
                 listener->NotifyCommit(false);
             else
                 listener->NotifyRollback(false);

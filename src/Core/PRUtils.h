@@ -101,6 +101,10 @@ class PRUtils
     // text names PERMISSION_DENIED, else "PRQueryError" (HY000).
     [[noreturn]] static void ThrowServerError(const PRJsonDocument& in_document, Support::ILogger* in_logger,
                                               bool in_truncateErrorMessage);
+    // Throws "PRTransactionEndedByServer" (25S03) with the answer's "error": the server no longer knows the
+    // transaction the request named, which has ended rolled back.
+    [[noreturn]] static void ThrowTransactionEndedByServer(const PRJsonDocument& in_document,
+                                                           Support::ILogger* in_logger);
     // The member of the object; "PRJSONParseError" ("<name> member not found.") when it is absent or the
     // object is no object. The typed forms also refuse a member of another type.
     static PRJsonValue RequireJsonMember(const PRJsonValue& in_object, const char* in_name);

@@ -215,6 +215,16 @@ void PRUtils::ThrowServerError(const PRJsonDocument& in_document, Support::ILogg
                          std::vector<velmo_wstring>{ToWide(message), ToWide(code)});
 }
 
+void PRUtils::ThrowTransactionEndedByServer(const PRJsonDocument& in_document, Support::ILogger* in_logger)
+{
+    std::string message;
+    std::string code;
+    ParseAndLogError(in_document, in_logger, message, code);
+    throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                         velmo_wstring(u"PRTransactionEndedByServer"),
+                         std::vector<velmo_wstring>{ToWide(message), ToWide(code)});
+}
+
 PRJsonValue PRUtils::RequireJsonMember(const PRJsonValue& in_object, const char* in_name)
 {
     const PRJsonValue member = in_object.Member(in_name);

@@ -15,5 +15,10 @@ class ITransactionEvents
     // The transaction was committed (rolled back); the flag is handed on to the statements.
     virtual void NotifyCommit(bool in_flag) = 0;
     virtual void NotifyRollback(bool in_flag) = 0;
+
+    // The data source no longer knows the transaction (it expired, the server restarted): it ended, rolled
+    // back, without the application asking. The statements keep the results the data source gave them; the
+    // application learns of the end from the request that failed and when it ends the transaction itself.
+    virtual void NotifyLost() { NotifyRollback(false); }
 };
 } // namespace Velmo::DSI

@@ -3746,6 +3746,425 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     return 0;
 }
 
+/* ---- A transaction the server loses beside threads of statements */
+
+#define LOST_WORKERS 6
+
+/* What the threads of a lost-transaction run share: the connection, the table, the time the run ends, and
+ * what the calls answered. */
+struct LostRun
+{
+    SQLHDBC connection;
+    const char* table;
+    long deadline;
+    pthread_mutex_t lock;
+    long calls;
+    /* Calls that failed: with HY010; with the record of a transaction the server ended (25S03), or with any
+     * other (the first kept; HY010 among them). */
+    long failed;
+    long sequenceErrors;
+    long lost;
+    long other;
+    char first[400];
+    /* Marked queries sent, and those whose record said the server ended the transaction. */
+    long markers;
+    long markersSaid;
+};
+
+struct LostWorker
+{
+    struct LostRun* run;
+    int number;
+    int isInsert;
+    SQLHSTMT statement;
+    pthread_t thread;
+};
+
+/* Counts one call; a failure is classed by its first record. Whether the call succeeded. */
+static int LostCall(struct LostRun* run, const char* call, SQLRETURN rc, SQLHSTMT statement)
+{
+    SQLCHAR state[6] = "-";
+    SQLCHAR message[300] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const int isSucceeded = SQL_SUCCEEDED(rc) || (SQL_NO_DATA == rc);
+    if (!isSucceeded)
+        SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
+    pthread_mutex_lock(&run->lock);
+    ++run->calls;
+    if (!isSucceeded)
+    {
+        ++run->failed;
+        if (0 == strcmp((const char*)state, "HY010"))
+            ++run->sequenceErrors;
+        if ((0 == strcmp((const char*)state, "25S03")) &&
+            (NULL != strstr((const char*)message, "The server ended the transaction")))
+            ++run->lost;
+        else if (0 == run->other++)
+            snprintf(run->first, sizeof run->first, "%s rc=%d %s %s", call, (int)rc, (const char*)state,
+                     (const char*)message);
+    }
+    pthread_mutex_unlock(&run->lock);
+    return isSucceeded;
+}
+
+/* A parameterised SELECT prepared once, executed and read with SQLGetData to its end, again and again; or a
+ * parameterised INSERT prepared once, executed with its row count read. */
+static void* RunLostWorker(void* in_worker)
+{
+    struct LostWorker* worker = (struct LostWorker*)in_worker;
+    struct LostRun* run = worker->run;
+    char text[256];
+    SQLINTEGER parameter = 0;
+    SQLLEN noIndicator = 0;
+    if (worker->isInsert)
+        snprintf(text, sizeof text, "INSERT INTO %s VALUES (?)", run->table);
+    else
+        snprintf(text, sizeof text, "SELECT n, n * 2 FROM memory.default.numbers WHERE n < ?");
+    if (!LostCall(run, "SQLPrepare", SQLPrepare(worker->statement, (SQLCHAR*)text, SQL_NTS),
+                  worker->statement))
+        return NULL;
+    SQLBindParameter(worker->statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &parameter, 0,
+                     &noIndicator);
+    for (long round = 0; NowMs() < run->deadline; ++round)
+    {
+        parameter =
+            worker->isInsert ? (SQLINTEGER)(worker->number * 1000000 + round) : (SQLINTEGER)(round % 10 + 1);
+        if (!LostCall(run, "SQLExecute", SQLExecute(worker->statement), worker->statement))
+            continue;
+        /* The application's own work between the execution and the reading of its result: 0 to 2 ms. */
+        usleep((useconds_t)((round * 7919 + worker->number * 104729) % 2001));
+        if (worker->isInsert)
+        {
+            SQLLEN count = -1;
+            LostCall(run, "SQLRowCount", SQLRowCount(worker->statement, &count), worker->statement);
+            continue;
+        }
+        SQLRETURN rc;
+        while (LostCall(run, "SQLFetch", rc = SQLFetch(worker->statement), worker->statement) &&
+               (SQL_NO_DATA != rc))
+        {
+            for (SQLUSMALLINT column = 1; column <= 2; ++column)
+            {
+                SQLINTEGER value = 0;
+                SQLLEN indicator = 0;
+                LostCall(run, "SQLGetData",
+                         SQLGetData(worker->statement, column, SQL_C_SLONG, &value, 0, &indicator),
+                         worker->statement);
+            }
+        }
+        SQLFreeStmt(worker->statement, SQL_CLOSE);
+    }
+    return NULL;
+}
+
+/* "<table> <seconds>": one connection in manual-commit mode (Threading=0 in the connection string's driver
+ * entry), six threads each on its own statement, three of parameterised SELECTs read with SQLGetData and
+ * three of parameterised INSERTs with SQLRowCount, for the seconds; meanwhile the main thread sends the
+ * query "SELECT 'lost-marker'" every 200 to 1000 ms on a statement of its own, which the server is to answer
+ * that it does not know the transaction. Then one more marked query, SQLEndTran(SQL_COMMIT) and
+ * SQLEndTran(SQL_ROLLBACK). Prints "txnlost calls=<some or none> failed=<calls that failed> hy010=<of them
+ * with HY010> other=<without the record that the server ended the transaction> [<the first: call, SQLRETURN,
+ * SQLSTATE, message>] markers=<some: 3 or more, or few> said=<all or not all answered 25S03 with that
+ * record> commit=<SQLRETURN> <SQLSTATE> rollback=<SQLRETURN>", and on a second line the counts of calls, of
+ * failures with that record and of markers, and the commit's message. */
+static int TxnLost(const char* connectionString, const char* table, long seconds)
+{
+    static struct LostRun run;
+    struct LostWorker workers[LOST_WORKERS];
+    memset(workers, 0, sizeof workers);
+    run.table = table;
+    pthread_mutex_init(&run.lock, NULL);
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHSTMT marker = Connect(connectionString, &environment, &run.connection);
+    if (SQL_NULL_HSTMT == marker)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, run.connection);
+        return 1;
+    }
+    SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    for (int i = 0; i < LOST_WORKERS; ++i)
+    {
+        workers[i] = (struct LostWorker){&run, i, i % 2, SQL_NULL_HSTMT, 0};
+        SQLAllocHandle(SQL_HANDLE_STMT, run.connection, &workers[i].statement);
+    }
+    run.deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < LOST_WORKERS; ++i)
+        pthread_create(&workers[i].thread, NULL, RunLostWorker, &workers[i]);
+    for (long round = 0; NowMs() < run.deadline; ++round)
+    {
+        usleep((useconds_t)(200000 + (round * 7919 % 801) * 1000));
+        const SQLRETURN rc = SQLExecDirect(marker, (SQLCHAR*)"SELECT 'lost-marker'", SQL_NTS);
+        SQLCHAR state[6] = "-";
+        SQLCHAR message[300] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(rc))
+            SQLGetDiagRec(SQL_HANDLE_STMT, marker, 1, state, &native, message, sizeof message, &length);
+        SQLFreeStmt(marker, SQL_CLOSE);
+        ++run.markers;
+        if ((SQL_ERROR == rc) && (0 == strcmp((const char*)state, "25S03")) &&
+            (NULL != strstr((const char*)message, "The server ended the transaction")))
+            ++run.markersSaid;
+        else
+            printf("marker rc=%d %s %s\n", (int)rc, (const char*)state, (const char*)message);
+    }
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 60;
+    for (int i = 0; i < LOST_WORKERS; ++i)
+    {
+        if (0 != pthread_timedjoin_np(workers[i].thread, NULL, &until))
+        {
+            printf("txnlost hung\n");
+            fflush(stdout);
+            _exit(3);
+        }
+    }
+    /* The last word is the server's: the commit ends the transaction it lost. */
+    SQLExecDirect(marker, (SQLCHAR*)"SELECT 'lost-marker'", SQL_NTS);
+    SQLFreeStmt(marker, SQL_CLOSE);
+    const SQLRETURN endRc = SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_COMMIT);
+    SQLCHAR endState[6] = "-";
+    SQLCHAR endMessage[300] = {0};
+    if (!SQL_SUCCEEDED(endRc))
+    {
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(SQL_HANDLE_DBC, run.connection, 1, endState, &native, endMessage, sizeof endMessage,
+                      &length);
+    }
+    const SQLRETURN rollbackRc = SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
+    printf("txnlost calls=%s failed=%ld hy010=%ld other=%ld", (run.calls > 0) ? "some" : "none", run.failed,
+           run.sequenceErrors, run.other);
+    if (0 != run.other)
+        printf(" [%s]", run.first);
+    printf(" markers=%s said=%s commit=%d %s rollback=%d\n", (run.markers >= 3) ? "some" : "few",
+           (run.markersSaid == run.markers) ? "all" : "not all", (int)endRc, (const char*)endState,
+           (int)rollbackRc);
+    printf("calls=%ld lost=%ld markers=%ld commit: %s\n", run.calls, run.lost, run.markers,
+           (const char*)endMessage);
+    for (int i = 0; i < LOST_WORKERS; ++i)
+        SQLFreeHandle(SQL_HANDLE_STMT, workers[i].statement);
+    SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    Disconnect(environment, run.connection, marker);
+    return 0;
+}
+
+/* ---- Asynchronous SQLMoreResults after an INSERT */
+
+/* Calls an asynchronous function until it stops answering SQL_STILL_EXECUTING (at most 30 s). */
+#define VELMO_POLL(rc_, call_)                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        const long pollUntil_ = NowMs() + 30000;                                                             \
+        while ((SQL_STILL_EXECUTING == ((rc_) = (call_))) && (NowMs() < pollUntil_))                         \
+            usleep(1000);                                                                                    \
+    } while (0)
+
+/* "<table> <rounds>": in manual-commit mode, each round allocates a statement with SQL_ATTR_ASYNC_ENABLE
+ * on, prepares and executes "INSERT INTO <table> VALUES (<round>)" (polled to their ends), calls
+ * SQLMoreResults (polled while it answers SQL_STILL_EXECUTING), frees the statement and commits. Then another
+ * connection reads the table. Prints, per round that did not go as ODBC has it, "round <n> <call>
+ * rc=<SQLRETURN> <SQLSTATE>", then "asyncmore rounds=<n> moreresults=<SQLRETURNs of the first calls, as a
+ * set> failed=<rounds with a failed call> committed=<rows the other connection read>". */
+static int AsyncMoreResults(const char* connectionString, const char* table, long rounds)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == first)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, first);
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    int sawStill = 0;
+    int sawNoData = 0;
+    int sawOther = 0;
+    long failed = 0;
+    for (long round = 0; round < rounds; ++round)
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+        const char* call = "SQLAllocHandle";
+        SQLSMALLINT handleType = SQL_HANDLE_DBC;
+        SQLHANDLE handle = connection;
+        char text[256];
+        snprintf(text, sizeof text, "INSERT INTO %s VALUES (%ld)", table, round);
+        if (SQL_SUCCEEDED(rc))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = statement;
+            call = "SQLSetStmtAttr";
+            rc = SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            call = "SQLPrepare";
+            VELMO_POLL(rc, SQLPrepare(statement, (SQLCHAR*)text, SQL_NTS));
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            call = "SQLExecute";
+            VELMO_POLL(rc, SQLExecute(statement));
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            call = "SQLMoreResults";
+            rc = SQLMoreResults(statement);
+            sawStill |= (SQL_STILL_EXECUTING == rc);
+            sawNoData |= (SQL_NO_DATA == rc);
+            sawOther |= (SQL_STILL_EXECUTING != rc) && (SQL_NO_DATA != rc);
+            if (SQL_STILL_EXECUTING == rc)
+                VELMO_POLL(rc, SQLMoreResults(statement));
+            if (SQL_NO_DATA == rc)
+                rc = SQL_SUCCESS;
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            call = "SQLFreeHandle";
+            handleType = SQL_HANDLE_DBC;
+            handle = connection;
+            rc = SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            statement = SQL_NULL_HSTMT;
+        }
+        if (SQL_SUCCEEDED(rc))
+        {
+            call = "SQLEndTran";
+            rc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+        }
+        if (!SQL_SUCCEEDED(rc))
+        {
+            SQLCHAR state[6] = "-";
+            SQLCHAR message[300] = {0};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message, &length);
+            printf("round %ld %s rc=%d %s %s\n", round, call, (int)rc, (const char*)state,
+                   (const char*)message);
+            ++failed;
+            /* A statement unixODBC keeps in an asynchronous state cannot be freed: the connection's end
+             * below frees it, if it can. */
+            SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+        }
+    }
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    static long s_committed[1000];
+    const long committed = ReadCommittedValues(connectionString, table, s_committed, 1000);
+    printf("asyncmore rounds=%ld moreresults=%s%s%s failed=%ld committed=%ld\n", rounds,
+           sawStill ? "[SQL_STILL_EXECUTING]" : "", sawNoData ? "[SQL_NO_DATA]" : "",
+           sawOther ? "[other]" : "", failed, committed);
+    return 0;
+}
+
+/* "<rounds>": with SQL_ATTR_ASYNC_ENABLE on, each describe function on a prepared query of the numbers below
+ * a parameter, in each round: SQLPrepare (polled), then SQLDescribeParam; SQLExecute (polled), then
+ * SQLDescribeCol or SQLColAttribute; SQLFetch (polled) to the end and SQLFreeHandle. Prints per function
+ * "asyncdescribe <function> first=<the first answers of the function, as a set> rows=<rows of the last
+ * round> free=<rounds whose SQLFreeHandle failed>", and any failed fetch as "<function> fetch rc=<SQLRETURN>
+ * <SQLSTATE>". */
+static int AsyncDescribe(const char* connectionString, long rounds)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == first)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, first);
+    static const char* const functions[] = {"describeparam", "describecol", "colattribute"};
+    for (int function = 0; function < 3; ++function)
+    {
+        int sawStill = 0;
+        int sawSuccess = 0;
+        int sawOther = 0;
+        long rows = 0;
+        long freeFailures = 0;
+        for (long round = 0; round < rounds; ++round)
+        {
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+            SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+            SQLRETURN rc;
+            VELMO_POLL(rc, SQLPrepare(statement, (SQLCHAR*)"SELECT n FROM memory.default.numbers WHERE n < ?",
+                                      SQL_NTS));
+            SQLINTEGER parameter = 3;
+            SQLLEN noIndicator = 0;
+            SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &parameter, 0,
+                             &noIndicator);
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            SQLCHAR name[64];
+            SQLSMALLINT nameLength = 0;
+            SQLLEN numeric = 0;
+            SQLRETURN answer = SQL_SUCCESS;
+            /* The function's call; an application polls it to its end through the same function. */
+            for (int call = 0; (0 == call) || (SQL_STILL_EXECUTING == answer); ++call)
+            {
+                if (0 != call)
+                    usleep(1000);
+                if ((0 == call) && (0 != function))
+                    VELMO_POLL(rc, SQLExecute(statement));
+                if (0 == function)
+                    answer = SQLDescribeParam(statement, 1, &type, &size, &digits, &nullable);
+                else if (1 == function)
+                    answer = SQLDescribeCol(statement, 1, name, sizeof name, &nameLength, &type, &size,
+                                            &digits, &nullable);
+                else
+                    answer = SQLColAttribute(statement, 1, SQL_DESC_TYPE, NULL, 0, NULL, &numeric);
+                if (0 == call)
+                {
+                    sawStill |= (SQL_STILL_EXECUTING == answer);
+                    sawSuccess |= (SQL_SUCCESS == answer);
+                    sawOther |= (SQL_STILL_EXECUTING != answer) && (SQL_SUCCESS != answer);
+                }
+                if (call > 30000)
+                    break;
+            }
+            if (0 == function)
+                VELMO_POLL(rc, SQLExecute(statement));
+            rows = 0;
+            for (;;)
+            {
+                VELMO_POLL(rc, SQLFetch(statement));
+                if (SQL_NO_DATA == rc)
+                    break;
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    SQLCHAR state[6] = "-";
+                    SQLINTEGER native = 0;
+                    SQLSMALLINT length = 0;
+                    SQLCHAR message[300] = {0};
+                    SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message,
+                                  &length);
+                    printf("%s fetch rc=%d %s\n", functions[function], (int)rc, (const char*)state);
+                    break;
+                }
+                ++rows;
+            }
+            if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, statement)))
+                ++freeFailures;
+        }
+        printf("asyncdescribe %s first=%s%s%s rows=%ld free=%ld\n", functions[function],
+               sawStill ? "[SQL_STILL_EXECUTING]" : "", sawSuccess ? "[SQL_SUCCESS]" : "",
+               sawOther ? "[other]" : "", rows, freeFailures);
+    }
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return 0;
+}
+#undef VELMO_POLL
+
 /* ---- Calls beside a prepare the server holds */
 
 struct HeldPrepare
@@ -4118,6 +4537,12 @@ int main(int argc, char** argv)
         return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
     if ((6 == argc) && (0 == strcmp(argv[1], "txnrace")))
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "txnlost")))
+        return TxnLost(argv[2], argv[3], strtol(argv[4], NULL, 10));
+    if ((4 == argc) && (0 == strcmp(argv[1], "asyncdescribe")))
+        return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "asyncmore")))
+        return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
         return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
@@ -4133,6 +4558,8 @@ int main(int argc, char** argv)
             " | script2 <connection string> | sessions <connection string>"
             " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
             " | txnrace <connection string> <scenario> <table> <seconds>"
+            " | txnlost <connection string> <table> <seconds> | asyncmore <connection string> <table> <rounds>"
+            " | asyncdescribe <connection string> <rounds>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
             argv[0]);

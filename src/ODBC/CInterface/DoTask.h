@@ -13,7 +13,8 @@
 //   Owned, Prepare(h, p, o),    what a task owns (copies of the input text, its own output cells, converted
 //   RunAsTask(h, p, o)          names): made when the task is built, used when it runs;
 //   CopyBack(d, p, o, app, rc)  the task's outputs copied into the collecting call's arguments;
-//   NEVER_ASYNC                 the function always runs synchronously (SQLSetConnectAttr).
+//   NEVER_ASYNC                 the function always runs synchronously (SQLSetConnectAttr; SQLMoreResults and
+//                               the describe functions, which answer from what is at hand).
 //   IsReadyAtOnce(h, p)         in asynchronous mode, whether the call would answer without waiting for the
 //                               data source (a fetch within the rows at hand): it then runs synchronously.
 // TaskOf<Traits> is the task class.

@@ -94,6 +94,13 @@ struct SetPosParameters
     SQLUSMALLINT m_lockType;
 };
 
+// Functions that answer from what is at hand (the descriptions the prepare or the execution brought, the next
+// of the execution's results) never run as tasks: they answer at once, also with asynchronous execution on.
+// unixODBC 2.3.11 keeps a statement whose SQLDescribeCol, SQLColAttribute or SQLDescribeParam answered
+// SQL_STILL_EXECUTING in its asynchronous state after the call completes (it restores the state only for the
+// functions that change it), and records an SQL_STILL_EXECUTING of SQLMoreResults as an interrupted
+// SQLExecute, refusing the poll (HY010): the statement could then be neither fetched from, freed, nor its
+// transaction ended. (SQLNumResultCols and SQLNumParams are never asynchronous: AsyncConfig.)
 template <int N> struct SQLColAttributeTask;
 
 template <>
@@ -101,6 +108,7 @@ struct SQLColAttributeTask<0> : TaskDescription<Statement, ColAttributeParameter
                                                 ASYNC_COL_ATTRIBUTE, TextForm::ANSI>
 {
     static constexpr const char* NAME = "SQLColAttributeTask";
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Statement* in_statement, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
@@ -112,6 +120,7 @@ struct SQLColAttributeTask<1> : TaskDescription<Statement, ColAttributeParameter
                                                 ASYNC_COL_ATTRIBUTE, TextForm::WIDE>
 {
     static constexpr const char* NAME = "SQLColAttributeTask";
+    static constexpr bool NEVER_ASYNC = true;
     struct Owned
     {
         TaskOutputText m_text;
@@ -133,6 +142,7 @@ struct SQLDescribeColTask<0> : TaskDescription<Statement, DescribeColParameters<
                                                SQL_API_SQLDESCRIBECOL, ASYNC_DESCRIBE_COL, TextForm::ANSI>
 {
     static constexpr const char* NAME = "SQLDescribeColTask";
+    static constexpr bool NEVER_ASYNC = true;
     static void Check(Statement* in_statement, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
@@ -142,6 +152,7 @@ struct SQLDescribeColTask<1> : TaskDescription<Statement, DescribeColParameters<
                                                SQL_API_SQLDESCRIBECOL, ASYNC_DESCRIBE_COL, TextForm::WIDE>
 {
     static constexpr const char* NAME = "SQLDescribeColTask";
+    static constexpr bool NEVER_ASYNC = true;
     struct Owned
     {
         TaskOutputText m_name;
@@ -162,6 +173,7 @@ struct SQLDescribeParamTask : TaskDescription<Statement, DescribeParamParameters
                                               ASYNC_DESCRIBE_PARAM, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLDescribeParamTask";
+    static constexpr bool NEVER_ASYNC = true;
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 
@@ -226,10 +238,12 @@ struct SQLGetDataTask
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 
+// Moves among the results its execution brought, which sends nothing: never a task (see SQLColAttributeTask).
 struct SQLMoreResultsTask
     : TaskDescription<Statement, NoParameters, SQL_API_SQLMORERESULTS, ASYNC_MORE_RESULTS, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLMoreResultsTask";
+    static constexpr bool NEVER_ASYNC = true;
     static SQLRETURN DoSynchronously(Statement* in_statement, Parameters& io_parameters);
 };
 

@@ -441,12 +441,13 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_originHandleType, SQLSMALLINT in
         FRAME_NONE};
     // A statement that waits for data at execution, or whose asynchronous call is under way, works in the
     // transaction: the end is refused, at once when that is so as the call begins, else under the gate.
-    const bool isInTransaction = m_transactionManager.IsInTransaction();
+    // A transaction the data source lost is still the application's to end.
+    const bool isInTransaction = m_transactionManager.HasTransactionToEnd();
     const bool wereStatementsWorking = AreStatementsWorking();
     return RunFrame((isInTransaction && !wereStatementsWorking) ? FRAME : NOTHING_TO_END_FRAME,
                     [&]() -> SQLRETURN
                     {
-                        if (!isInTransaction || !m_transactionManager.IsInTransaction())
+                        if (!isInTransaction || !m_transactionManager.HasTransactionToEnd())
                             return SQL_SUCCESS;
                         RefuseWhileStatementsWork("SQLEndTran", wereStatementsWorking);
                         SQLRETURN result = SQL_ERROR;
@@ -917,6 +918,11 @@ bool Connection::IsInTransaction()
     return m_transactionManager.IsInTransaction();
 }
 
+bool Connection::HasTransactionToEnd()
+{
+    return m_transactionManager.HasTransactionToEnd();
+}
+
 void Connection::SetAutoCommit(bool in_isAutoCommit)
 {
     m_transactionManager.SetAutoCommit(in_isAutoCommit);
@@ -930,7 +936,7 @@ bool Connection::SupportsTransactions()
 
 void Connection::ResetConnection()
 {
-    if (m_transactionManager.IsInTransaction())
+    if (m_transactionManager.HasTransactionToEnd())
     {
         try
         {

@@ -127,6 +127,9 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     void RollbackAllTransactions(bool in_isFromEnvironment);
     void NotifyStatementsOfTransactionEnd();
     bool IsInTransaction();
+    // An open transaction, or one the data source lost that the application has not ended yet: what
+    // SQLEndTran, from the connection or its environment, has to end.
+    bool HasTransactionToEnd();
     void SetAutoCommit(bool in_isAutoCommit);
     bool SupportsTransactions();
     void SetDelayedAutocommitOff(bool in_isAutocommitOff);

@@ -540,7 +540,8 @@ SQLRETURN ConnectionStateConnected::SQLDriverConnectW(Connection&, SQLHWND, SQLW
 SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statement* in_statement)
 {
     // In the connection's transaction work (TransactionWork): an end the data source reports meanwhile (a
-    // transaction it no longer knew) is told to the statements as the next such work begins.
+    // COMMIT sent as SQL) is told to the statements as the next such work begins; after a transaction the
+    // data source lost, the next work begins a new one.
     if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     return in_statement->SQLExecute();
@@ -866,6 +867,12 @@ void ConnectionState5::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
         ThrowAttrCantBeSetNow(in_attribute);
+    // Autocommit switched on commits, as in a transaction: a transaction the data source lost ends here.
+    if ((SQL_ATTR_AUTOCOMMIT == in_attribute) &&
+        (SQL_AUTOCOMMIT_ON == reinterpret_cast<std::uintptr_t>(in_value)))
+    {
+        io_connection.CommitAllTransactions(false);
+    }
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_stringLength);
 }
 

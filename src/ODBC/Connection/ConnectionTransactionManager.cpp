@@ -94,10 +94,25 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
     // Called under the connection's transaction gate held exclusive: no statement begins a transaction or
     // works in it meanwhile, so the flags' lock need not be held while the data source answers (which lets
     // SQLGetInfo and SQLGetConnectAttr, which read the flags, answer at once).
+    bool isLost = false;
     {
         CriticalSectionLock lock(m_lock);
         if (!m_isInTransaction)
-            return;
+        {
+            if (!m_isLost)
+                return;
+            isLost = true;
+            m_isLost = false;
+        }
+    }
+    if (isLost)
+    {
+        // The statements learn now of the end the data source made: as a rollback, whatever was asked.
+        TellStatements(PendingEnd{SQL_ROLLBACK, in_flag});
+        if (SQL_COMMIT == in_completionType)
+            VELMO_THROW(
+                ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransEndedByDataSource));
+        return;
     }
     if (!m_connection->SupportsTransactions())
         ThrowTransNotSupported();
@@ -120,6 +135,9 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
         CriticalSectionLock lock(m_lock);
         if ((nullptr == failure) && m_isInTransaction)
             NotifyEnd(in_completionType, in_flag);
+        // The application's end ends the unit of work, a transaction lost before it included.
+        if (nullptr == failure)
+            m_isLost = false;
         if ((nullptr == failure) || !m_isInTransaction)
             end = TakePendingEnd();
     }
@@ -148,6 +166,7 @@ std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()
     m_isInTransaction = false;
     m_isSuspended = false;
     m_isEndPending = false;
+    m_isLost = false;
     m_isAutoCommit = true;
     return failure;
 }
@@ -169,6 +188,16 @@ void ConnectionTransactionManager::NotifyCommit(bool in_flag)
 void ConnectionTransactionManager::NotifyRollback(bool in_flag)
 {
     NotifyEnd(SQL_ROLLBACK, in_flag);
+}
+
+void ConnectionTransactionManager::NotifyLost()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isInTransaction)
+        ThrowODBCInternalException(ODBCInternalException(OdbcErrInvalidTransState));
+    m_connection->GetParentEnvironment()->EndTransaction(m_connection);
+    m_isInTransaction = false;
+    m_isLost = true;
 }
 
 void ConnectionTransactionManager::NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag)
@@ -233,6 +262,12 @@ bool ConnectionTransactionManager::IsInTransaction()
 {
     CriticalSectionLock lock(m_lock);
     return m_isInTransaction;
+}
+
+bool ConnectionTransactionManager::HasTransactionToEnd()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isInTransaction || m_isLost;
 }
 
 void ConnectionTransactionManager::GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit)

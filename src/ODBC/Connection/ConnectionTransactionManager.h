@@ -6,6 +6,13 @@
 // connection reports the transactions the data source begins or ends on its own through the same
 // notifications.
 //
+// A transaction the data source lost (NotifyLost: it no longer knew it) is not told to the statements when
+// the data source reports it: the results it gave stay with them (a cursor with its rows, a row count),
+// whichever thread works on them, and the request that failed carries the data source's word that the
+// transaction ended. It is told when the application ends the transaction: a rollback then succeeds, a commit
+// of that transaction fails with 25S03 "TransEndedByDataSource", and either tells the statements as a
+// rollback. A transaction a statement begins meanwhile is the one the application's end ends.
+//
 // Lock order (see Statement.h): the begin lock, held while the data source begins a transaction, is taken
 // under a statement's locks (a statement's call begins the transaction); this manager's lock, which guards
 // the flags only and is never held while the data source answers, under it and under a statement's locks (the
@@ -42,8 +49,9 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     // (on the connection when there is none) and answers false; nothing is thrown for it.
     bool BeginTransaction(Statement* in_statement);
 
-    // Ends the open transaction through the DSI connection and tells the statements; nothing without one.
-    // HYC00 "TransNotSupported" when the data source has no transactions.
+    // Ends the open transaction through the DSI connection and tells the statements; without one, ends a
+    // transaction the data source lost (see above), else nothing. HYC00 "TransNotSupported" when the data
+    // source has no transactions.
     void CommitAllTransactions(bool in_flag);
     void RollbackAllTransactions(bool in_flag);
 
@@ -52,6 +60,7 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     void NotifyBegin() override;
     void NotifyCommit(bool in_flag) override;
     void NotifyRollback(bool in_flag) override;
+    void NotifyLost() override;
 
     // Tells every statement of the connection about an ended transaction, once, without this manager's lock:
     // a transaction may begin while they are told.
@@ -68,6 +77,8 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     bool IsAutoCommit();
     void SetAutoCommit(bool in_isAutoCommit);
     bool IsInTransaction();
+    // An open transaction, or one the data source lost that the application has not ended yet.
+    bool HasTransactionToEnd();
     // Both flags in one view.
     void GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit);
     // An open transaction whose SQLEndTran failed.
@@ -100,5 +111,7 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     bool m_isEndPending = false;
     bool m_endFlag = false;
     bool m_isSuspended = false;
+    // The data source lost a transaction that the application has not ended since.
+    bool m_isLost = false;
 };
 } // namespace Velmo::ODBC

@@ -218,7 +218,7 @@ SQLRETURN Environment::EndTransactionOnAll(SQLSMALLINT in_completionType)
     CriticalSectionLock lock(m_environmentLock);
     for (AutoPtr<Connection>& connection : m_connections)
     {
-        if (!connection->IsInTransaction())
+        if (!connection->HasTransactionToEnd())
             continue;
         const SQLRETURN result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
         if (SQL_SUCCESS != result)

@@ -160,6 +160,7 @@ namespace Velmo::ODBC
     X(StrRightTruncWarn)                                                                                     \
     X(TableNameTooLong)                                                                                      \
     X(TooManyHandles)                                                                                        \
+    X(TransEndedByDataSource)                                                                                \
     X(TransNotEndedDuringDisconn)                                                                            \
     X(TransNotSupported)                                                                                     \
     X(UnableToEstConn)                                                                                       \

@@ -644,12 +644,9 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    // The next result may begin the transaction (manual-commit mode) and send requests in it.
-    StepAt("EnterTransactionWork_SQLMoreResults");
-    const SQLRETURN result =
-        RunCursorCall("SQLMoreResults", Order::TRANSACTION_WORK, VELMO_STATE_TRANSITION(SQLMoreResults()));
-    StepAt("LeaveTransactionWork_SQLMoreResults");
-    return result;
+    // The next result is one the execution brought: no request, no transaction begun, no place in the
+    // transaction's order.
+    return RunCursorCall("SQLMoreResults", Order::NONE, VELMO_STATE_TRANSITION(SQLMoreResults()));
 }
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_parameterCount)

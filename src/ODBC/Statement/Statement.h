@@ -283,8 +283,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // The connection's transaction is ordered by the gate alone. Every statement call that may begin the
     // transaction or send a request in it holds the gate shared for its work (TransactionWork), on the thread
     // that does the work (a task's thread for an asynchronous call), before its statement lock: SQLPrepare,
-    // SQLExecDirect, SQLExecute, SQLParamData, SQLPutData, SQLMoreResults, the catalog functions, and
-    // SQLFreeHandle of a statement (the DEALLOCATE of its prepared statement). These run side by side, on one
+    // SQLExecDirect, SQLExecute, SQLParamData, SQLPutData, the catalog functions, and SQLFreeHandle of a
+    // statement (the DEALLOCATE of its prepared statement); not SQLMoreResults, which moves among the results
+    // the execution brought and sends nothing. These run side by side, on one
     // statement each, and take no connection lock, so no connection call waits for their server round trips.
     // The first to find no transaction in manual-commit mode begins it; the others wait for that begin and
     // work in the same transaction. What ends or switches the transaction holds the gate exclusive, and holds
@@ -296,9 +297,11 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // statements as the work left them: one that waits for data at execution, or holds an asynchronous call,
     // makes SQLEndTran and SQLSetConnectAttr answer HY010. In autocommit mode no transaction is open,
     // SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end that the
-    // data source reports during the work (a transaction it no longer knew) is told to the statements when
+    // data source reports during the work (a COMMIT or ROLLBACK sent as SQL) is told to the statements when
     // the next work enters, under the gate held exclusive, and so never while a statement works in the next
-    // transaction.
+    // transaction. A transaction the data source lost (it no longer knew it) is told only at the
+    // application's end of the transaction (ConnectionTransactionManager.h): the results other statements
+    // hold stay theirs.
     //
     // A statement's call begins a transaction under the statement lock, and the DSI connection reports the
     // transactions a running statement begins or ends, so the transaction manager comes after the statement

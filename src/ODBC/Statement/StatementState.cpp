@@ -743,8 +743,6 @@ StateTransition StatementState::CatalogFunctionOrFallBack(std::int32_t in_catalo
 
 StateTransition StatementState::MoveToNextResult()
 {
-    if (!m_statement.GetParentConnection()->BeginTransaction(&m_statement))
-        return {AutoPtr<StatementState>(), SQL_ERROR};
     QueryManager* queryManager = RequireQueryManager();
     if (!queryManager->MoveToNextResult())
     {

@@ -402,8 +402,8 @@ print('done', len(cases))
 }
 
 // CONVERT to each of ODBC's interval types gives the value with the meaning of the type's fields: a
-// character literal read with those fields, a number as that many units of a single-field type (three hours,
-// not three days). The oracle is the fields' arithmetic, compared with the value pyodbc reads (the driver's
+// character literal read with those fields, a number (signed, or with no digit before its point) as that many
+// units of a single-field type (three hours, not three days; half a minute). The oracle is the fields' arithmetic, compared with the value pyodbc reads (the driver's
 // SQL_INTERVAL_STRUCT as C BINARY, turned into months or milliseconds). A number has no meaning for a type of
 // several fields: the escape is refused (HYC00); a marker's value, whose type the rewriting can't know, reads
 // back as its interval or fails, never as another value.
@@ -432,8 +432,10 @@ cases = [
   ('SQL_INTERVAL_HOUR', "'3'", ('ms', 3 * H)),
   ('SQL_INTERVAL_HOUR', "'-3'", ('ms', -3 * H)),
   ('SQL_INTERVAL_HOUR', '3', ('ms', 3 * H)),
+  ('SQL_INTERVAL_HOUR', '+3', ('ms', 3 * H)),
   ('SQL_INTERVAL_MINUTE', "'90'", ('ms', 90 * M)),
   ('SQL_INTERVAL_MINUTE', '90', ('ms', 90 * M)),
+  ('SQL_INTERVAL_MINUTE', '.5', ('ms', 30 * S)),
   ('SQL_INTERVAL_SECOND', "'7.5'", ('ms', 7500)),
   ('SQL_INTERVAL_SECOND', '2.5', ('ms', 2500)),
   ('SQL_INTERVAL_DAY_TO_HOUR', "'1 02'", ('ms', D + 2 * H)),
@@ -470,7 +472,7 @@ print('done', len(cases))
               "SQL_INTERVAL_HOUR 3 error\n"
               "SQL_INTERVAL_HOUR '3' error\n"
               "SQL_INTERVAL_MINUTE_TO_SECOND '2:03' error\n"
-              "done 22\n",
+              "done 24\n",
               python.m_stdout);
 }
 

@@ -245,9 +245,9 @@ TEST_F(TrinoTransactionsDMTest, AFailedEndOfTransactionHoldsNothingBack)
 
 // A COMMIT the server refuses (another connection dropped the table the transaction wrote) ends the
 // transaction on the server; the next request that names it is told the server does not know it
-// (UNKNOWN_TRANSACTION). The driver then ends the transaction on its side: that error is reported once, the
-// dead id is never sent again, the next statement begins a new transaction, and SQLDisconnect has nothing to
-// roll back.
+// (UNKNOWN_TRANSACTION). The driver then ends the transaction on its side: that error is reported once, as the
+// server's end of the transaction (25S03), the dead id is never sent again, the next statement begins a new
+// transaction, and SQLDisconnect has nothing to roll back.
 TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 {
     Start();
@@ -268,7 +268,7 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 )");
     EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "1 connect rc=0", "0 autocommit rc=0",
                                         "0 exec rc=0", "1 exec rc=0", "0 commit rc=-1", "diag HY000",
-                                        "0 exec rc=-1", "diag HY000", "0 exec rc=0", "row 6", "fetch rc=100",
+                                        "0 exec rc=-1", "diag 25S03", "0 exec rc=0", "row 6", "fetch rc=100",
                                         "0 commit rc=0", "0 exec rc=0", "row 7", "fetch rc=100",
                                         "0 rollback rc=0", "0 commit rc=0", "0 disconnect rc=0"}),
               lines)
@@ -289,7 +289,7 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 // A server restarted on the connection's port knows none of the transactions of the one before. Whatever the
 // first call after the restart (pyodbc's default of autocommit off), the transaction ends on the driver's side
 // after the one request that named it: a statement, a commit and autocommit switched on report the server's
-// error, a rollback and SQL_ATTR_RESET_CONNECTION succeed; pyodbc's rollback() of an error handler then
+// error as its end of the transaction (25S03), a rollback and SQL_ATTR_RESET_CONNECTION succeed; pyodbc's rollback() of an error handler then
 // succeeds and the next statement works.
 TEST_F(TrinoTransactionsDMTest, ATransactionLostInAServerRestartEndsOnce)
 {
@@ -343,7 +343,7 @@ server.stop()
 )PY");
     EXPECT_CLEAN_RUN(python);
     EXPECT_EQ(
-        "statement HY000 ok 3 1\nrollback ok ok 3 1\ncommit HY000 ok 3 1\nautocommit HY000 ok 3 1\nreset ok ok 3 1\n",
+        "statement 25S03 ok 3 1\nrollback ok ok 3 1\ncommit 25S03 ok 3 1\nautocommit 25S03 ok 3 1\nreset ok ok 3 1\n",
         python.m_stdout);
 }
 
@@ -627,6 +627,68 @@ TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThat
     const std::vector<std::string> lines = SplitLines(client.m_stdout);
     ASSERT_EQ(4u, lines.size()) << client.m_stdout;
     EXPECT_EQ("txnrace catalogs use1=0 use2=0 getattr=0 inserted=none missing=0 end=0", lines[2]);
+}
+
+// A transaction the server loses (it answers a marked query, every 0.2 to 1 s, that it does not know the
+// transaction) beside six threads of one connection (Threading=0), three executing a parameterised SELECT
+// read with SQLGetData and three a parameterised INSERT whose row count they read, for 3 s: no call of theirs
+// fails (no HY010 for a result the server gave), and every marked query fails with the record that the server
+// ended the transaction (25S03). A commit after the last loss, with nothing begun since, fails with that
+// record too; the rollback after it has nothing left to end.
+TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResultsOfOtherThreads)
+{
+    Start();
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_lost (a integer)\n");
+    ASSERT_TRUE(m_server.AddFault(
+        R"({"target": "post", "sql": "lost-marker", "times": 100000, "error": {"message": "Unknown transaction )"
+        R"(ID: gone. Possibly expired? Commands ignored until end of transaction block", "errorCode": 131079, )"
+        R"("errorName": "UNKNOWN_TRANSACTION", "errorType": "USER_ERROR", "failureInfo": false}})"));
+    const ProcessResult client =
+        Client({"txnlost", FreeThreadedConnectionString(), "memory.default.txn_lost", "3"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_LE(2u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("txnlost calls=some failed=0 hy010=0 other=0 markers=some said=all commit=-1 25S03 rollback=0",
+              lines[lines.size() - 2])
+        << client.m_stdout;
+    EXPECT_TRUE(Velmo::TestUtils::Contains(lines.back(), "The data source ended the transaction"))
+        << lines.back();
+}
+
+// With asynchronous execution on, SQLMoreResults after an INSERT prepared and executed (polled to their
+// ends) answers at once, SQL_NO_DATA, never SQL_STILL_EXECUTING (which unixODBC 2.3.11 records as an
+// interrupted SQLExecute, refusing the poll and then the statement's free and the end of the transaction).
+// In each of 10 rounds in manual-commit mode the statement is freed and the INSERT committed; another
+// connection reads every row.
+TEST_F(TrinoTransactionsDMTest, AnAsynchronousSQLMoreResultsAfterAnInsertAnswersAtOnce)
+{
+    Start();
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_async_more (a integer)\n");
+    const ProcessResult client =
+        Client({"asyncmore", ConnectionString(), "memory.default.txn_async_more", "10"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_FALSE(lines.empty()) << client.m_stdout;
+    EXPECT_EQ("asyncmore rounds=10 moreresults=[SQL_NO_DATA] failed=0 committed=10", lines.back())
+        << client.m_stdout;
+}
+
+// The describe functions answer from the descriptions the prepare and the execution brought: with
+// asynchronous execution on they answer at once too (unixODBC 2.3.11 keeps a statement whose
+// SQLDescribeParam, SQLDescribeCol or SQLColAttribute answered SQL_STILL_EXECUTING in its asynchronous state
+// for good, refusing its fetch and its free with HY010). In each of 3 rounds per function the query's rows
+// are fetched and the statement freed.
+TEST_F(TrinoTransactionsDMTest, AsynchronousDescribeCallsAnswerAtOnce)
+{
+    Start();
+    const ProcessResult client = Client({"asyncdescribe", ConnectionString(), "3"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    EXPECT_EQ((std::vector<std::string>{"SQLDriverConnect rc=0",
+                                        "asyncdescribe describeparam first=[SQL_SUCCESS] rows=3 free=0",
+                                        "asyncdescribe describecol first=[SQL_SUCCESS] rows=3 free=0",
+                                        "asyncdescribe colattribute first=[SQL_SUCCESS] rows=3 free=0"}),
+              lines);
 }
 
 } // namespace

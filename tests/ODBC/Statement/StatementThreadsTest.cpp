@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +303,71 @@ TEST(StatementThreadsTest, TransactionsEndWhileStatementsComeAndGo)
     EXPECT_LT(0u, begun);
     EXPECT_EQ(begun, CallsStartingWith("TestConnection::Commit").size() +
                          CallsStartingWith("TestConnection::Rollback").size());
+}
+
+// An end of the transaction while a statement's asynchronous execution works in it is refused with HY010 at
+// once: it does not wait for the execution (which holds the connection's transaction gate), so the
+// application can still poll or cancel it. Each end is called on a thread of its own while the execution is
+// held; one that has not answered after two seconds waits for the execution, and is reported after the
+// execution is let go. Once the execution is collected, the same end succeeds.
+TEST(StatementThreadsTest, AnEndOfTheTransactionBesideAnAsynchronousExecutionIsRefusedAtOnce)
+{
+    struct EndRow
+    {
+        const char* m_name;
+        std::function<SQLRETURN(SQLHDBC)> m_end;
+    };
+    const std::vector<EndRow> ends = {
+        {"SQLEndTran(SQL_COMMIT)",
+         [](SQLHDBC in_dbc) { return SQLEndTran(SQL_HANDLE_DBC, in_dbc, SQL_COMMIT); }},
+        {"SQLEndTran(SQL_ROLLBACK)",
+         [](SQLHDBC in_dbc) { return SQLEndTran(SQL_HANDLE_DBC, in_dbc, SQL_ROLLBACK); }},
+        {"SQL_ATTR_AUTOCOMMIT on", [](SQLHDBC in_dbc)
+         { return SQLSetConnectAttr(in_dbc, SQL_ATTR_AUTOCOMMIT, Value(SQL_AUTOCOMMIT_ON), 0); }},
+    };
+    for (const EndRow& row : ends)
+    {
+        SCOPED_TRACE(row.m_name);
+        // A data source with transactions (SQL_TC_ALL): the execution begins one in manual-commit mode.
+        Session session("DRIVER=x;ConnectionProperty.136=2");
+        const SQLHDBC connection = session.GetConnection();
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, Value(SQL_AUTOCOMMIT_OFF), 0));
+        const SQLHSTMT statement = session.AllocStatement();
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, Value(SQL_ASYNC_ENABLE_ON), 0));
+        const auto execute = [&]
+        { return SQLExecDirect(statement, Text(Velmo::TestDSIDriver::TEST_UPDATE_QUERY), SQL_NTS); };
+
+        TestExecuteLatch::HoldNextExecute();
+        ASSERT_EQ(SQL_STILL_EXECUTING, execute());
+        TestExecuteLatch::WaitUntilHeld();
+        std::mutex lock;
+        std::condition_variable answered;
+        std::optional<SQLRETURN> result;
+        std::thread ender(
+            [&]
+            {
+                const SQLRETURN value = row.m_end(connection);
+                std::lock_guard<std::mutex> guard(lock);
+                result = value;
+                answered.notify_all();
+            });
+        bool isAtOnce = false;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            isAtOnce = answered.wait_for(guard, std::chrono::seconds(2), [&] { return result.has_value(); });
+        }
+        // Still held here when the end answered at once.
+        EXPECT_EQ(SQL_STILL_EXECUTING, execute());
+        TestExecuteLatch::Release();
+        ender.join();
+        EXPECT_TRUE(isAtOnce) << "the end waited for the asynchronous execution";
+        EXPECT_EQ(SQL_ERROR, result.value_or(SQL_SUCCESS));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, ReadStates(SQL_HANDLE_DBC, connection));
+        EXPECT_EQ(SQL_SUCCESS, Poll(execute));
+        EXPECT_EQ(SQL_SUCCESS, row.m_end(connection));
+    }
 }
 
 // Calls on a statement whose synchronous call is still running wait for it and then run: three fetches

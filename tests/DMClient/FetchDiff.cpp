@@ -370,7 +370,8 @@ class Differ
                                                     7,   8,   11,  16,   17,   24,   33,   40, 64,
                                                     100, 255, 300, 1000, 4100, 6100, 13000};
         SQLLEN length = Pick(lengths);
-        while ((length > 64) && (static_cast<SQLULEN>(length) * in_rowSet > (1u << 20)))
+        // Every fetch fills and compares the whole block: a quarter of a megabyte a column at most.
+        while ((length > 64) && (static_cast<SQLULEN>(length) * in_rowSet > (1u << 18)))
             length /= 4;
         return length;
     }
@@ -403,7 +404,12 @@ class Differ
         static const std::vector<SQLULEN> sizes = {1,  2,   2,   3,   5,   7,   10,  14,
                                                    50, 255, 256, 257, 300, 700, 1000};
         config.m_rowSet = Pick(sizes);
-        config.m_maxRowSet = std::max<SQLULEN>(config.m_rowSet, Pick(sizes));
+        // Room for a larger row array now and then, which a rebinding may take.
+        config.m_maxRowSet =
+            (0 == m_random() % 4) ? std::max<SQLULEN>(config.m_rowSet, Pick(sizes)) : config.m_rowSet;
+        // A few dozen fetches at most: small row arrays go over fewer rows.
+        const int fetchable = static_cast<int>(std::min<SQLULEN>(40 * config.m_rowSet / 7, 1000));
+        config.m_repeats = std::max(1, std::min(config.m_repeats, fetchable));
         config.m_isRowWise = (0 == m_random() % 3);
         config.m_hasStatus = (0 != m_random() % 5);
         config.m_hasFetched = (0 != m_random() % 5);

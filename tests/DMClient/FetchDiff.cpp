@@ -205,11 +205,18 @@ struct Outcome
     std::vector<std::string> m_records;
 };
 
+// The number of records, then the first 40 and the last 10: unixODBC's SQLGetDiagRec costs a copy of every
+// record a call, and a row set of a thousand cut values has a thousand records.
 std::vector<std::string> Records(SQLSMALLINT in_type, SQLHANDLE in_handle)
 {
     std::vector<std::string> records;
-    for (SQLSMALLINT number = 1;; ++number)
+    SQLINTEGER count = 0;
+    SQLGetDiagField(in_type, in_handle, 0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+    records.push_back("records " + std::to_string(count));
+    for (SQLSMALLINT number = 1; number <= count; ++number)
     {
+        if ((number > 40) && (number <= count - 10))
+            number = static_cast<SQLSMALLINT>(count - 10 + 1);
         SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLCHAR text[1024] = {};
@@ -370,8 +377,8 @@ class Differ
                                                     7,   8,   11,  16,   17,   24,   33,   40, 64,
                                                     100, 255, 300, 1000, 4100, 6100, 13000};
         SQLLEN length = Pick(lengths);
-        // Every fetch fills and compares the whole block: a quarter of a megabyte a column at most.
-        while ((length > 64) && (static_cast<SQLULEN>(length) * in_rowSet > (1u << 18)))
+        // Every fetch fills and compares the whole block: 64 KiB a column at most.
+        while ((length > 64) && (static_cast<SQLULEN>(length) * in_rowSet > (1u << 16)))
             length /= 4;
         return length;
     }

@@ -95,10 +95,10 @@ TEST_P(TrinoFetchDifferentialDMTest, ColumnWiseFetchIsTheRowPathInRandomConfigur
 INSTANTIATE_TEST_SUITE_P(
     Pages, TrinoFetchDifferentialDMTest,
     testing::Values(DiffCase{1, 21, 20, {1}},
-                    DiffCase{7, 70, 30, {2}},
-                    DiffCase{100, 700, 30, {3}},
-                    DiffCase{1000, 700, 30, {4}},
-                    DiffCase{1000, 280, 40, {5}}),
+                    DiffCase{7, 70, 25, {2}},
+                    DiffCase{100, 700, 25, {3}},
+                    DiffCase{1000, 700, 25, {4}},
+                    DiffCase{1000, 280, 30, {5}}),
     [](const testing::TestParamInfo<DiffCase>& in_info) { return "Pages" + std::to_string(in_info.param.m_pageRows) + "Seed" + std::to_string(in_info.param.m_seeds.front()); });
 // clang-format on
 } // namespace

@@ -80,6 +80,89 @@ ALL_TYPES_ROWS = [
 ]
 ALL_TYPES_ROWS[3][7] = float("-inf")
 
+
+def _edge_table():
+    """memory.default.edge_values: every mapped type at its edges, for the differential fetch tests. Row 2
+    is all NULLs; the decimals come in every precision with the scales 0, half the precision and the
+    precision; the times and timestamps in every precision from 0 to 12."""
+    long_text = ("0123456789abcdef" * 160 + "\u00e9\u20ac\U0001d11e") * 2
+    mixed = "a\u00e9\u20ac\U0001f600" * 700
+    columns = [("id", T("integer"), False), ("c_boolean", T("boolean")), ("c_tinyint", T("tinyint")),
+               ("c_smallint", T("smallint")), ("c_integer", T("integer")), ("c_bigint", T("bigint")),
+               ("c_real", T("real")), ("c_double", T("double"))]
+    rows = [[1, 1, 127, 32767, 2147483647, 9223372036854775807, 3.4028235e38, 1.7976931348623157e308],
+            [2] + [None] * 7,
+            [3, 0, -128, -32768, -2147483648, -9223372036854775808, -1.4e-45, -4.9e-324],
+            [4, 1, 0, 0, 0, 0, 0.0, -0.0],
+            [5, 0, 1, -1, 1, -1, 1.5, 0.1],
+            [6, 1, -1, 1, -1, 1, float("nan"), float("inf")],
+            [7, 0, 99, 9999, 99999, 999999999999, -2.5, float("-inf")]]
+
+    def add(name, type_text, values):
+        columns.append((name, T(type_text)))
+        for row, value in zip(rows, values):
+            row.append(value)
+
+    for precision in range(1, 39):
+        for scale in sorted({0, precision // 2, precision}):
+            integral, fraction = "9" * (precision - scale), "9" * scale
+            top = (integral or "0") + ("." + fraction if scale else "")
+            tiny = ("0." + "0" * (scale - 1) + "1") if scale else "1"
+            mid = ("1" if precision > scale else "0") + ("." + "5".rjust(scale, "0") if scale else "")
+            add("c_decimal_%d_%d" % (precision, scale), "decimal(%d,%d)" % (precision, scale),
+                [top, None, "-" + top, "0", tiny, "-" + tiny, mid])
+    add("c_varchar_1", "varchar(1)", ["\U0001f600", None, "", "a", "\u00e9", "\u20ac", "\U0001d11e"])
+    add("c_varchar", "varchar", [long_text, None, "", "a\u00e9\u20ac\U0001f600", mixed, "x" * 2047,
+                                 "\u00fc" * 1025])
+    add("c_char_1", "char(1)", ["\u20ac", None, " ", "a", "\U0001f600", "\u00e9", "z"])
+    add("c_char_20", "char(20)", ["abc", None, "", "\u00e9\u20ac\U0001f600", "x" * 20, "tab\tnl\n", "9"])
+    add("c_json", "json", ['{"a":"\u00e9\u20ac\U0001f600"}', None, '""', "[]", '"' + "j" * 3000 + '"', "0",
+                           "null"])
+    add("c_varbinary", "varbinary", [b"\x00\x01binary\xff", None, b"", b"\x00", bytes(range(256)) * 12, b"a",
+                                     b"\xff" * 2])
+    add("c_date", "date", ["2024-02-29", None, "-0001-01-01", "0000-01-01", "9999-12-31", "10000-01-01",
+                           "40000-01-01"])
+    for precision in range(0, 13):
+        fraction = "123456789012"[:precision]
+        suffix = ("." + fraction) if precision else ""
+        nines = ("." + "9" * precision) if precision else ""
+        add("c_time_%d" % precision, "time(%d)" % precision,
+            ["10:11:12" + suffix, None, "00:00:00", "23:59:59" + nines, "12:00:00" + suffix[:2],
+             "01:02:03" + suffix, "23:59:59"])
+        add("c_timestamp_%d" % precision, "timestamp(%d)" % precision,
+            ["2024-01-31 10:11:12" + suffix, None, "-0001-01-01 00:00:00", "9999-12-31 23:59:59" + nines,
+             "10000-01-01 00:00:00" + suffix, "1970-01-01 00:00:00" + suffix[:2], "40000-01-01 00:00:00"])
+    add("c_time_tz", "time(3) with time zone", ["10:11:12.123+01:00", None, "00:00:00.000-05:30",
+                                                "23:59:59.999+14:00", "12:00:00.500+00:00", "01:02:03.004-12:00",
+                                                "00:00:00.000+00:00"])
+    add("c_timestamp_tz_3", "timestamp(3) with time zone",
+        ["2024-01-31 10:11:12.123 UTC", None, "2000-01-01 00:00:00.000 America/New_York",
+         "9999-12-31 23:59:59.999 UTC", "1970-01-01 00:00:00.000 +02:00", "2038-01-19 03:14:07.000 UTC",
+         "0001-01-01 00:00:00.000 UTC"])
+    add("c_timestamp_tz_12", "timestamp(12) with time zone",
+        ["2024-01-31 10:11:12.123456789012 UTC", None, "2000-01-01 00:00:00.000000000001 Europe/Berlin",
+         "9999-12-31 23:59:59.999999999999 UTC", "1970-01-01 00:00:00.500000000000 +02:00",
+         "2038-01-19 03:14:07.000000000000 UTC", "0001-01-01 00:00:00.000000000000 UTC"])
+    add("c_interval_ym", "interval year to month", ["1-2", None, "-0-11", "0-0", "178956970-7", "-178956970-8",
+                                                    "100-0"])
+    add("c_interval_ds", "interval day to second", ["3 04:05:06.789", None, "-1 00:00:00.001", "0 00:00:00.000",
+                                                    "999999999 23:59:59.999", "-999999999 23:59:59.999",
+                                                    "0 00:00:00.001"])
+    add("c_array", "array(integer)", ["[1,2,3]", None, "[]", "[null]", "[2147483647,-2147483648]", "[0]", "[7]"])
+    add("c_map", "map(varchar,integer)", ['{"k1":1,"k2":null}', None, "{}", '{"\u20ac":0}', '{"a":1}', "{}",
+                                          '{"z":-1}'])
+    add("c_row", "row(x integer, y varchar)", ['[7,"seven"]', None, "[null,null]", '[0,""]',
+                                               '[1,"\U0001f600"]', '[-1,"x"]', '[2,"y"]'])
+    add("c_uuid", "uuid", ["12151fd2-7586-11e9-8f9e-2a86e4085a59", None, "00000000-0000-0000-0000-000000000000",
+                           "ffffffff-ffff-ffff-ffff-ffffffffffff", "00000000-0000-0000-0000-000000000001",
+                           "abcdefab-cdef-abcd-efab-cdefabcdefab", "12345678-1234-1234-1234-123456789abc"])
+    add("c_ipaddress", "ipaddress", ["192.168.0.1", None, "2001:db8::1", "::1", "0.0.0.0", "255.255.255.255",
+                                     "::"])
+    return columns, rows
+
+
+EDGE_COLUMNS, EDGE_ROWS = _edge_table()
+
 TPCH_TABLES = {
     "region": [("regionkey", T("bigint")), ("name", T("varchar(25)")), ("comment", T("varchar(152)"))],
     "nation": [("nationkey", T("bigint")), ("name", T("varchar(25)")), ("regionkey", T("bigint")),
@@ -133,6 +216,11 @@ def create(db):
     ph = ", ".join("?" * len(ALL_TYPES_COLUMNS))
     c.executemany('INSERT INTO "memory.default.all_types" VALUES (%s)' % ph,
                   [tuple(_stored(col[1], v) for col, v in zip(ALL_TYPES_COLUMNS, r)) for r in ALL_TYPES_ROWS])
+
+    db.create_table("memory", "default", "edge_values", EDGE_COLUMNS)
+    ph = ", ".join("?" * len(EDGE_COLUMNS))
+    c.executemany('INSERT INTO "memory.default.edge_values" VALUES (%s)' % ph,
+                  [tuple(_stored(col[1], v) for col, v in zip(EDGE_COLUMNS, r)) for r in EDGE_ROWS])
 
     db.create_table("memory", "default", "numbers", [("n", T("integer")), ("name", T("varchar(10)"))])
     c.executemany('INSERT INTO "memory.default.numbers" VALUES (?, ?)',

@@ -1,5 +1,6 @@
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
 
+#include "DSI/Client/CellOutcome.h"
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
@@ -186,8 +187,10 @@ std::uint32_t SqlToCBulkConverterWrapper::ConvertSegment(const Support::BulkSour
                 Support::StoreValue<std::int64_t>(indicator, NULL_DATA);
             else
             {
-                m_rowNumber = firstRow + row;
-                m_listener.PostResult(*ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED());
+                // The record and the row's error as the row path gives them.
+                PostNullWithoutIndicator(*m_listener.GetDiagManager(), firstRow + row,
+                                         m_listener.GetColumnNumber());
+                m_listener.RecordErrorRow(firstRow + row);
             }
             continue;
         }

@@ -85,6 +85,13 @@ class ArdReadLock
 };
 } // namespace
 
+SQLUSMALLINT RowStatusOf(const DSI::RowOutcome& in_outcome) noexcept
+{
+    if (in_outcome.HasError())
+        return SQL_ROW_ERROR;
+    return in_outcome.HasInfo() ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS;
+}
+
 DSI::ODBCSemantics* Cursor::GetSemantics()
 {
     Driver* driver = Driver::GetDriverUnlocked();
@@ -422,8 +429,7 @@ SQLRETURN Cursor::FinishGetData(CellConversionResult in_result, std::uint16_t in
     case CELL_CONVERTED_WITH_INFO:
         return SQL_SUCCESS_WITH_INFO;
     case CELL_NULL_WITHOUT_INDICATOR:
-        m_diagMgr.PostError(Support::DIAG_INDICATOR_VAR_REQUIRED, Support::ODBC_ERROR,
-                            velmo_wstring(OdbcErrNullIndPtrNotSupplied), 1, in_column);
+        DSI::PostNullWithoutIndicator(m_diagMgr, 1, in_column);
         return SQL_ERROR;
     case CELL_TRUNCATED:
     {
@@ -641,8 +647,7 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
     VELMO_ASSERT(static_cast<SQLULEN>(std::numeric_limits<SQLLEN>::max()) >= in_rowInRowset);
     VELMO_ASSERT(m_highestBoundRecord <= m_columnCount);
     const Support::velmo_row_t row = static_cast<Support::velmo_row_t>(in_rowInRowset);
-    bool hasError = false;
-    bool hasWarning = false;
+    DSI::RowOutcome outcome;
     for (std::uint16_t column = 1; column <= m_highestBoundRecord; ++column)
     {
         BoundColumn& state = m_boundColumns[column];
@@ -666,22 +671,18 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
             switch (result)
             {
             case CELL_CONVERTED:
-                break;
             case CELL_CONVERTED_WITH_INFO:
-                hasWarning = true;
                 break;
             case CELL_NULL_WITHOUT_INDICATOR:
-                m_diagMgr.PostError(Support::DIAG_INDICATOR_VAR_REQUIRED, Support::ODBC_ERROR,
-                                    velmo_wstring(OdbcErrNullIndPtrNotSupplied), row, column);
-                hasError = true;
+                DSI::PostNullWithoutIndicator(m_diagMgr, row, column);
                 break;
             case CELL_TRUNCATED:
                 AddTruncatedCell(static_cast<std::uint32_t>(in_rowInRowset), column);
-                hasWarning = true;
                 break;
             default:
                 VELMO_FATAL("Invalid enum value %ld", static_cast<long>(result));
             }
+            outcome.Add(result);
         }
         catch (...)
         {
@@ -690,10 +691,10 @@ SQLUSMALLINT Cursor::FetchRow(SQLULEN in_rowInRowset)
             error.SetColumnNumber(column);
             error.SetRowNumber(row);
             m_diagMgr.PostError(error);
-            hasError = true;
+            outcome.AddError();
         }
     }
-    return hasError ? SQL_ROW_ERROR : (hasWarning ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS);
+    return RowStatusOf(outcome);
 }
 
 std::vector<std::uint16_t> Cursor::GetBoundColumnIndexes() const

@@ -41,6 +41,9 @@ class AppDescriptor;
 class AppDescriptorRecord;
 class DiagManager;
 
+// A row's status from the outcomes of its cells, on the row path and the column-wise path alike.
+SQLUSMALLINT RowStatusOf(const DSI::RowOutcome& in_outcome) noexcept;
+
 class Cursor
 {
   public:

@@ -310,13 +310,6 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
         {
             if (!m_pendingFailure)
                 m_location = AFTER_RESULT_SET;
-            FlushTruncatedCells();
-            if (1 == row)
-            {
-                StoreCell(out_rowsFetched, 0);
-                return SQL_NO_DATA;
-            }
-            FillStatus(out_rowStatus, row - 1, rowCount, SQL_ROW_NOROW);
             noRowCount = rowCount - row + 1;
             break;
         }
@@ -345,17 +338,31 @@ SQLRETURN ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, SQLLEN i
             StoreCell(out_rowStatus + (row - 1), status);
     }
     FlushTruncatedCells();
+    return FinishRowSet(rowCount - noRowCount, rowCount, errorCount, hasInfo, out_rowStatus, out_rowsFetched);
+}
 
-    const SQLULEN delivered = rowCount - noRowCount;
-    StoreCell(out_rowsFetched, delivered);
+SQLRETURN ForwardOnlyCursor::FinishRowSet(SQLULEN in_delivered, SQLULEN in_rowsetSize, SQLULEN in_errorCount,
+                                          bool in_hasInfo, SQLUSMALLINT* out_rowStatus,
+                                          SQLULEN* out_rowsFetched)
+{
+    VELMO_ASSERT(in_delivered <= in_rowsetSize);
+    StoreCell(out_rowsFetched, in_delivered);
+    if (0 == in_delivered)
+    {
+        // The end of the result: nothing of the row set was touched, its statuses included.
+        if (!m_pendingFailure)
+            m_location = AFTER_RESULT_SET;
+        return SQL_NO_DATA;
+    }
+    FillStatus(out_rowStatus, in_delivered, in_rowsetSize, SQL_ROW_NOROW);
     if (AFTER_RESULT_SET != m_location)
         m_location = ON_ROWSET;
     m_firstRowOfRowset += m_rowsInRowset;
-    m_rowsInRowset = delivered;
+    m_rowsInRowset = in_delivered;
     m_isLastRowSetDelivered = true;
-    if (0 == errorCount)
-        return hasInfo ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
-    return (errorCount == delivered) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+    if (0 == in_errorCount)
+        return in_hasInfo ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    return (in_errorCount == in_delivered) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
 }
 
 bool ForwardOnlyCursor::BuildBulkWrappers()
@@ -401,7 +408,7 @@ void ForwardOnlyCursor::RebindBulkWrappers()
     }
 }
 
-void ForwardOnlyCursor::PostHeldWarnings()
+void ForwardOnlyCursor::PostHeldWarnings(SQLULEN in_rows)
 {
     if (std::all_of(m_bulkWrappers.begin(), m_bulkWrappers.end(),
                     [](const AutoPtr<DSI::SqlToCBulkConverterWrapper>& in_wrapper)
@@ -413,7 +420,7 @@ void ForwardOnlyCursor::PostHeldWarnings()
     for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
         isTruncationHeld.push_back(
             IsTruncationHeld(static_cast<std::uint16_t>(wrapper->GetColumnIndex() + 1)));
-    for (std::uint32_t row = 1; row <= m_rowsInRowset; ++row)
+    for (std::uint32_t row = 1; row <= in_rows; ++row)
     {
         for (std::size_t column = 0; column < m_bulkWrappers.size(); ++column)
         {
@@ -485,62 +492,38 @@ bool ForwardOnlyCursor::FetchBulk(SQLULEN in_rowsetSize, SQLUSMALLINT* out_rowSt
     }
     VELMO_ASSERT(delivered <= in_rowsetSize);
 
-    StoreCell(out_rowsFetched, delivered);
-    m_firstRowOfRowset += m_rowsInRowset;
-    m_rowsInRowset = delivered;
-    m_isLastRowSetDelivered = (0 != delivered);
-    m_location = ON_ROWSET;
-    if (0 == delivered)
-    {
+    // A row set that ends short of its size ends the result, unless a failure ended it, which the next fetch
+    // reports.
+    if ((delivered < in_rowsetSize) && !m_pendingFailure)
         m_location = AFTER_RESULT_SET;
-        out_result = SQL_NO_DATA;
-    }
-    else
+    // Each row's status from the outcomes of its cells in every column, as the row path gives it.
+    std::vector<DSI::RowOutcome> outcomes(delivered);
+    for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
     {
-        if (delivered < in_rowsetSize)
-            m_location = AFTER_RESULT_SET;
-        std::vector<SQLUSMALLINT> ownStatus;
-        SQLUSMALLINT* status = out_rowStatus;
-        if (nullptr == status)
+        for (const std::uint32_t row : wrapper->GetErrorRows())
         {
-            ownStatus.resize(delivered);
-            status = ownStatus.data();
+            VELMO_ASSERT(row >= 1 && row <= delivered);
+            outcomes[row - 1].AddError();
         }
-        FillStatus(status, 0, delivered, SQL_ROW_SUCCESS);
-        SQLULEN errorCount = 0;
-        bool hasWarning = false;
-        m_truncatedCount = 0;
-        // An error in any column makes its row an error row, as on the row path, whatever column warned
-        // first.
-        for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
+        for (const std::uint32_t row : wrapper->GetWarningRows())
         {
-            for (const std::uint32_t row : wrapper->GetErrorRows())
-            {
-                VELMO_ASSERT(row >= 1 && row <= delivered);
-                if (SQL_ROW_SUCCESS == LoadCell(status + (row - 1)))
-                {
-                    StoreCell(status + (row - 1), SQL_ROW_ERROR);
-                    ++errorCount;
-                }
-            }
+            VELMO_ASSERT(row >= 1 && row <= delivered);
+            outcomes[row - 1].Add(DSI::CELL_CONVERTED_WITH_INFO);
         }
-        for (AutoPtr<DSI::SqlToCBulkConverterWrapper>& wrapper : m_bulkWrappers)
-        {
-            for (const std::uint32_t row : wrapper->GetWarningRows())
-            {
-                VELMO_ASSERT(row >= 1 && row <= delivered);
-                hasWarning = true;
-                if (SQL_ROW_SUCCESS == LoadCell(status + (row - 1)))
-                    StoreCell(status + (row - 1), SQL_ROW_SUCCESS_WITH_INFO);
-            }
-        }
-        PostHeldWarnings();
-        if (errorCount == delivered)
-            out_result = SQL_ERROR;
-        else
-            out_result = ((0 != errorCount) || hasWarning) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
-    FillStatus(out_rowStatus, delivered, in_rowsetSize, SQL_ROW_NOROW);
+    SQLULEN errorCount = 0;
+    bool hasInfo = false;
+    for (SQLULEN row = 0; row < delivered; ++row)
+    {
+        const SQLUSMALLINT status = RowStatusOf(outcomes[row]);
+        errorCount += (SQL_ROW_ERROR == status) ? 1 : 0;
+        hasInfo = hasInfo || (SQL_ROW_SUCCESS_WITH_INFO == status);
+        if (nullptr != out_rowStatus)
+            StoreCell(out_rowStatus + row, status);
+    }
+    m_truncatedCount = 0;
+    PostHeldWarnings(delivered);
+    out_result = FinishRowSet(delivered, in_rowsetSize, errorCount, hasInfo, out_rowStatus, out_rowsFetched);
     return true;
 }
 } // namespace Velmo::ODBC

@@ -57,9 +57,16 @@ class ForwardOnlyCursor : public Cursor
     bool BuildBulkWrappers();
     // The wrappers pointed at the records' first rows again.
     void RebindBulkWrappers();
-    // Posts the warnings the wrappers held for the row set row by row, column by column, as the row path
-    // does: a cut value of a column read in parts joins the truncated cells, any other warning goes at once.
-    void PostHeldWarnings();
+    // Posts the warnings the wrappers held for the row set's in_rows rows row by row, column by column, as
+    // the row path does: a cut value of a column read in parts joins the truncated cells, any other warning
+    // goes at once.
+    void PostHeldWarnings(SQLULEN in_rows);
+    // The end of a row set of in_delivered rows of in_rowsetSize, whichever path fetched it: the rows-fetched
+    // cell, SQL_ROW_NOROW for the status entries after the rows delivered, the cursor's position and the
+    // return code. A fetch that finds the end of the result delivers no row, answers SQL_NO_DATA with rows
+    // fetched 0 and leaves the status array as it was.
+    SQLRETURN FinishRowSet(SQLULEN in_delivered, SQLULEN in_rowsetSize, SQLULEN in_errorCount,
+                           bool in_hasInfo, SQLUSMALLINT* out_rowStatus, SQLULEN* out_rowsFetched);
     // Inside a catch block of a row set's read: the rows before a failure make the row set and the failure
     // comes with the next fetch; a failure before any row, or a cancel (which ends the call it came in),
     // fails this fetch without rows, and after a cancel the result is rewound to the row set's start.

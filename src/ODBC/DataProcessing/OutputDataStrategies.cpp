@@ -663,12 +663,10 @@ std::int64_t OutputDataAnsiBinaryStrategy::ConvertPiece(SqlData& in_piece, char*
     m_pieceTarget->SetBuffer(out_window);
     m_pieceTarget->SetOffset(0);
     m_pieceTarget->GetMetadata()->SetOctetLength(static_cast<std::int32_t>(in_length));
-    AutoPtr<Support::ConversionResult> result = m_valueConverter->Convert(in_piece, *m_pieceTarget);
-    if (!result.IsNull() && ((Support::CONV_STR_RIGHT_TRUNC == result->GetConversionState()) ||
-                             (Support::CONV_STR_RIGHT_TRUNC_ERR == result->GetConversionState())))
-    {
-        result->Check(m_diagManager, -1, -1, true);
-    }
+    // A piece is asked for what fits the window; one cut anyway (a window without room for a terminator)
+    // leaves data in the source, which Convert reports as the cell's truncation: the converter's result
+    // adds nothing.
+    static_cast<void>(m_valueConverter->Convert(in_piece, *m_pieceTarget));
     return std::max<std::int64_t>(0, m_pieceTarget->GetOutputLength());
 }
 

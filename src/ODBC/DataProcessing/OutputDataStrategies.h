@@ -9,6 +9,7 @@
 //   hexadecimal characters each).
 // Convert answers a CellConversionResult; the length and indicator cells receive the ODBC values.
 
+#include "DSI/Client/CellOutcome.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
@@ -32,17 +33,12 @@ class DiagManager;
 class OutputDataAdaptor;
 class VariableWidthCellConverter;
 
-// The outcome of writing one cell.
-enum CellConversionResult : std::int32_t
-{
-    CELL_CONVERTED = 0,
-    // The value is NULL and there is no indicator cell: the caller posts 22002 "NullIndPtrNotSupplied".
-    CELL_NULL_WITHOUT_INDICATOR = 1,
-    // The value was cut at the end of the buffer, or more of it remains: the caller posts 01004.
-    CELL_TRUNCATED = 2,
-    // The value was converted and its warning (such as 01S07) already posted: the row has info.
-    CELL_CONVERTED_WITH_INFO = 3
-};
+// The outcome of writing one cell, shared with the column-wise path (DSI/Client/CellOutcome.h).
+using DSI::CELL_CONVERTED;
+using DSI::CELL_CONVERTED_WITH_INFO;
+using DSI::CELL_NULL_WITHOUT_INDICATOR;
+using DSI::CELL_TRUNCATED;
+using DSI::CellConversionResult;
 
 // The sum of two lengths, or SQL_NO_TOTAL when either is SQL_NO_TOTAL (or negative) or the sum overflows.
 SQLLEN AddLengths(SQLLEN in_left, SQLLEN in_right) noexcept;

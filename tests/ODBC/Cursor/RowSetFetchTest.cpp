@@ -37,9 +37,6 @@ struct Step
     std::vector<std::string> m_rows;
     // The diagnostics as "state@row,column", in any order.
     std::multiset<std::string> m_diagnostics;
-    // The status when the row set goes column-wise, where it differs: a fetch that finds no more rows marks
-    // every entry SQL_ROW_NOROW, while row by row it leaves the array alone unless the end was met before.
-    std::string m_bulkStatus = {};
 };
 
 struct Case
@@ -115,8 +112,7 @@ class RowSetFetchTest : public CursorTest
             EXPECT_EQ(step.m_result, Fetch(step.m_size, status.data(), &fetched));
             const bool isBulk = in_isBulkOffered && IsBulkCapable(in_case, step.m_size);
             isBulkUsed = isBulkUsed || (isBulk && !in_case.m_rows.empty());
-            EXPECT_EQ((isBulk && !step.m_bulkStatus.empty()) ? step.m_bulkStatus : step.m_status,
-                      StatusText(status.data(), status.size()));
+            EXPECT_EQ(step.m_status, StatusText(status.data(), status.size()));
             EXPECT_EQ(step.m_fetched, fetched);
             std::vector<std::string> rendered;
             for (std::size_t row = 0; row < step.m_size; ++row)
@@ -153,7 +149,7 @@ TEST_F(RowSetFetchTest, RowSetsOfBoundColumns)
          Column({"abcdefgh", "ab", "0123456789"}),
          {{SQL_C_CHAR, 4}},
          {{3, SQL_SUCCESS_WITH_INFO, "606-", 3, {"abc/8", "ab/2", "012/10"}, {"01004@1,1", "01004@3,1"}},
-          {3, SQL_NO_DATA, "----", 0, {"-", "-", "-"}, {}, "333-"}}},
+          {3, SQL_NO_DATA, "----", 0, {"-", "-", "-"}, {}}}},
         {"NULL without an indicator: 22002 for its row",
          {V},
          Column({"x", std::nullopt, "y"}),
@@ -175,7 +171,7 @@ TEST_F(RowSetFetchTest, RowSetsOfBoundColumns)
          {V},
          {},
          {{SQL_C_CHAR, 8}},
-         {{3, SQL_NO_DATA, "----", 0, {"-", "-", "-"}, {}, "333-"}}},
+         {{3, SQL_NO_DATA, "----", 0, {"-", "-", "-"}, {}}}},
         {"a row limit of 5 in row sets of 3",
          {V},
          Column({"r1", "r2", "r3", "r4", "r5", "r6", "r7"}),

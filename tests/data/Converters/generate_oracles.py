@@ -485,7 +485,8 @@ def hex_rows():
             elif capacity >= 1:
                 rows.append([value, "C_CHAR", capacity, value[:2 * ((capacity - 1) // 2)], digits, "01004"])
             else:
-                rows.append([value, "C_CHAR", capacity, UNTOUCHED, digits, "22003:2"])
+                # Not even the terminator fits: nothing written, cut as any buffer too small (ODBC's 01004).
+                rows.append([value, "C_CHAR", capacity, UNTOUCHED, digits, "01004"])
         for capacity in range(0, 2 * digits + 5):
             if capacity >= 2 * (digits + 1):
                 rows.append([value, "C_WCHAR", capacity, value, 2 * digits, ""])
@@ -493,7 +494,7 @@ def hex_rows():
                 shown = ((capacity // 2) - 1) & ~1
                 rows.append([value, "C_WCHAR", capacity, value[:shown], 2 * digits, "01004"])
             else:
-                rows.append([value, "C_WCHAR", capacity, UNTOUCHED, 2 * digits, "22003:2"])
+                rows.append([value, "C_WCHAR", capacity, UNTOUCHED, 2 * digits, "01004"])
     return rows
 
 

@@ -62,13 +62,12 @@ void BinaryConversion::ConvertBinaryToHexText(const void* in_source, std::int32_
     std::int64_t shown = length;
     if (capacity < 2 * length + 1)
     {
-        // Without room for the terminator nothing can be written: no text, not a shortened one.
-        if (capacity < 1)
-        {
-            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-            return;
-        }
+        // A buffer too small for the text, even one without room for the terminator (an application asking
+        // for the length): cut, as ODBC has it, the length that of the whole text. Nothing can be written
+        // when not even the terminator fits.
         PostStrRightTrunc(in_listener);
+        if (capacity < 1)
+            return;
         shown = (capacity - 1) / 2;
     }
     char* target = static_cast<char*>(out_target);
@@ -90,12 +89,9 @@ void BinaryConversion::ConvertBinaryToHexWText(const void* in_source, std::int32
     std::int64_t characters = 2 * length;
     if (capacity < (characters + 1) * unit)
     {
-        if (capacity < unit)
-        {
-            PostNumericOutOfRange(in_listener, OVERFLOW_UNKNOWN);
-            return;
-        }
         PostStrRightTrunc(in_listener);
+        if (capacity < unit)
+            return;
         // The largest even count that leaves room for the terminator.
         characters = ((capacity / unit) - 1) & ~std::int64_t{1};
     }

@@ -21,8 +21,8 @@ class BinaryConversion
                                   IConversionListener& in_listener);
 
     // Two upper-case hexadecimal digits per byte and a terminator; only whole bytes are shown, with
-    // "StrRightTrunc" when not all fit, and nothing at all, with "NumericValOutOfRange" (kind 2), when not
-    // even the terminator fits. The length is that of the whole text.
+    // "StrRightTrunc" when not all fit, and nothing at all when not even the terminator fits (still
+    // "StrRightTrunc": ODBC's rule for a buffer too small). The length is that of the whole text.
     static void ConvertBinaryToHexText(const void* in_source, std::int32_t in_sourceLength, void* out_target,
                                        std::int32_t* io_targetLength, std::int32_t in_capacity,
                                        IConversionListener& in_listener);

@@ -158,7 +158,7 @@ TEST_F(CharacterFunctorsTest, ByteCopiesAndHexadecimalText)
         const char* m_text;
         const char* m_results;
     } hex[] = {
-        {5, "0AFF", ""}, {4, "0A", "StrRightTrunc"}, {1, "", "StrRightTrunc"}, {0, "", "NumericValOutOfRange:2"}};
+        {5, "0AFF", ""}, {4, "0A", "StrRightTrunc"}, {1, "", "StrRightTrunc"}, {0, "", "StrRightTrunc"}};
     for (const auto& c : hex)
     {
         GuardedTarget target(static_cast<std::size_t>(c.m_capacity));
@@ -176,7 +176,8 @@ TEST_F(CharacterFunctorsTest, ByteCopiesAndHexadecimalText)
         std::int32_t m_capacity;
         const char* m_text;
         const char* m_results;
-    } wideHex[] = {{10, "0AFF", ""}, {8, "0A", "StrRightTrunc"}, {2, "", "StrRightTrunc"}, {1, "", "NumericValOutOfRange:2"}};
+    } wideHex[] = {
+        {10, "0AFF", ""}, {8, "0A", "StrRightTrunc"}, {2, "", "StrRightTrunc"}, {1, "", "StrRightTrunc"}};
     for (const auto& c : wideHex)
     {
         GuardedTarget target(static_cast<std::size_t>(c.m_capacity));

@@ -37,15 +37,16 @@ constexpr BehaviourRow BIT_AND_BINARY[] = {
     {"SQL_BIT", "1", "C_INTERVAL_MONTH", 28, "", "", 28, "MONTH 1"},
     {"SQL_BIT", "1", "C_INTERVAL_YEAR", 28, "", "", 28, "YEAR 1"},
     {"SQL_BIT", "1", "C_MULTI_INTERVALS", 28, "", "22015:2", 28, "-"},
-    // Two hexadecimal digits per byte; only whole bytes, and nothing without room for the terminator.
+    // Two hexadecimal digits per byte; only whole bytes, and nothing, still cut, without room for the
+    // terminator.
     {"SQL_BINARIES", "01ABFF", "C_CHAR", 7, "", "", 6, "01ABFF"},
     {"SQL_BINARIES", "01ABFF", "C_CHAR", 6, "", "01004", 6, "01AB"},
     {"SQL_BINARIES", "01ABFF", "C_CHAR", 5, "", "01004", 6, "01AB"},
-    {"SQL_BINARIES", "01ABFF", "C_CHAR", 0, "", "22003:2", 6, "-"},
+    {"SQL_BINARIES", "01ABFF", "C_CHAR", 0, "", "01004", 6, "-"},
     {"SQL_BINARIES", "", "C_CHAR", 1, "", "", 0, ""},
     {"SQL_BINARIES", "01ABFF", "C_WCHAR", 14, "", "", 12, "01ABFF"},
     {"SQL_BINARIES", "01ABFF", "C_WCHAR", 12, "", "01004", 12, "01AB"},
-    {"SQL_BINARIES", "01ABFF", "C_WCHAR", 1, "", "22003:2", 12, "-"},
+    {"SQL_BINARIES", "01ABFF", "C_WCHAR", 1, "", "01004", 12, "-"},
     {"SQL_BINARIES", "00112233445566778899", "C_BINARY", 4, "", "01004", 10, "00112233"},
     {"SQL_BINARIES", "00112233445566778899", "C_BINARY", 10, "", "", 10, "00112233445566778899"},
     {"SQL_BINARIES", "00112233445566778899", "C_BINARY", NO_BUFFER, "", "", 10, "-"},

@@ -1,7 +1,7 @@
 #pragma once
 // The frame of the call bodies that do not go through the task dispatch: the entry and exit trace lines, the
 // handle lookup (SQL_INVALID_HANDLE, after the invalid-handle outputs are reset, when the maps do not hold
-// the handle), the start and end events of the data-source driver's event handler, and the catch ladder that
+// the handle; SQL_ERROR with HY010 when the call's connection is ending), the start and end events of the data-source driver's event handler, and the catch ladder that
 // reports every failure on the handle and returns SQL_ERROR.
 
 #include "ODBC/CInterface/CInterfaceReporting.h"
@@ -44,9 +44,13 @@ SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId,
 {
     ProfileLogger profile(in_functionName);
     EventHandlerHelper events(in_functionId);
-    H* object = GetHandleObject<H>(in_handle, in_functionName);
+    // A statement's or descriptor's call is counted on its connection until it returns (HandleCall).
+    HandleCall<H> call(in_handle, in_functionName);
+    H* object = call.Get();
     if (nullptr == object)
     {
+        if (SQL_ERROR == call.GetFailure())
+            return SQL_ERROR;
         in_onInvalidHandle();
         return SQL_INVALID_HANDLE;
     }

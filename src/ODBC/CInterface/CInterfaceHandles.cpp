@@ -180,9 +180,18 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing environment handle.");
             Environment* environment = driver->GetEnvironment(in_handle);
-            if ((nullptr != environment) && environment->HasRunningAsyncWork())
+            // The environment's connections end with it: first marked ending, as SQLDisconnect does.
+            if ((nullptr != environment) && !environment->TryEndConnections())
                 ThrowFreeUnderRunningTask();
+            if ((nullptr != environment) && environment->HasRunningAsyncWork())
+            {
+                environment->FinishEndConnections();
+                ThrowFreeUnderRunningTask();
+            }
             const SQLRETURN result = driver->FreeEnvironment(in_handle, out_takenDriver);
+            if ((SQL_SUCCESS != result) && (nullptr != environment) &&
+                (environment == driver->GetEnvironment(in_handle)))
+                environment->FinishEndConnections();
             if (!out_takenDriver.IsNull())
                 DriverState::s_driverState.store(DriverState::DRIVER_NOT_INITIALIZED,
                                                  std::memory_order_release);
@@ -194,17 +203,26 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             Connection* connection = driver->GetConnection(in_handle);
             if (nullptr == connection)
                 return RefuseUnknownHandle(log, "Invalid connection handle.");
-            if (connection->HasRunningAsyncWork())
+            // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect does
+            // (ConnectionLife.h).
+            ConnectionEnd ending(connection->GetLife());
+            if (!ending.IsMarked() || connection->HasRunningAsyncWork())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *connection);
-            return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+            const SQLRETURN result = connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+            if (connection != driver->GetConnection(in_handle))
+                ending.Release();
+            return result;
         }
         case SQL_HANDLE_STMT:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing statement handle.");
-            Statement* statement = driver->GetStatement(in_handle);
+            // Counted on its connection's life until the free returns (the statement is gone by then).
+            HandleCall<Statement> call(in_handle, "SQLFreeHandle");
+            Statement* statement = call.Get();
             if (nullptr == statement)
-                return RefuseUnknownHandle(log, "Invalid statement handle.");
+                return (SQL_ERROR == call.GetFailure()) ? SQL_ERROR
+                                                        : RefuseUnknownHandle(log, "Invalid statement handle.");
             if (statement->IsTaskRunning())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *statement);
@@ -213,9 +231,11 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         case SQL_HANDLE_DESC:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing descriptor handle.");
-            Descriptor* descriptor = driver->GetDescriptor(in_handle);
+            HandleCall<Descriptor> call(in_handle, "SQLFreeHandle");
+            Descriptor* descriptor = call.Get();
             if (nullptr == descriptor)
-                return RefuseUnknownHandle(log, "Invalid descriptor handle.");
+                return (SQL_ERROR == call.GetFailure()) ? SQL_ERROR
+                                                        : RefuseUnknownHandle(log, "Invalid descriptor handle.");
             StartEvent(events, *descriptor);
             return descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
         }

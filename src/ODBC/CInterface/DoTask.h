@@ -259,9 +259,11 @@ SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename Trai
 {
     using Handle = typename Traits::Handle;
     ProfileLogger profile(in_functionName);
-    Handle* object = GetHandleObject<Handle>(in_handle, in_functionName);
+    // A statement's call is counted on its connection until it returns (HandleCall).
+    HandleCall<Handle> call(in_handle, in_functionName);
+    Handle* object = call.Get();
     if (nullptr == object)
-        return SQL_INVALID_HANDLE;
+        return call.GetFailure();
     try
     {
         if (Driver::s_asyncExecutionDisabled.load(std::memory_order_relaxed))

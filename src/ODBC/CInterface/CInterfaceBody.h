@@ -1,8 +1,9 @@
 #pragma once
 // The frame of the call bodies that do not go through the task dispatch: the entry and exit trace lines, the
 // handle lookup (SQL_INVALID_HANDLE, after the invalid-handle outputs are reset, when the maps do not hold
-// the handle; SQL_ERROR with HY010 when the call's connection is ending), the start and end events of the data-source driver's event handler, and the catch ladder that
-// reports every failure on the handle and returns SQL_ERROR.
+// the handle; SQL_ERROR with HY010 when the call's connection is ending), the start and end events of the
+// data-source driver's event handler, and the catch ladder that reports every failure on the handle and
+// returns SQL_ERROR.
 
 #include "ODBC/CInterface/CInterfaceReporting.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"

@@ -203,13 +203,14 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             Connection* connection = driver->GetConnection(in_handle);
             if (nullptr == connection)
                 return RefuseUnknownHandle(log, "Invalid connection handle.");
-            // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect does
-            // (ConnectionLife.h).
+            // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect
+            // does (ConnectionLife.h).
             ConnectionEnd ending(connection->GetLife());
             if (!ending.IsMarked() || connection->HasRunningAsyncWork())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *connection);
-            const SQLRETURN result = connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+            const SQLRETURN result =
+                connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
             if (connection != driver->GetConnection(in_handle))
                 ending.Release();
             return result;
@@ -221,8 +222,9 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             HandleCall<Statement> call(in_handle, "SQLFreeHandle");
             Statement* statement = call.Get();
             if (nullptr == statement)
-                return (SQL_ERROR == call.GetFailure()) ? SQL_ERROR
-                                                        : RefuseUnknownHandle(log, "Invalid statement handle.");
+                return (SQL_ERROR == call.GetFailure())
+                           ? SQL_ERROR
+                           : RefuseUnknownHandle(log, "Invalid statement handle.");
             if (statement->IsTaskRunning())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *statement);
@@ -234,8 +236,9 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             HandleCall<Descriptor> call(in_handle, "SQLFreeHandle");
             Descriptor* descriptor = call.Get();
             if (nullptr == descriptor)
-                return (SQL_ERROR == call.GetFailure()) ? SQL_ERROR
-                                                        : RefuseUnknownHandle(log, "Invalid descriptor handle.");
+                return (SQL_ERROR == call.GetFailure())
+                           ? SQL_ERROR
+                           : RefuseUnknownHandle(log, "Invalid descriptor handle.");
             StartEvent(events, *descriptor);
             return descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
         }

@@ -50,7 +50,8 @@ template <class T> void EnterConnectionLife(T& io_object, void* io_entry) noexce
     {
         DiagManager& diagnostics = io_object.GetDiagManager();
         diagnostics.Clear();
-        diagnostics.PostError(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+        diagnostics.PostError(
+            ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
     }
     catch (...)
     {
@@ -150,10 +151,11 @@ template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functi
     return object;
 }
 
-template <class T>
-HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept
+template <class T> HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept
 {
-    if constexpr (requires(Driver& io_driver, void* io_entry) { HandleKind<T>::FindForCall(io_driver, in_handle, io_entry); })
+    if constexpr (requires(Driver & io_driver, void* io_entry) {
+                      HandleKind<T>::FindForCall(io_driver, in_handle, io_entry);
+                  })
     {
         if (!Driver::HasDriver())
             return;
@@ -170,7 +172,8 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName) noex
         }
         m_object = object;
         if (nullptr == object)
-            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
+            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+                      HandleKind<T>::INVALID);
     }
     else
     {

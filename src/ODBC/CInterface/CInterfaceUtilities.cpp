@@ -323,17 +323,18 @@ template <class TRead>
 SQLRETURN ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, TRead&& in_read)
 {
     Driver* driver = Driver::GetDriverUnlocked();
-    DiagnosticsRead read{[](DiagManager& io_diagnostics, void* io_reader) -> SQLRETURN
-                         { return (*static_cast<std::remove_reference_t<TRead>*>(io_reader))(io_diagnostics); },
-                         &in_read, SQL_INVALID_HANDLE};
+    DiagnosticsRead read{
+        [](DiagManager& io_diagnostics, void* io_reader) -> SQLRETURN
+        { return (*static_cast<std::remove_reference_t<TRead>*>(io_reader))(io_diagnostics); },
+        &in_read, SQL_INVALID_HANDLE};
     switch (in_handleType)
     {
     case SQL_HANDLE_STMT:
         driver->GetStatement(in_handle, &ReadFoundDiagnostics<Statement>, &read);
         return read.m_result;
     case SQL_HANDLE_DESC:
-        driver->GetDescriptor(in_handle, &ReadFoundDiagnostics<Descriptor>, &ReadFoundDiagnostics<AppDescriptor>,
-                              &read);
+        driver->GetDescriptor(in_handle, &ReadFoundDiagnostics<Descriptor>,
+                              &ReadFoundDiagnostics<AppDescriptor>, &read);
         return read.m_result;
     default:
         break;
@@ -399,9 +400,9 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
     return ReadDiagnostics(in_handleType, in_handle,
                            [&](DiagManager& io_diagnostics)
                            {
-                               return io_diagnostics.SQLGetDiagRecW(in_recNumber, out_sqlState, out_nativeError,
-                                                                    out_messageText, in_bufferLength,
-                                                                    out_textLength);
+                               return io_diagnostics.SQLGetDiagRecW(in_recNumber, out_sqlState,
+                                                                    out_nativeError, out_messageText,
+                                                                    in_bufferLength, out_textLength);
                            });
 }
 

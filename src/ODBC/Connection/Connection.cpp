@@ -392,8 +392,8 @@ SQLRETURN Connection::SQLDisconnect()
                                     false,
                                     FRAME_NONE};
     // Refused before the gate: a call on a statement under way may hold the gate or wait for it.
-    static constexpr Frame REFUSAL_FRAME = {
-        "SQLDisconnect", Order::REFUSAL, Section::NONE, nullptr, nullptr, false, false, FRAME_NONE};
+    static constexpr Frame REFUSAL_FRAME = {"SQLDisconnect", Order::REFUSAL, Section::NONE, nullptr,
+                                            nullptr,         false,          false,         FRAME_NONE};
     // No call on a statement or descriptor runs, nor begins, until the disconnect returns.
     ConnectionEnd ending(m_life);
     return RunFrame(ending.IsMarked() ? FRAME : REFUSAL_FRAME,
@@ -1038,8 +1038,9 @@ void Connection::RefuseEndWhileChildrenWork(const char* in_functionName, const C
     if (in_end.IsMarked() && !HasRunningStatementTasks() && !AreStatementsWorking())
         return;
     ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
-              in_end.IsMarked() ? "Refused: a statement runs asynchronously or waits for data at execution."
-                                : "Refused: a call on a statement or descriptor of the connection is under way.");
+              in_end.IsMarked()
+                  ? "Refused: a statement runs asynchronously or waits for data at execution."
+                  : "Refused: a call on a statement or descriptor of the connection is under way.");
     VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
 }
 

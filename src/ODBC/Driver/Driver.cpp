@@ -339,7 +339,7 @@ Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
 }
 
 Statement* Driver::GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
-                               void* io_context)
+                                void* io_context)
 {
     return m_statementMap->HandleToObject(in_handle, in_whileFound, io_context);
 }

@@ -102,9 +102,10 @@ TEST_F(TrinoConnectionEndDMTest, EndsBesideReadsOfAResult)
 TEST_F(TrinoConnectionEndDMTest, EndsBesideHandleCalls)
 {
     StartServer();
-    RunCases({{"describe", {}, false},
-              {"attributes", {}, false},
-              {"descriptors", {}, false},
-              {"freestmt", {R"({"target": "post", "sql": "DEALLOCATE", "delay": 0.2, "times": 1000})"}, true}});
+    RunCases(
+        {{"describe", {}, false},
+         {"attributes", {}, false},
+         {"descriptors", {}, false},
+         {"freestmt", {R"({"target": "post", "sql": "DEALLOCATE", "delay": 0.2, "times": 1000})"}, true}});
 }
 } // namespace

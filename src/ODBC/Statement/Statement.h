@@ -298,8 +298,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // no connection lock while the data source answers: SQLEndTran from the connection or the environment,
     // SQL_ATTR_AUTOCOMMIT (whose commit and the new mode are one step under the gate), SQL_ATTR_TXN_ISOLATION
     // and SQL_ATTR_ACCESS_MODE in manual-commit mode, SQL_ATTR_RESET_CONNECTION, and SQLDisconnect (which
-    // then takes the connection lock, once it has marked the connection ending). It waits for the work under
-    // way, and no work enters while it waits or runs, so no request carries the id of a transaction that is
+    // first marks the connection ending, so that it refuses rather than waits for the work under way, then
+    // takes the connection lock). An end waits for the work under way, and no work enters while it waits or runs, so no request carries the id of a transaction that is
     // ending or has ended, and an end sees the statements as the work left them: one that waits for data at
     // execution, or holds an asynchronous call, makes SQLEndTran and SQLSetConnectAttr answer HY010. In
     // autocommit mode no transaction is open, SQLEndTran does not take the gate, and the work waits only for

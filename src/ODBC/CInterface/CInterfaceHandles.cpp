@@ -206,7 +206,7 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect
             // does (ConnectionLife.h).
             ConnectionEnd ending(connection->GetLife());
-            if (!ending.IsMarked() || connection->HasRunningAsyncWork())
+            if (connection->IsEndRefused(ending) || connection->HasRunningAsyncWork())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *connection);
             const SQLRETURN result =

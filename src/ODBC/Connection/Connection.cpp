@@ -396,10 +396,13 @@ SQLRETURN Connection::SQLDisconnect()
                                             nullptr,         false,          false,         FRAME_NONE};
     // No call on a statement or descriptor runs, nor begins, until the disconnect returns.
     ConnectionEnd ending(m_life);
-    return RunFrame(ending.IsMarked() ? FRAME : REFUSAL_FRAME,
+    // Once marked, no statement begins a task or waits for data at execution: asked once, before the gate.
+    const bool isRefused = IsEndRefused(ending);
+    return RunFrame(isRefused ? REFUSAL_FRAME : FRAME,
                     [&]
                     {
-                        RefuseEndWhileChildrenWork("SQLDisconnect", ending);
+                        if (isRefused)
+                            RefuseEnd("SQLDisconnect", ending);
                         if (m_transactionManager.IsInTransaction())
                         {
                             if (!m_transactionManager.IsSuspended())
@@ -1033,10 +1036,13 @@ bool Connection::HasRunningAsyncWork()
     return IsTaskRunning() || HasRunningStatementTasks();
 }
 
-void Connection::RefuseEndWhileChildrenWork(const char* in_functionName, const ConnectionEnd& in_end)
+bool Connection::IsEndRefused(const ConnectionEnd& in_end)
 {
-    if (in_end.IsMarked() && !HasRunningStatementTasks() && !AreStatementsWorking())
-        return;
+    return !in_end.IsMarked() || HasRunningStatementTasks() || AreStatementsWorking();
+}
+
+void Connection::RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end)
+{
     ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
               in_end.IsMarked()
                   ? "Refused: a statement runs asynchronously or waits for data at execution."

@@ -188,10 +188,12 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
 
     // The count of the calls under way on its statements and descriptors, and the mark of its end.
     ConnectionLife& GetLife() { return m_life; }
-    // The checks of an end of the connection that holds the ending mark (in_end): HY010 when a call on a
-    // child was under way as the end began, or when a statement holds an asynchronous task or waits for data
-    // at execution.
-    void RefuseEndWhileChildrenWork(const char* in_functionName, const ConnectionEnd& in_end);
+    // Whether an end of the connection that tried the ending mark (in_end) is refused: a call on a child was
+    // under way as it began, or a statement holds an asynchronous task or waits for data at execution. Once
+    // the mark is held the answer does not change, since no call on a child begins.
+    bool IsEndRefused(const ConnectionEnd& in_end);
+    // Throws the refusal (HY010) of such an end.
+    [[noreturn]] void RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end);
 
   private:
     friend class CancelableConnectionSection;
@@ -222,8 +224,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         NON_CANCELABLE,
         // Only the cancelable flag, set and cleared under the cancel lock (executions).
         FLAG_ONLY,
-        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock that
-        // the connection's other calls take.
+        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock
+        // that the connection's other calls take.
         NONE
     };
     struct Frame

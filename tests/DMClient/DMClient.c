@@ -72,10 +72,11 @@
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
  *                                        threads that connect, query, fetch and free over and over for the
  *                                        seconds (see Soak); a thread that stops is a stall.
- *   endbeside <connection string> <call> <disconnect|free> <rounds>
+ *   endbeside <connection string> <call> <disconnect|free> <rounds> [<library kept loaded>...]
  *                                        SQLDisconnect (and SQLFreeHandle of the connection) while another
  *                                        thread is inside a statement call, each round in a child process
- *                                        (see EndBeside).
+ *                                        (see EndBeside); a library kept loaded (the driver) is loaded once,
+ *                                        before the children are forked.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #define _GNU_SOURCE
@@ -4021,7 +4022,10 @@ struct EndBeside
     SQLHSTMT spare[ENDBESIDE_SPARES];
     int spareCount;
     SQLHDESC explicitDescriptor;
-    atomic_int go;
+    /* go, and inCall (the worker is between its check of go and the end of its call), under lock. */
+    pthread_mutex_t lock;
+    int go;
+    int inCall;
     atomic_long calls;
     SQLRETURN last;
     int invalid;
@@ -4158,10 +4162,18 @@ static SQLRETURN EndBesideCall(struct EndBeside* round, long number)
 static void* RunEndBesideWorker(void* in_round)
 {
     struct EndBeside* round = (struct EndBeside*)in_round;
-    for (long number = 0; atomic_load(&round->go); ++number)
+    for (long number = 0;; ++number)
     {
+        pthread_mutex_lock(&round->lock);
+        round->inCall = round->go;
+        pthread_mutex_unlock(&round->lock);
+        if (!round->inCall)
+            break;
         atomic_fetch_add(&round->calls, 1);
         round->last = EndBesideCall(round, number);
+        pthread_mutex_lock(&round->lock);
+        round->inCall = 0;
+        pthread_mutex_unlock(&round->lock);
         /* The Driver Manager no longer knows the statement: the connection ended between two calls. */
         if (SQL_INVALID_HANDLE == round->last)
         {
@@ -4188,8 +4200,9 @@ static void ConnectionState(SQLHDBC connection, char out_state[6])
 
 /* One round, in a process of its own: connects, readies the worker's statement, starts the worker's calls and,
  * in_delayMs after its first call began, ends the connection (SQLDisconnect; with "free" SQLFreeHandle of the
- * connection at once after it) while the worker goes on calling; the worker stops once the end has returned, or
- * when the Driver Manager no longer knows its handle (the end succeeded between two calls). Once it has returned, a disconnect refused before is tried again and the
+ * connection at once after it). With SQLDisconnect alone the worker goes on calling, and stops once the end has
+ * returned or when the Driver Manager no longer knows its handle (the end succeeded between two calls); with the
+ * free, the end comes while the worker is in a call, and the worker begins no other. Once it has returned, a disconnect refused before is tried again and the
  * handles are freed. Prints "round <n> end=<SQLRETURN>/<SQLSTATE> free=<...> calls=<count> last=<SQLRETURN>
  * retry=<SQLRETURN> freed=<SQLRETURN>"; exits 3 when the worker has not returned 10 s after the end, 4 when the
  * connection could not be ended after the worker returned. */
@@ -4240,12 +4253,23 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
         }
     }
     SQLAllocHandle(SQL_HANDLE_DESC, round.connection, &round.explicitDescriptor);
-    atomic_store(&round.go, 1);
+    pthread_mutex_init(&round.lock, NULL);
+    round.go = 1;
     pthread_t worker;
     pthread_create(&worker, NULL, RunEndBesideWorker, &round);
     while (0 == atomic_load(&round.calls))
         usleep(100);
     usleep((useconds_t)(delayMs * 1000));
+    /* The free of the connection frees the Driver Manager's handles of the worker, and its connection with
+     * them: the worker makes no call once it begins, and the free comes while the worker is in one. */
+    for (int isReady = !isFree; !isReady; usleep(50))
+    {
+        pthread_mutex_lock(&round.lock);
+        isReady = round.inCall;
+        if (isReady)
+            round.go = 0;
+        pthread_mutex_unlock(&round.lock);
+    }
     char endState[6];
     const SQLRETURN endRc = SQLDisconnect(round.connection);
     ConnectionState(round.connection, endState);
@@ -4257,8 +4281,11 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
         if (SQL_SUCCESS != freeRc)
             ConnectionState(round.connection, freeState);
     }
-    /* The worker calls on until the end has returned, as a worker that does not know of it would. */
-    atomic_store(&round.go, 0);
+    /* Without the free, the worker calls on until the end has returned, as a worker that does not know of it
+     * would (a call after a disconnect that succeeded finds its handle unknown to the Driver Manager). */
+    pthread_mutex_lock(&round.lock);
+    round.go = 0;
+    pthread_mutex_unlock(&round.lock);
     struct timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 10;
@@ -4295,6 +4322,12 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
 static int EndBeside(const char* connectionString, const char* call, const char* end, int rounds)
 {
     const int isFree = (0 == strcmp(end, "free"));
+    /* Forked from one thread only: a library loaded first must have started none. */
+    if (1 != CountThreads())
+    {
+        printf("endbeside: %d threads before the rounds\n", CountThreads());
+        return 1;
+    }
     int clean = 0;
     int refused = 0;
     int aborted = 0;
@@ -4394,8 +4427,8 @@ int main(int argc, char** argv)
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
         return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
-    if ((6 == argc) && (0 == strcmp(argv[1], "endbeside")))
-        return EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
+    if ((6 <= argc) && (0 == strcmp(argv[1], "endbeside")))
+        return KeepLoaded(argc - 6, argv + 6) || EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
@@ -4411,7 +4444,7 @@ int main(int argc, char** argv)
             " | txnrace <connection string> <scenario> <table> <seconds>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"
-            " | endbeside <connection string> <call> <disconnect|free> <rounds>\n",
+            " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]\n",
             argv[0]);
     return 2;
 }

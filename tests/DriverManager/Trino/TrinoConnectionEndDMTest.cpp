@@ -1,7 +1,8 @@
 // The end of a connection (SQLDisconnect, SQLFreeHandle of the connection) from one thread while another is
 // inside a call on one of its statements, through unixODBC with Threading=0 (which passes both calls to the
 // driver as they come), against the test server. Each round runs in a process of its own (DMClient's
-// "endbeside"), so that a round that aborts, crashes or hangs is counted and the next one still runs.
+// "endbeside", the driver loaded once before the rounds), so that a round that aborts, crashes or hangs is
+// counted and the next one still runs.
 
 #include "TrinoDMSupport.h"
 
@@ -24,8 +25,8 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     {
         const char* m_call;
         std::vector<std::string> m_faults;
-        // The server holds every such call longer than the end comes after it began: each first end is
-        // refused.
+        // The server holds every such call longer than the end comes after it began: the first end is
+        // refused (but in a round whose end reaches the driver before the call does).
         bool m_isHeld;
     };
 
@@ -54,10 +55,11 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
                 ASSERT_TRUE(m_server.ClearFaults());
                 for (const std::string& fault : row.m_faults)
                     ASSERT_TRUE(m_server.AddFault(fault));
-                const ProcessResult client = Client({"endbeside", m_connection, row.m_call, end, "3"});
+                const ProcessResult client = Client(
+                    {"endbeside", m_connection, row.m_call, end, "3", m_environment->GetLibraryPath()});
                 EXPECT_CLEAN_RUN(client);
                 const std::regex summary(std::string("\nendbeside ") + row.m_call + " " + end +
-                                         " rounds=3 clean=3 refused=" + (row.m_isHeld ? "3" : "[0-3]") +
+                                         " rounds=3 clean=3 refused=" + (row.m_isHeld ? "[1-3]" : "[0-3]") +
                                          " aborted=0 crashed=0 hung=0 failed=0\n$");
                 EXPECT_TRUE(std::regex_search(client.m_stdout, summary)) << client.m_stdout;
             }

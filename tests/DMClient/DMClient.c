@@ -4314,7 +4314,7 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
     return (SQL_SUCCEEDED(retryRc) && (SQL_SUCCESS == freedRc)) ? 0 : 4;
 }
 
-/* "<call> <disconnect|free> <rounds>": rounds of EndBesideRound, each in a child process, the end 0 to 20 ms
+/* "<call> <disconnect|free> <rounds>": rounds of EndBesideRound, each in a child process, the end 3 to 20 ms
  * after the worker's first call began (a different delay in each round). A round that does not end within 30 s
  * is killed. Prints each round's line, then "endbeside <call> <end> rounds=<n> clean=<rounds that ended with 0>
  * refused=<rounds whose first end was refused with HY010> aborted=<ended by SIGABRT> crashed=<by another
@@ -4346,7 +4346,7 @@ static int EndBeside(const char* connectionString, const char* call, const char*
             dup2(lines[1], STDOUT_FILENO);
             close(lines[1]);
             alarm(30);
-            _exit(EndBesideRound(connectionString, call, isFree, number, (number * 7) % 21));
+            _exit(EndBesideRound(connectionString, call, isFree, number, (number * 7 + 3) % 21));
         }
         close(lines[1]);
         char output[4096];

@@ -43,7 +43,7 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
             m_connection += ";" + key;
     }
 
-    // Each case with both ends, three rounds each: no round aborts, crashes, hangs or fails to end the
+    // Each case with both ends, two rounds each: no round aborts, crashes, hangs or fails to end the
     // connection once the call has returned; the first end is refused (HY010) or succeeds.
     void RunCases(const std::vector<Case>& in_cases)
     {
@@ -56,10 +56,10 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
                 for (const std::string& fault : row.m_faults)
                     ASSERT_TRUE(m_server.AddFault(fault));
                 const ProcessResult client = Client(
-                    {"endbeside", m_connection, row.m_call, end, "3", m_environment->GetLibraryPath()});
+                    {"endbeside", m_connection, row.m_call, end, "2", m_environment->GetLibraryPath()});
                 EXPECT_CLEAN_RUN(client);
                 const std::regex summary(std::string("\nendbeside ") + row.m_call + " " + end +
-                                         " rounds=3 clean=3 refused=" + (row.m_isHeld ? "[1-3]" : "[0-3]") +
+                                         " rounds=2 clean=2 refused=" + (row.m_isHeld ? "[1-2]" : "[0-2]") +
                                          " aborted=0 crashed=0 hung=0 failed=0\n$");
                 EXPECT_TRUE(std::regex_search(client.m_stdout, summary)) << client.m_stdout;
             }

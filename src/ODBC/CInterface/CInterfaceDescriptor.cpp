@@ -13,11 +13,12 @@ using namespace Support;
 
 SQLRETURN SQLCopyDesc(SQLHDESC in_sourceDescHandle, SQLHDESC in_targetDescHandle)
 {
-    ProfileLogger profile("SQLCopyDesc");
-    EventHandlerHelper events(SQL_API_SQLCOPYDESC);
-    // Each counted on its connection until the copy returns (HandleCall).
+    // Each counted on its connection until the copy returns (HandleCall), its trace lines and events
+    // included.
     HandleCall<Descriptor> sourceCall(in_sourceDescHandle, "SQLCopyDesc");
     HandleCall<Descriptor> targetCall(in_targetDescHandle, "SQLCopyDesc");
+    ProfileLogger profile("SQLCopyDesc");
+    EventHandlerHelper events(SQL_API_SQLCOPYDESC);
     Descriptor* source = sourceCall.Get();
     Descriptor* target = targetCall.Get();
     if ((nullptr == source) || (nullptr == target))

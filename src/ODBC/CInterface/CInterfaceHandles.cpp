@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Velmo::ODBC
@@ -168,6 +169,14 @@ SQLRETURN RefuseUnknownHandle(ILogger* in_log, const char* in_message)
 // destroy after this call's end event and exit line.
 SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Driver>& out_takenDriver)
 {
+    // The free of a statement or descriptor is counted on its connection until it returns (HandleCall), its
+    // exit line and end event included.
+    std::optional<HandleCall<Statement>> statementCall;
+    std::optional<HandleCall<Descriptor>> descriptorCall;
+    if (SQL_HANDLE_STMT == in_handleType)
+        statementCall.emplace(in_handle, "SQLFreeHandle");
+    else if (SQL_HANDLE_DESC == in_handleType)
+        descriptorCall.emplace(in_handle, "SQLFreeHandle");
     ProfileLogger profile("SQLFreeHandle");
     EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
     Driver* driver = Driver::GetDriverUnlocked();
@@ -218,11 +227,9 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         case SQL_HANDLE_STMT:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing statement handle.");
-            // Counted on its connection's life until the free returns (the statement is gone by then).
-            HandleCall<Statement> call(in_handle, "SQLFreeHandle");
-            Statement* statement = call.Get();
+            Statement* statement = statementCall->Get();
             if (nullptr == statement)
-                return (SQL_ERROR == call.GetFailure())
+                return (SQL_ERROR == statementCall->GetFailure())
                            ? SQL_ERROR
                            : RefuseUnknownHandle(log, "Invalid statement handle.");
             if (statement->IsTaskRunning())
@@ -233,10 +240,9 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         case SQL_HANDLE_DESC:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing descriptor handle.");
-            HandleCall<Descriptor> call(in_handle, "SQLFreeHandle");
-            Descriptor* descriptor = call.Get();
+            Descriptor* descriptor = descriptorCall->Get();
             if (nullptr == descriptor)
-                return (SQL_ERROR == call.GetFailure())
+                return (SQL_ERROR == descriptorCall->GetFailure())
                            ? SQL_ERROR
                            : RefuseUnknownHandle(log, "Invalid descriptor handle.");
             StartEvent(events, *descriptor);

@@ -258,9 +258,9 @@ template <class Traits>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename Traits::Parameters& io_parameters)
 {
     using Handle = typename Traits::Handle;
-    ProfileLogger profile(in_functionName);
-    // A statement's call is counted on its connection until it returns (HandleCall).
+    // A statement's call is counted on its connection until it returns (HandleCall), its exit line included.
     HandleCall<Handle> call(in_handle, in_functionName);
+    ProfileLogger profile(in_functionName);
     Handle* object = call.Get();
     if (nullptr == object)
         return call.GetFailure();

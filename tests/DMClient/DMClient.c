@@ -4065,6 +4065,10 @@ static SQLRETURN EndBesideCall(struct EndBeside* round, long number)
                 SQLPutData(statement, "7", 1);
                 rc = SQLParamData(statement, &token);
             }
+            /* A call of the sequence refused (the connection was ending) leaves the statement waiting for
+             * data: the application cancels it, as it must before the connection can end. */
+            if (SQL_NEED_DATA == rc || SQL_ERROR == rc)
+                SQLCancel(statement);
         }
         SQLFreeStmt(statement, SQL_CLOSE);
     }

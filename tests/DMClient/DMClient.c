@@ -4204,9 +4204,7 @@ static void ConnectionState(SQLHDBC connection, char out_state[6])
 
 /* One round, in a process of its own: connects, readies the worker's statement, starts the worker's calls and,
  * in_delayMs after its first call began, ends the connection (SQLDisconnect; with "free" SQLFreeHandle of the
- * connection at once after it). With SQLDisconnect alone the worker goes on calling, and stops once the end has
- * returned or when the Driver Manager no longer knows its handle (the end succeeded between two calls); with the
- * free, the end comes while the worker is in a call, and the worker begins no other. Once it has returned, a disconnect refused before is tried again and the
+ * connection at once after it), while the worker is in a call; the worker begins no other. Once it has returned, a disconnect refused before is tried again and the
  * handles are freed. Prints "round <n> end=<SQLRETURN>/<SQLSTATE> free=<...> calls=<count> last=<SQLRETURN>
  * retry=<SQLRETURN> freed=<SQLRETURN>"; exits 3 when the worker has not returned 10 s after the end, 4 when the
  * connection could not be ended after the worker returned. */
@@ -4264,9 +4262,10 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
     while (0 == atomic_load(&round.calls))
         usleep(100);
     usleep((useconds_t)(delayMs * 1000));
-    /* The free of the connection frees the Driver Manager's handles of the worker, and its connection with
-     * them: the worker makes no call once it begins, and the free comes while the worker is in one. */
-    for (int isReady = !isFree; !isReady; usleep(50))
+    /* An end that succeeds frees the Driver Manager's handles of the worker (and unixODBC then ends its use of
+     * the driver): the end comes while the worker is in a call, and the worker begins no other (the calls of a
+     * sequence under way, such as data at execution, may still come while the end runs, and are refused). */
+    for (int isReady = 0; !isReady; usleep(50))
     {
         pthread_mutex_lock(&round.lock);
         isReady = round.inCall;
@@ -4285,11 +4284,7 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
         if (SQL_SUCCESS != freeRc)
             ConnectionState(round.connection, freeState);
     }
-    /* Without the free, the worker calls on until the end has returned, as a worker that does not know of it
-     * would (a call after a disconnect that succeeded finds its handle unknown to the Driver Manager). */
-    pthread_mutex_lock(&round.lock);
-    round.go = 0;
-    pthread_mutex_unlock(&round.lock);
+
     struct timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 10;

@@ -4022,6 +4022,9 @@ struct EndBeside
     SQLHSTMT spare[ENDBESIDE_SPARES];
     int spareCount;
     SQLHDESC explicitDescriptor;
+    /* Another statement of the connection, whose execution the server holds through the end. */
+    SQLHSTMT holder;
+    atomic_int isHolding;
     /* go, and inCall (the worker is between its check of go and the end of its call), under lock. */
     pthread_mutex_t lock;
     int go;
@@ -4163,6 +4166,15 @@ static SQLRETURN EndBesideCall(struct EndBeside* round, long number)
     return rc;
 }
 
+static void* RunEndBesideHolder(void* in_round)
+{
+    struct EndBeside* round = (struct EndBeside*)in_round;
+    atomic_store(&round->isHolding, 1);
+    SQLExecDirect(round->holder, (SQLCHAR*)"SELECT 1 AS life_hold", SQL_NTS);
+    SQLFreeStmt(round->holder, SQL_CLOSE);
+    return NULL;
+}
+
 static void* RunEndBesideWorker(void* in_round)
 {
     struct EndBeside* round = (struct EndBeside*)in_round;
@@ -4204,7 +4216,8 @@ static void ConnectionState(SQLHDBC connection, char out_state[6])
 
 /* One round, in a process of its own: connects, readies the worker's statement, starts the worker's calls and,
  * in_delayMs after its first call began, ends the connection (SQLDisconnect; with "free" SQLFreeHandle of the
- * connection at once after it), while the worker is in a call; the worker begins no other. Once it has returned, a disconnect refused before is tried again and the
+ * connection at once after it) while another statement's execution, which the server holds (the test's
+ * fault on "life_hold"), is under way; the worker calls on until the end has returned. Once it has returned, a disconnect refused before is tried again and the
  * handles are freed. Prints "round <n> end=<SQLRETURN>/<SQLSTATE> free=<...> calls=<count> last=<SQLRETURN>
  * retry=<SQLRETURN> freed=<SQLRETURN>"; exits 3 when the worker has not returned 10 s after the end, 4 when the
  * connection could not be ended after the worker returned. */
@@ -4257,22 +4270,20 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
     SQLAllocHandle(SQL_HANDLE_DESC, round.connection, &round.explicitDescriptor);
     pthread_mutex_init(&round.lock, NULL);
     round.go = 1;
+    SQLAllocHandle(SQL_HANDLE_STMT, round.connection, &round.holder);
+    pthread_t holder;
+    pthread_create(&holder, NULL, RunEndBesideHolder, &round);
+    while (0 == atomic_load(&round.isHolding))
+        usleep(100);
+    usleep(50 * 1000);
     pthread_t worker;
     pthread_create(&worker, NULL, RunEndBesideWorker, &round);
     while (0 == atomic_load(&round.calls))
         usleep(100);
     usleep((useconds_t)(delayMs * 1000));
-    /* An end that succeeds frees the Driver Manager's handles of the worker (and unixODBC then ends its use of
-     * the driver): the end comes while the worker is in a call, and the worker begins no other (the calls of a
-     * sequence under way, such as data at execution, may still come while the end runs, and are refused). */
-    for (int isReady = 0; !isReady; usleep(50))
-    {
-        pthread_mutex_lock(&round.lock);
-        isReady = round.inCall;
-        if (isReady)
-            round.go = 0;
-        pthread_mutex_unlock(&round.lock);
-    }
+    /* The end comes while the holder's execution is held, and the worker calls on until it has returned, as a
+     * worker that does not know of it would. (An end that succeeded while the worker calls on would race with
+     * unixODBC, which frees its handles and ends its use of the driver at once.) */
     char endState[6];
     const SQLRETURN endRc = SQLDisconnect(round.connection);
     ConnectionState(round.connection, endState);
@@ -4285,10 +4296,13 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
             ConnectionState(round.connection, freeState);
     }
 
+    pthread_mutex_lock(&round.lock);
+    round.go = 0;
+    pthread_mutex_unlock(&round.lock);
     struct timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 10;
-    if (0 != pthread_timedjoin_np(worker, NULL, &until))
+    if ((0 != pthread_timedjoin_np(worker, NULL, &until)) || (0 != pthread_timedjoin_np(holder, NULL, &until)))
     {
         printf("round %d hung in %s\n", number, call);
         fflush(stdout);

@@ -25,8 +25,7 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     {
         const char* m_call;
         std::vector<std::string> m_faults;
-        // The server holds every such call longer than the end comes after it began: the first end is
-        // refused (but in a round whose end reaches the driver before the call does).
+        // The server holds every such call longer than the end comes after it began: the end meets it.
         bool m_isHeld;
     };
 
@@ -43,8 +42,9 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
             m_connection += ";" + key;
     }
 
-    // Each case with both ends, two rounds each: no round aborts, crashes, hangs or fails to end the
-    // connection once the call has returned; the first end is refused (HY010) or succeeds.
+    // Each case with both ends, two rounds each, while another statement's execution is held 0.4 s: no round
+    // aborts, crashes, hangs or fails to end the connection once the calls have returned, and every first end
+    // is refused (HY010).
     void RunCases(const std::vector<Case>& in_cases)
     {
         for (const Case& row : in_cases)
@@ -53,13 +53,16 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
             {
                 SCOPED_TRACE(std::string(row.m_call) + " " + end);
                 ASSERT_TRUE(m_server.ClearFaults());
+                // Another statement's execution, under way through every end.
+                ASSERT_TRUE(m_server.AddFault(
+                    R"({"target": "post", "sql": "life_hold", "delay": 0.4, "times": 1000})"));
                 for (const std::string& fault : row.m_faults)
                     ASSERT_TRUE(m_server.AddFault(fault));
                 const ProcessResult client = Client(
                     {"endbeside", m_connection, row.m_call, end, "2", m_environment->GetLibraryPath()});
                 EXPECT_CLEAN_RUN(client);
                 const std::regex summary(std::string("\nendbeside ") + row.m_call + " " + end +
-                                         " rounds=2 clean=2 refused=" + (row.m_isHeld ? "[1-2]" : "[0-2]") +
+                                         " rounds=2 clean=2 refused=2" +
                                          " aborted=0 crashed=0 hung=0 failed=0\n$");
                 EXPECT_TRUE(std::regex_search(client.m_stdout, summary)) << client.m_stdout;
             }

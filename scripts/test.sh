@@ -21,7 +21,7 @@ bash scripts/build.sh tsan
 tsanBuilt=$SECONDS
 TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
   ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 \
-    -R '^(TrinoCClientDMTest|TrinoTransactionsDMTest)\.|^TrinoLifecycleDMTest\.Threads' || status=$?
+    -R '^(TrinoCClientDMTest|TrinoTransactionsDMTest|TrinoConnectionEndDMTest)\.|^TrinoLifecycleDMTest\.Threads' || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
   "$((tsanBuilt - tested)) s and its tests $((SECONDS - tsanBuilt)) s ($(nproc) cores)."
 exit $status

@@ -72,6 +72,11 @@
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
  *                                        threads that connect, query, fetch and free over and over for the
  *                                        seconds (see Soak); a thread that stops is a stall.
+ *   endbeside <connection string> <call> <disconnect|free> <rounds> [<library kept loaded>...]
+ *                                        SQLDisconnect (and SQLFreeHandle of the connection) while another
+ *                                        thread is inside a statement call, each round in a child process
+ *                                        (see EndBeside); a library kept loaded (the driver) is loaded once,
+ *                                        before the children are forked.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #define _GNU_SOURCE
@@ -90,7 +95,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -4497,6 +4504,396 @@ static int Soak(const char* connectionString, int threads, long seconds, long ro
     return 0;
 }
 
+/* ---- The end of a connection beside a statement call under way */
+
+/* What a round of "endbeside" shares: the worker's statements, whether it goes on, and what it saw. */
+#define ENDBESIDE_SPARES 3
+#define ENDBESIDE_PAGE_ROWS 100
+
+struct EndBeside
+{
+    const char* call;
+    SQLHDBC connection;
+    SQLHSTMT statement;
+    SQLHSTMT spare[ENDBESIDE_SPARES];
+    int spareCount;
+    SQLHDESC explicitDescriptor;
+    /* Another statement of the connection, whose execution the server holds through the end. */
+    SQLHSTMT holder;
+    atomic_int isHolding;
+    /* go, and inCall (the worker is between its check of go and the end of its call), under lock. */
+    pthread_mutex_t lock;
+    int go;
+    int inCall;
+    atomic_long calls;
+    SQLRETURN last;
+    int invalid;
+};
+
+/* The query the calls that read a result run: paged (the test sets the page size), its later pages held. */
+#define ENDBESIDE_QUERY "SELECT id, name FROM tpch.gen.rows_5000"
+
+static SQLRETURN EndBesideExecute(SQLHSTMT statement)
+{
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return SQLExecDirect(statement, (SQLCHAR*)ENDBESIDE_QUERY, SQL_NTS);
+}
+
+/* One call of the worker's kind (a few calls for the kinds that need them in turn). */
+static SQLRETURN EndBesideCall(struct EndBeside* round, long number)
+{
+    SQLHSTMT statement = round->statement;
+    const char* call = round->call;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (0 == strcmp(call, "execdirect"))
+    {
+        rc = SQLExecDirect(statement, (SQLCHAR*)"SELECT 1 AS life_post", SQL_NTS);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    else if (0 == strcmp(call, "prepare"))
+        rc = SQLPrepare(statement, (SQLCHAR*)"SELECT ? AS life_prepare", SQL_NTS);
+    else if ((0 == strcmp(call, "execute")) || (0 == strcmp(call, "putdata")))
+    {
+        rc = SQLExecute(statement);
+        if (SQL_NEED_DATA == rc)
+        {
+            SQLPOINTER token = NULL;
+            rc = SQLParamData(statement, &token);
+            if (SQL_NEED_DATA == rc)
+            {
+                SQLPutData(statement, "7", 1);
+                rc = SQLParamData(statement, &token);
+            }
+            /* A call of the sequence refused (the connection was ending) leaves the statement waiting for
+             * data: the application cancels it, as it must before the connection can end. */
+            if (SQL_NEED_DATA == rc || SQL_ERROR == rc)
+                SQLCancel(statement);
+        }
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    else if (0 == strcmp(call, "moreresults"))
+    {
+        rc = SQLExecDirect(statement, (SQLCHAR*)"SELECT 2 AS life_more", SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLMoreResults(statement);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    else if (0 == strcmp(call, "catalog"))
+    {
+        rc = SQLTables(statement, (SQLCHAR*)"memory", SQL_NTS, (SQLCHAR*)"default", SQL_NTS, (SQLCHAR*)"%",
+                       SQL_NTS, NULL, 0);
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    else if ((0 == strcmp(call, "fetch")) || (0 == strcmp(call, "heldfetch")))
+    {
+        rc = SQLFetch(statement);
+        if (SQL_NO_DATA == rc)
+            rc = EndBesideExecute(statement);
+    }
+    else if (0 == strcmp(call, "getdata"))
+    {
+        char text[64];
+        SQLLEN length = 0;
+        rc = SQLGetData(statement, (SQLUSMALLINT)(1 + number % 2), SQL_C_CHAR, text, sizeof text, &length);
+        if ((1 == number % 2) && SQL_SUCCEEDED(rc))
+            rc = SQLFetch(statement);
+        if (SQL_NO_DATA == rc)
+            rc = EndBesideExecute(statement);
+    }
+    else if (0 == strcmp(call, "closecursor"))
+    {
+        rc = SQLCloseCursor(statement);
+        EndBesideExecute(statement);
+    }
+    else if (0 == strcmp(call, "freestmt"))
+    {
+        if (round->spareCount > 0)
+            rc = SQLFreeHandle(SQL_HANDLE_STMT, round->spare[--round->spareCount]);
+        else
+            usleep(1000);
+    }
+    else if (0 == strcmp(call, "describe"))
+    {
+        SQLSMALLINT columns = 0;
+        SQLCHAR name[64];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        SQLLEN numeric = 0;
+        rc = SQLNumResultCols(statement, &columns);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLDescribeCol(statement, 2, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLColAttribute(statement, 1, SQL_DESC_DISPLAY_SIZE, NULL, 0, NULL, &numeric);
+    }
+    else if (0 == strcmp(call, "attributes"))
+    {
+        SQLULEN value = 0;
+        rc = SQLGetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, &value, 0, NULL);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLSetStmtAttr(statement, SQL_ATTR_MAX_ROWS, (SQLPOINTER)0, 0);
+    }
+    else if (0 == strcmp(call, "descriptors"))
+    {
+        SQLHDESC rowDescriptor = SQL_NULL_HDESC;
+        SQLSMALLINT count = 0;
+        SQLCHAR name[64];
+        SQLINTEGER length = 0;
+        rc = SQLGetStmtAttr(statement, SQL_ATTR_IMP_ROW_DESC, &rowDescriptor, 0, NULL);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLGetDescField(rowDescriptor, 1, SQL_DESC_NAME, name, sizeof name, &length);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLGetDescField(round->explicitDescriptor, 0, SQL_DESC_COUNT, &count, 0, NULL);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLSetDescField(round->explicitDescriptor, 0, SQL_DESC_ARRAY_SIZE, (SQLPOINTER)1, 0);
+    }
+    else if (0 == strcmp(call, "cancel"))
+    {
+        rc = SQLCancel(statement);
+        EndBesideExecute(statement);
+    }
+    else
+    {
+        fprintf(stderr, "unknown call %s\n", call);
+        _exit(2);
+    }
+    return rc;
+}
+
+static void* RunEndBesideHolder(void* in_round)
+{
+    struct EndBeside* round = (struct EndBeside*)in_round;
+    atomic_store(&round->isHolding, 1);
+    SQLExecDirect(round->holder, (SQLCHAR*)"SELECT 1 AS life_hold", SQL_NTS);
+    SQLFreeStmt(round->holder, SQL_CLOSE);
+    return NULL;
+}
+
+static void* RunEndBesideWorker(void* in_round)
+{
+    struct EndBeside* round = (struct EndBeside*)in_round;
+    for (long number = 0;; ++number)
+    {
+        pthread_mutex_lock(&round->lock);
+        round->inCall = round->go;
+        pthread_mutex_unlock(&round->lock);
+        if (!round->inCall)
+            break;
+        atomic_fetch_add(&round->calls, 1);
+        round->last = EndBesideCall(round, number);
+        pthread_mutex_lock(&round->lock);
+        round->inCall = 0;
+        pthread_mutex_unlock(&round->lock);
+        /* The Driver Manager no longer knows the statement: the connection ended between two calls. */
+        if (SQL_INVALID_HANDLE == round->last)
+        {
+            round->invalid = 1;
+            break;
+        }
+    }
+    return NULL;
+}
+
+/* The SQLSTATE of the connection's first record, "-" without one. */
+static void ConnectionState(SQLHDBC connection, char out_state[6])
+{
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR message[512];
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(
+            SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message, sizeof message, &length)))
+        memcpy(out_state, state, 6);
+    else
+        strcpy(out_state, "-");
+}
+
+/* One round, in a process of its own: connects, readies the worker's statement, starts the worker's calls and,
+ * in_delayMs after its first call began, ends the connection (SQLDisconnect; with "free" SQLFreeHandle of the
+ * connection at once after it) while another statement's execution, which the server holds (the test's
+ * fault on "life_hold"), is under way; the worker calls on until the end has returned. Once it has returned, a disconnect refused before is tried again and the
+ * handles are freed. Prints "round <n> end=<SQLRETURN>/<SQLSTATE> free=<...> calls=<count> last=<SQLRETURN>
+ * retry=<SQLRETURN> freed=<SQLRETURN>"; exits 3 when the worker has not returned 10 s after the end, 4 when the
+ * connection could not be ended after the worker returned. */
+static int EndBesideRound(const char* connectionString, const char* call, int isFree, int number, long delayMs)
+{
+    static struct EndBeside round;
+    memset(&round, 0, sizeof round);
+    round.call = call;
+    SQLHENV environment = SQL_NULL_HENV;
+    round.statement = Connect(connectionString, &environment, &round.connection);
+    if (SQL_NULL_HSTMT == round.statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, round.connection);
+        return 1;
+    }
+    static SQLINTEGER parameter = 7;
+    static SQLLEN atExecution;
+    atExecution = SQL_LEN_DATA_AT_EXEC(0);
+    if ((0 == strcmp(call, "execute")) || (0 == strcmp(call, "putdata")))
+    {
+        SQLPrepare(round.statement, (SQLCHAR*)"SELECT ? AS life_run", SQL_NTS);
+        if (0 == strcmp(call, "execute"))
+            SQLBindParameter(round.statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &parameter, 0,
+                             NULL);
+        else
+            SQLBindParameter(round.statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, (SQLPOINTER)1, 0,
+                             &atExecution);
+    }
+    else if ((0 == strcmp(call, "fetch")) || (0 == strcmp(call, "heldfetch")) || (0 == strcmp(call, "getdata")) ||
+             (0 == strcmp(call, "closecursor")) || (0 == strcmp(call, "describe")) ||
+             (0 == strcmp(call, "descriptors")) || (0 == strcmp(call, "cancel")))
+    {
+        EndBesideExecute(round.statement);
+        if (0 == strcmp(call, "getdata"))
+            SQLFetch(round.statement);
+        /* The rows of the pages the server lets pass (the test's page size): the worker's first fetch waits on
+         * the held one. */
+        for (int row = 0; (0 == strcmp(call, "heldfetch")) && (row < ENDBESIDE_PAGE_ROWS); ++row)
+            SQLFetch(round.statement);
+    }
+    else if (0 == strcmp(call, "freestmt"))
+    {
+        /* Each prepared, so that its free asks the server to deallocate it. */
+        for (round.spareCount = 0; round.spareCount < ENDBESIDE_SPARES; ++round.spareCount)
+        {
+            SQLAllocHandle(SQL_HANDLE_STMT, round.connection, &round.spare[round.spareCount]);
+            SQLPrepare(round.spare[round.spareCount], (SQLCHAR*)"SELECT ? AS life_free", SQL_NTS);
+        }
+    }
+    SQLAllocHandle(SQL_HANDLE_DESC, round.connection, &round.explicitDescriptor);
+    pthread_mutex_init(&round.lock, NULL);
+    round.go = 1;
+    SQLAllocHandle(SQL_HANDLE_STMT, round.connection, &round.holder);
+    pthread_t holder;
+    pthread_create(&holder, NULL, RunEndBesideHolder, &round);
+    while (0 == atomic_load(&round.isHolding))
+        usleep(100);
+    usleep(50 * 1000);
+    pthread_t worker;
+    pthread_create(&worker, NULL, RunEndBesideWorker, &round);
+    while (0 == atomic_load(&round.calls))
+        usleep(100);
+    usleep((useconds_t)(delayMs * 1000));
+    /* The end comes while the holder's execution is held, and the worker calls on until it has returned, as a
+     * worker that does not know of it would. (An end that succeeded while the worker calls on would race with
+     * unixODBC, which frees its handles and ends its use of the driver at once.) */
+    char endState[6];
+    const SQLRETURN endRc = SQLDisconnect(round.connection);
+    ConnectionState(round.connection, endState);
+    SQLRETURN freeRc = SQL_SUCCESS;
+    char freeState[6] = "-";
+    if (isFree)
+    {
+        freeRc = SQLFreeHandle(SQL_HANDLE_DBC, round.connection);
+        if (SQL_SUCCESS != freeRc)
+            ConnectionState(round.connection, freeState);
+    }
+
+    pthread_mutex_lock(&round.lock);
+    round.go = 0;
+    pthread_mutex_unlock(&round.lock);
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 10;
+    if ((0 != pthread_timedjoin_np(worker, NULL, &until)) || (0 != pthread_timedjoin_np(holder, NULL, &until)))
+    {
+        printf("round %d hung in %s\n", number, call);
+        fflush(stdout);
+        _exit(3);
+    }
+    SQLRETURN retryRc = SQL_SUCCESS;
+    SQLRETURN freedRc = SQL_SUCCESS;
+    if (!isFree || (SQL_SUCCESS != freeRc))
+    {
+        if (!SQL_SUCCEEDED(endRc))
+        {
+            retryRc = SQLDisconnect(round.connection);
+            if (!SQL_SUCCEEDED(retryRc))
+                PrintDiagnostics(SQL_HANDLE_DBC, round.connection);
+        }
+        freedRc = SQLFreeHandle(SQL_HANDLE_DBC, round.connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    printf("round %d end=%d/%s free=%d/%s calls=%ld last=%d retry=%d freed=%d\n", number, (int)endRc, endState,
+           (int)freeRc, freeState, atomic_load(&round.calls), (int)round.last, (int)retryRc, (int)freedRc);
+    fflush(stdout);
+    return (SQL_SUCCEEDED(retryRc) && (SQL_SUCCESS == freedRc)) ? 0 : 4;
+}
+
+/* "<call> <disconnect|free> <rounds>": rounds of EndBesideRound, each in a child process, the end 3 to 20 ms
+ * after the worker's first call began (a different delay in each round). A round that does not end within 30 s
+ * is killed. Prints each round's line, then "endbeside <call> <end> rounds=<n> clean=<rounds that ended with 0>
+ * refused=<rounds whose first end was refused with HY010> aborted=<ended by SIGABRT> crashed=<by another
+ * signal> hung=<killed or exit 3> failed=<other exits>". */
+static int EndBeside(const char* connectionString, const char* call, const char* end, int rounds)
+{
+    const int isFree = (0 == strcmp(end, "free"));
+    /* Forked from one thread only: a library loaded first must have started none. */
+    if (1 != CountThreads())
+    {
+        printf("endbeside: %d threads before the rounds\n", CountThreads());
+        return 1;
+    }
+    int clean = 0;
+    int refused = 0;
+    int aborted = 0;
+    int crashed = 0;
+    int hung = 0;
+    int failed = 0;
+    for (int number = 0; number < rounds; ++number)
+    {
+        int lines[2];
+        if (0 != pipe(lines))
+            return 1;
+        const pid_t child = fork();
+        if (0 == child)
+        {
+            close(lines[0]);
+            dup2(lines[1], STDOUT_FILENO);
+            close(lines[1]);
+            alarm(30);
+            _exit(EndBesideRound(connectionString, call, isFree, number, (number * 7 + 3) % 21));
+        }
+        close(lines[1]);
+        char output[4096];
+        size_t used = 0;
+        for (ssize_t count; (count = read(lines[0], output + used, sizeof output - 1 - used)) > 0;)
+            used += (size_t)count;
+        close(lines[0]);
+        output[used] = '\0';
+        fputs(output, stdout);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status))
+        {
+            if (SIGABRT == WTERMSIG(status))
+                ++aborted;
+            else if (SIGALRM == WTERMSIG(status))
+                ++hung;
+            else
+                ++crashed;
+            printf("round %d signal %d\n", number, WTERMSIG(status));
+        }
+        else if (0 == WEXITSTATUS(status))
+            ++clean;
+        else if (3 == WEXITSTATUS(status))
+            ++hung;
+        else
+        {
+            ++failed;
+            printf("round %d exit %d\n", number, WEXITSTATUS(status));
+        }
+        if (NULL != strstr(output, "end=-1/HY010"))
+            ++refused;
+    }
+    printf("endbeside %s %s rounds=%d clean=%d refused=%d aborted=%d crashed=%d hung=%d failed=%d\n", call, end,
+           rounds, clean, refused, aborted, crashed, hung, failed);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -4545,6 +4942,8 @@ int main(int argc, char** argv)
         return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
         return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
+    if ((6 <= argc) && (0 == strcmp(argv[1], "endbeside")))
+        return KeepLoaded(argc - 6, argv + 6) || EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
@@ -4561,7 +4960,8 @@ int main(int argc, char** argv)
             " | txnlost <connection string> <table> <seconds> | asyncmore <connection string> <table> <rounds>"
             " | asyncdescribe <connection string> <rounds>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
-            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]\n",
+            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"
+            " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]\n",
             argv[0]);
     return 2;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The frame of the call bodies that do not go through the task dispatch: the entry and exit trace lines, the
 // handle lookup (SQL_INVALID_HANDLE, after the invalid-handle outputs are reset, when the maps do not hold
-// the handle), the start and end events of the data-source driver's event handler, and the catch ladder that
-// reports every failure on the handle and returns SQL_ERROR.
+// the handle; SQL_ERROR with HY010 when the call's connection is ending), the start and end events of the
+// data-source driver's event handler, and the catch ladder that reports every failure on the handle and
+// returns SQL_ERROR.
 
 #include "ODBC/CInterface/CInterfaceReporting.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
@@ -42,11 +43,16 @@ template <class H, class TBody, class TOnInvalid>
 SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId, SQLHANDLE in_handle,
                         TOnInvalid&& in_onInvalidHandle, TBody&& in_body) noexcept
 {
+    // A statement's or descriptor's call is counted on its connection until it returns (HandleCall), its
+    // trace lines and events included: the end of the connection, and with it of the driver, waits for none.
+    HandleCall<H> call(in_handle, in_functionName);
     ProfileLogger profile(in_functionName);
     EventHandlerHelper events(in_functionId);
-    H* object = GetHandleObject<H>(in_handle, in_functionName);
+    H* object = call.Get();
     if (nullptr == object)
     {
+        if (SQL_ERROR == call.GetFailure())
+            return SQL_ERROR;
         in_onInvalidHandle();
         return SQL_INVALID_HANDLE;
     }

@@ -13,14 +13,18 @@ using namespace Support;
 
 SQLRETURN SQLCopyDesc(SQLHDESC in_sourceDescHandle, SQLHDESC in_targetDescHandle)
 {
+    // Each counted on its connection until the copy returns (HandleCall), its trace lines and events
+    // included.
+    HandleCall<Descriptor> sourceCall(in_sourceDescHandle, "SQLCopyDesc");
+    HandleCall<Descriptor> targetCall(in_targetDescHandle, "SQLCopyDesc");
     ProfileLogger profile("SQLCopyDesc");
     EventHandlerHelper events(SQL_API_SQLCOPYDESC);
-    Driver* driver = Driver::GetDriverUnlocked();
-    Descriptor* source = driver->GetDescriptor(in_sourceDescHandle);
-    Descriptor* target = driver->GetDescriptor(in_targetDescHandle);
+    Descriptor* source = sourceCall.Get();
+    Descriptor* target = targetCall.Get();
     if ((nullptr == source) || (nullptr == target))
     {
-        ERROR_LOG(driver->GetLog(), "", "CInterface", "SQLCopyDesc", "Invalid descriptor handle.");
+        if ((SQL_ERROR == sourceCall.GetFailure()) || (SQL_ERROR == targetCall.GetFailure()))
+            return SQL_ERROR;
         return SQL_INVALID_HANDLE;
     }
     try

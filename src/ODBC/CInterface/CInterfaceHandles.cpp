@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Velmo::ODBC
@@ -168,6 +169,14 @@ SQLRETURN RefuseUnknownHandle(ILogger* in_log, const char* in_message)
 // destroy after this call's end event and exit line.
 SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Driver>& out_takenDriver)
 {
+    // The free of a statement or descriptor is counted on its connection until it returns (HandleCall), its
+    // exit line and end event included.
+    std::optional<HandleCall<Statement>> statementCall;
+    std::optional<HandleCall<Descriptor>> descriptorCall;
+    if (SQL_HANDLE_STMT == in_handleType)
+        statementCall.emplace(in_handle, "SQLFreeHandle");
+    else if (SQL_HANDLE_DESC == in_handleType)
+        descriptorCall.emplace(in_handle, "SQLFreeHandle");
     ProfileLogger profile("SQLFreeHandle");
     EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
     Driver* driver = Driver::GetDriverUnlocked();
@@ -180,9 +189,18 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing environment handle.");
             Environment* environment = driver->GetEnvironment(in_handle);
-            if ((nullptr != environment) && environment->HasRunningAsyncWork())
+            // The environment's connections end with it: first marked ending, as SQLDisconnect does.
+            if ((nullptr != environment) && !environment->TryEndConnections())
                 ThrowFreeUnderRunningTask();
+            if ((nullptr != environment) && environment->HasRunningAsyncWork())
+            {
+                environment->FinishEndConnections();
+                ThrowFreeUnderRunningTask();
+            }
             const SQLRETURN result = driver->FreeEnvironment(in_handle, out_takenDriver);
+            if ((SQL_SUCCESS != result) && (nullptr != environment) &&
+                (environment == driver->GetEnvironment(in_handle)))
+                environment->FinishEndConnections();
             if (!out_takenDriver.IsNull())
                 DriverState::s_driverState.store(DriverState::DRIVER_NOT_INITIALIZED,
                                                  std::memory_order_release);
@@ -194,17 +212,26 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             Connection* connection = driver->GetConnection(in_handle);
             if (nullptr == connection)
                 return RefuseUnknownHandle(log, "Invalid connection handle.");
-            if (connection->HasRunningAsyncWork())
+            // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect
+            // does (ConnectionLife.h).
+            ConnectionEnd ending(connection->GetLife());
+            if (connection->IsEndRefused(ending) || connection->HasRunningAsyncWork())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *connection);
-            return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+            const SQLRETURN result =
+                connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+            if (connection != driver->GetConnection(in_handle))
+                ending.Release();
+            return result;
         }
         case SQL_HANDLE_STMT:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing statement handle.");
-            Statement* statement = driver->GetStatement(in_handle);
+            Statement* statement = statementCall->Get();
             if (nullptr == statement)
-                return RefuseUnknownHandle(log, "Invalid statement handle.");
+                return (SQL_ERROR == statementCall->GetFailure())
+                           ? SQL_ERROR
+                           : RefuseUnknownHandle(log, "Invalid statement handle.");
             if (statement->IsTaskRunning())
                 ThrowFreeUnderRunningTask();
             StartEvent(events, *statement);
@@ -213,9 +240,11 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         case SQL_HANDLE_DESC:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing descriptor handle.");
-            Descriptor* descriptor = driver->GetDescriptor(in_handle);
+            Descriptor* descriptor = descriptorCall->Get();
             if (nullptr == descriptor)
-                return RefuseUnknownHandle(log, "Invalid descriptor handle.");
+                return (SQL_ERROR == descriptorCall->GetFailure())
+                           ? SQL_ERROR
+                           : RefuseUnknownHandle(log, "Invalid descriptor handle.");
             StartEvent(events, *descriptor);
             return descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
         }

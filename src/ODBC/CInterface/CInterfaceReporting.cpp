@@ -1,6 +1,7 @@
 #include "ODBC/CInterface/CInterfaceReporting.h"
 
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
@@ -22,6 +23,41 @@ namespace
 {
 constexpr const char LOG_NAMESPACE[] = "";
 constexpr const char LOG_CLASS[] = "CInterface";
+
+// What the lookup of a call's statement or descriptor found under the handle map's lock.
+struct LifeEntry
+{
+    ConnectionLife* m_life = nullptr;
+    bool m_isRefused = false;
+};
+
+// A call on a statement or descriptor enters its connection's life; run under the handle map's lock. A
+// refusal is posted here, while the object cannot yet be destroyed.
+template <class T> void EnterConnectionLife(T& io_object, void* io_entry) noexcept
+{
+    auto* entry = static_cast<LifeEntry*>(io_entry);
+    Connection* connection = io_object.GetParentConnection();
+    if (nullptr == connection)
+        return;
+    ConnectionLife& life = connection->GetLife();
+    if (life.EnterCall())
+    {
+        entry->m_life = &life;
+        return;
+    }
+    entry->m_isRefused = true;
+    try
+    {
+        DiagManager& diagnostics = io_object.GetDiagManager();
+        diagnostics.Clear();
+        diagnostics.PostError(
+            ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+    }
+    catch (...)
+    {
+        VELMO_TRACE(1, "%s", "The refusal of a call while its connection ends could not be posted.");
+    }
+}
 
 // How each handle kind is found and named.
 template <class T> struct HandleKind;
@@ -51,6 +87,10 @@ template <> struct HandleKind<Statement>
     {
         return in_driver.GetStatement(in_handle);
     }
+    static Statement* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
+    {
+        return in_driver.GetStatement(in_handle, &EnterConnectionLife<Statement>, io_entry);
+    }
 };
 
 template <> struct HandleKind<Descriptor>
@@ -59,6 +99,11 @@ template <> struct HandleKind<Descriptor>
     static Descriptor* Find(Driver& in_driver, SQLHANDLE in_handle)
     {
         return in_driver.GetDescriptor(in_handle);
+    }
+    static Descriptor* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
+    {
+        return in_driver.GetDescriptor(in_handle, &EnterConnectionLife<Descriptor>,
+                                       &EnterConnectionLife<AppDescriptor>, io_entry);
     }
 };
 
@@ -104,6 +149,36 @@ template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functi
     if (nullptr == object)
         ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
     return object;
+}
+
+template <class T> HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept
+{
+    if constexpr (requires(Driver & io_driver, void* io_entry) {
+                      HandleKind<T>::FindForCall(io_driver, in_handle, io_entry);
+                  })
+    {
+        if (!Driver::HasDriver())
+            return;
+        Driver* driver = Driver::GetDriverUnlocked();
+        LifeEntry entry;
+        T* object = HandleKind<T>::FindForCall(*driver, in_handle, &entry);
+        m_life = entry.m_life;
+        m_isRefused = entry.m_isRefused;
+        if (m_isRefused)
+        {
+            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+                      "Refused: the connection is ending.");
+            return;
+        }
+        m_object = object;
+        if (nullptr == object)
+            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+                      HandleKind<T>::INVALID);
+    }
+    else
+    {
+        m_object = GetHandleObject<T>(in_handle, in_functionName);
+    }
 }
 
 template <class T>
@@ -173,6 +248,7 @@ template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_
 
 #define VELMO_REPORTING_FOR(T)                                                                               \
     template T* GetHandleObject<T>(SQLHANDLE, const char*) noexcept;                                         \
+    template class HandleCall<T>;                                                                            \
     template void LogErrorMessage<T>(SQLHANDLE, const ErrorException&, const char*) noexcept;                \
     template void LogErrorMessage<T>(SQLHANDLE, DiagState, const char16_t*, const char*) noexcept;           \
     template void LogODBCApiException<T>(SQLHANDLE, const char*) noexcept;

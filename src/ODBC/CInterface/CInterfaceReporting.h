@@ -3,6 +3,7 @@
 // on the handle. Every line is logged with an empty namespace, the class "CInterface" and the entry point's
 // name as method. None of these helpers lets an exception escape.
 
+#include "ODBC/Connection/ConnectionLife.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
@@ -43,6 +44,36 @@ class ProfileLogger
 // The object behind a handle of kind T (Environment, Connection, Statement or Descriptor), or null after an
 // error line "Invalid ... handle.". No diagnostic is posted: there is no handle to hold it.
 template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functionName) noexcept;
+
+// The object behind an application's handle for one call (by GetHandleObject's rules), found once at the
+// call's entry. A statement or a descriptor is counted on its connection's life (ConnectionLife.h) from the
+// lookup, under the handle map's lock, to the end of the scope, so that nothing ends the connection and
+// destroys it meanwhile. While the connection is ending the call is refused: HY010 is posted on the handle
+// (under the map's lock, while the object is known alive) and Get() answers null.
+template <class T> class HandleCall
+{
+  public:
+    HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept;
+    ~HandleCall()
+    {
+        if (nullptr != m_life)
+            m_life->LeaveCall();
+    }
+
+    HandleCall(const HandleCall&) = delete;
+    HandleCall& operator=(const HandleCall&) = delete;
+
+    // Null for an unknown handle and for a refused call.
+    T* Get() const { return m_object; }
+    // What the call answers when Get() is null: SQL_INVALID_HANDLE for an unknown handle, SQL_ERROR when
+    // refused.
+    SQLRETURN GetFailure() const { return m_isRefused ? SQL_ERROR : SQL_INVALID_HANDLE; }
+
+  private:
+    T* m_object = nullptr;
+    ConnectionLife* m_life = nullptr;
+    bool m_isRefused = false;
+};
 
 // Logs the exception and makes it the only diagnostic record of the handle (when the handle still exists).
 template <class T>

@@ -228,9 +228,10 @@ SQLRETURN SQLGetData(SQLHSTMT in_statementHandle, SQLUSMALLINT in_columnNumber, 
                                      out_strLenOrInd};
         return DoTask<SQLGetDataTask>("SQLGetData", in_statementHandle, parameters);
     }
-    Statement* statement = GetHandleObject<Statement>(in_statementHandle, "SQLGetData");
+    HandleCall<Statement> call(in_statementHandle, "SQLGetData");
+    Statement* statement = call.Get();
     if (nullptr == statement)
-        return SQL_INVALID_HANDLE;
+        return call.GetFailure();
     try
     {
         // The container lock only for the checks: it comes after the statement lock that the operation takes

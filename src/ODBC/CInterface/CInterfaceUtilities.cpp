@@ -4,6 +4,7 @@
 #include "ODBC/Attributes/StatementAttributes.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace Velmo::ODBC
 {
@@ -297,6 +299,51 @@ void CInterfaceUtilities::AddCatalogArgument(std::int32_t in_catalogFunctionId, 
     io_arguments.emplace_back(velmo_wstring());
 }
 
+namespace
+{
+// A read of a handle's diagnostics, type-erased for the handle maps' lookup.
+struct DiagnosticsRead
+{
+    SQLRETURN (*m_read)(DiagManager& io_diagnostics, void* io_reader);
+    void* m_reader;
+    SQLRETURN m_result;
+};
+
+template <class T> void ReadFoundDiagnostics(T& io_object, void* io_read)
+{
+    auto* read = static_cast<DiagnosticsRead*>(io_read);
+    read->m_result = read->m_read(io_object.GetDiagManager(), read->m_reader);
+}
+
+// Runs in_read(DiagManager&) on the diagnostics of the handle; SQL_INVALID_HANDLE for an unknown handle. A
+// statement's or descriptor's are read under its handle map's lock, so that an end of its connection on
+// another thread cannot destroy them meanwhile; reading them is not a call that such an end refuses, and a
+// call's refusal stays readable while the end runs.
+template <class TRead>
+SQLRETURN ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, TRead&& in_read)
+{
+    Driver* driver = Driver::GetDriverUnlocked();
+    DiagnosticsRead read{
+        [](DiagManager& io_diagnostics, void* io_reader) -> SQLRETURN
+        { return (*static_cast<std::remove_reference_t<TRead>*>(io_reader))(io_diagnostics); },
+        &in_read, SQL_INVALID_HANDLE};
+    switch (in_handleType)
+    {
+    case SQL_HANDLE_STMT:
+        driver->GetStatement(in_handle, &ReadFoundDiagnostics<Statement>, &read);
+        return read.m_result;
+    case SQL_HANDLE_DESC:
+        driver->GetDescriptor(in_handle, &ReadFoundDiagnostics<Descriptor>,
+                              &ReadFoundDiagnostics<AppDescriptor>, &read);
+        return read.m_result;
+    default:
+        break;
+    }
+    DiagManager* diagnostics = CInterfaceUtilities::GetDiagManager(driver, in_handleType, in_handle);
+    return (nullptr == diagnostics) ? SQL_INVALID_HANDLE : in_read(*diagnostics);
+}
+} // namespace
+
 DiagManager* CInterfaceUtilities::GetDiagManager(Driver* in_driver, SQLSMALLINT in_handleType,
                                                  SQLHANDLE in_handle)
 {
@@ -336,11 +383,13 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
         VELMO_TRACE(1, "HandleType: %d, DiagIdentifier: %d", in_handleType, in_diagIdentifier);
         return SQL_ERROR;
     }
-    DiagManager* diagnostics = GetDiagManager(Driver::GetDriverUnlocked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
-        return SQL_INVALID_HANDLE;
-    return diagnostics->SQLGetDiagFieldW(in_recNumber, in_diagIdentifier, out_diagInfo, in_bufferLength,
-                                         out_stringLength);
+    return ReadDiagnostics(in_handleType, in_handle,
+                           [&](DiagManager& io_diagnostics)
+                           {
+                               return io_diagnostics.SQLGetDiagFieldW(in_recNumber, in_diagIdentifier,
+                                                                      out_diagInfo, in_bufferLength,
+                                                                      out_stringLength);
+                           });
 }
 
 SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
@@ -348,11 +397,13 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                              SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
 {
-    DiagManager* diagnostics = GetDiagManager(Driver::GetDriverUnlocked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
-        return SQL_INVALID_HANDLE;
-    return diagnostics->SQLGetDiagRecW(in_recNumber, out_sqlState, out_nativeError, out_messageText,
-                                       in_bufferLength, out_textLength);
+    return ReadDiagnostics(in_handleType, in_handle,
+                           [&](DiagManager& io_diagnostics)
+                           {
+                               return io_diagnostics.SQLGetDiagRecW(in_recNumber, out_sqlState,
+                                                                    out_nativeError, out_messageText,
+                                                                    in_bufferLength, out_textLength);
+                           });
 }
 
 AttributeType CInterfaceUtilities::GetInfoSqlType(SQLUSMALLINT in_infoType)

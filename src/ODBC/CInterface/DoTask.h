@@ -259,10 +259,12 @@ template <class Traits>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename Traits::Parameters& io_parameters)
 {
     using Handle = typename Traits::Handle;
+    // A statement's call is counted on its connection until it returns (HandleCall), its exit line included.
+    HandleCall<Handle> call(in_handle, in_functionName);
     ProfileLogger profile(in_functionName);
-    Handle* object = GetHandleObject<Handle>(in_handle, in_functionName);
+    Handle* object = call.Get();
     if (nullptr == object)
-        return SQL_INVALID_HANDLE;
+        return call.GetFailure();
     try
     {
         if (Driver::s_asyncExecutionDisabled.load(std::memory_order_relaxed))

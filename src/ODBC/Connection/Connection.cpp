@@ -235,6 +235,8 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
         end.emplace(m_transactionGate);
         connectionLock.emplace(m_connectionLock);
         break;
+    case Order::REFUSAL:
+        break;
     }
     if (nullptr != in_frame.m_beginStep)
         StepUtilities::Step(in_frame.m_beginStep);
@@ -389,9 +391,18 @@ SQLRETURN Connection::SQLDisconnect()
                                     false,
                                     false,
                                     FRAME_NONE};
-    return RunFrame(FRAME,
+    // Refused before the gate: a call on a statement under way may hold the gate or wait for it.
+    static constexpr Frame REFUSAL_FRAME = {"SQLDisconnect", Order::REFUSAL, Section::NONE, nullptr,
+                                            nullptr,         false,          false,         FRAME_NONE};
+    // No call on a statement or descriptor runs, nor begins, until the disconnect returns.
+    ConnectionEnd ending(m_life);
+    // Once marked, no statement begins a task or waits for data at execution: asked once, before the gate.
+    const bool isRefused = IsEndRefused(ending);
+    return RunFrame(isRefused ? REFUSAL_FRAME : FRAME,
                     [&]
                     {
+                        if (isRefused)
+                            RefuseEnd("SQLDisconnect", ending);
                         if (m_transactionManager.IsInTransaction())
                         {
                             if (!m_transactionManager.IsSuspended())
@@ -1028,8 +1039,25 @@ bool Connection::GetAsyncEnable()
 
 bool Connection::HasRunningAsyncWork()
 {
-    if (IsTaskRunning())
-        return true;
+    return IsTaskRunning() || HasRunningStatementTasks();
+}
+
+bool Connection::IsEndRefused(const ConnectionEnd& in_end)
+{
+    return !in_end.IsMarked() || HasRunningStatementTasks() || AreStatementsWorking();
+}
+
+void Connection::RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end)
+{
+    ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+              in_end.IsMarked()
+                  ? "Refused: a statement runs asynchronously or waits for data at execution."
+                  : "Refused: a call on a statement or descriptor of the connection is under way.");
+    VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+}
+
+bool Connection::HasRunningStatementTasks()
+{
     CriticalSectionLock lock(m_statementsLock);
     return std::any_of(m_statements.begin(), m_statements.end(),
                        [](const AutoPtr<Statement>& in_statement) { return in_statement->IsTaskRunning(); });

@@ -10,11 +10,17 @@
 // cancelable or non-cancelable section, cleared diagnostics, the current state's operation, and no exception
 // out.
 //
+// The calls on its statements and descriptors are counted on the connection's life (ConnectionLife.h), which
+// SQLDisconnect and SQLFreeHandle of the connection (and of its environment) mark ending before anything
+// else, without a lock: they refuse at once (HY010) while such a call is under way, and a call that comes
+// while they run is refused, so that they never destroy a child in use.
+//
 // Children are destroyed outside the locks of their lists: a child's destructor may take the connection's
 // attribute-store lock, which is held while the list is walked (SQL_ATTR_ASYNC_ENABLE reaches every
 // statement), so the list lock is never held while a child dies. A child's handle leaves the driver's map
 // before the child is destroyed.
 
+#include "ODBC/Connection/ConnectionLife.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
@@ -180,6 +186,17 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
 
     // Whether a task of the connection or of one of its statements is still running.
     bool HasRunningAsyncWork();
+    // Whether a task of one of its statements is still running.
+    bool HasRunningStatementTasks();
+
+    // The count of the calls under way on its statements and descriptors, and the mark of its end.
+    ConnectionLife& GetLife() { return m_life; }
+    // Whether an end of the connection that tried the ending mark (in_end) is refused: a call on a child was
+    // under way as it began, or a statement holds an asynchronous task or waits for data at execution. Once
+    // the mark is held the answer does not change, since no call on a child begins.
+    bool IsEndRefused(const ConnectionEnd& in_end);
+    // Throws the refusal (HY010) of such an end.
+    [[noreturn]] void RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end);
 
   private:
     friend class CancelableConnectionSection;
@@ -198,7 +215,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         // do not touch the transaction never wait for the server's answer to it.
         TRANSACTION_END,
         // The gate exclusive, then the connection lock (SQLDisconnect).
-        TRANSACTION_END_AND_CONNECTION_LOCK
+        TRANSACTION_END_AND_CONNECTION_LOCK,
+        // None: the call is refused before it touches anything (an end of the connection that found calls on
+        // its children under way).
+        REFUSAL
     };
     // How the frame of an operation locks, reports its steps and ends.
     enum class Section
@@ -207,8 +227,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         NON_CANCELABLE,
         // Only the cancelable flag, set and cleared under the cancel lock (executions).
         FLAG_ONLY,
-        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock that
-        // the connection's other calls take.
+        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock
+        // that the connection's other calls take.
         NONE
     };
     struct Frame
@@ -261,6 +281,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
+    // Taken first, and never waited for: see ConnectionLife.h.
+    ConnectionLife m_life;
     // In the order of the ODBC layer's locks (see Statement.h): the transaction gate, the connection lock,
     // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
     // names, child counts and information values last.

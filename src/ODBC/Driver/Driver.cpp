@@ -338,6 +338,20 @@ Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
     return m_appDescriptorMap->HandleToObject(in_handle);
 }
 
+Statement* Driver::GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
+                                void* io_context)
+{
+    return m_statementMap->HandleToObject(in_handle, in_whileFound, io_context);
+}
+
+Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,
+                                  HandleMap<AppDescriptor>::WhileFound in_whileFoundApp, void* io_context)
+{
+    if (Descriptor* descriptor = m_descriptorMap->HandleToObject(in_handle, in_whileFoundImpl, io_context))
+        return descriptor;
+    return m_appDescriptorMap->HandleToObject(in_handle, in_whileFoundApp, io_context);
+}
+
 AppDescriptor* Driver::GetAppDescriptor(SQLHANDLE in_handle)
 {
     return m_appDescriptorMap->HandleToObject(in_handle);

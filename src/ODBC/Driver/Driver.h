@@ -70,6 +70,11 @@ class Driver
     Statement* GetStatement(SQLHANDLE in_handle);
     // Implementation descriptors first, then application descriptors.
     Descriptor* GetDescriptor(SQLHANDLE in_handle);
+    // The same, with a function run on the object found under its map's lock (HandleMap::HandleToObject).
+    Statement* GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
+                            void* io_context);
+    Descriptor* GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,
+                              HandleMap<AppDescriptor>::WhileFound in_whileFoundApp, void* io_context);
     AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
 
     // A new handle, stored in the object too; HY014 "TooManyHandles" when none is left.

@@ -6,7 +6,9 @@
 // used as an address. Either way a lookup of an unknown value answers null (SQL_INVALID_HANDLE).
 //
 // Each map has its own reader/writer lock (shared for lookups); the generator's lock is never held together
-// with a map's.
+// with a map's. A lookup may run a function on the object it found under the shared lock: an object leaves
+// its map before it is destroyed, so the object is alive for that function (ConnectionLife counts a call
+// there).
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"
@@ -27,13 +29,18 @@ namespace Velmo::ODBC
 template <class T> class HandleMap
 {
   public:
+    // Run on the object found, under the map's lock held shared; it must not take the map's lock.
+    using WhileFound = void (*)(T& io_object, void* io_context);
+
     virtual ~HandleMap() = default;
 
     // The object's value leaves the map (unknown values change nothing in the pointer map).
     virtual void RemoveHandle(SQLHANDLE in_handle) = 0;
 
     // The object behind a handle, or null.
-    virtual T* HandleToObject(SQLHANDLE in_handle) = 0;
+    T* HandleToObject(SQLHANDLE in_handle) { return HandleToObject(in_handle, nullptr, nullptr); }
+    // The same, in_whileFound (when not null) run on the object before the map's lock is released.
+    virtual T* HandleToObject(SQLHANDLE in_handle, WhileFound in_whileFound, void* io_context) = 0;
 
     // A new handle for the object; HY014 "TooManyHandles" when the generator has none left.
     virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
@@ -55,13 +62,18 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         m_generator->RemoveHandle(in_handle);
     }
 
-    T* HandleToObject(SQLHANDLE in_handle) override
+    using HandleMap<T>::HandleToObject;
+    T* HandleToObject(SQLHANDLE in_handle, typename HandleMap<T>::WhileFound in_whileFound,
+                      void* io_context) override
     {
         if (nullptr == in_handle)
             return nullptr;
         const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
         std::shared_lock<std::shared_mutex> lock(m_lock);
-        return (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
+        T* object = (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
+        if ((nullptr != object) && (nullptr != in_whileFound))
+            in_whileFound(*object, io_context);
+        return object;
     }
 
     SQLHANDLE DoGenerateHandle(T* in_object) override
@@ -111,12 +123,18 @@ template <class T> class PointerHandleMap : public HandleMap<T>
         m_liveObjects.erase(static_cast<T*>(in_handle));
     }
 
-    T* HandleToObject(SQLHANDLE in_handle) override
+    using HandleMap<T>::HandleToObject;
+    T* HandleToObject(SQLHANDLE in_handle, typename HandleMap<T>::WhileFound in_whileFound,
+                      void* io_context) override
     {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
         T* object = static_cast<T*>(in_handle);
         std::shared_lock<std::shared_mutex> lock(m_lock);
-        return (0 != m_liveObjects.count(object)) ? object : nullptr;
+        if (0 == m_liveObjects.count(object))
+            return nullptr;
+        if (nullptr != in_whileFound)
+            in_whileFound(*object, io_context);
+        return object;
     }
 
     SQLHANDLE DoGenerateHandle(T* in_object) override

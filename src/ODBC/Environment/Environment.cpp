@@ -287,4 +287,24 @@ bool Environment::HasRunningAsyncWork()
                        [](const AutoPtr<Connection>& in_connection)
                        { return in_connection->HasRunningAsyncWork(); });
 }
+
+bool Environment::TryEndConnections()
+{
+    CriticalSectionLock lock(m_environmentLock);
+    std::size_t marked = 0;
+    while ((marked < m_connections.size()) && m_connections[marked]->GetLife().TryBeginEnd())
+        ++marked;
+    if (m_connections.size() == marked)
+        return true;
+    for (std::size_t i = 0; i < marked; ++i)
+        m_connections[i]->GetLife().FinishEnd();
+    return false;
+}
+
+void Environment::FinishEndConnections()
+{
+    CriticalSectionLock lock(m_environmentLock);
+    for (AutoPtr<Connection>& connection : m_connections)
+        connection->GetLife().FinishEnd();
+}
 } // namespace Velmo::ODBC

@@ -81,6 +81,11 @@ class Environment : public ObjectWithHandle
 
     // Whether a task of any connection of the environment, or of their statements, is still running.
     bool HasRunningAsyncWork();
+    // Marks every connection ending (ConnectionLife.h) before the environment is destroyed with them: false,
+    // with no mark left, when a call on a statement or descriptor of one of them is under way.
+    bool TryEndConnections();
+    // Clears the marks of TryEndConnections when the environment stays.
+    void FinishEndConnections();
 
   private:
     SQLRETURN EndTransactionOnAll(SQLSMALLINT in_completionType);

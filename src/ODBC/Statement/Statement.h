@@ -265,6 +265,13 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     AppDescriptor* m_apd = nullptr;
     // The locks of the ODBC layer are taken in this order: a thread that holds one takes only locks after it
     // (or enters again one it holds; the transaction gate excepted, which no thread takes twice).
+    //   0. The connection's life (Connection::GetLife, ConnectionLife.h), an atomic word that no thread ever
+    //      waits on: a call on a statement or descriptor enters it under the driver's handle map's lock (held
+    //      shared for the lookup, nothing else taken under it but a refusal's diagnostics), before any lock
+    //      below, and leaves it when it returns; SQLDisconnect and SQLFreeHandle of the connection or of its
+    //      environment mark it ending before any lock below, and refuse (HY010) rather than wait. So an end
+    //      of the connection never waits for a statement's call (one waiting at the gate included), and
+    //      never destroys a statement or descriptor whose call is under way.
     //   1. The driver's environment lock (allocating and freeing environments), an environment's lock
     //      (SQLEndTran on the environment reaches its connections).
     //   2. A connection's transaction gate (Connection::GetTransactionGate, TransactionGate.h).
@@ -292,11 +299,12 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // no connection lock while the data source answers: SQLEndTran from the connection or the environment,
     // SQL_ATTR_AUTOCOMMIT (whose commit and the new mode are one step under the gate), SQL_ATTR_TXN_ISOLATION
     // and SQL_ATTR_ACCESS_MODE in manual-commit mode, SQL_ATTR_RESET_CONNECTION, and SQLDisconnect (which
-    // then takes the connection lock). It waits for the work under way, and no work enters while it waits or
+    // first marks the connection ending, so that it refuses rather than waits for the work under way, then
+    // takes the connection lock). An end waits for the work under way, and no work enters while it waits or
     // runs, so no request carries the id of a transaction that is ending or has ended, and an end sees the
     // statements as the work left them: one that waits for data at execution, or holds an asynchronous call,
-    // makes SQLEndTran and SQLSetConnectAttr answer HY010. In autocommit mode no transaction is open,
-    // SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end that the
+    // makes SQLEndTran, SQLSetConnectAttr and SQLDisconnect answer HY010. In autocommit mode no transaction
+    // is open, SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end that the
     // data source reports during the work (a COMMIT or ROLLBACK sent as SQL) is told to the statements when
     // the next work enters, under the gate held exclusive, and so never while a statement works in the next
     // transaction. A transaction the data source lost (it no longer knew it) is told only at the

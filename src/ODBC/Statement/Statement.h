@@ -304,12 +304,12 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // runs, so no request carries the id of a transaction that is ending or has ended, and an end sees the
     // statements as the work left them: one that waits for data at execution, or holds an asynchronous call,
     // makes SQLEndTran, SQLSetConnectAttr and SQLDisconnect answer HY010. In autocommit mode no transaction
-    // is open, SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end that the
-    // data source reports during the work (a COMMIT or ROLLBACK sent as SQL) is told to the statements when
-    // the next work enters, under the gate held exclusive, and so never while a statement works in the next
-    // transaction. A transaction the data source lost (it no longer knew it) is told only at the
-    // application's end of the transaction (ConnectionTransactionManager.h): the results other statements
-    // hold stay theirs.
+    // is open, SQLEndTran does not take the gate, and the work waits only for a switch of the mode. An end
+    // that the data source reports during the work (a COMMIT or ROLLBACK sent as SQL) is told to the
+    // statements when the next work enters, under the gate held exclusive, and so never while a statement
+    // works in the next transaction. A transaction the data source lost (it no longer knew it) is told only
+    // at the application's end of the transaction (ConnectionTransactionManager.h): the results other
+    // statements hold stay theirs.
     //
     // A statement's call begins a transaction under the statement lock, and the DSI connection reports the
     // transactions a running statement begins or ends, so the transaction manager comes after the statement

@@ -5,6 +5,7 @@
 
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/WideStringConverter.h"
+#include "TestUtils/Utf8EdgeTexts.h"
 
 namespace
 {
@@ -149,6 +150,75 @@ TEST_F(CharacterFunctorsTest, ChunksOfAValueJoinIntoTheWholeText)
     }
 }
 
+// A text that fits is transcoded straight by the kernel, any other by the stream converter: at every capacity
+// from 0 to past the text, for ill-formed UTF-8 and surrogate pairs, the straight path leaves the bytes of
+// the whole buffer, the length, the results and the chunks after it exactly as the stream converter alone.
+TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
+{
+    struct Chunk
+    {
+        std::string m_bytes;
+        std::int32_t m_length;
+        std::string m_results;
+        std::int32_t m_remaining;
+        bool operator==(const Chunk&) const = default;
+    };
+    // The first call and every ConvertRest after it, each into a fresh guarded buffer.
+    const auto run =
+        [](CharToFromWCharCvtFunctor& io_functor, const std::string& in_source, std::int32_t in_capacity)
+    {
+        std::vector<Chunk> chunks;
+        const auto bytesOf = [&](const GuardedTarget& in_target)
+        {
+            return std::string(reinterpret_cast<const char*>(in_target.Bytes()) - GuardedTarget::GUARD,
+                               static_cast<std::size_t>(in_capacity) + 2 * GuardedTarget::GUARD);
+        };
+        GuardedTarget first(static_cast<std::size_t>(in_capacity));
+        const Outcome outcome = RunInto(io_functor, first, in_source.data(),
+                                        static_cast<std::int32_t>(in_source.size()), in_capacity);
+        chunks.push_back({bytesOf(first), outcome.m_length, outcome.m_results, io_functor.m_remainingLength});
+        for (int call = 0; call < 1000; ++call)
+        {
+            GuardedTarget next(static_cast<std::size_t>(in_capacity));
+            RecordingListener listener;
+            std::int32_t length = in_capacity;
+            if (!io_functor.ConvertRest(next.Data(), &length, listener))
+                break;
+            EXPECT_TRUE(next.GuardsIntact());
+            chunks.push_back({bytesOf(next), length, listener.Joined(), io_functor.m_remainingLength});
+        }
+        return chunks;
+    };
+    const std::pair<EncodingType, std::int32_t> targets[] = {
+        {ENC_UTF16_LE, 2}, {ENC_UTF16_BE, 2}, {ENC_UTF32_LE, 4}};
+    for (const auto& [targetEncoding, unit] : targets)
+    {
+        for (const Velmo::TestUtils::Utf8EdgeText& text : Velmo::TestUtils::Utf8EdgeTexts())
+        {
+            SqlToCFunctorInputs inputs = MakeInputs(0);
+            inputs.m_sourceEncoding = ENC_UTF8;
+            inputs.m_targetEncoding = targetEncoding;
+            CharToFromWCharCvtFunctor straight = CharToFromWCharCvtFunctor::Make(inputs);
+            ASSERT_NE(nullptr, straight.m_wholeKernel);
+            CharToFromWCharCvtFunctor streamed = CharToFromWCharCvtFunctor::Make(inputs);
+            streamed.m_wholeKernel = nullptr;
+            const std::int32_t whole = run(streamed, text.m_bytes, 0).front().m_length;
+            for (std::int32_t capacity = 0; capacity <= whole + 3 * unit; ++capacity)
+            {
+                SCOPED_TRACE(std::string(text.m_name) + ", target encoding " +
+                             std::to_string(static_cast<int>(targetEncoding)) + ", capacity " +
+                             std::to_string(capacity));
+                EXPECT_TRUE(run(streamed, text.m_bytes, capacity) == run(straight, text.m_bytes, capacity));
+            }
+            // Only the length asked for.
+            GuardedTarget none(0);
+            EXPECT_EQ(whole, RunInto(straight, none, text.m_bytes.data(),
+                                     static_cast<std::int32_t>(text.m_bytes.size()), 64, true)
+                                 .m_length);
+        }
+    }
+}
+
 TEST_F(CharacterFunctorsTest, ByteCopiesAndHexadecimalText)
 {
     const std::string bytes("\x0A\xFF", 2);
@@ -157,8 +227,10 @@ TEST_F(CharacterFunctorsTest, ByteCopiesAndHexadecimalText)
         std::int32_t m_capacity;
         const char* m_text;
         const char* m_results;
-    } hex[] = {
-        {5, "0AFF", ""}, {4, "0A", "StrRightTrunc"}, {1, "", "StrRightTrunc"}, {0, "", "NumericValOutOfRange:2"}};
+    } hex[] = {{5, "0AFF", ""},
+               {4, "0A", "StrRightTrunc"},
+               {1, "", "StrRightTrunc"},
+               {0, "", "NumericValOutOfRange:2"}};
     for (const auto& c : hex)
     {
         GuardedTarget target(static_cast<std::size_t>(c.m_capacity));
@@ -176,7 +248,10 @@ TEST_F(CharacterFunctorsTest, ByteCopiesAndHexadecimalText)
         std::int32_t m_capacity;
         const char* m_text;
         const char* m_results;
-    } wideHex[] = {{10, "0AFF", ""}, {8, "0A", "StrRightTrunc"}, {2, "", "StrRightTrunc"}, {1, "", "NumericValOutOfRange:2"}};
+    } wideHex[] = {{10, "0AFF", ""},
+                   {8, "0A", "StrRightTrunc"},
+                   {2, "", "StrRightTrunc"},
+                   {1, "", "NumericValOutOfRange:2"}};
     for (const auto& c : wideHex)
     {
         GuardedTarget target(static_cast<std::size_t>(c.m_capacity));

@@ -525,7 +525,8 @@ std::int64_t OutputDataWStreamStrategy::DeliverPending(char* out_buffer, std::in
     const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
     const std::int64_t room = std::max<std::int64_t>(0, in_length - terminator) / unit * unit;
     const std::int64_t count = std::min<std::int64_t>(room, static_cast<std::int64_t>(m_pending.size()));
-    std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
+    if (0 != count)
+        std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
     m_pending.erase(m_pending.begin(), m_pending.begin() + count);
     if (in_length - count >= terminator)
         std::memset(out_buffer + count, 0, static_cast<std::size_t>(terminator));

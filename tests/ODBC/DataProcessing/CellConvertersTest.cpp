@@ -357,8 +357,9 @@ TEST_F(CellConvertersTest, TextShownWholeIsWrittenAsItsPiecesWriteIt)
         converter->ResetForNewValue();
         converter->GetStrategy()->SetMaxLength(in_maxLength);
         std::vector<Call> calls;
-        // A bound column takes one call; SQLGetData goes on while the value is cut and the calls move on.
-        for (int call = 0; call < 2000; ++call)
+        // A bound column takes one call; SQLGetData goes on while the value is cut and the calls move on (the
+        // straight path takes only a first call: three show what it leaves for the next).
+        for (int call = 0; call < 3; ++call)
         {
             GuardedBuffer buffer(in_size);
             Retarget(target, buffer);

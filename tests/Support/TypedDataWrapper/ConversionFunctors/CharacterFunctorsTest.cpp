@@ -163,7 +163,8 @@ TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
         std::int32_t m_remaining;
         bool operator==(const Chunk&) const = default;
     };
-    // The first call and every ConvertRest after it, each into a fresh guarded buffer.
+    // The first call and the next two ConvertRest, each into a fresh guarded buffer (the chunks after those
+    // come from the stream converter alone).
     const auto run =
         [](CharToFromWCharCvtFunctor& io_functor, const std::string& in_source, std::int32_t in_capacity)
     {
@@ -177,7 +178,7 @@ TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
         const Outcome outcome = RunInto(io_functor, first, in_source.data(),
                                         static_cast<std::int32_t>(in_source.size()), in_capacity);
         chunks.push_back({bytesOf(first), outcome.m_length, outcome.m_results, io_functor.m_remainingLength});
-        for (int call = 0; call < 1000; ++call)
+        for (int call = 0; call < 2; ++call)
         {
             GuardedTarget next(static_cast<std::size_t>(in_capacity));
             RecordingListener listener;

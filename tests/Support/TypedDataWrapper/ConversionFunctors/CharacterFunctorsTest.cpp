@@ -151,8 +151,9 @@ TEST_F(CharacterFunctorsTest, ChunksOfAValueJoinIntoTheWholeText)
 }
 
 // A text that fits is transcoded straight by the kernel, any other by the stream converter: at every capacity
-// from 0 to past the text, for ill-formed UTF-8 and surrogate pairs, the straight path leaves the bytes of
-// the whole buffer, the length, the results and the chunks after it exactly as the stream converter alone.
+// from 0 to past the text, for ill-formed input and surrogate pairs, in pairs of encodings with a kernel, the
+// straight path leaves the bytes of the whole buffer, the length, the results and the chunks after it exactly
+// as the stream converter alone.
 TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
 {
     struct Chunk
@@ -190,14 +191,23 @@ TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
         }
         return chunks;
     };
-    const std::pair<EncodingType, std::int32_t> targets[] = {
-        {ENC_UTF16_LE, 2}, {ENC_UTF16_BE, 2}, {ENC_UTF32_LE, 4}};
-    for (const auto& [targetEncoding, unit] : targets)
+    // UTF-8 into every width, and the same bytes read as UTF-16 (lone and reversed surrogates, odd lengths)
+    // and as Latin-1, which other columns and C types transcode.
+    struct Pair
+    {
+        EncodingType m_source;
+        EncodingType m_target;
+        std::int32_t m_unit;
+    };
+    const Pair pairs[] = {{ENC_UTF8, ENC_UTF16_LE, 2}, {ENC_UTF8, ENC_UTF16_BE, 2},
+                          {ENC_UTF8, ENC_UTF32_LE, 4}, {ENC_UTF16_LE, ENC_UTF8, 1},
+                          {ENC_UTF16_BE, ENC_UTF8, 1}, {ENC_LATIN1, ENC_UTF16_LE, 2}};
+    for (const auto& [sourceEncoding, targetEncoding, unit] : pairs)
     {
         for (const Velmo::TestUtils::Utf8EdgeText& text : Velmo::TestUtils::Utf8EdgeTexts())
         {
             SqlToCFunctorInputs inputs = MakeInputs(0);
-            inputs.m_sourceEncoding = ENC_UTF8;
+            inputs.m_sourceEncoding = sourceEncoding;
             inputs.m_targetEncoding = targetEncoding;
             CharToFromWCharCvtFunctor straight = CharToFromWCharCvtFunctor::Make(inputs);
             ASSERT_NE(nullptr, straight.m_wholeKernel);
@@ -206,7 +216,8 @@ TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
             const std::int32_t whole = run(streamed, text.m_bytes, 0).front().m_length;
             for (std::int32_t capacity = 0; capacity <= whole + 3 * unit; ++capacity)
             {
-                SCOPED_TRACE(std::string(text.m_name) + ", target encoding " +
+                SCOPED_TRACE(std::string(text.m_name) + ", encodings " +
+                             std::to_string(static_cast<int>(sourceEncoding)) + " to " +
                              std::to_string(static_cast<int>(targetEncoding)) + ", capacity " +
                              std::to_string(capacity));
                 EXPECT_TRUE(run(streamed, text.m_bytes, capacity) == run(straight, text.m_bytes, capacity));

@@ -69,7 +69,7 @@ line "floor: libcurl + RapidJSON DOM parse, one thread" "$dom"
 line "floor: libcurl + RapidJSON SAX reader in situ, one thread" $((sax_app + sax_others))
 declare -A name=(
   [natural]="driver, row array 1000, natural C types, text as SQL_C_CHAR"
-  [default]="driver, row array 1000, ODBC's default C types (text as SQL_C_WCHAR)"
+  [default]="driver, row array 1000, default C types (text as SQL_C_WCHAR)"
   [single-default]="driver, one row per SQLFetch, ODBC's default C types"
 )
 declare -A filed_all=([natural]="1.33" [default]="1.63; <= 1.40" [single-default]="2.61")

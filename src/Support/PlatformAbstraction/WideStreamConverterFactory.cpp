@@ -36,11 +36,9 @@ IWideStreamConverter* WideStreamConverterFactory::CreateConverter(EncodingType i
     if (IsCopied(in_source, in_target))
         return new WideStreamBlitter(in_source, in_target, in_nulTerminate);
 
-    if (GetUseFastKernels())
-    {
-        if (const veconv_fn kernel = veconv_kernel(ToVeconvEncoding(in_source), ToVeconvEncoding(in_target)))
-            return new VeconvStreamConverter(in_source, in_target, in_nulTerminate, kernel);
-    }
+    // The one choice of a kernel, shared with the straight path of whole texts.
+    if (const veconv_fn kernel = WideStreamConverterFactory::GetWholeTextKernel(in_source, in_target))
+        return new VeconvStreamConverter(in_source, in_target, in_nulTerminate, kernel);
     return new WideStreamConverter(in_source, in_target, in_nulTerminate);
 }
 

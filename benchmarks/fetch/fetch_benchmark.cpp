@@ -8,8 +8,10 @@
 //   reading floor             the DOM floor with every cell read from the document and folded into the
 //                             checksum;
 //   driver                    SQLFetch into bound columns through the ODBC Driver Manager and the shipped
-//                             driver: a row array of 1,000 bound as natural C types, the same bound as
-//                             SQL_C_CHAR, and one row per SQLFetch bound as natural C types;
+//                             driver: a row array of 1,000 bound as natural C types with text as SQL_C_CHAR,
+//                             the same with ODBC's default C types (text, described as SQL_WVARCHAR, as
+//                             SQL_C_WCHAR), every column as SQL_C_CHAR, and one row per SQLFetch bound both
+//                             ways;
 //   node                      Trino's Node client (node_fetch.js).
 // Every reader but the two parse-only floors folds each cell into one checksum that must agree. Each time is
 // the median of several runs; then the peak memory of one fetch by the floors and the row-array driver
@@ -17,7 +19,7 @@
 // the libraries' pages made resident before the fetch. Usage: bench_fetch_rows CONNECTION-STRING SERVER-URL
 // SQL [NODE-SCRIPT]
 //        bench_fetch_rows --peak READER CONNECTION-STRING SERVER-URL SQL
-//            one fetch by READER (dom, sax, natural, text) in this process; prints "rows checksum
+//            one fetch by READER (dom, sax, natural, default, text) in this process; prints "rows checksum
 //            start-up-peak-kB start-kB peak-kB": the peak resident set before the fetch, the resident set
 //            when it starts and its peak during it
 //        bench_fetch_rows --peak-data READER CONNECTION-STRING SERVER-URL SQL
@@ -25,8 +27,9 @@
 //            before the fetch, so that the growth is the memory the fetch takes
 //        bench_fetch_rows --instructions READER CONNECTION-STRING SERVER-URL SQL
 //            under valgrind --tool=callgrind --instr-atstart=no (instructions.sh): a warm-up fetch by READER
-//            (dom, sax, driver), then one more with instrumentation on from its start to its last row; the
-//            driver binds natural C types in a row array of 1,000 and reads nothing from its buffers
+//            (dom, sax, or a driver mode: natural, default, text, single, single-default; driver is
+//            natural), then one more with instrumentation on from its start to its last row; the driver reads
+//            nothing from its buffers
 
 #include <curl/curl.h>
 // The floors scan with SSE2 where the driver does (its RapidJSON header defines the same), so that the
@@ -123,20 +126,32 @@ void AtFetchEnd()
 }
 
 // ---- driver
-// How the driver's run binds and fetches: the row array size, and whether every column is bound as
-// SQL_C_CHAR instead of its natural C type.
+// How the driver's columns are bound: as their natural C types with the text columns as SQL_C_CHAR (the one
+// case of a straight copy), as ODBC's default C types (the same but the text columns, described as
+// SQL_WVARCHAR, as SQL_C_WCHAR, as Windows-born applications, R, nanodbc and DBD::ODBC with Unicode bind
+// them), or every column as SQL_C_CHAR.
+enum class Binding
+{
+    Natural,
+    Default,
+    Text
+};
+
+// How the driver's run binds and fetches: the row array size and the binding.
 struct DriverMode
 {
     const char* m_name;
     const char* m_key; // its name on the command line of the child modes
     SQLULEN m_rows;
-    bool m_isText;
+    Binding m_binding;
 };
 
 const DriverMode DRIVER_MODES[] = {
-    {"driver, row array 1000, natural C types", "natural", 1000, false},
-    {"driver, row array 1000, SQL_C_CHAR", "text", 1000, true},
-    {"driver, one row per SQLFetch, natural C types", "single", 1, false},
+    {"driver, row array 1000, natural C types, text as SQL_C_CHAR", "natural", 1000, Binding::Natural},
+    {"driver, row array 1000, ODBC's default C types", "default", 1000, Binding::Default},
+    {"driver, row array 1000, SQL_C_CHAR", "text", 1000, Binding::Text},
+    {"driver, one row per SQLFetch, natural C types, text as SQL_C_CHAR", "single", 1, Binding::Natural},
+    {"driver, one row per SQLFetch, ODBC's default C types", "single-default", 1, Binding::Default},
 };
 constexpr std::size_t MODES = sizeof(DRIVER_MODES) / sizeof(DRIVER_MODES[0]);
 
@@ -155,6 +170,8 @@ struct DriverBuffers
     SQL_TIMESTAMP_STRUCT m_timestamp[ROWS];
     unsigned char m_flag[ROWS];
     char m_note[ROWS][64];
+    SQLWCHAR m_wideName[ROWS][40];
+    SQLWCHAR m_wideNote[ROWS][64];
     char m_text[9][ROWS][TEXT];
     SQLLEN m_lengths[9][ROWS];
 };
@@ -242,6 +259,8 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         auto& ts = b.m_timestamp;
         auto& flag = b.m_flag;
         auto& note = b.m_note;
+        auto& wideName = b.m_wideName;
+        auto& wideNote = b.m_wideNote;
         auto& text = b.m_text;
         auto& lengths = b.m_lengths;
         // Written once before the fetch, so that their pages are resident before it starts.
@@ -253,7 +272,9 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         const auto start = std::chrono::steady_clock::now();
         ok = Check(SQLExecDirect(statement, (SQLCHAR*)in_sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
                    "SQLExecDirect");
-        if (in_mode.m_isText)
+        const bool isText = (Binding::Text == in_mode.m_binding);
+        const bool isWide = (Binding::Default == in_mode.m_binding);
+        if (isText)
         {
             for (SQLUSMALLINT column = 0; column < 9; ++column)
                 SQLBindCol(statement, column + 1, SQL_C_CHAR, text[column], TEXT, lengths[column]);
@@ -264,11 +285,17 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
             SQLBindCol(statement, 2, SQL_C_SLONG, intCol, sizeof(intCol[0]), lengths[1]);
             SQLBindCol(statement, 3, SQL_C_DOUBLE, dbl, sizeof(dbl[0]), lengths[2]);
             SQLBindCol(statement, 4, SQL_C_CHAR, amount, sizeof(amount[0]), lengths[3]);
-            SQLBindCol(statement, 5, SQL_C_CHAR, name, sizeof(name[0]), lengths[4]);
+            if (isWide)
+                SQLBindCol(statement, 5, SQL_C_WCHAR, wideName, sizeof(wideName[0]), lengths[4]);
+            else
+                SQLBindCol(statement, 5, SQL_C_CHAR, name, sizeof(name[0]), lengths[4]);
             SQLBindCol(statement, 6, SQL_C_TYPE_DATE, day, sizeof(day[0]), lengths[5]);
             SQLBindCol(statement, 7, SQL_C_TYPE_TIMESTAMP, ts, sizeof(ts[0]), lengths[6]);
             SQLBindCol(statement, 8, SQL_C_BIT, flag, sizeof(flag[0]), lengths[7]);
-            SQLBindCol(statement, 9, SQL_C_CHAR, note, sizeof(note[0]), lengths[8]);
+            if (isWide)
+                SQLBindCol(statement, 9, SQL_C_WCHAR, wideNote, sizeof(wideNote[0]), lengths[8]);
+            else
+                SQLBindCol(statement, 9, SQL_C_CHAR, note, sizeof(note[0]), lengths[8]);
         }
         Folder folder;
         while (ok)
@@ -291,7 +318,7 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
                     else
                         in_fold();
                 };
-                if (in_mode.m_isText)
+                if (isText)
                 {
                     auto at = [&](int in_column) { return text[in_column][row]; };
                     auto length = [&](int in_column)
@@ -323,7 +350,9 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
                     cell(2, [&] { folder.Double(dbl[row]); });
                     cell(3,
                          [&] { folder.DecimalText(amount[row], static_cast<std::size_t>(lengths[3][row])); });
-                    cell(4, [&] { folder.Text(static_cast<std::size_t>(lengths[4][row])); });
+                    // The text is ASCII: as many code units as bytes of UTF-8.
+                    const std::size_t unit = isWide ? sizeof(SQLWCHAR) : 1;
+                    cell(4, [&] { folder.Text(static_cast<std::size_t>(lengths[4][row]) / unit); });
                     cell(5, [&] { folder.Date(day[row].year, day[row].month, day[row].day); });
                     cell(6,
                          [&]
@@ -333,7 +362,7 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
                                               static_cast<int>(ts[row].fraction / 1000000));
                          });
                     cell(7, [&] { folder.Integer(flag[row] ? 1 : 0); });
-                    cell(8, [&] { folder.Text(static_cast<std::size_t>(lengths[8][row])); });
+                    cell(8, [&] { folder.Text(static_cast<std::size_t>(lengths[8][row]) / unit); });
                 }
                 ++out_outcome.m_rows;
             }
@@ -625,7 +654,7 @@ void Print(const char* in_name, const Runs& in_runs, const Outcome& in_dom, cons
 {
     const Outcome median = in_runs.Median();
     std::printf(
-        "%-47s rows=%lld checksum=%lld seconds=%.3f (%.3f-%.3f) rows/s=%.0f ratio=%.2f ratio-sax=%.2f "
+        "%-66s rows=%lld checksum=%lld seconds=%.3f (%.3f-%.3f) rows/s=%.0f ratio=%.2f ratio-sax=%.2f "
         "ratio-with-headers=%.2f\n",
         in_name, static_cast<long long>(median.m_rows), static_cast<long long>(median.m_checksum),
         median.m_seconds, in_runs.Fastest(), in_runs.Slowest(),
@@ -950,9 +979,10 @@ int main(int argc, char** argv)
         "the growth with the libraries' pages resident before the fetch (the memory the fetch takes) "
         "and the process's peak\n",
         PEAK_RUNS);
-    const char* const peakKeys[] = {"dom", "sax", "natural", "text"};
+    const char* const peakKeys[] = {"dom", "sax", "natural", "default", "text"};
     const char* const peakNames[] = {"download-and-parse floor (DOM)", "download-and-parse floor (SAX)",
-                                     DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name};
+                                     DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name, DRIVER_MODES[2].m_name};
+    constexpr std::size_t PEAK_READERS = sizeof(peakKeys) / sizeof(peakKeys[0]);
     // The median of PEAK_RUNS children by growth.
     const auto medianPeak = [&](const char* in_key, bool in_isFilesResident, Peak& out_peak)
     {
@@ -969,7 +999,7 @@ int main(int argc, char** argv)
         return true;
     };
     Peak domPeak;
-    for (std::size_t reader = 0; ok && (reader < 4); ++reader)
+    for (std::size_t reader = 0; ok && (reader < PEAK_READERS); ++reader)
     {
         Peak peak;
         Peak dataPeak;
@@ -983,7 +1013,7 @@ int main(int argc, char** argv)
             domPeak = peak;
         const long growth = peak.Growth();
         const long domGrowth = domPeak.Growth();
-        std::printf("%-47s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f data-growth-MiB=%.2f "
+        std::printf("%-66s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f data-growth-MiB=%.2f "
                     "process-peak-MiB=%.1f\n",
                     peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,
                     growth / 1024.0, (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0,

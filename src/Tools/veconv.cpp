@@ -522,6 +522,33 @@ size_t FastUtf8ToUtf16(const uint8_t* in_p, size_t in_n, uint8_t* out_p, size_t 
                 } while (end - p >= 16 && outEnd - o >= 32);
                 continue;
             }
+            // A short run (the usual text cell): eight or four bytes at once while they are ASCII.
+            if (end - p >= 8 && outEnd - o >= 16)
+            {
+                uint64_t word = 0;
+                __builtin_memcpy(&word, p, 8);
+                const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 BigEndian ? _mm_unpacklo_epi8(zero, v) : _mm_unpacklo_epi8(v, zero));
+                const uint64_t high = word & 0x8080808080808080ull;
+                const size_t run = high ? static_cast<size_t>(__builtin_ctzll(high)) / 8 : 8;
+                p += run;
+                o += 2 * run;
+                continue;
+            }
+            if (end - p >= 4 && outEnd - o >= 8)
+            {
+                uint32_t word = 0;
+                __builtin_memcpy(&word, p, 4);
+                const __m128i v = _mm_cvtsi32_si128(static_cast<int>(word));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o),
+                                 BigEndian ? _mm_unpacklo_epi8(zero, v) : _mm_unpacklo_epi8(v, zero));
+                const uint32_t high = word & 0x80808080u;
+                const size_t run = high ? static_cast<size_t>(__builtin_ctz(high)) / 8 : 4;
+                p += run;
+                o += 2 * run;
+                continue;
+            }
             Store16<BigEndian>(o, b0);
             p += 1;
             o += 2;

@@ -10,6 +10,7 @@
 #include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/PlatformAbstraction/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/VeconvStreamConverter.h"
 #include "Support/PlatformAbstraction/WideStreamConverterFactory.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionResult.h"
@@ -194,6 +195,29 @@ CellConversionResult OutputDataStrategy::OnNullValue(SQLLEN* io_indicator)
     return CELL_CONVERTED;
 }
 
+template <class Write>
+bool OutputDataStrategy::WriteWholeValue(std::int64_t in_terminator, const Write& in_write, SQLLEN* io_length,
+                                         SQLLEN* io_indicator)
+{
+    // Whole code units before the terminator.
+    const std::int64_t room = GetTargetLength() / in_terminator * in_terminator - in_terminator;
+    std::string_view bytes;
+    if ((0 != m_position) || (room < 0) || !m_adaptor->PeekWholeBytes(bytes))
+        return false;
+    char* const buffer = GetTargetBuffer();
+    const std::int64_t written = in_write(bytes, buffer, room);
+    if (written < 0)
+        return false;
+    std::memset(buffer + written, 0, static_cast<std::size_t>(in_terminator));
+    m_adaptor->NoteWholeRetrieved();
+    m_position = static_cast<std::int64_t>(bytes.size());
+    m_hasMore = false;
+    NoteWritten(written);
+    StoreCell(io_indicator, 0);
+    StoreCell(io_length, static_cast<SQLLEN>(written));
+    return true;
+}
+
 bool OutputDataStrategy::TakesNothingOfAValue() const
 {
     if ((SQL_C_CHAR != m_cType) && (SQL_C_WCHAR != m_cType))
@@ -300,26 +324,22 @@ CellConversionResult OutputDataCopyStrategy<N>::Convert(SQLLEN* io_length, SQLLE
     }
 
     room -= N;
-    if constexpr (1 == N)
+    // A new value whose bytes the result shows as they stand and that fits: copied at once, as the pieces
+    // would deliver it.
+    const auto copyWhole = [](std::string_view in_bytes, char* out_buffer,
+                              std::int64_t in_room) -> std::int64_t
     {
-        // A new value whose bytes the result shows as they stand and that fits: copied at once, as the pieces
-        // would deliver it.
-        std::string_view bytes;
-        if ((0 == m_position) && (0 == m_leftover) && m_isMoreInSource && m_adaptor->PeekWholeBytes(bytes) &&
-            (static_cast<std::int64_t>(bytes.size()) <= room))
-        {
-            m_adaptor->NoteWholeRetrieved();
-            copied = static_cast<std::int64_t>(bytes.size());
-            if (0 != copied)
-                std::memcpy(target, bytes.data(), bytes.size());
-            m_position = copied;
-            m_isMoreInSource = false;
-            m_hasMore = false;
-            std::memset(target + copied, 0, N);
-            NoteWritten(copied);
-            SetLengthAndIndicatorPointers(io_length, io_indicator, copied);
-            return CELL_CONVERTED;
-        }
+        const auto size = static_cast<std::int64_t>(in_bytes.size());
+        if (size > in_room)
+            return -1;
+        if (0 != size)
+            std::memcpy(out_buffer, in_bytes.data(), in_bytes.size());
+        return size;
+    };
+    if ((0 == m_leftover) && m_isMoreInSource && WriteWholeValue(N, copyWhole, io_length, io_indicator))
+    {
+        m_isMoreInSource = false;
+        return CELL_CONVERTED;
     }
     if (m_leftover > 0)
     {
@@ -437,6 +457,11 @@ OutputDataWStreamStrategy::OutputDataWStreamStrategy(VariableWidthCellConverter*
         m_textEncoding = in_targetEncoding;
     m_transcoder.Reset(platform->GetStreamConverterFactory()->CreateConverter(
         in_sourceEncoding, in_targetEncoding, isTerminated));
+    // The straight path writes a terminator: text targets only.
+    if (isTerminated)
+        m_wholeKernel =
+            platform->GetStreamConverterFactory()->GetWholeTextKernel(in_sourceEncoding, in_targetEncoding);
+    m_targetUnit = EncodingInfo::GetNumBytesInCodeUnit(in_targetEncoding);
 }
 
 OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
@@ -500,7 +525,8 @@ std::int64_t OutputDataWStreamStrategy::DeliverPending(char* out_buffer, std::in
     const std::int64_t terminator = (SQL_C_BINARY == m_cType) ? 0 : unit;
     const std::int64_t room = std::max<std::int64_t>(0, in_length - terminator) / unit * unit;
     const std::int64_t count = std::min<std::int64_t>(room, static_cast<std::int64_t>(m_pending.size()));
-    std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
+    if (0 != count)
+        std::memcpy(out_buffer, m_pending.data(), static_cast<std::size_t>(count));
     m_pending.erase(m_pending.begin(), m_pending.begin() + count);
     if (in_length - count >= terminator)
         std::memset(out_buffer + count, 0, static_cast<std::size_t>(terminator));
@@ -509,6 +535,18 @@ std::int64_t OutputDataWStreamStrategy::DeliverPending(char* out_buffer, std::in
 
 CellConversionResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
 {
+    // A new value that fits whole: transcoded straight from the source by the transcoder's kernel.
+    if ((nullptr != m_wholeKernel) && m_pending.empty())
+    {
+        const auto transcodeWhole = [this](std::string_view in_bytes, char* out_buffer, std::int64_t in_room)
+        {
+            return Support::VeconvStreamConverter::ConvertWhole(m_wholeKernel, in_bytes.data(),
+                                                                in_bytes.size(), out_buffer,
+                                                                static_cast<std::size_t>(in_room));
+        };
+        if (WriteWholeValue(m_targetUnit, transcodeWhole, io_length, io_indicator))
+            return CELL_CONVERTED;
+    }
     StoreCell(io_indicator, 0);
     char* const buffer = GetTargetBuffer();
     const std::int64_t length = GetTargetLength();

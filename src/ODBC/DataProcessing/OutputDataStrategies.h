@@ -13,6 +13,7 @@
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
+#include "Tools/veconv.h"
 
 #include <cstdint>
 #include <vector>
@@ -91,6 +92,15 @@ class OutputDataStrategy
     // A NULL value: marks the target, and writes SQL_NULL_DATA to the indicator when there is one (then
     // nothing of the value remains).
     CellConversionResult OnNullValue(SQLLEN* io_indicator);
+
+    // A new value that the source shows whole as the bytes its pieces would carry (PeekWholeBytes), written
+    // in one step when it fits the buffer before a terminator of in_terminator bytes: in_write(bytes, buffer,
+    // room) answers the bytes of data it wrote, or -1 when the value does not fit (the pieces then take it
+    // from its start). True when the value was written: terminated, taken whole from the source, its
+    // indicator 0 and its length stored.
+    template <class Write>
+    bool WriteWholeValue(std::int64_t in_terminator, const Write& in_write, SQLLEN* io_length,
+                         SQLLEN* io_indicator);
 
     // The application's buffer at its offset and its octet length (never negative).
     char* GetTargetBuffer() const;
@@ -186,6 +196,10 @@ class OutputDataWStreamStrategy : public OutputDataStrategy
     SQLLEN CalculateLengthToEnd(std::int32_t in_written);
 
     std::int32_t m_chunkSize;
+    // The transcoder's kernel, for a value that fits whole (WideStreamConverterFactory::GetWholeTextKernel).
+    Velmo::veconv_fn m_wholeKernel = nullptr;
+    // The target's code unit, the size of the terminator.
+    std::int64_t m_targetUnit = 1;
     Support::EncodingType m_sourceEncoding;
     Support::EncodingType m_targetEncoding;
     Support::AutoPtr<Support::IWideStreamConverter> m_transcoder;

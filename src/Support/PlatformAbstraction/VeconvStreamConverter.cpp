@@ -52,9 +52,24 @@ void VeconvStreamConverter::ThrowBadInput(const unsigned char* in_bytes, std::si
                                                .Build()));
 }
 
+std::int64_t VeconvStreamConverter::ConvertWhole(Velmo::veconv_fn in_kernel, const void* in_source,
+                                                 std::size_t in_length, void* out_target,
+                                                 std::size_t in_room) noexcept
+{
+    // Mapped as buf_map_read and buf_map map them, without their calls: this runs once a cell.
+    buf source{static_cast<unsigned char*>(const_cast<void*>(in_source)), in_length, _BUF_MAPPED, 0,
+               in_length};
+    buf target{static_cast<unsigned char*>(out_target), in_room, _BUF_MAPPED, 0, 0};
+    // Whatever stops the kernel before the end of the text (a full target, input it refuses) is left to the
+    // stream converter, which has the rules for it.
+    if ((VECONV_OK != in_kernel(&source, &target, KernelFlags(true))) || (0 != buf_len(&source)))
+        return -1;
+    return static_cast<std::int64_t>(buf_len(&target));
+}
+
 bool VeconvStreamConverter::KernelStep(Velmo::buf* io_target)
 {
-    const int flags = VECONV_STRICT_UTF8 | (m_finalSource ? VECONV_FINAL : 0);
+    const int flags = KernelFlags(m_finalSource);
     const std::int64_t sourceRemaining = (m_sourceBuffer + m_sourceLength) - m_sourcePtr;
     VELMO_ASSERT(0 <= sourceRemaining);
     buf source;

@@ -20,18 +20,33 @@ void WideStreamConverterFactory::SetUseFastKernels(bool in_useFastKernels) noexc
     m_useFastKernels.store(in_useFastKernels, std::memory_order_relaxed);
 }
 
+namespace
+{
+bool IsCopied(EncodingType in_source, EncodingType in_target)
+{
+    return (in_source == in_target) ||
+           ((ENC_US_ASCII == in_source) && EncodingInfo::IsASCIISuperset(in_target));
+}
+} // namespace
+
 IWideStreamConverter* WideStreamConverterFactory::CreateConverter(EncodingType in_source,
                                                                   EncodingType in_target,
                                                                   bool in_nulTerminate)
 {
-    if ((in_source == in_target) || ((ENC_US_ASCII == in_source) && EncodingInfo::IsASCIISuperset(in_target)))
+    if (IsCopied(in_source, in_target))
         return new WideStreamBlitter(in_source, in_target, in_nulTerminate);
 
-    if (GetUseFastKernels())
-    {
-        if (const veconv_fn kernel = veconv_kernel(ToVeconvEncoding(in_source), ToVeconvEncoding(in_target)))
-            return new VeconvStreamConverter(in_source, in_target, in_nulTerminate, kernel);
-    }
+    // The one choice of a kernel, shared with the straight path of whole texts.
+    if (const veconv_fn kernel = WideStreamConverterFactory::GetWholeTextKernel(in_source, in_target))
+        return new VeconvStreamConverter(in_source, in_target, in_nulTerminate, kernel);
     return new WideStreamConverter(in_source, in_target, in_nulTerminate);
+}
+
+veconv_fn WideStreamConverterFactory::GetWholeTextKernel(EncodingType in_source,
+                                                         EncodingType in_target) const noexcept
+{
+    if (IsCopied(in_source, in_target) || !GetUseFastKernels())
+        return nullptr;
+    return veconv_kernel(ToVeconvEncoding(in_source), ToVeconvEncoding(in_target));
 }
 } // namespace Velmo::Support

@@ -2,6 +2,7 @@
 // Chooses the stream converter for a pair of encodings: a plain copy, a transcoding kernel, or ICU.
 
 #include "Support/PlatformAbstraction/EncodingType.h"
+#include "Tools/veconv.h"
 
 #include <atomic>
 
@@ -23,6 +24,11 @@ class WideStreamConverterFactory
     // A new converter, owned by the caller.
     virtual IWideStreamConverter* CreateConverter(EncodingType in_source, EncodingType in_target,
                                                   bool in_nulTerminate);
+
+    // The kernel of the converter CreateConverter makes now for the pair when that converter is a
+    // VeconvStreamConverter, null otherwise (a copy, ICU, no kernel): with it a whole text that fits is
+    // transcoded straight (VeconvStreamConverter::ConvertWhole) into the bytes the converter would write.
+    virtual veconv_fn GetWholeTextKernel(EncodingType in_source, EncodingType in_target) const noexcept;
 
   private:
     std::atomic<bool> m_useFastKernels;

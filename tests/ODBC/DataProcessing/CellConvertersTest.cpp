@@ -9,11 +9,13 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "TestUtils/Utf8EdgeTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -305,6 +307,103 @@ TEST_F(CellConvertersTest, AnEmptyValueFitsTheRoomOfItsTerminator)
         }
         EXPECT_TRUE(buffer.GuardsIntact());
     }
+}
+
+// A result of one text in UTF-8 that shows it whole as the bytes its pieces carry (as the Trino result shows
+// text it keeps as it stands), or only in pieces.
+class ShownWholeResult : public TestTableResult
+{
+  public:
+    ShownWholeResult(DSI::IConnection* in_connection, const std::string& in_value, bool in_isShown)
+        : TestTableResult(in_connection, {{"C", SQL_WVARCHAR, 100000, ENC_UTF8}}, {{in_value}}),
+          m_value(in_value), m_isShown(in_isShown)
+    {
+    }
+    bool GetCellBytes(std::uint16_t, const SqlTypeMetadata&, std::string_view& out_bytes) override
+    {
+        out_bytes = m_value;
+        return m_isShown;
+    }
+
+  private:
+    std::string m_value;
+    bool m_isShown;
+};
+
+// A text that fits is written whole, transcoded straight by the kernel or copied, any other in pieces: at
+// every buffer size from 0 to past the text, bound (whole length) and by SQLGetData in parts, with and
+// without SQL_ATTR_MAX_LENGTH, and for ill-formed UTF-8 and surrogate pairs, every call leaves the bytes of
+// the whole buffer, the length, the indicator and the outcome as the pieces alone do.
+TEST_F(CellConvertersTest, TextShownWholeIsWrittenAsItsPiecesWriteIt)
+{
+    struct Call
+    {
+        std::string m_buffer;
+        SQLLEN m_length;
+        SQLLEN m_indicator;
+        CellConversionResult m_result;
+        bool operator==(const Call&) const = default;
+    };
+    const auto read = [this](const std::string& in_value, bool in_isShown, std::int16_t in_cType,
+                             std::size_t in_size, bool in_isFullLength, std::uint64_t in_maxLength)
+    {
+        m_results.push_back(std::make_unique<ShownWholeResult>(m_dsiConnection, in_value, in_isShown));
+        TestTableResult* result = m_results.back().get();
+        EXPECT_TRUE(result->Move(DSI::DSI_DIR_NEXT, 0));
+        AutoPtr<VariableWidthCellConverter> converter = Converter(result, in_isFullLength);
+        GuardedBuffer initial(in_size);
+        SqlCData* target = MakeTarget(in_cType, initial);
+        converter->SetTarget(target);
+        converter->ResetForNewValue();
+        converter->GetStrategy()->SetMaxLength(in_maxLength);
+        std::vector<Call> calls;
+        // A bound column takes one call; SQLGetData goes on while the value is cut and the calls move on (the
+        // straight path takes only a first call: three show what it leaves for the next).
+        for (int call = 0; call < 3; ++call)
+        {
+            GuardedBuffer buffer(in_size);
+            Retarget(target, buffer);
+            converter->SetTarget(target);
+            Call outcome{std::string(), -99, -99, CELL_CONVERTED};
+            outcome.m_result =
+                converter->GetStrategy()->ConvertWithinMaxLength(&outcome.m_length, &outcome.m_indicator);
+            EXPECT_TRUE(buffer.GuardsIntact());
+            outcome.m_buffer = buffer.Bytes(in_size);
+            calls.push_back(outcome);
+            const bool isEmpty =
+                (0 == in_size) || ((SQL_C_WCHAR == in_cType) && (in_size < 2 * WideUnit())) || (1 == in_size);
+            if (in_isFullLength || (CELL_TRUNCATED != outcome.m_result) || isEmpty)
+                break;
+        }
+        return calls;
+    };
+    for (const TestUtils::Utf8EdgeText& text : TestUtils::Utf8EdgeTexts())
+    {
+        for (const std::int16_t cType : {SQL_C_WCHAR, SQL_C_CHAR})
+        {
+            // Past the longest text the value can give: a code unit for every byte of UTF-8 at most.
+            const std::size_t whole =
+                (SQL_C_WCHAR == cType) ? text.m_bytes.size() * WideUnit() : text.m_bytes.size();
+            for (const bool isFullLength : {true, false})
+            {
+                for (const std::uint64_t maxLength : {std::uint64_t{0}, std::uint64_t{7}})
+                {
+                    for (std::size_t size = 0; size <= whole + 8; ++size)
+                    {
+                        SCOPED_TRACE(std::string(text.m_name) +
+                                     (SQL_C_WCHAR == cType ? ", wide" : ", narrow") +
+                                     (isFullLength ? ", bound" : ", in parts") + ", max length " +
+                                     std::to_string(maxLength) + ", buffer " + std::to_string(size));
+                        const std::vector<Call> pieces =
+                            read(text.m_bytes, false, cType, size, isFullLength, maxLength);
+                        EXPECT_TRUE(pieces == read(text.m_bytes, true, cType, size, isFullLength, maxLength));
+                    }
+                    m_results.clear();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(States().empty());
 }
 
 // A NULL value without an indicator cell is reported to the caller (which posts 22002); with an indicator it

@@ -3,6 +3,7 @@
 #include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/PlatformAbstraction/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/VeconvStreamConverter.h"
 #include "Support/PlatformAbstraction/WideStreamConverterFactory.h"
 #include "Support/PlatformAbstraction/WideStringConverter.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionHelpers.h"
@@ -135,9 +136,22 @@ void CharToFromWCharCvtFunctor::operator()(const void* in_source, std::int32_t i
                                            void* out_target, std::int32_t* io_targetLength,
                                            IConversionListener& in_listener)
 {
+    m_remainingLength = 0;
+    if ((nullptr != m_wholeKernel) && (nullptr != out_target) && (*io_targetLength >= m_terminatorSize))
+    {
+        const std::int64_t written = VeconvStreamConverter::ConvertWhole(
+            m_wholeKernel, in_source, NormalizeConvertedLength(in_sourceLength), out_target,
+            static_cast<std::size_t>(*io_targetLength - m_terminatorSize));
+        if (written >= 0)
+        {
+            std::memset(static_cast<char*>(out_target) + written, 0,
+                        static_cast<std::size_t>(m_terminatorSize));
+            *io_targetLength = static_cast<std::int32_t>(written);
+            return;
+        }
+    }
     std::int32_t produced = 0;
     std::int32_t total = 0;
-    m_remainingLength = 0;
     TranscodeCharsToBuffer(in_source, in_sourceLength, m_sourceEncoding, out_target, *io_targetLength,
                            m_targetEncoding, produced, total, true, false, m_streamConverter, in_listener);
     *io_targetLength = total;
@@ -167,6 +181,13 @@ CharToFromWCharCvtFunctor CharToFromWCharCvtFunctor::Make(const SqlToCFunctorInp
     CharToFromWCharCvtFunctor functor;
     functor.m_sourceEncoding = in_inputs.m_sourceEncoding;
     functor.m_targetEncoding = in_inputs.m_targetEncoding;
+    // Without a platform yet, the stream converter (made at the first call) decides alone.
+    Platform* const platform = Platform::GetPlatform();
+    if ((nullptr != platform) && (nullptr != platform->GetStreamConverterFactory()))
+        functor.m_wholeKernel = platform->GetStreamConverterFactory()->GetWholeTextKernel(
+            functor.m_sourceEncoding, functor.m_targetEncoding);
+    if (nullptr != functor.m_wholeKernel)
+        functor.m_terminatorSize = EncodingInfo::GetNumBytesInCodeUnit(functor.m_targetEncoding);
     return functor;
 }
 } // namespace Velmo::Support

@@ -11,6 +11,7 @@
 #include "Support/PlatformAbstraction/IWideStreamConverter.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctorInputs.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Tools/veconv.h"
 
 #include <cstdint>
 #include <memory>
@@ -89,13 +90,18 @@ extern template void CopyCharsSameEncoding<4>(const void*, std::int32_t, void*, 
                                               IConversionListener&);
 
 // Text of different source and target encodings. The capacity is the length passed in; the length left is
-// the byte length of the whole converted text. After a call that could not place the whole text,
-// ConvertRest delivers the next chunk into another buffer, as SQLGetData hands out a long value: the source
-// of that call must still be valid.
+// the byte length of the whole converted text. A text that fits with its terminator is transcoded straight
+// by the stream converter's kernel, where the pair has one; any other through the stream converter. After a
+// call that could not place the whole text, ConvertRest delivers the next chunk into another buffer, as
+// SQLGetData hands out a long value: the source of that call must still be valid.
 struct CharToFromWCharCvtFunctor
 {
     EncodingType m_sourceEncoding = ENC_INVALID;
     EncodingType m_targetEncoding = ENC_INVALID;
+    // The kernel of the pair's stream converter (WideStreamConverterFactory::GetWholeTextKernel), or null.
+    veconv_fn m_wholeKernel = nullptr;
+    // The target's code unit: the size of the terminator.
+    std::int32_t m_terminatorSize = 1;
     AutoPtr<IWideStreamConverter> m_streamConverter;
     // Bytes of the converted text not yet delivered; 0 when nothing remains.
     std::int32_t m_remainingLength = 0;

@@ -5,6 +5,7 @@
 
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/WideStringConverter.h"
+#include "TestUtils/Utf8EdgeTexts.h"
 
 namespace
 {
@@ -146,6 +147,87 @@ TEST_F(CharacterFunctorsTest, ChunksOfAValueJoinIntoTheWholeText)
             position += part.size();
         }
         EXPECT_EQ(utf8, joined);
+    }
+}
+
+// A text that fits is transcoded straight by the kernel, any other by the stream converter: at every capacity
+// from 0 to past the text, for ill-formed input and surrogate pairs, in pairs of encodings with a kernel, the
+// straight path leaves the bytes of the whole buffer, the length, the results and the chunks after it exactly
+// as the stream converter alone.
+TEST_F(CharacterFunctorsTest, TextsThatFitAreTranscodedAsTheStreamConverterDoes)
+{
+    struct Chunk
+    {
+        std::string m_bytes;
+        std::int32_t m_length;
+        std::string m_results;
+        std::int32_t m_remaining;
+        bool operator==(const Chunk&) const = default;
+    };
+    // The first call and the next two ConvertRest, each into a fresh guarded buffer (the chunks after those
+    // come from the stream converter alone).
+    const auto run =
+        [](CharToFromWCharCvtFunctor& io_functor, const std::string& in_source, std::int32_t in_capacity)
+    {
+        std::vector<Chunk> chunks;
+        const auto bytesOf = [&](const GuardedTarget& in_target)
+        {
+            return std::string(reinterpret_cast<const char*>(in_target.Bytes()) - GuardedTarget::GUARD,
+                               static_cast<std::size_t>(in_capacity) + 2 * GuardedTarget::GUARD);
+        };
+        GuardedTarget first(static_cast<std::size_t>(in_capacity));
+        const Outcome outcome = RunInto(io_functor, first, in_source.data(),
+                                        static_cast<std::int32_t>(in_source.size()), in_capacity);
+        chunks.push_back({bytesOf(first), outcome.m_length, outcome.m_results, io_functor.m_remainingLength});
+        for (int call = 0; call < 2; ++call)
+        {
+            GuardedTarget next(static_cast<std::size_t>(in_capacity));
+            RecordingListener listener;
+            std::int32_t length = in_capacity;
+            if (!io_functor.ConvertRest(next.Data(), &length, listener))
+                break;
+            EXPECT_TRUE(next.GuardsIntact());
+            chunks.push_back({bytesOf(next), length, listener.Joined(), io_functor.m_remainingLength});
+        }
+        return chunks;
+    };
+    // UTF-8 into every width, and the same bytes read as UTF-16 (lone and reversed surrogates, odd lengths)
+    // and as Latin-1, which other columns and C types transcode.
+    struct Pair
+    {
+        EncodingType m_source;
+        EncodingType m_target;
+        std::int32_t m_unit;
+    };
+    const Pair pairs[] = {{ENC_UTF8, ENC_UTF16_LE, 2}, {ENC_UTF8, ENC_UTF16_BE, 2},
+                          {ENC_UTF8, ENC_UTF32_LE, 4}, {ENC_UTF16_LE, ENC_UTF8, 1},
+                          {ENC_UTF16_BE, ENC_UTF8, 1}, {ENC_LATIN1, ENC_UTF16_LE, 2}};
+    for (const auto& [sourceEncoding, targetEncoding, unit] : pairs)
+    {
+        for (const Velmo::TestUtils::Utf8EdgeText& text : Velmo::TestUtils::Utf8EdgeTexts())
+        {
+            SqlToCFunctorInputs inputs = MakeInputs(0);
+            inputs.m_sourceEncoding = sourceEncoding;
+            inputs.m_targetEncoding = targetEncoding;
+            CharToFromWCharCvtFunctor straight = CharToFromWCharCvtFunctor::Make(inputs);
+            ASSERT_NE(nullptr, straight.m_wholeKernel);
+            CharToFromWCharCvtFunctor streamed = CharToFromWCharCvtFunctor::Make(inputs);
+            streamed.m_wholeKernel = nullptr;
+            const std::int32_t whole = run(streamed, text.m_bytes, 0).front().m_length;
+            for (std::int32_t capacity = 0; capacity <= whole + 3 * unit; ++capacity)
+            {
+                SCOPED_TRACE(std::string(text.m_name) + ", encodings " +
+                             std::to_string(static_cast<int>(sourceEncoding)) + " to " +
+                             std::to_string(static_cast<int>(targetEncoding)) + ", capacity " +
+                             std::to_string(capacity));
+                EXPECT_TRUE(run(streamed, text.m_bytes, capacity) == run(straight, text.m_bytes, capacity));
+            }
+            // Only the length asked for.
+            GuardedTarget none(0);
+            EXPECT_EQ(whole, RunInto(straight, none, text.m_bytes.data(),
+                                     static_cast<std::int32_t>(text.m_bytes.size()), 64, true)
+                                 .m_length);
+        }
     }
 }
 

@@ -140,7 +140,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
 
     // The value of an SQLGetInfo information type from the DSI layer or the connection's own values; null
     // when no source knows it. Borrowed for the call that needs it.
-    const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
+    // Null when the connection has no value for the type. A value of the driver's connection is shared with
+    // the caller, who may hold it while a statement of the connection replaces it; the others are owned by
+    // the driver, the environment or this connection, and kept until it ends (DSI::ShareUnowned).
+    std::shared_ptr<const Support::AttributeData> GetInfo(SQLUSMALLINT in_infoType);
     // Refreshes SQL_DATA_SOURCE_NAME after a connect attempt.
     void UpdateDataSourceNameInfo();
 
@@ -204,8 +207,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         NON_CANCELABLE,
         // Only the cancelable flag, set and cleared under the cancel lock (executions).
         FLAG_ONLY,
-        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock that
-        // the connection's other calls take.
+        // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock
+        // that the connection's other calls take.
         NONE
     };
     struct Frame

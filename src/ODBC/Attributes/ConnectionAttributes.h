@@ -6,6 +6,8 @@
 
 #include "ODBC/Attributes/Attributes.h"
 
+#include <memory>
+
 namespace Velmo::ODBC
 {
 class Connection;

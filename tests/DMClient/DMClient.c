@@ -3157,6 +3157,8 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
 
 #define TXN_THREADS 6
 #define TXN_VALUES 200000
+/* Statements allocated before a race for the rounds of a thread that wants a new statement each round. */
+#define TXN_FRESH 64
 
 /* What the threads of a transaction race share: the connection (and its environment), the table, the time the
  * race ends, and the values whose INSERT was reported done. */
@@ -3172,6 +3174,7 @@ struct TxnRace
     pthread_mutex_t doneLock;
     long done[TXN_VALUES];
     long doneCount;
+    SQLHSTMT fresh[TXN_FRESH];
 };
 
 /* One thread: its statement on the connection, what it runs once per round, and the rounds whose call failed
@@ -3456,17 +3459,29 @@ static void TxnReadCatalog(struct TxnRacer* racer)
 }
 
 /* The current catalog set with SQLSetConnectAttr, then read back, in turns; the read must answer one of the
- * catalogs the threads set (none before the first). Both on this thread: calls whose handle is the connection
- * are made one at a time. */
+ * catalogs the threads set (none before the first). A set while another statement of the connection has a
+ * cursor open is refused with 24000, as ODBC has it: counted apart, as a refusal. This thread alone makes the
+ * calls whose handle is the connection during the race: they are made one at a time. */
 static void TxnSetCatalog(struct TxnRacer* racer)
 {
     const char* catalog = (0 == racer->rounds % 2) ? "tpch" : "memory";
     const SQLRETURN rc =
         SQLSetConnectAttr(racer->race->connection, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)catalog, SQL_NTS);
-    if (!SQL_SUCCEEDED(rc))
-        TxnFailure(racer, "SQLSetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
-    else
+    if (SQL_SUCCEEDED(rc))
+    {
         TxnReadCatalog(racer);
+        return;
+    }
+    SQLCHAR state[6] = "-";
+    SQLINTEGER native = 0;
+    SQLCHAR message[256] = {0};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, racer->race->connection, 1, state, &native, message,
+                                    sizeof message, &length)) &&
+        (0 == strcmp((const char*)state, "24000")))
+        ++racer->refusals;
+    else
+        TxnFailure(racer, "SQLSetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
 }
 
 /* The columns of the race's table listed by name alone (the connection's catalog and schema filter them) and
@@ -3486,6 +3501,7 @@ static void TxnColumns(struct TxnRacer* racer)
     {
     }
     SQLFreeStmt(racer->statement, SQL_CLOSE);
+    TxnPause(racer);
 }
 
 /* The tables of the connection's current catalog (no catalog given) listed and read to their end. */
@@ -3502,22 +3518,20 @@ static void TxnCurrentTables(struct TxnRacer* racer)
     {
     }
     SQLFreeStmt(racer->statement, SQL_CLOSE);
+    TxnPause(racer);
 }
 
-/* The race's table read whole by its full name, on a statement allocated for the round, so that each round is
- * the first request of its statement. */
+/* The race's table read whole by its full name. The first rounds each run on a statement of their own,
+ * allocated before the race (TXN_FRESH), so that each is the first request of its statement (which writes the
+ * audit line with the catalog); the later ones on the thread's statement. Allocating a statement during the
+ * race would be a call on the connection's handle beside the set of the catalog, which unixODBC does not take
+ * at once. */
 static void TxnSelect(struct TxnRacer* racer)
 {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, racer->race->connection, &statement);
-    if (!SQL_SUCCEEDED(rc))
-    {
-        TxnFailure(racer, "SQLAllocHandle", rc, SQL_HANDLE_DBC, racer->race->connection);
-        return;
-    }
+    SQLHSTMT statement = (racer->rounds < TXN_FRESH) ? racer->race->fresh[racer->rounds] : racer->statement;
     char text[256];
     snprintf(text, sizeof text, "SELECT a FROM %s", racer->race->table);
-    rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
     if (!SQL_SUCCEEDED(rc))
         TxnFailure(racer, "SQLExecDirect", rc, SQL_HANDLE_STMT, statement);
     else
@@ -3526,7 +3540,8 @@ static void TxnSelect(struct TxnRacer* racer)
         {
         }
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    TxnPause(racer);
 }
 
 static void* RunTxnRacer(void* in_racer)
@@ -3589,9 +3604,10 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
  *   catalogs     two threads changing the current catalog with USE, one reading it with SQLGetConnectAttr
- *   settings     two threads of USE, one setting SQL_ATTR_CURRENT_CATALOG and reading it back, beside
- *                SQLTables of the current catalog, SQLColumns of the table by its name alone and SELECTs of
- *                the table on a new statement each (the table stays empty)
+ *   settings     two threads of USE, one setting SQL_ATTR_CURRENT_CATALOG and reading it back (a set while
+ *                a cursor is open is refused with 24000, a refusal), beside SQLTables of the current catalog,
+ *                SQLColumns of the table by its name alone and SELECTs of the table, the first ones each on
+ *                a statement of its own (the table stays empty); each reader pauses 0 to 2 ms a round
  *   <end>-<call> one kind of end (commit, envcommit, autocommit as above) against one statement call:
  *                prepare (SQLPrepare and SQLExecute of an INSERT), execdirect (SQLExecDirect of an INSERT),
  *                paramdata (an INSERT whose value is sent at execution: SQLExecute, SQLParamData, SQLPutData,
@@ -3705,6 +3721,8 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     for (int i = 0; i < count; ++i)
         SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &racers[i].statement);
+    for (int i = 0; i < TXN_FRESH; ++i)
+        SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &race.fresh[i]);
     SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     race.deadline = NowMs() + seconds * 1000L;
     for (int i = 0; i < count; ++i)
@@ -3752,6 +3770,8 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     printf(" refused=%ld\n", refusals);
     for (int i = 0; i < count; ++i)
         SQLFreeHandle(SQL_HANDLE_STMT, racers[i].statement);
+    for (int i = 0; i < TXN_FRESH; ++i)
+        SQLFreeHandle(SQL_HANDLE_STMT, race.fresh[i]);
     SQLDisconnect(race.connection);
     SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
     SQLFreeHandle(SQL_HANDLE_ENV, race.environment);

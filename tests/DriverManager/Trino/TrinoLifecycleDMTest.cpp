@@ -31,16 +31,16 @@ class TrinoLifecycleDMTest : public Velmo::TrinoDM::TrinoDMTest
     }
 };
 
-// A value of the connection that a set or a statement replaces is freed once nothing reads it: 200,000
-// SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) and 2,000 USE statements on one
-// connection leave the heap in use as it was, within 4 MB for the sets (a kept value would be 150 bytes a
-// set: 30 MB) and 20 bytes a USE (a kept value would be about 100). The heap in use is the allocator's own
-// count, which under the sanitizer leaves out the freed blocks the sanitizer holds back from reuse; every
-// call succeeds and the attribute answers the last catalog set, the one of the last USE.
+// A value of the connection that a set or a statement replaces is freed once nothing reads it: 20,000
+// SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) and 200 USE statements on one
+// connection leave the heap in use as it was, within 20 bytes a set and 20 bytes a USE (a value kept for each
+// is about 100 bytes of either). The heap in use is the allocator's own count, which under the sanitizer
+// leaves out the freed blocks the sanitizer holds back from reuse; every call succeeds and the attribute
+// answers the last catalog set, the one of the last USE.
 TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
 {
     Start();
-    const ProcessResult client = Client({"catalogmemory", ConnectionString(), "200000", "2000"});
+    const ProcessResult client = Client({"catalogmemory", ConnectionString(), "20000", "200"});
     EXPECT_CLEAN_RUN(client);
     long sets = -1;
     long setFailures = -1;
@@ -61,7 +61,7 @@ TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
         << client.m_stdout;
     EXPECT_EQ(0, setFailures) << client.m_stdout;
     EXPECT_EQ(0, useFailures) << client.m_stdout;
-    EXPECT_LT(setHeap, 4L * 1024 * 1024) << client.m_stdout;
+    EXPECT_LT(setHeap, 20L * sets) << client.m_stdout;
     EXPECT_LT(useHeap, 20L * uses) << client.m_stdout;
     EXPECT_STREQ("memory", catalog) << client.m_stdout;
 }

@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -653,6 +654,15 @@ TEST_F(TrinoTransactionsDMTest, CallsThatReadTheSessionRunBesideUseAndCatalogSet
     EXPECT_EQ("txnrace settings use1=0 use2=0 setattr=0 tables=0 columns=0 select=0 inserted=none missing=0 "
               "end=0",
               lines[2]);
+    // The sets ran: not every one was refused for a cursor open on another statement.
+    long setRounds = -1;
+    long refused = -1;
+    const std::size_t at = lines[3].find(" setattr=");
+    ASSERT_NE(std::string::npos, at) << client.m_stdout;
+    ASSERT_EQ(1, std::sscanf(lines[3].c_str() + at, " setattr=%ld", &setRounds)) << client.m_stdout;
+    ASSERT_EQ(1, std::sscanf(lines[3].c_str() + lines[3].find(" refused="), " refused=%ld", &refused))
+        << client.m_stdout;
+    EXPECT_LT(refused, setRounds) << client.m_stdout;
 
     const ProcessResult pairs = m_environment->RunPython(R"PY(
 import json, collections

@@ -14,7 +14,10 @@
 // catalog writers' lock, then the DSI properties' lock (inside SetProperty), then the session lock; the
 // transaction lock, then the session lock. The session lock is innermost and taken for a copy only. No other
 // lock is held while another is taken, and none while the ODBC layer's transaction listener or SetProperty
-// is called, but the catalog writers' lock around SetProperty of the current catalog.
+// is called, but the catalog writers' lock around SetProperty of the current catalog. SQLSetConnectAttr comes
+// in holding the ODBC layer's attributes lock of the connection, which its readers (SQLGetConnectAttr) hold
+// around the DSI properties' lock: that lock comes before all of these. Under the catalog writers' lock only
+// the DSI properties' and the session lock are taken, so a statement's USE may take it whatever it holds.
 
 #include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"

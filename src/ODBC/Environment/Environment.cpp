@@ -167,7 +167,8 @@ void Environment::BeginTransaction(Connection* in_connection)
 {
     VELMO_ASSERT(in_connection);
     // A connection that cannot answer does not support several transactions, or any.
-    const std::shared_ptr<const AttributeData> multipleActive = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+    const std::shared_ptr<const AttributeData> multipleActive =
+        in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
     const bool isMultipleActive =
         (nullptr != multipleActive) && (velmo_wstring(u"Y") == multipleActive->GetWStringValue());
     CriticalSectionLock lock(m_transactionLock);

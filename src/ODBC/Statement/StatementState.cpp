@@ -843,7 +843,8 @@ std::uint16_t StatementState::GetCursorBehavior(SQLSMALLINT in_completionType)
     else
         VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType,
                                    NumberParameter(in_completionType)));
-    const std::shared_ptr<const AttributeData> behavior = m_statement.GetParentConnection()->GetInfo(infoType);
+    const std::shared_ptr<const AttributeData> behavior =
+        m_statement.GetParentConnection()->GetInfo(infoType);
     return (nullptr == behavior) ? SQL_CB_PRESERVE : behavior->GetUInt16Value();
 }
 

@@ -55,8 +55,6 @@ bool IsRetryStatus(std::int32_t in_status)
 {
     return 502 == in_status || 503 == in_status || 504 == in_status;
 }
-
-// What one request reads of the connection's state, copied at once under the connection's lock.
 } // namespace
 
 ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings,

@@ -428,16 +428,20 @@ std::string RESTAction::BuildNegotiateLine()
 {
     if (nullptr == m_settings->m_localCredentials)
         ThrowAuthError(u"PRCredentialsNotAvailableError");
-    velmo_wstring principal;
+    velmo_wstring principal = m_settings->m_session.Get()->m_serverSPN;
+    if (principal.IsNull() || 0 == principal.GetLength())
     {
-        std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-        if (m_settings->m_serverSPN.IsNull() || 0 == m_settings->m_serverSPN.GetLength())
-        {
-            const std::string service =
-                m_settings->m_krbServiceName.empty() ? std::string("HTTP") : m_settings->m_krbServiceName;
-            m_settings->m_serverSPN = PRUtils::ToWide(service + "/" + m_settings->m_host);
-        }
-        principal = m_settings->m_serverSPN;
+        const std::string service =
+            m_settings->m_krbServiceName.empty() ? std::string("HTTP") : m_settings->m_krbServiceName;
+        principal = PRUtils::ToWide(service + "/" + m_settings->m_host);
+        m_settings->m_session.Update(
+            [&](PRSessionState& io_state)
+            {
+                if (!io_state.m_serverSPN.IsNull() && (0 != io_state.m_serverSPN.GetLength()))
+                    return false;
+                io_state.m_serverSPN = principal;
+                return true;
+            });
     }
     Support::AutoPtr<Support::ISecurityContext> context =
         m_settings->m_localCredentials->GetSecurityContext(principal);
@@ -496,11 +500,7 @@ void RESTAction::BuildHeaderList(const RESTRequest& in_request, const std::strin
         return;
     if ((PR_AUTH_OIDC == m_settings->m_authType || PR_AUTH_JWT == m_settings->m_authType))
     {
-        std::string token;
-        {
-            std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-            token = m_settings->m_accessToken;
-        }
+        const std::string token = m_settings->m_session.Get()->m_accessToken;
         if (!token.empty())
         {
             if (!IsHeaderSafe(token))
@@ -659,19 +659,28 @@ int RESTAction::WaitMilliseconds(const RESTRequest& in_request, const BodyRecord
 
 void RESTAction::NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request)
 {
-    std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-    if (PR_KERBEROS_NOT_PROBED != m_settings->m_kerberosProbe)
+    if (PR_KERBEROS_NOT_PROBED != m_settings->m_session.Get()->m_kerberosProbe)
         return;
-    m_settings->m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT;
-    if (PR_AUTH_KERBEROS != m_settings->m_authType || m_settings->m_useGSSAPI)
-        return;
-    long offered = 0;
-    curl_easy_getinfo(in_handle, CURLINFO_HTTPAUTH_AVAIL, &offered);
-    // libcurl answers what the last answer offered, which after a successful negotiation is nothing: the
-    // captured challenges of the transfer tell whether Negotiate was asked for.
-    if (static_cast<long>(CURLAUTH_NEGOTIATE) != offered &&
-        !in_request.m_responseHeaders.m_wasNegotiateOffered)
-        m_settings->m_kerberosProbe = PR_KERBEROS_NOT_ASKED;
+    std::int32_t probe = PR_KERBEROS_NOTHING_TO_REPORT;
+    if (PR_AUTH_KERBEROS == m_settings->m_authType && !m_settings->m_useGSSAPI)
+    {
+        long offered = 0;
+        curl_easy_getinfo(in_handle, CURLINFO_HTTPAUTH_AVAIL, &offered);
+        // libcurl answers what the last answer offered, which after a successful negotiation is nothing: the
+        // captured challenges of the transfer tell whether Negotiate was asked for.
+        if (static_cast<long>(CURLAUTH_NEGOTIATE) != offered &&
+            !in_request.m_responseHeaders.m_wasNegotiateOffered)
+            probe = PR_KERBEROS_NOT_ASKED;
+    }
+    // The first request to complete tells; a later one finds the probe taken.
+    m_settings->m_session.Update(
+        [&](PRSessionState& io_state)
+        {
+            if (PR_KERBEROS_NOT_PROBED != io_state.m_kerberosProbe)
+                return false;
+            io_state.m_kerberosProbe = probe;
+            return true;
+        });
 }
 
 bool RESTAction::ParseOrigin(const std::string& in_url, Origin& out_origin)
@@ -767,10 +776,8 @@ std::int32_t RESTAction::DoAction(RESTMethod in_method, RESTRequest& io_request,
             SignIn(io_request.m_responseHeaders.m_authenticate, io_request.m_deadline);
             const std::int32_t repeated = DoAction(in_method, io_request, in_failOn404, false);
             if (200 == repeated && m_settings->m_cacheAccessToken)
-            {
-                std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-                m_settings->m_tokenNeedsCaching = true;
-            }
+                m_settings->m_session.Update([](PRSessionState& io_state)
+                                             { io_state.m_tokenNeedsCaching = true; });
             return repeated;
         }
         ThrowAuthError(u"PRAuthError");

@@ -392,8 +392,7 @@ void RESTAction::GetAllAccessToken(CURL* in_handle, const std::string& in_tokenU
             std::erase(*token, '\\');
             if (!IsTokenText(*token))
                 ThrowAuthDetail("the token server's token contains control characters");
-            std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-            m_settings->m_accessToken = *token;
+            m_settings->m_session.Update([&](PRSessionState& io_state) { io_state.m_accessToken = *token; });
             break;
         }
         if (std::optional<std::string> next = root.Member("nextUri").GetString())
@@ -410,10 +409,7 @@ void RESTAction::GetAllAccessToken(CURL* in_handle, const std::string& in_tokenU
         }
         if (std::optional<std::string> error = root.Member("error").GetString())
         {
-            {
-                std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-                m_settings->m_accessToken.clear();
-            }
+            m_settings->m_session.Update([](PRSessionState& io_state) { io_state.m_accessToken.clear(); });
             ThrowAuthDetail(*error);
         }
         break;

@@ -55,17 +55,6 @@ bool IsRetryStatus(std::int32_t in_status)
 {
     return 502 == in_status || 503 == in_status || 504 == in_status;
 }
-
-// What one request reads of the connection's state, copied at once under the connection's lock.
-struct RequestState
-{
-    std::string m_user;
-    std::string m_catalog;
-    std::string m_schema;
-    std::string m_transactionId;
-    std::map<std::string, std::string> m_roles;
-    std::map<std::string, std::string> m_extraCredentials;
-};
 } // namespace
 
 ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
@@ -175,20 +164,14 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
         }
     }
 
-    RequestState state;
-    {
-        std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-        state.m_user =
-            m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
-        state.m_catalog = m_settings->m_catalog;
-        state.m_schema = m_settings->m_schema;
-        state.m_transactionId = m_settings->m_transactionId;
-        state.m_roles = m_settings->m_roles;
-        state.m_extraCredentials = m_settings->m_extraCredentials;
-    }
+    // One snapshot of the session for the whole request: catalog, schema, transaction, roles and session
+    // properties as one statement left them.
+    const std::shared_ptr<const PRSessionState> state = m_settings->m_session.Get();
+    const std::string& user =
+        m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
     std::vector<std::string>& headers = out_request.m_headers;
-    if (!state.m_user.empty())
-        headers.push_back("X-Trino-User: " + state.m_user);
+    if (!user.empty())
+        headers.push_back("X-Trino-User: " + user);
     std::string source = DEFAULT_SOURCE;
     if (!m_settings->m_applicationName.empty())
     {
@@ -197,17 +180,18 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
                      : m_settings->m_applicationNamePrefix + "-" + m_settings->m_applicationName;
     }
     headers.push_back("X-Trino-Source: " + source);
-    headers.push_back("X-Trino-Catalog: " + state.m_catalog);
-    headers.push_back("X-Trino-Schema: " + state.m_schema);
+    headers.push_back("X-Trino-Catalog: " + state->m_catalog);
+    headers.push_back("X-Trino-Schema: " + state->m_schema);
     headers.push_back("X-Trino-Time-Zone: " + m_settings->m_timezoneID);
-    out_request.m_transactionId = state.m_transactionId.empty() ? std::string("NONE") : state.m_transactionId;
+    out_request.m_transactionId =
+        state->m_transactionId.empty() ? std::string("NONE") : state->m_transactionId;
     headers.push_back("X-Trino-Transaction-Id: " + out_request.m_transactionId);
     if (!m_settings->m_clientTags.empty())
         headers.push_back("X-Trino-Client-Tags: " + m_settings->m_clientTags);
     headers.push_back("X-Trino-Client-Capabilities: PARAMETRIC_DATETIME");
-    for (const auto& [credential, value] : state.m_extraCredentials)
+    for (const auto& [credential, value] : m_settings->m_extraCredentials)
         headers.push_back("X-Trino-Extra-Credential: " + FormEncode(credential) + "=" + FormEncode(value));
-    for (const auto& [catalog, role] : state.m_roles)
+    for (const auto& [catalog, role] : state->m_roles)
     {
         // "ROLE{<name>}" travels with its name encoded; "ALL" and "NONE" as they are.
         std::string value = role;
@@ -224,11 +208,8 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
     }
     if (isInBody)
         headers.push_back("X-Trino-Prepared-Statement-In-Body: true");
-    if (m_connection)
-    {
-        for (const auto& [property, value] : m_connection->GetSessionPropertiesSnapshot())
-            headers.push_back("X-Trino-Session: " + property.GetAsUTF8() + "=" + value.GetAsUTF8());
-    }
+    for (const auto& [property, value] : state->m_sessionProperties)
+        headers.push_back("X-Trino-Session: " + property.GetAsUTF8() + "=" + value.GetAsUTF8());
 }
 
 std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)

@@ -106,6 +106,27 @@ constexpr MaskEntry MASKS[] = {
     {DSI::DSI_CONN_SUPPORTED_SQL_WLONGVARCHAR_CONVERSIONS, nullptr, 0},
 };
 
+// A catalog goes into a header line: one with CR, LF or NUL is refused.
+void CheckCatalogText(const std::string& in_catalog)
+{
+    if (!RESTAction::IsHeaderSafe(in_catalog))
+    {
+        throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
+                             velmo_wstring(u"PRInvalidSettingCharacterError"),
+                             std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
+    }
+}
+
+// A new current catalog clears the schema; an empty one, or the same one, changes nothing.
+bool ChangeCatalog(PRSessionState& io_state, const std::string& in_catalog)
+{
+    if (in_catalog.empty() || (in_catalog == io_state.m_catalog))
+        return false;
+    io_state.m_catalog = in_catalog;
+    io_state.m_schema.clear();
+    return true;
+}
+
 void ShareLock(CURL*, curl_lock_data in_data, curl_lock_access, void* in_locks)
 {
     static_cast<std::mutex*>(in_locks)[in_data].lock();
@@ -118,8 +139,8 @@ void ShareUnlock(CURL*, curl_lock_data in_data, void* in_locks)
 } // namespace
 
 PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials)
-    : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock, &m_settingsLock),
-      m_initialSettings(&m_capabilitiesLock, &m_settingsLock), m_shareLocks(std::make_unique<ShareLocks>())
+    : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock),
+      m_initialSettings(&m_capabilitiesLock), m_shareLocks(std::make_unique<ShareLocks>())
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRConnection");
     m_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
@@ -184,20 +205,34 @@ void PRConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_va
         return;
     }
     const std::string catalog = in_value->GetWStringValue().GetAsUTF8();
-    if (!RESTAction::IsHeaderSafe(catalog))
-    {
-        throw ErrorException(Support::DIAG_INVALID_ATTR_VAL, PR_ERROR,
-                             velmo_wstring(u"PRInvalidSettingCharacterError"),
-                             std::vector<velmo_wstring>{velmo_wstring(u"SQL_ATTR_CURRENT_CATALOG")});
-    }
+    CheckCatalogText(catalog);
+    std::lock_guard<std::mutex> lock(m_catalogWriteLock);
     // The DSI layer checks the catalog before it stores it; the requests take it only once it is stored.
     DSCommonConnection::SetProperty(in_key, std::move(in_value));
-    std::lock_guard<std::mutex> lock(m_settingsLock);
-    if (!catalog.empty() && (catalog != m_settings.m_catalog))
+    m_settings.m_session.Update([&](PRSessionState& io_state) { return ChangeCatalog(io_state, catalog); });
+}
+
+void PRConnection::ApplyUse(const std::string& in_catalog, const std::string& in_schema)
+{
+    std::lock_guard<std::mutex> lock(m_catalogWriteLock);
+    if (!in_catalog.empty())
     {
-        m_settings.m_catalog = catalog;
-        m_settings.m_schema.clear();
+        CheckCatalogText(in_catalog);
+        DSCommonConnection::SetProperty(
+            DSI::DSI_CONN_CURRENT_CATALOG,
+            AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(PRUtils::ToWide(in_catalog))));
     }
+    m_settings.m_session.Update(
+        [&](PRSessionState& io_state)
+        {
+            bool isChanged = ChangeCatalog(io_state, in_catalog);
+            if (!in_schema.empty() && (in_schema != io_state.m_schema))
+            {
+                io_state.m_schema = in_schema;
+                isChanged = true;
+            }
+            return isChanged;
+        });
 }
 
 PRDeadline PRConnection::GetRequestDeadline() const
@@ -252,17 +287,17 @@ void PRConnection::ClearSessionState()
         m_preparedStatements.clear();
     }
     {
-        std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
-        m_sessionProperties.clear();
-    }
-    {
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_inExplicitTransaction = false;
         m_endingTransaction = false;
         m_isEndReported = false;
     }
-    std::lock_guard<std::mutex> lock(m_settingsLock);
-    m_settings.m_transactionId = "NONE";
+    m_settings.m_session.Update(
+        [](PRSessionState& io_state)
+        {
+            io_state.m_sessionProperties.clear();
+            io_state.m_transactionId = "NONE";
+        });
 }
 
 void PRConnection::ToNativeSQL(const velmo_wstring& in_sqlText, velmo_wstring& out_nativeSqlText)
@@ -331,7 +366,7 @@ void PRConnection::SetConnectionPropertyValues()
 void PRConnection::SetDBMSProperties()
 {
     SetWStringProperty(DSI::DSI_CONN_DBMS_NAME, velmo_wstring(u"RAVORI"));
-    SetWStringProperty(DSI::DSI_CONN_CURRENT_CATALOG, PRUtils::ToWide(m_settings.m_catalog));
+    SetWStringProperty(DSI::DSI_CONN_CURRENT_CATALOG, PRUtils::ToWide(m_settings.m_session.Get()->m_catalog));
     SetWStringProperty(DSI::DSI_CONN_USER_NAME, PRUtils::ToWide(m_settings.m_userCredentials.m_uid));
 }
 
@@ -375,9 +410,7 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     ClearSessionState();
     {
         Support::ICredentials* credentials = m_settings.m_localCredentials;
-        PRConnectionSettings fresh(&m_capabilitiesLock, &m_settingsLock);
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        m_settings = fresh;
+        m_settings = PRConnectionSettings(&m_capabilitiesLock);
         m_settings.m_localCredentials = credentials;
     }
 
@@ -464,15 +497,14 @@ void PRConnection::HandleConnect(const DSI::DSIConnSettingRequestMap& in_setting
     if (options.m_isDescribeInputOutputSupported)
         capabilities.SetDescribeInputOutputSupported(*options.m_isDescribeInputOutputSupported);
 
-    bool isKerberosWarning = false;
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        if (PR_KERBEROS_NOT_ASKED == m_settings.m_kerberosProbe)
+    const bool isKerberosWarning = m_settings.m_session.Update(
+        [](PRSessionState& io_state)
         {
-            m_settings.m_kerberosProbe = PR_KERBEROS_REPORTED;
-            isKerberosWarning = true;
-        }
-    }
+            if (PR_KERBEROS_NOT_ASKED != io_state.m_kerberosProbe)
+                return false;
+            io_state.m_kerberosProbe = PR_KERBEROS_REPORTED;
+            return true;
+        });
     if (isKerberosWarning)
     {
         PostConnectionWarning(u"PRKerbAuthWarning");
@@ -499,11 +531,11 @@ void PRConnection::UseAccessTokenCache()
     if (PR_AUTH_OIDC != m_settings.m_authType || !m_settings.m_cacheAccessToken)
         return;
     m_accessTokenCache = std::make_unique<PRCacheAccessToken>(log, m_settings);
-    if (!m_settings.m_accessToken.empty())
+    const std::string given = m_settings.m_session.Get()->m_accessToken;
+    if (!given.empty())
     {
-        m_accessTokenCache->SetValue(m_settings.m_accessToken,
-                                     DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(log) +
-                                         TOKEN_CACHE_SECONDS);
+        m_accessTokenCache->SetValue(
+            given, DriverSupport::DSConversionUtils::GetCurrTimeAsUnixTimestamp(log) + TOKEN_CACHE_SECONDS);
         return;
     }
     if (m_settings.m_tokenCacheKey.empty())
@@ -518,8 +550,7 @@ void PRConnection::UseAccessTokenCache()
     // A cached token goes into a header line: one with a line break is not used.
     if (isFound && !token.empty() && RESTAction::IsHeaderSafe(token))
     {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        m_settings.m_accessToken = token;
+        m_settings.m_session.Update([&](PRSessionState& io_state) { io_state.m_accessToken = token; });
         INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "HandleConnect", "%s", "Successfully fetched valid token.");
     }
 }
@@ -527,13 +558,17 @@ void PRConnection::UseAccessTokenCache()
 void PRConnection::StoreSignedInToken()
 {
     std::string token;
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        if (!m_settings.m_tokenNeedsCaching)
-            return;
-        m_settings.m_tokenNeedsCaching = false;
-        token = m_settings.m_accessToken;
-    }
+    const bool needsCaching = m_settings.m_session.Update(
+        [&](PRSessionState& io_state)
+        {
+            if (!io_state.m_tokenNeedsCaching)
+                return false;
+            io_state.m_tokenNeedsCaching = false;
+            token = io_state.m_accessToken;
+            return true;
+        });
+    if (!needsCaching)
+        return;
     if (!m_accessTokenCache || PR_AUTH_OIDC != m_settings.m_authType || !m_settings.m_cacheAccessToken ||
         token.empty())
         return;
@@ -560,8 +595,8 @@ void PRConnection::RunConnectionTest()
         client.RetrieveServerInfo();
         if (m_settings.m_useGSSAPI)
         {
-            std::lock_guard<std::mutex> lock(m_settingsLock);
-            m_settings.m_kerberosProbe = PR_KERBEROS_NOT_ASKED;
+            m_settings.m_session.Update([](PRSessionState& io_state)
+                                        { io_state.m_kerberosProbe = PR_KERBEROS_NOT_ASKED; });
             // The server did not need Kerberos: later requests go without it.
             m_settings.m_useKerberos = false;
         }
@@ -569,7 +604,7 @@ void PRConnection::RunConnectionTest()
     catch (const ErrorException& error)
     {
         // A signed-in OIDC connection learns the version through a statement instead.
-        if ((PR_AUTH_OIDC == m_settings.m_authType) && !m_settings.m_accessToken.empty())
+        if ((PR_AUTH_OIDC == m_settings.m_authType) && !m_settings.m_session.Get()->m_accessToken.empty())
         {
             m_settings.m_useKerberos = wasUsingKerberos;
             RetrieveServerVersion();
@@ -577,11 +612,9 @@ void PRConnection::RunConnectionTest()
         }
         if (m_settings.m_useGSSAPI && Support::DIAG_INVALID_AUTHORIZATION == error.GetDiagState())
         {
-            {
-                std::lock_guard<std::mutex> lock(m_settingsLock);
-                m_settings.m_useKerberos = wasUsingKerberos;
-                m_settings.m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT;
-            }
+            m_settings.m_useKerberos = wasUsingKerberos;
+            m_settings.m_session.Update([](PRSessionState& io_state)
+                                        { io_state.m_kerberosProbe = PR_KERBEROS_NOTHING_TO_REPORT; });
             if (!client.RetrieveServerInfo())
                 RetrieveServerVersion();
             return;
@@ -660,10 +693,9 @@ void PRConnection::VerifyIgnoreTransactions(const DSI::DSIConnSettingRequestMap&
 void PRConnection::HandleDoReset()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "HandleDoReset");
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        m_settings = m_initialSettings;
-    }
+    // Only the session goes back to the end of the connect: every other field is as the connect left it, and
+    // is read without a lock by the connection's DELETE sender, which may still be at work.
+    m_settings.m_session = m_initialSettings.m_session;
     // What statements changed of the session goes with the settings: the next user of a pooled connection
     // starts from the connect's session, without the last one's prepared statements, SET SESSION values or
     // transaction.
@@ -795,20 +827,19 @@ std::int64_t PRConnection::NextPreparedStatementNumber()
 
 void PRConnection::SetSessionProperty(const velmo_wstring& in_name, const velmo_wstring& in_value)
 {
-    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
-    m_sessionProperties[in_name] = in_value;
+    m_settings.m_session.Update([&](PRSessionState& io_state)
+                                { io_state.m_sessionProperties[in_name] = in_value; });
 }
 
 void PRConnection::RemoveSessionProperty(const velmo_wstring& in_name)
 {
-    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
-    m_sessionProperties.erase(in_name);
+    m_settings.m_session.Update([&](PRSessionState& io_state)
+                                { return io_state.m_sessionProperties.erase(in_name) > 0; });
 }
 
 std::map<velmo_wstring, velmo_wstring> PRConnection::GetSessionPropertiesSnapshot()
 {
-    std::lock_guard<std::mutex> lock(m_sessionPropertiesLock);
-    return m_sessionProperties;
+    return m_settings.m_session.Get()->m_sessionProperties;
 }
 
 // ---- Transactions
@@ -837,16 +868,24 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, const std::string* 
     bool isAutoCommitRestored = false;
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
-        {
-            std::lock_guard<std::mutex> settingsLock(m_settingsLock);
-            // Checked under the transaction lock, so that an end told meanwhile is not told twice, and a
-            // transaction begun meanwhile is not the one that ends.
-            if ((nullptr != in_forgottenId) &&
-                (m_settings.m_transactionId.empty() || ("NONE" == m_settings.m_transactionId) ||
-                 (*in_forgottenId != m_settings.m_transactionId)))
-                return;
-            m_settings.m_transactionId = "NONE";
-        }
+        // Checked under the transaction lock, so that an end told meanwhile is not told twice, and a
+        // transaction begun meanwhile is not the one that ends.
+        bool isOtherTransaction = false;
+        m_settings.m_session.Update(
+            [&](PRSessionState& io_state)
+            {
+                if ((nullptr != in_forgottenId) &&
+                    (io_state.m_transactionId.empty() || ("NONE" == io_state.m_transactionId) ||
+                     (*in_forgottenId != io_state.m_transactionId)))
+                {
+                    isOtherTransaction = true;
+                    return false;
+                }
+                io_state.m_transactionId = "NONE";
+                return true;
+            });
+        if (isOtherTransaction)
+            return;
         // During SQLEndTran the ending call tells the ODBC layer, whoever reported the end: its own answer,
         // or another statement's answer that the server no longer knows the transaction (which the end made
         // so).
@@ -1018,8 +1057,9 @@ void PRConnection::ExecuteDirect(const std::string& in_text)
                 {
                     if (!in_page.m_headers.m_startedTransactionId.empty())
                     {
-                        std::lock_guard<std::mutex> lock(m_settingsLock);
-                        m_settings.m_transactionId = in_page.m_headers.m_startedTransactionId;
+                        m_settings.m_session.Update(
+                            [&](PRSessionState& io_state)
+                            { io_state.m_transactionId = in_page.m_headers.m_startedTransactionId; });
                         isStarted = true;
                     }
                     isEnded = isEnded || in_page.m_headers.m_clearTransactionId;

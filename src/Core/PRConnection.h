@@ -4,9 +4,20 @@
 // session properties, the transaction flags. Statements report what the server changed; the REST client
 // reads the registries for its request headers.
 //
-// Locks: one each for the prepared statements, the session properties, the transaction flags, the
-// capabilities, the settings fields that requests read, kinit, and the DELETE sender. None is held while
-// another is taken, and none while the ODBC layer's transaction listener or SetProperty is called.
+// The settings record (PRConnectionSettings) is written by the connect alone; what statements and requests
+// change of it while statements run (catalog, schema, roles, session properties, the transaction, the access
+// token, the Kerberos probe) is its session (PRSession): one immutable record, taken whole by each reader and
+// replaced whole by each writer, so that a request, a catalog call or a log line reads one consistent state.
+//
+// Locks: one each for the prepared statements, the transaction flags, the capabilities, kinit, and the
+// DELETE sender; the catalog writers' lock; the session's own lock. The order where two are held: the
+// catalog writers' lock, then the DSI properties' lock (inside SetProperty), then the session lock; the
+// transaction lock, then the session lock. The session lock is innermost and taken for a copy only. No other
+// lock is held while another is taken, and none while the ODBC layer's transaction listener or SetProperty
+// is called, but the catalog writers' lock around SetProperty of the current catalog. SQLSetConnectAttr comes
+// in holding the ODBC layer's attributes lock of the connection, which its readers (SQLGetConnectAttr) hold
+// around the DSI properties' lock: that lock comes before all of these. Under the catalog writers' lock only
+// the DSI properties' and the session lock are taken, so a statement's USE may take it whatever it holds.
 
 #include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"
@@ -40,6 +51,9 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // it (a new one clears the schema, an empty one changes neither); a catalog with CR, LF or NUL, which
     // would end its header line, is refused. The connection timeout is kept for the requests of every thread.
     void SetProperty(std::int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    // What a USE answered: the catalog (when given) as SetProperty takes it, and the schema (when given), in
+    // one replacement of the session, so that no reader sees the new catalog with a schema of the old one.
+    void ApplyUse(const std::string& in_catalog, const std::string& in_schema);
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
     // The ODBC escapes and TOP clause of a SELECT in Trino form; a text that can't be rewritten is logged and
     // passed on unchanged, so that the server reports what is wrong with it.
@@ -85,10 +99,10 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // 0 for the first of the connection.
     std::int64_t NextPreparedStatementNumber();
 
-    // ---- Session properties; the last value of a name wins.
+    // ---- Session properties (in the settings' session); the last value of a name wins.
     void SetSessionProperty(const Support::velmo_wstring& in_name, const Support::velmo_wstring& in_value);
     void RemoveSessionProperty(const Support::velmo_wstring& in_name);
-    // A copy taken under the lock, for one request.
+    // A copy of the current session's.
     std::map<Support::velmo_wstring, Support::velmo_wstring> GetSessionPropertiesSnapshot();
 
     // ---- What the server reported of transactions.
@@ -165,21 +179,22 @@ class PRConnection : public DriverSupport::DSCommonConnection
 
     // First, so that it outlives every member that logs while it is destroyed. Made on first use under
     // m_logLock (not std::call_once, whose thread-local bookkeeping ThreadSanitizer reports as a race once a
-    // thread that made a logger has ended and its thread storage is reused); m_logReady is its pointer once made.
+    // thread that made a logger has ended and its thread storage is reused); m_logReady is its pointer once
+    // made.
     std::mutex m_logLock;
     std::atomic<DriverSupport::DSLogger*> m_logReady{nullptr};
     Support::AutoPtr<DriverSupport::DSLogger> m_log;
 
     std::mutex m_preparedStatementsLock;
-    std::mutex m_sessionPropertiesLock;
     std::mutex m_transactionLock;
     std::int64_t m_preparedStatementCounter = -1;
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
+    // Held by the writers of the current catalog (SetProperty, ApplyUse) across the DSI property and the
+    // session, so that both end with the same writer's catalog.
+    std::mutex m_catalogWriteLock;
     PRConnectionSettings m_settings;
     PRConnectionSettings m_initialSettings;
     std::map<Support::velmo_wstring, Support::velmo_wstring> m_preparedStatements;
-    std::map<Support::velmo_wstring, Support::velmo_wstring> m_sessionProperties;
     bool m_inExplicitTransaction = false;
     bool m_endingTransaction = false;
     // An end reported while m_endingTransaction: the ending call tells the ODBC layer.

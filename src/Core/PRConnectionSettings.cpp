@@ -3,8 +3,8 @@
 namespace Velmo::Ravori
 {
 // The TLS record takes the product's trust-store and revocation defaults itself.
-PRConnectionSettings::PRConnectionSettings(std::mutex* in_capabilitiesLock, std::mutex* in_settingsLock)
-    : m_serverCapabilities(in_capabilitiesLock), m_settingsLock(in_settingsLock)
+PRConnectionSettings::PRConnectionSettings(std::mutex* in_capabilitiesLock)
+    : m_serverCapabilities(in_capabilitiesLock)
 {
 }
 } // namespace Velmo::Ravori

@@ -3,11 +3,15 @@
 // identity file, with the server's version, edition and capabilities. The connection fills it at connect
 // (PRSettingsReader) and hands a pointer to it to its REST clients, statements and result sets.
 //
-// The record owns its texts and maps; the proxy record is shared between copies; the credentials and the
-// locks are the connection's.
+// Every field here is written only by the connect (PRSettingsReader, the connection test), before the
+// connection's statements exist, and read freely afterwards. What changes while statements run lives in
+// m_session, which is read and written only through its snapshots (PRSession.h). The record owns its texts
+// and maps; the proxy record is shared between copies; the credentials and the capabilities lock are the
+// connection's.
 
 #include "Core/PRConstants.h"
 #include "Core/PRServerCapabilities.h"
+#include "Core/PRSession.h"
 #include "DriverSupport/Core/DSSSLSettings.h"
 #include "DriverSupport/Proxy/Proxy.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
@@ -39,46 +43,32 @@ struct PRTokenCredentials
     std::string m_encryptedToken;
 };
 
-// The Kerberos probe of the first completed HTTP request.
-enum PRKerberosProbe : std::int32_t
-{
-    PR_KERBEROS_NOT_PROBED = 0,
-    PR_KERBEROS_NOT_ASKED = 1,
-    PR_KERBEROS_REPORTED = 2,
-    PR_KERBEROS_NOTHING_TO_REPORT = 3
-};
-
 // The user the driver sends when the settings name none under No Authentication and LDAP.
 inline constexpr char DEFAULT_USER[] = "QuintarisODBC_Driver";
 
 struct PRConnectionSettings
 {
-    // Both locks are the connection's: the capabilities lock guards the prepare flags, the settings lock
-    // m_roles.
-    PRConnectionSettings(std::mutex* in_capabilitiesLock, std::mutex* in_settingsLock);
+    // The lock is the connection's: it guards the prepare flags of the capabilities.
+    explicit PRConnectionSettings(std::mutex* in_capabilitiesLock);
 
     PRServerCapabilities m_serverCapabilities;
     Support::SharedPtr<DriverSupport::Proxy> m_proxySettings;
     DriverSupport::DSSSLSettings m_sslSettings;
     PRUserCredentials m_userCredentials;
     PRTokenCredentials m_tokenCredentials;
-    std::mutex* m_settingsLock;
+    // Catalog, schema, roles, session properties, the transaction, the access token and what requests
+    // learnt of Kerberos: the connect's values, then what statements and requests changed.
+    PRSession m_session;
     // The effective user; the REST client sends m_sessionUser instead when that is set.
     std::string m_xRavoriUser;
     std::string m_host;
     std::string m_hostAndPort;
-    std::string m_catalog;
     std::string m_krbServiceName = "HTTP";
-    // Catalog -> role text as sent ("ALL", "NONE" or "ROLE%7B<role>%7D").
-    std::map<std::string, std::string> m_roles;
-    std::string m_schema;
     std::string m_timezoneID;
     std::string m_applicationNamePrefix;
     std::string m_applicationName;
-    std::string m_accessToken;
     std::string m_clientTags;
     std::map<std::string, std::string> m_extraCredentials;
-    std::string m_transactionId = "NONE";
     std::string m_userAgent;
     std::string m_dbmsVersion;
     std::string m_cookieJar;
@@ -87,7 +77,6 @@ struct PRConnectionSettings
     std::string m_krbKeytab;
     Support::velmo_wstring m_accessTokenCacheLocation;
     std::string m_tokenCacheKey;
-    Support::velmo_wstring m_serverSPN;
     std::uint32_t m_serverMajorVersion = 0;
     std::uint32_t m_serverMinorVersion = 206;
     std::string m_serverVersionSuffix;
@@ -113,7 +102,6 @@ struct PRConnectionSettings
     bool m_enableCookies = true;
     bool m_useGSSAPI = false;
     bool m_useKerberos = false;
-    std::int32_t m_kerberosProbe = PR_KERBEROS_NOT_PROBED;
     bool m_useExistingKrbCreds = false;
     bool m_useDSNSchemaForMetadata = false;
     bool m_useSystemCatalogForMetadata = false;
@@ -123,7 +111,6 @@ struct PRConnectionSettings
     bool m_allowRedirects = false;
     bool m_ignoreBrokenCatalog = false;
     bool m_cacheAccessToken = false;
-    bool m_tokenNeedsCaching = false;
     bool m_ignoreSQLAttrAutoCommit = false;
 };
 } // namespace Velmo::Ravori

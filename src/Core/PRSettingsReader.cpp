@@ -331,7 +331,7 @@ void ReadAuthentication(const SettingsSource& in_source, PRConnectionSettings& i
         velmo_wstring spn;
         if (DSConnectionUtils::ReadSetting(W(u"ServerSPN"), settings, spn, in_source.m_logger, false,
                                            in_source.m_properties))
-            io_settings.m_serverSPN = spn;
+            io_settings.m_session.Update([&](PRSessionState& io_state) { io_state.m_serverSPN = spn; });
     }
     ReadUser(in_source, io_settings);
 
@@ -381,13 +381,16 @@ void ReadServer(const SettingsSource& in_source, PRConnectionSettings& io_settin
 void ReadSession(const SettingsSource& in_source, PRConnectionSettings& io_settings)
 {
     const DSIConnSettingRequestMap& settings = in_source.m_settings;
-    if (const std::optional<std::string> catalog = PresentHeader(settings, u"Catalog"))
-        io_settings.m_catalog = *catalog;
-    if (!io_settings.m_catalog.empty())
-    {
-        if (const std::optional<std::string> schema = PresentHeader(settings, u"Schema"))
-            io_settings.m_schema = *schema;
-    }
+    std::string catalog = PresentHeader(settings, u"Catalog").value_or(std::string());
+    std::string schema;
+    if (!catalog.empty())
+        schema = PresentHeader(settings, u"Schema").value_or(std::string());
+    io_settings.m_session.Update(
+        [&](PRSessionState& io_state)
+        {
+            io_state.m_catalog = std::move(catalog);
+            io_state.m_schema = std::move(schema);
+        });
     if (const std::optional<std::string> zone = PresentHeader(settings, u"TimeZoneID"))
         io_settings.m_timezoneID = Trimmed(*zone);
     if (io_settings.m_timezoneID.empty())
@@ -442,16 +445,19 @@ void ReadToken(const SettingsSource& in_source, PRConnectionSettings& io_setting
         return;
     const DSIConnSettingRequestMap& settings = in_source.m_settings;
     PRSettingsReader::ReadBooleanOption(settings, W(u"cacheAccessToken"), io_settings.m_cacheAccessToken);
-    if (const std::optional<std::string> token = PresentHeader(settings, u"AccessToken"))
+    std::optional<std::string> token = PresentHeader(settings, u"AccessToken");
+    if (!token)
     {
-        io_settings.m_accessToken = *token;
+        if (const std::optional<std::string> encrypted = Present(settings, u"EncryptedAccessToken"))
+        {
+            io_settings.m_tokenCredentials.m_encryptedToken = *encrypted;
+            token = Decrypt(*encrypted);
+            CheckHeaderValue(u"EncryptedAccessToken", *token);
+        }
     }
-    else if (const std::optional<std::string> encrypted = Present(settings, u"EncryptedAccessToken"))
-    {
-        io_settings.m_tokenCredentials.m_encryptedToken = *encrypted;
-        io_settings.m_accessToken = Decrypt(*encrypted);
-        CheckHeaderValue(u"EncryptedAccessToken", io_settings.m_accessToken);
-    }
+    if (token)
+        io_settings.m_session.Update([&](PRSessionState& io_state)
+                                     { io_state.m_accessToken = std::move(*token); });
 }
 
 void ReadCallingApplication(const SettingsSource& in_source, PRConnectionSettings& io_settings)
@@ -632,7 +638,11 @@ void PRSettingsReader::Read(const DSIConnSettingRequestMap& in_settings,
     ReadProxy(source, io_settings);
     ReadCookies(source, io_settings);
     if (const std::optional<std::string> roles = PresentHeader(in_settings, u"Roles"))
-        ParseRoles(*roles, io_settings.m_roles);
+    {
+        std::map<std::string, std::string> parsed = io_settings.m_session.Get()->m_roles;
+        ParseRoles(*roles, parsed);
+        io_settings.m_session.Update([&](PRSessionState& io_state) { io_state.m_roles = std::move(parsed); });
+    }
     ReadConnectOptions(source, io_settings, out_options);
     io_settings.m_userAgent = PRUtils::GetUserAgent();
 }
@@ -646,8 +656,9 @@ void PRSettingsReader::LogSettings(const PRConnectionSettings& in_settings, Supp
     { INFO_LOG(in_logger, LOG_NAMESPACE, LOG_CLASS, "LogSettings", in_format, static_cast<int>(in_value)); };
     text("m_xRavoriUser: %s", in_settings.m_xRavoriUser);
     text("m_hostAndPort: %s", in_settings.m_hostAndPort);
-    text("m_catalog: %s", in_settings.m_catalog);
-    text("m_schema: %s", in_settings.m_schema);
+    const std::shared_ptr<const PRSessionState> session = in_settings.m_session.Get();
+    text("m_catalog: %s", session->m_catalog);
+    text("m_schema: %s", session->m_schema);
     text("m_timezoneID: %s", in_settings.m_timezoneID);
     text("m_applicationNamePrefix: %s", in_settings.m_applicationNamePrefix);
     text("m_applicationName: %s", in_settings.m_applicationName);

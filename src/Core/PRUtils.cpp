@@ -213,7 +213,7 @@ void PRUtils::LogConnectResult(bool in_isSuccess, Support::ILogger* in_logger,
         .append(velmo_wstring(std::u16string(GetAuthenticationTypeName(in_settings.m_authType))).GetAsUTF8())
         .append(":");
     line.append(" user=").append(in_settings.m_userCredentials.m_uid);
-    line.append("|catalog=").append(in_settings.m_catalog);
+    line.append("|catalog=").append(in_settings.m_session.Get()->m_catalog);
     line.append("|ip_address=").append(in_ipAddress.empty() ? std::string(UNKNOWN) : in_ipAddress);
     line.append("|result=").append(in_isSuccess ? "success" : "failure");
     if (!in_extra.empty())

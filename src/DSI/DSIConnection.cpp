@@ -189,8 +189,15 @@ void DSIConnection::Rollback()
 
 void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
 {
-    std::lock_guard<std::mutex> lock(m_propertiesLock);
-    DSI::CopyProperties(m_properties, out_properties);
+    std::map<std::int32_t, std::shared_ptr<const AttributeData>> current;
+    {
+        std::lock_guard<std::mutex> lock(m_propertiesLock);
+        current = m_properties;
+    }
+    DSIPropertyMap copy;
+    for (const auto& [key, value] : current)
+        copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
+    out_properties.swap(copy);
 }
 
 void DSIConnection::Connect(ConnectionSettingsRequest& in_request)
@@ -280,11 +287,15 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
     return m_environment;
 }
 
-AttributeData* DSIConnection::GetProperty(std::int32_t in_key)
+std::shared_ptr<const AttributeData> DSIConnection::GetProperty(std::int32_t in_key)
 {
-    std::lock_guard<std::mutex> lock(m_propertiesLock);
-    return GetStoredProperty(m_properties, in_key, u"DSIConnPropNotFound",
-                             DSIConnProperties::GetPropertyName(in_key));
+    {
+        std::lock_guard<std::mutex> lock(m_propertiesLock);
+        const auto found = m_properties.find(in_key);
+        if (m_properties.end() != found)
+            return found->second;
+    }
+    ThrowGeneralError(velmo_wstring(u"DSIConnPropNotFound"), {DSIConnProperties::GetPropertyName(in_key)});
 }
 
 void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
@@ -300,11 +311,12 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
                                                 std::vector<velmo_wstring>{catalog}));
         }
     }
-    std::lock_guard<std::mutex> lock(m_propertiesLock);
-    const auto found = m_properties.find(in_key);
-    if ((m_properties.end() != found) && !found->second.IsNull())
-        m_replacedProperties.push_back(std::move(found->second));
-    StoreProperty(m_properties, in_key, std::move(in_value));
+    std::shared_ptr<const AttributeData> value(in_value.Detach());
+    // The replaced value is let go after the lock, in case this was its last holder.
+    {
+        std::lock_guard<std::mutex> lock(m_propertiesLock);
+        m_properties[in_key].swap(value);
+    }
 }
 
 bool DSIConnection::IsValidCurrentCatalog(const velmo_wstring& /*in_catalog*/)

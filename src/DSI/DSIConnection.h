@@ -49,7 +49,7 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     Support::ILogger* GetLog() override;
     DSIMetadataFilterFactory* GetMetadataFilterFactory() override;
     DSIEnvironment* GetParentEnvironment() override;
-    AttributeData* GetProperty(std::int32_t in_key) override;
+    std::shared_ptr<const AttributeData> GetProperty(std::int32_t in_key) override;
     void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) override;
     // Access mode and autocommit accept 0 and 1 only; any other key any value.
     bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) override;
@@ -152,11 +152,10 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsPropertyOne(std::int32_t in_key);
 
     // The statements of one connection run side by side, and a statement's answer may set a property (the
-    // catalog of a USE) while another thread reads one: the map is read and changed under its lock, and a
-    // value replaced stays alive until the connection ends, since GetProperty handed it out.
+    // catalog of a USE) while another thread reads one: the map is read and changed under its lock, each
+    // value is immutable and shared with its readers, and a replaced value goes with its last reader.
     std::mutex m_propertiesLock;
-    DSIPropertyMap m_properties;
-    std::vector<AutoPtr<AttributeData>> m_replacedProperties;
+    std::map<std::int32_t, std::shared_ptr<const AttributeData>> m_properties;
     DSIEnvironment* m_environment;
     std::intptr_t m_userData = 0;
     std::string m_locale;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace Velmo::DSI
 {
@@ -30,6 +31,14 @@ inline AttributeData* FindProperty(const DSIPropertyMap& in_properties, std::int
 AttributeData* GetStoredProperty(const DSIPropertyMap& in_properties, std::int32_t in_key,
                                  const char16_t* in_messageKey,
                                  const velmo_wstring& in_keyName = velmo_wstring());
+
+// A value that another object owns and keeps (a driver's or an environment's property, an ODBC-layer
+// attribute), in the shared form a connection property is handed out in (IConnection::GetProperty), without
+// taking ownership: it is valid for as long as its owner keeps it.
+inline std::shared_ptr<const AttributeData> ShareUnowned(const AttributeData* in_value)
+{
+    return std::shared_ptr<const AttributeData>(std::shared_ptr<const AttributeData>(), in_value);
+}
 
 // Stores the value under the key, deleting a value it replaces. A null value is fatal.
 void StoreProperty(DSIPropertyMap& io_properties, std::int32_t in_key, AutoPtr<AttributeData> in_value);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,10 @@ class IConnection : public IDSIObject
 
     virtual DSIEnvironment* GetParentEnvironment() = 0;
 
-    // The stored value of a connection property (DSIConnProperties.h), owned by the connection; an unknown
-    // key throws DSIException "DSIConnPropNotFound" with the key's name.
-    virtual AttributeData* GetProperty(std::int32_t in_key) = 0;
+    // The current value of a connection property (DSIConnProperties.h); an unknown key throws DSIException
+    // "DSIConnPropNotFound" with the key's name. A value is never changed in place: SetProperty replaces it
+    // whole, and the one handed out here stays as it is, and alive, for as long as the caller holds it.
+    virtual std::shared_ptr<const AttributeData> GetProperty(std::int32_t in_key) = 0;
     // Stores the value; the current catalog is first offered to the driver, which may refuse it with
     // InvalidCatalogException "InvalidCurrentCatalog" (3D000).
     virtual void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) = 0;

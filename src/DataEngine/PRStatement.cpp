@@ -213,8 +213,9 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
     }
     else if ("SET ROLE" == in_updateType)
     {
-        // Only the catalogs the answer names change; the roles of the others stay.
-        std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
+        // Only the catalogs the answer names change; the roles of the others stay. All or none: the answer
+        // is read whole before the session changes.
+        std::map<std::string, std::string> changed;
         std::size_t start = 0;
         const std::string& roles = in_headers.m_setRoles;
         while (start < roles.size())
@@ -231,33 +232,30 @@ void PRStatement::HandleUpdateType(const std::string& in_updateType, const PRJso
                 throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
                                      velmo_wstring(u"PRInvalidRolesError"));
             }
-            m_settings->m_roles[name] = value;
+            changed[name] = value;
+        }
+        if (!changed.empty())
+        {
+            m_settings->m_session.Update(
+                [&](PRSessionState& io_state)
+                {
+                    for (const auto& [catalog, role] : changed)
+                        io_state.m_roles[catalog] = role;
+                });
         }
     }
     else if ("USE" == in_updateType)
     {
-        // The catalog through the connection's property (a new catalog clears the schema), then the schema.
-        if (!in_headers.m_setCatalog.empty())
-        {
-            m_connection->SetProperty(
-                DSI::DSI_CONN_CURRENT_CATALOG,
-                AutoPtr<Support::AttributeData>(Support::AttributeData::MakeNewWStringAttrData(
-                    PRUtils::ToWide(in_headers.m_setCatalog))));
-        }
-        if (!in_headers.m_setSchema.empty())
-        {
-            std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-            m_settings->m_schema = in_headers.m_setSchema;
-        }
+        // The catalog through the connection's property (a new catalog clears the schema), and the schema,
+        // in one change of the session.
+        m_connection->ApplyUse(in_headers.m_setCatalog, in_headers.m_setSchema);
     }
     else if ("START TRANSACTION" == in_updateType)
     {
         if (!in_headers.m_startedTransactionId.empty())
         {
-            {
-                std::lock_guard<std::mutex> lock(*m_settings->m_settingsLock);
-                m_settings->m_transactionId = in_headers.m_startedTransactionId;
-            }
+            m_settings->m_session.Update([&](PRSessionState& io_state)
+                                         { io_state.m_transactionId = in_headers.m_startedTransactionId; });
             m_connection->NotifyBeginTransaction();
         }
     }

@@ -51,10 +51,11 @@ struct SignInOpenerScope
         char pattern[] = "/tmp/velmo-signin-XXXXXX";
         m_folder = ::mkdtemp(pattern);
         const std::string file = m_folder + "/driver.ini";
-        std::ofstream(file) << "[Driver]\n" << Velmo::Ravori::BROWSER_OPENER_SETTING << "=" << in_opener << "\n";
+        std::ofstream(file) << "[Driver]\n"
+                            << Velmo::Ravori::BROWSER_OPENER_SETTING << "=" << in_opener << "\n";
         Velmo::Support::VelmoSettingReader::Clear();
-        Velmo::Support::VelmoSettingReader::SetConfiguration(velmo_wstring::FromUTF8(file.c_str()),
-                                                             velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
+        Velmo::Support::VelmoSettingReader::SetConfiguration(
+            velmo_wstring::FromUTF8(file.c_str()), velmo_wstring(u"Velmo"), velmo_wstring(u"Driver"));
     }
 
     ~SignInOpenerScope()
@@ -67,8 +68,7 @@ struct SignInOpenerScope
 struct OidcSettings
 {
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_record{&m_capabilitiesLock};
 
     OidcSettings(const std::string& in_host, int in_port)
     {
@@ -145,11 +145,13 @@ TEST(RESTActionSignInTest, TheChallengeIsReadByAuthParamName)
         const char* m_token;
     };
     const Case cases[] = {
-        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/login/1\", x_token_server=\"http://h/token/1\"\r\n",
+        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/login/1\", "
+         "x_token_server=\"http://h/token/1\"\r\n",
          true, "http://h/login/1", "http://h/token/1"},
         {"www-authenticate: bearer X_TOKEN_SERVER=\"http://h/t\",x_redirect_server=\"http://h/l\"\r\n", true,
          "http://h/l", "http://h/t"},
-        {"WWW-Authenticate: Bearer realm=\"Trino\", x_redirect_server = signin-page , x_token_server=\"a\\\"b\"\r\n",
+        {"WWW-Authenticate: Bearer realm=\"Trino\", x_redirect_server = signin-page , "
+         "x_token_server=\"a\\\"b\"\r\n",
          true, "signin-page", "a\"b"},
         {"WWW-Authenticate: Basic realm=\"x_redirect_server=\\\"http://e/l\\\", x\", Bearer "
          "x_redirect_server=\"http://h/l\", x_token_server=\"http://h/t\"\r\n",
@@ -157,23 +159,26 @@ TEST(RESTActionSignInTest, TheChallengeIsReadByAuthParamName)
         {"WWW-Authenticate: Basic realm=\"Trino\"\r\nWWW-Authenticate: Bearer x_token_server=\"http://h/t\", "
          "x_redirect_server=\"http://h/l\"\r\n",
          true, "http://h/l", "http://h/t"},
-        {"WWW-Authenticate: Negotiate x_redirect_server=\"http://e/l\", x_token_server=\"http://e/t\"\r\n", false,
-         "", ""},
+        {"WWW-Authenticate: Negotiate x_redirect_server=\"http://e/l\", x_token_server=\"http://e/t\"\r\n",
+         false, "", ""},
         {"WWW-Authenticate: Bearer x_token_server=\"http://h/t\"\r\n", false, "", ""},
         {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/l\"\r\n", false, "", ""},
-        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/l\", x_token_server=\"http://h/t\r\n", false, "",
-         ""},
+        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/l\", x_token_server=\"http://h/t\r\n", false,
+         "", ""},
         {"WWW-Authenticate: Bearer x_redirect_server=\"\", x_token_server=\"http://h/t\"\r\n", false, "", ""},
-        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/l\", Bearer x_token_server=\"http://h/t\"\r\n",
+        {"WWW-Authenticate: Bearer x_redirect_server=\"http://h/l\", Bearer "
+         "x_token_server=\"http://h/t\"\r\n",
          false, "", ""},
-        {"X-Other: Bearer x_redirect_server=\"http://h/l\", x_token_server=\"http://h/t\"\r\n", false, "", ""},
+        {"X-Other: Bearer x_redirect_server=\"http://h/l\", x_token_server=\"http://h/t\"\r\n", false, "",
+         ""},
         {"", false, "", ""},
     };
     for (const Case& row : cases)
     {
         std::string signIn;
         std::string token;
-        EXPECT_EQ(row.m_isFound, RESTAction::ParseOidcChallenge(row.m_captured, signIn, token)) << row.m_captured;
+        EXPECT_EQ(row.m_isFound, RESTAction::ParseOidcChallenge(row.m_captured, signIn, token))
+            << row.m_captured;
         if (row.m_isFound)
         {
             EXPECT_EQ(row.m_signIn, signIn) << row.m_captured;
@@ -204,12 +209,13 @@ TEST(RESTActionSignInTest, TheBrowserSignsInAndTheTokenComesAfterThePendingPolls
     settings.m_record.m_cacheAccessToken = true;
     const SignInOutcome outcome = ExecuteSelect(settings);
     EXPECT_EQ(200, outcome.m_status) << outcome.m_key;
-    EXPECT_TRUE(settings.m_record.m_tokenNeedsCaching);
+    EXPECT_TRUE(settings.m_record.m_session.Get()->m_tokenNeedsCaching);
 
     std::string attempts;
     server.Admin("GET", "/_test/oidc", "", &attempts);
-    ASSERT_FALSE(settings.m_record.m_accessToken.empty());
-    EXPECT_NE(std::string::npos, attempts.find("\"" + settings.m_record.m_accessToken + "\""))
+    ASSERT_FALSE(settings.m_record.m_session.Get()->m_accessToken.empty());
+    EXPECT_NE(std::string::npos,
+              attempts.find("\"" + settings.m_record.m_session.Get()->m_accessToken + "\""))
         << attempts;
 
     // The log: the refused statement, the browser's page, four polls at least a second apart, the statement
@@ -242,7 +248,9 @@ TEST(RESTActionSignInTest, TheBrowserSignsInAndTheTokenComesAfterThePendingPolls
     ASSERT_EQ(4u, pollTimes.size());
     for (std::size_t i = 1; i < pollTimes.size(); ++i)
         EXPECT_LE(0.9, pollTimes[i] - pollTimes[i - 1]) << i;
-    EXPECT_EQ((std::vector<std::string>{"none", "Bearer " + settings.m_record.m_accessToken}), authorizations);
+    EXPECT_EQ(
+        (std::vector<std::string>{"none", "Bearer " + settings.m_record.m_session.Get()->m_accessToken}),
+        authorizations);
 }
 
 TEST(RESTActionSignInTest, TheTokenServersErrorFailsWithItsTextAndEmptiesTheToken)
@@ -252,11 +260,12 @@ TEST(RESTActionSignInTest, TheTokenServersErrorFailsWithItsTextAndEmptiesTheToke
     ASSERT_TRUE(server.Configure("{\"oidc_error\": \"access_denied\", \"auth_status\": 403}"));
     SignInOpenerScope opener(FakeBrowser());
     OidcSettings settings("127.0.0.1", server.GetPort());
-    settings.m_record.m_accessToken = "expired";
+    settings.m_record.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                       { io_state.m_accessToken = "expired"; });
     const SignInOutcome outcome = ExecuteSelect(settings);
     EXPECT_EQ("PRAuthErrorWithDetail", outcome.m_key);
     EXPECT_EQ(Velmo::Support::DIAG_INVALID_AUTHORIZATION, outcome.m_state);
-    EXPECT_TRUE(settings.m_record.m_accessToken.empty());
+    EXPECT_TRUE(settings.m_record.m_session.Get()->m_accessToken.empty());
 }
 
 TEST(RESTActionSignInTest, AChallengeWithoutBothAddressesOrWithAddressesThatAreNotHttpIsRefused)
@@ -307,8 +316,8 @@ TEST(RESTActionSignInTest, TheTokenLosesItsBackslashesAndATokenWithControlCharac
             "\"{\\\"token\\\":\\\"ab\\\\\\\\cd\\\"}\"}"));
         OidcSettings settings("127.0.0.1", server.GetPort());
         EXPECT_EQ(200, ExecuteSelect(settings).m_status);
-        EXPECT_EQ("abcd", settings.m_record.m_accessToken);
-        EXPECT_FALSE(settings.m_record.m_tokenNeedsCaching);
+        EXPECT_EQ("abcd", settings.m_record.m_session.Get()->m_accessToken);
+        EXPECT_FALSE(settings.m_record.m_session.Get()->m_tokenNeedsCaching);
     }
     {
         ASSERT_TRUE(server.AddFault(RefusalFault(challenge, 1)));
@@ -319,7 +328,7 @@ TEST(RESTActionSignInTest, TheTokenLosesItsBackslashesAndATokenWithControlCharac
         const SignInOutcome outcome = ExecuteSelect(settings);
         EXPECT_EQ("PRAuthErrorWithDetail", outcome.m_key);
         EXPECT_EQ(Velmo::Support::DIAG_INVALID_AUTHORIZATION, outcome.m_state);
-        EXPECT_TRUE(settings.m_record.m_accessToken.empty());
+        EXPECT_TRUE(settings.m_record.m_session.Get()->m_accessToken.empty());
     }
 }
 
@@ -367,8 +376,8 @@ class RESTActionSignInTlsTest : public TlsTest::TlsFixture
 TEST_F(RESTActionSignInTlsTest, TheTokenServerIsAskedOverTlsWithTheConnectionsTrustAndNoProxy)
 {
     VelmoTest::TrinoTestServer server;
-    ASSERT_TRUE(server.Start({"--auth", "oidc", "--tls-cert", TlsTest::File("good.pem"), "--tls-key",
-                              TlsTest::File("good.key")}));
+    ASSERT_TRUE(server.Start(
+        {"--auth", "oidc", "--tls-cert", TlsTest::File("good.pem"), "--tls-key", TlsTest::File("good.key")}));
     ::setenv("VELMO_FAKE_BROWSER_CA", TlsTest::File("root.pem").c_str(), 1);
     ::setenv("https_proxy", "http://127.0.0.1:1", 1);
     ::setenv("HTTPS_PROXY", "http://127.0.0.1:1", 1);
@@ -380,7 +389,7 @@ TEST_F(RESTActionSignInTlsTest, TheTokenServerIsAskedOverTlsWithTheConnectionsTr
     settings.m_record.m_sslSettings.m_trustedCertsPath = TlsTest::File("root.pem");
     const SignInOutcome trusted = ExecuteSelect(settings);
     EXPECT_EQ(200, trusted.m_status) << trusted.m_key;
-    EXPECT_FALSE(settings.m_record.m_accessToken.empty());
+    EXPECT_FALSE(settings.m_record.m_session.Get()->m_accessToken.empty());
 
     ::unsetenv("https_proxy");
     ::unsetenv("HTTPS_PROXY");

@@ -25,8 +25,7 @@ namespace TlsTest = Velmo::DriverSupport::TlsTest;
 struct TlsSettings
 {
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_record{&m_capabilitiesLock};
 
     TlsSettings(const std::string& in_host, int in_port)
     {

@@ -11,8 +11,7 @@ namespace VelmoTest
 struct TestServerSettings
 {
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    Velmo::Ravori::PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
+    Velmo::Ravori::PRConnectionSettings m_record{&m_capabilitiesLock};
 
     explicit TestServerSettings(const TrinoTestServer& in_server)
     {

@@ -43,7 +43,10 @@ TEST(ZeduzoDOVTest, TheThirteenHeadersGoInOrderAndTheBodyIsTheRawStatementText)
     settings.m_record.m_applicationNamePrefix = "pre";
     settings.m_record.m_clientTags = "t1,t2";
     settings.m_record.m_extraCredentials = {{"b", "x y"}, {"a", "1=2"}};
-    settings.m_record.m_roles = {{"memory", "ROLE%7Bad min%7D"}, {"hive", "ALL"}};
+    settings.m_record.m_session.Update(
+        [&](Velmo::Ravori::PRSessionState& io_state) {
+            io_state.m_roles = {{"memory", "ROLE%7Bad min%7D"}, {"hive", "ALL"}};
+        });
     ZeduzoDOV client(nullptr, &settings.m_record, nullptr);
     std::string error;
     ASSERT_TRUE(client.ExecuteAndWait("SELECT 1", error)) << error;
@@ -206,7 +209,8 @@ TEST(ZeduzoDOVTest, StatusesAndAuthenticationFailuresRaiseTheirErrors)
         Settings settings(server);
         settings.m_record.m_authType = row.m_authType;
         settings.m_record.m_userCredentials = {row.m_user, row.m_password};
-        settings.m_record.m_accessToken = row.m_token;
+        settings.m_record.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                           { io_state.m_accessToken = row.m_token; });
         ZeduzoDOV client(nullptr, &settings.m_record, nullptr);
         std::string answer;
         try
@@ -407,7 +411,8 @@ TEST(ZeduzoDOVTest, HeaderLinesWithLineBreaksAreRefusedBeforeAnythingIsSent)
     VelmoTest::TrinoTestServer server;
     ASSERT_TRUE(server.Start());
     Settings settings(server);
-    settings.m_record.m_catalog = "a\r\nX-Evil: 1";
+    settings.m_record.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                       { io_state.m_catalog = "a\r\nX-Evil: 1"; });
     ZeduzoDOV client(nullptr, &settings.m_record, nullptr);
     std::string answer;
     EXPECT_THROW(client.Execute("SELECT 1", answer, nullptr), ErrorException);

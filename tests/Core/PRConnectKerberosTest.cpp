@@ -79,7 +79,8 @@ TEST_F(PRConnectKerberosTest, LibcurlNegotiatesWithTheTicketOfTheCredentialCache
                                                KdcTest::KdcFile("alice.keytab"), false);
     Connect(server, {{"UseGSSAPI", "0"}});
     EXPECT_EQ("413", Trino().GetProperty(Velmo::DSI::DSI_CONN_DBMS_VER)->GetWStringValue().GetAsUTF8());
-    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOTHING_TO_REPORT, Trino().GetSettings().m_kerberosProbe);
+    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOTHING_TO_REPORT,
+              Trino().GetSettings().m_session.Get()->m_kerberosProbe);
     EXPECT_LT(0u, CountNegotiate(ReadLog(server)));
 }
 
@@ -99,7 +100,8 @@ TEST_F(PRConnectKerberosTest, TheDriversGssapiKinitsByKeytabOrPasswordAndSendsIt
         settings["KerberosUsername"] = KdcTest::ALICE;
         Connect(server, settings);
         // The test statement went without Kerberos and was refused; the server's information came with it.
-        EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOTHING_TO_REPORT, Trino().GetSettings().m_kerberosProbe);
+        EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOTHING_TO_REPORT,
+                  Trino().GetSettings().m_session.Get()->m_kerberosProbe);
         EXPECT_TRUE(Trino().GetSettings().m_useKerberos);
         ASSERT_TRUE(server.ClearLog());
         Trino().ExecuteDirect("SELECT 1");
@@ -116,7 +118,7 @@ TEST_F(PRConnectKerberosTest, GssapiAgainstAServerWithoutAuthenticationIsReporte
     Velmo::KerberosSupport::KSUtilities::Kinit(nullptr, std::string(), KdcTest::ALICE,
                                                KdcTest::KdcFile("alice.keytab"), false);
     Connect(server, {{"UseGSSAPI", "1"}, {"UseExistingKrbCreds", "1"}, {"UID", "alice"}});
-    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_REPORTED, Trino().GetSettings().m_kerberosProbe);
+    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_REPORTED, Trino().GetSettings().m_session.Get()->m_kerberosProbe);
     EXPECT_FALSE(Trino().GetSettings().m_useKerberos);
     EXPECT_EQ(0u, CountNegotiate(ReadLog(server)));
 }

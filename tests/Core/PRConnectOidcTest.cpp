@@ -165,9 +165,9 @@ TEST(PRConnectOidcTest, ASignedInTokenIsCachedAndTheNextConnectNeedsNoBrowser)
     {
         OidcConnection connection;
         ASSERT_EQ("", connection.Connect(server, {{"cacheAccessToken", "1"}}));
-        token = connection.m_trino.GetSettings().m_accessToken;
+        token = connection.m_trino.GetSettings().m_session.Get()->m_accessToken;
         EXPECT_FALSE(token.empty());
-        EXPECT_FALSE(connection.m_trino.GetSettings().m_tokenNeedsCaching);
+        EXPECT_FALSE(connection.m_trino.GetSettings().m_session.Get()->m_tokenNeedsCaching);
         EXPECT_EQ(1u, CountOidcPath(server, "/oauth2/login/"));
         EXPECT_EQ(4u, CountOidcPath(server, "/oauth2/token/"));
     }
@@ -175,7 +175,7 @@ TEST(PRConnectOidcTest, ASignedInTokenIsCachedAndTheNextConnectNeedsNoBrowser)
     {
         OidcConnection connection;
         ASSERT_EQ("", connection.Connect(server, {{"cacheAccessToken", "1"}}));
-        EXPECT_EQ(token, connection.m_trino.GetSettings().m_accessToken);
+        EXPECT_EQ(token, connection.m_trino.GetSettings().m_session.Get()->m_accessToken);
         EXPECT_EQ(0u, CountOidcPath(server, "/oauth2/"));
         for (const VelmoTest::LoggedRequest& request : VelmoTest::ReadLog(server))
         {
@@ -229,7 +229,7 @@ TEST(PRConnectOidcTest, XdgOpenHandsTheSignInPageToTheBrowserOfTheEnvironment)
     scope.SetEnvironment("WAYLAND_DISPLAY", std::nullopt);
     OidcConnection connection;
     ASSERT_EQ("", connection.Connect(server));
-    EXPECT_FALSE(connection.m_trino.GetSettings().m_accessToken.empty());
+    EXPECT_FALSE(connection.m_trino.GetSettings().m_session.Get()->m_accessToken.empty());
     std::ifstream stream(record);
     std::string line;
     ASSERT_TRUE(std::getline(stream, line));
@@ -256,7 +256,7 @@ TEST(PRConnectOidcTest, TheTraceLogNamesTheOpenerAndItsFailingExitButNotTheToken
     {
         OidcConnection connection;
         ASSERT_EQ("", connection.Connect(server, {{"LogLevel", "6"}, {"LogPath", scope.GetFolder()}}));
-        token = connection.m_trino.GetSettings().m_accessToken;
+        token = connection.m_trino.GetSettings().m_session.Get()->m_accessToken;
     }
     ASSERT_FALSE(token.empty());
     const std::string name = Velmo::DriverSupport::DSProductHelper::GetConnectionLogFileName(0).GetAsUTF8();

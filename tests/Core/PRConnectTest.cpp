@@ -145,12 +145,12 @@ TEST(PRConnectTest, ACatalogWithALineBreakFailsTheConnectBeforeAnyRequest)
                 Velmo::Support::AttributeData::MakeNewWStringAttrData(velmo_wstring(in_catalog))));
     };
     EXPECT_THROW(set(u"a\nX-Evil: 1"), ErrorException);
-    EXPECT_EQ("memory", connected.m_trino.GetSettings().m_catalog);
+    EXPECT_EQ("memory", connected.m_trino.GetSettings().m_session.Get()->m_catalog);
     set(u"memory");
-    EXPECT_EQ("default", connected.m_trino.GetSettings().m_schema);
+    EXPECT_EQ("default", connected.m_trino.GetSettings().m_session.Get()->m_schema);
     set(u"tpch");
-    EXPECT_EQ("tpch", connected.m_trino.GetSettings().m_catalog);
-    EXPECT_EQ("", connected.m_trino.GetSettings().m_schema);
+    EXPECT_EQ("tpch", connected.m_trino.GetSettings().m_session.Get()->m_catalog);
+    EXPECT_EQ("", connected.m_trino.GetSettings().m_session.Get()->m_schema);
     connected.m_trino.ExecuteDirect("SELECT 1");
     const std::vector<LoggedRequest> log = ReadLog(server);
     ASSERT_FALSE(log.empty());
@@ -207,13 +207,15 @@ TEST(PRConnectTest, KerberosThroughLibcurlAgainstAServerWithoutAuthenticationIsR
     ASSERT_TRUE(server.Start());
     Connection connection;
     connection.Connect(server, {{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "0"}});
-    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_REPORTED, connection.m_trino.GetSettings().m_kerberosProbe);
+    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_REPORTED,
+              connection.m_trino.GetSettings().m_session.Get()->m_kerberosProbe);
 
     Connection quiet;
     quiet.Connect(
         server,
         {{"AuthenticationType", "Kerberos Authentication"}, {"UseGSSAPI", "0"}, {"ConnectionTest", "0"}});
-    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOT_PROBED, quiet.m_trino.GetSettings().m_kerberosProbe);
+    EXPECT_EQ(Velmo::Ravori::PR_KERBEROS_NOT_PROBED,
+              quiet.m_trino.GetSettings().m_session.Get()->m_kerberosProbe);
 }
 
 TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNothing)
@@ -229,10 +231,10 @@ TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNot
         Velmo::DSI::DSI_CONN_ACCESS_MODE,
         AutoPtr<Velmo::Support::AttributeData>(Velmo::Support::AttributeData::MakeNewUInt32AttrData(1)));
     connection.m_trino.BeginTransaction();
-    const std::string id = connection.m_trino.GetSettings().m_transactionId;
+    const std::string id = connection.m_trino.GetSettings().m_session.Get()->m_transactionId;
     EXPECT_NE("NONE", id);
     connection.m_trino.Commit();
-    EXPECT_EQ("NONE", connection.m_trino.GetSettings().m_transactionId);
+    EXPECT_EQ("NONE", connection.m_trino.GetSettings().m_session.Get()->m_transactionId);
     std::vector<LoggedRequest> log = ReadLog(server);
     EXPECT_EQ(
         (std::vector<std::string>{"START TRANSACTION ISOLATION LEVEL READ COMMITTED, READ ONLY", "COMMIT"}),
@@ -280,22 +282,22 @@ TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneIt
     };
 
     trino.BeginTransaction();
-    const std::string first = trino.GetSettings().m_transactionId;
+    const std::string first = trino.GetSettings().m_session.Get()->m_transactionId;
     Velmo::Ravori::PRPage late;
     client.PostPage("SELECT 'late'", late, client.MakePageOptions());
     EXPECT_EQ(first, late.m_transactionId);
     trino.Commit();
     trino.BeginTransaction();
-    const std::string second = trino.GetSettings().m_transactionId;
+    const std::string second = trino.GetSettings().m_session.Get()->m_transactionId;
     ASSERT_NE(first, second);
     EXPECT_THROW(readToEnd(late), ErrorException);
-    EXPECT_EQ(second, trino.GetSettings().m_transactionId);
+    EXPECT_EQ(second, trino.GetSettings().m_session.Get()->m_transactionId);
 
     Velmo::Ravori::PRPage own;
     client.PostPage("SELECT 'late'", own, client.MakePageOptions());
     EXPECT_EQ(second, own.m_transactionId);
     EXPECT_THROW(readToEnd(own), ErrorException);
-    EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
+    EXPECT_EQ("NONE", trino.GetSettings().m_session.Get()->m_transactionId);
 
     std::vector<std::string> posted;
     for (const LoggedRequest& request : ReadLog(server))
@@ -442,7 +444,7 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
     {
         Connection connection;
         connection.Connect(server, oidc);
-        EXPECT_EQ("token-abc", connection.m_trino.GetSettings().m_accessToken);
+        EXPECT_EQ("token-abc", connection.m_trino.GetSettings().m_session.Get()->m_accessToken);
     }
     {
         // Each user the connection names has an entry of their own: bob finds none, a name with the file's
@@ -452,7 +454,7 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
         settings["UID"] = "bob";
         Connection bob;
         bob.Connect(server, settings);
-        EXPECT_EQ("", bob.m_trino.GetSettings().m_accessToken);
+        EXPECT_EQ("", bob.m_trino.GetSettings().m_session.Get()->m_accessToken);
         settings["UID"] = "x,y_z";
         settings["sessionUser"] = "alice";
         settings["AccessToken"] = "token-xyz";
@@ -470,7 +472,7 @@ TEST(PRConnectTest, AnOidcTokenIsCachedForTheUserAndReadByTheNextConnect)
                 again[key] = value;
             Connection connection;
             connection.Connect(server, again);
-            EXPECT_EQ(expected, connection.m_trino.GetSettings().m_accessToken);
+            EXPECT_EQ(expected, connection.m_trino.GetSettings().m_session.Get()->m_accessToken);
         }
     }
     {

@@ -113,8 +113,8 @@ TEST(PRConnectionPropertiesTest, TheCurrentCatalogChangesTheRequestsOnlyOnceStor
             EXPECT_THROW(connection.SetCatalog(test.m_catalog), Velmo::Support::ErrorException);
         else
             connection.SetCatalog(test.m_catalog);
-        EXPECT_EQ(test.m_catalogAfter, connection.m_trino.GetSettings().m_catalog);
-        EXPECT_EQ(test.m_schemaAfter, connection.m_trino.GetSettings().m_schema);
+        EXPECT_EQ(test.m_catalogAfter, connection.m_trino.GetSettings().m_session.Get()->m_catalog);
+        EXPECT_EQ(test.m_schemaAfter, connection.m_trino.GetSettings().m_session.Get()->m_schema);
         EXPECT_EQ(test.m_propertyAfter, connection.Text(Velmo::DSI::DSI_CONN_CURRENT_CATALOG));
     }
 }
@@ -141,8 +141,10 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
         PRConnection& trino = connection.m_trino;
 
         connection.SetCatalog(u"tpch");
-        trino.GetSettings().m_roles["memory"] = "NONE";
-        trino.GetSettings().m_transactionId = "tx-1";
+        trino.GetSettings().m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                             { io_state.m_roles["memory"] = "NONE"; });
+        trino.GetSettings().m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                             { io_state.m_transactionId = "tx-1"; });
         trino.SetSessionProperty(velmo_wstring(u"query_max_memory"), velmo_wstring(u"1GB"));
         trino.AddPreparedStatement(velmo_wstring(u"p"), velmo_wstring(u"SELECT 1"));
         connection.SetNumber(Velmo::DSI::DSI_CONN_TRANSACTION_ISOLATION, 8);
@@ -150,10 +152,11 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
 
         trino.Reset();
 
-        EXPECT_EQ("memory", trino.GetSettings().m_catalog);
-        EXPECT_EQ("default", trino.GetSettings().m_schema);
-        EXPECT_EQ((std::map<std::string, std::string>{{"memory", "ALL"}}), trino.GetSettings().m_roles);
-        EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
+        EXPECT_EQ("memory", trino.GetSettings().m_session.Get()->m_catalog);
+        EXPECT_EQ("default", trino.GetSettings().m_session.Get()->m_schema);
+        EXPECT_EQ((std::map<std::string, std::string>{{"memory", "ALL"}}),
+                  trino.GetSettings().m_session.Get()->m_roles);
+        EXPECT_EQ("NONE", trino.GetSettings().m_session.Get()->m_transactionId);
         EXPECT_TRUE(trino.GetSessionPropertiesSnapshot().empty());
         EXPECT_THROW(trino.GetPreparedStatement(velmo_wstring(u"p")), Velmo::Support::ErrorException);
         EXPECT_EQ("memory", connection.Text(Velmo::DSI::DSI_CONN_CURRENT_CATALOG));
@@ -186,11 +189,12 @@ TEST(PRConnectionPropertiesTest, AResetRestoresTheConnectTimeSettingsAndProperti
 
         trino.SetSessionProperty(velmo_wstring(u"query_max_memory"), velmo_wstring(u"1GB"));
         trino.AddPreparedStatement(velmo_wstring(u"p"), velmo_wstring(u"SELECT 1"));
-        trino.GetSettings().m_transactionId = "tx-2";
+        trino.GetSettings().m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                             { io_state.m_transactionId = "tx-2"; });
         trino.Disconnect();
         EXPECT_TRUE(trino.GetSessionPropertiesSnapshot().empty());
         EXPECT_THROW(trino.GetPreparedStatement(velmo_wstring(u"p")), Velmo::Support::ErrorException);
-        EXPECT_EQ("NONE", trino.GetSettings().m_transactionId);
+        EXPECT_EQ("NONE", trino.GetSettings().m_session.Get()->m_transactionId);
     }
 }
 

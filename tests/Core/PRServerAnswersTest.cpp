@@ -39,8 +39,7 @@ std::string Answer(const std::string& in_name)
 struct Settings
 {
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_record{&m_capabilitiesLock};
 };
 
 // What ThrowServerError raised: key, diagnostic state and parameters.
@@ -236,7 +235,8 @@ TEST(PRServerAnswersTest, HtmlErrorPagesGiveTheSignInFailure)
         Settings settings;
         settings.m_record.m_authType = Velmo::Ravori::PR_AUTH_LDAP;
         settings.m_record.m_userCredentials.m_uid = "bob";
-        settings.m_record.m_catalog = "hive";
+        settings.m_record.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                                           { io_state.m_catalog = "hive"; });
         RecordingLogger logger(LOG_WARNING);
         std::string message = "untouched";
         EXPECT_EQ(row.m_isRecognised, PRUtils::LogHTMLErrorResp(Answer(row.m_file), message, &logger,

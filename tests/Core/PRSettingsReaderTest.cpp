@@ -32,8 +32,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 struct Reading
 {
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_settings{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_settings{&m_capabilitiesLock};
     PRConnectOptions m_options;
     // The key of the error, when one was thrown, and its parameters.
     std::optional<std::string> m_errorKey;
@@ -140,16 +139,16 @@ TEST(PRSettingsReaderTest, EdgesOfTheKeys)
                                                            {"iceberg", "ROLE%7Banalyst%7D"},
                                                            {"pg", "ROLE%7B%7D"},
                                                            {"mysql", "NONE"}}),
-                       r.m_settings.m_roles);
+                       r.m_settings.m_session.Get()->m_roles);
          }},
         {"a trailing semicolon", With({{"Roles", "hive=all;"}}), "PRInvalidRolesError", nullptr},
         {"schema without catalog", With({{"Schema", "s"}}), nullptr,
-         [](const Reading& r) { EXPECT_EQ("", r.m_settings.m_schema); }},
+         [](const Reading& r) { EXPECT_EQ("", r.m_settings.m_session.Get()->m_schema); }},
         {"schema with catalog", With({{"Catalog", "hive"}, {"Schema", "s"}}), nullptr,
          [](const Reading& r)
          {
-             EXPECT_EQ("hive", r.m_settings.m_catalog);
-             EXPECT_EQ("s", r.m_settings.m_schema);
+             EXPECT_EQ("hive", r.m_settings.m_session.Get()->m_catalog);
+             EXPECT_EQ("s", r.m_settings.m_session.Get()->m_schema);
          }},
         {"AutoIPD as a word", With({{"AutoIPD", "false"}}), nullptr,
          [](const Reading& r) { EXPECT_TRUE(r.m_settings.m_autoIPD); }},

@@ -172,11 +172,10 @@ TEST(PRUtilsTest, TheApplicationNameIsTheExecutablesFileName)
 TEST(PRUtilsTest, TheAuditLineOfAConnect)
 {
     std::mutex capabilitiesLock;
-    std::mutex settingsLock;
-    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock, &settingsLock);
+    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock);
     settings.m_authType = Velmo::Ravori::PR_AUTH_LDAP;
     settings.m_userCredentials.m_uid = "bob";
-    settings.m_catalog = "hive";
+    settings.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state) { io_state.m_catalog = "hive"; });
     char host[1024] = {};
     ASSERT_EQ(0, ::gethostname(host, sizeof(host) - 1));
 

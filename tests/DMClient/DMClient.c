@@ -67,6 +67,9 @@
  *   txnrace <connection string> <scenario> <table> <seconds>
  *                                        threads that end the transaction of one connection while others
  *                                        prepare and insert in it (see TxnRace).
+ *   catalogmemory <connection string> <sets> <uses>
+ *                                        what SQL_ATTR_CURRENT_CATALOG sets and USE statements leave in memory
+ *                                        (see CatalogMemory).
  *   heldprepare <connection string> <autocommit 0|1> <text>
  *                                        the calls beside a prepare that the server holds (see HeldPrepare).
  *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
@@ -3236,8 +3239,10 @@ static int Race(const char* connectionString, const char* scenario, long rounds,
 
 /* ---- Transactions on one connection shared by threads */
 
-#define TXN_THREADS 4
+#define TXN_THREADS 6
 #define TXN_VALUES 200000
+/* Statements allocated before a race for the rounds of a thread that wants a new statement each round. */
+#define TXN_FRESH 64
 
 /* What the threads of a transaction race share: the connection (and its environment), the table, the time the
  * race ends, and the values whose INSERT was reported done. */
@@ -3253,6 +3258,7 @@ struct TxnRace
     pthread_mutex_t doneLock;
     long done[TXN_VALUES];
     long doneCount;
+    SQLHSTMT fresh[TXN_FRESH];
 };
 
 /* One thread: its statement on the connection, what it runs once per round, and the rounds whose call failed
@@ -3536,6 +3542,92 @@ static void TxnReadCatalog(struct TxnRacer* racer)
     }
 }
 
+/* The current catalog set with SQLSetConnectAttr, then read back, in turns; the read must answer one of the
+ * catalogs the threads set (none before the first). A set while another statement of the connection has a
+ * cursor open is refused with 24000, as ODBC has it: counted apart, as a refusal. This thread alone makes the
+ * calls whose handle is the connection during the race: they are made one at a time. */
+static void TxnSetCatalog(struct TxnRacer* racer)
+{
+    const char* catalog = (0 == racer->rounds % 2) ? "tpch" : "memory";
+    const SQLRETURN rc =
+        SQLSetConnectAttr(racer->race->connection, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)catalog, SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+    {
+        TxnReadCatalog(racer);
+        return;
+    }
+    SQLCHAR state[6] = "-";
+    SQLINTEGER native = 0;
+    SQLCHAR message[256] = {0};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, racer->race->connection, 1, state, &native, message,
+                                    sizeof message, &length)) &&
+        (0 == strcmp((const char*)state, "24000")))
+        ++racer->refusals;
+    else
+        TxnFailure(racer, "SQLSetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
+}
+
+/* The columns of the race's table listed by name alone (the connection's catalog and schema filter them) and
+ * read to their end. */
+static void TxnColumns(struct TxnRacer* racer)
+{
+    const char* name = strrchr(racer->race->table, '.');
+    name = (NULL == name) ? racer->race->table : name + 1;
+    SQLRETURN rc = SQLColumns(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)name, SQL_NTS, NULL, 0);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLColumns", rc, SQL_HANDLE_STMT, racer->statement);
+        SQLFreeStmt(racer->statement, SQL_CLOSE);
+        return;
+    }
+    while (SQL_SUCCEEDED(rc = SQLFetch(racer->statement)))
+    {
+    }
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    TxnPause(racer);
+}
+
+/* The tables of the connection's current catalog (no catalog given) listed and read to their end. */
+static void TxnCurrentTables(struct TxnRacer* racer)
+{
+    SQLRETURN rc = SQLTables(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)"%", SQL_NTS, NULL, 0);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        TxnFailure(racer, "SQLTables", rc, SQL_HANDLE_STMT, racer->statement);
+        SQLFreeStmt(racer->statement, SQL_CLOSE);
+        return;
+    }
+    while (SQL_SUCCEEDED(rc = SQLFetch(racer->statement)))
+    {
+    }
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    TxnPause(racer);
+}
+
+/* The race's table read whole by its full name. The first rounds each run on a statement of their own,
+ * allocated before the race (TXN_FRESH), so that each is the first request of its statement (which writes the
+ * audit line with the catalog); the later ones on the thread's statement. Allocating a statement during the
+ * race would be a call on the connection's handle beside the set of the catalog, which unixODBC does not take
+ * at once. */
+static void TxnSelect(struct TxnRacer* racer)
+{
+    SQLHSTMT statement = (racer->rounds < TXN_FRESH) ? racer->race->fresh[racer->rounds] : racer->statement;
+    char text[256];
+    snprintf(text, sizeof text, "SELECT a FROM %s", racer->race->table);
+    SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, "SQLExecDirect", rc, SQL_HANDLE_STMT, statement);
+    else
+    {
+        while (SQL_SUCCEEDED(rc = SQLFetch(statement)))
+        {
+        }
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    TxnPause(racer);
+}
+
 static void* RunTxnRacer(void* in_racer)
 {
     struct TxnRacer* racer = (struct TxnRacer*)in_racer;
@@ -3596,6 +3688,10 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms
  *   catalogs     two threads changing the current catalog with USE, one reading it with SQLGetConnectAttr
+ *   settings     two threads of USE, one setting SQL_ATTR_CURRENT_CATALOG and reading it back (a set while
+ *                a cursor is open is refused with 24000, a refusal), beside SQLTables of the current catalog,
+ *                SQLColumns of the table by its name alone and SELECTs of the table, the first ones each on
+ *                a statement of its own (the table stays empty); each reader pauses 0 to 2 ms a round
  *   <end>-<call> one kind of end (commit, envcommit, autocommit as above) against one statement call:
  *                prepare (SQLPrepare and SQLExecute of an INSERT), execdirect (SQLExecDirect of an INSERT),
  *                paramdata (an INSERT whose value is sent at execution: SQLExecute, SQLParamData, SQLPutData,
@@ -3639,6 +3735,15 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
         VELMO_TXN_RACER("use1", TxnUse);
         VELMO_TXN_RACER("use2", TxnUse);
         VELMO_TXN_RACER("getattr", TxnReadCatalog);
+    }
+    else if (0 == strcmp(scenario, "settings"))
+    {
+        VELMO_TXN_RACER("use1", TxnUse);
+        VELMO_TXN_RACER("use2", TxnUse);
+        VELMO_TXN_RACER("setattr", TxnSetCatalog);
+        VELMO_TXN_RACER("tables", TxnCurrentTables);
+        VELMO_TXN_RACER("columns", TxnColumns);
+        VELMO_TXN_RACER("select", TxnSelect);
     }
     else if (0 == strcmp(scenario, "mixed"))
     {
@@ -3700,6 +3805,8 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     for (int i = 0; i < count; ++i)
         SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &racers[i].statement);
+    for (int i = 0; i < TXN_FRESH; ++i)
+        SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &race.fresh[i]);
     SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     race.deadline = NowMs() + seconds * 1000L;
     for (int i = 0; i < count; ++i)
@@ -3747,6 +3854,8 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     printf(" refused=%ld\n", refusals);
     for (int i = 0; i < count; ++i)
         SQLFreeHandle(SQL_HANDLE_STMT, racers[i].statement);
+    for (int i = 0; i < TXN_FRESH; ++i)
+        SQLFreeHandle(SQL_HANDLE_STMT, race.fresh[i]);
     SQLDisconnect(race.connection);
     SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
     SQLFreeHandle(SQL_HANDLE_ENV, race.environment);
@@ -4894,6 +5003,79 @@ static int EndBeside(const char* connectionString, const char* call, const char*
     return 0;
 }
 
+/* Bytes of the process resident in memory (/proc/self/statm); -1 when it cannot be read. */
+static long ResidentBytes(void)
+{
+    FILE* file = fopen("/proc/self/statm", "r");
+    if (NULL == file)
+        return -1;
+    long size = 0;
+    long resident = -1;
+    if (2 != fscanf(file, "%ld %ld", &size, &resident))
+        resident = -1;
+    fclose(file);
+    return (resident < 0) ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+/* "<connection string> <sets> <uses>": on one connection, SQL_ATTR_CURRENT_CATALOG set <sets> times, "tpch"
+ * and "memory" in turns, then <uses> USE statements, "USE tpch.tiny" and "USE memory.default" in turns, each
+ * after a warm-up of its own kind (a tenth of its count, at most 1,000), so that what is made once per
+ * connection is there before the count starts. Prints "catalogmemory sets=<count> failed=<calls that failed>
+ * heap=<bytes of heap in use after the sets less before them> resident=<the same of the resident set>
+ * uses=<count> failed=<...> heap=<...> resident=<...> catalog=<SQLGetConnectAttr's catalog at the end>". The
+ * heap in use is the sanitizer's count when the client is instrumented (whose resident set also holds what
+ * the sanitizer keeps of freed blocks), the C library's otherwise. */
+static int CatalogMemory(const char* connectionString, long sets, long uses)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == statement)
+        return 1;
+    long setFailures = 0;
+    long useFailures = 0;
+    long heap[4] = {0};
+    long resident[4] = {0};
+    for (int phase = 0; phase < 2; ++phase)
+    {
+        const long count = (0 == phase) ? sets : uses;
+        long* failures = (0 == phase) ? &setFailures : &useFailures;
+        const long warmUp = (count / 10 < 1000) ? count / 10 : 1000;
+        for (long i = -warmUp; i < count; ++i)
+        {
+            if (0 == i)
+            {
+                heap[2 * phase] = (long)HeapInUse();
+                resident[2 * phase] = ResidentBytes();
+            }
+            SQLRETURN rc = SQL_SUCCESS;
+            if (0 == phase)
+                rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG,
+                                       (SQLPOINTER)((0 == (i & 1)) ? "tpch" : "memory"), SQL_NTS);
+            else
+            {
+                rc = SQLExecDirect(statement,
+                                   (SQLCHAR*)((0 == (i & 1)) ? "USE tpch.tiny" : "USE memory.default"), SQL_NTS);
+                SQLFreeStmt(statement, SQL_CLOSE);
+            }
+            if (!SQL_SUCCEEDED(rc) && (0 == (*failures)++))
+                PrintDiagnostics((0 == phase) ? SQL_HANDLE_DBC : SQL_HANDLE_STMT,
+                                 (0 == phase) ? (SQLHANDLE)connection : (SQLHANDLE)statement);
+        }
+        heap[2 * phase + 1] = (long)HeapInUse();
+        resident[2 * phase + 1] = ResidentBytes();
+    }
+    SQLCHAR catalog[128] = {0};
+    SQLINTEGER length = 0;
+    SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length);
+    printf("catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld heap=%ld resident=%ld "
+           "catalog=%s\n",
+           sets, setFailures, heap[1] - heap[0], resident[1] - resident[0], uses, useFailures, heap[3] - heap[2],
+           resident[3] - resident[2], (const char*)catalog);
+    Disconnect(environment, connection, statement);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -4940,6 +5122,8 @@ int main(int argc, char** argv)
         return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "asyncmore")))
         return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "catalogmemory")))
+        return CatalogMemory(argv[2], strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
         return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
     if ((6 <= argc) && (0 == strcmp(argv[1], "endbeside")))
@@ -4959,6 +5143,7 @@ int main(int argc, char** argv)
             " | txnrace <connection string> <scenario> <table> <seconds>"
             " | txnlost <connection string> <table> <seconds> | asyncmore <connection string> <table> <rounds>"
             " | asyncdescribe <connection string> <rounds>"
+            " | catalogmemory <connection string> <sets> <uses>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"
             " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]\n",

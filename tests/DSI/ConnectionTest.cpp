@@ -82,7 +82,7 @@ TEST_F(DSIConnectionTest, PropertiesStartWithTheirDefaults)
     for (const PropertyCase& c : cases)
     {
         SCOPED_TRACE(DSIConnProperties::GetPropertyName(c.m_key).GetAsUTF8());
-        AttributeData* value = m_connection.GetProperty(c.m_key);
+        const std::shared_ptr<const AttributeData> value = m_connection.GetProperty(c.m_key);
         EXPECT_EQ(c.m_type, value->GetAttributeType());
         EXPECT_EQ(c.m_value, ValueText(*value));
     }

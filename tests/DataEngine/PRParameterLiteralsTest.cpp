@@ -42,8 +42,7 @@ struct Settings
         m_record.m_serverCapabilities.UpdateFromServerVersion(in_major, in_minor, Velmo::Ravori::Community);
     }
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_record{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_record{&m_capabilitiesLock};
 };
 
 // Versions: CHAR sent as a cast, TINYINT and SMALLINT typed; a current server (casts skipped); an old one

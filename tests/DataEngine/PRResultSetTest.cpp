@@ -312,7 +312,7 @@ TEST(PRResultSetTest, SetRoleOnTwoCatalogsKeepsBoth)
     result.Execute("SET ROLE admin IN memory");
     result.Execute("SET ROLE ALL IN tpch");
     EXPECT_EQ((std::map<std::string, std::string>{{"memory", "ROLE%7Badmin%7D"}, {"tpch", "ALL"}}),
-              session.m_trino.GetSettings().m_roles);
+              session.m_trino.GetSettings().m_session.Get()->m_roles);
     ASSERT_TRUE(server.ClearLog());
     result.Execute("SELECT 1");
     const std::vector<VelmoTest::LoggedRequest> log = VelmoTest::ReadLog(server);

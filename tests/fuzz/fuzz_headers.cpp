@@ -45,17 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     const std::string first = text.substr(0, split);
     const std::string second = (std::string::npos == split) ? std::string() : text.substr(split + 1);
     std::mutex capabilitiesLock;
-    std::mutex settingsLock;
-    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock, &settingsLock);
+    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock);
     settings.m_hostAndPort = "127.0.0.1:1";
-    settings.m_catalog = first;
-    settings.m_schema = second;
+    settings.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state) { io_state.m_catalog = first; });
+    settings.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state) { io_state.m_schema = second; });
     settings.m_xRavoriUser = second;
     settings.m_clientTags = first;
     settings.m_timezoneID = second;
     settings.m_applicationName = first;
     settings.m_extraCredentials[first] = second;
-    settings.m_roles[second] = first;
+    settings.m_session.Update([&](Velmo::Ravori::PRSessionState& io_state)
+                              { io_state.m_roles[second] = first; });
     try
     {
         Velmo::Ravori::ZeduzoDOV client(nullptr, &settings, nullptr);

@@ -241,8 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         return 0;
 
     std::mutex capabilitiesLock;
-    std::mutex settingsLock;
-    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock, &settingsLock);
+    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock);
     const std::uint32_t minors[4] = {146, 153, 206, 0};
     settings.m_serverCapabilities.UpdateFromServerVersion((3 == (profile & 3)) ? 1 : 0, minors[profile & 3],
                                                           Velmo::Ravori::Community);

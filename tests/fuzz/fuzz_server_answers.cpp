@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     using Velmo::Ravori::PRUtils;
     const std::string text(reinterpret_cast<const char*>(in_data), in_size);
     std::mutex capabilitiesLock;
-    std::mutex settingsLock;
-    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock, &settingsLock);
+    Velmo::Ravori::PRConnectionSettings settings(&capabilitiesLock);
     VelmoTest::FakeWarningListener listener;
     try
     {

@@ -86,8 +86,10 @@ PRMetadataFilterOptions PRQueryMetadataSource::MakeFilterOptions(const PRConnect
                                                                  bool in_isMSQuery, bool in_isODBC3Behavior)
 {
     PRMetadataFilterOptions options;
-    options.m_catalog = PRUtils::ToWide(in_settings.m_catalog);
-    options.m_schema = PRUtils::ToWide(in_settings.m_schema);
+    // Catalog and schema from one snapshot of the session: a USE beside the call changes both or neither.
+    const std::shared_ptr<const PRSessionState> session = in_settings.m_session.Get();
+    options.m_catalog = PRUtils::ToWide(session->m_catalog);
+    options.m_schema = PRUtils::ToWide(session->m_schema);
     options.m_escape = in_escape;
     options.m_allowMetadataFromMultipleCatalogs = in_allowMultipleCatalogs;
     options.m_filterAsIdentifier = in_filterAsIdentifier;

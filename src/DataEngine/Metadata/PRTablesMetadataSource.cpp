@@ -65,9 +65,9 @@ PRSchemaOnlyMetadataSource::PRSchemaOnlyMetadataSource(PRStatement* in_statement
             }
         }
     }
-    else if (!m_settings->m_catalog.empty())
+    else if (const std::string catalog = m_settings->m_session.Get()->m_catalog; !catalog.empty())
     {
-        CollectFirstColumn(ShowSchemasText(PRUtils::ToWide(m_settings->m_catalog)), m_schemaNames);
+        CollectFirstColumn(ShowSchemasText(PRUtils::ToWide(catalog)), m_schemaNames);
     }
     else
     {

@@ -52,7 +52,7 @@ constexpr const char LOG_CLASS[] = "ConnectionAttributes";
 // An SQLGetInfo value read as an unsigned 32-bit integer; 0 when the connection has none.
 std::uint32_t GetInfoUInt32(Connection& in_connection, SQLUSMALLINT in_infoType)
 {
-    const AttributeData* value = in_connection.GetInfo(in_infoType);
+    const std::shared_ptr<const AttributeData> value = in_connection.GetInfo(in_infoType);
     return (nullptr == value) ? 0 : value->GetUInt32Value();
 }
 
@@ -275,11 +275,11 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     CriticalSectionLock lock(GetLock());
-    ExtractAttrData(GetWarningListener(), GetAttribute(in_attribute), in_bufferLength, out_value,
+    ExtractAttrData(GetWarningListener(), GetAttribute(in_attribute).get(), in_bufferLength, out_value,
                     out_stringLength);
 }
 
-const AttributeData* ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
+std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
 {
     CriticalSectionLock lock(GetLock());
     if (SQL_ATTR_RESET_CONNECTION == in_attribute)
@@ -289,12 +289,12 @@ const AttributeData* ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
     {
         const AttributeData* stored = FindValue(in_attribute);
         if (nullptr != stored)
-            return stored;
+            return DSI::ShareUnowned(stored);
     }
     return GetAttributeData(in_attribute);
 }
 
-const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
+std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     CriticalSectionLock lock(GetLock());
     if (SQL_ATTR_ANSI_APP == in_attribute)
@@ -304,14 +304,14 @@ const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attrib
         const AttributeData* stored = FindValue(in_attribute);
         if (nullptr == stored)
             VELMO_THROW(NoDataException(OdbcErrAttrValNotFound));
-        return stored;
+        return DSI::ShareUnowned(stored);
     }
     DSI::IConnection* dsiConnection = m_connection->GetDSIConnection();
     std::int32_t key = 0;
     if (DSI::LookupConnectionAttributeKey(in_attribute, key))
         return dsiConnection->GetProperty(key);
     if (dsiConnection->IsCustomProperty(in_attribute))
-        return dsiConnection->GetCustomProperty(in_attribute);
+        return DSI::ShareUnowned(dsiConnection->GetCustomProperty(in_attribute));
     ThrowInvalidAttrIdent(in_attribute);
 }
 

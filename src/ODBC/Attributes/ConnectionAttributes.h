@@ -6,6 +6,8 @@
 
 #include "ODBC/Attributes/Attributes.h"
 
+#include <memory>
+
 namespace Velmo::ODBC
 {
 class Connection;
@@ -24,8 +26,10 @@ class ConnectionAttributes : public Attributes
                       SQLINTEGER* out_stringLength) override;
 
     // The value, borrowed until the attribute is set again.
-    const AttributeData* GetAttribute(SQLINTEGER in_attribute);
-    const AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+    // A value of the driver's connection is shared with the caller, who may hold it while a statement of the
+    // connection replaces it (a USE); the layer's own values are the connection's (ShareUnowned).
+    std::shared_ptr<const AttributeData> GetAttribute(SQLINTEGER in_attribute);
+    std::shared_ptr<const AttributeData> GetAttributeData(SQLINTEGER in_attribute);
 
     // The value the layer keeps for an attribute a new statement store takes over, or null.
     const AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);

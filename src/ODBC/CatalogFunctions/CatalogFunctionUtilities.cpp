@@ -87,7 +87,8 @@ bool IsSearchPatternArgument(std::int32_t in_catalogFunctionId, std::int32_t in_
 
 velmo_wstring GetSearchPatternEscape(Statement* in_statement)
 {
-    const AttributeData* escape = in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
+    const std::shared_ptr<const AttributeData> escape =
+        in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
     return (nullptr == escape) ? velmo_wstring() : escape->GetWStringValue();
 }
 
@@ -95,7 +96,8 @@ void CheckNameLength(Statement* in_statement, const velmo_wstring& in_name, Name
                      bool in_isMetadataId, bool in_isPattern)
 {
     const NameKindInfo& info = NAME_KINDS[in_kind];
-    const AttributeData* limitValue = in_statement->GetParentConnection()->GetInfo(info.m_limitInfoType);
+    const std::shared_ptr<const AttributeData> limitValue =
+        in_statement->GetParentConnection()->GetInfo(info.m_limitInfoType);
     const std::uint16_t limit = (nullptr == limitValue) ? 0 : limitValue->GetUInt16Value();
     if (0 == limit)
         return;
@@ -121,7 +123,8 @@ void CheckNullName(Statement* in_statement, const velmo_wstring& in_name, NameKi
     bool isRefused = in_isMetadataId;
     if (NAME_CATALOG == in_kind)
     {
-        const AttributeData* catalogName = in_statement->GetParentConnection()->GetInfo(SQL_CATALOG_NAME);
+        const std::shared_ptr<const AttributeData> catalogName =
+            in_statement->GetParentConnection()->GetInfo(SQL_CATALOG_NAME);
         isRefused = isRefused && (nullptr != catalogName) && (u"Y" == View(catalogName->GetWStringValue()));
     }
     else if (NAME_SCHEMA == in_kind)
@@ -377,7 +380,8 @@ velmo_wstring CatalogFunctionUtilities::GetFilterForNullCatalog(std::int32_t in_
                                                                       in_statement->GetDSIStatement());
     if (filter.IsEmpty() || !in_filterFlag)
         return filter;
-    const AttributeData* escape = in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
+    const std::shared_ptr<const AttributeData> escape =
+        in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
     VELMO_ASSERT(escape);
     VELMO_ASSERT(!escape->GetWStringValue().IsEmpty());
     return EscapeAsPattern(filter, escape->GetWStringValue());

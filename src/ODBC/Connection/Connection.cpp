@@ -308,7 +308,7 @@ void Connection::OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool i
         m_stateManager.SetConnected();
     }
     // Autocommit is on until the application stores another value.
-    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
                                        (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
     UpdateDataSourceNameInfo();
@@ -885,7 +885,7 @@ bool Connection::IsConnected()
 void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, Statement* in_statement)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetCursorNameForStatement");
-    const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    const std::shared_ptr<const AttributeData> maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
     if (nullptr != maximum)
     {
         const std::uint16_t length = maximum->GetUInt16Value();
@@ -941,7 +941,7 @@ void Connection::SetAutoCommit(bool in_isAutoCommit)
 
 bool Connection::SupportsTransactions()
 {
-    const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
+    const std::shared_ptr<const AttributeData> capable = GetInfo(SQL_TXN_CAPABLE);
     return (nullptr != capable) && (SQL_TC_NONE != capable->GetUInt16Value());
 }
 
@@ -965,7 +965,7 @@ void Connection::ResetConnection()
         SetExecutionModeAtomic(false);
     SetAsyncEnableForStatements(false);
     m_isDelayedAutocommitOff = false;
-    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
                                        (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
     m_transactionManager.ClearSuspended();
@@ -991,24 +991,24 @@ void Connection::ApplyDelayedAutocommitSetting()
         return;
     m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                SQL_IS_INTEGER);
-    const AttributeData* autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     VELMO_ASSERT(autocommit);
     m_transactionManager.SetAutoCommit(SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value());
 }
 
-const AttributeData* Connection::GetInfo(SQLUSMALLINT in_infoType)
+std::shared_ptr<const AttributeData> Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
     DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
     if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
-        return dsiDriver->GetProperty(*key);
+        return DSI::ShareUnowned(dsiDriver->GetProperty(*key));
     if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
-        return m_dsiConnection->GetParentEnvironment()->GetProperty(*key);
+        return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
     std::int32_t connectionKey = 0;
     if (DSI::LookupInfoTypeKey(in_infoType, connectionKey))
         return m_dsiConnection->GetProperty(connectionKey);
     CriticalSectionLock lock(m_infoLock);
     auto found = m_infoValues.find(in_infoType);
-    return (m_infoValues.end() == found) ? nullptr : found->second.Get();
+    return (m_infoValues.end() == found) ? nullptr : DSI::ShareUnowned(found->second.Get());
 }
 
 void Connection::UpdateDataSourceNameInfo()

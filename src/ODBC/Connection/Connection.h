@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
 
     // The value of an SQLGetInfo information type from the DSI layer or the connection's own values; null
     // when no source knows it. Borrowed for the call that needs it.
-    const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
+    // Null when the connection has no value for the type. A value of the driver's connection is shared with
+    // the caller, who may hold it while a statement of the connection replaces it; the others are owned by
+    // the driver, the environment or this connection, and kept until it ends (DSI::ShareUnowned).
+    std::shared_ptr<const Support::AttributeData> GetInfo(SQLUSMALLINT in_infoType);
     // Refreshes SQL_DATA_SOURCE_NAME after a connect attempt.
     void UpdateDataSourceNameInfo();
 

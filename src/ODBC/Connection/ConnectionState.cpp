@@ -410,7 +410,7 @@ SQLRETURN ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT i
         WriteInfoInteger(static_cast<SQLUINTEGER>(0), out_infoValue, out_stringLength);
         return SQL_SUCCESS;
     }
-    const AttributeData* value = io_connection.GetInfo(in_infoType);
+    const std::shared_ptr<const AttributeData> value = io_connection.GetInfo(in_infoType);
     if (nullptr == value)
     {
         try
@@ -464,7 +464,8 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
         DSI::IConnection* dsiConnection = io_connection.GetDSIConnection();
         if (io_connection.IsConnected())
         {
-            const AttributeData* readOnly = io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
+            const std::shared_ptr<const AttributeData> readOnly =
+                io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
             VELMO_ASSERT(readOnly);
             // Autocommit stays on and the call succeeds.
             if ((velmo_wstring(u"Y") == readOnly->GetWStringValue()) ||
@@ -496,7 +497,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
     attributes->SetAttribute(in_attribute, in_value, in_stringLength);
     if (SQL_ATTR_AUTOCOMMIT == in_attribute)
     {
-        const AttributeData* autocommit = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+        const std::shared_ptr<const AttributeData> autocommit = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
         VELMO_ASSERT(autocommit);
         io_connection.SetAutoCommit(SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value());
     }
@@ -897,7 +898,7 @@ SQLRETURN ConnectionState6::SQLEndTran(Connection& io_connection, SQLSMALLINT in
     EndTransaction(io_connection, in_completionType);
     if (SQL_HANDLE_ENV == in_originHandleType)
     {
-        const AttributeData* behavior = io_connection.GetInfo(
+        const std::shared_ptr<const AttributeData> behavior = io_connection.GetInfo(
             (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR);
         // Cursors that survive the end of a transaction go on in a new one.
         if (io_connection.HasStatements() && (nullptr != behavior) &&

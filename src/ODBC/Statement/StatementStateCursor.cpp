@@ -54,8 +54,8 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_fetchOrientation, S
     if (ard->IsExplicit())
         ardLock.emplace(ard->GetLock());
     const ImplRowDescriptor::FetchCells cells = ird->GetFetchCells();
-    const SQLRETURN result = queryManager->FetchScroll(in_fetchOrientation, in_fetchOffset, ard->GetArraySize(),
-                                                       cells.m_arrayStatus, cells.m_rowsProcessed);
+    const SQLRETURN result = queryManager->FetchScroll(
+        in_fetchOrientation, in_fetchOffset, ard->GetArraySize(), cells.m_arrayStatus, cells.m_rowsProcessed);
     m_isPositioned = Succeeded(result);
     return result;
 }
@@ -95,8 +95,9 @@ AutoPtr<StatementState> StatementStateCursor::LeaveCursorState()
 
 void StatementStateCursor::CheckCursorAbandonment()
 {
-    const AttributeData* allowed = m_statement.GetParentConnection()->GetDSIConnection()->GetProperty(
-        DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
+    const std::shared_ptr<const AttributeData> allowed =
+        m_statement.GetParentConnection()->GetDSIConnection()->GetProperty(
+            DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if ((nullptr == allowed) || (1 != allowed->GetUInt32Value()))
         ThrowInvalidCursorState();
 }

@@ -154,8 +154,7 @@ class PRTypeInfoMetadataSourceTest : public Velmo::DSI::CatalogTest::CatalogTest
     }
 
     std::mutex m_capabilitiesLock;
-    std::mutex m_settingsLock;
-    PRConnectionSettings m_prSettings{&m_capabilitiesLock, &m_settingsLock};
+    PRConnectionSettings m_prSettings{&m_capabilitiesLock};
     bool m_isODBC3Behavior = true;
     AutoPtr<Velmo::DSI::CatalogTest::CatalogDataEngine> m_engine;
 };

@@ -1,11 +1,13 @@
 // The shipped driver's life in one process: many connect-query-disconnect cycles leave no leak and no worker
-// thread, a driver entry with DontDLClose=0 lets the Driver Manager unload the library after a query, and
-// threads that connect, query and free at once never stall.
+// thread, a driver entry with DontDLClose=0 lets the Driver Manager unload the library after a query, values
+// that a catalog set or a USE replaces are freed, and threads that connect, query and free at once never
+// stall.
 
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -28,6 +30,41 @@ class TrinoLifecycleDMTest : public Velmo::TrinoDM::TrinoDMTest
         return path;
     }
 };
+
+// A value of the connection that a set or a statement replaces is freed once nothing reads it: 20,000
+// SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) and 200 USE statements on one
+// connection leave the heap in use as it was, within 20 bytes a set and 20 bytes a USE (a value kept for each
+// is about 100 bytes of either). The heap in use is the allocator's own count, which under the sanitizer
+// leaves out the freed blocks the sanitizer holds back from reuse; every call succeeds and the attribute
+// answers the last catalog set, the one of the last USE.
+TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
+{
+    Start();
+    const ProcessResult client = Client({"catalogmemory", ConnectionString(), "20000", "200"});
+    EXPECT_CLEAN_RUN(client);
+    long sets = -1;
+    long setFailures = -1;
+    long setHeap = -1;
+    long setResident = -1;
+    long uses = -1;
+    long useFailures = -1;
+    long useHeap = -1;
+    long useResident = -1;
+    char catalog[64] = {0};
+    const std::string line =
+        client.m_stdout.substr(std::min(client.m_stdout.find("catalogmemory "), client.m_stdout.size()));
+    ASSERT_EQ(9, std::sscanf(line.c_str(),
+                             "catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld "
+                             "heap=%ld resident=%ld catalog=%63s",
+                             &sets, &setFailures, &setHeap, &setResident, &uses, &useFailures, &useHeap,
+                             &useResident, catalog))
+        << client.m_stdout;
+    EXPECT_EQ(0, setFailures) << client.m_stdout;
+    EXPECT_EQ(0, useFailures) << client.m_stdout;
+    EXPECT_LT(setHeap, 20L * sets) << client.m_stdout;
+    EXPECT_LT(useHeap, 20L * uses) << client.m_stdout;
+    EXPECT_STREQ("memory", catalog) << client.m_stdout;
+}
 
 TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThread)
 {
@@ -82,21 +119,23 @@ TEST_F(TrinoLifecycleDMTest, CyclesOfConnectQueryDisconnectLeaveNoLeakAndNoThrea
 TEST_F(TrinoLifecycleDMTest, ThreadsConnectingAtOnceEachReadTheirOwnDataSource)
 {
     Start({"--second-listener"});
-    // Threading=0: the Driver Manager lets the connects run in the driver at once (its default serialises them).
+    // Threading=0: the Driver Manager lets the connects run in the driver at once (its default serialises
+    // them).
     std::ofstream(m_environment->GetFolder() + "/odbcinst.ini", std::ios::app)
-        << "\n[QuintarisFree]\nDriver=" << m_environment->GetLibraryPath() << "\nThreading=0\nDontDLClose=1\n";
+        << "\n[QuintarisFree]\nDriver=" << m_environment->GetLibraryPath()
+        << "\nThreading=0\nDontDLClose=1\n";
     for (int i = 0; i < 8; ++i)
     {
         const std::string n = std::to_string(i);
         const int port = (0 == i % 2) ? m_server.GetPort() : m_server.GetSecondPort();
         m_environment->AddDsn("dsn" + n,
-                              {"Host=127.0.0.1", "Port=" + std::to_string(port), "UID=user" + n, "Catalog=cat" + n,
-                               "Schema=schema" + n, "ApplicationName=app" + n},
+                              {"Host=127.0.0.1", "Port=" + std::to_string(port), "UID=user" + n,
+                               "Catalog=cat" + n, "Schema=schema" + n, "ApplicationName=app" + n},
                               "QuintarisFree");
     }
-    const ProcessResult python = m_environment->RunPython(
-        "LOG = '" + m_logPath + "'\nPORTS = [" + std::to_string(m_server.GetPort()) + ", " +
-        std::to_string(m_server.GetSecondPort()) + "]\n" + R"PY(
+    const ProcessResult python =
+        m_environment->RunPython("LOG = '" + m_logPath + "'\nPORTS = [" + std::to_string(m_server.GetPort()) +
+                                 ", " + std::to_string(m_server.GetSecondPort()) + "]\n" + R"PY(
 import json, pyodbc, threading
 ROUNDS = 12
 errors = []
@@ -135,7 +174,8 @@ print('errors', errors)
 print('checked', checked, 'wrong', wrong)
 )PY");
     EXPECT_CLEAN_RUN(python);
-    EXPECT_TRUE(Velmo::TestUtils::Contains(python.m_stdout, "errors []\nchecked 96 wrong 0\n")) << python.m_stdout;
+    EXPECT_TRUE(Velmo::TestUtils::Contains(python.m_stdout, "errors []\nchecked 96 wrong 0\n"))
+        << python.m_stdout;
 }
 
 // Eight threads of one process connect, query, fetch and free over and over for 20 s (DMClient's soak: a
@@ -153,8 +193,8 @@ TEST_F(TrinoLifecycleDMTest, ThreadsThatConnectQueryAndFreeAtOnceNeverStall)
     int threads = 0;
     long cycles = 0;
     long failures = -1;
-    ASSERT_EQ(3, std::sscanf(soak.m_stdout.c_str(), "soak threads=%d cycles=%ld failures=%ld", &threads, &cycles,
-                             &failures))
+    ASSERT_EQ(3, std::sscanf(soak.m_stdout.c_str(), "soak threads=%d cycles=%ld failures=%ld", &threads,
+                             &cycles, &failures))
         << soak.m_stdout;
     EXPECT_EQ(0, failures) << soak.m_stdout;
     // Every thread went round at least once.

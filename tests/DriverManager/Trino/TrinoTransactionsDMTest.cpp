@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -273,16 +274,18 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
                                         "0 rollback rc=0", "0 commit rc=0", "0 disconnect rc=0"}),
               lines)
         << m_output;
-    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "The server reported an error: Transaction could not be "))
+    EXPECT_TRUE(
+        Velmo::TestUtils::Contains(m_output, "The server reported an error: Transaction could not be "))
         << m_output;
-    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "The server reported an error: Unknown transaction ID: "))
+    EXPECT_TRUE(
+        Velmo::TestUtils::Contains(m_output, "The server reported an error: Unknown transaction ID: "))
         << m_output;
     const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
-    EXPECT_EQ((std::vector<std::string>{"NONE SELECT version()", "NONE CREATE TABLE memory.default.tx_gone (a integer)",
-                                        "NONE SELECT version()", start,
-                                        "t1 INSERT INTO memory.default.tx_gone VALUES (1)",
-                                        "NONE DROP TABLE memory.default.tx_gone", "t1 COMMIT", "t1 SELECT 5", start,
-                                        "t2 SELECT 6", "t2 COMMIT", start, "t3 SELECT 7", "t3 ROLLBACK"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "NONE SELECT version()", "NONE CREATE TABLE memory.default.tx_gone (a integer)",
+                  "NONE SELECT version()", start, "t1 INSERT INTO memory.default.tx_gone VALUES (1)",
+                  "NONE DROP TABLE memory.default.tx_gone", "t1 COMMIT", "t1 SELECT 5", start, "t2 SELECT 6",
+                  "t2 COMMIT", start, "t3 SELECT 7", "t3 ROLLBACK"}),
               PostedStatements());
 }
 
@@ -549,8 +552,8 @@ TEST_F(TrinoTransactionsDMTest, APrepareTheServerHoldsDelaysNoOtherCallOfItsConn
 }
 
 // A statement freed while the server holds its DEALLOCATE for 3 s (pyodbc frees a cursor's statement when it
-// closes it, on a thread of its own here) holds back no other call of its connection: meanwhile a new cursor is
-// allocated, SQLGetInfo answers and a query runs on it, within a second.
+// closes it, on a thread of its own here) holds back no other call of its connection: meanwhile a new cursor
+// is allocated, SQLGetInfo answers and a query runs on it, within a second.
 TEST_F(TrinoTransactionsDMTest, AStatementFreedWhileTheServerHoldsItsDeallocateHoldsBackNoOtherCall)
 {
     Start();
@@ -573,7 +576,8 @@ freeing.join()
 print('free went on %.1f s more' % (time.time() - start))
 )PY");
     ASSERT_EQ(0, python.m_exitCode) << python.m_stderr;
-    const std::regex expected("^others 0\\.[0-9]+ s rows \\[\\(2,\\)\\]\nfree went on [1-9]\\.[0-9] s more\n$");
+    const std::regex expected(
+        "^others 0\\.[0-9]+ s rows \\[\\(2,\\)\\]\nfree went on [1-9]\\.[0-9] s more\n$");
     EXPECT_TRUE(std::regex_search(python.m_stdout, expected)) << python.m_stdout;
 }
 
@@ -614,8 +618,8 @@ TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEnd
 
 // Statements of one connection run side by side, also those whose answer changes the connection (USE sets
 // its current catalog): for 2 s two threads switch the catalog with USE on their own statements while a third
-// reads it with SQLGetConnectAttr. Every call succeeds, and every catalog read is one that a USE set (or none,
-// before the first); the sanitizers see no value read after another thread replaced it.
+// reads it with SQLGetConnectAttr. Every call succeeds, and every catalog read is one that a USE set (or
+// none, before the first); the sanitizers see no value read after another thread replaced it.
 TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThatReadIt)
 {
     Start();
@@ -689,6 +693,57 @@ TEST_F(TrinoTransactionsDMTest, AsynchronousDescribeCallsAnswerAtOnce)
                                         "asyncdescribe describecol first=[SQL_SUCCESS] rows=3 free=0",
                                         "asyncdescribe colattribute first=[SQL_SUCCESS] rows=3 free=0"}),
               lines);
+}
+
+// Every call that reads the connection's session (catalog, schema, roles, transaction, session properties)
+// beside every call that changes it, on one connection for 2 s: two threads of USE (memory.default and
+// tpch.tiny in turns), one thread setting SQL_ATTR_CURRENT_CATALOG (tpch and memory in turns) and reading it
+// back with SQLGetConnectAttr, SQLTables of the current catalog, SQLColumns by the table's name alone, and
+// SELECTs each on a statement of its own (whose first request writes the audit line with the catalog).
+// Every call succeeds, the sanitizers see no value read while another thread replaces it, and every request
+// carries a catalog and a schema that the connection held together: after a USE both of its, after a catalog
+// set that catalog with no schema; never the catalog of one USE with the schema of another.
+TEST_F(TrinoTransactionsDMTest, CallsThatReadTheSessionRunBesideUseAndCatalogSets)
+{
+    Start();
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_settings (a integer)\n");
+    const ProcessResult client =
+        Client({"txnrace", FreeThreadedConnectionString(), "settings", "memory.default.txn_settings", "2"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_EQ(4u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("txnrace settings use1=0 use2=0 setattr=0 tables=0 columns=0 select=0 inserted=none missing=0 "
+              "end=0",
+              lines[2]);
+    // The sets ran: not every one was refused for a cursor open on another statement.
+    long setRounds = -1;
+    long refused = -1;
+    const std::size_t at = lines[3].find(" setattr=");
+    ASSERT_NE(std::string::npos, at) << client.m_stdout;
+    ASSERT_EQ(1, std::sscanf(lines[3].c_str() + at, " setattr=%ld", &setRounds)) << client.m_stdout;
+    ASSERT_EQ(1, std::sscanf(lines[3].c_str() + lines[3].find(" refused="), " refused=%ld", &refused))
+        << client.m_stdout;
+    EXPECT_LT(refused, setRounds) << client.m_stdout;
+
+    const ProcessResult pairs = m_environment->RunPython(R"PY(
+import json, collections
+seen = collections.Counter()
+for line in open(')PY" + m_logPath + R"PY('):
+    e = json.loads(line)
+    h = {k.lower(): v for k, v in e['headers']}
+    if 'x-trino-catalog' in h:
+        seen[(h['x-trino-catalog'], h.get('x-trino-schema', ''))] += 1
+held = {('', ''), ('memory', 'default'), ('tpch', 'tiny'), ('memory', ''), ('tpch', '')}
+torn = sorted(p for p in seen if p not in held)
+print('requests=%d torn=%s' % (sum(seen.values()), torn))
+print('used=%d' % (seen[('memory', 'default')] + seen[('tpch', 'tiny')]))
+)PY");
+    ASSERT_EQ(0, pairs.m_exitCode) << pairs.m_stderr;
+    const std::vector<std::string> found = SplitLines(pairs.m_stdout);
+    ASSERT_EQ(2u, found.size()) << pairs.m_stdout;
+    EXPECT_NE(std::string::npos, found[0].find(" torn=[]")) << pairs.m_stdout;
+    // The race ran: requests went out in the state of a USE.
+    EXPECT_NE("used=0", found[1]) << pairs.m_stdout;
 }
 
 } // namespace

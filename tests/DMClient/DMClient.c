@@ -3568,41 +3568,37 @@ static void TxnSetCatalog(struct TxnRacer* racer)
         TxnFailure(racer, "SQLSetConnectAttr", rc, SQL_HANDLE_DBC, racer->race->connection);
 }
 
+/* A catalog function's result (rc its call's answer) read to its end and closed; a failure is the racer's. */
+static void TxnReadCatalogResult(struct TxnRacer* racer, const char* call, SQLRETURN rc)
+{
+    if (!SQL_SUCCEEDED(rc))
+        TxnFailure(racer, call, rc, SQL_HANDLE_STMT, racer->statement);
+    else
+    {
+        while (SQL_SUCCEEDED(SQLFetch(racer->statement)))
+        {
+        }
+    }
+    SQLFreeStmt(racer->statement, SQL_CLOSE);
+    if (SQL_SUCCEEDED(rc))
+        TxnPause(racer);
+}
+
 /* The columns of the race's table listed by name alone (the connection's catalog and schema filter them) and
  * read to their end. */
 static void TxnColumns(struct TxnRacer* racer)
 {
     const char* name = strrchr(racer->race->table, '.');
     name = (NULL == name) ? racer->race->table : name + 1;
-    SQLRETURN rc = SQLColumns(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)name, SQL_NTS, NULL, 0);
-    if (!SQL_SUCCEEDED(rc))
-    {
-        TxnFailure(racer, "SQLColumns", rc, SQL_HANDLE_STMT, racer->statement);
-        SQLFreeStmt(racer->statement, SQL_CLOSE);
-        return;
-    }
-    while (SQL_SUCCEEDED(rc = SQLFetch(racer->statement)))
-    {
-    }
-    SQLFreeStmt(racer->statement, SQL_CLOSE);
-    TxnPause(racer);
+    TxnReadCatalogResult(racer, "SQLColumns",
+                         SQLColumns(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)name, SQL_NTS, NULL, 0));
 }
 
 /* The tables of the connection's current catalog (no catalog given) listed and read to their end. */
 static void TxnCurrentTables(struct TxnRacer* racer)
 {
-    SQLRETURN rc = SQLTables(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)"%", SQL_NTS, NULL, 0);
-    if (!SQL_SUCCEEDED(rc))
-    {
-        TxnFailure(racer, "SQLTables", rc, SQL_HANDLE_STMT, racer->statement);
-        SQLFreeStmt(racer->statement, SQL_CLOSE);
-        return;
-    }
-    while (SQL_SUCCEEDED(rc = SQLFetch(racer->statement)))
-    {
-    }
-    SQLFreeStmt(racer->statement, SQL_CLOSE);
-    TxnPause(racer);
+    TxnReadCatalogResult(racer, "SQLTables",
+                         SQLTables(racer->statement, NULL, 0, NULL, 0, (SQLCHAR*)"%", SQL_NTS, NULL, 0));
 }
 
 /* The race's table read whole by its full name. The first rounds each run on a statement of their own,

@@ -81,6 +81,25 @@ class TrinoCClientDMTest : public Velmo::TrinoDM::TrinoDMTest
         return lines;
     }
 
+    // What "twoends" (statements A and B of one connection, each with a row fetched of a query of many
+    // pages) printed when the server holds A's DELETE 2 s, A's cursor is closed and at once B's is closed or
+    // B cancelled (in_how), then in_after ("stay" or "disconnect"); the marks of A's and B's queries are
+    // out_a and out_b.
+    std::vector<std::string> RunTwoEnds(const std::string& in_how, const std::string& in_after,
+                                        std::string& out_a, std::string& out_b)
+    {
+        out_a = "'a" + in_how + "'";
+        out_b = "'b" + in_how + "'";
+        EXPECT_TRUE(
+            m_server.AddFault(R"({"target": "abandon", "sql": ")" + out_a + R"(", "delay": 2, "times": 1})"));
+        const ProcessResult client =
+            Client({"script", ConnectionString()}, "twoends " + in_how + " " + in_after + " SELECT id, " +
+                                                       out_a + " FROM tpch.gen.rows_5000|SELECT id, " +
+                                                       out_b + " FROM tpch.gen.rows_5000\n");
+        EXPECT_CLEAN_RUN(client);
+        return Velmo::TestUtils::SplitLines(client.m_stdout);
+    }
+
     // The DELETEs of the query whose text holds in_mark, from the log: the k-th statement the server received
     // is the query with k in its id.
     std::vector<LoggedLine> DeletesOf(const std::vector<LoggedLine>& in_log, const std::string& in_mark) const
@@ -862,17 +881,10 @@ TEST_F(TrinoCClientDMTest, ADeleteTheServerHoldsDelaysNoOtherStatementsDelete)
     for (const std::string how : {"close", "cancel"})
     {
         SCOPED_TRACE(how);
-        const std::string a = "'a" + how + "'";
-        const std::string b = "'b" + how + "'";
-        ASSERT_TRUE(
-            m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
-        const ProcessResult client =
-            Client({"script", ConnectionString()}, "twoends " + how + " stay SELECT id, " + a +
-                                                       " FROM tpch.gen.rows_5000|SELECT id, " + b +
-                                                       " FROM tpch.gen.rows_5000\n");
-        EXPECT_CLEAN_RUN(client);
-        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
-        ASSERT_EQ(2u, lines.size()) << client.m_stdout;
+        std::string a;
+        std::string b;
+        const std::vector<std::string> lines = RunTwoEnds(how, "stay", a, b);
+        ASSERT_EQ(2u, lines.size());
         long ms = -1;
         ASSERT_EQ(1, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=9", &ms)) << lines[1];
         // The close and the cancel hand their DELETEs over and return at once.
@@ -899,17 +911,10 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
     for (const std::string how : {"close", "cancel"})
     {
         SCOPED_TRACE(how);
-        const std::string a = "'a" + how + "'";
-        const std::string b = "'b" + how + "'";
-        ASSERT_TRUE(
-            m_server.AddFault(R"({"target": "abandon", "sql": ")" + a + R"(", "delay": 2, "times": 1})"));
-        const ProcessResult client =
-            Client({"script", ConnectionString()}, "twoends " + how + " disconnect SELECT id, " + a +
-                                                       " FROM tpch.gen.rows_5000|SELECT id, " + b +
-                                                       " FROM tpch.gen.rows_5000\n");
-        EXPECT_CLEAN_RUN(client);
-        const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(client.m_stdout);
-        ASSERT_EQ(2u, lines.size()) << client.m_stdout;
+        std::string a;
+        std::string b;
+        const std::vector<std::string> lines = RunTwoEnds(how, "disconnect", a, b);
+        ASSERT_EQ(2u, lines.size());
         long ms = -1;
         long disconnectMs = -1;
         ASSERT_EQ(2, std::sscanf(lines[1].c_str(), "twoends a=0 b=0 ms=%ld disconnect=0 disconnectms=%ld",

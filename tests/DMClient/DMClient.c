@@ -2248,18 +2248,19 @@ static void AsyncDisconnect(SQLHDBC connection, const char* query)
  * or B is cancelled with no call under way ("cancel"), then, with "disconnect", the connection is
  * disconnected at once (the script's commands end there). Prints "twoends a=<A's SQLCloseCursor> b=<B's call>
  * ms=<both> disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with
- * "stay" after the statements were freed. */
-static void TwoEnds(SQLHDBC connection, const char* rest)
+ * "stay" after the statements were freed. Answers 1 when the connection was disconnected (its statements,
+ * the script's own among them, are gone with it), 0 otherwise. */
+static int TwoEnds(SQLHDBC connection, const char* rest)
 {
     char how[8] = {0};
     char after[12] = {0};
     int consumed = 0;
     if (2 != sscanf(rest, "%7s %11s %n", how, after, &consumed))
-        return;
+        return 0;
     char queries[2][1024] = {{0}};
     const char* bar = strchr(rest + consumed, '|');
     if (NULL == bar)
-        return;
+        return 0;
     snprintf(queries[0], sizeof queries[0], "%.*s", (int)(bar - (rest + consumed)), rest + consumed);
     snprintf(queries[1], sizeof queries[1], "%s", bar + 1);
     SQLHSTMT statements[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
@@ -2272,7 +2273,7 @@ static void TwoEnds(SQLHDBC connection, const char* rest)
         {
             printf("twoends exec=%d fetch=%d\n", (int)exec, (int)fetch);
             PrintDiagnostics(SQL_HANDLE_STMT, statements[index]);
-            return;
+            return 0;
         }
     }
     const long start = NowMs();
@@ -2295,6 +2296,7 @@ static void TwoEnds(SQLHDBC connection, const char* rest)
     }
     printf("twoends a=%d b=%d ms=%ld disconnect=%d disconnectms=%ld\n", (int)a, (int)b, ms, (int)disconnect,
            disconnectMs);
+    return SQL_SUCCEEDED(disconnect) ? 1 : 0;
 }
 
 /* Every row of the statement's result, each column read as text ("row a|b|NULL"). */
@@ -2433,7 +2435,7 @@ static int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
     {
         PrintDiagnostics(SQL_HANDLE_DBC, connection);
@@ -2603,7 +2605,10 @@ static int Script(const char* connectionString)
         else if (0 == strcmp(line, "asyncdisconnect"))
             AsyncDisconnect(connection, rest);
         else if (0 == strcmp(line, "twoends"))
-            TwoEnds(connection, rest);
+        {
+            if (TwoEnds(connection, rest))
+                statement = SQL_NULL_HSTMT;
+        }
         else if (0 == strcmp(line, "cancelloop"))
             CancelLoop(connection, rest);
         else if (0 == strcmp(line, "asyncblocks"))

@@ -1575,18 +1575,23 @@ static long NowMs(void)
     return (long)now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-/* The SQLSTATE of the statement's first diagnostic record, "-" without one. */
-static void FirstState(SQLHSTMT statement, char out_state[6])
+/* The SQLSTATE of a handle's first diagnostic record, "-" without one. */
+static void HandleFirstState(SQLSMALLINT type, SQLHANDLE handle, char out_state[6])
 {
     SQLCHAR state[6] = {0};
     SQLINTEGER native = 0;
     SQLCHAR message[512];
     SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(
-            SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length)))
+    if (SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
         memcpy(out_state, state, 6);
     else
         strcpy(out_state, "-");
+}
+
+/* The SQLSTATE of the statement's first diagnostic record, "-" without one. */
+static void FirstState(SQLHSTMT statement, char out_state[6])
+{
+    HandleFirstState(SQL_HANDLE_STMT, statement, out_state);
 }
 
 /* The catalog function of "cancelloop" and "threadcancel": SQLTables of the tables of every schema of a
@@ -4809,15 +4814,7 @@ static void* RunEndBesideWorker(void* in_round)
 /* The SQLSTATE of the connection's first record, "-" without one. */
 static void ConnectionState(SQLHDBC connection, char out_state[6])
 {
-    SQLCHAR state[6] = {0};
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(
-            SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message, sizeof message, &length)))
-        memcpy(out_state, state, 6);
-    else
-        strcpy(out_state, "-");
+    HandleFirstState(SQL_HANDLE_DBC, connection, out_state);
 }
 
 /* One round, in a process of its own: connects, readies the worker's statement, starts the worker's calls and,

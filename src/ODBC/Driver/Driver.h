@@ -71,6 +71,10 @@ class Driver
     // Implementation descriptors first, then application descriptors.
     Descriptor* GetDescriptor(SQLHANDLE in_handle);
     // The same, with a function run on the object found under its map's lock (HandleMap::HandleToObject).
+    Environment* GetEnvironment(SQLHANDLE in_handle, HandleMap<Environment>::WhileFound in_whileFound,
+                                void* io_context);
+    Connection* GetConnection(SQLHANDLE in_handle, HandleMap<Connection>::WhileFound in_whileFound,
+                              void* io_context);
     Statement* GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
                             void* io_context);
     Descriptor* GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,

@@ -19,7 +19,8 @@ using Velmo::TestUtils::ProcessResult;
 using Velmo::TestUtils::SplitLines;
 
 // The free answers HY010 and frees nothing; the held call (a fetch into a bound column, SQLGetData) then
-// completes with its value, and the statement is freed once it has returned.
+// completes with its value, and the statement is freed once it has returned. The statement has one
+// diagnostics area: the call returns with the free's record in it, as SQL_SUCCESS_WITH_INFO.
 TEST(HeldCallFreeDMTest, AFreeBesideACallOnItsStatementAnswersHY010AndTheCallCompletes)
 {
     OdbcTestEnvironment environment;
@@ -41,7 +42,7 @@ TEST(HeldCallFreeDMTest, AFreeBesideACallOnItsStatementAnswersHY010AndTheCallCom
         // The connect's line, then the execution's (and the first fetch's for SQLGetData).
         ASSERT_LE(3u, lines.size()) << client.m_stdout;
         lines.erase(lines.begin(), lines.end() - 3);
-        EXPECT_EQ("heldfree free=-1 call=0 value=1", lines[0]) << client.m_stdout;
+        EXPECT_EQ("heldfree free=-1 call=1 value=1", lines[0]) << client.m_stdout;
         EXPECT_EQ(0u, lines[1].rfind("diag HY010 ", 0)) << client.m_stdout;
         EXPECT_EQ("free rc=0", lines[2]) << client.m_stdout;
     }

@@ -194,11 +194,27 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             // The environment and its connections end with it: first marked ending, as SQLDisconnect does.
             if ((nullptr != environment) && !environment->TryEnd())
                 ThrowFreeUnderRunningTask();
+            // The last one takes the driver along: the not-ready state is published first, so that no entry
+            // point begins, and the entry points in flight (which can only be refused or find no handle
+            // now) drain before anything is destroyed. Should one still be in flight after the bound, the
+            // free is refused and nothing changes.
+            if ((nullptr != environment) && driver->IsLastEnvironment(environment))
+            {
+                const std::int32_t state =
+                    DriverState::s_driverState.exchange(DriverState::DRIVER_NOT_INITIALIZED);
+                if (!DriverState::WaitForEntryPointsToDrain(ENTRY_POINT_DRAIN_MILLISECONDS))
+                {
+                    DriverState::s_driverState.store(state);
+                    environment->FinishEnd();
+                    ERROR_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "%s",
+                              "Refused: calls are still in flight in the driver.");
+                    ThrowFreeUnderRunningTask();
+                }
+            }
             const SQLRETURN result = driver->FreeEnvironment(in_handle, out_takenDriver);
             if ((SQL_SUCCESS != result) && (nullptr != environment) &&
                 (environment == driver->GetEnvironment(in_handle)))
                 environment->FinishEnd();
-            // Published before the caller waits for the entry points in flight (EntryPoint.h).
             if (!out_takenDriver.IsNull())
                 DriverState::s_driverState.store(DriverState::DRIVER_NOT_INITIALIZED);
             return result;
@@ -414,21 +430,10 @@ SQLRETURN SQLFreeHandle_IMPL(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 
 SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    // Destroyed after the end event and the exit line of the free, once no entry point is in flight (the
-    // not-ready state is published: none begins). Should one still be after the bound, the driver is left
-    // undestroyed rather than destroyed under it.
+    // Destroyed after the end event and the exit line of the free; no entry point is in flight then
+    // (FreeHandle waited for them).
     AutoPtr<Driver> takenDriver;
-    const SQLRETURN result = FreeHandle(in_handleType, in_handle, takenDriver);
-    if (!takenDriver.IsNull() && !DriverState::WaitForEntryPointsToDrain(ENTRY_POINT_DRAIN_MILLISECONDS))
-    {
-        std::fputs(
-            "[ODBC] The driver is left in place: calls are still in flight after the last environment's "
-            "free.\n",
-            stderr);
-        std::fflush(stderr);
-        (void)takenDriver.Detach();
-    }
-    return result;
+    return FreeHandle(in_handleType, in_handle, takenDriver);
 }
 
 SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType)

@@ -63,6 +63,12 @@ class Driver
     // is not an environment's. After the last environment the driver takes itself out of its holder into
     // out_driver, which the caller destroys.
     SQLRETURN FreeEnvironment(SQLHANDLE in_environmentHandle, Support::AutoPtr<Driver>& out_driver);
+    // Whether the environment is the only one left (its free then takes the driver along); the caller holds
+    // the environment lock.
+    bool IsLastEnvironment(const Environment* in_environment) const
+    {
+        return (1 == m_environments.size()) && (in_environment == m_environments.front());
+    }
 
     // The object behind a handle of each kind, or null.
     Environment* GetEnvironment(SQLHANDLE in_handle);

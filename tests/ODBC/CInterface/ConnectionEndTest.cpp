@@ -166,7 +166,7 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
                 for (int attempt = 0; attempt < 20000; ++attempt)
                 {
                     const SQLRETURN result = in_end();
-                    if (SQL_SUCCESS == result)
+                    if (SQL_SUCCEEDED(result))
                         return true;
                     // HY010, which the worker's own records may replace at once: the code is what is checked.
                     EXPECT_EQ(SQL_ERROR, result) << in_name;

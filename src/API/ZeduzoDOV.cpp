@@ -167,6 +167,13 @@ void ZeduzoDOV::CreateRequest(RESTRequest& out_request, const std::string& in_ur
     // One snapshot of the session for the whole request: catalog, schema, transaction, roles and session
     // properties as one statement left them.
     const std::shared_ptr<const PRSessionState> state = m_settings->m_session.Get();
+    // A statement that began in a transaction the server lost since is not sent without it (it would run
+    // and commit on its own); the DEALLOCATE of a statement's end, which changes no data, is.
+    if ((nullptr != in_text) && state->m_isTransactionLost && (0 != in_text->rfind("DEALLOCATE PREPARE ", 0)))
+    {
+        throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                             velmo_wstring(u"PRTransactionLostBefore"));
+    }
     const std::string& user =
         m_settings->m_sessionUser.empty() ? m_settings->m_xRavoriUser : m_settings->m_sessionUser;
     std::vector<std::string>& headers = out_request.m_headers;
@@ -251,9 +258,10 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
     out_answer.clear();
     RESTRequest request;
+    // Nothing was sent when the request cannot be made (a statement held back after a lost transaction).
+    CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
     try
     {
-        CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
         if (nullptr != out_transactionId)
             *out_transactionId = request.m_transactionId;
         request.m_deadline = in_deadline;

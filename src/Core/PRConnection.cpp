@@ -297,6 +297,7 @@ void PRConnection::ClearSessionState()
         {
             io_state.m_sessionProperties.clear();
             io_state.m_transactionId = "NONE";
+            io_state.m_isTransactionLost = false;
         });
 }
 
@@ -882,6 +883,10 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, const std::string* 
                     return false;
                 }
                 io_state.m_transactionId = "NONE";
+                // A statement that began in the lost transaction and posts after this would run outside
+                // any: it is refused until the application ends the transaction (EndLostTransaction).
+                io_state.m_isTransactionLost =
+                    (nullptr != in_forgottenId) && m_inExplicitTransaction && !m_endingTransaction;
                 return true;
             });
         if (isOtherTransaction)
@@ -934,6 +939,9 @@ void PRConnection::BeginTransaction()
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_inExplicitTransaction = true;
+        // A new transaction ends the hold of a lost one: its statements go in the new one.
+        m_settings.m_session.Update([](PRSessionState& io_state)
+                                    { return std::exchange(io_state.m_isTransactionLost, false); });
     }
     std::string text = "START TRANSACTION";
     bool hasIsolation = true;
@@ -1033,6 +1041,13 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
         isForgotten();
         throw;
     }
+}
+
+void PRConnection::EndLostTransaction()
+{
+    std::lock_guard<std::mutex> lock(m_transactionLock);
+    m_settings.m_session.Update([](PRSessionState& io_state)
+                                { return std::exchange(io_state.m_isTransactionLost, false); });
 }
 
 void PRConnection::ForgetTransaction(const std::string& in_transactionId)

@@ -46,6 +46,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
+    // Ends the hold that a lost transaction put on new statements (PRSessionState::m_isTransactionLost).
+    void EndLostTransaction() override;
     void Disconnect() override;
     // The current catalog also becomes the catalog the requests send, once the DSI layer accepted and stored
     // it (a new one clears the schema, an empty one changes neither); a catalog with CR, LF or NUL, which

@@ -41,6 +41,9 @@ struct PRSessionState
     // SET SESSION values; the last value of a name wins.
     std::map<Support::velmo_wstring, Support::velmo_wstring> m_sessionProperties;
     std::string m_transactionId = "NONE";
+    // The server lost the transaction the driver began, and the application has not ended it yet: a new
+    // statement is not sent (it would run outside any transaction), see PRConnection::ForgetTransaction.
+    bool m_isTransactionLost = false;
     std::string m_accessToken;
     Support::velmo_wstring m_serverSPN;
     std::int32_t m_kerberosProbe = PR_KERBEROS_NOT_PROBED;

@@ -66,6 +66,9 @@ class IConnection : public IDSIObject
     virtual void BeginTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // The application ended a transaction this connection reported lost (ITransactionEvents::NotifyLost):
+    // what the connection held back since the loss may go on.
+    virtual void EndLostTransaction() {}
 
     // Empties the caller's map, then fills it with a copy of every property.
     virtual void CopyProperties(DSIPropertyMap& out_properties) = 0;

@@ -18,7 +18,8 @@ class ITransactionEvents
 
     // The data source no longer knows the transaction (it expired, the server restarted): it ended, rolled
     // back, without the application asking. The statements keep the results the data source gave them; the
-    // application learns of the end from the request that failed and when it ends the transaction itself.
+    // application learns of the end from the request that failed, from each statement it runs in
+    // manual-commit mode until it ends the transaction, and from that end (IConnection::EndLostTransaction).
     virtual void NotifyLost() { NotifyRollback(false); }
 };
 } // namespace Velmo::DSI

@@ -2889,6 +2889,9 @@ static struct
  *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
  *   <n> exec <sql>            SQLExecDirect, then PrintRows of a result
  *   <n> commit | rollback     SQLEndTran on the connection
+ *   <n> commitbeside <call>   SQLEndTran(SQL_COMMIT), then, before the connection's diagnostics are read, one
+ * call another thread might make: "free" (SQLFreeHandle of a statement allocated before the commit), "alloc"
+ * (SQLAllocHandle of a statement, then its free) or "getinfo" (SQLGetInfo); "<call>=<its SQLRETURN>" after the rc
  *   <n> reset                 the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement
  *   <n> disconnect            the statement freed, SQLDisconnect, the connection freed when it succeeded
  *   threads                   "threads=<the process's threads>"
@@ -2964,6 +2967,34 @@ static int Sessions(const char* connectionString)
         else if ((0 == strcmp(command, "commit")) || (0 == strcmp(command, "rollback")))
             POLL(rc,
                  SQLEndTran(SQL_HANDLE_DBC, *connection, ('c' == command[0]) ? SQL_COMMIT : SQL_ROLLBACK));
+        else if (0 == strcmp(command, "commitbeside"))
+        {
+            /* What another thread of the application may call between a commit and the reading of its
+             * records, made here in between: a statement freed, one allocated, a function on the connection. */
+            SQLHSTMT other = SQL_NULL_HSTMT;
+            SQLAllocHandle(SQL_HANDLE_STMT, *connection, &other);
+            rc = SQLEndTran(SQL_HANDLE_DBC, *connection, SQL_COMMIT);
+            SQLRETURN besideRc = SQL_SUCCESS;
+            if (0 == strcmp(rest, "free"))
+            {
+                besideRc = SQLFreeHandle(SQL_HANDLE_STMT, other);
+                other = SQL_NULL_HSTMT;
+            }
+            else if (0 == strcmp(rest, "alloc"))
+            {
+                SQLHSTMT fresh = SQL_NULL_HSTMT;
+                besideRc = SQLAllocHandle(SQL_HANDLE_STMT, *connection, &fresh);
+                SQLFreeHandle(SQL_HANDLE_STMT, fresh);
+            }
+            else if (0 == strcmp(rest, "getinfo"))
+            {
+                char name[64];
+                besideRc = SQLGetInfo(*connection, SQL_DBMS_NAME, name, sizeof name, NULL);
+            }
+            snprintf(extra, sizeof extra, " %s=%d", rest, (int)besideRc);
+            if (SQL_NULL_HSTMT != other)
+                SQLFreeHandle(SQL_HANDLE_STMT, other);
+        }
         else if (0 == strcmp(command, "reset"))
         {
             SQLFreeHandle(SQL_HANDLE_STMT, *statement);
@@ -3950,8 +3981,9 @@ struct LostRun
     long deadline;
     pthread_mutex_t lock;
     long calls;
-    /* Calls that failed: with HY010; with the record of a transaction the server ended (25S03), or with any
-     * other (the first kept; HY010 among them). */
+    /* Calls that failed: with HY010; executions refused with the record of a transaction the server ended
+     * (25S03: the server's answer, or the driver's refusal until the transaction is ended), or any other
+     * failure (the first kept; HY010 among them). */
     long failed;
     long sequenceErrors;
     long lost;
@@ -3988,8 +4020,7 @@ static int LostCall(struct LostRun* run, const char* call, SQLRETURN rc, SQLHSTM
         ++run->failed;
         if (0 == strcmp((const char*)state, "HY010"))
             ++run->sequenceErrors;
-        if ((0 == strcmp((const char*)state, "25S03")) &&
-            (NULL != strstr((const char*)message, "The server ended the transaction")))
+        if ((0 == strcmp((const char*)state, "25S03")) && (0 == strcmp(call, "SQLExecute")))
             ++run->lost;
         else if (0 == run->other++)
             snprintf(run->first, sizeof run->first, "%s rc=%d %s %s", call, (int)rc, (const char*)state,
@@ -4053,12 +4084,13 @@ static void* RunLostWorker(void* in_worker)
  * entry), six threads each on its own statement, three of parameterised SELECTs read with SQLGetData and
  * three of parameterised INSERTs with SQLRowCount, for the seconds; meanwhile the main thread sends the
  * query "SELECT 'lost-marker'" every 200 to 1000 ms on a statement of its own, which the server is to answer
- * that it does not know the transaction. Then one more marked query, SQLEndTran(SQL_COMMIT) and
- * SQLEndTran(SQL_ROLLBACK). Prints "txnlost calls=<some or none> failed=<calls that failed> hy010=<of them
- * with HY010> other=<without the record that the server ended the transaction> [<the first: call, SQLRETURN,
- * SQLSTATE, message>] markers=<some: 3 or more, or few> said=<all or not all answered 25S03 with that
- * record> commit=<SQLRETURN> <SQLSTATE> rollback=<SQLRETURN>", and on a second line the counts of calls, of
- * failures with that record and of markers, and the commit's message. */
+ * that it does not know the transaction (once the transaction is lost, the driver refuses it, and every other
+ * execution, with 25S03 until the transaction is ended). Then one more marked query, SQLEndTran(SQL_COMMIT)
+ * and SQLEndTran(SQL_ROLLBACK). Prints "txnlost calls=<some or none> failed=<none, or some when all of them are
+ * executions refused with 25S03> hy010=<failures with HY010> other=<failures but those executions> [<the
+ * first: call, SQLRETURN, SQLSTATE, message>] markers=<some: 3 or more, or few> said=<all or not all answered
+ * 25S03, the server's or the driver's> commit=<SQLRETURN> <SQLSTATE> rollback=<SQLRETURN>", and on a second
+ * line the counts of calls, of refused executions and of markers, and the commit's message. */
 static int TxnLost(const char* connectionString, const char* table, long seconds)
 {
     static struct LostRun run;
@@ -4095,7 +4127,8 @@ static int TxnLost(const char* connectionString, const char* table, long seconds
         SQLFreeStmt(marker, SQL_CLOSE);
         ++run.markers;
         if ((SQL_ERROR == rc) && (0 == strcmp((const char*)state, "25S03")) &&
-            (NULL != strstr((const char*)message, "The server ended the transaction")))
+            ((NULL != strstr((const char*)message, "The server ended the transaction")) ||
+             (NULL != strstr((const char*)message, "statements fail until the application ends"))))
             ++run.markersSaid;
         else
             printf("marker rc=%d %s %s\n", (int)rc, (const char*)state, (const char*)message);
@@ -4126,8 +4159,9 @@ static int TxnLost(const char* connectionString, const char* table, long seconds
                       &length);
     }
     const SQLRETURN rollbackRc = SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
-    printf("txnlost calls=%s failed=%ld hy010=%ld other=%ld", (run.calls > 0) ? "some" : "none", run.failed,
-           run.sequenceErrors, run.other);
+    printf("txnlost calls=%s failed=%s hy010=%ld other=%ld", (run.calls > 0) ? "some" : "none",
+           (0 == run.failed) ? "none" : ((run.failed == run.lost) ? "some" : "others"), run.sequenceErrors,
+           run.other);
     if (0 != run.other)
         printf(" [%s]", run.first);
     printf(" markers=%s said=%s commit=%d %s rollback=%d\n", (run.markers >= 3) ? "some" : "few",
@@ -4137,6 +4171,241 @@ static int TxnLost(const char* connectionString, const char* table, long seconds
            (const char*)endMessage);
     for (int i = 0; i < LOST_WORKERS; ++i)
         SQLFreeHandle(SQL_HANDLE_STMT, workers[i].statement);
+    SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    Disconnect(environment, run.connection, marker);
+    return 0;
+}
+
+/* ---- Commits beside a transaction the server loses */
+
+#define COMMIT_WORKERS 6
+/* The rounds of one worker: its values are worker * COMMIT_ROUNDS + round. */
+#define COMMIT_ROUNDS 100000L
+
+/* What the threads of a "lostcommits" run share. The INSERTs run under the gate held shared, each commit
+ * under it held exclusive: a commit covers exactly the INSERTs that returned success since the one before. */
+struct CommitRun
+{
+    SQLHDBC connection;
+    const char* table;
+    long deadline;
+    pthread_rwlock_t gate;
+    pthread_mutex_t lock;
+    /* The values inserted since the last commit; each value's fate: 1 committed, 2 its commit failed. */
+    long pending[COMMIT_WORKERS * COMMIT_ROUNDS];
+    long pendingCount;
+    unsigned char fate[COMMIT_WORKERS * COMMIT_ROUNDS];
+    long inserted;
+    long insertLost;
+    long insertOther;
+    long commits;
+    long commitsFailed;
+    long commitsWithoutRecord;
+    long commitsOther;
+    char first[400];
+};
+
+static void CommitRecordFirst(struct CommitRun* run, const char* what, SQLRETURN rc, const SQLCHAR* state,
+                              const SQLCHAR* message)
+{
+    if ('\0' == run->first[0])
+        snprintf(run->first, sizeof run->first, "%s rc=%d %s %s", what, (int)rc, (const char*)state,
+                 (const char*)message);
+}
+
+struct CommitWorker
+{
+    struct CommitRun* run;
+    int number;
+    pthread_t thread;
+};
+
+/* Ten INSERTs of values of its own, each on the worker's statement, then a commit; again until the run ends.
+ * Every tenth round the statement is freed and another allocated, as a program that opens a cursor per unit of
+ * work does. */
+static void* RunCommitWorker(void* in_worker)
+{
+    struct CommitWorker* worker = (struct CommitWorker*)in_worker;
+    struct CommitRun* run = worker->run;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    long round = 0;
+    for (long unit = 0; NowMs() < run->deadline; ++unit)
+    {
+        for (int i = 0; (i < 10) && (round < COMMIT_ROUNDS); ++i, ++round)
+        {
+            const long value = worker->number * COMMIT_ROUNDS + round;
+            char text[256];
+            snprintf(text, sizeof text, "INSERT INTO %s VALUES (%ld)", run->table, value);
+            pthread_rwlock_rdlock(&run->gate);
+            if (SQL_NULL_HSTMT == statement)
+                SQLAllocHandle(SQL_HANDLE_STMT, run->connection, &statement);
+            const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+            SQLCHAR state[6] = "-";
+            SQLCHAR message[300] = {0};
+            if (!SQL_SUCCEEDED(rc))
+            {
+                SQLINTEGER native = 0;
+                SQLSMALLINT length = 0;
+                SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
+            }
+            SQLFreeStmt(statement, SQL_CLOSE);
+            if (0 == unit % 10 && 9 == i)
+            {
+                SQLFreeHandle(SQL_HANDLE_STMT, statement);
+                statement = SQL_NULL_HSTMT;
+            }
+            pthread_mutex_lock(&run->lock);
+            if (SQL_SUCCEEDED(rc))
+            {
+                ++run->inserted;
+                run->pending[run->pendingCount++] = value;
+            }
+            else if (0 == strcmp((const char*)state, "25S03"))
+                ++run->insertLost;
+            else
+            {
+                ++run->insertOther;
+                CommitRecordFirst(run, "INSERT", rc, state, message);
+            }
+            pthread_mutex_unlock(&run->lock);
+            pthread_rwlock_unlock(&run->gate);
+        }
+        pthread_rwlock_wrlock(&run->gate);
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, run->connection, SQL_COMMIT);
+        SQLCHAR state[6] = "-";
+        SQLCHAR message[300] = {0};
+        if (!SQL_SUCCEEDED(rc))
+        {
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLGetDiagRec(SQL_HANDLE_DBC, run->connection, 1, state, &native, message, sizeof message, &length);
+        }
+        pthread_mutex_lock(&run->lock);
+        ++run->commits;
+        for (long i = 0; i < run->pendingCount; ++i)
+            run->fate[run->pending[i]] = SQL_SUCCEEDED(rc) ? 1 : 2;
+        run->pendingCount = 0;
+        if (!SQL_SUCCEEDED(rc))
+        {
+            ++run->commitsFailed;
+            if (0 == strcmp((const char*)state, "-"))
+                ++run->commitsWithoutRecord;
+            else if (0 != strcmp((const char*)state, "25S03"))
+            {
+                ++run->commitsOther;
+                CommitRecordFirst(run, "SQLEndTran", rc, state, message);
+            }
+        }
+        pthread_mutex_unlock(&run->lock);
+        pthread_rwlock_unlock(&run->gate);
+    }
+    if (SQL_NULL_HSTMT != statement)
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return NULL;
+}
+
+/* "<table> <seconds>": one connection in manual-commit mode, six threads inserting values of their own (ten
+ * INSERTs under the gate held shared, then a commit under it held exclusive); meanwhile the main thread sends
+ * "SELECT 'lost-marker'" every 300 to 1000 ms on a statement of its own, under the gate held shared, which the
+ * server is to answer that it does not know the transaction. Then a rollback, and a second connection reads
+ * the table. Prints "lostcommits inserted=<some or none> refused=<some or none: INSERTs that failed with
+ * 25S03> other=<INSERTs that failed otherwise> commits=<some or none> failed=<some or none>
+ * norecord=<failed commits without a diagnostic record> otherstate=<failed commits whose record is not
+ * 25S03> missing=<values whose commit succeeded that the second connection does not see>
+ * revived=<values whose commit failed that it sees> unknown=<values it sees that no INSERT reported done>"
+ * [" first: <call, SQLRETURN, SQLSTATE, message of the first unexpected failure>"], then a line of the
+ * counts. */
+static int LostCommits(const char* connectionString, const char* table, long seconds)
+{
+    static struct CommitRun run;
+    struct CommitWorker workers[COMMIT_WORKERS];
+    run.table = table;
+    pthread_rwlock_init(&run.gate, NULL);
+    pthread_mutex_init(&run.lock, NULL);
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHSTMT marker = Connect(connectionString, &environment, &run.connection);
+    if (SQL_NULL_HSTMT == marker)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, run.connection);
+        return 1;
+    }
+    SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    run.deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < COMMIT_WORKERS; ++i)
+    {
+        workers[i] = (struct CommitWorker){&run, i, 0};
+        pthread_create(&workers[i].thread, NULL, RunCommitWorker, &workers[i]);
+    }
+    long markers = 0;
+    for (long round = 0; NowMs() < run.deadline; ++round)
+    {
+        usleep((useconds_t)(300000 + (round * 7919 % 701) * 1000));
+        pthread_rwlock_rdlock(&run.gate);
+        SQLExecDirect(marker, (SQLCHAR*)"SELECT 'lost-marker'", SQL_NTS);
+        SQLFreeStmt(marker, SQL_CLOSE);
+        pthread_rwlock_unlock(&run.gate);
+        ++markers;
+    }
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 60;
+    for (int i = 0; i < COMMIT_WORKERS; ++i)
+    {
+        if (0 != pthread_timedjoin_np(workers[i].thread, NULL, &until))
+        {
+            printf("lostcommits hung\n");
+            fflush(stdout);
+            _exit(3);
+        }
+    }
+    const SQLRETURN rollbackRc = SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
+    /* What was committed, as another connection sees it. */
+    SQLHENV readerEnvironment = SQL_NULL_HENV;
+    SQLHDBC reader = SQL_NULL_HDBC;
+    SQLHSTMT read = Connect(connectionString, &readerEnvironment, &reader);
+    char text[256];
+    snprintf(text, sizeof text, "SELECT a FROM %s", table);
+    long missing = 0;
+    long revived = 0;
+    long unknown = 0;
+    long seen = 0;
+    if ((SQL_NULL_HSTMT == read) || !SQL_SUCCEEDED(SQLExecDirect(read, (SQLCHAR*)text, SQL_NTS)))
+    {
+        printf("lostcommits the table cannot be read\n");
+        return 1;
+    }
+    static unsigned char isSeen[sizeof run.fate];
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    SQLBindCol(read, 1, SQL_C_SLONG, &value, 0, &indicator);
+    while (SQL_SUCCEEDED(SQLFetch(read)))
+    {
+        ++seen;
+        if ((value < 0) || ((size_t)value >= sizeof run.fate) || (0 == run.fate[value]))
+            ++unknown;
+        else
+        {
+            isSeen[value] = 1;
+            if (2 == run.fate[value])
+                ++revived;
+        }
+    }
+    long committed = 0;
+    for (size_t i = 0; i < sizeof run.fate; ++i)
+    {
+        committed += (1 == run.fate[i]);
+        missing += (1 == run.fate[i]) && !isSeen[i];
+    }
+    printf("lostcommits inserted=%s refused=%s other=%ld commits=%s failed=%s norecord=%ld otherstate=%ld "
+           "missing=%ld revived=%ld unknown=%ld rollback=%d",
+           (run.inserted > 0) ? "some" : "none", (run.insertLost > 0) ? "some" : "none", run.insertOther,
+           (run.commits > run.commitsFailed) ? "some" : "none", (run.commitsFailed > 0) ? "some" : "none",
+           run.commitsWithoutRecord, run.commitsOther, missing, revived, unknown, (int)rollbackRc);
+    if ('\0' != run.first[0])
+        printf(" first: %s", run.first);
+    printf("\ninserted=%ld refused=%ld commits=%ld failed=%ld markers=%ld committed=%ld seen=%ld\n",
+           run.inserted, run.insertLost, run.commits, run.commitsFailed, markers, committed, seen);
+    Disconnect(readerEnvironment, reader, read);
     SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
     Disconnect(environment, run.connection, marker);
     return 0;
@@ -5185,6 +5454,8 @@ int main(int argc, char** argv)
         return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "txnlost")))
         return TxnLost(argv[2], argv[3], strtol(argv[4], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "lostcommits")))
+        return LostCommits(argv[2], argv[3], strtol(argv[4], NULL, 10));
     if ((4 == argc) && (0 == strcmp(argv[1], "asyncdescribe")))
         return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
     if ((5 == argc) && (0 == strcmp(argv[1], "asyncmore")))
@@ -5208,7 +5479,8 @@ int main(int argc, char** argv)
             " | script2 <connection string> | sessions <connection string>"
             " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
             " | txnrace <connection string> <scenario> <table> <seconds>"
-            " | txnlost <connection string> <table> <seconds> | asyncmore <connection string> <table> <rounds>"
+            " | txnlost <connection string> <table> <seconds> | lostcommits <connection string> <table> <seconds>"
+            " | asyncmore <connection string> <table> <rounds>"
             " | asyncdescribe <connection string> <rounds>"
             " | catalogmemory <connection string> <sets> <uses>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"

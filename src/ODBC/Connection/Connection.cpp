@@ -905,9 +905,9 @@ void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, S
     in_statement->SetCursorName(in_cursorName);
 }
 
-bool Connection::BeginTransaction(Statement* in_statement)
+bool Connection::BeginTransaction(Statement* in_statement, bool in_isCatalogFunction)
 {
-    return m_transactionManager.BeginTransaction(in_statement);
+    return m_transactionManager.BeginTransaction(in_statement, in_isCatalogFunction);
 }
 
 void Connection::CommitAllTransactions(bool in_isFromEnvironment)

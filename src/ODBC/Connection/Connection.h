@@ -131,7 +131,9 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     void SetCursorNameForStatement(const Support::velmo_wstring& in_cursorName, Statement* in_statement);
 
     // Transactions, through the connection's transaction manager.
-    bool BeginTransaction(Statement* in_statement);
+    // A catalog function (in_isCatalogFunction) runs after a loss the application has not ended; a statement
+    // is refused (ConnectionTransactionManager).
+    bool BeginTransaction(Statement* in_statement, bool in_isCatalogFunction = false);
     void CommitAllTransactions(bool in_isFromEnvironment);
     void RollbackAllTransactions(bool in_isFromEnvironment);
     void NotifyStatementsOfTransactionEnd();

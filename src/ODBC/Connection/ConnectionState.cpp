@@ -542,7 +542,7 @@ SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statem
 {
     // In the connection's transaction work (TransactionWork): an end the data source reports meanwhile (a
     // COMMIT sent as SQL) is told to the statements as the next such work begins; after a transaction the
-    // data source lost, the next work begins a new one.
+    // data source lost, a statement is refused until the application ends the transaction.
     if (!io_connection.BeginTransaction(in_statement))
         return SQL_ERROR;
     return in_statement->SQLExecute();
@@ -560,7 +560,7 @@ SQLRETURN ConnectionStateStatement::ExecuteCatalogFunction(Connection& io_connec
                                                            std::int32_t in_catalogFunctionId,
                                                            std::vector<Variant>& io_arguments)
 {
-    if (!io_connection.BeginTransaction(in_statement))
+    if (!io_connection.BeginTransaction(in_statement, true))
         return SQL_ERROR;
     return in_statement->ExecuteCatalogFunction(in_catalogFunctionId, io_arguments);
 }
@@ -868,7 +868,8 @@ void ConnectionState5::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
         ThrowAttrCantBeSetNow(in_attribute);
-    // Autocommit switched on commits, as in a transaction: a transaction the data source lost ends here.
+    // Autocommit switched on commits, as in a transaction: a transaction the data source lost ends here, and
+    // the switch fails as its commit does.
     if ((SQL_ATTR_AUTOCOMMIT == in_attribute) &&
         (SQL_AUTOCOMMIT_ON == reinterpret_cast<std::uintptr_t>(in_value)))
     {

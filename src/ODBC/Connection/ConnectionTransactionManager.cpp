@@ -30,20 +30,31 @@ ConnectionTransactionManager::ConnectionTransactionManager(Connection* in_connec
 
 ConnectionTransactionManager::~ConnectionTransactionManager() = default;
 
-bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement)
+bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement, bool in_isCatalogFunction)
 {
+    DiagManager& diagnostics =
+        (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
     // One begin at a time: a statement that finds another's begin under way waits for it and then works in
     // that transaction. The flags' lock is not held while the data source answers.
     CriticalSectionLock beginLock(m_beginLock);
     {
         CriticalSectionLock lock(m_lock);
-        if (m_isAutoCommit || m_isInTransaction)
+        if (m_isAutoCommit)
+            return true;
+        // Work after a loss would be thrown away by the application's end: a statement is refused until then,
+        // whichever thread runs it. A catalog function only reads, and runs (in a transaction that end rolls
+        // back).
+        if (m_isLost && !in_isCatalogFunction)
+        {
+            diagnostics.PostError(
+                ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransLostUntilEnded));
+            return false;
+        }
+        if (m_isInTransaction)
             return true;
         m_isSuspended = false;
     }
 
-    DiagManager& diagnostics =
-        (nullptr != in_statement) ? in_statement->GetDiagManager() : m_connection->GetDiagManager();
     if (!m_connection->SupportsTransactions())
     {
         diagnostics.PostError(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrTransNotSupported));
@@ -97,21 +108,13 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
     bool isLost = false;
     {
         CriticalSectionLock lock(m_lock);
-        if (!m_isInTransaction)
-        {
-            if (!m_isLost)
-                return;
-            isLost = true;
-            m_isLost = false;
-        }
+        if (!m_isInTransaction && !m_isLost)
+            return;
+        isLost = m_isLost;
     }
     if (isLost)
     {
-        // The statements learn now of the end the data source made: as a rollback, whatever was asked.
-        TellStatements(PendingEnd{SQL_ROLLBACK, in_flag});
-        if (SQL_COMMIT == in_completionType)
-            VELMO_THROW(
-                ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransEndedByDataSource));
+        EndLostTransaction(in_completionType, in_flag);
         return;
     }
     if (!m_connection->SupportsTransactions())
@@ -135,15 +138,41 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
         CriticalSectionLock lock(m_lock);
         if ((nullptr == failure) && m_isInTransaction)
             NotifyEnd(in_completionType, in_flag);
-        // The application's end ends the unit of work, a transaction lost before it included.
-        if (nullptr == failure)
-            m_isLost = false;
         if ((nullptr == failure) || !m_isInTransaction)
             end = TakePendingEnd();
     }
     TellStatements(end);
     if (nullptr != failure)
         std::rethrow_exception(failure);
+}
+
+void ConnectionTransactionManager::EndLostTransaction(SQLUSMALLINT in_completionType, bool in_flag)
+{
+    // What was begun since the loss (a catalog function's transaction) is rolled back, whatever was asked;
+    // a rollback that fails leaves the loss and that transaction to the next end.
+    bool isOpen = false;
+    {
+        CriticalSectionLock lock(m_lock);
+        isOpen = m_isInTransaction;
+    }
+    if (isOpen)
+        m_connection->GetDSIConnection()->Rollback();
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_isInTransaction)
+        {
+            NotifyEnd(SQL_ROLLBACK, in_flag);
+            m_isEndPending = false;
+        }
+        // The application has been told, and nothing it did since the loss is committed: the unit of work
+        // is over, whether it asked for a commit or a rollback.
+        m_isLost = false;
+    }
+    m_connection->GetDSIConnection()->EndLostTransaction();
+    // The statements learn now of the end the data source made: as a rollback.
+    TellStatements(PendingEnd{SQL_ROLLBACK, in_flag});
+    if (SQL_COMMIT == in_completionType)
+        VELMO_THROW(ErrorException(DIAG_TRANSACTION_ROLLED_BACK, ODBC_ERROR, OdbcErrTransEndedByDataSource));
 }
 
 std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()

@@ -9,9 +9,12 @@
 // A transaction the data source lost (NotifyLost: it no longer knew it) is not told to the statements when
 // the data source reports it: the results it gave stay with them (a cursor with its rows, a row count),
 // whichever thread works on them, and the request that failed carries the data source's word that the
-// transaction ended. It is told when the application ends the transaction: a rollback then succeeds, a commit
-// of that transaction fails with 25S03 "TransEndedByDataSource", and either tells the statements as a
-// rollback. A transaction a statement begins meanwhile is the one the application's end ends.
+// transaction ended. Until the application ends the transaction, a statement in manual-commit mode is refused
+// with 25S03 "TransLostUntilEnded" (its work would be thrown away; a thread that never saw the loss learns
+// of it so); a catalog function runs, in a transaction of its own. The application's end rolls back what
+// was begun since, tells the statements of a rollback and ends the loss: a rollback succeeds, a commit fails
+// with 25S03 "TransEndedByDataSource" (nothing of the unit of work is committed), and so does switching
+// autocommit on.
 //
 // Lock order (see Statement.h): the begin lock, held while the data source begins a transaction, is taken
 // under a statement's locks (a statement's call begins the transaction); this manager's lock, which guards
@@ -45,9 +48,10 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     ConnectionTransactionManager& operator=(const ConnectionTransactionManager&) = delete;
 
     // In manual-commit mode without an open transaction, begins one; a call that finds a begin under way
-    // waits for it and answers as it did. A failure is posted on the statement
-    // (on the connection when there is none) and answers false; nothing is thrown for it.
-    bool BeginTransaction(Statement* in_statement);
+    // waits for it and answers as it did. After a loss the application has not ended, refused (25S03) but
+    // for a catalog function. A failure is posted on the statement (on the connection when there is none) and
+    // answers false; nothing is thrown for it.
+    bool BeginTransaction(Statement* in_statement, bool in_isCatalogFunction);
 
     // Ends the open transaction through the DSI connection and tells the statements; without one, ends a
     // transaction the data source lost (see above), else nothing. HYC00 "TransNotSupported" when the data
@@ -95,6 +99,8 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     };
 
     void EndTransaction(SQLUSMALLINT in_completionType, bool in_flag);
+    // The application's end of a transaction the data source lost (see above).
+    void EndLostTransaction(SQLUSMALLINT in_completionType, bool in_flag);
     void NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag);
     // Under m_lock: the end still to be told, which is told from then on (a transaction may begin); nothing
     // when none is pending.

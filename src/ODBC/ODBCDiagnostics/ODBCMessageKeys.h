@@ -161,6 +161,7 @@ namespace Velmo::ODBC
     X(TableNameTooLong)                                                                                      \
     X(TooManyHandles)                                                                                        \
     X(TransEndedByDataSource)                                                                                \
+    X(TransLostUntilEnded)                                                                                   \
     X(TransNotEndedDuringDisconn)                                                                            \
     X(TransNotSupported)                                                                                     \
     X(UnableToEstConn)                                                                                       \

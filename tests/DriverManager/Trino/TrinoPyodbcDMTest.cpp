@@ -299,6 +299,50 @@ print('execute select', [tuple(r) for r in cursor.execute('EXECUTE sel USING 100
 
 INSTANTIATE_TEST_SUITE_P(Modes, TrinoPreparedModesDMTest, ::testing::Values("header", "body"));
 
+// A program that goes on after the server lost its transaction (a query answered UNKNOWN_TRANSACTION): its
+// next INSERT fails with 25S03, as does its commit() (the row it inserted before the loss and reported done is
+// gone: nothing of the unit of work is committed); a catalog function (tables()) answers meanwhile. After that
+// commit the program's next unit of work commits; after a loss followed by rollback() too. A second
+// connection sees the committed rows only.
+TEST_F(TrinoPyodbcDMTest, AProgramThatGoesOnAfterALostTransactionIsNeverToldLostWorkWasCommitted)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(
+        R"({"target": "post", "sql": "lost-marker", "times": 100, "error": {"message": "Unknown transaction )"
+        R"(ID: gone", "errorCode": 131079, "errorName": "UNKNOWN_TRANSACTION", "errorType": "USER_ERROR", )"
+        R"("failureInfo": false}})"));
+    const ProcessResult python = Python(R"(
+cursor.execute('CREATE TABLE memory.default.tx_goes_on (a integer)')
+c.autocommit = False
+def attempt(what, call):
+    try:
+        result = call()
+        print(what, 'ok', result)
+    except pyodbc.Error as e:
+        print(what, e.args[0])
+insert = lambda n: c.cursor().execute('INSERT INTO memory.default.tx_goes_on VALUES (%d)' % n).rowcount
+attempt('insert 1', lambda: insert(1))
+attempt('lost', lambda: c.cursor().execute("SELECT 'lost-marker'").fetchall())
+attempt('insert 2', lambda: insert(2))
+attempt('tables', lambda: len([t for t in c.cursor().tables(catalog='memory', schema='default')
+                               if t.table_name == 'tx_goes_on']))
+attempt('commit', c.commit)
+attempt('insert 3', lambda: insert(3))
+attempt('commit', c.commit)
+attempt('insert 4', lambda: insert(4))
+attempt('lost', lambda: c.cursor().execute("SELECT 'lost-marker'").fetchall())
+attempt('rollback', c.rollback)
+attempt('insert 5', lambda: insert(5))
+attempt('commit', c.commit)
+other = pyodbc.connect('DSN=trino', autocommit=True)
+print('seen', [r[0] for r in other.cursor().execute('SELECT a FROM memory.default.tx_goes_on ORDER BY a')])
+)");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("insert 1 ok 1\nlost 25S03\ninsert 2 25S03\ntables ok 1\ncommit 25S03\ninsert 3 ok 1\ncommit ok "
+              "None\ninsert 4 ok 1\nlost 25S03\nrollback ok None\ninsert 5 ok 1\ncommit ok None\nseen [3, 5]\n",
+              python.m_stdout);
+}
+
 TEST_F(TrinoPyodbcDMTest, TransactionsSessionsRolesAndUse)
 {
     Start();

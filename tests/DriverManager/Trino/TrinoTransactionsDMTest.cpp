@@ -107,6 +107,28 @@ if late:
         return python.m_stdout;
     }
 
+    // The statements of the request log posted without a transaction id, but for those of the connect, the
+    // fixture's CREATE TABLE, START TRANSACTION and a statement's DEALLOCATE: "<count>" and the first of them.
+    std::string StatementsWithoutTransaction() const
+    {
+        const ProcessResult python = m_environment->RunPython(R"PY(
+import json
+outside = []
+for line in open(')PY" + m_logPath + R"PY('):
+    e = json.loads(line)
+    if e['method'] != 'POST' or e['path'] != '/v1/statement':
+        continue
+    tid = next((v for k, v in e['headers'] if k.lower() == 'x-trino-transaction-id'), 'NONE')
+    body = e['body'].strip()
+    if tid.upper() == 'NONE' and not body.upper().startswith(
+            ('SELECT VERSION()', 'CREATE TABLE', 'START TRANSACTION', 'DEALLOCATE PREPARE')):
+        outside.append(body)
+print(len(outside), outside[:1])
+)PY");
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        return python.m_stdout;
+    }
+
     std::string m_output;
 };
 
@@ -246,9 +268,10 @@ TEST_F(TrinoTransactionsDMTest, AFailedEndOfTransactionHoldsNothingBack)
 
 // A COMMIT the server refuses (another connection dropped the table the transaction wrote) ends the
 // transaction on the server; the next request that names it is told the server does not know it
-// (UNKNOWN_TRANSACTION). The driver then ends the transaction on its side: that error is reported once, as the
-// server's end of the transaction (25S03), the dead id is never sent again, the next statement begins a new
-// transaction, and SQLDisconnect has nothing to roll back.
+// (UNKNOWN_TRANSACTION). The driver then ends the transaction on its side: that error is reported as the
+// server's end of the transaction (25S03), the dead id is never sent again, the next statement is refused
+// with 25S03 without being sent, and so is the commit that ends the lost unit of work; after it the next
+// statement begins a new transaction, and SQLDisconnect has nothing to roll back.
 TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 {
     Start();
@@ -262,6 +285,8 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 0 exec SELECT 5
 0 exec SELECT 6
 0 commit
+0 exec SELECT 6
+0 commit
 0 exec SELECT 7
 0 rollback
 0 commit
@@ -269,10 +294,13 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerNoLongerKnowsEndsOnce)
 )");
     EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "1 connect rc=0", "0 autocommit rc=0",
                                         "0 exec rc=0", "1 exec rc=0", "0 commit rc=-1", "diag HY000",
-                                        "0 exec rc=-1", "diag 25S03", "0 exec rc=0", "row 6", "fetch rc=100",
+                                        "0 exec rc=-1", "diag 25S03", "0 exec rc=-1", "diag 25S03",
+                                        "0 commit rc=-1", "diag 25S03", "0 exec rc=0", "row 6", "fetch rc=100",
                                         "0 commit rc=0", "0 exec rc=0", "row 7", "fetch rc=100",
                                         "0 rollback rc=0", "0 commit rc=0", "0 disconnect rc=0"}),
               lines)
+        << m_output;
+    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, "statements fail until the application ends the transaction"))
         << m_output;
     EXPECT_TRUE(
         Velmo::TestUtils::Contains(m_output, "The server reported an error: Transaction could not be "))
@@ -584,7 +612,8 @@ print('free went on %.1f s more' % (time.time() - start))
 // A query's pages after its first come from the background fetch, each in a page buffer of its own. When one
 // of them answers that the server does not know the transaction (UNKNOWN_TRANSACTION, one row into the
 // result), the transaction that query was posted in ends on the driver's side: the fetch reports the error,
-// and the next statement begins a new transaction instead of sending the dead id again.
+// the next statement and the commit are refused (25S03), and the statement after that commit begins a new
+// transaction instead of sending the dead id again.
 TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEndsItsQuerysTransaction)
 {
     Start();
@@ -600,11 +629,14 @@ TEST_F(TrinoTransactionsDMTest, APageThatTheServerDoesNotKnowTheTransactionOfEnd
 0 exec SELECT a FROM memory.default.tx_pages ORDER BY a
 0 exec SELECT 5
 0 commit
+0 exec SELECT 5
+0 commit
 0 disconnect
 )");
     EXPECT_EQ((std::vector<std::string>{"0 connect rc=0", "0 exec rc=0", "0 exec rc=0", "0 autocommit rc=0",
-                                        "0 exec rc=0", "row 1", "fetch rc=-1", "0 exec rc=0", "row 5",
-                                        "fetch rc=100", "0 commit rc=0", "0 disconnect rc=0"}),
+                                        "0 exec rc=0", "row 1", "fetch rc=-1", "0 exec rc=-1", "diag 25S03",
+                                        "0 commit rc=-1", "diag 25S03", "0 exec rc=0", "row 5", "fetch rc=100",
+                                        "0 commit rc=0", "0 disconnect rc=0"}),
               lines)
         << m_output;
     const std::string start = "NONE START TRANSACTION ISOLATION LEVEL READ UNCOMMITTED, READ WRITE";
@@ -635,10 +667,11 @@ TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThat
 
 // A transaction the server loses (it answers a marked query, every 0.2 to 1 s, that it does not know the
 // transaction) beside six threads of one connection (Threading=0), three executing a parameterised SELECT
-// read with SQLGetData and three a parameterised INSERT whose row count they read, for 3 s: no call of theirs
-// fails (no HY010 for a result the server gave), and every marked query fails with the record that the server
-// ended the transaction (25S03). A commit after the last loss, with nothing begun since, fails with that
-// record too; the rollback after it has nothing left to end.
+// read with SQLGetData and three a parameterised INSERT whose row count they read, for 3 s: no call on a
+// result the server gave fails (no HY010, no 25S03), the only failures are executions after the loss, refused
+// with 25S03 until the transaction is ended, and every marked query fails with 25S03. A commit after the last
+// loss fails with the record that the data source ended the transaction; the rollback after it has nothing
+// left to end. No statement of the threads went to the server without a transaction.
 TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResultsOfOtherThreads)
 {
     Start();
@@ -652,11 +685,12 @@ TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResult
     EXPECT_CLEAN_RUN(client);
     const std::vector<std::string> lines = SplitLines(client.m_stdout);
     ASSERT_LE(2u, lines.size()) << client.m_stdout;
-    EXPECT_EQ("txnlost calls=some failed=0 hy010=0 other=0 markers=some said=all commit=-1 25S03 rollback=0",
+    EXPECT_EQ("txnlost calls=some failed=some hy010=0 other=0 markers=some said=all commit=-1 25S03 rollback=0",
               lines[lines.size() - 2])
         << client.m_stdout;
     EXPECT_TRUE(Velmo::TestUtils::Contains(lines.back(), "The data source ended the transaction"))
         << lines.back();
+    EXPECT_EQ("0 []\n", StatementsWithoutTransaction()) << client.m_stdout;
 }
 
 // With asynchronous execution on, SQLMoreResults after an INSERT prepared and executed (polled to their
@@ -744,6 +778,125 @@ print('used=%d' % (seen[('memory', 'default')] + seen[('tpch', 'tiny')]))
     EXPECT_NE(std::string::npos, found[0].find(" torn=[]")) << pairs.m_stdout;
     // The race ran: requests went out in the state of a USE.
     EXPECT_NE("used=0", found[1]) << pairs.m_stdout;
+}
+
+// The server's answer that it does not know the transaction (UNKNOWN_TRANSACTION) to a marked query.
+constexpr const char* LOST_MARKER_FAULT =
+    R"({"target": "post", "sql": "lost-marker", "times": 100000, "error": {"message": "Unknown transaction )"
+    R"(ID: gone. Possibly expired? Commands ignored until end of transaction block", "errorCode": 131079, )"
+    R"("errorName": "UNKNOWN_TRANSACTION", "errorType": "USER_ERROR", "failureInfo": false}})";
+
+// Work reported done and then lost is never reported committed. In manual-commit mode: an INSERT, a query the
+// server answers that it lost the transaction (25S03), an INSERT refused with 25S03 without being sent, and a
+// commit that fails with 25S03: a second connection sees neither row. That commit ended the unit of work: the next INSERT begins a new transaction and its commit succeeds.
+// After a loss a rollback succeeds and ends it too, and so the next unit of work commits; switching
+// autocommit on fails as the commit would. Whatever another thread calls between a failed commit and the
+// reading of its records (a statement freed, one allocated, SQLGetInfo), the record is there.
+TEST_F(TrinoTransactionsDMTest, ACommitAfterALostTransactionFailsAndCommitsNothingOfItsUnitOfWork)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(LOST_MARKER_FAULT));
+    const std::string table = "memory.default.tx_lostwork";
+    const std::vector<std::string> lines = Sessions("0 connect\n0 exec CREATE TABLE " + table + R"( (a integer)
+1 connect
+0 autocommit 0
+0 exec INSERT INTO memory.default.tx_lostwork VALUES (1)
+0 exec SELECT 'lost-marker'
+0 exec INSERT INTO memory.default.tx_lostwork VALUES (2)
+0 commit
+1 exec SELECT a FROM memory.default.tx_lostwork
+0 exec INSERT INTO memory.default.tx_lostwork VALUES (3)
+0 commit
+0 exec SELECT 'lost-marker'
+0 rollback
+0 exec INSERT INTO memory.default.tx_lostwork VALUES (4)
+0 commit
+1 exec SELECT a FROM memory.default.tx_lostwork ORDER BY a
+0 exec SELECT 'lost-marker'
+0 autocommit 1
+0 autocommit 1
+0 autocommit 0
+0 exec SELECT 'lost-marker'
+0 commitbeside free
+0 exec SELECT 'lost-marker'
+0 commitbeside alloc
+0 exec SELECT 'lost-marker'
+0 commitbeside getinfo
+0 disconnect
+)");
+    EXPECT_EQ((std::vector<std::string>{"0 connect rc=0",
+                                        "0 exec rc=0",
+                                        "1 connect rc=0",
+                                        "0 autocommit rc=0",
+                                        "0 exec rc=0",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 commit rc=-1",
+                                        "diag 25S03",
+                                        "1 exec rc=0",
+                                        "fetch rc=100",
+                                        "0 exec rc=0",
+                                        "0 commit rc=0",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 rollback rc=0",
+                                        "0 exec rc=0",
+                                        "0 commit rc=0",
+                                        "1 exec rc=0",
+                                        "row 3",
+                                        "row 4",
+                                        "fetch rc=100",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 autocommit rc=-1",
+                                        "diag 25S03",
+                                        "0 autocommit rc=0",
+                                        "0 autocommit rc=0",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 commitbeside rc=-1 free=0",
+                                        "diag 25S03",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 commitbeside rc=-1 alloc=0",
+                                        "diag 25S03",
+                                        "0 exec rc=-1",
+                                        "diag 25S03",
+                                        "0 commitbeside rc=-1 getinfo=0",
+                                        "diag 25S03",
+                                        "0 disconnect rc=0"}),
+              lines)
+        << m_output;
+    // The refused INSERT was never sent.
+    const std::vector<std::string> posted = PostedStatements();
+    EXPECT_EQ(posted.end(), std::find_if(posted.begin(), posted.end(), [](const std::string& in_line)
+                                         { return std::string::npos != in_line.find("VALUES (2)"); }))
+        << m_output;
+}
+
+// Six threads insert on one manual-commit connection (Threading=0), each committing after ten INSERTs, while
+// the server loses the transaction every 0.3 to 1 s, for 6 s. The INSERTs run under an application lock held
+// shared and each commit under it held exclusive, so a commit covers exactly the INSERTs that returned success
+// since the one before. A second connection sees every value whose commit succeeded and none whose commit
+// failed; every failed commit carries a record, 25S03; INSERTs fail only with 25S03, and none went to the
+// server without a transaction.
+TEST_F(TrinoTransactionsDMTest, NoCommitReportsWorkThatTheServerLostAsDone)
+{
+    Start();
+    Sessions("0 connect\n0 exec CREATE TABLE memory.default.txn_commits (a integer)\n");
+    ASSERT_TRUE(m_server.AddFault(LOST_MARKER_FAULT));
+    const ProcessResult client =
+        Client({"lostcommits", FreeThreadedConnectionString(), "memory.default.txn_commits", "6"});
+    EXPECT_CLEAN_RUN(client);
+    const std::vector<std::string> lines = SplitLines(client.m_stdout);
+    ASSERT_LE(2u, lines.size()) << client.m_stdout;
+    EXPECT_EQ("lostcommits inserted=some refused=some other=0 commits=some failed=some norecord=0 otherstate=0 "
+              "missing=0 revived=0 unknown=0 rollback=0",
+              lines[lines.size() - 2])
+        << client.m_stdout;
+    EXPECT_EQ("0 []\n", StatementsWithoutTransaction()) << client.m_stdout;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "API/PRDeleteSender.h"
 
+#include "API/PRPage.h"
 #include "API/ZeduzoDOV.h"
 #include "Core/PRConnection.h"
 #include "Core/PRUtils.h"
@@ -7,6 +8,7 @@
 #include "Support/Logging.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Velmo::Ravori
 {
@@ -63,6 +65,8 @@ PRDeleteSender::PRDeleteSender(Support::ILogger* in_logger, PRConnectionSettings
 PRDeleteSender::~PRDeleteSender()
 {
     Stop();
+    if (nullptr != m_readerWake)
+        curl_multi_cleanup(m_readerWake);
 }
 
 std::string PRDeleteSender::QueryOf(const std::string& in_url)
@@ -83,14 +87,35 @@ std::string PRDeleteSender::QueryOf(const std::string& in_url)
     return in_url;
 }
 
+PRDeleteSender::Item PRDeleteSender::MakeItem(const std::string& in_url, const char* in_what)
+{
+    Item item;
+    item.m_what = in_what;
+    m_builder->CreateRequest(item.m_request, in_url, &m_abort, nullptr, nullptr);
+    return item;
+}
+
+void PRDeleteSender::Enqueue(Item&& in_item)
+{
+    std::string key = QueryOf(in_item.m_request.m_url);
+    auto query = std::find_if(m_queries.begin(), m_queries.end(),
+                              [&](const Query& in_query) { return in_query.m_key == key; });
+    if (m_queries.end() == query)
+    {
+        query = m_queries.emplace(m_queries.end());
+        query->m_key = std::move(key);
+        query->m_due = Clock::now();
+    }
+    query->m_items.push_back(std::move(in_item));
+    AddWorkerIfNeeded();
+    m_changed.notify_all();
+}
+
 void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexcept
 {
     try
     {
-        Item item;
-        item.m_what = in_what;
-        m_builder->CreateRequest(item.m_request, in_url, &m_abort, nullptr, nullptr);
-        std::string key = QueryOf(item.m_request.m_url);
+        Item item = MakeItem(in_url, in_what);
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_isStopping)
         {
@@ -98,17 +123,7 @@ void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexce
                       item.m_request.m_url.c_str());
             return;
         }
-        auto query = std::find_if(m_queries.begin(), m_queries.end(),
-                                  [&](const Query& in_query) { return in_query.m_key == key; });
-        if (m_queries.end() == query)
-        {
-            query = m_queries.emplace(m_queries.end());
-            query->m_key = std::move(key);
-            query->m_due = Clock::now();
-        }
-        query->m_items.push_back(std::move(item));
-        AddWorkerIfNeeded();
-        m_changed.notify_all();
+        Enqueue(std::move(item));
     }
     catch (const ErrorException& error)
     {
@@ -120,6 +135,177 @@ void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexce
         ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Send", "DELETE of %s not sent: %s", in_url.c_str(),
                   error.what());
     }
+}
+
+void PRDeleteSender::Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept
+{
+    if (!in_transport)
+        return;
+    try
+    {
+        KeptAnswer answer{std::move(in_transport), in_what,
+                          Clock::now() + std::chrono::seconds(m_rule.m_attemptSeconds)};
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_isStopping)
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Adopt",
+                      "The answer of a statement's POST (%s) after the end: not awaited.", in_what);
+            return;
+        }
+        if (nullptr == m_readerWake)
+        {
+            m_readerWake = curl_multi_init();
+            if (nullptr == m_readerWake)
+                throw std::runtime_error("out of memory");
+        }
+        if (!m_isReaderRunning)
+        {
+            // A reader that ended marked itself so as the last thing it did under the lock.
+            if (m_reader.joinable())
+                m_reader.join();
+            m_reader = std::thread([this] { ReadAnswers(); });
+            m_isReaderRunning = true;
+        }
+        m_newAnswers.push_back(std::move(answer));
+        ++m_keptAnswers;
+        curl_multi_wakeup(m_readerWake);
+        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Adopt",
+                 "The answer of a statement's POST (%s) is awaited: the query it names gets its DELETE.",
+                 in_what);
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Adopt",
+                  "The answer of a statement's POST (%s) is not awaited: %s", in_what, error.what());
+    }
+}
+
+std::optional<PRDeleteSender::Item> PRDeleteSender::TakeAnswer(const KeptAnswer& in_answer,
+                                                               std::int32_t in_status, std::string&& in_body)
+{
+    if (0 == in_status)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                  "A statement's POST (%s) got no answer: the query it may have started is not deleted.",
+                  in_answer.m_what.c_str());
+        return std::nullopt;
+    }
+    PRPage page;
+    page.m_status = in_status;
+    page.m_body = std::move(in_body);
+    const std::string queryId = ReadUnreadQueryId(page);
+    if (queryId.empty())
+    {
+        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                 "A statement's POST (%s) was answered %d, naming no query.", in_answer.m_what.c_str(),
+                 static_cast<int>(in_status));
+        return std::nullopt;
+    }
+    try
+    {
+        return MakeItem(m_settings->m_hostAndPort + "/v1/query/" + queryId, in_answer.m_what.c_str());
+    }
+    catch (const ErrorException& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers", "DELETE of query %s not sent: %s",
+                  queryId.c_str(), PRUtils::GetErrorMessageText(error).c_str());
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers", "DELETE of query %s not sent: %s",
+                  queryId.c_str(), error.what());
+    }
+    return std::nullopt;
+}
+
+void PRDeleteSender::ReadAnswers()
+{
+    // The answers this thread awaits; only it touches their transports.
+    std::list<KeptAnswer> answers;
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (true)
+    {
+        while (!m_newAnswers.empty())
+        {
+            answers.push_back(std::move(m_newAnswers.front()));
+            m_newAnswers.pop_front();
+        }
+        if (answers.empty() || m_abort.load())
+            break;
+        lock.unlock();
+        std::vector<curl_waitfd> sockets;
+        long waitMilliseconds = static_cast<long>(MAX_TRANSFER_WAIT.count());
+        std::vector<std::optional<Item>> deletes;
+        std::size_t ended = 0;
+        bool isAnswered = false;
+        const Clock::time_point now = Clock::now();
+        for (auto answer = answers.begin(); answer != answers.end();)
+        {
+            std::vector<curl_waitfd> own;
+            long ownWait = waitMilliseconds;
+            std::int32_t status = 0;
+            std::string body;
+            bool isEnded = false;
+            try
+            {
+                isEnded = answer->m_transport->StepKeptTransfer(own, ownWait, status, body);
+            }
+            catch (const std::exception&)
+            {
+                isEnded = true;
+            }
+            // Past its time what has arrived was read: the transfer ends unanswered.
+            if (!isEnded && (now >= answer->m_end))
+                isEnded = true;
+            if (isEnded)
+            {
+                answer->m_transport.reset();
+                isAnswered = isAnswered || (0 != status);
+                deletes.push_back(TakeAnswer(*answer, status, std::move(body)));
+                ++ended;
+                answer = answers.erase(answer);
+                continue;
+            }
+            sockets.insert(sockets.end(), own.begin(), own.end());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(answer->m_end - now).count();
+            waitMilliseconds = std::min({waitMilliseconds, ownWait, static_cast<long>(left)});
+            ++answer;
+        }
+        lock.lock();
+        m_keptAnswers -= ended;
+        if (isAnswered)
+            m_lastAnswer = Clock::now();
+        for (std::optional<Item>& item : deletes)
+        {
+            if (item && !m_abort.load())
+                Enqueue(std::move(*item));
+        }
+        m_changed.notify_all();
+        if (answers.empty() || m_abort.load())
+            continue;
+        lock.unlock();
+        curl_multi_poll(m_readerWake, sockets.data(), static_cast<unsigned int>(sockets.size()),
+                        static_cast<int>(std::max(waitMilliseconds, 1L)), nullptr);
+        lock.lock();
+    }
+    // Stop gave up: the answers still awaited are dropped.
+    const std::size_t dropped = answers.size();
+    if (0 != dropped)
+    {
+        lock.unlock();
+        for (const KeptAnswer& answer : answers)
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                      "The answer of a statement's POST (%s) dropped at the end: the query it may have "
+                      "started is not deleted.",
+                      answer.m_what.c_str());
+        }
+        answers.clear();
+        lock.lock();
+        m_keptAnswers -= dropped;
+    }
+    m_isReaderRunning = false;
+    m_changed.notify_all();
 }
 
 void PRDeleteSender::AddWorkerIfNeeded()
@@ -156,7 +342,7 @@ void PRDeleteSender::Stop(std::chrono::milliseconds in_grace) noexcept
     std::unique_lock<std::mutex> lock(m_lock);
     m_isStopping = true;
     m_lastAnswer = Clock::now();
-    while (!m_queries.empty())
+    while (!m_queries.empty() || (0 != m_keptAnswers))
     {
         const Clock::time_point giveUp = m_lastAnswer + in_grace;
         if (Clock::now() >= giveUp)
@@ -165,13 +351,29 @@ void PRDeleteSender::Stop(std::chrono::milliseconds in_grace) noexcept
         m_changed.wait_until(lock, giveUp);
     }
     m_abort.store(true);
+    if (nullptr != m_readerWake)
+        curl_multi_wakeup(m_readerWake);
     m_changed.notify_all();
     std::list<Worker> workers = std::move(m_workers);
     m_workers.clear();
+    std::thread reader = std::move(m_reader);
     lock.unlock();
     for (Worker& worker : workers)
         worker.m_thread.join();
+    if (reader.joinable())
+        reader.join();
     lock.lock();
+    // Handed over while the reader was ending: never awaited.
+    for (const KeptAnswer& answer : m_newAnswers)
+    {
+        ERROR_LOG(
+            m_logger, LOG_NAMESPACE, LOG_CLASS, "Stop",
+            "The answer of a statement's POST (%s) dropped at the end: the query it may have started is "
+            "not deleted.",
+            answer.m_what.c_str());
+    }
+    m_newAnswers.clear();
+    m_keptAnswers = 0;
     for (const Query& query : m_queries)
     {
         for (const Item& item : query.m_items)

@@ -10,9 +10,16 @@
 // query's held or refused one while fewer than MAX_SENDERS are under way. A DELETE pausing before its next
 // request holds no thread. Threads start with the requests and end once none is left.
 //
-// Stop (the connection's disconnect and its end) sends every DELETE still due and waits while the server
-// answers: it gives up once STOP_GRACE (the time limit of one request) has passed without an answer, ends the
-// transfers under way and drops the rest (logged).
+// A statement's POST that a cancel or a deadline ended once it was sent is handed over (Adopt) with its
+// transport, the transfer still running: the server may have started the query, which only the answer names.
+// One thread of the sender reads the answers of all such POSTs side by side, each for up to the time limit of
+// one request from its hand-over, and queues the DELETE of the query each names as a cancel's; a POST the
+// server leaves unanswered that long ends (logged), its query unnamed.
+//
+// Stop (the connection's disconnect and its end) sends every DELETE still due, those of POSTs still awaited
+// included, and waits while the server answers: it gives up once STOP_GRACE (the time limit of one request)
+// has passed without an answer (a DELETE's or an awaited POST's), ends the transfers under way and drops the
+// rest (logged).
 
 #include "API/PRCancelFlag.h"
 #include "API/RESTAction.h"
@@ -73,6 +80,11 @@ class PRDeleteSender
     // names it in the log. Never waits for the server and never throws; nothing after Stop.
     void Send(const std::string& in_url, const char* in_what) noexcept;
 
+    // Takes over a transport whose statement POST is kept (RESTAction::HasKeptTransfer): its answer is read
+    // here, and the query it names gets its DELETE. in_what names it in the log. Never waits for the server
+    // and never throws; after Stop the transfer ends unanswered.
+    void Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept;
+
     // Sends what is queued and waits for it while the server answers: once in_grace passes without an
     // answer, the transfers under way end and the DELETEs not yet sent are dropped (logged). Joins every
     // thread.
@@ -113,11 +125,28 @@ class PRDeleteSender
         std::thread m_thread;
         bool m_isDone = false;
     };
+    // A POST handed over, its answer awaited until m_end.
+    struct KeptAnswer
+    {
+        std::unique_ptr<RESTAction> m_transport;
+        std::string m_what;
+        std::chrono::steady_clock::time_point m_end;
+    };
 
     // Starts a thread when the queries outnumber the threads, up to MAX_SENDERS; joins those that ended.
     // Called under m_lock.
     void AddWorkerIfNeeded();
     void Run(Worker& io_worker);
+    // The request of a DELETE, its headers taken now.
+    Item MakeItem(const std::string& in_url, const char* in_what);
+    // Queues the DELETE. Called under m_lock.
+    void Enqueue(Item&& in_item);
+    // The thread that reads the answers of the POSTs handed over, while there are any.
+    void ReadAnswers();
+    // An awaited POST ended: its answer (status 0: none) and the DELETE of the query it names, made without
+    // m_lock.
+    std::optional<Item> TakeAnswer(const KeptAnswer& in_answer, std::int32_t in_status,
+                                   std::string&& in_body);
     // One request of the first DELETE of the query, without m_lock.
     std::int32_t Attempt(ZeduzoDOV& io_client, Item& io_item);
     static void LogAnswer(Support::ILogger* in_logger, const RESTRequest& in_request, std::int32_t in_status);
@@ -142,5 +171,13 @@ class PRDeleteSender
     std::chrono::steady_clock::time_point m_lastAnswer;
     // Set when Stop gives up: the transfers under way and the pauses end.
     PRCancelFlag m_abort;
+    // POSTs handed over, not yet taken by the reader.
+    std::deque<KeptAnswer> m_newAnswers;
+    // POSTs handed over whose answer is still awaited (taken by the reader or not).
+    std::size_t m_keptAnswers = 0;
+    std::thread m_reader;
+    bool m_isReaderRunning = false;
+    // Wakes the reader's wait (a handover, Stop giving up); the sockets it waits on are the POSTs'.
+    CURLM* m_readerWake = nullptr;
 };
 } // namespace Velmo::Ravori

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <optional>
 
+#include <sys/select.h>
+
 namespace Velmo::Ravori
 {
 using Support::ErrorException;
@@ -60,8 +62,6 @@ struct RESTAction::BodyRecord
     std::string* m_body;
     const PRCancelFlag* m_cancel;
     bool m_isAnswerKeptAfterCancel = false;
-    // When the transfer first saw the cancel, the request sent.
-    std::optional<std::chrono::steady_clock::time_point> m_canceledAt;
 };
 
 struct RESTAction::HeaderList
@@ -78,6 +78,24 @@ struct RESTAction::HeaderList
             throw PRErrors::Transfer("out of memory", in_url);
         m_list = next;
     }
+};
+
+struct RESTAction::Exchange
+{
+    HeaderList m_headers;
+    BodyRecord m_record{nullptr, nullptr, false};
+    // The answer's headers, moved into the request once the transfer ends.
+    RESTResponseHeaders m_capture;
+    // The POST body as libcurl sends it (and sends again when it retries on a new connection).
+    std::string m_postBody;
+    // The size of the request's body: the request is sent whole once libcurl has uploaded it all.
+    curl_off_t m_uploadSize = 0;
+    // The answer's body once the transfer is kept.
+    std::string m_keptBody;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    // The handle the transfer runs on, and the one a kept transfer owns (a redirect's handle of its own).
+    CURL* m_handle = nullptr;
+    CURL* m_ownedHandle = nullptr;
 };
 
 RESTAction::EasyHandle::~EasyHandle()
@@ -193,6 +211,7 @@ RESTAction::RESTAction(PRConnectionSettings* in_settings, Support::ILogger* in_l
 RESTAction::~RESTAction()
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_logger, LOG_NAMESPACE, LOG_CLASS, "~RESTAction");
+    EndKeptTransfer();
     if (m_multi)
         curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_handle);
@@ -295,13 +314,11 @@ int RESTAction::ProgressCallback(void* io_record, curl_off_t, curl_off_t, curl_o
     BodyRecord* record = static_cast<BodyRecord*>(io_record);
     if ((nullptr == record->m_cancel) || !record->m_cancel->load())
         return 0;
-    // A request not yet sent whole has started nothing on the server.
-    if (!record->m_isAnswerKeptAfterCancel || (in_uploaded < in_uploadTotal))
+    // A request not yet sent whole has started nothing on the server; one whose answer is kept is left to
+    // RunTransfer, which keeps the transfer.
+    if (!record->m_isAnswerKeptAfterCancel || (0 == in_uploadTotal) || (in_uploaded < in_uploadTotal))
         return 1;
-    const auto now = std::chrono::steady_clock::now();
-    if (!record->m_canceledAt)
-        record->m_canceledAt = now;
-    return (now - *record->m_canceledAt > CANCELED_ANSWER_GRACE) ? 1 : 0;
+    return 0;
 }
 
 void RESTAction::SetOption(CURL*, CURLcode in_code, const std::string& in_url)
@@ -460,19 +477,22 @@ std::int32_t RESTAction::Transfer(CURL* in_handle, RESTMethod in_method, RESTReq
 {
     if (io_request.m_deadline.HasPassed())
         io_request.m_deadline.Throw();
+    // A transfer kept before and not handed over ends here: the handles are this request's now.
+    EndKeptTransfer();
     Reset(in_handle, in_withCredentials);
-    HeaderList headers;
-    BuildHeaderList(io_request, in_url, in_withCredentials, headers);
+    auto exchange = std::make_unique<Exchange>();
+    BuildHeaderList(io_request, in_url, in_withCredentials, exchange->m_headers);
     // Each answer, a redirect's included, starts the body and the headers anew.
     if (io_request.m_responseBody)
         io_request.m_responseBody->clear();
     io_request.m_responseHeaders = RESTResponseHeaders();
-    BodyRecord record{io_request.m_responseBody, io_request.m_cancel, io_request.m_isAnswerKeptAfterCancel,
-                      std::nullopt};
-    SetRequestOptions(in_handle, in_method, io_request, in_url, record);
-    if (CURLE_OK != curl_easy_setopt(in_handle, CURLOPT_HTTPHEADER, headers.m_list))
+    exchange->m_record =
+        BodyRecord{io_request.m_responseBody, io_request.m_cancel, io_request.m_isAnswerKeptAfterCancel};
+    exchange->m_handle = in_handle;
+    SetRequestOptions(in_handle, in_method, io_request, in_url, *exchange);
+    if (CURLE_OK != curl_easy_setopt(in_handle, CURLOPT_HTTPHEADER, exchange->m_headers.m_list))
         throw PRErrors::Transfer("the header list was refused", in_url);
-    Perform(in_handle, io_request, in_url, record);
+    Perform(in_handle, io_request, in_url, exchange);
     io_request.m_status = 200;
     long status = 0;
     if (CURLE_OK != curl_easy_getinfo(in_handle, CURLINFO_RESPONSE_CODE, &status))
@@ -515,12 +535,12 @@ void RESTAction::BuildHeaderList(const RESTRequest& in_request, const std::strin
 }
 
 void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
-                                   const std::string& in_url, BodyRecord& io_record)
+                                   const std::string& in_url, Exchange& io_exchange)
 {
+    BodyRecord& io_record = io_exchange.m_record;
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERFUNCTION, &RESTAction::HeaderCallback),
               in_url);
-    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERDATA, &io_request.m_responseHeaders),
-              in_url);
+    SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HEADERDATA, &io_exchange.m_capture), in_url);
     const std::string url =
         (REST_GET == in_method && !io_request.m_body.empty()) ? in_url + "?" + io_request.m_body : in_url;
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_URL, url.c_str()), in_url);
@@ -536,12 +556,12 @@ void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRe
         SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HTTPGET, 1L), in_url);
         break;
     case REST_POST:
+        io_exchange.m_postBody = io_request.m_body;
+        io_exchange.m_uploadSize = static_cast<curl_off_t>(io_exchange.m_postBody.size());
         SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POST, 1L), in_url);
         SetOption(in_handle,
-                  curl_easy_setopt(in_handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                                   static_cast<curl_off_t>(io_request.m_body.size())),
-                  in_url);
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POSTFIELDS, io_request.m_body.c_str()),
+                  curl_easy_setopt(in_handle, CURLOPT_POSTFIELDSIZE_LARGE, io_exchange.m_uploadSize), in_url);
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POSTFIELDS, io_exchange.m_postBody.c_str()),
                   in_url);
         break;
     default:
@@ -558,22 +578,31 @@ void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRe
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_XFERINFOFUNCTION, &RESTAction::ProgressCallback),
               in_url);
     SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_XFERINFODATA, &io_record), in_url);
-    // The whole transfer, connect included, ends with the request's deadline (0: no limit).
-    SetOption(
-        in_handle,
-        curl_easy_setopt(in_handle, CURLOPT_TIMEOUT_MS, io_request.m_deadline.GetRemainingMilliseconds()),
-        in_url);
+    // The whole transfer, connect included, ends with the request's deadline (0: no limit); RunTransfer
+    // keeps it for a request whose answer is kept.
+    SetOption(in_handle,
+              curl_easy_setopt(in_handle, CURLOPT_TIMEOUT_MS,
+                               io_request.m_isAnswerKeptAfterCancel
+                                   ? 0L
+                                   : io_request.m_deadline.GetRemainingMilliseconds()),
+              in_url);
 }
 
-void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
-                         BodyRecord& io_record)
+void RESTAction::Perform(CURL* in_handle, RESTRequest& in_request, const std::string& in_url,
+                         std::unique_ptr<Exchange>& io_exchange)
 {
     TRACE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Send REST request.");
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    Exchange& exchange = *io_exchange;
+    const char* errorBuffer = exchange.m_errorBuffer;
+    curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, exchange.m_errorBuffer);
     const auto start = std::chrono::steady_clock::now();
-    const CURLcode result = RunTransfer(in_handle, in_request, in_url, io_record);
-    curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    const CURLcode result = RunTransfer(in_handle, in_request, in_url, io_exchange);
+    // A kept transfer goes on with what libcurl was given; the request has none of its answer.
+    if (io_exchange)
+    {
+        curl_easy_setopt(in_handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+        in_request.m_responseHeaders = std::move(exchange.m_capture);
+    }
     TRACE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "DoAction", "Received REST response in %f seconds.",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (CURLE_OK == result)
@@ -590,8 +619,9 @@ void RESTAction::Perform(CURL* in_handle, const RESTRequest& in_request, const s
 }
 
 CURLcode RESTAction::RunTransfer(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
-                                 BodyRecord& io_record)
+                                 std::unique_ptr<Exchange>& io_exchange)
 {
+    BodyRecord& io_record = io_exchange->m_record;
     if (nullptr == m_multi)
     {
         m_multi = curl_multi_init();
@@ -607,7 +637,7 @@ CURLcode RESTAction::RunTransfer(CURL* in_handle, const RESTRequest& in_request,
         for (;;)
         {
             // Each round calls the progress callback, which ends the transfer once it is cancelled (a
-            // request whose answer is kept, once its grace is over).
+            // request whose answer is kept only while it is not yet sent whole).
             int running = 0;
             const CURLMcode performed = curl_multi_perform(m_multi, &running);
             if (CURLM_OK != performed)
@@ -623,38 +653,123 @@ CURLcode RESTAction::RunTransfer(CURL* in_handle, const RESTRequest& in_request,
                                                                                   : CURLE_RECV_ERROR;
                 break;
             }
-            // A cancelled request whose answer is not kept ends here too, also before libcurl calls the
-            // progress callback (while it connects).
-            if (io_record.m_cancel && io_record.m_cancel->load() && !io_record.m_isAnswerKeptAfterCancel)
+            // A cancelled request ends here too, also before libcurl calls the progress callback (while it
+            // connects); so does one whose answer is kept once its deadline has passed, libcurl having no
+            // time limit of its own on it. Such a request sent whole is kept instead: its answer names the
+            // query the server started.
+            const bool isCanceled = io_record.m_cancel && io_record.m_cancel->load();
+            const bool isLate = io_record.m_isAnswerKeptAfterCancel && in_request.m_deadline.HasPassed();
+            if (isCanceled || isLate)
             {
-                result = CURLE_ABORTED_BY_CALLBACK;
+                result = isCanceled ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT;
+                curl_off_t uploaded = 0;
+                if (io_record.m_isAnswerKeptAfterCancel && (0 < io_exchange->m_uploadSize) &&
+                    (CURLE_OK == curl_easy_getinfo(in_handle, CURLINFO_SIZE_UPLOAD_T, &uploaded)) &&
+                    (uploaded >= io_exchange->m_uploadSize))
+                {
+                    // From here on the answer goes to the kept transfer's own body, and the request's cancel
+                    // flag (its statement's) no longer reaches it.
+                    if (nullptr != io_record.m_body)
+                        io_exchange->m_keptBody = *io_record.m_body;
+                    io_record.m_body = &io_exchange->m_keptBody;
+                    io_record.m_cancel = nullptr;
+                    m_kept = std::move(io_exchange);
+                }
                 break;
             }
-            if (CURLM_OK !=
-                curl_multi_poll(m_multi, nullptr, 0, WaitMilliseconds(in_request, io_record), nullptr))
+            if (CURLM_OK != curl_multi_poll(m_multi, nullptr, 0, WaitMilliseconds(in_request), nullptr))
             {
                 result = CURLE_RECV_ERROR;
                 break;
             }
         }
     }
-    curl_multi_remove_handle(m_multi, in_handle);
+    if (!m_kept)
+        curl_multi_remove_handle(m_multi, in_handle);
     return result;
 }
 
-int RESTAction::WaitMilliseconds(const RESTRequest& in_request, const BodyRecord& in_record)
+int RESTAction::WaitMilliseconds(const RESTRequest& in_request)
 {
     // libcurl shortens the wait to its own next timer (the transfer's time limit, connect steps) by itself.
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(MAX_TRANSFER_WAIT);
     if (in_request.m_deadline.IsSet())
         wait = std::min(wait, std::chrono::milliseconds(in_request.m_deadline.GetRemainingMilliseconds()));
-    if (in_record.m_canceledAt)
-    {
-        const auto graceLeft = std::chrono::ceil<std::chrono::milliseconds>(
-            *in_record.m_canceledAt + CANCELED_ANSWER_GRACE - std::chrono::steady_clock::now());
-        wait = std::min(wait, std::max(graceLeft, std::chrono::milliseconds(1)));
-    }
     return static_cast<int>(wait.count());
+}
+
+bool RESTAction::HasKeptTransfer()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return nullptr != m_kept;
+}
+
+bool RESTAction::StepKeptTransfer(std::vector<curl_waitfd>& io_sockets, long& io_waitMilliseconds,
+                                  std::int32_t& out_status, std::string& out_body)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    out_status = 0;
+    if (!m_kept)
+        return true;
+    int running = 0;
+    const CURLMcode performed = curl_multi_perform(m_multi, &running);
+    if ((CURLM_OK != performed) || (0 == running))
+    {
+        int queued = 0;
+        const CURLMsg* message = (CURLM_OK == performed) ? curl_multi_info_read(m_multi, &queued) : nullptr;
+        long status = 0;
+        if ((nullptr != message) && (CURLMSG_DONE == message->msg) && (CURLE_OK == message->data.result) &&
+            (CURLE_OK == curl_easy_getinfo(m_kept->m_handle, CURLINFO_RESPONSE_CODE, &status)))
+        {
+            out_status = static_cast<std::int32_t>(status);
+            out_body = std::move(m_kept->m_keptBody);
+        }
+        EndKeptTransfer();
+        return true;
+    }
+    fd_set readable;
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    int highest = -1;
+    curl_multi_fdset(m_multi, &readable, &writable, &failed, &highest);
+    // No socket to wait on (or one past what an fd_set holds): libcurl asks to be called again soon.
+    if (highest < 0)
+        io_waitMilliseconds = std::min(io_waitMilliseconds, 100L);
+    for (int socket = 0; socket <= highest; ++socket)
+    {
+        curl_waitfd wait{socket, 0, 0};
+        if (FD_ISSET(socket, &readable))
+            wait.events |= CURL_WAIT_POLLIN;
+        if (FD_ISSET(socket, &writable))
+            wait.events |= CURL_WAIT_POLLOUT;
+        if (FD_ISSET(socket, &failed))
+            wait.events |= CURL_WAIT_POLLPRI;
+        if (0 != wait.events)
+            io_sockets.push_back(wait);
+    }
+    long timer = -1;
+    if ((CURLM_OK == curl_multi_timeout(m_multi, &timer)) && (timer >= 0))
+        io_waitMilliseconds = std::min(io_waitMilliseconds, timer);
+    return false;
+}
+
+void RESTAction::DropKeptTransfer() noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    EndKeptTransfer();
+}
+
+void RESTAction::EndKeptTransfer() noexcept
+{
+    if (!m_kept)
+        return;
+    curl_multi_remove_handle(m_multi, m_kept->m_handle);
+    if (nullptr != m_kept->m_ownedHandle)
+        curl_easy_cleanup(m_kept->m_ownedHandle);
+    m_kept.reset();
 }
 
 void RESTAction::NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request)
@@ -757,8 +872,21 @@ std::int32_t RESTAction::DoAction(RESTMethod in_method, RESTRequest& io_request,
                   location.c_str());
         if (!isSameOrigin && nullptr == foreign.m_handle)
             throw PRErrors::Transfer("out of memory", location);
-        status = Transfer(isSameOrigin ? m_handle : foreign.m_handle, in_method, io_request, location,
-                          isSameOrigin);
+        try
+        {
+            status = Transfer(isSameOrigin ? m_handle : foreign.m_handle, in_method, io_request, location,
+                              isSameOrigin);
+        }
+        catch (...)
+        {
+            // A kept transfer on the redirect's own handle takes the handle along.
+            if (m_kept && (m_kept->m_handle == foreign.m_handle) && (nullptr != foreign.m_handle))
+            {
+                m_kept->m_ownedHandle = foreign.m_handle;
+                foreign.m_handle = nullptr;
+            }
+            throw;
+        }
         isCredentialedAnswer = isSameOrigin;
         currentUrl = location;
         current = next;

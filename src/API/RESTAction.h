@@ -62,11 +62,6 @@ inline constexpr std::size_t MAX_TOKEN_ANSWER_BYTES = 1024 * 1024;
 // server holds (a page's long poll) wakes about once a minute.
 inline constexpr std::chrono::milliseconds MAX_TRANSFER_WAIT{60000};
 
-// How long a request canceled after it was sent still waits for its answer when it keeps it: well within
-// the second a cancelled call may take to end. A server answers a statement's POST as soon as it has queued
-// the query; one that holds it longer leaves the query unnamed, and it is not deleted.
-inline constexpr std::chrono::milliseconds CANCELED_ANSWER_GRACE{500};
-
 // The driver-wide setting that names the program opening the sign-in page in place of xdg-open; it is run as
 // {program, URL}.
 inline constexpr char BROWSER_OPENER_SETTING[] = "BrowserOpener";
@@ -118,9 +113,10 @@ struct RESTRequest
     std::int32_t m_status = 200;
     // Set by another thread to end the transfer, which it wakes; may be null.
     const PRCancelFlag* m_cancel = nullptr;
-    // A cancel that comes once the request has been sent still lets the answer arrive, for up to
-    // CANCELED_ANSWER_GRACE: the answer to a statement's POST names the query the server started, which the
-    // cancel must then end.
+    // The answer to a statement's POST names the query the server started, which a cancel must then end: a
+    // request sent whole that is cancelled, or whose deadline passes, is not ended but left on the transport
+    // (HasKeptTransfer), whose owner hands it to whoever reads the answer. libcurl then sets no time limit of
+    // its own on the request: the transport keeps the deadline.
     bool m_isAnswerKeptAfterCancel = false;
     // Where the request, with its redirects and a sign-in, must have its answer.
     PRDeadline m_deadline;
@@ -142,6 +138,18 @@ class RESTAction
     std::int32_t Post(RESTRequest& io_request);
     // A DELETE receives no body, and its 404 comes back as a status.
     std::int32_t Delete(RESTRequest& io_request);
+
+    // ---- A kept transfer: a request whose answer is kept (m_isAnswerKeptAfterCancel), sent whole and then
+    // cancelled or past its deadline, left running after the request's call threw. Its answer goes to a body
+    // of its own. A new request on the transport, or its end, ends a kept transfer unanswered.
+    bool HasKeptTransfer();
+    // One step of the kept transfer, without waiting: true when it ended (or there is none), with the status
+    // of its answer (0: none, the transfer failed) and the body; else false, with the sockets to wait on
+    // added to io_sockets and io_waitMilliseconds lowered to libcurl's next timer.
+    bool StepKeptTransfer(std::vector<curl_waitfd>& io_sockets, long& io_waitMilliseconds,
+                          std::int32_t& out_status, std::string& out_body);
+    // Ends the kept transfer unanswered.
+    void DropKeptTransfer() noexcept;
 
     // The content type and the local address of the last transfer; empty when libcurl has none.
     std::string GetContentType();
@@ -221,20 +229,25 @@ class RESTAction
     // itself with its failures, and the authentication the answer offered.
     struct HeaderList;
     struct BodyRecord;
+    // What libcurl is given for one transfer (header lines, body, answer capture, error text), on the heap so
+    // that a kept transfer takes it along.
+    struct Exchange;
     void BuildHeaderList(const RESTRequest& in_request, const std::string& in_url, bool in_withCredentials,
                          HeaderList& out_headers);
     void SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
-                           const std::string& in_url, BodyRecord& io_record);
-    void Perform(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
-                 BodyRecord& io_record);
+                           const std::string& in_url, Exchange& io_exchange);
+    void Perform(CURL* in_handle, RESTRequest& io_request, const std::string& in_url,
+                 std::unique_ptr<Exchange>& io_exchange);
     // The transfer on the handle through the transport's multi handle; libcurl's result. It waits on the
-    // connection until something arrives, a timer of libcurl's or the end of a cancelled request's grace is
-    // due, or the request's cancel flag is set (which wakes the wait).
+    // connection until something arrives, a timer of libcurl's or the request's deadline is due, or the
+    // request's cancel flag is set (which wakes the wait). A request whose answer is kept becomes the kept
+    // transfer (io_exchange moves to m_kept) when it is cancelled or late once sent whole.
     CURLcode RunTransfer(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,
-                         BodyRecord& io_record);
-    // How long one wait of the transfer may last: up to the request's deadline and the end of a cancelled
-    // request's grace, at most MAX_TRANSFER_WAIT.
-    static int WaitMilliseconds(const RESTRequest& in_request, const BodyRecord& in_record);
+                         std::unique_ptr<Exchange>& io_exchange);
+    // How long one wait of the transfer may last: up to the request's deadline, at most MAX_TRANSFER_WAIT.
+    static int WaitMilliseconds(const RESTRequest& in_request);
+    // DropKeptTransfer under m_lock.
+    void EndKeptTransfer() noexcept;
     void NoteKerberosProbe(CURL* in_handle, const RESTRequest& in_request);
     void Reset(CURL* in_handle, bool in_withCredentials);
     void SetProxyOptions(CURL* in_handle);
@@ -264,5 +277,7 @@ class RESTAction
     DriverSupport::DSSSLSettings m_sslSettings;
     // The share made when the connection gave none.
     CURLSH* m_ownShare = nullptr;
+    // The kept transfer, on m_multi; null when there is none.
+    std::unique_ptr<Exchange> m_kept;
 };
 } // namespace Velmo::Ravori

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace Velmo::Ravori
 {
@@ -60,7 +61,8 @@ bool IsRetryStatus(std::int32_t in_status)
 ZeduzoDOV::ZeduzoDOV(Support::ILogger* in_logger, PRConnectionSettings* in_settings,
                      PRConnection* in_connection, CURLSH* in_share)
     : m_connection(in_connection), m_logger(in_logger),
-      m_transport(std::make_unique<RESTAction>(in_settings, in_logger, in_share)), m_settings(in_settings)
+      m_transport(std::make_unique<RESTAction>(in_settings, in_logger, in_share)), m_settings(in_settings),
+      m_share(in_share)
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ZeduzoDOV");
 }
@@ -278,10 +280,42 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     }
     catch (const ErrorException& error)
     {
+        HandOverKeptAnswer((in_cancel && in_cancel->load()) ? "cancel" : "timeout");
         if (PRErrors::IsTimeout(error))
             throw;
         LogErrorAndThrow(error, out_answer, request.m_status);
     }
+    catch (...)
+    {
+        HandOverKeptAnswer("failure");
+        throw;
+    }
+}
+
+void ZeduzoDOV::HandOverKeptAnswer(const char* in_what) noexcept
+{
+    if (!m_transport->HasKeptTransfer())
+        return;
+    std::unique_ptr<RESTAction> kept;
+    try
+    {
+        auto fresh = std::make_unique<RESTAction>(m_settings, m_logger, m_share);
+        kept = std::exchange(m_transport, std::move(fresh));
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "HandOverKeptAnswer",
+                  "The answer of a statement's POST is not awaited: %s", error.what());
+        m_transport->DropKeptTransfer();
+        return;
+    }
+    if (nullptr != m_connection)
+    {
+        m_connection->AdoptKeptAnswer(std::move(kept), in_what);
+        return;
+    }
+    WARNING_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "HandOverKeptAnswer",
+                "The answer of a statement's POST (%s) is not awaited without a connection.", in_what);
 }
 
 std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,

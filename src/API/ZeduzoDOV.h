@@ -117,12 +117,17 @@ class ZeduzoDOV : public IPRPageSource
     std::string BuildUrl(const std::string& in_url) const;
     // Cancel and ClearPendingQuery: the DELETE handed to the connection's sender, or sent here.
     void SendDelete(const std::string& in_url, const char* in_what);
+    // A statement's POST that its cancel or deadline ended once sent: the transport, its transfer kept, goes
+    // to the connection's sender, which reads the answer and deletes the query it names; this client takes a
+    // new transport. Without a connection the transfer ends unanswered. Never throws.
+    void HandOverKeptAnswer(const char* in_what) noexcept;
 
     RESTResponseHeaders m_responseHeaders;
     PRConnection* m_connection;
     Support::ILogger* m_logger;
     std::unique_ptr<RESTAction> m_transport;
     PRConnectionSettings* m_settings;
+    CURLSH* m_share;
     bool m_isAuditLineWritten = false;
 };
 } // namespace Velmo::Ravori

@@ -269,6 +269,32 @@ void PRConnection::SendDelete(const std::string& in_url, const char* in_what) no
     m_deleteSender->Send(in_url, in_what);
 }
 
+void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(m_loginLock);
+        if (m_isConnecting)
+        {
+            INFO_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "AdoptKeptAnswer",
+                     "The answer of a statement of the connect (%s) is not awaited.", in_what);
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_deleteSenderLock);
+    try
+    {
+        if (!m_deleteSender)
+            m_deleteSender = std::make_unique<PRDeleteSender>(GetLog(), &m_settings, this, m_share.get());
+    }
+    catch (const std::exception& error)
+    {
+        ERROR_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "AdoptKeptAnswer",
+                  "The answer of a statement's POST is not awaited: %s", error.what());
+        return;
+    }
+    m_deleteSender->Adopt(std::move(in_transport), in_what);
+}
+
 void PRConnection::StopDeleteSender() noexcept
 {
     std::unique_ptr<PRDeleteSender> sender;

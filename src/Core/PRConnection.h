@@ -35,6 +35,7 @@ namespace Velmo::Ravori
 {
 class PRCacheAccessToken;
 class PRDeleteSender;
+class RESTAction;
 
 class PRConnection : public DriverSupport::DSCommonConnection
 {
@@ -133,6 +134,12 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // Hands a DELETE (a cancel's or a close's) to the connection's sender, started on first use: the caller
     // never waits for the server's answer (PRDeleteSender.h). Never throws.
     void SendDelete(const std::string& in_url, const char* in_what) noexcept;
+
+    // Hands a transport whose statement POST is kept (cancelled or late once sent) to the connection's
+    // sender, which reads the answer and deletes the query it names (PRDeleteSender::Adopt). During the
+    // connect the transfer ends unanswered: the connect's own statements are not the application's queries,
+    // and a failed connect waits for nothing. Never throws.
+    void AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept;
 
     // Where a request that starts now must have its answer: during the connect, the end of the login timeout
     // (SQL_ATTR_LOGIN_TIMEOUT, HYT00); afterwards the connection timeout (SQL_ATTR_CONNECTION_TIMEOUT, HYT01)

@@ -1,9 +1,13 @@
 // The connection's DELETE sender against the project's test server: the caller hands a DELETE over and goes
 // on; an answer is sent again or not as the retry rule has it, after pauses that double; a DELETE the server
 // holds delays no other query's; the end sends what is queued, in order per query, while the server answers,
-// and gives up on a DELETE the server does not answer.
+// and gives up on a DELETE the server does not answer. A statement's POST handed over after a cancel or its
+// deadline gets the query its answer names deleted, however late the answer within its limit, and the end
+// waits for it as for a DELETE.
 
 #include "API/PRDeleteSender.h"
+#include "API/ZeduzoDOV.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "TestServerSettings.h"
 #include "TestUtils/TrinoRequestLog.h"
 #include "TestUtils/TrinoTestServer.h"
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +225,110 @@ TEST(PRDeleteSenderTest, DeletesOfManyQueriesHandedOverAtOnceAllArriveAFewAtATim
                 (request.m_time >= deletes[first].m_time && request.m_time < deletes[first].m_time + 0.2) ? 1
                                                                                                           : 0;
         EXPECT_GE(PRDeleteSender::MAX_SENDERS, within) << "from request " << first;
+    }
+}
+
+// Six DELETEs of one query (they go one after the other), the server taking 0.2 s to answer each, handed over
+// just before an end whose grace is 0.5 s: each answer renews the grace, so all six arrive although they take
+// more than twice the grace.
+TEST(PRDeleteSenderTest, TheEndWaitsAsLongAsTheServerKeepsAnsweringWithinTheGrace)
+{
+    VelmoTest::TrinoTestServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(
+        server.AddFault(R"({"target": "cancel", "path": "/v1/query/slow", "delay": 0.2, "times": 100})"));
+    Settings settings(server);
+    PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+    for (int index = 0; index < 6; ++index)
+        sender.Send(server.GetHostAndPort() + "/v1/query/slow", "cancel");
+    const Clock::time_point start = Clock::now();
+    sender.Stop(std::chrono::milliseconds(500));
+    const auto stopped = Clock::now() - start;
+    EXPECT_EQ(6u, CountDeletes(server));
+    EXPECT_GE(stopped, std::chrono::milliseconds(1100));
+    EXPECT_LT(stopped, std::chrono::milliseconds(3000));
+}
+
+// A statement's POST that the server holds, its transfer kept (cancelled 0.2 s in, or past its deadline of
+// 1 s) and handed over: the sender reads the answer when it comes and deletes the query it names, and the end
+// waits for it while within its grace; a POST the server holds 30 s is given up once the end's grace of 0.5 s
+// passes without an answer, and nothing is deleted.
+TEST(PRDeleteSenderTest, APostHandedOverGetsTheQueryItsAnswerNamesDeletedAndTheEndWaitsForIt)
+{
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        const char* m_name;
+        double m_hold;
+        bool m_isDeadline;
+        milliseconds m_grace;
+        bool m_isDeleted;
+        // The end returns within these, from the hand-over.
+        milliseconds m_least;
+        milliseconds m_most;
+    };
+    const Case cases[] = {
+        {"cancelled", 1.5, false, PRDeleteSender::STOP_GRACE, true, milliseconds(1000), milliseconds(2500)},
+        {"late", 1.5, true, PRDeleteSender::STOP_GRACE, true, milliseconds(200), milliseconds(1500)},
+        {"unanswered", 30, false, milliseconds(500), false, milliseconds(450), milliseconds(1500)},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        VelmoTest::TrinoTestServer server;
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.AddFault(R"({"target": "post", "delay": )" + std::to_string(row.m_hold) + "}"));
+        Settings settings(server);
+        PRDeleteSender sender(nullptr, &settings.m_record, nullptr, nullptr);
+        Velmo::Ravori::ZeduzoDOV builder(nullptr, &settings.m_record, nullptr);
+        Velmo::Ravori::PRCancelFlag cancel;
+        std::string answer;
+        const std::string text = "SELECT 1";
+        Velmo::Ravori::RESTRequest request;
+        builder.CreateRequest(request, server.GetHostAndPort() + "/v1/statement", &cancel, &answer, &text);
+        request.m_isAnswerKeptAfterCancel = true;
+        if (row.m_isDeadline)
+            request.m_deadline = Velmo::Ravori::PRDeadline::After(1, Velmo::Support::DIAG_TIMEOUT_EXPIRED);
+        auto transport = std::make_unique<Velmo::Ravori::RESTAction>(&settings.m_record, nullptr, nullptr);
+        std::thread canceller;
+        if (!row.m_isDeadline)
+        {
+            canceller = std::thread(
+                [&cancel]
+                {
+                    std::this_thread::sleep_for(milliseconds(200));
+                    cancel.store(true);
+                });
+        }
+        const Clock::time_point start = Clock::now();
+        EXPECT_THROW(transport->Post(request), Velmo::Support::ErrorException);
+        const auto ended = Clock::now() - start;
+        if (canceller.joinable())
+            canceller.join();
+        // The call ends as the cancel or the deadline comes, not with the answer.
+        EXPECT_LT(ended, milliseconds(row.m_isDeadline ? 1300 : 500));
+        ASSERT_TRUE(transport->HasKeptTransfer());
+        const Clock::time_point handedOver = Clock::now();
+        sender.Adopt(std::move(transport), "cancel");
+        EXPECT_LT(Clock::now() - handedOver, milliseconds(100));
+        sender.Stop(row.m_grace);
+        const auto stopped = Clock::now() - handedOver;
+        EXPECT_GE(stopped, row.m_least);
+        EXPECT_LT(stopped, row.m_most);
+        const std::vector<VelmoTest::LoggedRequest> deletes = ReadDeletes(server);
+        if (!row.m_isDeleted)
+        {
+            EXPECT_TRUE(deletes.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, deletes.size());
+        // The server's only query, named by its POST's answer.
+        EXPECT_EQ(0u, deletes[0].m_path.rfind("/v1/query/", 0)) << deletes[0].m_path;
+        EXPECT_NE(std::string::npos, deletes[0].m_path.find("_00001_")) << deletes[0].m_path;
+        const std::vector<VelmoTest::LoggedRequest> log = VelmoTest::ReadLog(server);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ("POST", log[0].m_method);
+        EXPECT_GE(deletes[0].m_time - log[0].m_time, row.m_hold - 0.05);
     }
 }
 

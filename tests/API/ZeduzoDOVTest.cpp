@@ -294,9 +294,9 @@ TEST(ZeduzoDOVTest, APageHeldByTheServerIsCancelledInUnderOneSecond)
 }
 
 // The transfer waits on its connection without a time limit: a cancel flag set after the wait has been idle a
-// second wakes it, with no answer and no cancel from the server. A page ends at once; a statement's POST,
-// whose answer names the query a cancel must end, waits for it up to the grace of a cancelled request and no
-// longer.
+// second wakes it, with no answer and no cancel from the server, and the call ends at once: a page, and a
+// statement's POST too, whose answer (naming the query a cancel must end) is left to the connection's DELETE
+// sender (PRDeleteSenderTest); without a connection nobody awaits it.
 TEST(ZeduzoDOVTest, ACancelFlagSetWhileTheServerHoldsTheRequestEndsTheIdleWait)
 {
     using std::chrono::milliseconds;
@@ -310,9 +310,8 @@ TEST(ZeduzoDOVTest, ACancelFlagSetWhileTheServerHoldsTheRequestEndsTheIdleWait)
         milliseconds m_most;
     } cases[] = {
         {"page", true, R"({"target":"page","delay":30})", milliseconds(0), milliseconds(500)},
-        {"statement", false, R"({"target":"post","sql":"held","delay":30})",
-         Velmo::Ravori::CANCELED_ANSWER_GRACE - milliseconds(100),
-         Velmo::Ravori::CANCELED_ANSWER_GRACE + milliseconds(1000)},
+        {"statement", false, R"({"target":"post","sql":"held","delay":30})", milliseconds(0),
+         milliseconds(500)},
     };
     for (const auto& test : cases)
     {

@@ -823,7 +823,7 @@ TEST_F(TrinoCClientDMTest, ACancelMeetingACallHeldAtItsStartOrAfterItsLastReques
 
 // An asynchronous execution whose POST the server holds, cancelled the moment it answers SQL_STILL_EXECUTING
 // (20 rounds: the cancel lands before the POST is sent or while the server holds it), and cancelled once the
-// server has the POST (10 rounds: a cancelled POST waits a while for the answer that names its query): the
+// server has the POST (10 rounds: the answer that names its query is left to the connection's threads): the
 // call ends with HY008 within a second of the cancel in every round.
 TEST_F(TrinoCClientDMTest, AnAsynchronousExecutionWhosePostIsHeldEndsWithinASecondOfACancel)
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -233,9 +234,8 @@ for way in ('closecursor', 'free', 'disconnect'):
 }
 
 // A cancel from another thread after the driver has waited a second on a held statement (the server holds the
-// POST, so no query exists for the cancel to end on the server): the wait ends within the grace the driver
-// gives a sent statement's answer (2 s), not when the server answers, for an execution and for a catalog
-// call.
+// POST, so no query exists yet for the cancel to end on the server): the wait ends at once, not when the
+// server answers, for an execution and for a catalog call.
 TEST_F(TrinoTimeoutsDMTest, ACancelFromAnotherThreadEndsAWaitThatHasBeenIdleForASecond)
 {
     Start();
@@ -272,6 +272,109 @@ for name, sql, call in cases:
     ASSERT_EQ(2u, lines.size()) << python.m_stdout;
     EXPECT_EQ(0u, lines[0].rfind("execute HY008 True True ", 0)) << lines[0];
     EXPECT_EQ(0u, lines[1].rfind("catalog HY008 True True ", 0)) << lines[1];
+}
+
+// A statement whose POST the server holds 1.5 s, ended 0.2 s in by SQLCancel from another thread, by
+// SQLCancel and then at once SQLDisconnect, or 1 s in by the query timeout: the call ends within a second of
+// the cancel (HY008) or at the timeout (HYT00), and once the server answers the POST the query it names gets
+// its DELETE; the disconnect waits for that answer and sends the DELETE before it returns. The oracle is the
+// server's request log and its own record of each query (GET /v1/query/<id>: the text, and FAILED once
+// deleted). The test server runs a statement when it answers its POST, before any DELETE can name it: the
+// cancelled autocommitted INSERT has written its row (the driver cannot undo a write the server has made;
+// HY008 says the call was ended), and the driver never sends it twice.
+TEST_F(TrinoTimeoutsDMTest, AStatementWhosePostIsHeldGetsItsQueryDeletedOnceTheServerNamesIt)
+{
+    Start();
+    const ProcessResult python = Python(ServerControl() + R"(
+import threading
+def get(path):
+    request = urllib.request.Request('http://)" +
+                                        m_server.GetHostAndPort() +
+                                        R"(' + path, headers={'X-Trino-User': 'alice'})
+    return json.loads(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).read())
+# The POSTs of the text, and the DELETEs of the query the server ran for it (with its state then).
+def requests_of(sql):
+    posts, deletes = [], []
+    for e in get('/_test/log'):
+        if e['method'] == 'POST' and e['body'] == sql:
+            posts.append(e['time'])
+        elif e['method'] == 'DELETE' and e['path'].startswith('/v1/query/'):
+            info = get('/v1/query/' + e['path'].split('/')[3])
+            if info['query'] == sql:
+                deletes.append((e['time'], info['state']))
+    return posts, deletes
+def deleted(sql, until):
+    while True:
+        posts, deletes = requests_of(sql)
+        if deletes or time.time() > until:
+            return posts, deletes
+        time.sleep(0.05)
+cursor.execute('CREATE TABLE memory.default.held_post (a bigint)')
+cases = (('select', 'cancel', "SELECT nationkey, 'held_select' FROM tpch.tiny.nation"),
+         ('insert', 'cancel', 'INSERT INTO memory.default.held_post VALUES (1)'),
+         ('timeout', 'timeout', "SELECT nationkey, 'held_timeout' FROM tpch.tiny.nation"),
+         ('disconnect', 'cancel', "SELECT nationkey, 'held_disconnect' FROM tpch.tiny.nation"))
+for name, way, sql in cases:
+    fault({'target': 'post', 'sql': sql, 'delay': 1.5})
+    connection = pyodbc.connect('DSN=trino', autocommit=True)
+    held = connection.cursor()
+    outcome = {}
+    def run():
+        try:
+            held.execute(sql)
+            outcome['state'] = 'answered'
+        except pyodbc.Error as error:
+            outcome['state'] = error.args[0]
+        outcome['end'] = time.time()
+    if way == 'timeout':
+        held.timeout = 1
+        ended_from = time.time()
+        run()
+    else:
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        time.sleep(0.2)
+        ended_from = time.time()
+        held.cancel()
+        thread.join(10)
+    call = outcome.get('end', ended_from + 99) - ended_from
+    closed = -1.0
+    if name == 'disconnect':
+        start = time.time()
+        connection.close()
+        closed = time.time() - start
+        posts, deletes = requests_of(sql)
+        before_close = bool(deletes) and deletes[0][0] <= start + closed
+    else:
+        posts, deletes = deleted(sql, ended_from + 5)
+        before_close = True
+    answered = posts[0] + 1.5 if posts else 0
+    print(name, outcome.get('state'), 'prompt=%s posts=%d deletes=%d after_answer=%s before_close=%s states=%s' % (
+              call < (1.6 if way == 'timeout' else 1.0), len(posts), len(deletes),
+              all(t >= answered - 0.05 for t, _ in deletes), before_close, ','.join(s for _, s in deletes)),
+          'figures call=%.3f delete=%.3f answer=%.3f close=%.3f' % (
+              call, deletes[0][0] - ended_from if deletes else -1, answered - ended_from, closed))
+    clear_faults()
+    if name != 'disconnect':
+        connection.close()
+print('rows', cursor.execute('SELECT count(*) FROM memory.default.held_post').fetchone()[0])
+)");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(5u, lines.size()) << python.m_stdout;
+    const char* expected[] = {"select HY008 ", "insert HY008 ", "timeout HYT00 ", "disconnect HY008 "};
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        EXPECT_EQ(0u,
+                  lines[index].rfind(std::string(expected[index]) +
+                                         "prompt=True posts=1 deletes=1 after_answer=True before_close=True "
+                                         "states=FAILED figures ",
+                                     0))
+            << lines[index];
+        std::printf("[ figures  ] held POST, %s
+", lines[index].c_str());
+    }
+    EXPECT_EQ("rows 1", lines[4]);
 }
 
 // With a query timeout and a connection timeout both set, the sooner one ends a held execution, with its own

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iconv.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -955,6 +956,62 @@ TEST(VeconvTest, LongValidTextsEveryPair)
                         EXPECT_EQ(0, r.result);
                         EXPECT_EQ(input.size(), r.consumed);
                         ASSERT_EQ(Hex(Encode(to, expected)), Hex(r.output));
+                    }
+                }
+            }
+        });
+}
+
+// The C library's iconv, an encoder independent of the kernels: UTF-8 text as UTF-16LE or UTF-16BE.
+Bytes IconvUtf16(const std::string& in_utf8, bool in_bigEndian)
+{
+    const iconv_t converter = iconv_open(in_bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
+    EXPECT_NE(reinterpret_cast<iconv_t>(-1), converter);
+    if (reinterpret_cast<iconv_t>(-1) == converter)
+        return {};
+    std::string source(in_utf8);
+    Bytes target(4 * source.size() + 4);
+    char* in = source.data();
+    size_t inLeft = source.size();
+    char* out = reinterpret_cast<char*>(target.data());
+    size_t outLeft = target.size();
+    EXPECT_NE(static_cast<size_t>(-1), iconv(converter, &in, &inLeft, &out, &outLeft)) << in_utf8;
+    iconv_close(converter);
+    target.resize(target.size() - outLeft);
+    return target;
+}
+
+// Short texts (a text cell's usual size, where the fast loop's eight- and four-byte ASCII steps run) of 1 to
+// 10 characters, ASCII but for one é, € or 😀 at each place, from UTF-8 to UTF-16LE and UTF-16BE under each
+// instruction set, into the bound's room and into exactly the room the text needs: the same bytes as iconv.
+TEST(VeconvTest, ShortTextsWithOneWideCharacterAtEachPlaceMatchIconv)
+{
+    const char* const wide[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    ForEachIsa(
+        [&]
+        {
+            for (const int to : {VECONV_UTF16LE, VECONV_UTF16BE})
+            {
+                for (size_t characters = 1; characters <= 10; ++characters)
+                {
+                    for (size_t place = 0; place < characters; ++place)
+                    {
+                        for (const char* character : wide)
+                        {
+                            const std::string text = std::string("abcdefghij", place) + character +
+                                                     std::string("klmnopqrst", characters - 1 - place);
+                            SCOPED_TRACE(Name(to) + " \"" + text + "\"");
+                            const Bytes input(text.begin(), text.end());
+                            const Bytes expected = IconvUtf16(text, VECONV_UTF16BE == to);
+                            const RunResult bound = RunAll(VECONV_UTF8, to, input);
+                            EXPECT_EQ(VECONV_OK, bound.result);
+                            EXPECT_EQ(input.size(), bound.consumed);
+                            EXPECT_EQ(Hex(expected), Hex(bound.output));
+                            const RunResult exact = Convert(VECONV_UTF8, to, input, VECONV_FINAL, expected.size());
+                            EXPECT_EQ(VECONV_OK, exact.result);
+                            EXPECT_EQ(input.size(), exact.consumed);
+                            EXPECT_EQ(Hex(expected), Hex(exact.output));
+                        }
                     }
                 }
             }

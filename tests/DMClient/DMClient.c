@@ -80,6 +80,19 @@
  *                                        thread is inside a statement call, each round in a child process
  *                                        (see EndBeside); a library kept loaded (the driver) is loaded once,
  *                                        before the children are forked.
+ *   connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> <library>
+ *                                        the end of a connection (SQLDisconnect; then SQLFreeHandle of the
+ *                                        connection; then of the environment) while another thread calls on
+ *                                        the connection handle, with or without a second connection of the
+ *                                        environment, each round in a child process whose death is told by
+ *                                        the library it happened in (see ConnBeside); the driver library is
+ *                                        loaded once, before the children are forked, and kept.
+ *   asyncpoll <connection string> <rounds> <library>
+ *                                        SQLDisconnect while another thread polls an asynchronous fetch (see
+ *                                        AsyncPoll), each round in a child process, the driver kept loaded.
+ *   pool <connection string> <rounds> <milliseconds> <library>
+ *                                        a pool's health check (SQL_ATTR_CONNECTION_DEAD) beside its
+ *                                        evictions (see PoolRound), each round in a child process.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
  */
 #define _GNU_SOURCE
@@ -88,6 +101,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <link.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -102,6 +116,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 /* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError.
@@ -5339,6 +5354,887 @@ static int EndBeside(const char* connectionString, const char* call, const char*
     return 0;
 }
 
+/* ---- Rounds in child processes, each death told by the library of its innermost frame */
+
+/* The driver library's load address (the library kept loaded, looked up before the rounds), to tell its
+ * frames from unixODBC's; NULL when no library is kept. */
+static void* s_driverBase;
+static void* s_clientBase;
+
+/* Remembers where the kept driver library is loaded, and loads what backtrace() needs before any round. */
+static int NoteDriverLibrary(const char* path)
+{
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    void* symbol = (NULL == library) ? NULL : dlsym(library, "SQLGetInfo");
+    Dl_info info;
+    if ((NULL == symbol) || (0 == dladdr(symbol, &info)))
+    {
+        printf("the driver library %s is not loaded\n", path);
+        return 1;
+    }
+    s_driverBase = info.dli_fbase;
+    if (0 != dladdr((void*)&NoteDriverLibrary, &info))
+        s_clientBase = info.dli_fbase;
+    void* frames[4];
+    backtrace(frames, 4);
+    return 0;
+}
+
+/* Whether a frame's library only carries a death to where it began: the C and C++ runtimes, the sanitizer
+ * runtimes, and this client (its death handler, its threads' starts). */
+static int IsPassedFrame(const Dl_info* info)
+{
+    static const char* const PASSED[] = {"libc.so", "ld-linux", "libasan", "libtsan", "libubsan", "liblsan",
+                                         "libstdc++", "libgcc_s", "libpthread", "linux-vdso", "libm.so"};
+    if (info->dli_fbase == s_clientBase)
+        return 1;
+    const char* slash = (NULL == info->dli_fname) ? NULL : strrchr(info->dli_fname, '/');
+    const char* name = (NULL == slash) ? ((NULL == info->dli_fname) ? "" : info->dli_fname) : slash + 1;
+    for (size_t i = 0; i < sizeof PASSED / sizeof PASSED[0]; ++i)
+    {
+        if (0 == strncmp(name, PASSED[i], strlen(PASSED[i])))
+            return 1;
+    }
+    return 0;
+}
+
+/* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
+ * (the parent's pipe): the frames from the faulting instruction (when known) outwards, and the library of the
+ * innermost one that is neither a runtime's nor this client's. */
+static void DescribeDeath(const char* kind, void* faultPc)
+{
+    void* frames[48];
+    int count = backtrace(frames + 1, 47) + 1;
+    int first = 1;
+    if (NULL != faultPc)
+    {
+        /* The frames before the faulting one are the handler's and the signal's. */
+        first = 0;
+        frames[0] = faultPc;
+        for (int i = 1; i < count; ++i)
+        {
+            if ((char*)frames[i] - (char*)faultPc >= -1 && (char*)frames[i] - (char*)faultPc <= 1)
+            {
+                first = i;
+                break;
+            }
+        }
+    }
+    char in[160] = "none";
+    char line[8192];
+    int used = 0;
+    for (int i = first; (i < count) && (used < (int)sizeof line - 256); ++i)
+    {
+        Dl_info info;
+        memset(&info, 0, sizeof info);
+        if (0 == dladdr(frames[i], &info))
+        {
+            used += snprintf(line + used, sizeof line - (size_t)used, " ?%p", frames[i]);
+            continue;
+        }
+        const char* slash = (NULL == info.dli_fname) ? NULL : strrchr(info.dli_fname, '/');
+        const char* name = (NULL == slash) ? info.dli_fname : slash + 1;
+        used += snprintf(line + used, sizeof line - (size_t)used, " %s+0x%lx%s%s", name,
+                         (unsigned long)((char*)frames[i] - (char*)info.dli_fbase),
+                         (NULL == info.dli_sname) ? "" : ":", (NULL == info.dli_sname) ? "" : info.dli_sname);
+        if ((0 == strcmp(in, "none")) && !IsPassedFrame(&info))
+        {
+            if (info.dli_fbase == s_driverBase)
+                strcpy(in, "driver");
+            else if (0 == strncmp(name, "libodbc", 7))
+                strcpy(in, "unixodbc");
+            else
+                snprintf(in, sizeof in, "other:%s", name);
+        }
+    }
+    char head[256];
+    const int headLength = snprintf(head, sizeof head, "death %s in=%s", kind, in);
+    if (write(STDOUT_FILENO, head, (size_t)headLength) < 0 || write(STDOUT_FILENO, line, (size_t)used) < 0 ||
+        write(STDOUT_FILENO, "\n", 1) < 0)
+        return;
+}
+
+static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
+{
+    (void)info;
+    const ucontext_t* state = (const ucontext_t*)context;
+    void* pc = (SIGABRT == signal) ? NULL : (void*)state->uc_mcontext.gregs[REG_RIP];
+    DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc);
+    /* SA_RESETHAND restored the default action: the fault happens again, abort raises again. */
+}
+
+/* A sanitizer's report ends the process through this. */
+void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+static void OnSanitizerDeath(void)
+{
+    DescribeDeath("report", NULL);
+}
+
+/* In a round's child: each death is described before the process ends. */
+static void WatchDeaths(void)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = OnDeadlySignal;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, NULL);
+    sigaction(SIGBUS, &action, NULL);
+    sigaction(SIGABRT, &action, NULL);
+    if (NULL != __sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(OnSanitizerDeath);
+}
+
+/* What the rounds of a scenario came to. */
+struct RoundTally
+{
+    int clean;
+    int refused;
+    int hung;
+    int failed;
+    int driverDeaths;
+    int unixOdbcDeaths;
+    int otherDeaths;
+};
+
+/* Runs one round in a child process (standard output and error into a pipe the parent copies to its standard
+ * output; killed after in_seconds) and counts how it ended: exit 0 clean, exit 3 or the alarm hung, a death
+ * by the library of its innermost frame (a death that described none counts as other), a sanitizer report
+ * that did not end the process and any other exit failed.
+ * A round whose output holds in_refusedMark counts as refused. */
+static void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsigned in_seconds,
+                      const char* in_refusedMark, struct RoundTally* io_tally)
+{
+    int lines[2];
+    if (0 != pipe(lines))
+    {
+        ++io_tally->failed;
+        return;
+    }
+    const pid_t child = fork();
+    if (0 == child)
+    {
+        close(lines[0]);
+        dup2(lines[1], STDOUT_FILENO);
+        dup2(lines[1], STDERR_FILENO);
+        close(lines[1]);
+        WatchDeaths();
+        alarm(in_seconds);
+        _exit(in_round(in_context, number));
+    }
+    close(lines[1]);
+    size_t size = 1 << 16;
+    size_t used = 0;
+    char* output = malloc(size);
+    for (ssize_t count; (count = read(lines[0], output + used, size - 1 - used)) > 0;)
+    {
+        used += (size_t)count;
+        if (used + 1 == size)
+            output = realloc(output, size *= 2);
+    }
+    close(lines[0]);
+    output[used] = '\0';
+    fputs(output, stdout);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const char* death = strstr(output, "death ");
+    const char* in = (NULL == death) ? NULL : strstr(death, " in=");
+    if (WIFSIGNALED(status) && (SIGALRM == WTERMSIG(status)))
+    {
+        ++io_tally->hung;
+        printf("round %d hung\n", number);
+    }
+    else if (NULL != in)
+    {
+        if (0 == strncmp(in, " in=driver", 10))
+            ++io_tally->driverDeaths;
+        else if (0 == strncmp(in, " in=unixodbc", 12))
+            ++io_tally->unixOdbcDeaths;
+        else
+            ++io_tally->otherDeaths;
+    }
+    else if ((NULL != strstr(output, "Sanitizer")) || (NULL != strstr(output, "runtime error")))
+    {
+        /* A report that did not end the process. */
+        ++io_tally->failed;
+        printf("round %d sanitizer report\n", number);
+    }
+    else if (WIFSIGNALED(status))
+    {
+        ++io_tally->otherDeaths;
+        printf("round %d signal %d\n", number, WTERMSIG(status));
+    }
+    else if (0 == WEXITSTATUS(status))
+        ++io_tally->clean;
+    else if (3 == WEXITSTATUS(status))
+        ++io_tally->hung;
+    else
+    {
+        ++io_tally->failed;
+        printf("round %d exit %d\n", number, WEXITSTATUS(status));
+    }
+    if ((NULL != in_refusedMark) && (NULL != strstr(output, in_refusedMark)))
+        ++io_tally->refused;
+    free(output);
+}
+
+static void PrintTally(const struct RoundTally* tally)
+{
+    printf("clean=%d refused=%d hung=%d failed=%d deaths driver=%d unixodbc=%d other=%d\n", tally->clean,
+           tally->refused, tally->hung, tally->failed, tally->driverDeaths, tally->unixOdbcDeaths,
+           tally->otherDeaths);
+}
+
+/* ---- The end of a connection beside a call on the connection handle */
+
+/* What a round of "connbeside" shares: the worker's call, whether it goes on, and the answers it had. */
+#define CONNBESIDE_ANSWERS 16
+
+struct ConnBesideAnswer
+{
+    char text[24];
+    long count;
+};
+
+struct ConnBeside
+{
+    const char* call;
+    SQLHDBC connection;
+    atomic_int go;
+    /* Set once the end's last step has returned: the worker's later calls count as after the end. */
+    atomic_int isEnded;
+    atomic_long calls;
+    /* The answers of calls begun before the end returned, and of those begun after (worker only). */
+    struct ConnBesideAnswer during[CONNBESIDE_ANSWERS];
+    struct ConnBesideAnswer after[CONNBESIDE_ANSWERS];
+};
+
+/* An attribute no Driver Manager knows: unixODBC passes it to the driver, which refuses it. */
+#define CONNBESIDE_UNKNOWN_ATTRIBUTE 1999999
+
+/* "<SQLRETURN>" or, for SQL_ERROR, "-1/<SQLSTATE of the connection's first record>". */
+static void ConnBesideAnswerText(SQLHDBC connection, SQLRETURN rc, char out_text[24])
+{
+    if (SQL_ERROR != rc)
+    {
+        snprintf(out_text, 24, "%d", (int)rc);
+        return;
+    }
+    char state[6];
+    HandleFirstState(SQL_HANDLE_DBC, connection, state);
+    snprintf(out_text, 24, "-1/%s", state);
+}
+
+/* One call of the worker's kind on the connection handle; its answer as ConnBesideAnswerText gives it. */
+static void ConnBesideCall(struct ConnBeside* round, long number, char out_answer[24])
+{
+    SQLHDBC connection = round->connection;
+    const char* call = round->call;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (0 == strcmp(call, "getinfo"))
+    {
+        /* Texts the driver answers from its own data and from the session, and numbers. */
+        static const SQLUSMALLINT TYPES[] = {SQL_DBMS_NAME,     SQL_DATABASE_NAME, SQL_USER_NAME,
+                                             SQL_KEYWORDS,      SQL_DRIVER_VER,    SQL_IDENTIFIER_QUOTE_CHAR,
+                                             SQL_TXN_CAPABLE,   SQL_MAX_COLUMN_NAME_LEN, SQL_GETDATA_EXTENSIONS};
+        const SQLUSMALLINT type = TYPES[number % (long)(sizeof TYPES / sizeof TYPES[0])];
+        SQLWCHAR wide[2048];
+        SQLCHAR narrow[2048];
+        SQLSMALLINT length = 0;
+        if (0 == (number / 2) % 2)
+            rc = SQLGetInfo(connection, type, narrow, sizeof narrow, &length);
+        else
+            rc = SQLGetInfoW(connection, type, wide, sizeof wide, &length);
+    }
+    else if (0 == strcmp(call, "dead"))
+    {
+        SQLUINTEGER dead = 0;
+        rc = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, NULL);
+    }
+    else if (0 == strcmp(call, "nativesql"))
+    {
+        static const char TEXT[] = "SELECT {fn UCASE(name)} FROM t WHERE d > {d '2024-01-31'}";
+        SQLINTEGER length = 0;
+        if (0 == number % 2)
+        {
+            SQLCHAR out[256];
+            rc = SQLNativeSql(connection, (SQLCHAR*)TEXT, SQL_NTS, out, sizeof out, &length);
+        }
+        else
+        {
+            SQLWCHAR in[sizeof TEXT];
+            SQLWCHAR out[256];
+            for (size_t i = 0; i < sizeof TEXT; ++i)
+                in[i] = (SQLWCHAR)TEXT[i];
+            rc = SQLNativeSqlW(connection, in, SQL_NTS, out, sizeof out / sizeof out[0], &length);
+        }
+    }
+    else if ((0 == strcmp(call, "allocstmt")) || (0 == strcmp(call, "allocdesc")))
+    {
+        const SQLSMALLINT type = (0 == strcmp(call, "allocstmt")) ? SQL_HANDLE_STMT : SQL_HANDLE_DESC;
+        SQLHANDLE handle = SQL_NULL_HANDLE;
+        rc = SQLAllocHandle(type, connection, &handle);
+        if (SQL_SUCCEEDED(rc))
+        {
+            /* A statement freed beside the end, or one the end freed first (SQL_INVALID_HANDLE). */
+            rc = SQLFreeHandle(type, handle);
+            snprintf(out_answer, 24, "free:%d", (int)rc);
+            return;
+        }
+    }
+    else if (0 == strcmp(call, "diagrec"))
+    {
+        /* A call the driver refuses, then its record read: an attribute it does not know, and an information
+         * type it does not know, in turns, narrow and wide. */
+        SQLRETURN refused = SQL_SUCCESS;
+        if (0 == number % 2)
+            refused = SQLSetConnectAttr(connection, CONNBESIDE_UNKNOWN_ATTRIBUTE, (SQLPOINTER)1, 0);
+        else
+        {
+            SQLUINTEGER value = 0;
+            refused = SQLGetInfoW(connection, 29999, &value, sizeof value, NULL);
+        }
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        char state[6] = "-";
+        if (0 == (number / 2) % 2)
+        {
+            SQLCHAR narrow[6] = {0};
+            SQLCHAR message[512];
+            rc = SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, narrow, &native, message, sizeof message, &length);
+            if (SQL_SUCCEEDED(rc))
+                memcpy(state, narrow, 6);
+        }
+        else
+        {
+            SQLWCHAR wide[6] = {0};
+            SQLWCHAR message[512];
+            rc = SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, wide, &native, message,
+                                sizeof message / sizeof message[0], &length);
+            for (int i = 0; SQL_SUCCEEDED(rc) && (i < 6); ++i)
+                state[i] = (char)wide[i];
+        }
+        /* "<the refused call's SQLRETURN>:<SQLGetDiagRec's>/<the state it read>". */
+        snprintf(out_answer, 24, "%d:%d/%s", (int)refused, (int)rc, state);
+        return;
+    }
+    else
+    {
+        fprintf(stderr, "unknown call %s\n", call);
+        _exit(2);
+    }
+    ConnBesideAnswerText(connection, rc, out_answer);
+}
+
+static void ConnBesideCount(struct ConnBesideAnswer* answers, const char* text)
+{
+    for (int i = 0; i < CONNBESIDE_ANSWERS; ++i)
+    {
+        if ((0 == answers[i].count) || (0 == strcmp(answers[i].text, text)))
+        {
+            snprintf(answers[i].text, sizeof answers[i].text, "%s", text);
+            ++answers[i].count;
+            return;
+        }
+    }
+}
+
+static void* RunConnBesideWorker(void* in_round)
+{
+    struct ConnBeside* round = (struct ConnBeside*)in_round;
+    for (long number = 0; atomic_load(&round->go); ++number)
+    {
+        const int isAfter = atomic_load(&round->isEnded);
+        atomic_fetch_add(&round->calls, 1);
+        char answer[24];
+        ConnBesideCall(round, number, answer);
+        ConnBesideCount(isAfter ? round->after : round->during, answer);
+    }
+    return NULL;
+}
+
+static void ConnBesidePrintAnswers(const char* name, const struct ConnBesideAnswer* answers)
+{
+    printf(" %s=", name);
+    for (int i = 0; (i < CONNBESIDE_ANSWERS) && (0 != answers[i].count); ++i)
+        printf("%s%s*%ld", (0 == i) ? "" : ",", answers[i].text, answers[i].count);
+}
+
+/* The end of a round of "connbeside" and what the worker calls. */
+struct ConnBesideScenario
+{
+    const char* connectionString;
+    const char* call;
+    /* 0: SQLDisconnect; 1: then SQLFreeHandle of the connection; 2: then of the environment. */
+    int end;
+    int isSecond;
+};
+
+/* One step of the end: "<function> <SQLRETURN>/<SQLSTATE>" into the round's line. */
+static SQLRETURN ConnBesideStep(const char* name, SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc, char* io_line,
+                                size_t size)
+{
+    char state[6] = "-";
+    if ((SQL_SUCCESS != rc) && (SQL_INVALID_HANDLE != rc))
+        HandleFirstState(type, handle, state);
+    const size_t used = strlen(io_line);
+    snprintf(io_line + used, size - used, " %s=%d/%s", name, (int)rc, state);
+    return rc;
+}
+
+/* One round, in a process of its own: connects (and, with the second connection, connects it too on the same
+ * environment), starts the worker's calls on the first connection and, in_delayMs after its first call began,
+ * ends it: SQLDisconnect, then (end 1, 2) SQLFreeHandle of the connection, then (end 2) the second connection
+ * ended and SQLFreeHandle of the environment; each step only once the one before succeeded. The worker calls
+ * on until it has begun 3 calls after the end returned (at most 50 ms more), then stops. An end refused (HY010) is
+ * then taken up again from the refused step, and must succeed.
+ * Prints "round <n> delay=<ms> <step>=<SQLRETURN>/<SQLSTATE>... retry <step>=... calls=<count>
+ * answers=<answer>*<count>,... answersafter=<answer>*<count>,..." (the answers of the calls begun before the
+ * end had returned, and after). Exits 0 when every step succeeded in
+ * the end and each answer was one ODBC allows (see ConnBesideIsAllowed), 3 when the worker had not returned
+ * 10 s after the end, 4 when the end failed, 5 for an answer ODBC does not allow. */
+static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter);
+
+static int ConnBesideRound(void* in_scenario, int number)
+{
+    const struct ConnBesideScenario* scenario = (const struct ConnBesideScenario*)in_scenario;
+    const long delayMs = (number * 11 + 5) % 31;
+    static struct ConnBeside round;
+    memset(&round, 0, sizeof round);
+    round.call = scenario->call;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC second = SQL_NULL_HDBC;
+    SQLHSTMT statement = Connect(scenario->connectionString, &environment, &round.connection);
+    if (SQL_NULL_HSTMT == statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, round.connection);
+        return 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (scenario->isSecond)
+    {
+        SQLAllocHandle(SQL_HANDLE_DBC, environment, &second);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(second, NULL, (SQLCHAR*)scenario->connectionString, SQL_NTS, NULL, 0,
+                                            NULL, SQL_DRIVER_NOPROMPT)))
+            return 1;
+    }
+    atomic_store(&round.go, 1);
+    pthread_t worker;
+    pthread_create(&worker, NULL, RunConnBesideWorker, &round);
+    while (0 == atomic_load(&round.calls))
+        usleep(100);
+    usleep((useconds_t)(delayMs * 1000));
+
+    char line[1024];
+    snprintf(line, sizeof line, "round %d delay=%ld", number, delayMs);
+    /* The steps taken so far: 0 none, 1 disconnected, 2 the connection freed, 3 the environment freed. */
+    int done = 0;
+    long callsAtEnd = 0;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (1 == pass)
+        {
+            /* The worker stops; an end refused beside its call is taken up again. */
+            const long at = NowMs();
+            while ((atomic_load(&round.calls) < callsAtEnd + 3) && (NowMs() - at < 50))
+                usleep(200);
+            atomic_store(&round.go, 0);
+            struct timespec until;
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_sec += 10;
+            if (0 != pthread_timedjoin_np(worker, NULL, &until))
+            {
+                printf("%s hung in %s\n", line, round.call);
+                fflush(stdout);
+                _exit(3);
+            }
+            if (done == scenario->end + 1)
+                break;
+            strncat(line, " retry", sizeof line - strlen(line) - 1);
+        }
+        if ((0 == done) &&
+            SQL_SUCCEEDED(ConnBesideStep("disconnect", SQL_HANDLE_DBC, round.connection,
+                                         SQLDisconnect(round.connection), line, sizeof line)))
+            done = 1;
+        if ((1 == done) && (scenario->end >= 1) &&
+            (SQL_SUCCESS == ConnBesideStep("freeconnection", SQL_HANDLE_DBC, round.connection,
+                                           SQLFreeHandle(SQL_HANDLE_DBC, round.connection), line, sizeof line)))
+            done = 2;
+        if ((2 == done) && (scenario->end >= 2))
+        {
+            if (scenario->isSecond)
+            {
+                ConnBesideStep("disconnectsecond", SQL_HANDLE_DBC, second, SQLDisconnect(second), line, sizeof line);
+                ConnBesideStep("freesecond", SQL_HANDLE_DBC, second, SQLFreeHandle(SQL_HANDLE_DBC, second), line,
+                               sizeof line);
+                second = SQL_NULL_HDBC;
+            }
+            if (SQL_SUCCESS == ConnBesideStep("freeenvironment", SQL_HANDLE_ENV, environment,
+                                              SQLFreeHandle(SQL_HANDLE_ENV, environment), line, sizeof line))
+                done = 3;
+        }
+        if ((0 == pass) && (done == scenario->end + 1))
+            atomic_store(&round.isEnded, 1);
+        callsAtEnd = atomic_load(&round.calls);
+    }
+    const int isEnded = (done == scenario->end + 1);
+    /* What the scenario's end leaves. */
+    if (done < 2)
+        SQLFreeHandle(SQL_HANDLE_DBC, round.connection);
+    if (SQL_NULL_HDBC != second)
+    {
+        SQLDisconnect(second);
+        SQLFreeHandle(SQL_HANDLE_DBC, second);
+    }
+    if (done < 3)
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    printf("%s calls=%ld", line, atomic_load(&round.calls));
+    ConnBesidePrintAnswers("answers", round.during);
+    ConnBesidePrintAnswers("answersafter", round.after);
+    printf("\n");
+    int isAllowed = 1;
+    for (int i = 0; i < CONNBESIDE_ANSWERS; ++i)
+    {
+        for (int isAfter = 0; isAfter < 2; ++isAfter)
+        {
+            const struct ConnBesideAnswer* answer = isAfter ? &round.after[i] : &round.during[i];
+            if ((0 != answer->count) && !ConnBesideIsAllowed(round.call, answer->text, isAfter))
+            {
+                printf("round %d answer %s %s the end is not allowed\n", number, answer->text,
+                       isAfter ? "after" : "beside");
+                isAllowed = 0;
+            }
+        }
+    }
+    fflush(stdout);
+    return !isEnded ? 4 : !isAllowed ? 5 : 0;
+}
+
+/* Whether an answer of the worker's call is one ODBC allows: beside the end, its own answer (success; the
+ * refused call's record for "diagrec"), HY010 (a call that came while the end was under way) or what comes
+ * after the end; after the end, 08003 (unixODBC's answer on a connection no longer connected) or
+ * SQL_INVALID_HANDLE (a handle the end freed), and for "diagrec" the attribute unixODBC keeps for the next
+ * connect, with no record to read. */
+static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter)
+{
+    static const char* const ENDED[] = {"-1/08003", "-2", "free:-2", "-2:-2/-"};
+    for (size_t i = 0; i < sizeof ENDED / sizeof ENDED[0]; ++i)
+    {
+        if (0 == strcmp(answer, ENDED[i]))
+            return 1;
+    }
+    if (0 == strcmp(call, "diagrec"))
+    {
+        /* The refused call's record (an unknown attribute, an unknown information type), HY010's, 08003's. */
+        if ((0 == strcmp(answer, "-1:0/HY010")) || (0 == strcmp(answer, "-1:0/08003")) ||
+            (0 == strcmp(answer, "0:100/-")))
+            return 1;
+        return !isAfter && ((0 == strcmp(answer, "-1:0/HY092")) || (0 == strcmp(answer, "-1:0/HY096")));
+    }
+    if (isAfter)
+        return 0;
+    return (0 == strcmp(answer, "0")) || (0 == strcmp(answer, "1")) || (0 == strcmp(answer, "free:0")) ||
+           (0 == strcmp(answer, "-1/HY010"));
+}
+
+/* "<call> <disconnect|free|environment> <single|second> <rounds>": rounds of ConnBesideRound, each in a child
+ * process killed after 30 s. Prints each round's line, then "connbeside <call> <end> <single|second>
+ * rounds=<n> clean=<rounds that ended with 0> refused=<rounds whose first SQLDisconnect was refused with HY010>
+ * hung=<killed or exit 3> failed=<other exits> deaths driver=<rounds that died in the driver> unixodbc=<in
+ * unixODBC> other=<elsewhere>". */
+static int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
+                      int rounds)
+{
+    struct ConnBesideScenario scenario = {connectionString, call,
+                                          (0 == strcmp(end, "disconnect")) ? 0
+                                          : (0 == strcmp(end, "free"))     ? 1
+                                                                           : 2,
+                                          0 == strcmp(second, "second")};
+    /* Forked from one thread only: a library loaded first must have started none. */
+    if (1 != CountThreads())
+    {
+        printf("connbeside: %d threads before the rounds\n", CountThreads());
+        return 1;
+    }
+    struct RoundTally tally;
+    memset(&tally, 0, sizeof tally);
+    for (int number = 0; number < rounds; ++number)
+        ForkRound(ConnBesideRound, &scenario, number, 30, " disconnect=-1/HY010", &tally);
+    printf("connbeside %s %s %s rounds=%d ", call, end, second, rounds);
+    PrintTally(&tally);
+    return 0;
+}
+
+/* ---- Polls of an asynchronous fetch beside SQLDisconnect */
+
+struct AsyncPoll
+{
+    SQLHSTMT statement;
+    atomic_int isPolling;
+    long polls;
+    SQLRETURN rc;
+    char state[6];
+};
+
+/* Polls the statement's SQLFetch every 0.5 ms until it answers something other than SQL_STILL_EXECUTING (at
+ * most 20 s). */
+static void* RunAsyncPoller(void* in_poll)
+{
+    struct AsyncPoll* poll = (struct AsyncPoll*)in_poll;
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    for (; (SQL_STILL_EXECUTING == rc) && (poll->polls < 40000); ++poll->polls)
+    {
+        rc = SQLFetch(poll->statement);
+        atomic_store(&poll->isPolling, 1);
+        if (SQL_STILL_EXECUTING == rc)
+            usleep(500);
+    }
+    poll->rc = rc;
+    strcpy(poll->state, "-");
+    if (SQL_ERROR == rc)
+        FirstState(poll->statement, poll->state);
+    return NULL;
+}
+
+/* Synchronously in effect: the asynchronous call polled every millisecond until it completes. */
+static SQLRETURN AsyncPollWait(SQLHSTMT statement, int isExecute)
+{
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    for (int polls = 0; (SQL_STILL_EXECUTING == rc) && (polls < 20000); ++polls)
+    {
+        rc = isExecute ? SQLExecDirect(statement, (SQLCHAR*)ENDBESIDE_QUERY, SQL_NTS) : SQLFetch(statement);
+        if (SQL_STILL_EXECUTING == rc)
+            usleep(1000);
+    }
+    return rc;
+}
+
+/* One round, in a process of its own: with SQL_ATTR_ASYNC_ENABLE on, the paged query executed and its first
+ * page fetched; a worker polls the fetch of the next row, whose page the server holds (the test's fault),
+ * every 0.5 ms; the main thread calls SQLDisconnect once, 0 to 10 ms after the first poll. Once the worker's
+ * poll loop has ended, SQLDisconnect is called again, with no other call: up to 20 times, 50 ms apart.
+ * Prints "round <n> delay=<ms> end=<SQLRETURN>/<SQLSTATE> polls=<count> fetch=<SQLRETURN>/<SQLSTATE>
+ * disconnect=<SQLRETURN>/<SQLSTATE> refused=<disconnects refused before one succeeded>". Exits 0 when the
+ * fetch answered its row or HY008 and the first disconnect after it succeeded, 5 otherwise. */
+static int AsyncPollRound(void* in_connectionString, int number)
+{
+    const long delayMs = (number * 7) % 11;
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    static struct AsyncPoll poll;
+    memset(&poll, 0, sizeof poll);
+    poll.statement = Connect((const char*)in_connectionString, &environment, &connection);
+    if (SQL_NULL_HSTMT == poll.statement)
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        return 1;
+    }
+    SQLSetStmtAttr(poll.statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLRETURN rc = AsyncPollWait(poll.statement, 1);
+    for (int row = 0; SQL_SUCCEEDED(rc) && (row < ENDBESIDE_PAGE_ROWS); ++row)
+        rc = AsyncPollWait(poll.statement, 0);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        printf("round %d the first page: rc=%d\n", number, (int)rc);
+        PrintDiagnostics(SQL_HANDLE_STMT, poll.statement);
+        return 1;
+    }
+    pthread_t poller;
+    pthread_create(&poller, NULL, RunAsyncPoller, &poll);
+    while (0 == atomic_load(&poll.isPolling))
+        usleep(100);
+    usleep((useconds_t)(delayMs * 1000));
+    const SQLRETURN endRc = SQLDisconnect(connection);
+    char endState[6];
+    HandleFirstState(SQL_HANDLE_DBC, connection, endState);
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 25;
+    if (0 != pthread_timedjoin_np(poller, NULL, &until))
+    {
+        printf("round %d hung\n", number);
+        fflush(stdout);
+        _exit(3);
+    }
+    int refusals = 0;
+    SQLRETURN disconnectRc = SQL_SUCCEEDED(endRc) ? endRc : SQLDisconnect(connection);
+    char disconnectState[6] = "-";
+    if (!SQL_SUCCEEDED(disconnectRc))
+        HandleFirstState(SQL_HANDLE_DBC, connection, disconnectState);
+    for (SQLRETURN retry = disconnectRc; !SQL_SUCCEEDED(retry) && (refusals < 20); ++refusals)
+    {
+        usleep(50 * 1000);
+        retry = SQLDisconnect(connection);
+    }
+    printf("round %d delay=%ld end=%d/%s polls=%ld fetch=%d/%s disconnect=%d/%s refused=%d\n", number, delayMs,
+           (int)endRc, endState, poll.polls, (int)poll.rc, poll.state, (int)disconnectRc, disconnectState,
+           refusals);
+    fflush(stdout);
+    const int isAnswered = SQL_SUCCEEDED(poll.rc) || ((SQL_ERROR == poll.rc) && (0 == strcmp(poll.state, "HY008")));
+    const int isEnded = SQL_SUCCEEDED(disconnectRc);
+    if (!isEnded)
+    {
+        /* What no application does, to end the connection: the statement freed. */
+        SQLFreeHandle(SQL_HANDLE_STMT, poll.statement);
+        SQLDisconnect(connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return (isAnswered && isEnded) ? 0 : 5;
+}
+
+/* "<rounds>": rounds of AsyncPollRound, each in a child process killed after 30 s. Prints each round's line,
+ * then "asyncpoll rounds=<n> clean=<rounds that ended with 0> refused=<rounds whose SQLDisconnect beside the
+ * polls was refused with HY010> hung=... failed=<the fetch answered neither its row nor HY008, or the end
+ * failed after it> deaths driver=... unixodbc=... other=...". */
+static int AsyncPoll(const char* connectionString, int rounds)
+{
+    if (1 != CountThreads())
+    {
+        printf("asyncpoll: %d threads before the rounds\n", CountThreads());
+        return 1;
+    }
+    struct RoundTally tally;
+    memset(&tally, 0, sizeof tally);
+    for (int number = 0; number < rounds; ++number)
+        ForkRound(AsyncPollRound, (void*)connectionString, number, 30, " end=-1/HY010", &tally);
+    printf("asyncpoll rounds=%d ", rounds);
+    PrintTally(&tally);
+    return 0;
+}
+
+/* ---- A pool's health check beside its evictions */
+
+#define POOL_SLOTS 4
+
+/* What a round of "pool" shares: the slots (each a connected handle), under the pool's lock. */
+struct Pool
+{
+    const char* connectionString;
+    SQLHENV environment;
+    pthread_mutex_t lock;
+    SQLHDBC slots[POOL_SLOTS];
+    atomic_int go;
+    atomic_long checks;
+    atomic_long deadAnswers;
+    atomic_long failedChecks;
+    long evictions;
+    long refusedEnds;
+    long failedEnds;
+};
+
+static SQLHDBC PoolConnect(struct Pool* pool)
+{
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_DBC, pool->environment, &connection);
+    if (!SQL_SUCCEEDED(SQLDriverConnect(connection, NULL, (SQLCHAR*)pool->connectionString, SQL_NTS, NULL, 0,
+                                        NULL, SQL_DRIVER_NOPROMPT)))
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+    return connection;
+}
+
+/* The health check: each slot's handle taken under the lock, and its SQL_ATTR_CONNECTION_DEAD read outside it,
+ * as a pool does not hold its lock across a call into the driver. */
+static void* RunPoolChecker(void* in_pool)
+{
+    struct Pool* pool = (struct Pool*)in_pool;
+    for (long number = 0; atomic_load(&pool->go); ++number)
+    {
+        pthread_mutex_lock(&pool->lock);
+        SQLHDBC connection = pool->slots[number % POOL_SLOTS];
+        pthread_mutex_unlock(&pool->lock);
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        const SQLRETURN rc = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, NULL);
+        atomic_fetch_add(&pool->checks, 1);
+        if (!SQL_SUCCEEDED(rc))
+            atomic_fetch_add(&pool->failedChecks, 1);
+        else if (SQL_CD_TRUE == dead)
+            atomic_fetch_add(&pool->deadAnswers, 1);
+        usleep(200);
+    }
+    return NULL;
+}
+
+/* One round, in a process of its own: a pool of POOL_SLOTS connections; a thread checks their health while
+ * the main thread evicts one every 2 to 9 ms for in_milliseconds: a new connection takes the slot under the
+ * lock, and the old one is disconnected (tried again every millisecond while refused, up to 2 s) and freed
+ * after. Prints "round <n> evictions=<count> checks=<count> dead=<answers SQL_CD_TRUE> failedchecks=<checks
+ * that failed> refused=<disconnects refused> failedends=<connections that could not be ended>". */
+static int PoolRound(void* in_pool, int number)
+{
+    struct Pool* pool = (struct Pool*)in_pool;
+    const long milliseconds = pool->evictions;
+    pool->evictions = 0;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &pool->environment);
+    SQLSetEnvAttr(pool->environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    pthread_mutex_init(&pool->lock, NULL);
+    for (int slot = 0; slot < POOL_SLOTS; ++slot)
+        pool->slots[slot] = PoolConnect(pool);
+    atomic_store(&pool->go, 1);
+    pthread_t checker;
+    pthread_create(&checker, NULL, RunPoolChecker, pool);
+    const long start = NowMs();
+    unsigned seed = (unsigned)number;
+    while (NowMs() - start < milliseconds)
+    {
+        usleep((useconds_t)(2000 + rand_r(&seed) % 7000));
+        const int slot = rand_r(&seed) % POOL_SLOTS;
+        SQLHDBC fresh = PoolConnect(pool);
+        pthread_mutex_lock(&pool->lock);
+        SQLHDBC old = pool->slots[slot];
+        pool->slots[slot] = fresh;
+        pthread_mutex_unlock(&pool->lock);
+        SQLRETURN rc = SQLDisconnect(old);
+        for (int tries = 0; !SQL_SUCCEEDED(rc) && (tries < 2000); ++tries)
+        {
+            ++pool->refusedEnds;
+            usleep(1000);
+            rc = SQLDisconnect(old);
+        }
+        if (!SQL_SUCCEEDED(rc) || (SQL_SUCCESS != SQLFreeHandle(SQL_HANDLE_DBC, old)))
+            ++pool->failedEnds;
+        ++pool->evictions;
+    }
+    atomic_store(&pool->go, 0);
+    pthread_join(checker, NULL);
+    for (int slot = 0; slot < POOL_SLOTS; ++slot)
+    {
+        SQLDisconnect(pool->slots[slot]);
+        SQLFreeHandle(SQL_HANDLE_DBC, pool->slots[slot]);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, pool->environment);
+    printf("round %d evictions=%ld checks=%ld dead=%ld failedchecks=%ld refused=%ld failedends=%ld\n", number,
+           pool->evictions, atomic_load(&pool->checks), atomic_load(&pool->deadAnswers),
+           atomic_load(&pool->failedChecks), pool->refusedEnds, pool->failedEnds);
+    fflush(stdout);
+    return (0 == pool->failedEnds) ? 0 : 4;
+}
+
+/* "<rounds> <milliseconds>": rounds of PoolRound, each in a child process killed after 60 s; then "pool
+ * rounds=<n> clean=... refused=<rounds with a refused disconnect> hung=... failed=... deaths ...". */
+static int PoolScenario(const char* connectionString, int rounds, long milliseconds)
+{
+    if (1 != CountThreads())
+    {
+        printf("pool: %d threads before the rounds\n", CountThreads());
+        return 1;
+    }
+    struct RoundTally tally;
+    memset(&tally, 0, sizeof tally);
+    for (int number = 0; number < rounds; ++number)
+    {
+        static struct Pool pool;
+        memset(&pool, 0, sizeof pool);
+        pool.connectionString = connectionString;
+        pool.evictions = milliseconds;
+        ForkRound(PoolRound, &pool, number, 60, NULL, &tally);
+    }
+    printf("pool rounds=%d ", rounds);
+    PrintTally(&tally);
+    return 0;
+}
+
 /* Bytes of the process resident in memory (/proc/self/statm); -1 when it cannot be read. */
 static long ResidentBytes(void)
 {
@@ -5466,6 +6362,15 @@ int main(int argc, char** argv)
         return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
     if ((6 <= argc) && (0 == strcmp(argv[1], "endbeside")))
         return KeepLoaded(argc - 6, argv + 6) || EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
+    if ((8 == argc) && (0 == strcmp(argv[1], "connbeside")))
+        return KeepLoaded(1, argv + 7) || NoteDriverLibrary(argv[7]) ||
+               ConnBeside(argv[2], argv[3], argv[4], argv[5], (int)strtol(argv[6], NULL, 10));
+    if ((6 == argc) && (0 == strcmp(argv[1], "pool")))
+        return KeepLoaded(1, argv + 5) || NoteDriverLibrary(argv[5]) ||
+               PoolScenario(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
+    if ((5 == argc) && (0 == strcmp(argv[1], "asyncpoll")))
+        return KeepLoaded(1, argv + 4) || NoteDriverLibrary(argv[4]) ||
+               AsyncPoll(argv[2], (int)strtol(argv[3], NULL, 10));
     if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
         return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
                     argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
@@ -5485,7 +6390,10 @@ int main(int argc, char** argv)
             " | catalogmemory <connection string> <sets> <uses>"
             " | heldprepare <connection string> <autocommit 0|1> <text>"
             " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"
-            " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]\n",
+            " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]"
+            " | connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds>"
+            " <library> | asyncpoll <connection string> <rounds> <library>"
+            " | pool <connection string> <rounds> <milliseconds> <library>\n",
             argv[0]);
     return 2;
 }

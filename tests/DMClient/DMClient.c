@@ -3984,7 +3984,11 @@ static void* RunLostWorker(void* in_worker)
         parameter =
             worker->isInsert ? (SQLINTEGER)(worker->number * 1000000 + round) : (SQLINTEGER)(round % 10 + 1);
         if (!LostCall(run, "SQLExecute", SQLExecute(worker->statement), worker->statement))
+        {
+            /* Refused until the transaction is ended: the next try after a pause. */
+            usleep(1000);
             continue;
+        }
         /* The application's own work between the execution and the reading of its result: 0 to 2 ms. */
         usleep((useconds_t)((round * 7919 + worker->number * 104729) % 2001));
         if (worker->isInsert)

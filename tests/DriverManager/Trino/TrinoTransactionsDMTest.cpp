@@ -669,8 +669,8 @@ TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThat
 // A transaction the server loses (it answers a marked query, every 0.2 to 1 s, that it does not know the
 // transaction) beside six threads of one connection (Threading=0), three executing a parameterised SELECT
 // read with SQLGetData and three a parameterised INSERT whose row count they read, for 3 s: no call on a
-// result the server gave fails (no HY010, no 25S03), the only failures are executions after the loss, refused
-// with 25S03 until the transaction is ended, and every marked query fails with 25S03. A commit after the last
+// result the server gave fails (no HY010, no 25S03), the only failures are executions (and prepares) after
+// the loss, refused with 25S03 until the transaction is ended, and every marked query fails with 25S03. A commit after the last
 // loss fails with the record that the data source ended the transaction; the rollback after it has nothing
 // left to end. No statement of the threads went to the server without a transaction.
 TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResultsOfOtherThreads)

@@ -261,7 +261,8 @@ TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNot
 // of a query) ends the connection's transaction only while it is the one the query was posted in. A query
 // posted in the first transaction whose answer is read after that transaction's COMMIT and the START of a
 // second one leaves the second one alone: its id goes with the next COMMIT. The same answer to a query posted
-// in the second transaction ends it (no id is sent afterwards), as does the commit's own failure.
+// in the second transaction ends it (no id is sent afterwards), and holds back the next statement until the
+// application ends the lost transaction.
 TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneItsQueryCarried)
 {
     VelmoTest::TrinoTestServer server;
@@ -299,6 +300,15 @@ TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneIt
     EXPECT_THROW(readToEnd(own), ErrorException);
     EXPECT_EQ("NONE", trino.GetSettings().m_session.Get()->m_transactionId);
 
+    // Until the application ends the lost transaction, a statement is held back unsent (without the
+    // transaction it would run on its own); afterwards statements go again.
+    Velmo::Ravori::PRPage held;
+    EXPECT_THROW(client.PostPage("SELECT 'held'", held, client.MakePageOptions()), ErrorException);
+    trino.EndLostTransaction();
+    Velmo::Ravori::PRPage after;
+    client.PostPage("SELECT 'after'", after, client.MakePageOptions());
+    readToEnd(after);
+
     std::vector<std::string> posted;
     for (const LoggedRequest& request : ReadLog(server))
     {
@@ -311,7 +321,7 @@ TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneIt
     }
     const std::string start = "START TRANSACTION";
     EXPECT_EQ((std::vector<std::string>{"NONE " + start, first + " SELECT 'late'", first + " COMMIT",
-                                        "NONE " + start, second + " SELECT 'late'"}),
+                                        "NONE " + start, second + " SELECT 'late'", "NONE SELECT 'after'"}),
               posted);
 }
 

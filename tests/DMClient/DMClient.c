@@ -3996,9 +3996,9 @@ struct LostRun
     long deadline;
     pthread_mutex_t lock;
     long calls;
-    /* Calls that failed: with HY010; executions refused with the record of a transaction the server ended
-     * (25S03: the server's answer, or the driver's refusal until the transaction is ended), or any other
-     * failure (the first kept; HY010 among them). */
+    /* Calls that failed: with HY010; executions and prepares refused with the record of a transaction the
+     * server ended (25S03: the server's answer, or the driver's refusal until the transaction is ended), or
+     * any other failure (the first kept; HY010 among them). */
     long failed;
     long sequenceErrors;
     long lost;
@@ -4035,7 +4035,8 @@ static int LostCall(struct LostRun* run, const char* call, SQLRETURN rc, SQLHSTM
         ++run->failed;
         if (0 == strcmp((const char*)state, "HY010"))
             ++run->sequenceErrors;
-        if ((0 == strcmp((const char*)state, "25S03")) && (0 == strcmp(call, "SQLExecute")))
+        if ((0 == strcmp((const char*)state, "25S03")) &&
+            ((0 == strcmp(call, "SQLExecute")) || (0 == strcmp(call, "SQLPrepare"))))
             ++run->lost;
         else if (0 == run->other++)
             snprintf(run->first, sizeof run->first, "%s rc=%d %s %s", call, (int)rc, (const char*)state,
@@ -4068,7 +4069,11 @@ static void* RunLostWorker(void* in_worker)
         parameter =
             worker->isInsert ? (SQLINTEGER)(worker->number * 1000000 + round) : (SQLINTEGER)(round % 10 + 1);
         if (!LostCall(run, "SQLExecute", SQLExecute(worker->statement), worker->statement))
+        {
+            /* Refused until the transaction is ended: the next try after a pause. */
+            usleep(1000);
             continue;
+        }
         /* The application's own work between the execution and the reading of its result: 0 to 2 ms. */
         usleep((useconds_t)((round * 7919 + worker->number * 104729) % 2001));
         if (worker->isInsert)
@@ -4102,7 +4107,7 @@ static void* RunLostWorker(void* in_worker)
  * that it does not know the transaction (once the transaction is lost, the driver refuses it, and every other
  * execution, with 25S03 until the transaction is ended). Then one more marked query, SQLEndTran(SQL_COMMIT)
  * and SQLEndTran(SQL_ROLLBACK). Prints "txnlost calls=<some or none> failed=<none, or some when all of them are
- * executions refused with 25S03> hy010=<failures with HY010> other=<failures but those executions> [<the
+ * executions or prepares refused with 25S03> hy010=<failures with HY010> other=<failures but those> [<the
  * first: call, SQLRETURN, SQLSTATE, message>] markers=<some: 3 or more, or few> said=<all or not all answered
  * 25S03, the server's or the driver's> commit=<SQLRETURN> <SQLSTATE> rollback=<SQLRETURN>", and on a second
  * line the counts of calls, of refused executions and of markers, and the commit's message. */

@@ -118,6 +118,10 @@ std::string FormatCatalogFunctionArguments(const std::vector<Variant>& in_argume
     }
     return text;
 }
+
+// Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
+// not on the connection's.
+constexpr std::uint32_t FRAME_CHILD_HANDLE = 1u << 31;
 } // namespace
 
 Connection::Connection(Environment* in_environment, AutoPtr<DSI::IConnection> in_dsiConnection,
@@ -260,11 +264,27 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
 
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
     bool hasReturned = false;
-    // A statement's call clears its own diagnostics in its own frame.
-    DiagManager& diagnostics = (nullptr != in_statement) ? in_statement->GetDiagManager() : m_diagMgr;
-    const std::uint32_t clearing = (nullptr != in_statement) ? FRAME_NONE : FRAME_CLEAR_DIAGNOSTICS;
+    // A statement's call clears its own diagnostics in its own frame. The free of a statement or descriptor
+    // is a call on that handle, not on the connection's: the connection's records stay (the Driver Manager
+    // reads those of a failed SQLEndTran only when the application asks for them, maybe after another
+    // thread freed a statement), and the free's own go to a set of their own.
+    const bool isChildHandleCall = (0 != (in_frame.m_flags & FRAME_CHILD_HANDLE));
+    std::optional<DiagManager> childDiagnostics;
+    if (isChildHandleCall && (nullptr == in_statement))
+    {
+        childDiagnostics.emplace(m_dsiConnection->GetMessageSource(), velmo_wstring::GetEmptyString(),
+                                 velmo_wstring::GetEmptyString());
+        childDiagnostics->SetODBCVersion(m_diagMgr.GetODBCVersion());
+        childDiagnostics->SetLocale(m_diagMgr.GetLocale());
+    }
+    DiagManager& diagnostics = (nullptr != in_statement) ? in_statement->GetDiagManager()
+                               : childDiagnostics        ? *childDiagnostics
+                                                         : m_diagMgr;
+    const std::uint32_t clearing =
+        ((nullptr != in_statement) || isChildHandleCall) ? FRAME_NONE : FRAME_CLEAR_DIAGNOSTICS;
     const SQLRETURN result =
-        RunODBCOperation(diagnostics, m_log, LOG_CLASS, in_frame.m_name, clearing | in_frame.m_flags,
+        RunODBCOperation(diagnostics, m_log, LOG_CLASS, in_frame.m_name,
+                         clearing | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
                          [&]() -> SQLRETURN
                          {
                              const SQLRETURN stateResult = in_body();
@@ -535,8 +555,18 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
                                               "LeaveTransactionWork_SQLFreeHandle",
                                               true,
                                               true,
-                                              FRAME_NONE};
-    return RunFrame((SQL_HANDLE_STMT == in_handleType) ? STATEMENT_FRAME : FRAME,
+                                              FRAME_CHILD_HANDLE};
+    static constexpr Frame DESCRIPTOR_FRAME = {"SQLFreeHandle",
+                                               Order::CONNECTION_LOCK_SKIPPABLE,
+                                               Section::NON_CANCELABLE,
+                                               "GetConnectionLock_SQLFreeHandle",
+                                               "FreeConnectionLock_SQLFreeHandle",
+                                               true,
+                                               true,
+                                               FRAME_CHILD_HANDLE};
+    return RunFrame((SQL_HANDLE_STMT == in_handleType)   ? STATEMENT_FRAME
+                    : (SQL_HANDLE_DESC == in_handleType) ? DESCRIPTOR_FRAME
+                                                         : FRAME,
                     [&]
                     {
                         m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);

@@ -843,11 +843,25 @@ void ConnectionState4::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_h
     FreeHandleWithoutStatements(*this, io_connection, in_handleType, in_handle);
 }
 
+SQLRETURN ConnectionState4::SQLEndTran(Connection& io_connection, SQLSMALLINT, SQLSMALLINT in_completionType)
+{
+    // The statements of a transaction the data source lost may all be freed: its end is still due.
+    if (io_connection.HasTransactionToEnd())
+        EndTransaction(io_connection, in_completionType);
+    return SQL_SUCCESS;
+}
+
 void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute,
                                          SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if (SQL_ATTR_PACKET_SIZE == in_attribute)
         ThrowAttrCantBeSetNow(in_attribute);
+    // Autocommit switched on commits: a transaction the data source lost ends here, as in C5.
+    if ((SQL_ATTR_AUTOCOMMIT == in_attribute) &&
+        (SQL_AUTOCOMMIT_ON == reinterpret_cast<std::uintptr_t>(in_value)))
+    {
+        io_connection.CommitAllTransactions(false);
+    }
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_stringLength);
 }
 

@@ -164,11 +164,12 @@ class ConnectionState3 : public ConnectionStateConnected
     VELMO_CONNECTION_STATE_SET_CONNECT_ATTR;
 };
 
-// C4: connected, no statements.
+// C4: connected, no statements (a transaction the data source lost may still be the application's to end).
 class ConnectionState4 : public ConnectionStateConnected
 {
   public:
     VELMO_CONNECTION_STATE_ALLOC_HANDLE;
+    VELMO_CONNECTION_STATE_END_TRAN;
     VELMO_CONNECTION_STATE_FREE_HANDLE;
     VELMO_CONNECTION_STATE_SET_CONNECT_ATTR;
 };

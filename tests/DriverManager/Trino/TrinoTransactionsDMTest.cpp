@@ -108,7 +108,8 @@ if late:
     }
 
     // The statements of the request log posted without a transaction id, but for those of the connect, the
-    // fixture's CREATE TABLE, START TRANSACTION and a statement's DEALLOCATE: "<count>" and the first of them.
+    // fixture's CREATE TABLE, START TRANSACTION, a statement's DEALLOCATE and the second connection's read of
+    // the table: "<count>" and the first of them.
     std::string StatementsWithoutTransaction() const
     {
         const ProcessResult python = m_environment->RunPython(R"PY(
@@ -121,7 +122,7 @@ for line in open(')PY" + m_logPath + R"PY('):
     tid = next((v for k, v in e['headers'] if k.lower() == 'x-trino-transaction-id'), 'NONE')
     body = e['body'].strip()
     if tid.upper() == 'NONE' and not body.upper().startswith(
-            ('SELECT VERSION()', 'CREATE TABLE', 'START TRANSACTION', 'DEALLOCATE PREPARE')):
+            ('SELECT VERSION()', 'CREATE TABLE', 'START TRANSACTION', 'DEALLOCATE PREPARE', 'SELECT A FROM')):
         outside.append(body)
 print(len(outside), outside[:1])
 )PY");
@@ -668,8 +669,8 @@ TEST_F(TrinoTransactionsDMTest, StatementsThatChangeTheCatalogRunBesideCallsThat
 // A transaction the server loses (it answers a marked query, every 0.2 to 1 s, that it does not know the
 // transaction) beside six threads of one connection (Threading=0), three executing a parameterised SELECT
 // read with SQLGetData and three a parameterised INSERT whose row count they read, for 3 s: no call on a
-// result the server gave fails (no HY010, no 25S03), the only failures are executions after the loss, refused
-// with 25S03 until the transaction is ended, and every marked query fails with 25S03. A commit after the last
+// result the server gave fails (no HY010, no 25S03), the only failures are executions (and prepares) after
+// the loss, refused with 25S03 until the transaction is ended, and every marked query fails with 25S03. A commit after the last
 // loss fails with the record that the data source ended the transaction; the rollback after it has nothing
 // left to end. No statement of the threads went to the server without a transaction.
 TEST_F(TrinoTransactionsDMTest, ATransactionTheServerLosesFailsNoCallOnTheResultsOfOtherThreads)
@@ -790,8 +791,10 @@ constexpr const char* LOST_MARKER_FAULT =
 // server answers that it lost the transaction (25S03), an INSERT refused with 25S03 without being sent, and a
 // commit that fails with 25S03: a second connection sees neither row. That commit ended the unit of work: the next INSERT begins a new transaction and its commit succeeds.
 // After a loss a rollback succeeds and ends it too, and so the next unit of work commits; switching
-// autocommit on fails as the commit would. Whatever another thread calls between a failed commit and the
-// reading of its records (a statement freed, one allocated, SQLGetInfo), the record is there.
+// autocommit on fails as the commit would. unixODBC reads the records of a failed commit from the driver only
+// when the application asks for them: a statement freed meanwhile (by another thread) leaves them, as its free
+// is no call on the connection's handle; a call on that handle (SQLAllocHandle of a statement, SQLGetInfo)
+// clears them, as ODBC has it.
 TEST_F(TrinoTransactionsDMTest, ACommitAfterALostTransactionFailsAndCommitsNothingOfItsUnitOfWork)
 {
     Start();
@@ -861,11 +864,9 @@ TEST_F(TrinoTransactionsDMTest, ACommitAfterALostTransactionFailsAndCommitsNothi
                                         "0 exec rc=-1",
                                         "diag 25S03",
                                         "0 commitbeside rc=-1 alloc=0",
-                                        "diag 25S03",
                                         "0 exec rc=-1",
                                         "diag 25S03",
                                         "0 commitbeside rc=-1 getinfo=0",
-                                        "diag 25S03",
                                         "0 disconnect rc=0"}),
               lines)
         << m_output;

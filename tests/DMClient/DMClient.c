@@ -6254,14 +6254,42 @@ static long ResidentBytes(void)
     return (resident < 0) ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
+/* The heap in use once what the driver's threads hold for a moment is let go: the least of twenty readings a
+ * millisecond apart. */
+static long SettledHeapInUse(void)
+{
+    long least = (long)HeapInUse();
+    for (int i = 0; i < 20; ++i)
+    {
+        usleep(1000);
+        const long inUse = (long)HeapInUse();
+        least = (inUse < least) ? inUse : least;
+    }
+    return least;
+}
+
+/* One statement executed and closed; counts its failure (the first one's diagnostics printed). */
+static void ExecuteCounted(SQLHSTMT statement, const char* text, long* io_failures)
+{
+    const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(rc) && (0 == (*io_failures)++))
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+}
+
 /* "<connection string> <sets> <uses>": on one connection, SQL_ATTR_CURRENT_CATALOG set <sets> times, "tpch"
- * and "memory" in turns, then <uses> USE statements, "USE tpch.tiny" and "USE memory.default" in turns, each
- * after a warm-up of its own kind (a tenth of its count, at most 1,000), so that what is made once per
- * connection is there before the count starts. Prints "catalogmemory sets=<count> failed=<calls that failed>
- * heap=<bytes of heap in use after the sets less before them> resident=<the same of the resident set>
- * uses=<count> failed=<...> heap=<...> resident=<...> catalog=<SQLGetConnectAttr's catalog at the end>". The
- * heap in use is the sanitizer's count when the client is instrumented (whose resident set also holds what
- * the sanitizer keeps of freed blocks), the C library's otherwise. */
+ * and "memory" in turns, then <uses> USE statements, "USE tpch.tiny" and "USE memory.default" in turns, then
+ * as many "SELECT 1" (the control: a query that replaces no value of the connection), each after a warm-up of
+ * its own kind (a tenth of its count, at most 1,000), so that what is made once per connection is there before
+ * the count starts. The heap is read settled (SettledHeapInUse) before, halfway through and after each kind's
+ * count: a value kept per USE grows both halves, while what a query now and then leaves to the allocator (a
+ * block grown once, its caches of freed blocks) grows one. Prints "catalogmemory
+ * sets=<count> failed=<calls that failed> heap=<bytes of heap in use after the sets less before them>
+ * resident=<the same of the resident set> uses=<count> failed=<...> heap=<growth over the first half of the
+ * USEs>/<over the second half> control=<the same over the SELECT 1s> resident=<growth of the resident set over
+ * both> catalog=<SQLGetConnectAttr's catalog at the end>". The heap in use is the sanitizer's count when the
+ * client is instrumented (whose resident set also holds what the sanitizer keeps of freed blocks), the C
+ * library's otherwise. */
 static int CatalogMemory(const char* connectionString, long sets, long uses)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -6270,45 +6298,59 @@ static int CatalogMemory(const char* connectionString, long sets, long uses)
     if (SQL_NULL_HSTMT == statement)
         return 1;
     long setFailures = 0;
-    long useFailures = 0;
-    long heap[4] = {0};
-    long resident[4] = {0};
-    for (int phase = 0; phase < 2; ++phase)
+    const long warmUp = (sets / 10 < 1000) ? sets / 10 : 1000;
+    long setHeap = 0;
+    long setResident = 0;
+    for (long i = -warmUp; i < sets; ++i)
     {
-        const long count = (0 == phase) ? sets : uses;
-        long* failures = (0 == phase) ? &setFailures : &useFailures;
-        const long warmUp = (count / 10 < 1000) ? count / 10 : 1000;
-        for (long i = -warmUp; i < count; ++i)
+        if (0 == i)
         {
-            if (0 == i)
-            {
-                heap[2 * phase] = (long)HeapInUse();
-                resident[2 * phase] = ResidentBytes();
-            }
-            SQLRETURN rc = SQL_SUCCESS;
-            if (0 == phase)
-                rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG,
-                                       (SQLPOINTER)((0 == (i & 1)) ? "tpch" : "memory"), SQL_NTS);
-            else
-            {
-                rc = SQLExecDirect(statement,
-                                   (SQLCHAR*)((0 == (i & 1)) ? "USE tpch.tiny" : "USE memory.default"), SQL_NTS);
-                SQLFreeStmt(statement, SQL_CLOSE);
-            }
-            if (!SQL_SUCCEEDED(rc) && (0 == (*failures)++))
-                PrintDiagnostics((0 == phase) ? SQL_HANDLE_DBC : SQL_HANDLE_STMT,
-                                 (0 == phase) ? (SQLHANDLE)connection : (SQLHANDLE)statement);
+            setHeap = -(long)HeapInUse();
+            setResident = -ResidentBytes();
         }
-        heap[2 * phase + 1] = (long)HeapInUse();
-        resident[2 * phase + 1] = ResidentBytes();
+        const SQLRETURN rc = SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG,
+                                               (SQLPOINTER)((0 == (i & 1)) ? "tpch" : "memory"), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc) && (0 == setFailures++))
+            PrintDiagnostics(SQL_HANDLE_DBC, connection);
     }
+    setHeap += (long)HeapInUse();
+    setResident += ResidentBytes();
+
+    long useFailures = 0;
+    /* Growth over the first and the second half of each kind's count. */
+    long heap[2][2] = {{0}};
+    long useResident = 0;
+    const long useWarmUp = (uses / 10 < 1000) ? uses / 10 : 1000;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        long reading = 0;
+        for (long i = -useWarmUp; i <= uses; ++i)
+        {
+            if ((0 == i) || (uses / 2 == i) || (uses == i))
+            {
+                const long inUse = SettledHeapInUse();
+                if (0 < i)
+                    heap[kind][(uses == i) ? 1 : 0] = inUse - reading;
+                reading = inUse;
+                if ((0 == i) && (0 == kind))
+                    useResident = -ResidentBytes();
+            }
+            if (uses == i)
+                break;
+            ExecuteCounted(statement,
+                           (0 == kind) ? ((0 == (i & 1)) ? "USE tpch.tiny" : "USE memory.default") : "SELECT 1",
+                           &useFailures);
+        }
+    }
+    useResident += ResidentBytes();
     SQLCHAR catalog[128] = {0};
     SQLINTEGER length = 0;
     SQLGetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length);
-    printf("catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld heap=%ld resident=%ld "
-           "catalog=%s\n",
-           sets, setFailures, heap[1] - heap[0], resident[1] - resident[0], uses, useFailures, heap[3] - heap[2],
-           resident[3] - resident[2], (const char*)catalog);
+    printf("catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld heap=%ld/%ld control=%ld/%ld "
+           "resident=%ld catalog=%s\n",
+           sets, setFailures, setHeap, setResident, uses, useFailures, heap[0][0], heap[0][1], heap[1][0], heap[1][1],
+           useResident,
+           (const char*)catalog);
     Disconnect(environment, connection, statement);
     return 0;
 }

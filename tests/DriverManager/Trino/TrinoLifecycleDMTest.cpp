@@ -32,11 +32,13 @@ class TrinoLifecycleDMTest : public Velmo::TrinoDM::TrinoDMTest
 };
 
 // A value of the connection that a set or a statement replaces is freed once nothing reads it: 20,000
-// SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) and 200 USE statements on one
-// connection leave the heap in use as it was, within 20 bytes a set and 20 bytes a USE (a value kept for each
-// is about 100 bytes of either). The heap in use is the allocator's own count, which under the sanitizer
-// leaves out the freed blocks the sanitizer holds back from reuse; every call succeeds and the attribute
-// answers the last catalog set, the one of the last USE.
+// SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) leave the heap in use as it was, within
+// 20 bytes a set; 200 USE statements grow it no more than as many SELECT 1 (the control) do, within 20 bytes a
+// USE over half the count (a value kept for each is about 100 bytes of either). The control takes what any
+// query leaves to the allocator, which the sanitizer's count and the C library's (with its caches of freed
+// blocks) see differently; comparing the halves that grew less keeps a one-off of either kind (14 to 19 KB in
+// one half of the SELECT 1s in some runs) from passing for a value kept per USE or hiding one. Every call
+// succeeds and the attribute answers the last catalog set, the one of the last USE.
 TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
 {
     Start();
@@ -48,21 +50,24 @@ TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
     long setResident = -1;
     long uses = -1;
     long useFailures = -1;
-    long useHeap = -1;
+    long useHeap[2] = {-1, -1};
+    long controlHeap[2] = {-1, -1};
     long useResident = -1;
     char catalog[64] = {0};
     const std::string line =
         client.m_stdout.substr(std::min(client.m_stdout.find("catalogmemory "), client.m_stdout.size()));
-    ASSERT_EQ(9, std::sscanf(line.c_str(),
-                             "catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld "
-                             "heap=%ld resident=%ld catalog=%63s",
-                             &sets, &setFailures, &setHeap, &setResident, &uses, &useFailures, &useHeap,
-                             &useResident, catalog))
+    ASSERT_EQ(12, std::sscanf(line.c_str(),
+                              "catalogmemory sets=%ld failed=%ld heap=%ld resident=%ld uses=%ld failed=%ld "
+                              "heap=%ld/%ld control=%ld/%ld resident=%ld catalog=%63s",
+                              &sets, &setFailures, &setHeap, &setResident, &uses, &useFailures, &useHeap[0],
+                              &useHeap[1], &controlHeap[0], &controlHeap[1], &useResident, catalog))
         << client.m_stdout;
     EXPECT_EQ(0, setFailures) << client.m_stdout;
     EXPECT_EQ(0, useFailures) << client.m_stdout;
     EXPECT_LT(setHeap, 20L * sets) << client.m_stdout;
-    EXPECT_LT(useHeap, 20L * uses) << client.m_stdout;
+    // The half of each kind that grew less: a one-off falls in one half, a value kept per USE in both.
+    EXPECT_LT(std::min(useHeap[0], useHeap[1]) - std::min(controlHeap[0], controlHeap[1]), 20L * (uses / 2))
+        << client.m_stdout;
     EXPECT_STREQ("memory", catalog) << client.m_stdout;
 }
 

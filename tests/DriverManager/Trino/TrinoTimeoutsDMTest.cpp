@@ -317,6 +317,9 @@ cases = (('select', 'cancel', "SELECT nationkey, 'held_select' FROM tpch.tiny.na
 for name, way, sql in cases:
     fault({'target': 'post', 'sql': sql, 'delay': 1.5})
     connection = pyodbc.connect('DSN=trino', autocommit=True)
+    # pyodbc's connection timeout is each new cursor's query timeout.
+    if way == 'timeout':
+        connection.timeout = 1
     held = connection.cursor()
     outcome = {}
     def run():
@@ -327,7 +330,6 @@ for name, way, sql in cases:
             outcome['state'] = error.args[0]
         outcome['end'] = time.time()
     if way == 'timeout':
-        held.timeout = 1
         ended_from = time.time()
         run()
     else:
@@ -371,8 +373,7 @@ print('rows', cursor.execute('SELECT count(*) FROM memory.default.held_post').fe
                                          "states=FAILED figures ",
                                      0))
             << lines[index];
-        std::printf("[ figures  ] held POST, %s
-", lines[index].c_str());
+        std::printf("[ figures  ] held POST, %s\n", lines[index].c_str());
     }
     EXPECT_EQ("rows 1", lines[4]);
 }

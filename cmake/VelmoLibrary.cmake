@@ -260,3 +260,28 @@ function(velmo_add_test_dirs)
       PROPERTIES ENVIRONMENT "LANG=C.UTF-8;VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   endforeach()
 endfunction()
+
+# velmo_test_costs(target default [regex cost]...): the CTest COST of every test CTest discovers in the test
+# executable: the cost of the first regex that matches the test's name, else the default. A cold run has no
+# timings of an earlier run, and ctest starts the tests of highest cost first: the longest then run beside the
+# many short ones instead of last, when the others have ended (costs are rough seconds of a 2-core run). Like
+# velmo_require_fixture, a script that CTest includes after the discovery scripts (call it after the
+# executable is declared).
+function(velmo_test_costs target default)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_costs.cmake)
+  set(text "foreach(test IN LISTS ${target}_TESTS)\n  set(cost ${default})\n")
+  set(pairs ${ARGN})
+  set(keyword if)
+  while(pairs)
+    list(POP_FRONT pairs regex cost)
+    string(REPLACE "\\" "\\\\" regex "${regex}")
+    string(APPEND text "  ${keyword}(test MATCHES \"${regex}\")\n    set(cost ${cost})\n")
+    set(keyword elseif)
+  endwhile()
+  if(ARGN)
+    string(APPEND text "  endif()\n")
+  endif()
+  string(APPEND text "  set_tests_properties(\${test} PROPERTIES COST \${cost})\nendforeach()\n")
+  file(WRITE ${script} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with sanitizers and runs every test, then the ThreadSanitizer build and its
-# tests; prints how long each build and test run took.
+# Installs what is missing, builds with sanitizers and runs every test, then the ThreadSanitizer tests; prints
+# how long each build and test run took.
+#
+# The ThreadSanitizer build runs while the sanitizer tests run, as an idle-class process (SCHED_IDLE, nice 19):
+# it gets only the CPU time the tests leave unused (a test waiting on a held server answer, a timeout or a
+# sleep of its client), so the tests run as fast as before and the build costs little time of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -8,20 +12,47 @@ bash scripts/install-deps.sh
 start=$SECONDS
 bash scripts/build.sh test
 built=$SECONDS
+
+# The idle-class ThreadSanitizer build, its output kept for the end (or shown at once if it fails).
+mkdir -p build
+tsanLog=build/tsan-build.log
+tsanTimes=build/tsan-build.times
+rm -f "$tsanTimes"
+idle=()
+command -v chrt >/dev/null && idle=(chrt --idle 0)
+(
+  begin=$SECONDS
+  rc=0
+  nice -n 19 "${idle[@]}" bash scripts/build.sh tsan >"$tsanLog" 2>&1 || rc=$?
+  echo "$begin $SECONDS $rc" >"$tsanTimes"
+  exit $rc
+) &
+tsanBuild=$!
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
 tested=$SECONDS
+tsanStatus=0
+wait $tsanBuild || tsanStatus=$?
+tsanBuilt=$SECONDS
+if ((tsanStatus)); then
+  cat "$tsanLog"
+  echo "The ThreadSanitizer build failed." >&2
+  exit 1
+fi
+tail -n 3 "$tsanLog"
+read -r tsanBegin tsanEnd _ <"$tsanTimes"
+
 # ThreadSanitizer: the shipped library under the Driver Manager tests that run threads at once (races on one
 # connection's handles, the soak of threads that connect, query and free, cancels from another thread and of
 # asynchronous calls, transactions of several connections, the page worker). Any report fails the test that
 # raised it; tests/DMClient/tsan.supp leaves out what unixODBC, libodbcinst and glibc do themselves.
-bash scripts/build.sh tsan
-tsanBuilt=$SECONDS
 TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
   ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 \
     -R '^(TrinoCClientDMTest|TrinoTransactionsDMTest|TrinoConnectionEndDMTest)\.|^TrinoLifecycleDMTest\.Threads' || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
-  "$((tsanBuilt - tested)) s and its tests $((SECONDS - tsanBuilt)) s ($(nproc) cores)."
+  "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanBuilt - tested)) s after them)" \
+  "and its tests $((SECONDS - tsanBuilt)) s; $((SECONDS - start)) s in all ($(nproc) cores)."
 exit $status

@@ -339,7 +339,10 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
         *out_outputHandle = SQL_NULL_HANDLE;
     OptionalCriticalSectionLock environmentLock(DriverState::GetEnvironmentLock(),
                                                 SQL_HANDLE_ENV == in_handleType);
+    // Only an environment's allocation creates the driver: any other was let in while the driver was ready,
+    // and finds it (the free of the last environment waits for it) even if that free has begun meanwhile.
     const bool isFirst =
+        (SQL_HANDLE_ENV == in_handleType) &&
         (DriverState::DRIVER_NOT_INITIALIZED == DriverState::s_driverState.load(std::memory_order_acquire));
     // A connection's or a child's allocation is a call on its parent (HandleCall), until after its exit line
     // and its failure's report.

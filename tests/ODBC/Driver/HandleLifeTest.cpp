@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -130,11 +131,13 @@ TEST(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
                     callsInside.fetch_add(1);
                     callsInside.fetch_sub(1);
                     life.LeaveCall();
+                    std::this_thread::yield();
                 }
             });
     }
     int confirmed = 0;
-    for (int i = 0; i < 20000; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; (i < 20000) || ((confirmed < 100) && (std::chrono::steady_clock::now() < deadline)); ++i)
     {
         HandleEnd end(life);
         if (!end.IsConfirmed())

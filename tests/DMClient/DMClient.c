@@ -2197,6 +2197,69 @@ static void GetDataCancel(SQLHSTMT statement, const char* rest)
     printf("getdatacancel getdata=%d cancel=%d early=%d\n", (int)read.getData, (int)read.cancel, isEarly);
 }
 
+/* What the threads of HeldFree share: the statement, which call is held, and its SQLRETURN. */
+struct HeldCall
+{
+    SQLHSTMT statement;
+    int isFetch;
+    SQLRETURN rc;
+};
+
+static char s_heldText[256];
+static SQLLEN s_heldLength;
+
+static void* RunHeldCall(void* in_call)
+{
+    struct HeldCall* call = (struct HeldCall*)in_call;
+    call->rc = call->isFetch
+                   ? SQLFetch(call->statement)
+                   : SQLGetData(call->statement, 1, SQL_C_CHAR, s_heldText, sizeof s_heldText, &s_heldLength);
+    return NULL;
+}
+
+/* "<fetch|getdata> <latch file> <query>", with the test driver's switch RetrieveDataLatchFile naming the
+ * latch file: the query executed ("exec rc="), then its column 1 bound (fetch) or its first row fetched
+ * (getdata, "fetch rc="); the latch file made, and SQLFetch or SQLGetData of column 1 called on a second
+ * thread, which the test driver holds while the file exists; once it is held ("<latch file>.held"),
+ * SQLFreeHandle of the statement on this thread; the latch removed and the call joined: "heldfree free=<the
+ * free's SQLRETURN> call=<the call's> value=<column 1 as read>" and the statement's diagnostics; then the
+ * statement freed again: "free rc=<SQLRETURN>". Returns 1 when the statement is gone. */
+static int HeldFree(SQLHSTMT statement, const char* rest)
+{
+    char kind[16] = {0};
+    char latch[4096] = {0};
+    int consumed = 0;
+    if (2 != sscanf(rest, "%15s %4095s %n", kind, latch, &consumed))
+        return 0;
+    struct HeldCall call = {statement, 0 == strcmp(kind, "fetch"), SQL_ERROR};
+    printf("exec rc=%d\n", (int)SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS));
+    memset(s_heldText, 0, sizeof s_heldText);
+    if (call.isFetch)
+        SQLBindCol(statement, 1, SQL_C_CHAR, s_heldText, sizeof s_heldText, &s_heldLength);
+    else
+        printf("fetch rc=%d\n", (int)SQLFetch(statement));
+    char held[4200];
+    snprintf(held, sizeof held, "%s.held", latch);
+    unlink(held);
+    FILE* file = fopen(latch, "w");
+    if (NULL != file)
+        fclose(file);
+    pthread_t caller;
+    pthread_create(&caller, NULL, RunHeldCall, &call);
+    const long start = NowMs();
+    while ((0 != access(held, F_OK)) && (NowMs() - start < 10000))
+        usleep(5 * 1000);
+    const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    unlink(latch);
+    pthread_join(caller, NULL);
+    printf("heldfree free=%d call=%d value=%s\n", (int)freed, (int)call.rc, s_heldText);
+    if (SQL_SUCCEEDED(freed))
+        return 1;
+    PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    printf("free rc=%d\n", (int)SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    return 1;
+}
+
 /* "<row set size> <query>": the query's first column bound as SQL_C_SLONG into arrays of the row set size
  * (at most 16), fetched until a fetch neither succeeds nor fails, every cell and status at a mark before each
  * fetch: "rowsets rc=<SQLRETURN> fetched=<rows fetched> values=<the values, - for one left at its mark>
@@ -2448,6 +2511,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   cancel [thread]       SQLCancel with no call under way, on this thread or on a second one (joined before
  *                         the next command): "cancel rc=<SQLRETURN>" and the diagnostics
  *   getdatacancel <latch file> <sql>               GetDataCancel
+ *   heldfree <fetch|getdata> <latch file> <sql>    HeldFree (the script's statement is gone after it)
  *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
  * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
  * ODBC 2 and reads its statement errors with SQLError. */
@@ -2646,6 +2710,11 @@ static int Script(const char* connectionString)
         }
         else if (0 == strcmp(line, "getdatacancel"))
             GetDataCancel(statement, rest);
+        else if (0 == strcmp(line, "heldfree"))
+        {
+            if (HeldFree(statement, rest))
+                statement = SQL_NULL_HSTMT;
+        }
         else if (0 == strcmp(line, "rowsets"))
             RowSets(statement, rest);
         else if ('\0' != line[0])

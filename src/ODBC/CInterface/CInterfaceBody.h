@@ -43,8 +43,8 @@ template <class H, class TBody, class TOnInvalid>
 SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId, SQLHANDLE in_handle,
                         TOnInvalid&& in_onInvalidHandle, TBody&& in_body) noexcept
 {
-    // A statement's or descriptor's call is counted on its connection until it returns (HandleCall), its
-    // trace lines and events included: the end of the connection, and with it of the driver, waits for none.
+    // Counted on the lives of what could destroy the handle's object until it returns (HandleCall), its trace
+    // lines and events included: no end destroys the object meanwhile, and none waits for the call.
     HandleCall<H> call(in_handle, in_functionName);
     ProfileLogger profile(in_functionName);
     EventHandlerHelper events(in_functionId);

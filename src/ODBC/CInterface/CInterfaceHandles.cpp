@@ -28,6 +28,8 @@ namespace
 constexpr const char LOG_NAMESPACE[] = "";
 constexpr const char LOG_CLASS[] = "CInterface";
 constexpr const char* SOURCE_PATH = GetProjectSourcePath(__FILE__);
+// The bound on the wait of the last environment's free for the entry points in flight.
+constexpr std::uint32_t ENTRY_POINT_DRAIN_MILLISECONDS = 5000;
 
 // Read as the settings reader and Variant read a boolean: false when absent.
 bool ReadBooleanSetting(const char* in_key)
@@ -169,8 +171,8 @@ SQLRETURN RefuseUnknownHandle(ILogger* in_log, const char* in_message)
 // destroy after this call's end event and exit line.
 SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Driver>& out_takenDriver)
 {
-    // The free of a statement or descriptor is counted on its connection until it returns (HandleCall), its
-    // exit line and end event included.
+    // The free of a statement or descriptor is a call on it (HandleCall), counted on its own life, which it
+    // then marks ending, and on its connection's until it returns, its exit line and end event included.
     std::optional<HandleCall<Statement>> statementCall;
     std::optional<HandleCall<Descriptor>> descriptorCall;
     if (SQL_HANDLE_STMT == in_handleType)
@@ -189,21 +191,32 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "Freeing environment handle.");
             Environment* environment = driver->GetEnvironment(in_handle);
-            // The environment's connections end with it: first marked ending, as SQLDisconnect does.
-            if ((nullptr != environment) && !environment->TryEndConnections())
+            // The environment and its connections end with it: first marked ending, as SQLDisconnect does.
+            if ((nullptr != environment) && !environment->TryEnd())
                 ThrowFreeUnderRunningTask();
-            if ((nullptr != environment) && environment->HasRunningAsyncWork())
+            // The last one takes the driver along: the not-ready state is published first, so that no entry
+            // point begins, and the entry points in flight (which can only be refused or find no handle
+            // now) drain before anything is destroyed. Should one still be in flight after the bound, the
+            // free is refused and nothing changes.
+            if ((nullptr != environment) && driver->IsLastEnvironment(environment))
             {
-                environment->FinishEndConnections();
-                ThrowFreeUnderRunningTask();
+                const std::int32_t state =
+                    DriverState::s_driverState.exchange(DriverState::DRIVER_NOT_INITIALIZED);
+                if (!DriverState::WaitForEntryPointsToDrain(ENTRY_POINT_DRAIN_MILLISECONDS))
+                {
+                    DriverState::s_driverState.store(state);
+                    environment->FinishEnd();
+                    ERROR_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLFreeHandle", "%s",
+                              "Refused: calls are still in flight in the driver.");
+                    ThrowFreeUnderRunningTask();
+                }
             }
             const SQLRETURN result = driver->FreeEnvironment(in_handle, out_takenDriver);
             if ((SQL_SUCCESS != result) && (nullptr != environment) &&
                 (environment == driver->GetEnvironment(in_handle)))
-                environment->FinishEndConnections();
+                environment->FinishEnd();
             if (!out_takenDriver.IsNull())
-                DriverState::s_driverState.store(DriverState::DRIVER_NOT_INITIALIZED,
-                                                 std::memory_order_release);
+                DriverState::s_driverState.store(DriverState::DRIVER_NOT_INITIALIZED);
             return result;
         }
         case SQL_HANDLE_DBC:
@@ -212,11 +225,12 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             Connection* connection = driver->GetConnection(in_handle);
             if (nullptr == connection)
                 return RefuseUnknownHandle(log, "Invalid connection handle.");
-            // Its statements and descriptors are destroyed with it: marked ending first, as SQLDisconnect
-            // does (ConnectionLife.h).
-            ConnectionEnd ending(connection->GetLife());
-            if (connection->IsEndRefused(ending) || connection->HasRunningAsyncWork())
-                ThrowFreeUnderRunningTask();
+            // It is destroyed with its statements and descriptors: marked ending first, as SQLDisconnect
+            // does (HandleLife.h).
+            HandleEnd ending(connection->GetLife());
+            const Connection::EndRefusal refusal = connection->IsEndRefused(ending, true);
+            if (Connection::EndRefusal::NONE != refusal)
+                connection->RefuseEnd("SQLFreeHandle", refusal);
             StartEvent(events, *connection);
             const SQLRETURN result =
                 connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
@@ -232,10 +246,24 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
                 return (SQL_ERROR == statementCall->GetFailure())
                            ? SQL_ERROR
                            : RefuseUnknownHandle(log, "Invalid statement handle.");
-            if (statement->IsTaskRunning())
+            // Not while another call on the statement (or on its implicit descriptors) is under way, or its
+            // task runs: HY010, and nothing freed. A call on it that comes meanwhile is refused.
+            HandleEnd ending(*statementCall->GetOwnLife(), 1);
+            if (!ending.IsMarked() || statement->IsTaskRunning() || !ending.IsConfirmed())
+            {
+                ending.Abandon();
                 ThrowFreeUnderRunningTask();
+            }
             StartEvent(events, *statement);
-            return statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+            const SQLRETURN result =
+                statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+            // A free that succeeded destroyed the statement, and its life with it.
+            if (SQL_SUCCEEDED(result))
+            {
+                ending.Release();
+                statementCall->ForgetOwnLife();
+            }
+            return result;
         }
         case SQL_HANDLE_DESC:
         {
@@ -245,8 +273,23 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
                 return (SQL_ERROR == descriptorCall->GetFailure())
                            ? SQL_ERROR
                            : RefuseUnknownHandle(log, "Invalid descriptor handle.");
+            // Not while another call on the descriptor is under way (an implicit one's free is refused
+            // anyway, under its statement's mark).
+            HandleEnd ending(*descriptorCall->GetOwnLife(), 1);
+            if (!ending.IsMarked() || !ending.IsConfirmed())
+            {
+                ending.Abandon();
+                ThrowFreeUnderRunningTask();
+            }
             StartEvent(events, *descriptor);
-            return descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
+            const SQLRETURN result =
+                descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
+            if (SQL_SUCCEEDED(result))
+            {
+                ending.Release();
+                descriptorCall->ForgetOwnLife();
+            }
+            return result;
         }
         default:
             return SQL_ERROR;
@@ -298,6 +341,10 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
                                                 SQL_HANDLE_ENV == in_handleType);
     const bool isFirst =
         (DriverState::DRIVER_NOT_INITIALIZED == DriverState::s_driverState.load(std::memory_order_acquire));
+    // A connection's or a child's allocation is a call on its parent (HandleCall), until after its exit line
+    // and its failure's report.
+    std::optional<HandleCall<Environment>> environmentCall;
+    std::optional<HandleCall<Connection>> connectionCall;
     try
     {
         Driver* driver = isFirst ? Driver::GetDriver() : Driver::GetDriverUnlocked();
@@ -329,9 +376,10 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
         case SQL_HANDLE_DBC:
         {
             INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLAllocHandle", "Allocating connection handle.");
-            Environment* environment = GetHandleObject<Environment>(in_inputHandle, "SQLAllocHandle");
+            environmentCall.emplace(in_inputHandle, "SQLAllocHandle");
+            Environment* environment = environmentCall->Get();
             if (nullptr == environment)
-                return SQL_INVALID_HANDLE;
+                return environmentCall->GetFailure();
             StartEvent(events, *environment);
             result = environment->SQLAllocHandle(in_handleType, in_inputHandle, out_outputHandle);
             break;
@@ -341,9 +389,10 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
         {
             if (SQL_HANDLE_STMT == in_handleType)
                 INFO_LOG(log, LOG_NAMESPACE, LOG_CLASS, "SQLAllocHandle", "Allocating statement handle.");
-            Connection* connection = GetHandleObject<Connection>(in_inputHandle, "SQLAllocHandle");
+            connectionCall.emplace(in_inputHandle, "SQLAllocHandle");
+            Connection* connection = connectionCall->Get();
             if (nullptr == connection)
-                return SQL_INVALID_HANDLE;
+                return connectionCall->GetFailure();
             StartEvent(events, *connection);
             result = connection->SQLAllocHandle(in_handleType, in_inputHandle, out_outputHandle);
             break;
@@ -370,6 +419,7 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
 SQLRETURN SQLFreeHandle_IMPL(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     return RunRelaxedEntryPoint(SOURCE_PATH, "Velmo::ODBC::CInterface::SQLFreeHandle_IMPL", __LINE__,
+                                SQL_HANDLE_ENV != in_handleType,
                                 [&]
                                 {
                                     OptionalCriticalSectionLock environmentLock(
@@ -380,7 +430,8 @@ SQLRETURN SQLFreeHandle_IMPL(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 
 SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    // Destroyed after the end event and the exit line of the free.
+    // Destroyed after the end event and the exit line of the free; no entry point is in flight then
+    // (FreeHandle waited for them).
     AutoPtr<Driver> takenDriver;
     return FreeHandle(in_handleType, in_handle, takenDriver);
 }

@@ -14,6 +14,7 @@
 #include "Support/Logging.h"
 
 #include <new>
+#include <type_traits>
 
 namespace Velmo::ODBC
 {
@@ -24,28 +25,74 @@ namespace
 constexpr const char LOG_NAMESPACE[] = "";
 constexpr const char LOG_CLASS[] = "CInterface";
 
-// What the lookup of a call's statement or descriptor found under the handle map's lock.
+// What the lookup of a call's object found under the handle map's lock.
 struct LifeEntry
 {
-    ConnectionLife* m_life = nullptr;
+    HandleLife* m_lives[2] = {nullptr, nullptr};
+    SQLUSMALLINT m_pollFunctionId = 0;
+    bool m_isEnd = false;
     bool m_isRefused = false;
 };
 
-// A call on a statement or descriptor enters its connection's life; run under the handle map's lock. A
-// refusal is posted here, while the object cannot yet be destroyed.
-template <class T> void EnterConnectionLife(T& io_object, void* io_entry) noexcept
+// The lives a call on the object is counted on: the object's own first, then its connection's.
+void GetLives(Environment& io_environment, HandleLife** out_lives)
+{
+    out_lives[0] = &io_environment.GetLife();
+}
+void GetLives(Connection& io_connection, HandleLife** out_lives)
+{
+    out_lives[0] = &io_connection.GetLife();
+}
+void GetLives(Statement& io_statement, HandleLife** out_lives)
+{
+    out_lives[0] = &io_statement.GetLife();
+    if (Connection* connection = io_statement.GetParentConnection())
+        out_lives[1] = &connection->GetLife();
+}
+void GetLives(Descriptor& io_descriptor, HandleLife** out_lives)
+{
+    out_lives[0] = &io_descriptor.GetLife();
+    if (Connection* connection = io_descriptor.GetParentConnection())
+        out_lives[1] = &connection->GetLife();
+}
+
+// Whether the object holds a task of the function: the call is then a poll (or the collection) of it.
+template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_functionId) noexcept
+{
+    if constexpr (std::is_base_of_v<ODBCTaskContainer, T>)
+        return in_object.HoldsTaskOf(in_functionId);
+    else
+        return false;
+}
+
+// A call enters the lives of its object; run under the handle map's lock. A refusal is posted here, while
+// the object cannot yet be destroyed.
+template <class T> void EnterLives(T& io_object, void* io_entry) noexcept
 {
     auto* entry = static_cast<LifeEntry*>(io_entry);
-    Connection* connection = io_object.GetParentConnection();
-    if (nullptr == connection)
-        return;
-    ConnectionLife& life = connection->GetLife();
-    if (life.EnterCall())
+    HandleLife* lives[2] = {nullptr, nullptr};
+    GetLives(io_object, lives);
+    if (entry->m_isEnd)
+        lives[0] = nullptr;
+    const auto isPoll = [&]() noexcept { return HoldsTaskOf(io_object, entry->m_pollFunctionId); };
+    for (std::size_t i = 0; i < 2; ++i)
     {
-        entry->m_life = &life;
-        return;
+        if ((nullptr == lives[i]) || lives[i]->EnterCall(isPoll))
+        {
+            entry->m_lives[i] = lives[i];
+            continue;
+        }
+        for (HandleLife*& entered : entry->m_lives)
+        {
+            if (nullptr != entered)
+                entered->LeaveCall();
+            entered = nullptr;
+        }
+        entry->m_isRefused = true;
+        break;
     }
-    entry->m_isRefused = true;
+    if (!entry->m_isRefused)
+        return;
     try
     {
         DiagManager& diagnostics = io_object.GetDiagManager();
@@ -55,7 +102,7 @@ template <class T> void EnterConnectionLife(T& io_object, void* io_entry) noexce
     }
     catch (...)
     {
-        VELMO_TRACE(1, "%s", "The refusal of a call while its connection ends could not be posted.");
+        VELMO_TRACE(1, "%s", "The refusal of a call during an end could not be posted.");
     }
 }
 
@@ -69,6 +116,10 @@ template <> struct HandleKind<Environment>
     {
         return in_driver.GetEnvironment(in_handle);
     }
+    static Environment* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
+    {
+        return in_driver.GetEnvironment(in_handle, &EnterLives<Environment>, io_entry);
+    }
 };
 
 template <> struct HandleKind<Connection>
@@ -77,6 +128,10 @@ template <> struct HandleKind<Connection>
     static Connection* Find(Driver& in_driver, SQLHANDLE in_handle)
     {
         return in_driver.GetConnection(in_handle);
+    }
+    static Connection* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
+    {
+        return in_driver.GetConnection(in_handle, &EnterLives<Connection>, io_entry);
     }
 };
 
@@ -89,7 +144,7 @@ template <> struct HandleKind<Statement>
     }
     static Statement* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetStatement(in_handle, &EnterConnectionLife<Statement>, io_entry);
+        return in_driver.GetStatement(in_handle, &EnterLives<Statement>, io_entry);
     }
 };
 
@@ -102,8 +157,8 @@ template <> struct HandleKind<Descriptor>
     }
     static Descriptor* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetDescriptor(in_handle, &EnterConnectionLife<Descriptor>,
-                                       &EnterConnectionLife<AppDescriptor>, io_entry);
+        return in_driver.GetDescriptor(in_handle, &EnterLives<Descriptor>, &EnterLives<AppDescriptor>,
+                                       io_entry);
     }
 };
 
@@ -151,34 +206,29 @@ template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functi
     return object;
 }
 
-template <class T> HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept
+template <class T>
+HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLUSMALLINT in_pollFunctionId,
+                          bool in_isEnd) noexcept
 {
-    if constexpr (requires(Driver & io_driver, void* io_entry) {
-                      HandleKind<T>::FindForCall(io_driver, in_handle, io_entry);
-                  })
+    if (!Driver::HasDriver())
+        return;
+    Driver* driver = Driver::GetDriverUnlocked();
+    LifeEntry entry;
+    entry.m_pollFunctionId = in_pollFunctionId;
+    entry.m_isEnd = in_isEnd;
+    T* object = HandleKind<T>::FindForCall(*driver, in_handle, &entry);
+    m_lives[0] = entry.m_lives[0];
+    m_lives[1] = entry.m_lives[1];
+    m_isRefused = entry.m_isRefused;
+    if (m_isRefused)
     {
-        if (!Driver::HasDriver())
-            return;
-        Driver* driver = Driver::GetDriverUnlocked();
-        LifeEntry entry;
-        T* object = HandleKind<T>::FindForCall(*driver, in_handle, &entry);
-        m_life = entry.m_life;
-        m_isRefused = entry.m_isRefused;
-        if (m_isRefused)
-        {
-            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
-                      "Refused: the connection is ending.");
-            return;
-        }
-        m_object = object;
-        if (nullptr == object)
-            ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
-                      HandleKind<T>::INVALID);
+        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+                  "Refused: the handle's object, or its connection, is being ended.");
+        return;
     }
-    else
-    {
-        m_object = GetHandleObject<T>(in_handle, in_functionName);
-    }
+    m_object = object;
+    if (nullptr == object)
+        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
 }
 
 template <class T>

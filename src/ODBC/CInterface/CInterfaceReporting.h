@@ -3,7 +3,7 @@
 // on the handle. Every line is logged with an empty namespace, the class "CInterface" and the entry point's
 // name as method. None of these helpers lets an exception escape.
 
-#include "ODBC/Connection/ConnectionLife.h"
+#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
@@ -46,18 +46,26 @@ class ProfileLogger
 template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functionName) noexcept;
 
 // The object behind an application's handle for one call (by GetHandleObject's rules), found once at the
-// call's entry. A statement or a descriptor is counted on its connection's life (ConnectionLife.h) from the
-// lookup, under the handle map's lock, to the end of the scope, so that nothing ends the connection and
-// destroys it meanwhile. While the connection is ending the call is refused: HY010 is posted on the handle
-// (under the map's lock, while the object is known alive) and Get() answers null.
+// call's entry. The call is counted (HandleLife.h) from the lookup, under the handle map's lock, to the end
+// of the scope on the lives of what could destroy its object: an environment's call on the environment's; a
+// connection's on the connection's; a statement's on its own and its connection's; a descriptor's on its own
+// (an implicit one's: its statement's) and its connection's. So nothing ends them and destroys the object
+// meanwhile. While one of them is ending the call is refused: HY010 is posted on the handle (under the map's
+// lock, while the object is known alive) and Get() answers null; a poll (in_pollFunctionId: the call's
+// function, when the object holds a task of it) is admitted all the same. An end of the object itself
+// (in_isEnd: SQLDisconnect, its task's polls) is not counted on the object's own life.
 template <class T> class HandleCall
 {
   public:
-    HandleCall(SQLHANDLE in_handle, const char* in_functionName) noexcept;
+    HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLUSMALLINT in_pollFunctionId = 0,
+               bool in_isEnd = false) noexcept;
     ~HandleCall()
     {
-        if (nullptr != m_life)
-            m_life->LeaveCall();
+        for (HandleLife* life : m_lives)
+        {
+            if (nullptr != life)
+                life->LeaveCall();
+        }
     }
 
     HandleCall(const HandleCall&) = delete;
@@ -68,10 +76,15 @@ template <class T> class HandleCall
     // What the call answers when Get() is null: SQL_INVALID_HANDLE for an unknown handle, SQL_ERROR when
     // refused.
     SQLRETURN GetFailure() const { return m_isRefused ? SQL_ERROR : SQL_INVALID_HANDLE; }
+    // The object's own life, for its free, which counts itself there.
+    HandleLife* GetOwnLife() const { return m_lives[0]; }
+    // The call destroyed its object (a free that succeeded): its own life went with it.
+    void ForgetOwnLife() { m_lives[0] = nullptr; }
 
   private:
     T* m_object = nullptr;
-    ConnectionLife* m_life = nullptr;
+    // The object's own life first, then its connection's.
+    HandleLife* m_lives[2] = {nullptr, nullptr};
     bool m_isRefused = false;
 };
 

@@ -315,10 +315,11 @@ template <class T> void ReadFoundDiagnostics(T& io_object, void* io_read)
     read->m_result = read->m_read(io_object.GetDiagManager(), read->m_reader);
 }
 
-// Runs in_read(DiagManager&) on the diagnostics of the handle; SQL_INVALID_HANDLE for an unknown handle. A
-// statement's or descriptor's are read under its handle map's lock, so that an end of its connection on
-// another thread cannot destroy them meanwhile; reading them is not a call that such an end refuses, and a
-// call's refusal stays readable while the end runs.
+// Runs in_read(DiagManager&) on the diagnostics of the handle; SQL_INVALID_HANDLE for an unknown handle.
+// They are read under the handle's map lock, so that no end on another thread (SQLDisconnect, a free of the
+// handle or of what owns it) can destroy them meanwhile: an object leaves its map before it is destroyed.
+// Reading them is never refused, not even during an end, so a call's refusal stays readable while the end
+// runs.
 template <class TRead>
 SQLRETURN ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, TRead&& in_read)
 {
@@ -329,6 +330,12 @@ SQLRETURN ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, TRead&
         &in_read, SQL_INVALID_HANDLE};
     switch (in_handleType)
     {
+    case SQL_HANDLE_ENV:
+        driver->GetEnvironment(in_handle, &ReadFoundDiagnostics<Environment>, &read);
+        return read.m_result;
+    case SQL_HANDLE_DBC:
+        driver->GetConnection(in_handle, &ReadFoundDiagnostics<Connection>, &read);
+        return read.m_result;
     case SQL_HANDLE_STMT:
         driver->GetStatement(in_handle, &ReadFoundDiagnostics<Statement>, &read);
         return read.m_result;
@@ -337,10 +344,8 @@ SQLRETURN ReadDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, TRead&
                               &ReadFoundDiagnostics<AppDescriptor>, &read);
         return read.m_result;
     default:
-        break;
+        return SQL_INVALID_HANDLE;
     }
-    DiagManager* diagnostics = CInterfaceUtilities::GetDiagManager(driver, in_handleType, in_handle);
-    return (nullptr == diagnostics) ? SQL_INVALID_HANDLE : in_read(*diagnostics);
 }
 } // namespace
 

@@ -13,6 +13,8 @@
 //   Owned, Prepare(h, p, o),    what a task owns (copies of the input text, its own output cells, converted
 //   RunAsTask(h, p, o)          names): made when the task is built, used when it runs;
 //   CopyBack(d, p, o, app, rc)  the task's outputs copied into the collecting call's arguments;
+//   ENDS_HANDLE                 the call is the end of its handle's object (SQLDisconnect): it is not
+//                               counted on the object's life (HandleLife.h), which it marks ending itself.
 //   NEVER_ASYNC                 the function always runs synchronously (SQLSetConnectAttr; SQLMoreResults and
 //                               the describe functions, which answer from what is at hand).
 //   IsReadyAtOnce(h, p)         in asynchronous mode, whether the call would answer without waiting for the
@@ -117,6 +119,14 @@ template <class Traits> constexpr bool RefusesUnderOtherTask()
 {
     if constexpr (requires { Traits::REFUSED_UNDER_OTHER_TASK; })
         return Traits::REFUSED_UNDER_OTHER_TASK;
+    else
+        return false;
+}
+
+template <class Traits> constexpr bool EndsHandle()
+{
+    if constexpr (requires { Traits::ENDS_HANDLE; })
+        return Traits::ENDS_HANDLE;
     else
         return false;
 }
@@ -259,8 +269,11 @@ template <class Traits>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename Traits::Parameters& io_parameters)
 {
     using Handle = typename Traits::Handle;
-    // A statement's call is counted on its connection until it returns (HandleCall), its exit line included.
-    HandleCall<Handle> call(in_handle, in_functionName);
+    // Counted on the lives of what could destroy the handle's object until it returns (HandleCall), its exit
+    // line included; a poll or the collection of the handle's task of this function is admitted during an
+    // end.
+    HandleCall<Handle> call(in_handle, in_functionName, Traits::FUNCTION_ID,
+                            TaskDispatch::EndsHandle<Traits>());
     ProfileLogger profile(in_functionName);
     Handle* object = call.Get();
     if (nullptr == object)

@@ -1,8 +1,14 @@
 #pragma once
-// The shell of every exported entry point: the driver-state check (a call before the first environment or
-// after the exit handler ran writes one line to the standard error stream and fails), the floating-point
-// guard around the call, and the call itself. The shell catches nothing: every body turns its failures into
-// diagnostics.
+// The shell of every exported entry point: the count of the entry points in flight, the driver-state check
+// (a call before the first environment or after the exit handler ran writes one line to the standard error
+// stream and fails), the floating-point guard around the call, and the call itself. The shell catches
+// nothing: every body turns its failures into diagnostics.
+//
+// The count (DriverState::s_entryPointsInFlight) is taken before the state check and released after the body
+// (its exit trace line included), both sequentially consistent, so the free of the last environment, which
+// publishes the not-ready state and then waits for the count to drain, destroys the driver under no call.
+// SQLAllocHandle and SQLFreeHandle of an environment are not counted: they run under the environment lock,
+// which that free holds while it waits.
 
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/Driver/DriverState.h"
@@ -27,6 +33,27 @@ constexpr const char* GetProjectSourcePath(const char* in_path)
 SQLRETURN RefuseForDriverState(std::int32_t in_state, const char* in_sourcePath, const char* in_functionName,
                                int in_line) noexcept;
 
+// An entry point in flight, for its scope (when counted).
+class EntryPointCount
+{
+  public:
+    explicit EntryPointCount(bool in_isCounted = true) noexcept : m_isCounted(in_isCounted)
+    {
+        if (m_isCounted)
+            DriverState::s_entryPointsInFlight.fetch_add(1);
+    }
+    ~EntryPointCount()
+    {
+        if (m_isCounted)
+            DriverState::s_entryPointsInFlight.fetch_sub(1);
+    }
+    EntryPointCount(const EntryPointCount&) = delete;
+    EntryPointCount& operator=(const EntryPointCount&) = delete;
+
+  private:
+    const bool m_isCounted;
+};
+
 // The call under the floating-point guard.
 template <typename TBody> SQLRETURN RunGuarded(TBody&& in_body)
 {
@@ -38,19 +65,21 @@ template <typename TBody> SQLRETURN RunGuarded(TBody&& in_body)
 template <typename TBody>
 SQLRETURN RunEntryPoint(const char* in_sourcePath, const char* in_functionName, int in_line, TBody&& in_body)
 {
-    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    EntryPointCount count;
+    const std::int32_t state = DriverState::s_driverState.load();
     if (DriverState::DRIVER_READY != state)
         return RefuseForDriverState(state, in_sourcePath, in_functionName, in_line);
     return RunGuarded(in_body);
 }
 
 // SQLDisconnect and SQLFreeHandle: when the driver is not ready and "RelaxedErrorReportingDuringUnload" was
-// set, they succeed at once without a word.
+// set, they succeed at once without a word. in_isCounted: false for the free of an environment.
 template <typename TBody>
 SQLRETURN RunRelaxedEntryPoint(const char* in_sourcePath, const char* in_functionName, int in_line,
-                               TBody&& in_body)
+                               bool in_isCounted, TBody&& in_body)
 {
-    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    EntryPointCount count(in_isCounted);
+    const std::int32_t state = DriverState::s_driverState.load();
     if (DriverState::DRIVER_READY != state)
     {
         if (DriverState::s_fakeCleanupDuringStaticDestruction.load(std::memory_order_relaxed))
@@ -66,7 +95,8 @@ template <typename TBody>
 SQLRETURN RunAllocHandleEntryPoint(SQLSMALLINT in_handleType, const char* in_sourcePath,
                                    const char* in_functionName, int in_line, TBody&& in_body)
 {
-    const std::int32_t state = DriverState::s_driverState.load(std::memory_order_acquire);
+    EntryPointCount count(SQL_HANDLE_ENV != in_handleType);
+    const std::int32_t state = DriverState::s_driverState.load();
     const bool isFirstEnvironment = (SQL_HANDLE_ENV == in_handleType) &&
                                     (DriverState::DRIVER_DESTROYED != state) &&
                                     !DriverState::s_staticDestructionStarted.load(std::memory_order_acquire);

@@ -394,15 +394,16 @@ SQLRETURN Connection::SQLDisconnect()
     // Refused before the gate: a call on a statement under way may hold the gate or wait for it.
     static constexpr Frame REFUSAL_FRAME = {"SQLDisconnect", Order::REFUSAL, Section::NONE, nullptr,
                                             nullptr,         false,          false,         FRAME_NONE};
-    // No call on a statement or descriptor runs, nor begins, until the disconnect returns.
-    ConnectionEnd ending(m_life);
+    // No other call on the connection, its statements or descriptors runs, nor begins, until the disconnect
+    // returns.
+    HandleEnd ending(m_life);
     // Once marked, no statement begins a task or waits for data at execution: asked once, before the gate.
-    const bool isRefused = IsEndRefused(ending);
-    return RunFrame(isRefused ? REFUSAL_FRAME : FRAME,
+    const EndRefusal refusal = IsEndRefused(ending, false);
+    return RunFrame((EndRefusal::NONE != refusal) ? REFUSAL_FRAME : FRAME,
                     [&]
                     {
-                        if (isRefused)
-                            RefuseEnd("SQLDisconnect", ending);
+                        if (EndRefusal::NONE != refusal)
+                            RefuseEnd("SQLDisconnect", refusal);
                         if (m_transactionManager.IsInTransaction())
                         {
                             if (!m_transactionManager.IsSuspended())
@@ -1042,17 +1043,27 @@ bool Connection::HasRunningAsyncWork()
     return IsTaskRunning() || HasRunningStatementTasks();
 }
 
-bool Connection::IsEndRefused(const ConnectionEnd& in_end)
+Connection::EndRefusal Connection::IsEndRefused(HandleEnd& io_end, bool in_isConnectionFreed)
 {
-    return !in_end.IsMarked() || HasRunningStatementTasks() || AreStatementsWorking();
+    if (!io_end.IsMarked())
+        return EndRefusal::CALL_UNDER_WAY;
+    EndRefusal refusal = EndRefusal::NONE;
+    if (HasRunningStatementTasks() || AreStatementsWorking() || (in_isConnectionFreed && IsTaskRunning()))
+        refusal = EndRefusal::STATEMENTS_WORKING;
+    else if (!io_end.IsConfirmed())
+        refusal = EndRefusal::CALL_UNDER_WAY;
+    if (EndRefusal::NONE != refusal)
+        io_end.Abandon();
+    return refusal;
 }
 
-void Connection::RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end)
+void Connection::RefuseEnd(const char* in_functionName, EndRefusal in_refusal)
 {
     ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
-              in_end.IsMarked()
-                  ? "Refused: a statement runs asynchronously or waits for data at execution."
-                  : "Refused: a call on a statement or descriptor of the connection is under way.");
+              (EndRefusal::STATEMENTS_WORKING == in_refusal)
+                  ? "Refused: a task runs, or a statement waits for data at execution."
+                  : "Refused: a call on the connection or on one of its statements or descriptors is under "
+                    "way.");
     VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
 }
 

@@ -10,21 +10,23 @@
 // cancelable or non-cancelable section, cleared diagnostics, the current state's operation, and no exception
 // out.
 //
-// The calls on its statements and descriptors are counted on the connection's life (ConnectionLife.h), which
-// SQLDisconnect and SQLFreeHandle of the connection (and of its environment) mark ending before anything
-// else, without a lock: they refuse at once (HY010) while such a call is under way, and a call that comes
-// while they run is refused, so that they never destroy a child in use.
+// Every call on the connection handle, on its statements and on its descriptors is counted on the
+// connection's life (HandleLife.h), which SQLDisconnect and SQLFreeHandle of the connection (and of its
+// environment) mark ending before anything else, without a lock: they refuse at once (HY010) while such a
+// call is under way, and a call that comes while they run is refused (a poll of a task under way excepted,
+// which they then see and refuse for), so that they never destroy anything in use. SQLDisconnect's own
+// calls (its task's polls included) are the end and are not counted.
 //
 // Children are destroyed outside the locks of their lists: a child's destructor may take the connection's
 // attribute-store lock, which is held while the list is walked (SQL_ATTR_ASYNC_ENABLE reaches every
 // statement), so the list lock is never held while a child dies. A child's handle leaves the driver's map
 // before the child is destroyed.
 
-#include "ODBC/Connection/ConnectionLife.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Connection/TransactionGate.h"
+#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -193,14 +195,27 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // Whether a task of one of its statements is still running.
     bool HasRunningStatementTasks();
 
-    // The count of the calls under way on its statements and descriptors, and the mark of its end.
-    ConnectionLife& GetLife() { return m_life; }
-    // Whether an end of the connection that tried the ending mark (in_end) is refused: a call on a child was
-    // under way as it began, or a statement holds an asynchronous task or waits for data at execution. Once
-    // the mark is held the answer does not change, since no call on a child begins.
-    bool IsEndRefused(const ConnectionEnd& in_end);
+    // The count of the calls under way on the connection, its statements and descriptors, and the mark of
+    // its end.
+    HandleLife& GetLife() { return m_life; }
+    // Why an end of the connection is refused.
+    enum class EndRefusal
+    {
+        NONE,
+        // A call on the connection or on one of its children was under way as it began, or was admitted
+        // meanwhile (a poll).
+        CALL_UNDER_WAY,
+        // A statement holds an asynchronous task or waits for data at execution (or, for the free of the
+        // connection, the connection runs a task).
+        STATEMENTS_WORKING
+    };
+    // Whether an end of the connection that tried the ending mark (io_end) is refused: a call was under way
+    // as it began or was admitted since, a statement holds an asynchronous task or waits for data at
+    // execution, or (in_isConnectionFreed) a task of the connection runs. A refused end's mark is cleared
+    // here, before anything is told. Once confirmed the answer does not change, since no call begins.
+    EndRefusal IsEndRefused(HandleEnd& io_end, bool in_isConnectionFreed);
     // Throws the refusal (HY010) of such an end.
-    [[noreturn]] void RefuseEnd(const char* in_functionName, const ConnectionEnd& in_end);
+    [[noreturn]] void RefuseEnd(const char* in_functionName, EndRefusal in_refusal);
 
   private:
     friend class CancelableConnectionSection;
@@ -285,8 +300,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
-    // Taken first, and never waited for: see ConnectionLife.h.
-    ConnectionLife m_life;
+    // Taken first, and never waited for: see HandleLife.h.
+    HandleLife m_life;
     // In the order of the ODBC layer's locks (see Statement.h): the transaction gate, the connection lock,
     // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
     // names, child counts and information values last.

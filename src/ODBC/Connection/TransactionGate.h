@@ -5,8 +5,8 @@
 // is done. An exclusive holder that waits keeps new shared holders out (ends are not starved), so no thread
 // may take the gate twice: each call takes it in one place, shared or exclusive, and never while it holds a
 // lock that comes after the gate (the lock order is in Statement.h). The end of the connection does not wait
-// at the gate for a statement's call: it marks the connection ending first (ConnectionLife.h), which fails
-// while any call on a statement is counted, waiting at the gate or working behind it.
+// at the gate for a call: it marks the connection ending first (HandleLife.h), which fails while any call on
+// the connection, its statements or descriptors is counted, waiting at the gate or working behind it.
 
 #include <condition_variable>
 #include <cstdint>

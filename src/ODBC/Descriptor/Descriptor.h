@@ -9,6 +9,7 @@
 // descriptor's lock held by the caller. Non-string values travel in their field's width (DescriptorHelper.h).
 
 #include "ODBC/Descriptor/DescriptorHeader.h"
+#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -107,6 +108,10 @@ class Descriptor : public ObjectWithHandle
     virtual bool IsHeaderField(SQLSMALLINT in_fieldIdentifier) = 0;
 
     Connection* GetParentConnection() { return m_parentConnection; }
+    // The life a call on the descriptor is counted on besides its connection's (HandleLife.h): an explicit
+    // descriptor's own, an implicit one's statement's (SetOwnerLife), which destroys it with itself.
+    HandleLife& GetLife() { return *m_life; }
+    void SetOwnerLife(HandleLife& io_ownerLife) { m_life = &io_ownerLife; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Support::CriticalSection& GetLock() { return *m_lock; }
     Support::ILogger* GetLog() { return m_log; }
@@ -155,5 +160,7 @@ class Descriptor : public ObjectWithHandle
     Support::ILogger* m_log;
     Support::CriticalSection* m_lock;
     Connection* m_parentConnection;
+    HandleLife m_ownLife;
+    HandleLife* m_life = &m_ownLife;
 };
 } // namespace Velmo::ODBC

@@ -338,6 +338,18 @@ Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
     return m_appDescriptorMap->HandleToObject(in_handle);
 }
 
+Environment* Driver::GetEnvironment(SQLHANDLE in_handle, HandleMap<Environment>::WhileFound in_whileFound,
+                                    void* io_context)
+{
+    return m_environmentMap->HandleToObject(in_handle, in_whileFound, io_context);
+}
+
+Connection* Driver::GetConnection(SQLHANDLE in_handle, HandleMap<Connection>::WhileFound in_whileFound,
+                                  void* io_context)
+{
+    return m_connectionMap->HandleToObject(in_handle, in_whileFound, io_context);
+}
+
 Statement* Driver::GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
                                 void* io_context)
 {

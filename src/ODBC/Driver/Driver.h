@@ -63,6 +63,12 @@ class Driver
     // is not an environment's. After the last environment the driver takes itself out of its holder into
     // out_driver, which the caller destroys.
     SQLRETURN FreeEnvironment(SQLHANDLE in_environmentHandle, Support::AutoPtr<Driver>& out_driver);
+    // Whether the environment is the only one left (its free then takes the driver along); the caller holds
+    // the environment lock.
+    bool IsLastEnvironment(const Environment* in_environment) const
+    {
+        return (1 == m_environments.size()) && (in_environment == m_environments.front());
+    }
 
     // The object behind a handle of each kind, or null.
     Environment* GetEnvironment(SQLHANDLE in_handle);
@@ -71,6 +77,10 @@ class Driver
     // Implementation descriptors first, then application descriptors.
     Descriptor* GetDescriptor(SQLHANDLE in_handle);
     // The same, with a function run on the object found under its map's lock (HandleMap::HandleToObject).
+    Environment* GetEnvironment(SQLHANDLE in_handle, HandleMap<Environment>::WhileFound in_whileFound,
+                                void* io_context);
+    Connection* GetConnection(SQLHANDLE in_handle, HandleMap<Connection>::WhileFound in_whileFound,
+                              void* io_context);
     Statement* GetStatement(SQLHANDLE in_handle, HandleMap<Statement>::WhileFound in_whileFound,
                             void* io_context);
     Descriptor* GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,

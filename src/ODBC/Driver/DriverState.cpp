@@ -3,9 +3,26 @@
 #include "Support/LibraryStatic.h"
 #include "Support/PlatformAbstraction/Threading/ThreadPool.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Velmo::ODBC
 {
+bool DriverState::WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(in_maxWaitMilliseconds);
+    while (0 != s_entryPointsInFlight.load())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
 std::atomic<std::int32_t> DriverState::s_driverState{DriverState::DRIVER_NOT_INITIALIZED};
+std::atomic<std::int32_t> DriverState::s_entryPointsInFlight{0};
 std::atomic<bool> DriverState::s_staticDestructionStarted{false};
 std::atomic<bool> DriverState::s_fakeCleanupDuringStaticDestruction{false};
 std::atomic<bool> DriverState::s_fpExceptionDisablerEnabled{true};

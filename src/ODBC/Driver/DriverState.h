@@ -22,6 +22,17 @@ class DriverState
     // is freed, 2 once the process exits or the library unloads.
     static std::atomic<std::int32_t> s_driverState;
 
+    // The entry points in flight (EntryPoint.h), counted from before their driver-state check to after their
+    // body; not SQLAllocHandle and SQLFreeHandle of an environment, which run under the environment lock.
+    // The free of the last environment publishes that the driver is not ready, then waits for the count to
+    // drain before it destroys the driver (WaitForEntryPointsToDrain).
+    static std::atomic<std::int32_t> s_entryPointsInFlight;
+
+    // Waits, sleeping a little between reads, until no entry point is counted in flight; false when a call
+    // still is after in_maxWaitMilliseconds (logged by the caller). Once the state is not ready, a call that
+    // comes refuses at once, and one under way can only find no handle, so the wait is short.
+    static bool WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds);
+
     // Set when the library's static objects are being destroyed.
     static std::atomic<bool> s_staticDestructionStarted;
 

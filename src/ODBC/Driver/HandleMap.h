@@ -7,8 +7,8 @@
 //
 // Each map has its own reader/writer lock (shared for lookups); the generator's lock is never held together
 // with a map's. A lookup may run a function on the object it found under the shared lock: an object leaves
-// its map before it is destroyed, so the object is alive for that function (ConnectionLife counts a call
-// there).
+// its map before it is destroyed, so the object is alive for that function (a call is counted there on the
+// lives of what could destroy the object, HandleLife.h, and a diagnostics read reads there).
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"

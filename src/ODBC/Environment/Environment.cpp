@@ -221,7 +221,25 @@ SQLRETURN Environment::EndTransactionOnAll(SQLSMALLINT in_completionType)
     {
         if (!connection->HasTransactionToEnd())
             continue;
-        const SQLRETURN result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
+        // A call on the connection: not while it is being ended, and no end of it meanwhile.
+        HandleLife& life = connection->GetLife();
+        if (!life.EnterCall())
+        {
+            ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLEndTran", "%s",
+                      "Refused: a connection with a transaction is being ended.");
+            VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+        }
+        SQLRETURN result = SQL_ERROR;
+        try
+        {
+            result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
+        }
+        catch (...)
+        {
+            life.LeaveCall();
+            throw;
+        }
+        life.LeaveCall();
         if (SQL_SUCCESS != result)
             return result;
     }
@@ -289,23 +307,35 @@ bool Environment::HasRunningAsyncWork()
                        { return in_connection->HasRunningAsyncWork(); });
 }
 
-bool Environment::TryEndConnections()
+bool Environment::TryEnd()
 {
     CriticalSectionLock lock(m_environmentLock);
+    if (!m_life.TryBeginEnd())
+        return false;
     std::size_t marked = 0;
     while ((marked < m_connections.size()) && m_connections[marked]->GetLife().TryBeginEnd())
         ++marked;
-    if (m_connections.size() == marked)
+    const bool isRefused = (m_connections.size() != marked) ||
+                           std::any_of(m_connections.begin(), m_connections.end(),
+                                       [](const AutoPtr<Connection>& in_connection)
+                                       { return in_connection->HasRunningAsyncWork(); }) ||
+                           !m_life.IsUndisturbed() ||
+                           !std::all_of(m_connections.begin(), m_connections.end(),
+                                        [](const AutoPtr<Connection>& in_connection)
+                                        { return in_connection->GetLife().IsUndisturbed(); });
+    if (!isRefused)
         return true;
     for (std::size_t i = 0; i < marked; ++i)
         m_connections[i]->GetLife().FinishEnd();
+    m_life.FinishEnd();
     return false;
 }
 
-void Environment::FinishEndConnections()
+void Environment::FinishEnd()
 {
     CriticalSectionLock lock(m_environmentLock);
     for (AutoPtr<Connection>& connection : m_connections)
         connection->GetLife().FinishEnd();
+    m_life.FinishEnd();
 }
 } // namespace Velmo::ODBC

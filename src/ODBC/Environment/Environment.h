@@ -4,9 +4,17 @@
 // connections), SQLEndTran, SQLGetEnvAttr and SQLSetEnvAttr through its two states (E1 without connections,
 // E2 with), and knows which of its connections hold a transaction.
 //
+// The calls on the environment handle (SQLGetEnvAttr, SQLSetEnvAttr, SQLEndTran, SQLAllocHandle of a
+// connection) are counted on its life (HandleLife.h). SQLFreeHandle of the environment marks it and each of
+// its connections ending before anything else, and refuses (HY010) while a call on the environment or on one
+// of its connections, statements or descriptors is under way. SQLEndTran on the environment ends each
+// connection's transaction as a call on that connection (counted on its life): it is refused with HY010 when
+// a connection with a transaction to end is being ended itself (SQLDisconnect or its free on another thread).
+//
 // Lock order: the environment lock, then a connection's locks, then the driver's map locks. The
 // transaction lock is independent and held only for the set of connections that hold a transaction.
 
+#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -81,11 +89,14 @@ class Environment : public ObjectWithHandle
 
     // Whether a task of any connection of the environment, or of their statements, is still running.
     bool HasRunningAsyncWork();
-    // Marks every connection ending (ConnectionLife.h) before the environment is destroyed with them: false,
-    // with no mark left, when a call on a statement or descriptor of one of them is under way.
-    bool TryEndConnections();
-    // Clears the marks of TryEndConnections when the environment stays.
-    void FinishEndConnections();
+    // The count of the calls under way on the environment handle, and the mark of its free.
+    HandleLife& GetLife() { return m_life; }
+    // Marks the environment and every connection ending (HandleLife.h) before the environment is destroyed
+    // with them: false, with no mark left, when a call on the environment or on one of its connections,
+    // statements or descriptors is under way or was admitted since the marks, or a task runs.
+    bool TryEnd();
+    // Clears the marks of TryEnd when the environment stays.
+    void FinishEnd();
 
   private:
     SQLRETURN EndTransactionOnAll(SQLSMALLINT in_completionType);
@@ -100,5 +111,6 @@ class Environment : public ObjectWithHandle
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_environmentLock;
     std::vector<Support::AutoPtr<Connection>> m_connections;
+    HandleLife m_life;
 };
 } // namespace Velmo::ODBC

@@ -161,6 +161,7 @@ void Statement::CreateImplicitDescriptors()
     Driver* driver = Driver::GetDriverUnlocked();
     const auto adopt = [this](Descriptor& io_descriptor)
     {
+        io_descriptor.SetOwnerLife(m_life);
         io_descriptor.GetDiagManager().SetLocale(m_diagMgr.GetLocale());
         io_descriptor.GetDiagManager().SetODBCVersion(m_diagMgr.GetODBCVersion());
     };

@@ -3,6 +3,7 @@
 // four implicit descriptors and the cursor name; its ODBC methods hand each call to the statement's current
 // state (S1 to S10) inside the statement's lock and a cancelable or non-cancelable section.
 
+#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCHeaders.h"
@@ -183,6 +184,9 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
 
     DSI::IStatement* GetDSIStatement() { return m_dsiStatement.Get(); }
     Connection* GetParentConnection() { return m_parentConnection; }
+    // The count of the calls under way on the statement and its implicit descriptors, and the mark of its
+    // free (HandleLife.h).
+    HandleLife& GetLife() { return m_life; }
     StatementAttributes* GetAttributes() { return m_attributes.Get(); }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     std::int32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
@@ -254,6 +258,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Support::AutoPtr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
     Connection* m_parentConnection;
+    HandleLife m_life;
     Support::AutoPtr<StatementAttributes> m_attributes;
     DiagManager m_diagMgr;
     Support::ILogger* m_log = nullptr;
@@ -265,13 +270,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     AppDescriptor* m_apd = nullptr;
     // The locks of the ODBC layer are taken in this order: a thread that holds one takes only locks after it
     // (or enters again one it holds; the transaction gate excepted, which no thread takes twice).
-    //   0. The connection's life (Connection::GetLife, ConnectionLife.h), an atomic word that no thread ever
-    //      waits on: a call on a statement or descriptor enters it under the driver's handle map's lock (held
-    //      shared for the lookup, nothing else taken under it but a refusal's diagnostics), before any lock
-    //      below, and leaves it when it returns; SQLDisconnect and SQLFreeHandle of the connection or of its
-    //      environment mark it ending before any lock below, and refuse (HY010) rather than wait. So an end
-    //      of the connection never waits for a statement's call (one waiting at the gate included), and
-    //      never destroys a statement or descriptor whose call is under way.
+    //   0. The lives of the handles' objects (HandleLife.h: the environment's, the connection's, the
+    //      statement's, an explicit descriptor's), atomic words that no thread ever waits on: a call enters
+    //      the lives of what could destroy its object under the driver's handle map's lock (held shared for
+    //      the lookup, nothing else taken under it but a refusal's diagnostics, or a diagnostics read),
+    //      before any lock below, and leaves them when it returns; SQLDisconnect, and SQLFreeHandle of the
+    //      environment, the connection, the statement or a descriptor, mark the life they end before any lock
+    //      below, and refuse (HY010) rather than wait. So an end never waits for a call (one waiting at the
+    //      gate included), and never destroys an object whose call is under way.
     //   1. The driver's environment lock (allocating and freeing environments), an environment's lock
     //      (SQLEndTran on the environment reaches its connections).
     //   2. A connection's transaction gate (Connection::GetTransactionGate, TransactionGate.h).

@@ -26,6 +26,7 @@ ODBCTaskBase* ODBCTaskContainer::SetTask(ODBCTaskBase* in_task)
     else if (!m_task.IsNull() && newTask.IsNull())
         OnFinishAsync();
     m_task = std::move(newTask);
+    m_heldFunctionId.store(m_task.IsNull() ? 0 : m_task->GetFunctionID());
     return m_task.Get();
 }
 

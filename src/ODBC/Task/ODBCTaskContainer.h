@@ -37,6 +37,13 @@ class ODBCTaskContainer
     // The held task or null; the caller holds the container lock.
     ODBCTaskBase* GetTask() { return m_task.Get(); }
 
+    // Whether a task of the function is held (running or completed, not yet collected); read without the
+    // container lock, under the driver's handle map lock (HandleLife.h: a poll is admitted during an end).
+    bool HoldsTaskOf(SQLUSMALLINT in_functionId) const noexcept
+    {
+        return (0 != in_functionId) && (in_functionId == m_heldFunctionId.load());
+    }
+
     // Switches the execution mode; asynchronous is refused with HYC00 "SetAsyncEnabNotSupported" when it is
     // disabled driver-wide. Switching to synchronous leaves a held task to finish and be collected.
     void SetExecutionModeAtomic(bool in_isAsyncEnabled);
@@ -86,6 +93,8 @@ class ODBCTaskContainer
   private:
     Support::ConditionVariable m_conditionVariable;
     Support::AutoPtr<ODBCTaskBase> m_task;
+    // The function of the held task (0 for none), stored with it under the container lock.
+    std::atomic<SQLUSMALLINT> m_heldFunctionId{0};
     bool m_isAsyncEnabled = false;
     // Set under the container lock, cleared without it: a waiter counts itself before it reads the flag
     // and the call that ends reads the count after it cleared the flag (both sequentially consistent), so

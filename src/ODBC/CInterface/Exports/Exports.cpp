@@ -192,7 +192,7 @@ VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT in_statementHandle
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC in_connectionHandle)
 {
-    return RunRelaxedEntryPoint(SOURCE_PATH, "SQLDisconnect", __LINE__,
+    return RunRelaxedEntryPoint(SOURCE_PATH, "SQLDisconnect", __LINE__, true,
                                 [&] { return CInterface::SQLDisconnect(in_connectionHandle); });
 }
 

@@ -1,0 +1,117 @@
+#pragma once
+// The life of a handle's object against the calls that use it. Every call that reaches a driver object
+// through a handle is counted, for as long as it runs in the driver, on the life of each object whose end
+// could destroy what it uses: a call on a connection on the connection's; on a statement on the statement's
+// and its connection's; on a descriptor on its own (an explicit one's) or its statement's (an implicit one's)
+// and its connection's; on an environment on the environment's. It enters when its handle is looked up,
+// under the lock of the driver's handle map (so that the object it found cannot have been destroyed yet),
+// and leaves when the call returns.
+//
+// What ends the object or destroys what hangs on it (SQLDisconnect; SQLFreeHandle of the environment, of the
+// connection, of the statement or of an explicit descriptor) first marks the life ending, which succeeds only
+// while no call is counted but its own (a free is itself a call on the object it frees): otherwise it
+// refuses at once (HY010, as for a statement still executing) and changes nothing. A call that comes while
+// the mark is held is refused in turn (HY010 on its own handle, posted while the handle map still holds it),
+// but for a poll: a call on a handle that holds an asynchronous task of the same function enters no new work,
+// and is admitted (and counted) whatever the mark. So every end, after its own checks, confirms that nothing
+// was admitted since its mark (IsUndisturbed) and refuses otherwise. A refused end clears its mark before it
+// says anything, so that no call that comes during a refusal is refused. The mark is cleared when the end
+// returns, or goes with the object.
+//
+// Refusing rather than waiting for the calls under way: unixODBC, without its own serialisation, frees its
+// handles as soon as the driver's end succeeds, while the thread of such a call may still be on its way out
+// of the Driver Manager.
+//
+// One atomic word: the count of the calls under way and the ending mark. A call's entry and exit are one
+// atomic operation each (two for a call refused or admitted during an end).
+
+#include <atomic>
+#include <cstdint>
+
+namespace Velmo::ODBC
+{
+class HandleLife
+{
+  public:
+    HandleLife() = default;
+    HandleLife(const HandleLife&) = delete;
+    HandleLife& operator=(const HandleLife&) = delete;
+
+    // A call enters: true and counted unless an end holds the mark. While one does, the call is admitted only
+    // when in_isAdmittedWhileEnding() says so (a poll), asked after the count is taken, so that an end that
+    // confirmed before the count was taken has already seen what the call would find; otherwise false, and
+    // nothing stays counted.
+    template <class TIsAdmitted> bool EnterCall(TIsAdmitted&& in_isAdmittedWhileEnding) noexcept
+    {
+        if (0 == (m_word.fetch_add(1) & ENDING))
+            return true;
+        if (in_isAdmittedWhileEnding())
+            return true;
+        m_word.fetch_sub(1);
+        return false;
+    }
+    bool EnterCall() noexcept
+    {
+        return EnterCall([]() noexcept { return false; });
+    }
+
+    // A call that entered returns.
+    void LeaveCall() noexcept { m_word.fetch_sub(1); }
+
+    // Marks the life ending when no call but the end's own (in_ownCalls) is under way, nor another end; false
+    // otherwise.
+    bool TryBeginEnd(std::uint32_t in_ownCalls = 0) noexcept
+    {
+        std::uint32_t idle = in_ownCalls;
+        return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
+    }
+
+    // Asked by an end that holds the mark, after its own checks: whether no call was admitted since.
+    bool IsUndisturbed(std::uint32_t in_ownCalls = 0) const noexcept
+    {
+        return (in_ownCalls | ENDING) == m_word.load();
+    }
+
+    // The end returned (succeeded or failed): calls are taken again.
+    void FinishEnd() noexcept { m_word.fetch_and(~ENDING); }
+
+  private:
+    static constexpr std::uint32_t ENDING = 0x80000000u;
+    std::atomic<std::uint32_t> m_word{0};
+};
+
+// The ending mark for a scope: tried by the constructor, cleared by the destructor unless it was given up
+// (Abandon) or the object was destroyed meanwhile (Release).
+class HandleEnd
+{
+  public:
+    // in_ownCalls: the calls on the object that the end itself holds (1 for a free, counted on the object it
+    // frees).
+    explicit HandleEnd(HandleLife& io_life, std::uint32_t in_ownCalls = 0) noexcept
+        : m_life(&io_life), m_ownCalls(in_ownCalls), m_isMarked(io_life.TryBeginEnd(in_ownCalls))
+    {
+    }
+    ~HandleEnd() { Abandon(); }
+    HandleEnd(const HandleEnd&) = delete;
+    HandleEnd& operator=(const HandleEnd&) = delete;
+
+    // Whether no call was under way as the end began: it may go on to its own checks.
+    bool IsMarked() const noexcept { return m_isMarked; }
+    // After its own checks: whether the end holds the mark and no call was admitted since.
+    bool IsConfirmed() const noexcept { return m_isMarked && m_life->IsUndisturbed(m_ownCalls); }
+    // The end is refused: its mark is cleared now, before the refusal is told.
+    void Abandon() noexcept
+    {
+        if (m_isMarked && (nullptr != m_life))
+            m_life->FinishEnd();
+        m_isMarked = false;
+    }
+    // The object is gone with its mark.
+    void Release() noexcept { m_life = nullptr; }
+
+  private:
+    HandleLife* m_life;
+    const std::uint32_t m_ownCalls;
+    bool m_isMarked;
+};
+} // namespace Velmo::ODBC

@@ -5679,7 +5679,9 @@ static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter
         if (0 == strcmp(answer, ENDED[i]))
             return 1;
     }
-    static const char* const BESIDE[] = {"0", "1", "-1/HY010", "-1/-", "free:0", "free:-1/HY010"};
+    /* A free that succeeded is SQL_SUCCESS_WITH_INFO when the connection's list holds the refused end's record:
+     * unixODBC answers so for a call that succeeded while its handle's list holds records. */
+    static const char* const BESIDE[] = {"0", "1", "-1/HY010", "-1/-", "free:0", "free:1", "free:-1/HY010"};
     for (size_t i = 0; !isAfter && (i < sizeof BESIDE / sizeof BESIDE[0]); ++i)
     {
         if (0 == strcmp(answer, BESIDE[i]))

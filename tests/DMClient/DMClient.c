@@ -5684,7 +5684,10 @@ static void ConnBesideCall(struct ConnBeside* round, long number, char out_answe
         {
             /* A statement freed beside the end, or one the end freed first (SQL_INVALID_HANDLE). */
             rc = SQLFreeHandle(type, handle);
-            snprintf(out_answer, 24, "free:%d", (int)rc);
+            char state[6] = "-";
+            if (SQL_ERROR == rc)
+                HandleFirstState(type, handle, state);
+            snprintf(out_answer, 24, (SQL_ERROR == rc) ? "free:%d/%s" : "free:%d", (int)rc, state);
             return;
         }
     }
@@ -5798,7 +5801,7 @@ static SQLRETURN ConnBesideStep(const char* name, SQLSMALLINT type, SQLHANDLE ha
  * answers=<answer>*<count>,... answersafter=<answer>*<count>,..." (the answers of the calls begun before the
  * end had returned, and after). Exits 0 when every step succeeded in
  * the end and each answer was one ODBC allows (see ConnBesideIsAllowed), 3 when the worker had not returned
- * 10 s after the end, 4 when the end failed, 5 for an answer ODBC does not allow. */
+ * 40 s after the end, 4 when the end failed, 5 for an answer ODBC does not allow. */
 static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter);
 
 static int ConnBesideRound(void* in_scenario, int number)
@@ -5845,9 +5848,10 @@ static int ConnBesideRound(void* in_scenario, int number)
             while ((atomic_load(&round.calls) < callsAtEnd + 3) && (NowMs() - at < 50))
                 usleep(200);
             atomic_store(&round.go, 0);
+            /* Long enough for a sanitizer's report on the worker's thread to be written whole. */
             struct timespec until;
             clock_gettime(CLOCK_REALTIME, &until);
-            until.tv_sec += 10;
+            until.tv_sec += 40;
             if (0 != pthread_timedjoin_np(worker, NULL, &until))
             {
                 printf("%s hung in %s\n", line, round.call);
@@ -5916,35 +5920,52 @@ static int ConnBesideRound(void* in_scenario, int number)
     return !isEnded ? 4 : !isAllowed ? 5 : 0;
 }
 
-/* Whether an answer of the worker's call is one ODBC allows: beside the end, its own answer (success; the
- * refused call's record for "diagrec"), HY010 (a call that came while the end was under way) or what comes
- * after the end; after the end, 08003 (unixODBC's answer on a connection no longer connected) or
- * SQL_INVALID_HANDLE (a handle the end freed), and for "diagrec" the attribute unixODBC keeps for the next
- * connect, with no record to read. */
+/* Whether an answer of the worker's call is one ODBC allows. After the end: 08003 (unixODBC's answer on a
+ * connection no longer connected) or SQL_INVALID_HANDLE (a handle the end freed); for "diagrec" also an
+ * attribute unixODBC keeps for the next connect, with no record to read. Beside the end, also the call's own
+ * answer (success; for "diagrec" the refused call's record, HY092 or HY096), HY010 (a call that came while the
+ * end was under way), SQL_INVALID_HANDLE from the driver (a call unixODBC passed on after the driver had ended
+ * the connection), and an error whose record is gone: unixODBC keeps one list of records per handle, which
+ * the end's own SQLDisconnect clears. */
 static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter)
 {
-    static const char* const ENDED[] = {"-1/08003", "-2", "free:-2", "-2:-2/-"};
+    if (0 == strcmp(call, "diagrec"))
+    {
+        /* "<the refused call's SQLRETURN>:<SQLGetDiagRec's>/<the state it read>" */
+        static const char* const READ[] = {"0/HY010", "0/08003", "100/-", "-2/-", "0/HY092", "0/HY096"};
+        const char* colon = strchr(answer, ':');
+        if ((NULL == colon) || ((0 != strncmp(answer, "-1:", 3)) && (0 != strncmp(answer, "-2:", 3)) &&
+                                (0 != strncmp(answer, "0:", 2))))
+            return 0;
+        /* After the end, an error has its record, and the driver no longer refuses the calls. */
+        const size_t count = isAfter ? 4 : 6;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if ((0 == strcmp(colon + 1, READ[i])) &&
+                !(isAfter && (0 == strncmp(answer, "-1:", 3)) && (0 == strcmp(colon + 1, "100/-"))))
+                return 1;
+        }
+        return 0;
+    }
+    static const char* const ENDED[] = {"-1/08003", "-2", "free:-2"};
     for (size_t i = 0; i < sizeof ENDED / sizeof ENDED[0]; ++i)
     {
         if (0 == strcmp(answer, ENDED[i]))
             return 1;
     }
-    if (0 == strcmp(call, "diagrec"))
+    /* A free that succeeded is SQL_SUCCESS_WITH_INFO when the connection's list holds the refused end's record:
+     * unixODBC answers so for a call that succeeded while its handle's list holds records. */
+    static const char* const BESIDE[] = {"0", "1", "-1/HY010", "-1/-", "free:0", "free:1", "free:-1/HY010"};
+    for (size_t i = 0; !isAfter && (i < sizeof BESIDE / sizeof BESIDE[0]); ++i)
     {
-        /* The refused call's record (an unknown attribute, an unknown information type), HY010's, 08003's. */
-        if ((0 == strcmp(answer, "-1:0/HY010")) || (0 == strcmp(answer, "-1:0/08003")) ||
-            (0 == strcmp(answer, "0:100/-")))
+        if (0 == strcmp(answer, BESIDE[i]))
             return 1;
-        return !isAfter && ((0 == strcmp(answer, "-1:0/HY092")) || (0 == strcmp(answer, "-1:0/HY096")));
     }
-    if (isAfter)
-        return 0;
-    return (0 == strcmp(answer, "0")) || (0 == strcmp(answer, "1")) || (0 == strcmp(answer, "free:0")) ||
-           (0 == strcmp(answer, "-1/HY010"));
+    return 0;
 }
 
 /* "<call> <disconnect|free|environment> <single|second> <rounds>": rounds of ConnBesideRound, each in a child
- * process killed after 30 s. Prints each round's line, then "connbeside <call> <end> <single|second>
+ * process killed after 60 s. Prints each round's line, then "connbeside <call> <end> <single|second>
  * rounds=<n> clean=<rounds that ended with 0> refused=<rounds whose first SQLDisconnect was refused with HY010>
  * hung=<killed or exit 3> failed=<other exits> deaths driver=<rounds that died in the driver> unixodbc=<in
  * unixODBC> other=<elsewhere>". */
@@ -5965,7 +5986,7 @@ static int ConnBeside(const char* connectionString, const char* call, const char
     struct RoundTally tally;
     memset(&tally, 0, sizeof tally);
     for (int number = 0; number < rounds; ++number)
-        ForkRound(ConnBesideRound, &scenario, number, 30, " disconnect=-1/HY010", &tally);
+        ForkRound(ConnBesideRound, &scenario, number, 60, " disconnect=-1/HY010", &tally);
     printf("connbeside %s %s %s rounds=%d ", call, end, second, rounds);
     PrintTally(&tally);
     return 0;
@@ -6002,29 +6023,18 @@ static void* RunAsyncPoller(void* in_poll)
     return NULL;
 }
 
-/* Synchronously in effect: the asynchronous call polled every millisecond until it completes. */
-static SQLRETURN AsyncPollWait(SQLHSTMT statement, int isExecute)
-{
-    SQLRETURN rc = SQL_STILL_EXECUTING;
-    for (int polls = 0; (SQL_STILL_EXECUTING == rc) && (polls < 20000); ++polls)
-    {
-        rc = isExecute ? SQLExecDirect(statement, (SQLCHAR*)ENDBESIDE_QUERY, SQL_NTS) : SQLFetch(statement);
-        if (SQL_STILL_EXECUTING == rc)
-            usleep(1000);
-    }
-    return rc;
-}
-
-/* One round, in a process of its own: with SQL_ATTR_ASYNC_ENABLE on, the paged query executed and its first
- * page fetched; a worker polls the fetch of the next row, whose page the server holds (the test's fault),
+/* One round, in a process of its own: the paged query executed and its first page fetched, then
+ * SQL_ATTR_ASYNC_ENABLE set on; a worker polls the fetch of the next row, whose page the server holds (the test's fault),
  * every 0.5 ms; the main thread calls SQLDisconnect once, 0 to 10 ms after the first poll. Once the worker's
  * poll loop has ended, SQLDisconnect is called again, with no other call: up to 20 times, 50 ms apart.
  * Prints "round <n> delay=<ms> end=<SQLRETURN>/<SQLSTATE> polls=<count> fetch=<SQLRETURN>/<SQLSTATE>
- * disconnect=<SQLRETURN>/<SQLSTATE> refused=<disconnects refused before one succeeded>". Exits 0 when the
+ * disconnect=<SQLRETURN>/<SQLSTATE> refused=<disconnects refused before one succeeded> ms=<milliseconds until
+ * the polls ended>,<of the disconnect after them>". Exits 0 when the
  * fetch answered its row or HY008 and the first disconnect after it succeeded, 5 otherwise. */
 static int AsyncPollRound(void* in_connectionString, int number)
 {
     const long delayMs = (number * 7) % 11;
+    const long startMs = NowMs();
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
     static struct AsyncPoll poll;
@@ -6035,10 +6045,12 @@ static int AsyncPollRound(void* in_connectionString, int number)
         PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
     }
-    SQLSetStmtAttr(poll.statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
-    SQLRETURN rc = AsyncPollWait(poll.statement, 1);
+    /* The first page read at once, so that the next one is still held when the polls begin. */
+    SQLRETURN rc = SQLExecDirect(poll.statement, (SQLCHAR*)ENDBESIDE_QUERY, SQL_NTS);
     for (int row = 0; SQL_SUCCEEDED(rc) && (row < ENDBESIDE_PAGE_ROWS); ++row)
-        rc = AsyncPollWait(poll.statement, 0);
+        rc = SQLFetch(poll.statement);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLSetStmtAttr(poll.statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
     if (!SQL_SUCCEEDED(rc))
     {
         printf("round %d the first page: rc=%d\n", number, (int)rc);
@@ -6063,7 +6075,9 @@ static int AsyncPollRound(void* in_connectionString, int number)
         _exit(3);
     }
     int refusals = 0;
+    const long pollsMs = NowMs();
     SQLRETURN disconnectRc = SQL_SUCCEEDED(endRc) ? endRc : SQLDisconnect(connection);
+    const long disconnectMs = NowMs();
     char disconnectState[6] = "-";
     if (!SQL_SUCCEEDED(disconnectRc))
         HandleFirstState(SQL_HANDLE_DBC, connection, disconnectState);
@@ -6072,9 +6086,9 @@ static int AsyncPollRound(void* in_connectionString, int number)
         usleep(50 * 1000);
         retry = SQLDisconnect(connection);
     }
-    printf("round %d delay=%ld end=%d/%s polls=%ld fetch=%d/%s disconnect=%d/%s refused=%d\n", number, delayMs,
-           (int)endRc, endState, poll.polls, (int)poll.rc, poll.state, (int)disconnectRc, disconnectState,
-           refusals);
+    printf("round %d delay=%ld end=%d/%s polls=%ld fetch=%d/%s disconnect=%d/%s refused=%d ms=%ld,%ld\n", number,
+           delayMs, (int)endRc, endState, poll.polls, (int)poll.rc, poll.state, (int)disconnectRc, disconnectState,
+           refusals, pollsMs - startMs, disconnectMs - pollsMs);
     fflush(stdout);
     const int isAnswered = SQL_SUCCEEDED(poll.rc) || ((SQL_ERROR == poll.rc) && (0 == strcmp(poll.state, "HY008")));
     const int isEnded = SQL_SUCCEEDED(disconnectRc);

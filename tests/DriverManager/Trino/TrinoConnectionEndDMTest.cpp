@@ -103,6 +103,7 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
                 }
                 EXPECT_EQ(CONNECTION_ROUNDS, std::stoi(counts[1].str()) + std::stoi(counts[3].str()))
                     << client.m_stdout;
+                std::cout << counts[0].str().substr(1);
                 if ("0" != counts[3])
                 {
                     std::cout << "unixODBC died in " << counts[3] << " of " << CONNECTION_ROUNDS << " rounds ("

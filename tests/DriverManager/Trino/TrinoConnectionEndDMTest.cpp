@@ -2,8 +2,8 @@
 // inside a call on one of its statements or on the connection handle itself, or polls an asynchronous call,
 // through unixODBC with Threading=0 (which passes both calls to the driver as they come), against the test
 // server. Each round runs in a process of its own (DMClient's "endbeside", "connbeside" and "asyncpoll", the
-// driver loaded once before the rounds), so that a round that aborts, crashes or hangs is counted and the next
-// one still runs.
+// driver loaded once before the rounds), so that a round that aborts, crashes or hangs is counted and the
+// next one still runs.
 
 #include "TrinoDMSupport.h"
 
@@ -72,13 +72,13 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
         }
     }
 
-    // The end of the connection beside the call on its handle (DMClient's "connbeside"), with each end and with
-    // and without a second connection of the environment, CONNECTION_ROUNDS rounds each: no round dies in the
-    // driver or elsewhere but in unixODBC, hangs, fails to end the connection once the call has returned or
-    // has an answer ODBC does not allow (HY010 beside the end, 08003 or SQL_INVALID_HANDLE after it).
-    // unixODBC 2.3.11 itself may still die when its SQLDisconnect frees the statements and descriptors of the
-    // connection while another thread's call on them is in its own code: such deaths are counted apart, told
-    // by their innermost frame, and written to the test's output.
+    // The end of the connection beside the call on its handle (DMClient's "connbeside"), with each end and
+    // with and without a second connection of the environment, CONNECTION_ROUNDS rounds each: no round dies
+    // in the driver or elsewhere but in unixODBC, hangs, fails to end the connection once the call has
+    // returned or has an answer ODBC does not allow (HY010 beside the end, 08003 or SQL_INVALID_HANDLE after
+    // it). unixODBC 2.3.11 itself may still die when its SQLDisconnect frees the statements and descriptors
+    // of the connection while another thread's call on them is in its own code: such deaths are counted
+    // apart, told by their innermost frame, and written to the test's output.
     void RunConnectionCall(const char* in_call)
     {
         StartServer();
@@ -88,8 +88,8 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
             {
                 SCOPED_TRACE(std::string(in_call) + " " + end + " " + second);
                 const ProcessResult client =
-                    Client({"connbeside", m_connection, in_call, end, second, std::to_string(CONNECTION_ROUNDS),
-                            m_environment->GetLibraryPath()});
+                    Client({"connbeside", m_connection, in_call, end, second,
+                            std::to_string(CONNECTION_ROUNDS), m_environment->GetLibraryPath()});
                 EXPECT_CLEAN_RUN(client);
                 const std::regex summary(std::string("\nconnbeside ") + in_call + " " + end + " " + second +
                                          " rounds=" + std::to_string(CONNECTION_ROUNDS) +
@@ -106,8 +106,8 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
                 std::cout << counts[0].str().substr(1);
                 if ("0" != counts[3])
                 {
-                    std::cout << "unixODBC died in " << counts[3] << " of " << CONNECTION_ROUNDS << " rounds ("
-                              << in_call << " " << end << " " << second << "):\n";
+                    std::cout << "unixODBC died in " << counts[3] << " of " << CONNECTION_ROUNDS
+                              << " rounds (" << in_call << " " << end << " " << second << "):\n";
                     std::istringstream lines(client.m_stdout);
                     for (std::string line; std::getline(lines, line);)
                     {
@@ -120,6 +120,27 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     }
 
     static constexpr int CONNECTION_ROUNDS = 4;
+
+    // An asynchronous fetch polled every 0.5 ms while its page is held, and SQLDisconnect from another thread
+    // once, 0 to 10 ms after the first poll, in_rounds rounds: the disconnect is refused (HY010: a statement
+    // is still executing), and no poll is: the fetch answers its row (or HY008), never HY010 while its
+    // operation goes on, and once the polls have ended the next SQLDisconnect succeeds with no other call
+    // between.
+    void RunAsyncPolls(int in_rounds)
+    {
+        StartServer();
+        // Every page of the query waits 40 ms: the execution, its first page and the one the polls wait on.
+        ASSERT_TRUE(
+            m_server.AddFault(R"({"target": "page", "sql": "rows_5000", "delay": 0.04, "times": 1000000})"));
+        const ProcessResult client =
+            Client({"asyncpoll", m_connection, std::to_string(in_rounds), m_environment->GetLibraryPath()});
+        EXPECT_CLEAN_RUN(client);
+        const std::regex summary("\nasyncpoll rounds=" + std::to_string(in_rounds) +
+                                 " clean=" + std::to_string(in_rounds) +
+                                 " refused=\\d+ hung=0 failed=0 deaths driver=0 unixodbc=0 other=0\n$");
+        EXPECT_TRUE(std::regex_search(client.m_stdout, summary)) << client.m_stdout;
+    }
+
     std::string m_connection;
 };
 
@@ -165,10 +186,10 @@ TEST_F(TrinoConnectionEndDMTest, EndsBesideHandleCalls)
          {"freestmt", {R"({"target": "post", "sql": "DEALLOCATE", "delay": 0.2, "times": 1000})"}, true}});
 }
 // Calls on the connection handle beside SQLDisconnect, then SQLFreeHandle of the connection, then of the
-// environment: SQLGetInfo (texts and numbers, narrow and wide), SQLGetConnectAttr(SQL_ATTR_CONNECTION_DEAD) as
-// a pool's health check makes it, SQLNativeSql (narrow and wide), SQLAllocHandle and SQLFreeHandle of a
-// statement and of an explicit descriptor, and SQLGetDiagRec (narrow and wide) after a call the driver refuses
-// (an unknown attribute set, an unknown information type).
+// environment: SQLGetInfo (texts and numbers, narrow and wide), SQLGetConnectAttr(SQL_ATTR_CONNECTION_DEAD)
+// as a pool's health check makes it, SQLNativeSql (narrow and wide), SQLAllocHandle and SQLFreeHandle of a
+// statement and of an explicit descriptor, and SQLGetDiagRec (narrow and wide) after a call the driver
+// refuses (an unknown attribute set, an unknown information type).
 TEST_F(TrinoConnectionEndDMTest, EndsBesideGetInfo)
 {
     RunConnectionCall("getinfo");
@@ -199,22 +220,19 @@ TEST_F(TrinoConnectionEndDMTest, EndsBesideDiagnosticsOfARefusedCall)
     RunConnectionCall("diagrec");
 }
 
-// An asynchronous fetch polled every 0.5 ms while its page is held, and SQLDisconnect from another thread once,
-// 0 to 10 ms after the first poll, ASYNC_POLL_ROUNDS rounds: the disconnect is refused (HY010: a statement is
-// still executing), and no poll is: the fetch answers its row (or HY008), never HY010 while its operation
-// goes on, and once the polls have ended the next SQLDisconnect succeeds with no other call between.
-TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEnd)
+// 150 rounds of polls beside an end (RunAsyncPolls), in three tests of 50 that run side by side.
+TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEndRounds1To50)
 {
-    constexpr int ASYNC_POLL_ROUNDS = 150;
-    StartServer();
-    // Every page of the query waits 40 ms: the execution, its first page and the one the polls wait on.
-    ASSERT_TRUE(m_server.AddFault(R"({"target": "page", "sql": "rows_5000", "delay": 0.04, "times": 1000000})"));
-    const ProcessResult client = Client(
-        {"asyncpoll", m_connection, std::to_string(ASYNC_POLL_ROUNDS), m_environment->GetLibraryPath()});
-    EXPECT_CLEAN_RUN(client);
-    const std::regex summary("\nasyncpoll rounds=" + std::to_string(ASYNC_POLL_ROUNDS) + " clean=" +
-                             std::to_string(ASYNC_POLL_ROUNDS) +
-                             " refused=\\d+ hung=0 failed=0 deaths driver=0 unixodbc=0 other=0\n$");
-    EXPECT_TRUE(std::regex_search(client.m_stdout, summary)) << client.m_stdout;
+    RunAsyncPolls(50);
+}
+
+TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEndRounds51To100)
+{
+    RunAsyncPolls(50);
+}
+
+TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEndRounds101To150)
+{
+    RunAsyncPolls(50);
 }
 } // namespace

@@ -6,7 +6,9 @@
 #   scripts/build.sh tsan     ThreadSanitizer, the library code optimized as in the test build (build/tsan):
 #                             only the shipped library, DMClient and the Driver Manager tests of the shipped
 #                             driver, which scripts/test.sh runs under it
-# All treat warnings as errors: some warnings appear only when the optimiser runs.
+# All treat warnings as errors: some warnings appear only when the optimiser runs. Only the test flavour takes
+# the library's precompiled headers: with them GCC 12 inlines differently and warns falsely (-Warray-bounds on
+# std::string's operator+) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-test}
@@ -16,9 +18,10 @@ case "$flavour" in
   test)    dir=build/test
            args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;
   release) dir=build/release
-           args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON -DVELMO_WERROR=ON) ;;
+           args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON -DVELMO_WERROR=ON
+                 -DVELMO_LIBRARY_PCH=OFF) ;;
   tsan)    dir=build/tsan
-           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON)
+           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON -DVELMO_LIBRARY_PCH=OFF)
            targets=(--target quintarisodbc velmo_dmclient test_DriverManager_Trino) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac

@@ -282,15 +282,29 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
                                                          : m_diagMgr;
     const std::uint32_t clearing =
         ((nullptr != in_statement) || isChildHandleCall) ? FRAME_NONE : FRAME_CLEAR_DIAGNOSTICS;
-    const SQLRETURN result =
-        RunODBCOperation(diagnostics, m_log, LOG_CLASS, in_frame.m_name,
-                         clearing | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
-                         [&]() -> SQLRETURN
-                         {
-                             const SQLRETURN stateResult = in_body();
-                             hasReturned = true;
-                             return in_frame.m_isWarningFlagResult ? SQL_SUCCESS : stateResult;
-                         });
+    const SQLRETURN result = RunODBCOperation(
+        diagnostics, m_log, LOG_CLASS, in_frame.m_name,
+        clearing | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
+        [&]() -> SQLRETURN
+        {
+            SQLRETURN stateResult = SQL_ERROR;
+            try
+            {
+                stateResult = in_body();
+            }
+            catch (...)
+            {
+                // The failure of a free replaces the connection's records, where it has always gone.
+                if (childDiagnostics)
+                {
+                    m_diagMgr.Clear();
+                    m_diagMgr.PostError(ErrorException::GetCurrentExceptionAsErrorException());
+                }
+                throw;
+            }
+            hasReturned = true;
+            return in_frame.m_isWarningFlagResult ? SQL_SUCCESS : stateResult;
+        });
 
     if (Section::FLAG_ONLY == in_frame.m_section)
         SetCancelableFlag(false);

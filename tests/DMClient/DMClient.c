@@ -5405,8 +5405,8 @@ static int IsPassedFrame(const Dl_info* info)
 
 /* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
  * (the parent's pipe): the frames from the faulting instruction (when known) outwards, and the library of the
- * innermost one that is neither a runtime's nor this client's. */
-static void DescribeDeath(const char* kind, void* faultPc)
+ * innermost one that is neither a runtime's nor this client's, or whose, when not NULL. */
+static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
 {
     void* frames[48];
     int count = backtrace(frames + 1, 47) + 1;
@@ -5452,6 +5452,8 @@ static void DescribeDeath(const char* kind, void* faultPc)
                 snprintf(in, sizeof in, "other:%s", name);
         }
     }
+    if (NULL != whose)
+        snprintf(in, sizeof in, "%s", whose);
     char head[256];
     const int headLength = snprintf(head, sizeof head, "death %s in=%s", kind, in);
     if (write(STDOUT_FILENO, head, (size_t)headLength) < 0 || write(STDOUT_FILENO, line, (size_t)used) < 0 ||
@@ -5464,16 +5466,45 @@ static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
     (void)info;
     const ucontext_t* state = (const ucontext_t*)context;
     void* pc = (SIGABRT == signal) ? NULL : (void*)state->uc_mcontext.gregs[REG_RIP];
-    DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc);
+    DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc, NULL);
     /* SA_RESETHAND restored the default action: the fault happens again, abort raises again. */
 }
 
 /* A sanitizer's report ends the process through this. */
 void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
+void* __asan_get_report_address(void) __attribute__((weak));
+size_t __asan_get_free_stack(void* address, void** trace, size_t size, int* threadId) __attribute__((weak));
+
+/* Whether the memory a report is about was freed by unixODBC: a block of its own (a record's text it handed
+ * the driver to fill) that it freed on another thread while the driver wrote into it. */
+static int IsFreedByUnixOdbc(void)
+{
+    if ((NULL == __asan_get_report_address) || (NULL == __asan_get_free_stack))
+        return 0;
+    void* address = __asan_get_report_address();
+    if (NULL == address)
+        return 0;
+    void* trace[16];
+    int thread = 0;
+    const size_t depth = __asan_get_free_stack(address, trace, sizeof trace / sizeof trace[0], &thread);
+    for (size_t i = 0; i < depth; ++i)
+    {
+        Dl_info info;
+        memset(&info, 0, sizeof info);
+        if ((0 == dladdr(trace[i], &info)) || IsPassedFrame(&info))
+            continue;
+        const char* slash = (NULL == info.dli_fname) ? NULL : strrchr(info.dli_fname, '/');
+        const char* name = (NULL == slash) ? ((NULL == info.dli_fname) ? "" : info.dli_fname) : slash + 1;
+        return 0 == strncmp(name, "libodbc", 7);
+    }
+    return 0;
+}
+
 static void OnSanitizerDeath(void)
 {
-    DescribeDeath("report", NULL);
+    /* A use of a block unixODBC freed is unixODBC's death, whichever code touched the block. */
+    DescribeDeath("report", NULL, IsFreedByUnixOdbc() ? "unixodbc" : NULL);
 }
 
 /* In a round's child: each death is described before the process ends. */

@@ -5985,8 +5985,10 @@ static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter
             return 1;
     }
     /* A free that succeeded is SQL_SUCCESS_WITH_INFO when the connection's list holds the refused end's record:
-     * unixODBC answers so for a call that succeeded while its handle's list holds records. */
-    static const char* const BESIDE[] = {"0", "1", "-1/HY010", "-1/-", "free:0", "free:1", "free:-1/HY010"};
+     * unixODBC answers so for a call that succeeded while its handle's list holds records. A free refused
+     * (HY010) while the end ran has its record on the statement, which the end then destroyed: unreadable. */
+    static const char* const BESIDE[] = {"0",      "1",      "-1/HY010",      "-1/-",
+                                         "free:0", "free:1", "free:-1/HY010", "free:-1/-"};
     for (size_t i = 0; !isAfter && (i < sizeof BESIDE / sizeof BESIDE[0]); ++i)
     {
         if (0 == strcmp(answer, BESIDE[i]))

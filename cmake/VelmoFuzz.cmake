@@ -15,7 +15,11 @@ function(velmo_add_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   else()
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+    # The replay main, compiled once for every target.
+    if(NOT TARGET velmo_fuzz_replay_main)
+      add_library(velmo_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+    endif()
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:velmo_fuzz_replay_main>)
     add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS} ${VELMO_FUZZ_INPUT_SECONDS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT ${VELMO_FUZZ_REPLAY_SECONDS}
                          ENVIRONMENT "LANG=C.UTF-8")

@@ -16,12 +16,14 @@ jobs=${VELMO_JOBS:-$(nproc)}
 targets=()
 case "$flavour" in
   test)    dir=build/test
-           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON) ;;
+           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON
+                 -DVELMO_LIBRARY_UNITY=ON) ;;
   release) dir=build/release
            args=(-DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCHMARKS=ON -DVELMO_WERROR=ON
                  -DVELMO_LIBRARY_PCH=OFF) ;;
   tsan)    dir=build/tsan
-           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON -DVELMO_LIBRARY_PCH=OFF)
+           args=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_TESTS=ON -DVELMO_WERROR=ON -DVELMO_LIBRARY_PCH=OFF
+                 -DVELMO_LIBRARY_UNITY=ON)
            targets=(--target quintarisodbc velmo_dmclient test_DriverManager_Trino) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac

@@ -47,11 +47,12 @@ read -r tsanBegin tsanEnd _ <"$tsanTimes"
 
 # ThreadSanitizer: the shipped library under the Driver Manager tests that run threads at once (races on one
 # connection's handles, the soak of threads that connect, query and free, cancels from another thread and of
-# asynchronous calls, transactions of several connections, the page worker). Any report fails the test that
-# raised it; tests/DMClient/tsan.supp leaves out what unixODBC, libodbcinst and glibc do themselves.
+# asynchronous calls, transactions of several connections, the ends of a connection beside calls, the page
+# worker), as tests/CMakeLists.txt chooses them. Any report fails the test that raised it;
+# tests/DMClient/tsan.supp leaves out what unixODBC, libodbcinst and glibc do themselves.
 TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-  ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 \
-    -R '^(TrinoCClientDMTest|TrinoTransactionsDMTest|TrinoConnectionEndDMTest)\.|^TrinoLifecycleDMTest\.Threads' || status=$?
+  ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 --no-tests=error \
+    -R "$(cat build/tsan/tsan-tests.regex)" || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
   "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanBuilt - tested)) s after them)" \
   "and its tests $((SECONDS - tsanBuilt)) s; $((SECONDS - start)) s in all ($(nproc) cores)."

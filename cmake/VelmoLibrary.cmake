@@ -36,16 +36,22 @@ endfunction()
 
 # ---- Tests ----
 #
-# velmo_add_test_dirs(ROOT dir [EXCLUDE dir...] [SEPARATE dir...] [ONLY file...] DEPS target...)
+# velmo_add_test_dirs(ROOT dir [EXCLUDE dir...] [SEPARATE dir...] [ONLY file...] [CASES] DEPS target...)
 # One GoogleTest executable per folder below ROOT that holds test sources (the EXCLUDE folders and what is
 # below them left out; with ONLY, just those sources of ROOT itself), named after the folder:
-# tests/Support/Exceptions gives test_Support_Exceptions. A new folder gets its executable by itself. Every test case is its own CTest entry, so death tests and
-# process-wide state (locales, environment, installed converters, ICU allocators) stay isolated.
+# tests/Support/Exceptions gives test_Support_Exceptions. A new folder gets its executable by itself.
 #
-# Why not fewer, larger executables: each test case runs in a process of its own, and the start of a
-# sanitized executable grows with its size (relocations, registration and leak scan of its globals). One
-# executable for all of tests/Support started in about 0.7 s against 0.12 s for one folder's, which cost far
-# more over the test run than the extra links (about 1 s each) save.
+# Every test runs in a process of its own, so death tests and process-wide state (locales, environment,
+# installed converters, ICU allocators) stay isolated. Each test suite is one CTest entry, whose program forks
+# a process for each of its tests before any test ran (tests/TestUtils/SuiteMain.cpp): the start of a
+# sanitized program (loading, the sanitizer runtime, registration of its globals), which took most of a unit
+# test's time, is paid once per suite. With CASES every test is a CTest entry of its own, started as a
+# program of its own: the Driver Manager tests, long and many waiting on servers, run side by side so.
+#
+# Why not fewer, larger executables: the start of a sanitized executable grows with its size (relocations,
+# registration and leak scan of its globals). One executable for all of tests/Support started in about 0.7 s
+# against 0.12 s for one folder's, which cost far more over the test run than the extra links (about 1 s
+# each) save.
 #
 # Compile time is kept down in two ways, neither of which changes what a test does:
 #
@@ -314,7 +320,7 @@ function(velmo_unity_batches target batch_size)
 endfunction()
 
 function(velmo_add_test_dirs)
-  cmake_parse_arguments(ARG "" "ROOT" "EXCLUDE;SEPARATE;DEPS;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "CASES" "ROOT" "EXCLUDE;SEPARATE;DEPS;ONLY" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_ROOT}/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${dir}/")
@@ -339,6 +345,11 @@ function(velmo_add_test_dirs)
 
   set(pchDonor velmo_test_pch)
   _velmo_test_pch_donor(${pchDonor})
+  if(NOT TARGET velmo_test_main)
+    add_library(velmo_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/TestUtils/SuiteMain.cpp)
+    target_link_libraries(velmo_test_main PRIVATE GTest::gtest)
+    set_target_properties(velmo_test_main PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
 
   foreach(d IN LISTS dirs)
     file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
@@ -350,7 +361,7 @@ function(velmo_add_test_dirs)
     string(REPLACE "/" "_" exe "test_${rel}")
     add_executable(${exe} ${srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock velmo_test_main)
     set_target_properties(${exe} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     # Linked at a fixed address: a position-independent test executable spends a fifth of the start of each
     # test's process relocating its own data (every page of vtables and sanitizer global descriptors).
@@ -365,9 +376,28 @@ function(velmo_add_test_dirs)
       target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
     endif()
     _velmo_batch_folder("${srcs}" ${unity} ${VELMO_UNITY_BATCH_SIZE})
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "LANG=C.UTF-8;VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    if(ARG_CASES)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "LANG=C.UTF-8;VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    else()
+      _velmo_discover_suites(${exe})
+    endif()
   endforeach()
+endfunction()
+
+# One CTest entry per test suite of the executable, found when CTest runs (as gtest_discover_tests's
+# PRE_TEST mode does, the list kept until the executable changes); the suite's name is the entry's. The entry
+# runs the executable with VELMO_TEST_SUITE set, and tests/TestUtils/SuiteMain.cpp runs each of the suite's
+# tests in a process of its own. Sets <target>_TESTS, as gtest_discover_tests does, for the scripts CTest
+# includes after it (velmo_test_costs, velmo_require_fixture).
+function(_velmo_discover_suites target)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt)
+  set(environment "LANG=C.UTF-8;VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VelmoSuites.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake.in
+                 @ONLY)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake
+       INPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake.in)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
 endfunction()
 
 # velmo_test_costs(target default [regex cost]...): the CTest COST of every test CTest discovers in the test

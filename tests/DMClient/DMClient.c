@@ -1590,6 +1590,27 @@ static long NowMs(void)
     return (long)now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
+/* The real-time clock in_seconds from now, the deadline of JoinOrHang. */
+static struct timespec DeadlineIn(long in_seconds)
+{
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += in_seconds;
+    return until;
+}
+
+/* Joins the thread by the deadline; past it prints in_hung and ends the process with status 3, which a
+ * round's parent counts as hung. */
+static void JoinOrHang(pthread_t in_thread, const struct timespec* in_until, const char* in_hung)
+{
+    if (0 != pthread_timedjoin_np(in_thread, NULL, in_until))
+    {
+        printf("%s\n", in_hung);
+        fflush(stdout);
+        _exit(3);
+    }
+}
+
 /* The SQLSTATE of a handle's first diagnostic record, "-" without one. */
 static void HandleFirstState(SQLSMALLINT type, SQLHANDLE handle, char out_state[6])
 {
@@ -3933,18 +3954,11 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     for (int i = 0; i < count; ++i)
         pthread_create(&racers[i].thread, NULL, RunTxnRacer, &racers[i]);
     /* Each thread ends its round once the time is up; one that is still in a call a minute later hangs. */
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += seconds + 60;
+    const struct timespec until = DeadlineIn(seconds + 60L);
+    char hung[64];
+    snprintf(hung, sizeof hung, "txnrace %s hung", scenario);
     for (int i = 0; i < count; ++i)
-    {
-        if (0 != pthread_timedjoin_np(racers[i].thread, NULL, &until))
-        {
-            printf("txnrace %s hung\n", scenario);
-            fflush(stdout);
-            _exit(3);
-        }
-    }
+        JoinOrHang(racers[i].thread, &until, hung);
     const SQLRETURN endRc = SQLEndTran(SQL_HANDLE_DBC, race.connection, SQL_COMMIT);
     if (!SQL_SUCCEEDED(endRc))
         PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
@@ -4153,18 +4167,9 @@ static int TxnLost(const char* connectionString, const char* table, long seconds
         else
             printf("marker rc=%d %s %s\n", (int)rc, (const char*)state, (const char*)message);
     }
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += 60;
+    const struct timespec until = DeadlineIn(60);
     for (int i = 0; i < LOST_WORKERS; ++i)
-    {
-        if (0 != pthread_timedjoin_np(workers[i].thread, NULL, &until))
-        {
-            printf("txnlost hung\n");
-            fflush(stdout);
-            _exit(3);
-        }
-    }
+        JoinOrHang(workers[i].thread, &until, "txnlost hung");
     /* The last word is the server's: the commit ends the transaction it lost. */
     SQLExecDirect(marker, (SQLCHAR*)"SELECT 'lost-marker'", SQL_NTS);
     SQLFreeStmt(marker, SQL_CLOSE);
@@ -4366,18 +4371,9 @@ static int LostCommits(const char* connectionString, const char* table, long sec
         pthread_rwlock_unlock(&run.gate);
         ++markers;
     }
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += 60;
+    const struct timespec until = DeadlineIn(60);
     for (int i = 0; i < COMMIT_WORKERS; ++i)
-    {
-        if (0 != pthread_timedjoin_np(workers[i].thread, NULL, &until))
-        {
-            printf("lostcommits hung\n");
-            fflush(stdout);
-            _exit(3);
-        }
-    }
+        JoinOrHang(workers[i].thread, &until, "lostcommits hung");
     const SQLRETURN rollbackRc = SQLEndTran(SQL_HANDLE_DBC, run.connection, SQL_ROLLBACK);
     /* What was committed, as another connection sees it. */
     SQLHENV readerEnvironment = SQL_NULL_HENV;
@@ -5260,15 +5256,11 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
     pthread_mutex_lock(&round.lock);
     round.go = 0;
     pthread_mutex_unlock(&round.lock);
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += 10;
-    if ((0 != pthread_timedjoin_np(worker, NULL, &until)) || (0 != pthread_timedjoin_np(holder, NULL, &until)))
-    {
-        printf("round %d hung in %s\n", number, call);
-        fflush(stdout);
-        _exit(3);
-    }
+    const struct timespec until = DeadlineIn(10);
+    char hung[96];
+    snprintf(hung, sizeof hung, "round %d hung in %s", number, call);
+    JoinOrHang(worker, &until, hung);
+    JoinOrHang(holder, &until, hung);
     SQLRETURN retryRc = SQL_SUCCESS;
     SQLRETURN freedRc = SQL_SUCCESS;
     if (!isFree || (SQL_SUCCESS != freeRc))
@@ -5880,15 +5872,10 @@ static int ConnBesideRound(void* in_scenario, int number)
                 usleep(200);
             atomic_store(&round.go, 0);
             /* Long enough for a sanitizer's report on the worker's thread to be written whole. */
-            struct timespec until;
-            clock_gettime(CLOCK_REALTIME, &until);
-            until.tv_sec += 40;
-            if (0 != pthread_timedjoin_np(worker, NULL, &until))
-            {
-                printf("%s hung in %s\n", line, round.call);
-                fflush(stdout);
-                _exit(3);
-            }
+            const struct timespec until = DeadlineIn(40);
+            char hung[sizeof line + 64];
+            snprintf(hung, sizeof hung, "%s hung in %s", line, round.call);
+            JoinOrHang(worker, &until, hung);
             if (done == scenario->end + 1)
                 break;
             strncat(line, " retry", sizeof line - strlen(line) - 1);
@@ -6098,15 +6085,10 @@ static int AsyncPollRound(void* in_connectionString, int number)
     const SQLRETURN endRc = SQLDisconnect(connection);
     char endState[6];
     HandleFirstState(SQL_HANDLE_DBC, connection, endState);
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += 25;
-    if (0 != pthread_timedjoin_np(poller, NULL, &until))
-    {
-        printf("round %d hung\n", number);
-        fflush(stdout);
-        _exit(3);
-    }
+    const struct timespec until = DeadlineIn(25);
+    char hung[32];
+    snprintf(hung, sizeof hung, "round %d hung", number);
+    JoinOrHang(poller, &until, hung);
     int refusals = 0;
     const long pollsMs = NowMs();
     SQLRETURN disconnectRc = SQL_SUCCEEDED(endRc) ? endRc : SQLDisconnect(connection);

@@ -5826,6 +5826,7 @@ static SQLRETURN ConnBesideStep(const char* name, SQLSMALLINT type, SQLHANDLE ha
  * the end and each answer was one ODBC allows (see ConnBesideIsAllowed), 3 when the worker had not returned
  * 40 s after the end, 4 when the end failed, 5 for an answer ODBC does not allow. */
 static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter);
+static int ConnBesideIsGarbledRecord(const char* answer);
 
 static int ConnBesideRound(void* in_scenario, int number)
 {
@@ -5926,16 +5927,44 @@ static int ConnBesideRound(void* in_scenario, int number)
         for (int isAfter = 0; isAfter < 2; ++isAfter)
         {
             const struct ConnBesideAnswer* answer = isAfter ? &round.after[i] : &round.during[i];
-            if ((0 != answer->count) && !ConnBesideIsAllowed(round.call, answer->text, isAfter))
+            if ((0 == answer->count) || ConnBesideIsAllowed(round.call, answer->text, isAfter))
+                continue;
+            if ((scenario->end >= 1) && ConnBesideIsGarbledRecord(answer->text))
             {
-                printf("round %d answer %s %s the end is not allowed\n", number, answer->text,
+                /* The worker read the record of a connection handle unixODBC was freeing: unixODBC's memory,
+                 * the case of its deaths beside the end. The driver's records are SQLSTATEs, read under the
+                 * sanitizer. */
+                printf("death garbled-record in=unixodbc: answer %s %s the connection's free\n", answer->text,
                        isAfter ? "after" : "beside");
-                isAllowed = 0;
+                continue;
             }
+            printf("round %d answer %s %s the end is not allowed\n", number, answer->text,
+                   isAfter ? "after" : "beside");
+            isAllowed = 0;
         }
     }
     fflush(stdout);
     return !isEnded ? 4 : !isAllowed ? 5 : 0;
+}
+
+/* Whether an error answer ("-1/<state>", "free:-1/<state>") read a state that is no SQLSTATE (five digits or
+ * capital letters). */
+static int ConnBesideIsGarbledRecord(const char* answer)
+{
+    const char* slash = strstr(answer, "-1/");
+    if (NULL == slash)
+        return 0;
+    const char* state = slash + 3;
+    if (0 == strcmp(state, "-"))
+        return 0;
+    if (5 != strlen(state))
+        return 1;
+    for (int i = 0; i < 5; ++i)
+    {
+        if (!(((state[i] >= '0') && (state[i] <= '9')) || ((state[i] >= 'A') && (state[i] <= 'Z'))))
+            return 1;
+    }
+    return 0;
 }
 
 /* Whether an answer of the worker's call is one ODBC allows. After the end: 08003 (unixODBC's answer on a

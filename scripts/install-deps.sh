@@ -8,7 +8,7 @@ packages=("$@")
   unixodbc unixodbc-dev odbcinst
   libicu-dev libcurl4-openssl-dev libssl-dev libexpat1-dev rapidjson-dev libfast-float-dev
   libkrb5-dev krb5-user krb5-kdc krb5-admin-server openssl
-  libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind gdb
   python3 python3-pyodbc tinyproxy locales libzstd1
   libgtk-3-dev xvfb xauth xdotool fonts-dejavu-core
   xdg-utils

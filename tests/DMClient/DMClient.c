@@ -101,6 +101,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <execinfo.h>
 #include <link.h>
 #include <malloc.h>
@@ -113,6 +114,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -1599,14 +1601,18 @@ static struct timespec DeadlineIn(long in_seconds)
     return until;
 }
 
-/* Joins the thread by the deadline; past it prints in_hung and ends the process with status 3, which a
- * round's parent counts as hung. */
+static void DescribeHang(pthread_t in_thread);
+
+/* Joins the thread by the deadline; past it prints in_hung and the hung thread's stack (DescribeHang), and
+ * ends the process with status 3, which a round's parent counts as hung unless the stack told whose code the
+ * thread was stuck in. */
 static void JoinOrHang(pthread_t in_thread, const struct timespec* in_until, const char* in_hung)
 {
     if (0 != pthread_timedjoin_np(in_thread, NULL, in_until))
     {
         printf("%s\n", in_hung);
         fflush(stdout);
+        DescribeHang(in_thread);
         _exit(3);
     }
 }
@@ -5398,6 +5404,8 @@ static int IsPassedFrame(const Dl_info* info)
 /* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
  * (the parent's pipe): the frames from the faulting instruction (when known) outwards, and the library of the
  * innermost one that is neither a runtime's nor this client's, or whose, when not NULL. */
+static void WriteDeath(const char* kind, void* const* frames, int first, int count, const char* whose);
+
 static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
 {
     void* frames[48];
@@ -5417,6 +5425,12 @@ static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
             }
         }
     }
+    WriteDeath(kind, frames, first, count, whose);
+}
+
+/* The frames of a death from first to count, as DescribeDeath tells them. */
+static void WriteDeath(const char* kind, void* const* frames, int first, int count, const char* whose)
+{
     char in[160] = "none";
     char line[8192];
     int used = 0;
@@ -5453,13 +5467,86 @@ static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
         return;
 }
 
+static atomic_int s_isDying;
+
 static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
 {
     (void)info;
+    /* Two threads may fault at once (both freeing one block, say): the first describes the death, and a
+     * second waits for the process to end rather than end it undescribed. */
+    if (0 != atomic_exchange(&s_isDying, 1))
+    {
+        for (;;)
+            pause();
+    }
     const ucontext_t* state = (const ucontext_t*)context;
     void* pc = (SIGABRT == signal) ? NULL : (void*)state->uc_mcontext.gregs[REG_RIP];
     DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc, NULL);
-    /* SA_RESETHAND restored the default action: the fault happens again, abort raises again. */
+    /* With the default action back, the fault happens again and abort raises again. */
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, NULL);
+}
+
+/* A thread stuck in a call, told as a death of kind "hang" by its stack, which gdb reads from outside: a thread
+ * stuck inside a sanitizer's runtime (as when unixODBC frees one block on two threads at once under
+ * ThreadSanitizer) would not run a signal handler that could read it. Its frames are this process's addresses,
+ * told like a death's. Without gdb, or when it cannot attach, nothing is written. */
+static void DescribeHang(pthread_t in_thread)
+{
+    char pid[24];
+    snprintf(pid, sizeof pid, "%d", (int)getpid());
+    int lines[2];
+    if (0 != pipe(lines))
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, lines[0]);
+    char* const argv[] = {"gdb", "-nx", "-batch", "-p", pid, "-ex", "set print frame-info location-and-address",
+                          "-ex", "thread apply all bt", NULL};
+    pid_t debugger = 0;
+    const int spawned = posix_spawnp(&debugger, "gdb", &actions, NULL, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(lines[1]);
+    size_t size = 1 << 16;
+    size_t used = 0;
+    char* output = malloc(size);
+    for (ssize_t count; (0 == spawned) && ((count = read(lines[0], output + used, size - 1 - used)) > 0);)
+    {
+        used += (size_t)count;
+        if (used + 1 == size)
+            output = realloc(output, size *= 2);
+    }
+    close(lines[0]);
+    output[used] = '\0';
+    if (0 == spawned)
+        waitpid(debugger, NULL, 0);
+    /* The hung thread's part: from "(Thread 0x<its pthread_t> " to the next thread's header. */
+    char header[48];
+    snprintf(header, sizeof header, "(Thread 0x%lx ", (unsigned long)in_thread);
+    char* part = strstr(output, header);
+    char* end = (NULL == part) ? NULL : strstr(part + 1, "\nThread ");
+    if (NULL != end)
+        *end = '\0';
+    void* frames[64];
+    int count = 0;
+    for (char* at = part; (NULL != at) && (count < 64) && (NULL != (at = strstr(at, "\n#")));)
+    {
+        /* "#<n>  0x<pc> in <function> ...": a caller's pc is its return address, one past its call. */
+        ++at;
+        char* address = strstr(at, " 0x");
+        char* next = strchr(at, '\n');
+        if ((NULL == address) || ((NULL != next) && (address > next)))
+            continue;
+        void* pc = (void*)strtoul(address + 1, NULL, 16);
+        frames[count++] = pc;
+    }
+    free(output);
+    if (count > 0)
+        WriteDeath("hang", frames, 0, count, NULL);
 }
 
 /* A sanitizer's report ends the process through this. */
@@ -5505,7 +5592,7 @@ static void WatchDeaths(void)
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_sigaction = OnDeadlySignal;
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, NULL);
     sigaction(SIGBUS, &action, NULL);
@@ -5936,6 +6023,14 @@ static int ConnBesideRound(void* in_scenario, int number)
                  * sanitizer. */
                 printf("death garbled-record in=unixodbc: answer %s %s the connection's free\n", answer->text,
                        isAfter ? "after" : "beside");
+                continue;
+            }
+            if (!isAfter && (0 == strcmp(round.call, "diagrec")) && (0 == strcmp(answer->text, "-1:-1/-")))
+            {
+                /* SQLGetDiagRec failed: unixODBC passed it to the driver after its own SQLDisconnect had freed
+                 * the driver's last environment, when the driver holds no handle and fails every call ("Driver
+                 * not yet initialized!" on the standard error stream). */
+                printf("death call-after-driver-end in=unixodbc: answer %s beside the end\n", answer->text);
                 continue;
             }
             printf("round %d answer %s %s the end is not allowed\n", number, answer->text,

@@ -102,11 +102,14 @@ class SqlToCBulkRunner
     std::string CompareBulk(const Case& in_case, const Outcome& in_single, std::uint32_t in_layout,
                             bool in_isRowWise)
     {
-        const std::string where =
-            NameOf(in_case.m_source) + " '" + (in_case.m_value ? in_case.m_value : "NULL") + "' -> " +
-            NameOf(in_case.m_target) + " length " + std::to_string(in_case.m_bufferLength) +
-            (in_layout == Velmo::Support::BULK_SEGMENT_PAIRS ? " pairs" : " strided") +
-            (in_isRowWise ? " row-wise" : " column-wise");
+        // Rendered only for a failure message: every sweep conversion passes through here four times.
+        const auto where = [&]
+        {
+            return NameOf(in_case.m_source) + " '" + (in_case.m_value ? in_case.m_value : "NULL") + "' -> " +
+                   NameOf(in_case.m_target) + " length " + std::to_string(in_case.m_bufferLength) +
+                   (in_layout == Velmo::Support::BULK_SEGMENT_PAIRS ? " pairs" : " strided") +
+                   (in_isRowWise ? " row-wise" : " column-wise");
+        };
         AutoPtr<SqlTypeMetadata> sourceMeta;
         AutoPtr<SqlCTypeMetadata> targetMeta;
         m_single.MakeMetadata(in_case, sourceMeta, targetMeta);
@@ -175,7 +178,7 @@ class SqlToCBulkRunner
             const SqlToCBulkBuilderFunc builder = BuilderOf(in_case.m_source, lookup);
             if (nullptr == builder)
             {
-                ADD_FAILURE() << where << ": no column-wise cell";
+                ADD_FAILURE() << where() << ": no column-wise cell";
                 return "";
             }
             targetMeta->SetOctetLength(in_case.m_setup.m_buildLength.value_or(bufferLength));
@@ -203,7 +206,7 @@ class SqlToCBulkRunner
                                                static_cast<std::int64_t>(dataStride),
                                                reinterpret_cast<std::int64_t*>(firstCell),
                                                static_cast<std::int64_t>(lengthStride), listener))
-                << where;
+                << where();
         }
         catch (const std::exception&)
         {
@@ -211,10 +214,10 @@ class SqlToCBulkRunner
         }
 
         EXPECT_EQ("throw" == in_single.m_state, threw)
-            << where << "\n  single-value state " << in_single.m_state;
+            << where() << "\n  single-value state " << in_single.m_state;
         if (threw)
             return "";
-        EXPECT_EQ(ROWS + 1, counter) << where;
+        EXPECT_EQ(ROWS + 1, counter) << where();
 
         for (std::size_t row = 0; row < ROWS; ++row)
         {
@@ -223,19 +226,27 @@ class SqlToCBulkRunner
             const std::uint32_t number = static_cast<std::uint32_t>(row + 1);
             if (Velmo::Support::BULK_SOURCE_NULL_LENGTH == lengths[row])
             {
-                EXPECT_EQ(-1, cell) << where << " row " << number;
-                EXPECT_EQ(std::string(2 * blockSize, 'F'), ValueTextDetail::Hex(element, blockSize))
-                    << where << " row " << number;
-                EXPECT_EQ(0U, listener.m_counts.count(number)) << where << " row " << number;
+                EXPECT_EQ(-1, cell) << where() << " row " << number;
+                const std::string untouched(2 * blockSize, 'F');
+                if (!ValueTextDetail::IsHexOf(untouched, element, blockSize))
+                {
+                    EXPECT_EQ(untouched, ValueTextDetail::Hex(element, blockSize))
+                        << where() << " row " << number;
+                }
+                EXPECT_EQ(0U, listener.m_counts.count(number)) << where() << " row " << number;
                 continue;
             }
-            EXPECT_EQ((in_single.m_length < 0) ? -4 : in_single.m_length, cell) << where << " row " << number;
-            EXPECT_EQ(in_single.m_hex, ValueTextDetail::Hex(element, blockSize))
-                << where << " row " << number;
+            EXPECT_EQ((in_single.m_length < 0) ? -4 : in_single.m_length, cell)
+                << where() << " row " << number;
+            if (!ValueTextDetail::IsHexOf(in_single.m_hex, element, blockSize))
+            {
+                EXPECT_EQ(in_single.m_hex, ValueTextDetail::Hex(element, blockSize))
+                    << where() << " row " << number;
+            }
             const auto result = listener.m_results.find(number);
             EXPECT_EQ(in_single.m_state,
                       (listener.m_results.end() == result) ? std::string() : result->second)
-                << where << " row " << number;
+                << where() << " row " << number;
         }
 
         // Nothing outside the elements (when there is a target) and the cells changed.
@@ -248,16 +259,18 @@ class SqlToCBulkRunner
         }
         for (const std::vector<unsigned char>* bytes : {&data, &cells})
         {
-            for (std::size_t i = 0; i < bytes->size(); ++i)
+            const unsigned char* const first = bytes->data();
+            const std::size_t size = bytes->size();
+            for (std::size_t i = 0; i < size; ++i)
             {
-                const unsigned char* at = bytes->data() + i;
+                const unsigned char* at = first + i;
                 if (FILL == *at)
                     continue;
                 bool inside = false;
                 for (const auto& [start, size] : allowed)
                     inside = inside || ((at >= start) && (at < start + size));
                 if (!inside)
-                    return where + ": " + ((bytes == &data) ? "data" : "length") + " byte " +
+                    return where() + ": " + ((bytes == &data) ? "data" : "length") + " byte " +
                            std::to_string(i) + " changed";
             }
         }

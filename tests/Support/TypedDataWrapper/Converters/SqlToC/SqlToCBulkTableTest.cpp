@@ -337,4 +337,30 @@ TEST_F(SqlToCBulkTableTest, CharacterCellsChooseByTheTwoEncodings)
             << NameOf(choice.m_source) << " -> " << NameOf(choice.m_target);
     }
 }
+// The column-wise runner compares elements with IsHexOf and renders them with Hex only for a message: the two
+// must agree on every byte, and a change of any one byte or of the length must be seen.
+TEST(ValueTextHexTest, IsHexOfAgreesWithHex)
+{
+    std::array<unsigned char, 256> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 167 + 13);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, bytes.size()})
+    {
+        const std::string hex = ValueTextDetail::Hex(bytes.data(), count);
+        ASSERT_EQ(2 * count, hex.size());
+        EXPECT_EQ(std::string::npos, hex.find_first_not_of("0123456789ABCDEF"));
+        EXPECT_TRUE(ValueTextDetail::IsHexOf(hex, bytes.data(), count)) << count;
+        EXPECT_FALSE(ValueTextDetail::IsHexOf(hex + "00", bytes.data(), count)) << count;
+        for (std::size_t at = 0; at < count; ++at)
+        {
+            for (const unsigned char flip : {0x01, 0x10, 0x80})
+            {
+                std::array<unsigned char, 256> changed = bytes;
+                changed[at] = static_cast<unsigned char>(changed[at] ^ flip);
+                EXPECT_FALSE(ValueTextDetail::IsHexOf(hex, changed.data(), count)) << count << " " << at;
+            }
+        }
+    }
+    EXPECT_EQ("00FF7A", ValueTextDetail::Hex(std::array<unsigned char, 3>{0x00, 0xFF, 0x7A}.data(), 3));
+}
 } // namespace

@@ -1592,6 +1592,24 @@ static long NowMs(void)
     return (long)now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
+/* Everything readable from the descriptor until its end, when in_isOpen, as a string the caller frees, and the
+ * descriptor closed. */
+static char* ReadAll(int in_descriptor, int in_isOpen)
+{
+    size_t size = 1 << 16;
+    size_t used = 0;
+    char* output = malloc(size);
+    for (ssize_t count; in_isOpen && ((count = read(in_descriptor, output + used, size - 1 - used)) > 0);)
+    {
+        used += (size_t)count;
+        if (used + 1 == size)
+            output = realloc(output, size *= 2);
+    }
+    close(in_descriptor);
+    output[used] = '\0';
+    return output;
+}
+
 /* The real-time clock in_seconds from now, the deadline of JoinOrHang. */
 static struct timespec DeadlineIn(long in_seconds)
 {
@@ -5402,33 +5420,8 @@ static int IsPassedFrame(const Dl_info* info)
 }
 
 /* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
- * (the parent's pipe): the frames from the faulting instruction (when known) outwards, and the library of the
- * innermost one that is neither a runtime's nor this client's, or whose, when not NULL. */
-static void WriteDeath(const char* kind, void* const* frames, int first, int count, const char* whose);
-
-static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
-{
-    void* frames[48];
-    int count = backtrace(frames + 1, 47) + 1;
-    int first = 1;
-    if (NULL != faultPc)
-    {
-        /* The frames before the faulting one are the handler's and the signal's. */
-        first = 0;
-        frames[0] = faultPc;
-        for (int i = 1; i < count; ++i)
-        {
-            if ((char*)frames[i] - (char*)faultPc >= -1 && (char*)frames[i] - (char*)faultPc <= 1)
-            {
-                first = i;
-                break;
-            }
-        }
-    }
-    WriteDeath(kind, frames, first, count, whose);
-}
-
-/* The frames of a death from first to count, as DescribeDeath tells them. */
+ * (the parent's pipe): the frames from first to count (innermost first), and the library of the innermost one
+ * that is neither a runtime's nor this client's, or whose, when not NULL. */
 static void WriteDeath(const char* kind, void* const* frames, int first, int count, const char* whose)
 {
     char in[160] = "none";
@@ -5465,6 +5458,29 @@ static void WriteDeath(const char* kind, void* const* frames, int first, int cou
     if (write(STDOUT_FILENO, head, (size_t)headLength) < 0 || write(STDOUT_FILENO, line, (size_t)used) < 0 ||
         write(STDOUT_FILENO, "\n", 1) < 0)
         return;
+}
+
+/* A death told from where it happened: the frames from the faulting instruction (when known) outwards. */
+static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
+{
+    void* frames[48];
+    int count = backtrace(frames + 1, 47) + 1;
+    int first = 1;
+    if (NULL != faultPc)
+    {
+        /* The frames before the faulting one are the handler's and the signal's. */
+        first = 0;
+        frames[0] = faultPc;
+        for (int i = 1; i < count; ++i)
+        {
+            if ((char*)frames[i] - (char*)faultPc >= -1 && (char*)frames[i] - (char*)faultPc <= 1)
+            {
+                first = i;
+                break;
+            }
+        }
+    }
+    WriteDeath(kind, frames, first, count, whose);
 }
 
 static atomic_int s_isDying;
@@ -5511,17 +5527,7 @@ static void DescribeHang(pthread_t in_thread)
     const int spawned = posix_spawnp(&debugger, "gdb", &actions, NULL, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(lines[1]);
-    size_t size = 1 << 16;
-    size_t used = 0;
-    char* output = malloc(size);
-    for (ssize_t count; (0 == spawned) && ((count = read(lines[0], output + used, size - 1 - used)) > 0);)
-    {
-        used += (size_t)count;
-        if (used + 1 == size)
-            output = realloc(output, size *= 2);
-    }
-    close(lines[0]);
-    output[used] = '\0';
+    char* output = ReadAll(lines[0], 0 == spawned);
     if (0 == spawned)
         waitpid(debugger, NULL, 0);
     /* The hung thread's part: from "(Thread 0x<its pthread_t> " to the next thread's header. */
@@ -5639,17 +5645,7 @@ static void ForkRound(int (*in_round)(void*, int), void* in_context, int number,
         _exit(in_round(in_context, number));
     }
     close(lines[1]);
-    size_t size = 1 << 16;
-    size_t used = 0;
-    char* output = malloc(size);
-    for (ssize_t count; (count = read(lines[0], output + used, size - 1 - used)) > 0;)
-    {
-        used += (size_t)count;
-        if (used + 1 == size)
-            output = realloc(output, size *= 2);
-    }
-    close(lines[0]);
-    output[used] = '\0';
+    char* output = ReadAll(lines[0], 1);
     fputs(output, stdout);
     int status = 0;
     waitpid(child, &status, 0);

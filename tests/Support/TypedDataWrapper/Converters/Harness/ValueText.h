@@ -212,17 +212,18 @@ inline std::string DecodeTerminatedText(const unsigned char* in_bytes, std::size
     return text + "!nul";
 }
 
+inline constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
 inline std::string Hex(const unsigned char* in_bytes, std::size_t in_count)
 {
     // Written through a plain pointer: the sweeps render every 512-byte block of every conversion, and the
     // tests are compiled without optimisation, where each std::string append is several calls.
-    static const char DIGITS[] = "0123456789ABCDEF";
     std::string text(2 * in_count, '0');
     char* out = text.data();
     for (std::size_t i = 0; i < in_count; ++i)
     {
-        out[2 * i] = DIGITS[in_bytes[i] >> 4];
-        out[2 * i + 1] = DIGITS[in_bytes[i] & 0x0F];
+        out[2 * i] = HEX_DIGITS[in_bytes[i] >> 4];
+        out[2 * i + 1] = HEX_DIGITS[in_bytes[i] & 0x0F];
     }
     return text;
 }
@@ -230,13 +231,13 @@ inline std::string Hex(const unsigned char* in_bytes, std::size_t in_count)
 // Whether the bytes render as the text Hex gives, without rendering them.
 inline bool IsHexOf(std::string_view in_hex, const unsigned char* in_bytes, std::size_t in_count)
 {
-    static const char DIGITS[] = "0123456789ABCDEF";
     if (in_hex.size() != 2 * in_count)
         return false;
     const char* text = in_hex.data();
     for (std::size_t i = 0; i < in_count; ++i)
     {
-        if ((text[2 * i] != DIGITS[in_bytes[i] >> 4]) || (text[2 * i + 1] != DIGITS[in_bytes[i] & 0x0F]))
+        if ((text[2 * i] != HEX_DIGITS[in_bytes[i] >> 4]) ||
+            (text[2 * i + 1] != HEX_DIGITS[in_bytes[i] & 0x0F]))
             return false;
     }
     return true;

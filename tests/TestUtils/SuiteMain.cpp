@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,32 @@ bool IsSingleThreaded()
     if (error)
         return false;
     return 1 == std::distance(tasks, std::filesystem::directory_iterator());
+}
+
+// Reads one byte of every page of the loaded modules' writable segments. The leak check at the end of each
+// test's process reads all of them; pages the parent never touched are mapped afresh, one fault each, in
+// every child (tens of milliseconds per test under the sanitizers), while pages present in the parent are
+// inherited mapped.
+// Not checked by AddressSanitizer: the pages hold the redzones of globals.
+__attribute__((no_sanitize_address)) int TouchSegments(dl_phdr_info* in_info, std::size_t, void*)
+{
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < in_info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = in_info->dlpi_phdr[i];
+        if ((PT_LOAD != header.p_type) || (0 == (header.p_flags & PF_W)))
+            continue;
+        const std::uintptr_t begin = (in_info->dlpi_addr + header.p_vaddr) & ~(page - 1);
+        const std::uintptr_t end = in_info->dlpi_addr + header.p_vaddr + header.p_memsz;
+        for (std::uintptr_t at = begin; at < end; at += page)
+            (void)*reinterpret_cast<const volatile char*>(at);
+    }
+    return 0;
+}
+
+void TouchWritableSegments()
+{
+    dl_iterate_phdr(TouchSegments, nullptr);
 }
 
 // Runs one test in a child process; true when it passed.
@@ -101,6 +129,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool isForking = IsSingleThreaded();
+    if (isForking)
+        TouchWritableSegments();
     std::vector<std::string> failed;
     for (const std::string& test : tests)
     {

@@ -18,15 +18,21 @@ mkdir -p build
 tsanLog=build/tsan-build.log
 tsanTimes=build/tsan-build.times
 rm -f "$tsanTimes"
-idle=
-command -v chrt >/dev/null && idle="chrt --idle 0"
-# In a process group of its own, ended with this script if the script ends first (a failed build).
-export tsanLog tsanTimes idle tsanOffset=$SECONDS
-setsid bash -c 'rc=0
-  nice -n 19 $idle bash scripts/build.sh tsan >"$tsanLog" 2>&1 || rc=$?
-  echo "$tsanOffset $((tsanOffset + SECONDS)) $rc" >"$tsanTimes"
-  exit $rc' &
+idle=()
+command -v chrt >/dev/null && idle=(chrt --idle 0)
+# In a process group of its own (job control on while it starts), ended with this script if the script ends
+# first (a failed build). Not in a session of its own: the scheduler would weigh a new session's processes
+# as a group against this one's, whatever their priority.
+set -m
+(
+  begin=$SECONDS
+  rc=0
+  nice -n 19 "${idle[@]}" bash scripts/build.sh tsan </dev/null >"$tsanLog" 2>&1 || rc=$?
+  echo "$begin $SECONDS $rc" >"$tsanTimes"
+  exit $rc
+) &
 tsanBuild=$!
+set +m
 trap 'kill -- -"$tsanBuild" 2>/dev/null || true' EXIT
 
 bash scripts/build.sh test

@@ -2,16 +2,16 @@
 # Installs what is missing, builds with sanitizers and runs every test, then the ThreadSanitizer tests; prints
 # how long each build and test run took.
 #
-# The ThreadSanitizer build runs from the start, beside the sanitizer build and then its tests, as an idle-class
-# process (SCHED_IDLE, nice 19): it gets only the CPU time they leave unused (the end of the other build, where
-# fewer sources remain than cores, its links; a test waiting on a held server answer, a timeout or a sleep of
-# its client), so the build and the tests run as fast as before and the ThreadSanitizer build costs little
-# time of its own.
+# The ThreadSanitizer build runs while the sanitizer tests run, as an idle-class process (SCHED_IDLE, nice 19):
+# it gets only the CPU time the tests leave unused (a test waiting on a held server answer, a timeout or a
+# sleep of its client), so the tests run as fast as before and the build costs little time of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 start=$SECONDS
+bash scripts/build.sh test
+built=$SECONDS
 
 # The idle-class ThreadSanitizer build, its output kept for the end (or shown at once if it fails).
 mkdir -p build
@@ -20,23 +20,14 @@ tsanTimes=build/tsan-build.times
 rm -f "$tsanTimes"
 idle=()
 command -v chrt >/dev/null && idle=(chrt --idle 0)
-# In a process group of its own (job control on while it starts), ended with this script if the script ends
-# first (a failed build). Not in a session of its own: the scheduler would weigh a new session's processes
-# as a group against this one's, whatever their priority.
-set -m
 (
   begin=$SECONDS
   rc=0
-  nice -n 19 "${idle[@]}" bash scripts/build.sh tsan </dev/null >"$tsanLog" 2>&1 || rc=$?
+  nice -n 19 "${idle[@]}" bash scripts/build.sh tsan >"$tsanLog" 2>&1 || rc=$?
   echo "$begin $SECONDS $rc" >"$tsanTimes"
   exit $rc
 ) &
 tsanBuild=$!
-set +m
-trap 'kill -- -"$tsanBuild" 2>/dev/null || true' EXIT
-
-bash scripts/build.sh test
-built=$SECONDS
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -63,6 +54,6 @@ TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcod
   ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 --no-tests=error \
     -R "$(cat build/tsan/tsan-tests.regex)" || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
-  "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanEnd - tested)) s after them)" \
+  "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanBuilt - tested)) s after them)" \
   "and its tests $((SECONDS - tsanBuilt)) s; $((SECONDS - start)) s in all ($(nproc) cores)."
 exit $status

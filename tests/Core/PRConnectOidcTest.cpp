@@ -8,6 +8,7 @@
 #include "DSI/DSIConnectionSetting.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IDriver.h"
+#include "DSI/SharedSingletonManager.h"
 #include "DriverSupport/Product/DSProductHelper.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"

@@ -6,6 +6,7 @@
 #include "DSI/DSIConnectionSetting.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/IDriver.h"
+#include "DSI/SharedSingletonManager.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "TestUtils/TrinoRequestLog.h"

@@ -51,7 +51,7 @@ bool IsSingleThreaded()
 
 // Reads one byte of every page of the loaded modules' writable segments. The leak check at the end of each
 // test's process reads all of them; pages the parent never touched are mapped afresh, one fault each, in
-// every child (tens of milliseconds per test under the sanitizers), while pages present in the parent are
+// every child (about ten milliseconds per test under the sanitizers), while pages present in the parent are
 // inherited mapped.
 // Not checked by AddressSanitizer: the pages hold the redzones of globals.
 __attribute__((no_sanitize_address)) int TouchSegments(dl_phdr_info* in_info, std::size_t, void*)

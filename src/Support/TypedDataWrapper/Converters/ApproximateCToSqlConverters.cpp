@@ -6,13 +6,13 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto APPROXIMATE_C_TO_SQL_CELLS =
     JoinCells(CellsTo<TDW_C_FLOAT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_DOUBLE>(SQL_NUMBER_TARGETS));
-static_assert(CELLS.size() == 52);
+static_assert(APPROXIMATE_C_TO_SQL_CELLS.size() == 52);
 } // namespace
 
 std::span<const CToSqlCell> GetApproximateCToSqlCells()
 {
-    return CELLS;
+    return APPROXIMATE_C_TO_SQL_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,13 +6,13 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto APPROXIMATE_SQL_TO_C_BULK_CELLS =
     JoinCells(BulkCellsFrom<TDW_SQL_REAL>(C_NUMBER_TARGETS), BulkCellsFrom<TDW_SQL_FLOAT>(C_NUMBER_TARGETS));
-static_assert(CELLS.size() == 62);
+static_assert(APPROXIMATE_SQL_TO_C_BULK_CELLS.size() == 62);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetApproximateSqlToCBulkCells()
 {
-    return CELLS;
+    return APPROXIMATE_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,14 +6,14 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto APPROXIMATE_SQL_TO_C_CELLS =
     JoinCells(CellsFrom<TDW_SQL_REAL>(C_NUMBER_TARGETS), CellsFrom<TDW_SQL_FLOAT>(C_NUMBER_TARGETS),
               CellsFrom<TDW_SQL_DOUBLE>(C_NUMBER_TARGETS));
-static_assert(CELLS.size() == 93);
+static_assert(APPROXIMATE_SQL_TO_C_CELLS.size() == 93);
 } // namespace
 
 std::span<const SqlToCCell> GetApproximateSqlToCCells()
 {
-    return CELLS;
+    return APPROXIMATE_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

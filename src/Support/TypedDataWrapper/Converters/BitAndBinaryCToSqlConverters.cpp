@@ -7,13 +7,13 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(CellsTo<TDW_C_BIT>(SQL_NUMBER_TARGETS),
-                                       CellsTo<TDW_C_BINARY>(SQL_CHARACTERS + SQL_ALL_BUT_CHARACTERS));
-static_assert(CELLS.size() == 66);
+constexpr auto BIT_AND_BINARY_C_TO_SQL_CELLS = JoinCells(
+    CellsTo<TDW_C_BIT>(SQL_NUMBER_TARGETS), CellsTo<TDW_C_BINARY>(SQL_CHARACTERS + SQL_ALL_BUT_CHARACTERS));
+static_assert(BIT_AND_BINARY_C_TO_SQL_CELLS.size() == 66);
 } // namespace
 
 std::span<const CToSqlCell> GetBitAndBinaryCToSqlCells()
 {
-    return CELLS;
+    return BIT_AND_BINARY_C_TO_SQL_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,15 +6,15 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto BIT_AND_BINARY_SQL_TO_C_BULK_CELLS =
     JoinCells(BulkCellsFrom<TDW_SQL_BIT>(C_NUMBER_TARGETS), BulkCellsFrom<TDW_SQL_BINARY>(C_TEXT_AND_BINARY),
               BulkCellsFrom<TDW_SQL_VARBINARY>(C_TEXT_AND_BINARY),
               BulkCellsFrom<TDW_SQL_LONGVARBINARY>(C_TEXT_AND_BINARY));
-static_assert(CELLS.size() == 40);
+static_assert(BIT_AND_BINARY_SQL_TO_C_BULK_CELLS.size() == 40);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetBitAndBinarySqlToCBulkCells()
 {
-    return CELLS;
+    return BIT_AND_BINARY_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,14 +6,14 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
+constexpr auto BIT_AND_BINARY_SQL_TO_C_CELLS = JoinCells(
     CellsFrom<TDW_SQL_BIT>(C_NUMBER_TARGETS), CellsFrom<TDW_SQL_BINARY>(C_TEXT_AND_BINARY),
     CellsFrom<TDW_SQL_VARBINARY>(C_TEXT_AND_BINARY), CellsFrom<TDW_SQL_LONGVARBINARY>(C_TEXT_AND_BINARY));
-static_assert(CELLS.size() == 40);
+static_assert(BIT_AND_BINARY_SQL_TO_C_CELLS.size() == 40);
 } // namespace
 
 std::span<const SqlToCCell> GetBitAndBinarySqlToCCells()
 {
-    return CELLS;
+    return BIT_AND_BINARY_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,14 +6,14 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
+constexpr auto CHARACTER_C_TO_SQL_CELLS = JoinCells(
     CharacterCells<TDW_C_CHAR>(SQL_CHARACTERS), CellsTo<TDW_C_CHAR>(SQL_ALL_BUT_CHARACTERS),
     CharacterCells<TDW_C_WCHAR>(SQL_CHARACTERS), CellsTo<TDW_C_WCHAR>(SQL_ALL_BUT_CHARACTERS));
-static_assert(CELLS.size() == 80);
+static_assert(CHARACTER_C_TO_SQL_CELLS.size() == 80);
 } // namespace
 
 std::span<const CToSqlCell> GetCharacterCToSqlCells()
 {
-    return CELLS;
+    return CHARACTER_C_TO_SQL_CELLS;
 }
 } // namespace Velmo::Support

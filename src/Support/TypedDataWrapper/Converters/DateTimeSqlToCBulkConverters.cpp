@@ -7,16 +7,16 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
+constexpr auto DATE_TIME_SQL_TO_C_BULK_CELLS = JoinCells(
     BulkCellsFrom<TDW_SQL_TYPE_DATE>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIMESTAMP>{}),
     BulkCellsFrom<TDW_SQL_TYPE_TIME>(C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}),
     BulkCellsFrom<TDW_SQL_TYPE_TIMESTAMP>(
         C_TEXT_AND_BINARY + CTypeList<TDW_C_TYPE_DATE, TDW_C_TYPE_TIME, TDW_C_TYPE_TIMESTAMP>{}));
-static_assert(CELLS.size() == 16);
+static_assert(DATE_TIME_SQL_TO_C_BULK_CELLS.size() == 16);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetDateTimeSqlToCBulkCells()
 {
-    return CELLS;
+    return DATE_TIME_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,12 +6,12 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = BulkCellsFrom<TDW_SQL_DOUBLE>(C_NUMBER_TARGETS);
-static_assert(CELLS.size() == 31);
+constexpr auto DOUBLE_SQL_TO_C_BULK_CELLS = BulkCellsFrom<TDW_SQL_DOUBLE>(C_NUMBER_TARGETS);
+static_assert(DOUBLE_SQL_TO_C_BULK_CELLS.size() == 31);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetDoubleSqlToCBulkCells()
 {
-    return CELLS;
+    return DOUBLE_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

@@ -6,13 +6,13 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto EXACT_NUMERIC_SQL_TO_C_CELLS =
     JoinCells(CellsFrom<TDW_SQL_NUMERIC>(C_NUMBER_TARGETS), CellsFrom<TDW_SQL_DECIMAL>(C_NUMBER_TARGETS));
-static_assert(CELLS.size() == 62);
+static_assert(EXACT_NUMERIC_SQL_TO_C_CELLS.size() == 62);
 } // namespace
 
 std::span<const SqlToCCell> GetExactNumericSqlToCCells()
 {
-    return CELLS;
+    return EXACT_NUMERIC_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

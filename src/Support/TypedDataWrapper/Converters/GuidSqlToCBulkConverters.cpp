@@ -6,12 +6,12 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = BulkCellsFrom<TDW_SQL_GUID>(C_TEXT_AND_BINARY + CTypeList<TDW_C_GUID>{});
-static_assert(CELLS.size() == 4);
+constexpr auto GUID_SQL_TO_C_BULK_CELLS = BulkCellsFrom<TDW_SQL_GUID>(C_TEXT_AND_BINARY + CTypeList<TDW_C_GUID>{});
+static_assert(GUID_SQL_TO_C_BULK_CELLS.size() == 4);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetGuidSqlToCBulkCells()
 {
-    return CELLS;
+    return GUID_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

@@ -7,14 +7,14 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS =
+constexpr auto INTEGER_SQL_TO_C_CELLS =
     JoinCells(CellsFrom<TDW_SQL_SINTEGER>(C_SINTEGER_TARGETS), CellsFrom<TDW_SQL_UINTEGER>(C_NUMBER_TARGETS),
               CellsFrom<TDW_SQL_SBIGINT>(C_NUMBER_TARGETS), CellsFrom<TDW_SQL_UBIGINT>(C_NUMBER_TARGETS));
-static_assert(CELLS.size() == 123);
+static_assert(INTEGER_SQL_TO_C_CELLS.size() == 123);
 } // namespace
 
 std::span<const SqlToCCell> GetIntegerSqlToCCells()
 {
-    return CELLS;
+    return INTEGER_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

@@ -14,7 +14,7 @@ constexpr auto YEAR_MONTH_SINGLE = SQL_CHARACTERS + SQL_EXACT_AND_INTEGERS + SQL
 constexpr auto DAY_TIME_MULTI = SQL_CHARACTERS + SQL_DAY_TIME_INTERVALS;
 constexpr auto YEAR_MONTH_MULTI = SQL_CHARACTERS + SQL_YEAR_MONTH_INTERVALS;
 
-constexpr auto CELLS = JoinCells(
+constexpr auto INTERVAL_C_TO_SQL_CELLS = JoinCells(
     CellsTo<TDW_C_INTERVAL_DAY>(DAY_TIME_SINGLE), CellsTo<TDW_C_INTERVAL_HOUR>(DAY_TIME_SINGLE),
     CellsTo<TDW_C_INTERVAL_MINUTE>(DAY_TIME_SINGLE), CellsTo<TDW_C_INTERVAL_SECOND>(DAY_TIME_SINGLE),
     CellsTo<TDW_C_INTERVAL_YEAR>(YEAR_MONTH_SINGLE), CellsTo<TDW_C_INTERVAL_MONTH>(YEAR_MONTH_SINGLE),
@@ -25,11 +25,11 @@ constexpr auto CELLS = JoinCells(
     CellsTo<TDW_C_INTERVAL_HOUR_TO_SECOND>(DAY_TIME_MULTI),
     CellsTo<TDW_C_INTERVAL_MINUTE_TO_SECOND>(DAY_TIME_MULTI),
     CellsTo<TDW_C_INTERVAL_YEAR_TO_MONTH>(YEAR_MONTH_MULTI));
-static_assert(CELLS.size() == 247);
+static_assert(INTERVAL_C_TO_SQL_CELLS.size() == 247);
 } // namespace
 
 std::span<const CToSqlCell> GetIntervalCToSqlCells()
 {
-    return CELLS;
+    return INTERVAL_C_TO_SQL_CELLS;
 }
 } // namespace Velmo::Support

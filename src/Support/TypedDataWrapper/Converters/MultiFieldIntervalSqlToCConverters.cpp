@@ -8,7 +8,7 @@ namespace
 {
 constexpr auto DAY_TIME_TARGETS = C_TEXT_AND_BINARY + C_DAY_TIME_INTERVALS;
 
-constexpr auto CELLS =
+constexpr auto MULTI_FIELD_INTERVAL_SQL_TO_C_CELLS =
     JoinCells(CellsFrom<TDW_SQL_INTERVAL_DAY_TO_HOUR>(DAY_TIME_TARGETS),
               CellsFrom<TDW_SQL_INTERVAL_DAY_TO_MINUTE>(DAY_TIME_TARGETS),
               CellsFrom<TDW_SQL_INTERVAL_DAY_TO_SECOND>(DAY_TIME_TARGETS),
@@ -16,11 +16,11 @@ constexpr auto CELLS =
               CellsFrom<TDW_SQL_INTERVAL_HOUR_TO_SECOND>(DAY_TIME_TARGETS),
               CellsFrom<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>(DAY_TIME_TARGETS),
               CellsFrom<TDW_SQL_INTERVAL_YEAR_TO_MONTH>(C_TEXT_AND_BINARY + C_YEAR_MONTH_INTERVALS));
-static_assert(CELLS.size() == 84);
+static_assert(MULTI_FIELD_INTERVAL_SQL_TO_C_CELLS.size() == 84);
 } // namespace
 
 std::span<const SqlToCCell> GetMultiFieldIntervalSqlToCCells()
 {
-    return CELLS;
+    return MULTI_FIELD_INTERVAL_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

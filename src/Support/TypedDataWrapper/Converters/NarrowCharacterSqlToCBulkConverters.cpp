@@ -6,17 +6,17 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
+constexpr auto NARROW_CHARACTER_SQL_TO_C_BULK_CELLS = JoinCells(
     CharacterToCharacterBulkCells<TDW_SQL_CHAR>(), BulkCellsFrom<TDW_SQL_CHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
     CharacterToCharacterBulkCells<TDW_SQL_VARCHAR>(),
     BulkCellsFrom<TDW_SQL_VARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
     CharacterToCharacterBulkCells<TDW_SQL_LONGVARCHAR>(),
     BulkCellsFrom<TDW_SQL_LONGVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG + CTypeList<TDW_C_LONG>{}));
-static_assert(CELLS.size() == 103);
+static_assert(NARROW_CHARACTER_SQL_TO_C_BULK_CELLS.size() == 103);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetNarrowCharacterSqlToCBulkCells()
 {
-    return CELLS;
+    return NARROW_CHARACTER_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

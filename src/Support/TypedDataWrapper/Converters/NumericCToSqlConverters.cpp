@@ -6,12 +6,12 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = CellsTo<TDW_C_NUMERIC>(SQL_NUMBER_TARGETS);
-static_assert(CELLS.size() == 26);
+constexpr auto NUMERIC_C_TO_SQL_CELLS = CellsTo<TDW_C_NUMERIC>(SQL_NUMBER_TARGETS);
+static_assert(NUMERIC_C_TO_SQL_CELLS.size() == 26);
 } // namespace
 
 std::span<const CToSqlCell> GetNumericCToSqlCells()
 {
-    return CELLS;
+    return NUMERIC_C_TO_SQL_CELLS;
 }
 } // namespace Velmo::Support

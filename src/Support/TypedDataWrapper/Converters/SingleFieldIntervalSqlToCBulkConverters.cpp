@@ -16,17 +16,18 @@ constexpr auto MINUTE_TARGETS =
     C_DAY_TIME_INTERVALS;
 constexpr auto YEAR_MONTH_TARGETS = NUMBERS + C_YEAR_MONTH_INTERVALS;
 
-constexpr auto CELLS = JoinCells(BulkCellsFrom<TDW_SQL_INTERVAL_DAY>(DAY_TIME_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_INTERVAL_HOUR>(DAY_TIME_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_INTERVAL_MINUTE>(MINUTE_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_INTERVAL_SECOND>(DAY_TIME_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_INTERVAL_MONTH>(YEAR_MONTH_TARGETS),
-                                 BulkCellsFrom<TDW_SQL_INTERVAL_YEAR>(YEAR_MONTH_TARGETS));
-static_assert(CELLS.size() == 135);
+constexpr auto SINGLE_FIELD_INTERVAL_SQL_TO_C_BULK_CELLS =
+    JoinCells(BulkCellsFrom<TDW_SQL_INTERVAL_DAY>(DAY_TIME_TARGETS),
+              BulkCellsFrom<TDW_SQL_INTERVAL_HOUR>(DAY_TIME_TARGETS),
+              BulkCellsFrom<TDW_SQL_INTERVAL_MINUTE>(MINUTE_TARGETS),
+              BulkCellsFrom<TDW_SQL_INTERVAL_SECOND>(DAY_TIME_TARGETS),
+              BulkCellsFrom<TDW_SQL_INTERVAL_MONTH>(YEAR_MONTH_TARGETS),
+              BulkCellsFrom<TDW_SQL_INTERVAL_YEAR>(YEAR_MONTH_TARGETS));
+static_assert(SINGLE_FIELD_INTERVAL_SQL_TO_C_BULK_CELLS.size() == 135);
 } // namespace
 
 std::span<const SqlToCBulkCell> GetSingleFieldIntervalSqlToCBulkCells()
 {
-    return CELLS;
+    return SINGLE_FIELD_INTERVAL_SQL_TO_C_BULK_CELLS;
 }
 } // namespace Velmo::Support

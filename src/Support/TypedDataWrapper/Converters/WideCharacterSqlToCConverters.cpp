@@ -7,16 +7,16 @@ namespace Velmo::Support
 {
 namespace
 {
-constexpr auto CELLS = JoinCells(
+constexpr auto WIDE_CHARACTER_SQL_TO_C_CELLS = JoinCells(
     CharacterToCharacterCells<TDW_SQL_WCHAR>(), CellsFrom<TDW_SQL_WCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
     CharacterToCharacterCells<TDW_SQL_WVARCHAR>(), CellsFrom<TDW_SQL_WVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG),
     CharacterToCharacterCells<TDW_SQL_WLONGVARCHAR>(),
     CellsFrom<TDW_SQL_WLONGVARCHAR>(C_TEXT_VALUE_TARGETS_BUT_LONG));
-static_assert(CELLS.size() == 102);
+static_assert(WIDE_CHARACTER_SQL_TO_C_CELLS.size() == 102);
 } // namespace
 
 std::span<const SqlToCCell> GetWideCharacterSqlToCCells()
 {
-    return CELLS;
+    return WIDE_CHARACTER_SQL_TO_C_CELLS;
 }
 } // namespace Velmo::Support

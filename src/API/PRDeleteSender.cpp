@@ -137,14 +137,15 @@ void PRDeleteSender::Send(const std::string& in_url, const char* in_what) noexce
     }
 }
 
-void PRDeleteSender::Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept
+void PRDeleteSender::Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what,
+                           const std::string& in_transactionId) noexcept
 {
     if (!in_transport)
         return;
     try
     {
         KeptAnswer answer{std::move(in_transport), in_what,
-                          Clock::now() + std::chrono::seconds(m_rule.m_attemptSeconds)};
+                          Clock::now() + std::chrono::seconds(m_rule.m_attemptSeconds), in_transactionId};
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_isStopping)
         {
@@ -180,9 +181,32 @@ void PRDeleteSender::Adopt(std::unique_ptr<RESTAction> in_transport, const char*
     }
 }
 
+bool PRDeleteSender::IsUnchangedAnswer(std::int32_t in_status, const std::string& in_body)
+{
+    if ((400 <= in_status) && (in_status < 500))
+        return true;
+    if (200 != in_status)
+        return false;
+    PRJsonDocument answer;
+    return answer.Parse(in_body) && answer.GetRoot().Member("error").IsPresent();
+}
+
 std::optional<PRDeleteSender::Item> PRDeleteSender::TakeAnswer(const KeptAnswer& in_answer,
                                                                std::int32_t in_status, std::string&& in_body)
 {
+    if (!in_answer.m_transactionId.empty() && (nullptr != m_connection))
+    {
+        try
+        {
+            m_connection->NoteLateAnswer(in_answer.m_transactionId, IsUnchangedAnswer(in_status, in_body));
+        }
+        catch (const std::exception& error)
+        {
+            ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                      "The late answer of a statement's POST (%s) was not noted: %s",
+                      in_answer.m_what.c_str(), error.what());
+        }
+    }
     if (0 == in_status)
     {
         ERROR_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",

@@ -81,9 +81,16 @@ class PRDeleteSender
     void Send(const std::string& in_url, const char* in_what) noexcept;
 
     // Takes over a transport whose statement POST is kept (RESTAction::HasKeptTransfer): its answer is read
-    // here, and the query it names gets its DELETE. in_what names it in the log. Never waits for the server
-    // and never throws; after Stop the transfer ends unanswered.
-    void Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept;
+    // here, and the query it names gets its DELETE. in_what names it in the log. With a transaction id, the
+    // connection learns what the answer shows (PRConnection::NoteLateAnswer); an answer that never comes
+    // leaves the statement awaited there, which counts as a change. Never waits for the server and never
+    // throws; after Stop the transfer ends unanswered.
+    void Adopt(std::unique_ptr<RESTAction> in_transport, const char* in_what,
+               const std::string& in_transactionId = std::string()) noexcept;
+
+    // Whether a statement's late answer (status 0: none) shows that the statement changed nothing: the
+    // server refused it (a status of 400 to 499) or answered its failure.
+    static bool IsUnchangedAnswer(std::int32_t in_status, const std::string& in_body);
 
     // Sends what is queued and waits for it while the server answers: once in_grace passes without an
     // answer, the transfers under way end and the DELETEs not yet sent are dropped (logged). Joins every
@@ -131,6 +138,8 @@ class PRDeleteSender
         std::unique_ptr<RESTAction> m_transport;
         std::string m_what;
         std::chrono::steady_clock::time_point m_end;
+        // The statement's transaction, when the connection awaits what the answer shows.
+        std::string m_transactionId;
     };
 
     // Starts a thread when the queries outnumber the threads, up to MAX_SENDERS; joins those that ended.

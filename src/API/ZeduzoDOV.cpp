@@ -259,6 +259,7 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
 {
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
     out_answer.clear();
+    m_isPostHandedOver = false;
     RESTRequest request;
     // Nothing was sent when the request cannot be made (a statement held back after a lost transaction).
     CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
@@ -280,22 +281,24 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     }
     catch (const ErrorException& error)
     {
-        HandOverKeptAnswer((in_cancel && in_cancel->load()) ? "cancel" : "timeout");
+        HandOverKeptAnswer((in_cancel && in_cancel->load()) ? "cancel" : "timeout", request, in_text);
         if (PRErrors::IsTimeout(error))
             throw;
         LogErrorAndThrow(error, out_answer, request.m_status);
     }
     catch (...)
     {
-        HandOverKeptAnswer("failure");
+        HandOverKeptAnswer("failure", request, in_text);
         throw;
     }
 }
 
-void ZeduzoDOV::HandOverKeptAnswer(const char* in_what) noexcept
+void ZeduzoDOV::HandOverKeptAnswer(const char* in_what, const RESTRequest& in_request,
+                                   const std::string& in_text) noexcept
 {
     if (!m_transport->HasKeptTransfer())
         return;
+    m_isPostHandedOver = true;
     std::unique_ptr<RESTAction> kept;
     try
     {
@@ -311,7 +314,7 @@ void ZeduzoDOV::HandOverKeptAnswer(const char* in_what) noexcept
     }
     if (nullptr != m_connection)
     {
-        m_connection->AdoptKeptAnswer(std::move(kept), in_what);
+        m_connection->AdoptKeptAnswer(std::move(kept), in_what, in_request.m_transactionId, in_text);
         return;
     }
     WARNING_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "HandOverKeptAnswer",

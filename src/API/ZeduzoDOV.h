@@ -95,6 +95,10 @@ class ZeduzoDOV : public IPRPageSource
 
     RESTAction& GetTransport() noexcept { return *m_transport; }
 
+    // Whether the last statement POST ended (a cancel, a deadline) once sent whole, its answer handed over
+    // to the connection: the server has the statement.
+    bool IsPostHandedOver() const noexcept { return m_isPostHandedOver; }
+
   private:
     enum class Operation
     {
@@ -120,7 +124,9 @@ class ZeduzoDOV : public IPRPageSource
     // A statement's POST that its cancel or deadline ended once sent: the transport, its transfer kept, goes
     // to the connection's sender, which reads the answer and deletes the query it names; this client takes a
     // new transport. Without a connection the transfer ends unanswered. Never throws.
-    void HandOverKeptAnswer(const char* in_what) noexcept;
+    // in_request: the statement's, for its transaction and text.
+    void HandOverKeptAnswer(const char* in_what, const RESTRequest& in_request,
+                            const std::string& in_text) noexcept;
 
     RESTResponseHeaders m_responseHeaders;
     PRConnection* m_connection;
@@ -129,5 +135,7 @@ class ZeduzoDOV : public IPRPageSource
     PRConnectionSettings* m_settings;
     CURLSH* m_share;
     bool m_isAuditLineWritten = false;
+    // The last statement POST was handed over unanswered (IsPostHandedOver).
+    bool m_isPostHandedOver = false;
 };
 } // namespace Velmo::Ravori

@@ -7,9 +7,11 @@
 #include "Core/PRCacheAccessToken.h"
 #include "Core/PRConstants.h"
 #include "Core/PRDriver.h"
+#include "Core/PRErrors.h"
 #include "Core/PRSettingsReader.h"
 #include "Core/PRUtils.h"
 #include "DataEngine/PRNativeSql.h"
+#include "DataEngine/PRQueryExecutor.h"
 #include "DataEngine/PRStatement.h"
 #include "DSI/Client/IColumn.h"
 #include "DSI/Client/IDataEngine.h"
@@ -269,7 +271,8 @@ void PRConnection::SendDelete(const std::string& in_url, const char* in_what) no
     m_deleteSender->Send(in_url, in_what);
 }
 
-void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept
+void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what,
+                                   const std::string& in_transactionId, const std::string& in_text) noexcept
 {
     {
         std::lock_guard<std::mutex> lock(m_loginLock);
@@ -280,19 +283,81 @@ void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, con
             return;
         }
     }
-    std::lock_guard<std::mutex> lock(m_deleteSenderLock);
+    bool isNoted = false;
     try
     {
-        if (!m_deleteSender)
-            m_deleteSender = std::make_unique<PRDeleteSender>(GetLog(), &m_settings, this, m_share.get());
+        isNoted = NoteAwaitedStatement(in_transactionId, in_text);
     }
     catch (const std::exception& error)
     {
         ERROR_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "AdoptKeptAnswer",
-                  "The answer of a statement's POST is not awaited: %s", error.what());
-        return;
+                  "The statement of a POST handed over (%s) was not noted: %s", in_what, error.what());
     }
-    m_deleteSender->Adopt(std::move(in_transport), in_what);
+    {
+        std::lock_guard<std::mutex> lock(m_deleteSenderLock);
+        try
+        {
+            if (!m_deleteSender)
+                m_deleteSender = std::make_unique<PRDeleteSender>(GetLog(), &m_settings, this, m_share.get());
+            // The sender reports the late answer of a noted statement (NoteLateAnswer).
+            m_deleteSender->Adopt(std::move(in_transport), in_what, isNoted ? in_transactionId : std::string());
+            return;
+        }
+        catch (const std::exception& error)
+        {
+            ERROR_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "AdoptKeptAnswer",
+                      "The answer of a statement's POST is not awaited: %s", error.what());
+        }
+    }
+    // No answer will come: the statement may have changed the transaction.
+    if (isNoted)
+        NoteLateAnswer(in_transactionId, false);
+}
+
+bool PRConnection::NoteAwaitedStatement(const std::string& in_transactionId, const std::string& in_text)
+{
+    return NoteStatement(in_transactionId, in_text, true);
+}
+
+void PRConnection::NoteUnansweredStatement(const std::string& in_transactionId, const std::string& in_text)
+{
+    NoteStatement(in_transactionId, in_text, false);
+}
+
+bool PRConnection::NoteStatement(const std::string& in_transactionId, const std::string& in_text,
+                                 bool in_isAwaited)
+{
+    if (in_transactionId.empty() || ("NONE" == in_transactionId) || !PRQueryExecutor::MayChangeData(in_text))
+        return false;
+    std::lock_guard<std::mutex> lock(m_transactionLock);
+    // A statement of a transaction that has ended since changes nothing a later commit makes durable.
+    if (in_transactionId != m_settings.m_session.Get()->m_transactionId)
+        return false;
+    if (in_transactionId != m_unsureWork.m_transactionId)
+        m_unsureWork = UnsureWork{in_transactionId};
+    if (in_isAwaited)
+        ++m_unsureWork.m_awaited;
+    else
+        m_unsureWork.m_isChanged = true;
+    WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteStatement",
+                "A statement of transaction %s ended before the server's answer: %s",
+                in_transactionId.c_str(),
+                in_isAwaited ? "its late answer tells whether it changed the transaction"
+                             : "it may have changed the transaction, which a commit rolls back");
+    return true;
+}
+
+void PRConnection::NoteLateAnswer(const std::string& in_transactionId, bool in_isUnchanged)
+{
+    std::lock_guard<std::mutex> lock(m_transactionLock);
+    if ((in_transactionId != m_unsureWork.m_transactionId) || (0 == m_unsureWork.m_awaited))
+        return;
+    --m_unsureWork.m_awaited;
+    if (!in_isUnchanged)
+        m_unsureWork.m_isChanged = true;
+    INFO_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteLateAnswer",
+             "The late answer of a statement of transaction %s: %s", in_transactionId.c_str(),
+             in_isUnchanged ? "it changed nothing" : "it may have changed the transaction");
 }
 
 void PRConnection::StopDeleteSender() noexcept
@@ -317,6 +382,7 @@ void PRConnection::ClearSessionState()
         m_inExplicitTransaction = false;
         m_endingTransaction = false;
         m_isEndReported = false;
+        m_unsureWork = UnsureWork();
     }
     m_settings.m_session.Update(
         [](PRSessionState& io_state)
@@ -1028,10 +1094,24 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
             in_function);
         return;
     }
+    const std::string_view asked(in_statement);
+    // A commit of work the application was told failed, and that the server may have done, would make it
+    // durable: the transaction is rolled back instead and the commit fails.
+    bool isUnsure = false;
     {
         std::lock_guard<std::mutex> lock(m_transactionLock);
         m_endingTransaction = true;
         m_isEndReported = false;
+        isUnsure = ("COMMIT" == asked) &&
+                   (m_unsureWork.m_transactionId == m_settings.m_session.Get()->m_transactionId) &&
+                   ((0 != m_unsureWork.m_awaited) || m_unsureWork.m_isChanged);
+    }
+    const char* const statement = isUnsure ? "ROLLBACK" : in_statement;
+    if (isUnsure)
+    {
+        WARNING_LOG(log, LOG_NAMESPACE, LOG_CLASS, in_function, "%s",
+                    "A statement the application was told failed may have changed the transaction: rolling "
+                    "it back instead of committing it");
     }
     // The end is over: whether an answer reported it meanwhile (on a failure: the server answered that it did
     // not know the transaction).
@@ -1041,18 +1121,41 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
         m_endingTransaction = false;
         return std::exchange(m_isEndReported, false);
     };
+    // The transaction is over on the driver's side, whatever the server did: no later request carries its id,
+    // and the ODBC layer learns that it ended.
+    const auto endHere = [&]
+    {
+        NotifyEndTransaction(false);
+        isForgotten();
+        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+            listener->NotifyRollback(false);
+    };
+    bool isUnanswered = false;
     try
     {
-        ExecuteDirect(in_statement);
-        isForgotten();
+        ExecuteDirect(statement, &isUnanswered);
     }
     catch (const ErrorException& error)
     {
+        if (isUnanswered)
+        {
+            // The server may have ended the transaction or not: either way the connection is done with it
+            // (the server rolls back a transaction it is not asked to commit).
+            endHere();
+            if (isUnsure)
+                throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                                     velmo_wstring(u"PRTransactionRolledBackUnsure"));
+            throw ErrorException(
+                Support::DIAG_CONN_FAILURE_DURING_TRANSACTION, PR_ERROR,
+                velmo_wstring(u"PRTransactionEndUnanswered"),
+                std::vector<velmo_wstring>{PRUtils::ToWide(std::string(in_statement)),
+                                           PRUtils::ToWide(PRUtils::GetErrorMessageText(error))});
+        }
         if (!isForgotten())
             throw;
         // The transaction is over on both sides: a rollback did what it was asked (the server's answer is
         // kept as a warning); a commit failed, and the ODBC layer learns that the transaction ended.
-        if (std::string_view("ROLLBACK") == in_statement)
+        if ("ROLLBACK" == asked)
         {
             if (Support::IWarningListener* listener = GetWarningListener())
                 listener->PostWarning(error, Support::DIAG_GENERAL_WARNING);
@@ -1067,6 +1170,14 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
         isForgotten();
         throw;
     }
+    if (!isUnsure)
+    {
+        isForgotten();
+        return;
+    }
+    endHere();
+    throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                         velmo_wstring(u"PRTransactionRolledBackUnsure"));
 }
 
 void PRConnection::EndLostTransaction()
@@ -1081,7 +1192,7 @@ void PRConnection::ForgetTransaction(const std::string& in_transactionId)
     NotifyEndTransaction(false, &in_transactionId);
 }
 
-void PRConnection::ExecuteDirect(const std::string& in_text)
+void PRConnection::ExecuteDirect(const std::string& in_text, bool* out_isUnanswered)
 {
     Support::ILogger* log = GetLog();
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ExecuteDirect");
@@ -1092,23 +1203,36 @@ void PRConnection::ExecuteDirect(const std::string& in_text)
     bool isEnded = false;
     std::string updateType;
     PRPage page;
-    client.SubmitPage(in_text, page, options);
-    FollowPages(client, page, options,
-                [&](const PRPage& in_page)
-                {
-                    if (!in_page.m_headers.m_startedTransactionId.empty())
+    bool isPosted = false;
+    try
+    {
+        client.PostPage(in_text, page, options);
+        isPosted = true;
+        ReadPage(page, options);
+        FollowPages(client, page, options,
+                    [&](const PRPage& in_page)
                     {
-                        m_settings.m_session.Update(
-                            [&](PRSessionState& io_state)
-                            { io_state.m_transactionId = in_page.m_headers.m_startedTransactionId; });
-                        isStarted = true;
-                    }
-                    isEnded = isEnded || in_page.m_headers.m_clearTransactionId;
-                    if (const std::optional<std::string> type =
-                            in_page.m_document.GetRoot().Member("updateType").GetString())
-                        updateType = *type;
-                    return false;
-                });
+                        if (!in_page.m_headers.m_startedTransactionId.empty())
+                        {
+                            m_settings.m_session.Update(
+                                [&](PRSessionState& io_state)
+                                { io_state.m_transactionId = in_page.m_headers.m_startedTransactionId; });
+                            isStarted = true;
+                        }
+                        isEnded = isEnded || in_page.m_headers.m_clearTransactionId;
+                        if (const std::optional<std::string> type =
+                                in_page.m_document.GetRoot().Member("updateType").GetString())
+                            updateType = *type;
+                        return false;
+                    });
+    }
+    catch (const ErrorException& error)
+    {
+        // The server has the text once its POST was answered, or handed over unanswered.
+        if (nullptr != out_isUnanswered)
+            *out_isUnanswered = PRErrors::IsEarlyEnd(error) && (isPosted || client.IsPostHandedOver());
+        throw;
+    }
     if (isStarted)
         NotifyBeginTransaction();
     if (isEnded)

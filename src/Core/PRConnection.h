@@ -121,8 +121,23 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void ForgetTransaction(const std::string& in_transactionId);
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
-    // transaction and session headers the answer carried. A failed query throws the server's error.
-    void ExecuteDirect(const std::string& in_text);
+    // transaction and session headers the answer carried. A failed query throws the server's error. When the
+    // call ends early (a cancel or a timeout) once the server has the text, so that what the server did with
+    // it is not known, out_isUnanswered is set.
+    void ExecuteDirect(const std::string& in_text, bool* out_isUnanswered = nullptr);
+
+    // ---- Statements whose call ended before the server's answer (a cancel, a query or connection timeout)
+    // once the server had them: the application was told they failed, yet their work may be in the
+    // transaction they carried, which a commit then must not make durable (EndTransaction rolls it back
+    // instead). A query, or a statement that changes no data, never counts.
+    // The statement's answer was lost after the server took it (its pages were being read).
+    void NoteUnansweredStatement(const std::string& in_transactionId, const std::string& in_text);
+    // The statement's POST is awaited by the DELETE sender: NoteLateAnswer follows. Answers whether it
+    // counts (the caller then reports its late answer).
+    bool NoteAwaitedStatement(const std::string& in_transactionId, const std::string& in_text);
+    // The late answer of an awaited statement: in_isUnchanged when it shows that the statement changed
+    // nothing (the server refused it or failed it).
+    void NoteLateAnswer(const std::string& in_transactionId, bool in_isUnchanged);
 
     // Learns the server's version through an ordinary statement, "SELECT version()" run at once, and parses
     // it into the settings. A query the server fails is logged, not thrown.
@@ -139,7 +154,9 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // sender, which reads the answer and deletes the query it names (PRDeleteSender::Adopt). During the
     // connect the transfer ends unanswered: the connect's own statements are not the application's queries,
     // and a failed connect waits for nothing. Never throws.
-    void AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what) noexcept;
+    // in_transactionId and in_text: those of the statement (NoteAwaitedStatement).
+    void AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, const char* in_what,
+                         const std::string& in_transactionId, const std::string& in_text) noexcept;
 
     // Where a request that starts now must have its answer: during the connect, the end of the login timeout
     // (SQL_ATTR_LOGIN_TIMEOUT, HYT00); afterwards the connection timeout (SQL_ATTR_CONNECTION_TIMEOUT, HYT01)
@@ -172,8 +189,15 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The session state statements build up (prepared statements, session properties, the transaction and
     // its flags): none after a connect, a reset or a disconnect.
     void ClearSessionState();
-    // Commit and Rollback: sends the statement unless autocommit is forced on.
+    // Commit and Rollback: sends the statement unless autocommit is forced on. A commit of a transaction
+    // that a statement may have changed unbeknown to the application (m_unsureWork) rolls back and fails
+    // (25S03); an end whose call ended before the server's answer ends the transaction on the driver's side
+    // and fails with its outcome unknown (08007).
     void EndTransaction(const char* in_function, const char* in_statement);
+    // NoteUnansweredStatement and NoteAwaitedStatement: the connection's transaction, if it is
+    // in_transactionId, may hold work the application was told failed (in_isAwaited: until its late answer
+    // tells). Answers whether the statement counts.
+    bool NoteStatement(const std::string& in_transactionId, const std::string& in_text, bool in_isAwaited);
     void SetConnectionPropertyValues();
     void SetDBMSProperties();
     void SetUInt32Property(std::int32_t in_key, std::uint32_t in_value);
@@ -208,6 +232,17 @@ class PRConnection : public DriverSupport::DSCommonConnection
     bool m_endingTransaction = false;
     // An end reported while m_endingTransaction: the ending call tells the ODBC layer.
     bool m_isEndReported = false;
+    // Work of the transaction m_transactionId that the application was told failed (NoteStatement); stale
+    // once another transaction is the connection's. Under m_transactionLock.
+    struct UnsureWork
+    {
+        std::string m_transactionId;
+        // Statements whose late answer is still awaited.
+        std::size_t m_awaited = 0;
+        // A statement that may have changed the transaction.
+        bool m_isChanged = false;
+    };
+    UnsureWork m_unsureWork;
     std::mutex m_kinitLock;
     std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
     // Declared before the share, which its lock callbacks use.

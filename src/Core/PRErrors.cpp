@@ -49,4 +49,9 @@ bool PRErrors::IsTimeout(const ErrorException& in_error) noexcept
     return (Support::DIAG_TIMEOUT_EXPIRED == in_error.GetDiagState()) ||
            (Support::DIAG_CONN_TIMEOUT_EXPIRED == in_error.GetDiagState());
 }
+
+bool PRErrors::IsEarlyEnd(const ErrorException& in_error) noexcept
+{
+    return IsTimeout(in_error) || (Support::DIAG_OPERATION_CANCELED == in_error.GetDiagState());
+}
 } // namespace Velmo::Ravori

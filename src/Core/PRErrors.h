@@ -26,5 +26,7 @@ class PRErrors
     // connection timeout (HYT01).
     static Support::ErrorException Timeout(Support::DiagState in_state);
     static bool IsTimeout(const Support::ErrorException& in_error) noexcept;
+    // A timeout or a cancel: the call ended before the server's answer.
+    static bool IsEarlyEnd(const Support::ErrorException& in_error) noexcept;
 };
 } // namespace Velmo::Ravori

@@ -114,6 +114,23 @@ bool PRQueryExecutor::IsQueryText(const std::string& in_text)
     return false;
 }
 
+bool PRQueryExecutor::MayChangeData(const std::string& in_text)
+{
+    static const char* const WORDS[] = {"PREPARE", "DEALLOCATE PREPARE", "START TRANSACTION", "COMMIT",
+                                        "ROLLBACK"};
+    const std::string text = Trim(in_text);
+    if (BeginsWithWords(text, "EXPLAIN ANALYZE"))
+        return true;
+    if (IsQueryText(text))
+        return false;
+    for (const char* words : WORDS)
+    {
+        if (BeginsWithWords(text, words))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::size_t> PRQueryExecutor::FindParameterMarkers(const std::string& in_text)
 {
     std::vector<std::size_t> markers;
@@ -371,9 +388,12 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     options.m_deadline = m_callDeadline;
     options.m_isServerErrorKept = true;
     PRPage page;
+    bool isPosted = false;
     try
     {
-        client.SubmitPage(in_text, page, options);
+        client.PostPage(in_text, page, options);
+        isPosted = true;
+        ReadPage(page, options);
         return m_statement->DrainAnswer(page, in_listener, &m_isCanceled, m_callDeadline,
                                         [this](const std::string& in_id)
                                         {
@@ -397,6 +417,9 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
         {
             EndCanceledQuery(page);
         }
+        // The server had the statement: what it did is not known.
+        if (isPosted && PRErrors::IsEarlyEnd(error))
+            m_statement->GetConnection().NoteUnansweredStatement(page.m_transactionId, in_text);
         throw;
     }
 }

@@ -80,6 +80,9 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     static bool IsRowCountText(const std::string& in_text);
     // Whether a text (leading blanks skipped) is a query, which answers with rows.
     static bool IsQueryText(const std::string& in_text);
+    // Whether what a text does may be work that a commit makes durable: anything but a query (an EXPLAIN
+    // ANALYZE runs its statement), a PREPARE or DEALLOCATE PREPARE, and the start and ends of transactions.
+    static bool MayChangeData(const std::string& in_text);
     // Whether the text begins with the words, ignoring case, followed by its end or a character that can't
     // continue a word; any run of blanks in the text matches the blank between two words.
     static bool BeginsWithWords(std::string_view in_text, std::string_view in_words);

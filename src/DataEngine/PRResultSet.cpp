@@ -1,5 +1,6 @@
 #include "DataEngine/PRResultSet.h"
 
+#include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
@@ -170,9 +171,11 @@ void PRResultSet::Execute(const std::string& in_text)
     // The reader takes the server's error of a page, with its warnings, in TakePage.
     options.m_isServerErrorKept = true;
     m_isEnded = false;
+    bool isPosted = false;
     try
     {
         Submit(in_text, m_current, options);
+        isPosted = true;
         m_transactionId = m_current.m_transactionId;
         ReadPage(m_current, options);
         // Pages without rows yet (queued, running) are followed here, through the same source as the
@@ -204,6 +207,9 @@ void PRResultSet::Execute(const std::string& in_text)
         else if (m_isCanceled.load())
             EndUnreadQuery();
         m_isEnded = true;
+        // The server had the statement: what it did is not known.
+        if (isPosted && PRErrors::IsEarlyEnd(error))
+            m_statement->GetConnection().NoteUnansweredStatement(m_transactionId, in_text);
         throw;
     }
     catch (...)

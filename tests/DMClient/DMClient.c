@@ -2948,6 +2948,11 @@ static struct
  *   <n> setattr <attr> <v>    SQLSetConnectAttr of an integer
  *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
  *   <n> exec <sql>            SQLExecDirect, then PrintRows of a result
+ *   <n> cancelexec <ms> <sql> SQLExecDirect on another thread, SQLCancel from this one <ms> after it began
+ *   <n> stmtattr <attr> <v>   SQLSetStmtAttr of an integer on the statement
+ *   <n> prepare <sql>         SQLPrepare on the statement, which keeps it
+ *   <n> tables                SQLTables of every table (its rows not read)
+ *   <n> sleep <ms>            nothing for <ms> (the rc is 0)
  *   <n> commit | rollback     SQLEndTran on the connection
  *   <n> commitbeside <call>   SQLEndTran(SQL_COMMIT), then, before the connection's diagnostics are read, one
  * call another thread might make: "free" (SQLFreeHandle of a statement allocated before the commit), "alloc"
@@ -2957,6 +2962,21 @@ static struct
  *   threads                   "threads=<the process's threads>"
  * Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics; the connection calls are repeated
  * while they answer SQL_STILL_EXECUTING. */
+/* "cancelexec": an execution on a thread of its own, cancelled from the session's thread. */
+struct CancelledExecution
+{
+    SQLHSTMT statement;
+    const char* text;
+    SQLRETURN rc;
+};
+
+static void* RunCancelledExecution(void* argument)
+{
+    struct CancelledExecution* execution = argument;
+    execution->rc = SQLExecDirect(execution->statement, (SQLCHAR*)execution->text, SQL_NTS);
+    return NULL;
+}
+
 static int Sessions(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -3076,6 +3096,41 @@ static int Sessions(const char* connectionString)
             SQLFreeStmt(*statement, SQL_CLOSE);
             rc = SQLExecDirect(*statement, (SQLCHAR*)rest, SQL_NTS);
         }
+        else if (0 == strcmp(command, "cancelexec"))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = *statement;
+            char* text = NULL;
+            const long milliseconds = strtol(rest, &text, 10);
+            text += strspn(text, " ");
+            SQLFreeStmt(*statement, SQL_CLOSE);
+            struct CancelledExecution execution = {*statement, text, SQL_SUCCESS};
+            pthread_t thread;
+            pthread_create(&thread, NULL, RunCancelledExecution, &execution);
+            usleep((useconds_t)milliseconds * 1000);
+            SQLCancel(*statement);
+            pthread_join(thread, NULL);
+            rc = execution.rc;
+        }
+        else if (0 == strcmp(command, "stmtattr"))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = *statement;
+            char* end = NULL;
+            const long attribute = strtol(rest, &end, 10);
+            rc = SQLSetStmtAttr(*statement, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10),
+                                SQL_IS_UINTEGER);
+        }
+        else if ((0 == strcmp(command, "prepare")) || (0 == strcmp(command, "tables")))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = *statement;
+            SQLFreeStmt(*statement, SQL_CLOSE);
+            rc = ('p' == command[0]) ? SQLPrepare(*statement, (SQLCHAR*)rest, SQL_NTS)
+                                     : SQLTables(*statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
+        }
+        else if (0 == strcmp(command, "sleep"))
+            usleep((useconds_t)strtoul(rest, NULL, 10) * 1000);
         else
         {
             fprintf(stderr, "unknown command %s\n", command);

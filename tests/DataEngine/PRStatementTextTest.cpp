@@ -93,6 +93,36 @@ TEST(PRStatementTextTest, QueriesAreKnownByTheirFirstWords)
     for (const auto& row : cases)
         EXPECT_EQ(row.m_isQuery, PRQueryExecutor::IsQueryText(row.m_text)) << row.m_text;
 }
+
+TEST(PRStatementTextTest, WorkACommitMakesDurableIsAnythingButQueriesPreparesAndTransactionControl)
+{
+    // A statement the application was told failed may still have done this work on the server.
+    const struct
+    {
+        const char* m_text;
+        bool m_mayChange;
+    } cases[] = {
+        {"SELECT 1", false},
+        {"  with x as (select 1) select * from x", false},
+        {"EXPLAIN SELECT 1", false},
+        {"EXPLAIN ANALYZE INSERT INTO t VALUES (1)", true},
+        {"explain  analyze select 1", true},
+        {"PREPARE s1 FROM INSERT INTO t VALUES (?)", false},
+        {"DEALLOCATE PREPARE s1", false},
+        {"START TRANSACTION", false},
+        {"COMMIT", false},
+        {"ROLLBACK", false},
+        {"INSERT INTO t VALUES (1)", true},
+        {"EXECUTE s1 USING 1", true},
+        {"DELETE FROM t", true},
+        {"CREATE TABLE t (a integer)", true},
+        {"CALL system.p()", true},
+        {"/* c */ SELECT 1", true},
+        {"", true},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(row.m_mayChange, PRQueryExecutor::MayChangeData(row.m_text)) << row.m_text;
+}
 } // namespace
 
 namespace

@@ -440,12 +440,12 @@ SQLRETURN Connection::SQLDisconnect()
                             RefuseEnd("SQLDisconnect", refusal);
                         if (m_transactionManager.IsInTransaction())
                         {
-                            if (!m_transactionManager.IsSuspended())
+                            if (!m_transactionManager.IsAbandonable())
                             {
                                 VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
                                                            OdbcErrOutstandingTransDuringDisconn));
                             }
-                            AbandonSuspendedTransaction();
+                            AbandonTransaction();
                         }
                         if (m_transactionManager.IsAutoCommit())
                         {
@@ -463,10 +463,10 @@ SQLRETURN Connection::SQLDisconnect()
                     });
 }
 
-void Connection::AbandonSuspendedTransaction()
+void Connection::AbandonTransaction()
 {
     WARNING_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLDisconnect",
-                "Rolling back the transaction whose end failed, then disconnecting");
+                "Rolling back the transaction whose end failed, or begun after a loss, then disconnecting");
     if (const std::optional<ErrorException> failure = m_transactionManager.AbandonTransaction())
     {
         m_diagMgr.PostWarning(DIAG_DISCONNECT_ERR, ODBC_ERROR,

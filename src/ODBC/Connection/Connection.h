@@ -279,11 +279,12 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // did as the call began (in_wereStatementsWorking: the call then runs without the gate, and refuses).
     bool AreStatementsWorking();
     void RefuseWhileStatementsWork(const char* in_functionName, bool in_wereStatementsWorking);
-    // SQLDisconnect with a transaction whose end failed: it is rolled back once more, and whether or not that
-    // succeeds the connection gives it up and disconnects. A rollback that fails again is told with 01002
-    // (our record, then the failure itself): the data source may keep the transaction until it ends it
-    // itself.
-    void AbandonSuspendedTransaction();
+    // SQLDisconnect with a transaction whose end failed, or one a catalog function began after a loss the
+    // application has not ended (ConnectionTransactionManager::IsAbandonable): it is rolled back (once more),
+    // and whether or not that succeeds the connection gives it up and disconnects. A rollback that fails is
+    // told with 01002 (our record, then the failure itself): the data source may keep the transaction until
+    // it ends it itself.
+    void AbandonTransaction();
     // After SQLBrowseConnectW, SQLConnectW and SQLDriverConnectW returned.
     void OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
     void UpdateLocale();

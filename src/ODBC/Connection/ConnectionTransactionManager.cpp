@@ -306,10 +306,10 @@ void ConnectionTransactionManager::GetTransactionFlags(bool& out_isInTransaction
     out_isAutoCommit = m_isAutoCommit;
 }
 
-bool ConnectionTransactionManager::IsSuspended()
+bool ConnectionTransactionManager::IsAbandonable()
 {
     CriticalSectionLock lock(m_lock);
-    return m_isInTransaction && m_isSuspended;
+    return m_isInTransaction && (m_isSuspended || m_isLost);
 }
 
 void ConnectionTransactionManager::SetSuspended()

@@ -85,8 +85,10 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     bool HasTransactionToEnd();
     // Both flags in one view.
     void GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit);
-    // An open transaction whose SQLEndTran failed.
-    bool IsSuspended();
+    // An open transaction that a disconnect gives up (AbandonTransaction) rather than refuses: one whose
+    // SQLEndTran failed, or one begun (by a catalog function) since a loss the application has not ended,
+    // whose unit of work is lost anyway.
+    bool IsAbandonable();
     void SetSuspended();
     void ClearSuspended();
 

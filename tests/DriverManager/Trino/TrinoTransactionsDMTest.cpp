@@ -130,6 +130,14 @@ print(len(outside), outside[:1])
         return python.m_stdout;
     }
 
+    // The text with each "{t}" replaced by the table's name.
+    static std::string Named(std::string in_text, const std::string& in_table)
+    {
+        for (std::size_t at = in_text.find("{t}"); std::string::npos != at; at = in_text.find("{t}", at))
+            in_text.replace(at, 3, in_table);
+        return in_text;
+    }
+
     std::string m_output;
 };
 
@@ -898,6 +906,254 @@ TEST_F(TrinoTransactionsDMTest, NoCommitReportsWorkThatTheServerLostAsDone)
               lines[lines.size() - 2])
         << client.m_stdout;
     EXPECT_EQ("0 []\n", StatementsWithoutTransaction()) << client.m_stdout;
+}
+
+// An end of transaction whose call ends before the server's answer (SQL_ATTR_CONNECTION_TIMEOUT of 1 s, the
+// COMMIT's POST held 1.5 s), by SQLEndTran and by autocommit switched on, whatever the server then does with
+// the COMMIT: it commits, it fails it, or it never answers. The end fails with 08007, its outcome unknown;
+// the next statement works in a new transaction whose commit succeeds, and a second connection sees exactly
+// what the server committed: the first row only when the late COMMIT went through. The transactions are
+// SERIALIZABLE, so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the COMMIT.
+TEST_F(TrinoTransactionsDMTest, AnEndOfTransactionTheCallStoppedWaitingForIsReportedUnknownAndFollowed)
+{
+    Start();
+    const std::string held = R"({"target": "post", "sql": "COMMIT", "delay": 1.5})";
+    const std::string failed =
+        R"({"target": "post", "sql": "COMMIT", "error": {"message": "Commit failed", "errorCode": 65536, )"
+        R"("errorName": "GENERIC_INTERNAL_ERROR", "errorType": "INTERNAL_ERROR", "failureInfo": false}})";
+    // libcurl sends a request again once when a reused connection closes without an answer: the hold and
+    // the drop last long enough to meet that request too.
+    const std::string dropped =
+        R"({"target": "post", "sql": "COMMIT", "delay": 1.5, "drop": true, "times": 10, "seconds": 2})";
+    const struct
+    {
+        std::string m_end;
+        std::string m_answer;
+        std::vector<std::string> m_faults;
+        bool m_isCommitted;
+    } cases[] = {
+        {"commit", "commits", {held}, true},
+        {"autocommit 1", "commits", {held}, true},
+        {"commit", "fails", {held, failed}, false},
+        {"autocommit 1", "does not answer", {dropped}, false},
+    };
+    int number = 0;
+    for (const auto& row : cases)
+    {
+        ASSERT_TRUE(m_server.ClearFaults());
+        for (const std::string& fault : row.m_faults)
+            ASSERT_TRUE(m_server.AddFault(fault));
+        const std::string table = "memory.default.tx_unanswered" + std::to_string(++number);
+        const std::vector<std::string> lines = Sessions(Named(R"(0 connect
+0 exec CREATE TABLE {t} (a integer)
+1 connect
+0 autocommit 0
+0 setattr 108 8
+0 exec INSERT INTO {t} VALUES (1)
+0 setattr 113 1
+0 )" + row.m_end + R"(
+0 setattr 113 0
+0 sleep 1000
+1 exec SELECT a FROM {t}
+0 exec INSERT INTO {t} VALUES (2)
+0 commit
+1 exec SELECT a FROM {t} ORDER BY a
+0 disconnect
+)",
+                                                              table));
+        std::vector<std::string> expected = {"0 connect rc=0",    "0 exec rc=0",    "1 connect rc=0",
+                                             "0 autocommit rc=0", "0 setattr rc=0", "0 exec rc=0",
+                                             "0 setattr rc=0",
+                                             "0 " + row.m_end.substr(0, row.m_end.find(' ')) + " rc=-1",
+                                             "diag 08007",        "0 setattr rc=0", "0 sleep rc=0",
+                                             "1 exec rc=0"};
+        if (row.m_isCommitted)
+            expected.push_back("row 1");
+        expected.insert(expected.end(), {"fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0"});
+        if (row.m_isCommitted)
+            expected.push_back("row 1");
+        expected.insert(expected.end(), {"row 2", "fetch rc=100", "0 disconnect rc=0"});
+        EXPECT_EQ(expected, lines) << row.m_end << ", the server " << row.m_answer << "\n" << m_output;
+        EXPECT_TRUE(
+            Velmo::TestUtils::Contains(m_output, "whether the server committed the transaction is not known"))
+            << m_output;
+    }
+}
+
+// A statement the application was told failed never has its work committed by a commit that reports
+// success. In manual-commit mode an INSERT, then an INSERT whose POST the server holds 1.5 s, cancelled from
+// another thread 200 ms in (HY008) or ended by a query timeout of 1 s (HYT00), then another INSERT and a
+// commit, made after the held INSERT's late answer or before it: the commit fails with 25S03 and rolls back,
+// and a second connection sees none of the three rows once the server has answered everything. A held query
+// cancelled so leaves its transaction's commit as it was.
+TEST_F(TrinoTransactionsDMTest, NoCommitReportsSuccessWithTheWorkOfAStatementToldItFailed)
+{
+    Start();
+    const std::string cancelled = "0 cancelexec 200 INSERT INTO {t} VALUES (1)\n";
+    const std::string timedOut = "0 stmtattr 0 1\n0 exec INSERT INTO {t} VALUES (1)\n0 stmtattr 0 0\n";
+    const struct
+    {
+        std::string m_name;
+        std::string m_held;
+        std::string m_heldState;
+        bool m_isCommitted;
+    } cases[] = {
+        {"cancel, commit after the late answer", cancelled + "0 sleep 1500\n", "HY008", false},
+        {"cancel, commit before the late answer", cancelled, "HY008", false},
+        {"timeout, commit after the late answer", timedOut + "0 sleep 700\n", "HYT00", false},
+        {"timeout, commit before the late answer", timedOut, "HYT00", false},
+        {"cancelled query", "0 cancelexec 200 SELECT a FROM {t} WHERE a = 1\n0 sleep 1500\n", "HY008", true},
+    };
+    int number = 0;
+    for (const auto& row : cases)
+    {
+        ASSERT_TRUE(m_server.ClearFaults());
+        ASSERT_TRUE(m_server.AddFault(R"J({"target": "post", "sql": "VALUES (1)", "delay": 1.5})J"));
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "WHERE a = 1", "delay": 1.5})"));
+        const std::string table = "memory.default.tx_toldfailed" + std::to_string(++number);
+        const std::vector<std::string> lines = Sessions(Named(R"(0 connect
+0 exec CREATE TABLE {t} (a integer)
+1 connect
+0 autocommit 0
+0 exec INSERT INTO {t} VALUES (0)
+)" + row.m_held + R"(0 exec INSERT INTO {t} VALUES (2)
+0 commit
+0 sleep 1600
+1 exec SELECT a FROM {t} ORDER BY a
+0 disconnect
+)",
+                                                              table));
+        // The held statement's answer and the commit's, each with its record's state.
+        std::string held;
+        std::string commit;
+        std::vector<std::string> committed;
+        for (std::size_t at = 0; at < lines.size(); ++at)
+        {
+            const std::string record = ((at + 1 < lines.size()) && (0 == lines[at + 1].rfind("diag ", 0)))
+                                           ? " " + lines[at + 1]
+                                           : std::string();
+            if ((0 == lines[at].rfind("0 cancelexec", 0)) || (0 == lines[at].rfind("0 exec rc=-1", 0)))
+                held = lines[at] + record;
+            else if (0 == lines[at].rfind("0 commit", 0))
+                commit = lines[at] + record;
+            else if (0 == lines[at].rfind("row ", 0))
+                committed.push_back(lines[at]);
+        }
+        const std::vector<std::string> rows =
+            row.m_isCommitted ? std::vector<std::string>{"row 0", "row 2"} : std::vector<std::string>{};
+        EXPECT_EQ(rows, committed)
+            << row.m_name << "\n"
+            << m_output;
+        EXPECT_EQ("rc=-1 diag " + row.m_heldState, held.substr(held.find("rc="))) << row.m_name << "\n" << m_output;
+        EXPECT_EQ(row.m_isCommitted ? "0 commit rc=0" : "0 commit rc=-1 diag 25S03", commit)
+            << row.m_name << "\n"
+            << m_output;
+    }
+}
+
+// The ends of a transaction the server lost (25S03), after nothing more, a catalog function (which runs in a
+// transaction of its own) or a statement prepared and kept: SQLDisconnect and SQL_ATTR_RESET_CONNECTION
+// succeed, a rollback succeeds, a commit and autocommit switched on fail with 25S03; nothing of the unit of
+// work is committed, which a second connection reads.
+TEST_F(TrinoTransactionsDMTest, EveryEndOfALostTransactionCommitsNothing)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(LOST_MARKER_FAULT));
+    const std::string table = "memory.default.tx_lostends";
+    std::string script = Named("1 connect\n1 exec CREATE TABLE {t} (a integer)\n", table);
+    std::vector<std::string> expected = {"1 connect rc=0", "1 exec rc=0"};
+    const std::pair<std::string, std::vector<std::string>> betweens[] = {
+        {"", {}},
+        {"0 tables\n", {"0 tables rc=0"}},
+        {"0 prepare INSERT INTO {t} VALUES (?)\n", {"0 prepare rc=-1", "diag 25S03"}},
+    };
+    const std::pair<std::string, std::vector<std::string>> ends[] = {
+        {"disconnect", {"0 disconnect rc=0"}},
+        {"rollback", {"0 rollback rc=0", "0 disconnect rc=0"}},
+        {"commit", {"0 commit rc=-1", "diag 25S03", "0 disconnect rc=0"}},
+        {"autocommit 1", {"0 autocommit rc=-1", "diag 25S03", "0 disconnect rc=0"}},
+        {"reset", {"0 reset rc=0", "0 disconnect rc=0"}},
+    };
+    int value = 0;
+    for (const auto& [between, betweenLines] : betweens)
+    {
+        for (const auto& [end, endLines] : ends)
+        {
+            script += Named("0 connect\n0 autocommit 0\n0 exec INSERT INTO {t} VALUES (" + std::to_string(++value) +
+                                ")\n0 exec SELECT 'lost-marker'\n" + between + "0 " + end + "\n",
+                            table);
+            if ("disconnect" != end)
+                script += "0 disconnect\n";
+            expected.insert(expected.end(),
+                            {"0 connect rc=0", "0 autocommit rc=0", "0 exec rc=0", "0 exec rc=-1", "diag 25S03"});
+            expected.insert(expected.end(), betweenLines.begin(), betweenLines.end());
+            expected.insert(expected.end(), endLines.begin(), endLines.end());
+        }
+    }
+    script += Named("1 exec SELECT count(*) FROM {t}\n", table);
+    expected.insert(expected.end(), {"1 exec rc=0", "row 0", "fetch rc=100"});
+    EXPECT_EQ(expected, Sessions(script)) << m_output;
+}
+
+// A pyodbc program that follows the records' advice: its unit of work (two INSERTs and a commit, the commit
+// bounded by a connection timeout of 1 s) is done again after a 25S03, and after an 08007 only once a look at
+// the data finds it missing. The server holds the first COMMIT 1.5 s and commits it; a cancelled INSERT of
+// the second unit of work (HY008) makes its commit fail with 25S03, and the unit is done again. Each row is
+// in the table once.
+TEST_F(TrinoTransactionsDMTest, AProgramThatFollowsTheRecordsDoesItsWorkOnce)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "COMMIT", "delay": 1.5})"));
+    ASSERT_TRUE(m_server.AddFault(R"J({"target": "post", "sql": "VALUES (21)", "delay": 1.5})J"));
+    const ProcessResult python = m_environment->RunPython(R"PY(
+import pyodbc, threading, time
+c = pyodbc.connect('DSN=trino', autocommit=True)
+# SERIALIZABLE: the server's hold is for the COMMIT, not for a START TRANSACTION of READ UNCOMMITTED
+c.set_attr(pyodbc.SQL_ATTR_TXN_ISOLATION, pyodbc.SQL_TXN_SERIALIZABLE)
+cursor = c.cursor()
+cursor.execute('CREATE TABLE memory.default.tx_once (a integer)')
+c.autocommit = False
+def count(first):
+    return cursor.execute('SELECT count(*) FROM memory.default.tx_once WHERE a = ?', first).fetchone()[0]
+def unit(first, cancel=False):
+    told = []
+    for attempt in range(3):
+        try:
+            cursor.execute('INSERT INTO memory.default.tx_once VALUES (?)', first)
+            if cancel and attempt == 0:
+                timer = threading.Timer(0.2, cursor.cancel)
+                timer.start()
+                try:
+                    cursor.execute('INSERT INTO memory.default.tx_once VALUES (%d)' % (first + 1))
+                except pyodbc.Error as e:
+                    told.append(e.args[0])
+                timer.join()
+            else:
+                cursor.execute('INSERT INTO memory.default.tx_once VALUES (?)', first + 1)
+            c.timeout = 1
+            try:
+                c.commit()
+            finally:
+                c.timeout = 0
+            return told + ['committed']
+        except pyodbc.Error as e:
+            told.append(e.args[0])
+            if e.args[0] == '08007':
+                time.sleep(1)
+                if count(first):
+                    c.commit()
+                    return told + ['found']
+            elif e.args[0] != '25S03':
+                raise
+    return told
+print(unit(10))
+print(unit(20, cancel=True))
+time.sleep(1)
+print(cursor.execute('SELECT a, count(*) FROM memory.default.tx_once GROUP BY a ORDER BY a').fetchall())
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("['08007', 'found']\n['HY008', '25S03', 'committed']\n[(10, 1), (11, 1), (20, 1), (21, 1)]\n",
+              python.m_stdout);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST(ConnectionTransactionTest, AFailedCommitSuspendsTheTransactionAndDisconnect
     EXPECT_EQ(SQL_ERROR, scope.Get().SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT));
     EXPECT_EQ(std::vector<std::string>{"40001"}, scope.States());
     EXPECT_TRUE(scope.Get().IsInTransaction());
-    EXPECT_TRUE(scope.Get().GetTransactionManager().IsSuspended());
+    EXPECT_TRUE(scope.Get().GetTransactionManager().IsAbandonable());
     EXPECT_EQ(SQL_SUCCESS, scope.Get().SQLDisconnect());
     EXPECT_EQ(2, scope.State());
     EXPECT_TRUE(scope.Get().GetTransactionManager().IsAutoCommit());

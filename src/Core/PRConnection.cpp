@@ -300,7 +300,8 @@ void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, con
             if (!m_deleteSender)
                 m_deleteSender = std::make_unique<PRDeleteSender>(GetLog(), &m_settings, this, m_share.get());
             // The sender reports the late answer of a noted statement (NoteLateAnswer).
-            m_deleteSender->Adopt(std::move(in_transport), in_what, isNoted ? in_transactionId : std::string());
+            m_deleteSender->Adopt(std::move(in_transport), in_what,
+                                  isNoted ? in_transactionId : std::string());
             return;
         }
         catch (const std::exception& error)

@@ -935,6 +935,8 @@ TEST_F(TrinoTransactionsDMTest, AnEndOfTransactionTheCallStoppedWaitingForIsRepo
         {"commit", "commits", {held}, true},
         {"autocommit 1", "commits", {held}, true},
         {"commit", "fails", {held, failed}, false},
+        {"autocommit 1", "fails", {held, failed}, false},
+        {"commit", "does not answer", {dropped}, false},
         {"autocommit 1", "does not answer", {dropped}, false},
     };
     int number = 0;

@@ -211,7 +211,7 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
          {
              char native[64] = {};
              SQLINTEGER length = 0;
-             return SQLNativeSql(in_connection, Text("SELECT 1"), SQL_NTS, Text(native), sizeof native,
+             return SQLNativeSql(in_connection, Text("UPDATE t"), SQL_NTS, Text(native), sizeof native,
                                  &length);
          }},
         {"SQLAllocHandle and SQLFreeHandle of a statement",
@@ -317,6 +317,9 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
     insert.m_parameters = {{SQL_VARCHAR, 10}};
     insert.m_results.push_back(TestExecutorResult::RowCount(1));
     TestDataEngine::SetScript("INSERT ?", insert);
+    TestExecutorScript update;
+    update.m_results.push_back(TestExecutorResult::RowCount(1));
+    TestDataEngine::SetScript("UPDATE t", update);
     int token = 0;
     SQLLEN atExecution = SQL_DATA_AT_EXEC;
     struct Row
@@ -339,7 +342,7 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
          {
              ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(in_statement, SQL_ATTR_ASYNC_ENABLE,
                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-             ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirect(in_statement, Text("SELECT 1"), SQL_NTS));
+             ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
              // Completed, not yet collected.
              ODBCTaskBase* task = Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetTask();
              ASSERT_NE(nullptr, task);
@@ -348,7 +351,7 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
          },
          [](SQLHDBC, SQLHSTMT in_statement)
          {
-             EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(in_statement, Text("SELECT 1"), SQL_NTS));
+             EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
              EXPECT_EQ(std::vector<std::string>{}, StatementStates(in_statement));
          },
          SQL_SUCCESS,
@@ -444,6 +447,9 @@ TEST(ConnectionEndTest, AnAllocationBesideTheFreeOfTheLastEnvironmentIsRefusedAn
 // and be freed.
 TEST(ConnectionEndTest, AnEndOfTheTransactionsOnTheEnvironmentLeavesItsConnectionsFreeToEnd)
 {
+    TestExecutorScript update;
+    update.m_results.push_back(TestExecutorResult::RowCount(1));
+    TestDataEngine::SetScript("UPDATE t", update);
     for (const SQLSMALLINT completion : {SQL_COMMIT, SQL_ROLLBACK})
     {
         SCOPED_TRACE(completion);
@@ -459,7 +465,7 @@ TEST(ConnectionEndTest, AnEndOfTheTransactionsOnTheEnvironmentLeavesItsConnectio
                                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
             SQLHSTMT statement = SQL_NULL_HSTMT;
             ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
-            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS));
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text("UPDATE t"), SQL_NTS));
             ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
             // A transaction is open.
             ASSERT_EQ(SQL_ERROR, SQLDisconnect(connection));
@@ -476,5 +482,6 @@ TEST(ConnectionEndTest, AnEndOfTheTransactionsOnTheEnvironmentLeavesItsConnectio
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
         scope.Forget(environment);
     }
+    TestDataEngine::ClearScripts();
 }
 } // namespace

@@ -3869,7 +3869,9 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  * INSERT was reported done must be there. Prints "txnrace <scenario> <thread>=<failed rounds> [<the first:
  * call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none> missing=<values not in the table>
  * end=<SQLRETURN of the last commit>"; a race not over 60 s after the seconds prints "txnrace <scenario>
- * hung" and ends the process with exit code 3. */
+ * hung" and ends the process with exit code 3. Last, the frees of the statements, SQLDisconnect and the frees
+ * of the connection and the environment must succeed: each that fails prints "txnrace <scenario> <call>
+ * rc=<SQLRETURN> <SQLSTATE> <message>" to stderr, and the exit code is 4. */
 static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;

@@ -6,7 +6,6 @@
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
 #include "ODBC/Driver/DriverState.h"
-#include "ODBC/Driver/HandleLife.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/Step/StepUtilities.h"
@@ -25,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -307,9 +307,9 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
 
 // SQLDisconnect stopped at its step points while the application goes on calling: a poll that collects its
 // statement's task after the end's mark is answered as without the end, which then finds nothing at work and
-// goes through; a poll admitted after the mark and still under way when the end looks makes the end refuse
-// (HY010); an end refused for a statement that waits for data at execution takes calls on the connection
-// again before it says so.
+// goes through; a poll admitted after the mark that has collected its task but not returned when the end
+// looks makes the end refuse (HY010), and then answers as without the end; an end refused for a statement
+// that waits for data at execution takes calls on the connection again before it says so.
 TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
 {
     TestExecutorScript insert;
@@ -330,47 +330,46 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
         std::function<void(SQLHSTMT)> m_before;
         // While the end is stopped.
         std::function<void(SQLHDBC, SQLHSTMT)> m_meanwhile;
+        // Meanwhile, too: a poll of the statement's task on a thread of its own, stopped once it collected
+        // the task until the end has answered; it then answers as without the end.
+        bool m_isPollHeld;
         SQLRETURN m_end;
         std::vector<std::string> m_endStates;
         // After the end, before a last SQLDisconnect, which succeeds.
         std::function<void(SQLHDBC, SQLHSTMT)> m_after;
     };
+    // An asynchronous execution on the statement, completed and not yet collected.
+    const auto completeTask = [](SQLHSTMT in_statement)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(in_statement, SQL_ATTR_ASYNC_ENABLE,
+                                              reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
+        ODBCTaskBase* task = Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetTask();
+        ASSERT_NE(nullptr, task);
+        while (!task->IsCompleted())
+            std::this_thread::yield();
+    };
     const std::vector<Row> rows = {
         {"a poll collects its statement's task after the mark",
          "MarkEnd_SQLDisconnect",
-         [](SQLHSTMT in_statement)
-         {
-             ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(in_statement, SQL_ATTR_ASYNC_ENABLE,
-                                                   reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-             ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
-             // Completed, not yet collected.
-             ODBCTaskBase* task = Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetTask();
-             ASSERT_NE(nullptr, task);
-             while (!task->IsCompleted())
-                 std::this_thread::yield();
-         },
+         completeTask,
          [](SQLHDBC, SQLHSTMT in_statement)
          {
              EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
              EXPECT_EQ(std::vector<std::string>{}, StatementStates(in_statement));
          },
+         false,
          SQL_SUCCESS,
          {},
          [](SQLHDBC, SQLHSTMT) {}},
-        {"a poll admitted after the mark is under way as the end looks",
+        {"a poll admitted after the mark has collected its task and not returned as the end looks",
          "MarkEnd_SQLDisconnect",
-         [](SQLHSTMT) {},
-         // What the lookup of a poll admitted during the end does: counted on the connection's life.
-         [](SQLHDBC in_connection, SQLHSTMT)
-         {
-             EXPECT_TRUE(ExportsScope::GetConnection(in_connection)
-                             ->GetLife()
-                             .EnterCall([]() noexcept { return true; }));
-         },
+         completeTask,
+         [](SQLHDBC, SQLHSTMT) {},
+         true,
          SQL_ERROR,
          {"HY010"},
-         [](SQLHDBC in_connection, SQLHSTMT)
-         { ExportsScope::GetConnection(in_connection)->GetLife().LeaveCall(); }},
+         [](SQLHDBC, SQLHSTMT) {}},
         {"an end refused for a statement that waits for data",
          "RefuseEnd_SQLDisconnect",
          [&](SQLHSTMT in_statement)
@@ -384,6 +383,7 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
              char name[64] = {};
              EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(in_connection, SQL_DBMS_NAME, name, sizeof name, nullptr));
          },
+         false,
          SQL_ERROR,
          {"HY010"},
          [](SQLHDBC, SQLHSTMT in_statement) { EXPECT_EQ(SQL_SUCCESS, SQLCancel(in_statement)); }}};
@@ -402,8 +402,19 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
         SteppedCall end(row.m_step, [&] { return SQLDisconnect(connection); });
         ASSERT_TRUE(end.WaitUntilHeld());
         row.m_meanwhile(connection, statement);
+        std::optional<SteppedCall> poll;
+        if (row.m_isPollHeld)
+        {
+            poll.emplace("CollectTask", [&] { return SQLExecDirect(statement, Text("UPDATE t"), SQL_NTS); });
+            ASSERT_TRUE(poll->WaitUntilHeld());
+        }
         EXPECT_EQ(row.m_end, end.Finish());
         EXPECT_EQ(row.m_endStates, ReadStates(SQL_HANDLE_DBC, connection));
+        if (poll)
+        {
+            EXPECT_EQ(SQL_SUCCESS, poll->Finish());
+            EXPECT_EQ(std::vector<std::string>{}, StatementStates(statement));
+        }
         row.m_after(connection, statement);
         if (SQL_SUCCESS != row.m_end)
         {

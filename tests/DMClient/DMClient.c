@@ -4024,11 +4024,9 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     } ends[TXN_THREADS + TXN_FRESH + 3];
     int endCount = 0;
     for (int i = 0; i < count; ++i)
-        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT,
-                                                 racers[i].statement};
+        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, racers[i].statement};
     for (int i = 0; i < TXN_FRESH; ++i)
-        ends[endCount++] =
-            (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, race.fresh[i]};
+        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, race.fresh[i]};
     ends[endCount++] = (struct TxnEnd){"SQLDisconnect", SQL_HANDLE_DBC, race.connection};
     ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC, race.connection};
     ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_ENV)", SQL_HANDLE_ENV, race.environment};

@@ -3924,7 +3924,9 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  * INSERT was reported done must be there. Prints "txnrace <scenario> <thread>=<failed rounds> [<the first:
  * call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none> missing=<values not in the table>
  * end=<SQLRETURN of the last commit>"; a race not over 60 s after the seconds prints "txnrace <scenario>
- * hung" and ends the process with exit code 3. */
+ * hung" and ends the process with exit code 3. Last, the frees of the statements, SQLDisconnect and the frees
+ * of the connection and the environment must succeed: each that fails prints "txnrace <scenario> <call>
+ * rc=<SQLRETURN> <SQLSTATE> <message>" to stderr, and the exit code is 4. */
 static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;
@@ -4066,14 +4068,43 @@ static int TxnRace(const char* connectionString, const char* scenario, const cha
     for (int i = 0; i < count; ++i)
         refusals += racers[i].refusals;
     printf(" refused=%ld\n", refusals);
+    fflush(stdout);
+    /* Once every call of the race has returned, its ends succeed: a failure goes to stderr with the handle's
+     * first record, and the exit code is 4. */
+    struct TxnEnd
+    {
+        const char* call;
+        SQLSMALLINT type;
+        SQLHANDLE handle;
+    } ends[TXN_THREADS + TXN_FRESH + 3];
+    int endCount = 0;
     for (int i = 0; i < count; ++i)
-        SQLFreeHandle(SQL_HANDLE_STMT, racers[i].statement);
+        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, racers[i].statement};
     for (int i = 0; i < TXN_FRESH; ++i)
-        SQLFreeHandle(SQL_HANDLE_STMT, race.fresh[i]);
-    SQLDisconnect(race.connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, race.connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, race.environment);
-    return 0;
+        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, race.fresh[i]};
+    ends[endCount++] = (struct TxnEnd){"SQLDisconnect", SQL_HANDLE_DBC, race.connection};
+    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC, race.connection};
+    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_ENV)", SQL_HANDLE_ENV, race.environment};
+    int exitCode = 0;
+    for (int i = 0; i < endCount; ++i)
+    {
+        const SQLRETURN rc = (0 == strcmp(ends[i].call, "SQLDisconnect"))
+                                 ? SQLDisconnect(ends[i].handle)
+                                 : SQLFreeHandle(ends[i].type, ends[i].handle);
+        if (SQL_SUCCEEDED(rc))
+            continue;
+        SQLCHAR state[6] = "-";
+        SQLCHAR message[256] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(ends[i].type, ends[i].handle, 1, state, &native, message, sizeof message,
+                                         &length)))
+            strcpy((char*)state, "-");
+        fprintf(stderr, "txnrace %s %s rc=%d %s %s\n", scenario, ends[i].call, (int)rc, (const char*)state,
+                (const char*)message);
+        exitCode = 4;
+    }
+    return exitCode;
 }
 
 /* ---- A transaction the server loses beside threads of statements */

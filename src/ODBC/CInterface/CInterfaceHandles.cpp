@@ -12,6 +12,7 @@
 #include "Support/Logging.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
+#include "Support/Step/StepUtilities.h"
 #include "Support/Variant.h"
 
 #include <cstdio>
@@ -339,6 +340,9 @@ SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQ
         *out_outputHandle = SQL_NULL_HANDLE;
     OptionalCriticalSectionLock environmentLock(DriverState::GetEnvironmentLock(),
                                                 SQL_HANDLE_ENV == in_handleType);
+    // A child's allocation, let in while the driver was ready, before it reads the driver's state.
+    if (SQL_HANDLE_ENV != in_handleType)
+        StepUtilities::Step("Enter_SQLAllocHandle");
     // Only an environment's allocation creates the driver: any other was let in while the driver was ready,
     // and finds it (the free of the last environment waits for it) even if that free has begun meanwhile.
     const bool isFirst =

@@ -31,6 +31,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Threading/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/Step/StepUtilities.h"
 #include "Tools/Trace.h"
 
 #include <type_traits>
@@ -226,6 +227,9 @@ SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Paramete
                         static_cast<Task*>(held)->CopyBack(io_object.GetDiagManager(), io_parameters, result);
             }
             io_object.SetTask(nullptr);
+            lock.Leave();
+            // Collected; the call is counted on the handle's lives until it returns.
+            Support::StepUtilities::Step("CollectTask");
             return result;
         }
         if (!io_object.IsExecutingSynchronously())

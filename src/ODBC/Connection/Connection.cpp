@@ -426,8 +426,9 @@ SQLRETURN Connection::SQLDisconnect()
                                     false,
                                     FRAME_NONE};
     // Refused before the gate: a call on a statement under way may hold the gate or wait for it.
-    static constexpr Frame REFUSAL_FRAME = {"SQLDisconnect", Order::REFUSAL, Section::NONE, nullptr,
-                                            nullptr,         false,          false,         FRAME_NONE};
+    static constexpr Frame REFUSAL_FRAME = {
+        "SQLDisconnect", Order::REFUSAL, Section::NONE, "RefuseEnd_SQLDisconnect",
+        nullptr,         false,          false,         FRAME_NONE};
     // No other call on the connection, its statements or descriptors runs, nor begins, until the disconnect
     // returns.
     HandleEnd ending(m_life);
@@ -1091,6 +1092,8 @@ Connection::EndRefusal Connection::IsEndRefused(HandleEnd& io_end, bool in_isCon
 {
     if (!io_end.IsMarked())
         return EndRefusal::CALL_UNDER_WAY;
+    // Marked: a poll may still be admitted until the checks below.
+    StepUtilities::Step(in_isConnectionFreed ? "MarkEnd_SQLFreeHandle" : "MarkEnd_SQLDisconnect");
     EndRefusal refusal = EndRefusal::NONE;
     if (HasRunningStatementTasks() || AreStatementsWorking() || (in_isConnectionFreed && IsTaskRunning()))
         refusal = EndRefusal::STATEMENTS_WORKING;

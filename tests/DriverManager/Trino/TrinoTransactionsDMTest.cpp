@@ -507,7 +507,7 @@ threads
 // log shows every statement of a transaction posted before the COMMIT of its transaction, no START
 // TRANSACTION inside one, every transaction ended, and no statement run in autocommit mode with a
 // transaction's id; another connection sees every value whose INSERT was reported done, once the last
-// SQLEndTran has committed.
+// SQLEndTran has committed; then SQLDisconnect and the frees succeed (the client's exit code says so).
 TEST_F(TrinoTransactionsDMTest, EndsOfTransactionsFromOtherThreadsWaitForEveryStatementCallAndLoseNoWrite)
 {
     Start();

@@ -1,18 +1,52 @@
 // The end of a connection through the exported functions, without a Driver Manager (which refuses some of
 // these itself): refused while a statement waits for data at execution, and safe beside calls on the
-// connection handle on another thread, down to the free of the last environment and of the driver.
+// connection handle on another thread, down to the free of the last environment and of the driver; an end
+// held at its step points against what comes meanwhile; a child's allocation beside the free of the last
+// environment; the connections an end of the transaction on the environment leaves behind.
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
+#include "ODBC/Driver/DriverState.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Task/ODBCTask.h"
+#include "Support/Step/StepUtilities.h"
 #include "TestDSIDriver/TestQueryExecutor.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+// The test plays the host of the driver's step hook (Support/Step/StepUtilities.h): it exports the step-key
+// function and owns the thread-local slot. Threads it gave no context are never stopped.
+namespace
+{
+pthread_key_t g_stepSlot;
+pthread_once_t g_stepSlotOnce = PTHREAD_ONCE_INIT;
+
+void CreateStepSlot()
+{
+    pthread_key_create(&g_stepSlot, nullptr);
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const uint32_t* Velmo_GetStepKey()
+{
+    pthread_once(&g_stepSlotOnce, CreateStepSlot);
+    return reinterpret_cast<const uint32_t*>(&g_stepSlot);
+}
 
 namespace
 {
@@ -27,10 +61,84 @@ SQLCHAR* Text(const char* in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
-SQLRETURN Connect(SQLHDBC in_connection)
+SQLRETURN Connect(SQLHDBC in_connection, const char* in_connectionString = "DRIVER=x")
 {
-    return SQLDriverConnect(in_connection, nullptr, Text("DRIVER=x"), SQL_NTS, nullptr, 0, nullptr,
+    return SQLDriverConnect(in_connection, nullptr, Text(in_connectionString), SQL_NTS, nullptr, 0, nullptr,
                             SQL_DRIVER_NOPROMPT);
+}
+
+// One call of the exported functions on a thread of its own, stopped at one named step point until the test
+// lets it go; the step points it passes before that one go on at once, those after it are not reported.
+class SteppedCall
+{
+  public:
+    SteppedCall(const std::string& in_step, std::function<SQLRETURN()> in_call) : m_step(in_step)
+    {
+        EXPECT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, m_pair));
+        // The hook's context: the thread's socket, then its key inline.
+        const std::int32_t socket = m_pair[0];
+        std::memcpy(m_context.data(), &socket, sizeof socket);
+        std::memcpy(m_context.data() + sizeof socket, KEY, sizeof KEY);
+        m_thread = std::thread(
+            [this, call = std::move(in_call)]
+            {
+                pthread_setspecific(g_stepSlot, m_context.data());
+                m_result = call();
+                pthread_setspecific(g_stepSlot, nullptr);
+            });
+    }
+    ~SteppedCall() { Finish(); }
+    SteppedCall(const SteppedCall&) = delete;
+    SteppedCall& operator=(const SteppedCall&) = delete;
+
+    // Waits, at most 10 s for each step point, until the call stops at the named one: true when it does.
+    bool WaitUntilHeld()
+    {
+        for (;;)
+        {
+            pollfd entry{m_pair[1], POLLIN, 0};
+            if (::poll(&entry, 1, 10000) <= 0)
+                return false;
+            std::string message;
+            char c = 0;
+            while ((1 == ::read(m_pair[1], &c, 1)) && ('\0' != c))
+                message += c;
+            if (message == KEY + m_step)
+                return true;
+            const unsigned char goOn = 0;
+            if (message.empty() || (1 != ::write(m_pair[1], &goOn, 1)))
+                return false;
+        }
+    }
+
+    // Lets the call go on (the hook stops reporting once the test's end is closed) and waits for its answer.
+    SQLRETURN Finish()
+    {
+        if (m_thread.joinable())
+        {
+            ::close(m_pair[1]);
+            m_thread.join();
+            std::int32_t socket = -1;
+            std::memcpy(&socket, m_context.data(), sizeof socket);
+            if (-1 != socket)
+                ::close(socket);
+        }
+        return m_result;
+    }
+
+  private:
+    static constexpr char KEY[] = "held:";
+    const std::string m_step;
+    int m_pair[2] = {-1, -1};
+    alignas(std::int32_t) std::array<char, sizeof(std::int32_t) + sizeof KEY> m_context{};
+    std::thread m_thread;
+    SQLRETURN m_result = SQL_ERROR;
+};
+
+// The records of a statement handle.
+std::vector<std::string> StatementStates(SQLHSTMT in_statement)
+{
+    return ODBCTest::ReadStates(Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetDiagManager());
 }
 
 // SQLDisconnect while a statement waits for data at execution (S8 to S10): HY010, nothing ended; once the
@@ -103,7 +211,7 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
          {
              char native[64] = {};
              SQLINTEGER length = 0;
-             return SQLNativeSql(in_connection, Text("SELECT 1"), SQL_NTS, Text(native), sizeof native,
+             return SQLNativeSql(in_connection, Text("UPDATE t"), SQL_NTS, Text(native), sizeof native,
                                  &length);
          }},
         {"SQLAllocHandle and SQLFreeHandle of a statement",
@@ -195,5 +303,196 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
                 return;
         }
     }
+}
+
+// SQLDisconnect stopped at its step points while the application goes on calling: a poll that collects its
+// statement's task after the end's mark is answered as without the end, which then finds nothing at work and
+// goes through; a poll admitted after the mark that has collected its task but not returned when the end
+// looks makes the end refuse (HY010), and then answers as without the end; an end refused for a statement
+// that waits for data at execution takes calls on the connection again before it says so.
+TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
+{
+    TestExecutorScript insert;
+    insert.m_numParams = 1;
+    insert.m_parameters = {{SQL_VARCHAR, 10}};
+    insert.m_results.push_back(TestExecutorResult::RowCount(1));
+    TestDataEngine::SetScript("INSERT ?", insert);
+    TestExecutorScript update;
+    update.m_results.push_back(TestExecutorResult::RowCount(1));
+    TestDataEngine::SetScript("UPDATE t", update);
+    int token = 0;
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    struct Row
+    {
+        const char* m_name;
+        const char* m_step;
+        // Before the end, on the connection's statement.
+        std::function<void(SQLHSTMT)> m_before;
+        // While the end is stopped.
+        std::function<void(SQLHDBC, SQLHSTMT)> m_meanwhile;
+        // Meanwhile, too: a poll of the statement's task on a thread of its own, stopped once it collected
+        // the task until the end has answered; it then answers as without the end.
+        bool m_isPollHeld;
+        SQLRETURN m_end;
+        std::vector<std::string> m_endStates;
+        // After the end, before a last SQLDisconnect, which succeeds.
+        std::function<void(SQLHDBC, SQLHSTMT)> m_after;
+    };
+    // An asynchronous execution on the statement, completed and not yet collected.
+    const auto completeTask = [](SQLHSTMT in_statement)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(in_statement, SQL_ATTR_ASYNC_ENABLE,
+                                              reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
+        ODBCTaskBase* task = Driver::GetDriverUnlocked()->GetStatement(in_statement)->GetTask();
+        ASSERT_NE(nullptr, task);
+        while (!task->IsCompleted())
+            std::this_thread::yield();
+    };
+    const std::vector<Row> rows = {
+        {"a poll collects its statement's task after the mark",
+         "MarkEnd_SQLDisconnect",
+         completeTask,
+         [](SQLHDBC, SQLHSTMT in_statement)
+         {
+             EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(in_statement, Text("UPDATE t"), SQL_NTS));
+             EXPECT_EQ(std::vector<std::string>{}, StatementStates(in_statement));
+         },
+         false,
+         SQL_SUCCESS,
+         {},
+         [](SQLHDBC, SQLHSTMT) {}},
+        {"a poll admitted after the mark has collected its task and not returned as the end looks",
+         "MarkEnd_SQLDisconnect",
+         completeTask,
+         [](SQLHDBC, SQLHSTMT) {},
+         true,
+         SQL_ERROR,
+         {"HY010"},
+         [](SQLHDBC, SQLHSTMT) {}},
+        {"an end refused for a statement that waits for data",
+         "RefuseEnd_SQLDisconnect",
+         [&](SQLHSTMT in_statement)
+         {
+             ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(in_statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                     SQL_VARCHAR, 10, 0, &token, 0, &atExecution));
+             ASSERT_EQ(SQL_NEED_DATA, SQLExecDirect(in_statement, Text("INSERT ?"), SQL_NTS));
+         },
+         [](SQLHDBC in_connection, SQLHSTMT)
+         {
+             char name[64] = {};
+             EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(in_connection, SQL_DBMS_NAME, name, sizeof name, nullptr));
+         },
+         false,
+         SQL_ERROR,
+         {"HY010"},
+         [](SQLHDBC, SQLHSTMT in_statement) { EXPECT_EQ(SQL_SUCCESS, SQLCancel(in_statement)); }}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.m_name);
+        ExportsScope scope;
+        const SQLHDBC connection = scope.AllocConnection(scope.AllocEnvironment());
+        ASSERT_EQ(SQL_SUCCESS, Connect(connection));
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        row.m_before(statement);
+        if (HasFatalFailure())
+            return;
+
+        SteppedCall end(row.m_step, [&] { return SQLDisconnect(connection); });
+        ASSERT_TRUE(end.WaitUntilHeld());
+        row.m_meanwhile(connection, statement);
+        std::optional<SteppedCall> poll;
+        if (row.m_isPollHeld)
+        {
+            poll.emplace("CollectTask", [&] { return SQLExecDirect(statement, Text("UPDATE t"), SQL_NTS); });
+            ASSERT_TRUE(poll->WaitUntilHeld());
+        }
+        EXPECT_EQ(row.m_end, end.Finish());
+        EXPECT_EQ(row.m_endStates, ReadStates(SQL_HANDLE_DBC, connection));
+        if (poll)
+        {
+            EXPECT_EQ(SQL_SUCCESS, poll->Finish());
+            EXPECT_EQ(std::vector<std::string>{}, StatementStates(statement));
+        }
+        row.m_after(connection, statement);
+        if (SQL_SUCCESS != row.m_end)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        }
+    }
+    TestDataEngine::ClearScripts();
+}
+
+// The allocation of a connection that entered the driver just before the free of the last environment
+// published that the driver goes: the free waits for it, the allocation is refused (its environment is
+// ending) without touching the driver, the free then goes through, and a new environment works.
+TEST(ConnectionEndTest, AnAllocationBesideTheFreeOfTheLastEnvironmentIsRefusedAndTheFreeGoesThrough)
+{
+    ExportsScope scope;
+    const SQLHENV environment = scope.AllocEnvironment();
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SteppedCall allocation("Enter_SQLAllocHandle",
+                           [&] { return SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection); });
+    ASSERT_TRUE(allocation.WaitUntilHeld());
+    std::atomic<SQLRETURN> freed{SQL_STILL_EXECUTING};
+    std::thread freeing([&] { freed.store(SQLFreeHandle(SQL_HANDLE_ENV, environment)); });
+    // The free has published that the driver goes, and waits for the calls in flight.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((DriverState::DRIVER_READY == DriverState::s_driverState.load()) &&
+           (std::chrono::steady_clock::now() < deadline))
+        std::this_thread::yield();
+    EXPECT_NE(DriverState::DRIVER_READY, DriverState::s_driverState.load());
+    EXPECT_EQ(SQL_ERROR, allocation.Finish());
+    EXPECT_EQ(SQL_NULL_HDBC, connection);
+    freeing.join();
+    EXPECT_EQ(SQL_SUCCESS, freed.load());
+    scope.Forget(environment);
+
+    const SQLHDBC again = scope.AllocConnection(scope.AllocEnvironment());
+    EXPECT_EQ(SQL_SUCCESS, Connect(again));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(again));
+}
+
+// SQLEndTran on the environment ends the transaction of each of its connections, which may then disconnect
+// and be freed.
+TEST(ConnectionEndTest, AnEndOfTheTransactionsOnTheEnvironmentLeavesItsConnectionsFreeToEnd)
+{
+    TestExecutorScript update;
+    update.m_results.push_back(TestExecutorResult::RowCount(1));
+    TestDataEngine::SetScript("UPDATE t", update);
+    for (const SQLSMALLINT completion : {SQL_COMMIT, SQL_ROLLBACK})
+    {
+        SCOPED_TRACE(completion);
+        ExportsScope scope;
+        const SQLHENV environment = scope.AllocEnvironment();
+        std::vector<SQLHDBC> connections;
+        for (int i = 0; i < 2; ++i)
+        {
+            const SQLHDBC connection = scope.AllocConnection(environment);
+            connections.push_back(connection);
+            ASSERT_EQ(SQL_SUCCESS, Connect(connection, "DRIVER=x;ConnectionProperty.136=2"));
+            ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text("UPDATE t"), SQL_NTS));
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+            // A transaction is open.
+            ASSERT_EQ(SQL_ERROR, SQLDisconnect(connection));
+            ASSERT_EQ(std::vector<std::string>{"25000"}, ReadStates(SQL_HANDLE_DBC, connection));
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_ENV, environment, completion));
+        for (const SQLHDBC connection : connections)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+            EXPECT_EQ(std::vector<std::string>{}, ReadStates(SQL_HANDLE_DBC, connection));
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+            scope.Forget(connection);
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+        scope.Forget(environment);
+    }
+    TestDataEngine::ClearScripts();
 }
 } // namespace

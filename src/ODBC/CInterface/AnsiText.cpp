@@ -10,6 +10,7 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Velmo::ODBC
 {
@@ -86,7 +87,16 @@ void AnsiOutputText::Allocate(SQLINTEGER in_wideLength)
         m_isWideLengthInBytes ? m_wideLength / GetDriverManagerCodeUnitSize() : m_wideLength;
     // Room for a terminator even where the wide operation writes none, zeroed so that the text read back
     // always ends.
-    m_wide.assign(static_cast<std::size_t>(units) * GetDriverManagerCodeUnitSize() / sizeof(SQLWCHAR) + 2, 0);
+    const std::size_t size =
+        static_cast<std::size_t>(units) * GetDriverManagerCodeUnitSize() / sizeof(SQLWCHAR) + 2;
+    if (size <= std::size(m_inline))
+    {
+        m_wide = m_inline;
+        std::fill_n(m_wide, size, SQLWCHAR{0});
+        return;
+    }
+    m_heap.assign(size, 0);
+    m_wide = m_heap.data();
 }
 
 bool AnsiOutputText::GrowForWholeText(SQLINTEGER in_wideCharacters)
@@ -95,7 +105,7 @@ bool AnsiOutputText::GrowForWholeText(SQLINTEGER in_wideCharacters)
     // The text and its terminator, in the wide operation's unit.
     const std::int64_t needed =
         (static_cast<std::int64_t>(std::max<SQLINTEGER>(in_wideCharacters, 0)) + 1) * unit;
-    m_isWhole = !m_wide.empty() && (needed <= m_wideLength);
+    m_isWhole = (nullptr != m_wide) && (needed <= m_wideLength);
     if (m_isWhole || (in_wideCharacters < 0) || (needed > m_maxWideLength))
         return false;
     Allocate(static_cast<SQLINTEGER>(needed));
@@ -116,15 +126,15 @@ void AnsiOutputText::BytesToCharacters(SQLINTEGER* io_length)
 SQLINTEGER AnsiOutputText::Convert(EncodingType in_encoding, bool& out_isTruncated)
 {
     out_isTruncated = false;
-    if (m_wide.empty())
+    if (nullptr == m_wide)
         return -1;
     SQLINTEGER length = 0;
     // Without a target the text is only measured.
     SQLCHAR none = 0;
     const bool hasTarget = nullptr != m_target;
     CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(
-        m_wide.data(), SQL_NTS, hasTarget ? static_cast<SQLCHAR*>(m_target) : &none,
-        hasTarget ? m_bufferLength : 0, &length, false, in_encoding, &out_isTruncated);
+        m_wide, SQL_NTS, hasTarget ? static_cast<SQLCHAR*>(m_target) : &none, hasTarget ? m_bufferLength : 0,
+        &length, false, in_encoding, &out_isTruncated);
     if (!hasTarget)
         out_isTruncated = false;
     return length;

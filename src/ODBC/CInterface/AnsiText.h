@@ -49,10 +49,13 @@ class AnsiOutputText
     AnsiOutputText(SQLPOINTER in_target, SQLINTEGER in_bufferLength, bool in_isWideLengthInBytes,
                    SQLINTEGER in_maxWideLength, bool in_isLengthWanted = false,
                    bool in_isWholeAtOnce = false);
+    // The wide buffer may lie inside the object.
+    AnsiOutputText(const AnsiOutputText&) = delete;
+    AnsiOutputText& operator=(const AnsiOutputText&) = delete;
 
     // What the wide operation gets: the wide buffer and its length, or (with nothing to deliver or measure)
     // null and the application's length.
-    SQLWCHAR* GetWideBuffer() { return m_wide.empty() ? nullptr : m_wide.data(); }
+    SQLWCHAR* GetWideBuffer() { return m_wide; }
     SQLINTEGER GetWideBufferLength() const { return m_wideLength; }
 
     // After the wide operation reported a text of in_wideCharacters characters: whether it was cut in the
@@ -84,7 +87,11 @@ class AnsiOutputText
     bool m_isWideLengthInBytes;
     // The wide buffer held the whole text the operation reported.
     bool m_isWhole = false;
-    std::vector<SQLWCHAR> m_wide;
+    // The wide buffer, null until allocated: m_inline when it fits there (the answers of most calls, without
+    // a heap allocation), else m_heap.
+    SQLWCHAR* m_wide = nullptr;
+    std::vector<SQLWCHAR> m_heap;
+    SQLWCHAR m_inline[1040];
 };
 
 // Whether a code carries output text: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.

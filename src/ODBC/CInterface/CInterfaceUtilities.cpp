@@ -234,6 +234,51 @@ std::size_t WholeCharacterPrefix(const velmo_wstring& in_text, const std::string
 }
 } // namespace
 
+namespace
+{
+// The path of ConvertSQLWCHARToSQLCHAR for UTF-16LE text that is all ASCII (most answers: names, keywords,
+// "Y" and "N") into an encoding where ASCII stays one byte each: the code units' low bytes, with the same
+// lengths, cut and terminator as the general path, without building the wide and the narrow string. False,
+// with nothing written, for any other text.
+bool CopyAsciiToSQLCHAR(const SQLWCHAR* in_text, SQLINTEGER in_length, SQLCHAR* out_target,
+                        SQLINTEGER in_targetLength, SQLINTEGER* out_length, bool in_isLengthInBytes,
+                        EncodingType in_encoding, bool* out_isTruncated)
+{
+    if ((nullptr == in_text) || (ENC_UTF16_LE != velmo_wstring::GetDriverManagerEncoding()) ||
+        !EncodingInfo::IsASCIISuperset(in_encoding))
+        return false;
+    std::int64_t units;
+    if (SQL_NTS == in_length)
+        units = INT32_MAX;
+    else if ((in_isLengthInBytes && (0 != (in_length % 2))) ||
+             (!in_isLengthInBytes && (in_length > INT32_MAX / 2)))
+        return false;
+    else
+        units = in_isLengthInBytes ? (in_length / 2) : in_length;
+    // The text ends at its first NUL.
+    std::int64_t length = 0;
+    for (; (length < units) && (0 != in_text[length]); ++length)
+    {
+        if (in_text[length] >= 0x80)
+            return false;
+    }
+
+    const SQLINTEGER narrowLength = static_cast<SQLINTEGER>(length);
+    if (nullptr != out_length)
+        *out_length = narrowLength;
+    const std::int64_t needed = length + 1;
+    if (nullptr != out_isTruncated)
+        *out_isTruncated = (needed > in_targetLength);
+    if (0 == in_targetLength)
+        return true;
+    const std::int64_t count = (needed <= in_targetLength) ? length : (in_targetLength - 1);
+    for (std::int64_t i = 0; i < count; ++i)
+        out_target[i] = static_cast<SQLCHAR>(in_text[i]);
+    out_target[count] = 0;
+    return true;
+}
+} // namespace
+
 void CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(const SQLWCHAR* in_text, SQLINTEGER in_length,
                                                    SQLCHAR* out_target, SQLINTEGER in_targetLength,
                                                    SQLINTEGER* out_length, bool in_isLengthInBytes,
@@ -243,6 +288,10 @@ void CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(const SQLWCHAR* in_text, SQLI
         return;
     CheckOutputLength(in_targetLength);
     CheckInputLength(in_length);
+
+    if (CopyAsciiToSQLCHAR(in_text, in_length, out_target, in_targetLength, out_length, in_isLengthInBytes,
+                           in_encoding, out_isTruncated))
+        return;
 
     velmo_wstring text;
     GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(in_text, in_length, in_isLengthInBytes, text,

@@ -51,24 +51,210 @@ ODBCStringConverter::ODBCStringConverter()
       m_codeUnitSize(EncodingInfo::GetNumBytesInCodeUnit(m_encoding)),
       m_maxCodeUnitsInCodePoint(EncodingInfo::GetMaxCodeUnitsInCodePoint(m_encoding)),
       m_maxBytesInCodePoint(static_cast<std::uint8_t>(m_codeUnitSize * m_maxCodeUnitsInCodePoint)),
-      m_converter(OpenICUConverter(m_encoding)), m_needsReset(false)
+      m_isEncoded((ENC_UTF16_LE == m_encoding) || (ENC_UTF8 == m_encoding) || (ENC_UTF32_LE == m_encoding)),
+      m_template(m_isEncoded ? nullptr : OpenICUConverter(m_encoding))
 {
 }
 
 ODBCStringConverter::~ODBCStringConverter()
 {
-    ucnv_close(m_converter);
+    if (nullptr != m_template)
+        ucnv_close(m_template);
 }
 
-void ODBCStringConverter::FlushConverter()
+UConverter* ODBCStringConverter::CloneConverter() const
 {
-    VELMO_ASSERT(m_converter);
-    if (m_needsReset)
+    VELMO_ASSERT(m_template);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_clone(m_template, &status);
+    if ((nullptr == converter) || U_FAILURE(status))
     {
-        ucnv_reset(m_converter);
-        m_needsReset = false;
+        if (nullptr != converter)
+            ucnv_close(converter);
+        ThrowICUConvError(U_FAILURE(status) ? status : U_MEMORY_ALLOCATION_ERROR);
+    }
+    return converter;
+}
+
+namespace
+{
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+bool IsLead(char16_t in_unit) noexcept
+{
+    return 0xD800 == (in_unit & 0xFC00);
+}
+
+bool IsTrail(char16_t in_unit) noexcept
+{
+    return 0xDC00 == (in_unit & 0xFC00);
+}
+
+// Bytes of one code point in a driver-manager encoding.
+std::int64_t EncodedSize(EncodingType in_encoding, char32_t in_codePoint) noexcept
+{
+    switch (in_encoding)
+    {
+    case ENC_UTF16_LE:
+        return (in_codePoint < 0x10000) ? 2 : 4;
+    case ENC_UTF8:
+        return (in_codePoint < 0x80) ? 1 : (in_codePoint < 0x800) ? 2 : (in_codePoint < 0x10000) ? 3 : 4;
+    default:
+        return 4;
     }
 }
+
+// Writes one code point in a driver-manager encoding; returns the position after it.
+unsigned char* Encode(EncodingType in_encoding, char32_t in_codePoint, unsigned char* out_target) noexcept
+{
+    switch (in_encoding)
+    {
+    case ENC_UTF16_LE:
+        if (in_codePoint < 0x10000)
+        {
+            out_target[0] = static_cast<unsigned char>(in_codePoint);
+            out_target[1] = static_cast<unsigned char>(in_codePoint >> 8);
+            return out_target + 2;
+        }
+        else
+        {
+            const char32_t lead = 0xD7C0 + (in_codePoint >> 10);
+            const char32_t trail = 0xDC00 | (in_codePoint & 0x3FF);
+            out_target[0] = static_cast<unsigned char>(lead);
+            out_target[1] = static_cast<unsigned char>(lead >> 8);
+            out_target[2] = static_cast<unsigned char>(trail);
+            out_target[3] = static_cast<unsigned char>(trail >> 8);
+            return out_target + 4;
+        }
+    case ENC_UTF8:
+        if (in_codePoint < 0x80)
+        {
+            *out_target++ = static_cast<unsigned char>(in_codePoint);
+        }
+        else if (in_codePoint < 0x800)
+        {
+            *out_target++ = static_cast<unsigned char>(0xC0 | (in_codePoint >> 6));
+            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
+        }
+        else if (in_codePoint < 0x10000)
+        {
+            *out_target++ = static_cast<unsigned char>(0xE0 | (in_codePoint >> 12));
+            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 6) & 0x3F));
+            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
+        }
+        else
+        {
+            *out_target++ = static_cast<unsigned char>(0xF0 | (in_codePoint >> 18));
+            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 12) & 0x3F));
+            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 6) & 0x3F));
+            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
+        }
+        return out_target;
+    default:
+        out_target[0] = static_cast<unsigned char>(in_codePoint);
+        out_target[1] = static_cast<unsigned char>(in_codePoint >> 8);
+        out_target[2] = static_cast<unsigned char>(in_codePoint >> 16);
+        out_target[3] = 0;
+        return out_target + 4;
+    }
+}
+
+// What one step of the encoder takes from the text: a character, a lone surrogate replaced by U+FFFD, or
+// (see EncodeWhole) a lone lead surrogate's replacement together with the character after it.
+struct Step
+{
+    char32_t m_first;
+    char32_t m_second = 0;
+    std::int32_t m_units = 1;
+    bool m_hasSecond = false;
+    // The step fits only with room to spare after it.
+    bool m_needsSpare = false;
+};
+
+// The step at in_index. in_isStepwise: the code-unit steps of the tail (see EncodeWhole), in which ICU holds
+// a lone surrogate until the next code unit (for UTF-8 a trail surrogate too, for the other encodings only a
+// lead surrogate): its replacement then goes with the character after it, all or nothing, or, before another
+// surrogate that ICU holds in turn, needs room to spare.
+Step NextStep(const char16_t* in_units, std::int32_t in_length, std::int32_t in_index, bool in_isStepwise,
+              bool in_holdsTrail) noexcept
+{
+    const char16_t unit = in_units[in_index];
+    const bool hasNext = in_index + 1 < in_length;
+    if (IsLead(unit) && hasNext && IsTrail(in_units[in_index + 1]))
+        return {0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (in_units[in_index + 1] - 0xDC00u),
+                0, 2};
+    if (0xD800 != (unit & 0xF800))
+        return {unit};
+    if (!in_isStepwise || !hasNext || !(IsLead(unit) || in_holdsTrail))
+        return {REPLACEMENT};
+    const char16_t next = in_units[in_index + 1];
+    if (0xD800 == (next & 0xF800))
+        return {REPLACEMENT, 0, 1, false, true};
+    return {REPLACEMENT, next, 2, true};
+}
+
+// Writes the text into [out_start, out_start + in_limit) in a driver-manager encoding, as many whole
+// characters as fit; lone surrogates become U+FFFD. This is how the ICU conversion it replaced cut text, step
+// for step: characters that start before in_stepwiseFrom (the bytes that conversion filled in one call) are
+// whole on their own; from there on it fed one code unit at a time and took back a step that overflowed, so
+// that the replacement of a lone surrogate that ICU held went with the character after it (NextStep). Returns
+// the bytes written.
+std::int64_t EncodeWhole(EncodingType in_encoding, const char16_t* in_units, std::int32_t in_length,
+                         unsigned char* out_start, std::int64_t in_limit, std::int64_t in_stepwiseFrom,
+                         bool& out_isTruncated) noexcept
+{
+    // The common text: UTF-16 without surrogates into UTF-16LE that holds it whole.
+    if ((ENC_UTF16_LE == in_encoding) && (2 * static_cast<std::int64_t>(in_length) <= in_limit))
+    {
+        std::int32_t index = 0;
+        while ((index < in_length) && (0xD800 != (in_units[index] & 0xF800)))
+            ++index;
+        if (index == in_length)
+        {
+            std::memcpy(out_start, in_units, 2 * static_cast<std::size_t>(in_length));
+            out_isTruncated = false;
+            return 2 * static_cast<std::int64_t>(in_length);
+        }
+    }
+
+    std::int64_t position = 0;
+    for (std::int32_t index = 0; index < in_length;)
+    {
+        const Step step =
+            NextStep(in_units, in_length, index, position >= in_stepwiseFrom, ENC_UTF8 == in_encoding);
+        const std::int64_t size = EncodedSize(in_encoding, step.m_first) +
+                                  (step.m_hasSecond ? EncodedSize(in_encoding, step.m_second) : 0);
+        if ((position + size > in_limit) || (step.m_needsSpare && (position + size == in_limit)))
+        {
+            out_isTruncated = true;
+            return position;
+        }
+        unsigned char* target = Encode(in_encoding, step.m_first, out_start + position);
+        if (step.m_hasSecond)
+            Encode(in_encoding, step.m_second, target);
+        position += size;
+        index += step.m_units;
+    }
+    out_isTruncated = false;
+    return position;
+}
+
+// Bytes of the whole text in a driver-manager encoding.
+std::int64_t EncodedLength(EncodingType in_encoding, const char16_t* in_units,
+                           std::int32_t in_length) noexcept
+{
+    if (ENC_UTF16_LE == in_encoding)
+        return 2 * static_cast<std::int64_t>(in_length);
+    std::int64_t bytes = 0;
+    for (std::int32_t index = 0; index < in_length;)
+    {
+        const Step step = NextStep(in_units, in_length, index, false, false);
+        bytes += EncodedSize(in_encoding, step.m_first);
+        index += step.m_units;
+    }
+    return bytes;
+}
+} // namespace
 
 std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wstring& in_string,
                                                                  void* out_buffer,
@@ -108,27 +294,53 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
         return 0;
     }
 
-    CriticalSectionLock lock(m_lock);
-    FlushConverter();
+    const std::int64_t limit = capacity - unit;
+    bool truncated = false;
+    std::int64_t bytesWritten;
+    if (m_isEncoded)
+    {
+        bytesWritten = EncodeWhole(m_encoding, in_string.GetConstBuffer(), in_string.GetLength(),
+                                   reinterpret_cast<unsigned char*>(start), limit,
+                                   (capacity > cp + unit) ? (capacity - cp - unit) : 0, truncated);
+    }
+    else
+    {
+        bytesWritten = ConvertWithICU(in_string, start, capacity, truncated);
+    }
 
+    // A cut text leaves zeros up to the terminator's place.
+    if (truncated && (bytesWritten < limit))
+        std::memset(start + bytesWritten, 0, static_cast<std::size_t>(limit - bytesWritten));
+    std::memset(start + bytesWritten, 0, static_cast<std::size_t>(unit));
+    out_isTruncated = truncated;
+    return VELMO_NUMERIC_CAST(std::int32_t, in_isLengthInBytes ? bytesWritten : (bytesWritten / unit));
+}
+
+std::int64_t ODBCStringConverter::ConvertWithICU(const velmo_wstring& in_string, char* out_start,
+                                                 std::int64_t in_capacity, bool& out_isTruncated) const
+{
+    UConverter* const converter = CloneConverter();
+    struct Closer
+    {
+        UConverter* m_converter;
+        ~Closer() { ucnv_close(m_converter); }
+    } closer{converter};
+
+    const std::int64_t unit = m_codeUnitSize;
+    const std::int64_t cp = m_maxBytesInCodePoint;
     const UChar* source = in_string.GetConstBuffer();
     const UChar* const sourceEnd = source + in_string.GetLength();
+    char* const start = out_start;
     char* target = start;
-    char* const limit = start + (capacity - unit);
+    char* const limit = start + (in_capacity - unit);
     bool truncated = false;
     bool done = false;
     UErrorCode status = U_ZERO_ERROR;
 
-    auto fail = [this](UErrorCode in_status)
-    {
-        m_needsReset = true;
-        ThrowICUConvError(in_status);
-    };
-
-    if (capacity > cp + unit)
+    if (in_capacity > cp + unit)
     {
         // The bulk in one call, leaving room for one more character and the terminator.
-        ucnv_fromUnicode(m_converter, &target, start + (capacity - cp - unit), &source, sourceEnd, nullptr,
+        ucnv_fromUnicode(converter, &target, start + (in_capacity - cp - unit), &source, sourceEnd, nullptr,
                          false, &status);
         if (U_ZERO_ERROR == status)
         {
@@ -138,13 +350,13 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
         {
             // What ICU held back from the bulk call always fits in the room kept for it.
             status = U_ZERO_ERROR;
-            ucnv_fromUnicode(m_converter, &target, limit, &source, source, nullptr, false, &status);
+            ucnv_fromUnicode(converter, &target, limit, &source, source, nullptr, false, &status);
             if (U_ZERO_ERROR != status)
-                fail(status);
+                ThrowICUConvError(status);
         }
         else
         {
-            fail(status);
+            ThrowICUConvError(status);
         }
     }
 
@@ -162,16 +374,15 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
             }
             char* const before = target;
             status = U_ZERO_ERROR;
-            ucnv_fromUnicode(m_converter, &target, limit, &source, source + 1, nullptr, false, &status);
+            ucnv_fromUnicode(converter, &target, limit, &source, source + 1, nullptr, false, &status);
             if (U_BUFFER_OVERFLOW_ERROR == status)
             {
-                std::memset(before, 0, static_cast<std::size_t>(limit - before));
                 target = before;
                 truncated = true;
                 break;
             }
             if (U_ZERO_ERROR != status)
-                fail(status);
+                ThrowICUConvError(status);
         }
     }
 
@@ -180,25 +391,19 @@ std::int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const velmo_wst
         // Flushing lets ICU substitute a lone lead surrogate at the end instead of dropping it.
         char* const before = target;
         status = U_ZERO_ERROR;
-        ucnv_fromUnicode(m_converter, &target, limit, &source, source, nullptr, true, &status);
+        ucnv_fromUnicode(converter, &target, limit, &source, source, nullptr, true, &status);
         if (U_BUFFER_OVERFLOW_ERROR == status)
         {
-            std::memset(before, 0, static_cast<std::size_t>(limit - before));
             target = before;
             truncated = true;
         }
         else if (U_ZERO_ERROR != status)
         {
-            fail(status);
+            ThrowICUConvError(status);
         }
     }
-
-    const std::int64_t bytesWritten = target - start;
-    std::memset(target, 0, static_cast<std::size_t>(unit));
-    if (truncated)
-        m_needsReset = true;
     out_isTruncated = truncated;
-    return VELMO_NUMERIC_CAST(std::int32_t, in_isLengthInBytes ? bytesWritten : (bytesWritten / unit));
+    return target - start;
 }
 
 std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring& in_string,
@@ -207,21 +412,24 @@ std::int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const velmo_wstring&
     if (in_string.IsNull())
         return 0;
 
-    CriticalSectionLock lock(m_lock);
-    FlushConverter();
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t byteCount = in_string.GetICUString()->extract(nullptr, 0, m_converter, status);
-    if ((U_ZERO_ERROR != status) && (U_BUFFER_OVERFLOW_ERROR != status) &&
-        (U_STRING_NOT_TERMINATED_WARNING != status))
+    std::int64_t byteCount;
+    if (m_isEncoded)
     {
-        m_needsReset = true;
-        ThrowICUConvError(status);
+        byteCount = EncodedLength(m_encoding, in_string.GetConstBuffer(), in_string.GetLength());
     }
-    if (U_ZERO_ERROR != status)
-        m_needsReset = true;
+    else
+    {
+        UConverter* const converter = CloneConverter();
+        UErrorCode status = U_ZERO_ERROR;
+        byteCount = in_string.GetICUString()->extract(nullptr, 0, converter, status);
+        ucnv_close(converter);
+        if ((U_ZERO_ERROR != status) && (U_BUFFER_OVERFLOW_ERROR != status) &&
+            (U_STRING_NOT_TERMINATED_WARNING != status))
+            ThrowICUConvError(status);
+    }
     if (0 != (byteCount % m_codeUnitSize))
         ThrowByteAlignError();
-    return in_isLengthInBytes ? byteCount : (byteCount / m_codeUnitSize);
+    return VELMO_NUMERIC_CAST(std::int32_t, in_isLengthInBytes ? byteCount : (byteCount / m_codeUnitSize));
 }
 
 void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const void* in_buffer, std::int32_t in_length,

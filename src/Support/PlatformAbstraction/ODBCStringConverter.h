@@ -1,9 +1,10 @@
 #pragma once
 // The ODBC layer's string converter: SQLWCHAR buffers in the driver-manager encoding (UTF-16LE, UTF-8 or
 // UTF-32LE), truncated on whole characters, and SQLCHAR buffers in any encoding. One per process, owned by
-// the platform; the writing operations share one ICU converter under a lock.
+// the platform, and shared by every thread without a lock: nothing in it changes after construction. Text
+// goes out in the three driver-manager encodings through the converter's own encoder, without ICU; any
+// other encoding goes through a clone of a template ICU converter, one per call.
 
-#include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
 #include "Support/PlatformAbstraction/IODBCStringConverter.h"
 
@@ -47,15 +48,20 @@ class ODBCStringConverter : public IODBCStringConverter
     EncodingType GetEncoding() const noexcept { return m_encoding; }
 
   private:
-    // Resets m_converter when a truncated or failed conversion left state in it. Caller holds m_lock.
-    void FlushConverter();
+    // A converter of its own for this call (closed by the caller); throws when ICU cannot clone one.
+    UConverter* CloneConverter() const;
+
+    // The conversion through ICU of an encoding the encoder does not know, into [start, start + capacity).
+    std::int64_t ConvertWithICU(const velmo_wstring& in_string, char* out_start, std::int64_t in_capacity,
+                                bool& out_isTruncated) const;
 
     EncodingType m_encoding;
     std::uint8_t m_codeUnitSize;
     std::uint8_t m_maxCodeUnitsInCodePoint;
     std::uint8_t m_maxBytesInCodePoint;
-    UConverter* m_converter;
-    CriticalSection m_lock;
-    bool m_needsReset;
+    // UTF-16LE, UTF-8 or UTF-32LE: the encoder writes it.
+    bool m_isEncoded;
+    // Only read (cloned) after construction; null when the encoder serves m_encoding.
+    UConverter* m_template;
 };
 } // namespace Velmo::Support

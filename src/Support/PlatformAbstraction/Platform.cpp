@@ -132,9 +132,15 @@ bool Platform::HasDriverType(std::int32_t in_type) const noexcept
 
 ODBCStringConverter* Platform::GetODBCStringConverter()
 {
+    // Every string answer asks for it: after the first call a load, no lock.
+    if (ODBCStringConverter* converter = m_odbcStringConverterPointer.load(std::memory_order_acquire))
+        return converter;
     std::lock_guard<std::mutex> lock(s_platformMutex);
     if (m_odbcStringConverter.IsNull())
+    {
         m_odbcStringConverter.Reset(new ODBCStringConverter());
+        m_odbcStringConverterPointer.store(m_odbcStringConverter.Get(), std::memory_order_release);
+    }
     return m_odbcStringConverter.Get();
 }
 

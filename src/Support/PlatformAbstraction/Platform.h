@@ -5,6 +5,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -81,6 +82,8 @@ class Platform
     Platform& operator=(const Platform&) = delete;
 
     AutoPtr<ODBCStringConverter> m_odbcStringConverter;
+    // m_odbcStringConverter once made, for readers that take no lock.
+    std::atomic<ODBCStringConverter*> m_odbcStringConverterPointer{nullptr};
     AutoPtr<WideStringConverter> m_wideStringConverter;
     AutoPtr<WideStreamConverterFactory> m_streamConverterFactory;
     velmo_wstring m_defaultLocaleName;

@@ -2,14 +2,19 @@
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 
 #include "DSI/DSITestSupport.h"
+#include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/Conversions/FakeWarningListener.h"
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +240,106 @@ TEST_F(MarshallingTest, AnsiTextConvertsBothWaysWithTheTerminatorRule)
     EXPECT_EQ(
         "InvalidStrOrBuffLen",
         KeyOf([&] { CInterfaceUtilities::ConvertSQLCHARToSQLWCHAR(ansi, -2, wide.data(), 8, false, &cut); }));
+}
+
+// Bytes of UTF-16 text in a narrow encoding, through plain ICU.
+std::string IcuNarrow(const std::u16string& in_text, EncodingType in_encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
+    std::string narrow(in_text.size() * 4 + 4, '\0');
+    status = U_ZERO_ERROR;
+    const std::int32_t length =
+        ucnv_fromUChars(converter, narrow.data(), static_cast<std::int32_t>(narrow.size()), in_text.data(),
+                        static_cast<std::int32_t>(in_text.size()), &status);
+    ucnv_close(converter);
+    narrow.resize(static_cast<std::size_t>(length));
+    return narrow;
+}
+
+// Random wide text (ASCII with NULs; in UTF-8 also two-, three- and four-byte characters), in every length
+// form (NUL-terminated, characters, bytes, odd bytes) into random ANSI buffers of four ASCII-based encodings:
+// the length, the flag and every byte written are ICU's text cut after its last whole character that leaves
+// room for the terminator. A failure prints the seed.
+TEST_F(MarshallingTest, AnsiTextMatchesIcuInEveryLengthForm)
+{
+    const std::uint32_t seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const EncodingType encodings[] = {ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_ISO_8859_2};
+    const std::u16string others[] = {u"\u00e9", u"\u20ac", u"\U0001F600"};
+    for (int round = 0; round < 3000; ++round)
+    {
+        const EncodingType encoding = encodings[std::uniform_int_distribution<int>(0, 3)(random)];
+        std::u16string text;
+        const int units = std::uniform_int_distribution<int>(0, 20)(random);
+        for (int i = 0; i < units; ++i)
+        {
+            const int kind = std::uniform_int_distribution<int>(0, 19)(random);
+            if (0 == kind)
+                text += u'\0';
+            else if ((kind < 4) && (ENC_UTF8 == encoding))
+                text += others[static_cast<std::size_t>(kind - 1)];
+            else
+                text += static_cast<char16_t>(std::uniform_int_distribution<int>(0x20, 0x7F)(random));
+        }
+        std::vector<SQLWCHAR> wide(text.begin(), text.end());
+        wide.push_back(0);
+        const int form = std::uniform_int_distribution<int>(0, 3)(random);
+        const SQLINTEGER count =
+            std::uniform_int_distribution<SQLINTEGER>(0, static_cast<SQLINTEGER>(text.size()))(random);
+        const SQLINTEGER length = (0 == form)   ? SQL_NTS
+                                  : (1 == form) ? count
+                                  : (2 == form) ? 2 * count
+                                                : 2 * count + 1;
+        const bool inBytes = (form >= 2);
+        const SQLINTEGER targetLength = std::uniform_int_distribution<SQLINTEGER>(0, 2 * units + 4)(random);
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << ", encoding " << ICUUtils::GetEncoding(encoding) << ", length "
+                     << length << (inBytes ? " bytes" : "") << ", target " << targetLength);
+
+        std::vector<SQLCHAR> target(static_cast<std::size_t>(targetLength) + 8, 0xAA);
+        SQLINTEGER written = -7;
+        bool truncated = false;
+        const std::string thrown = KeyOf(
+            [&]
+            {
+                CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(wide.data(), length, target.data(),
+                                                              targetLength, &written, inBytes, encoding,
+                                                              &truncated);
+            });
+        if (3 == form)
+        {
+            EXPECT_EQ("StrByteAlignErr", thrown);
+            continue;
+        }
+        ASSERT_EQ("", thrown);
+
+        // The text ends at its first NUL.
+        std::u16string used = text.substr(0, (0 == form) ? text.size() : static_cast<std::size_t>(count));
+        used = used.substr(0, used.find(u'\0'));
+        const std::string narrow = IcuNarrow(used, encoding);
+        EXPECT_EQ(static_cast<SQLINTEGER>(narrow.size()), written);
+        EXPECT_EQ(narrow.size() + 1 > static_cast<std::size_t>(targetLength), truncated);
+        std::vector<SQLCHAR> expected(static_cast<std::size_t>(targetLength) + 8, 0xAA);
+        if (0 < targetLength)
+        {
+            // Whole characters while they leave room for the terminator.
+            std::string prefix;
+            for (std::size_t i = 0; i < used.size();)
+            {
+                const std::size_t width = ((used[i] & 0xFC00) == 0xD800) ? 2 : 1;
+                const std::string next = prefix + IcuNarrow(used.substr(i, width), encoding);
+                if (next.size() + 1 > static_cast<std::size_t>(targetLength))
+                    break;
+                prefix = next;
+                i += width;
+            }
+            std::copy(prefix.begin(), prefix.end(), expected.begin());
+            expected[prefix.size()] = 0;
+        }
+        ASSERT_EQ(expected, target);
+    }
 }
 
 TEST_F(MarshallingTest, AnAnsiOutputBufferOfAnySizeGetsAWideBufferThatFits)

@@ -24,15 +24,16 @@ using GetFieldFunction = SQLRETURN (*)(SQLHDESC, SQLSMALLINT, SQLSMALLINT, SQLPO
 
 // One page mapped at an address above 4 GiB, whichever allocator the build has: a program linked without
 // position independence has its heap below 4 GiB, the sanitizers' allocators keep theirs far above it. The
-// first hint that the kernel maps as asked is taken: the lowest lies in the range AddressSanitizer reserves for
-// its shadow, the higher ones in the range it leaves to the program.
+// first hint that the kernel maps as asked is taken: 1 TiB lies in the range AddressSanitizer reserves for
+// its shadow, 32 TiB in the one it leaves to the program, and ThreadSanitizer allows only the last (where it
+// puts position-independent programs).
 class PageAbove4GiB
 {
   public:
     PageAbove4GiB()
     {
         for (const std::uintptr_t hint : {std::uintptr_t{1} << 40, std::uintptr_t{0x2000'0000'0000},
-                                          std::uintptr_t{0x4000'0000'0000}, std::uintptr_t{0x6000'0000'0000}})
+                                          std::uintptr_t{0x5600'0000'0000}})
         {
             void* const address = mmap(reinterpret_cast<void*>(hint), s_size, PROT_READ | PROT_WRITE,
                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);

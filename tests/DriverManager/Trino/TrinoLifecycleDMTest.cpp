@@ -79,8 +79,11 @@ TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
     EXPECT_EQ(0, setFailures) << client.m_stdout;
     EXPECT_EQ(0, useFailures) << client.m_stdout;
     EXPECT_LT(setHeap, 20L * sets) << client.m_stdout;
-    // The half of each kind that grew less: a one-off falls in one half, a value kept per USE in both.
-    EXPECT_LT(std::min(useHeap[0], useHeap[1]) - std::min(controlHeap[0], controlHeap[1]), 20L * (uses / 2))
+    // The half of each kind that grew less: a one-off falls in one half, a value kept per USE in both. A
+    // control half that shrank (a one-off of the first half freed in the second, -4,800 in one run) allows
+    // for nothing that queries keep, and does not make the USEs' bound stricter.
+    EXPECT_LT(std::min(useHeap[0], useHeap[1]) - std::max(0L, std::min(controlHeap[0], controlHeap[1])),
+              20L * (uses / 2))
         << client.m_stdout;
     EXPECT_STREQ("memory", catalog) << client.m_stdout;
 }

@@ -5487,12 +5487,15 @@ static int NoteDriverLibrary(const char* path)
     return 0;
 }
 
-/* Whether a frame's library only carries a death to where it began: the C and C++ runtimes, the sanitizer
- * runtimes, and this client (its death handler, its threads' starts). */
+/* Whether a frame's library only carries a death to where it began: the C and C++ runtimes, the C library's
+ * checking allocator (libc_malloc_debug, which aborts in a free of a block not in use: the caller of that
+ * free is where the death began), the sanitizer runtimes, and this client (its death handler, its threads'
+ * starts). */
 static int IsPassedFrame(const Dl_info* info)
 {
-    static const char* const PASSED[] = {"libc.so", "ld-linux", "libasan", "libtsan", "libubsan", "liblsan",
-                                         "libstdc++", "libgcc_s", "libpthread", "linux-vdso", "libm.so"};
+    static const char* const PASSED[] = {"libc.so",  "libc_malloc_debug", "ld-linux",   "libasan",
+                                         "libtsan",  "libubsan",          "liblsan",    "libstdc++",
+                                         "libgcc_s", "libpthread",        "linux-vdso", "libm.so"};
     if (info->dli_fbase == s_clientBase)
         return 1;
     const char* slash = (NULL == info->dli_fname) ? NULL : strrchr(info->dli_fname, '/');

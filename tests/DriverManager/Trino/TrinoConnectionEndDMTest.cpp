@@ -79,17 +79,32 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     // it). unixODBC 2.3.11 itself may still die when its SQLDisconnect frees the statements and descriptors
     // of the connection while another thread's call on them is in its own code: such deaths are counted
     // apart, told by their innermost frame, and written to the test's output.
+    // A free of a block that is not in use is told where it happens: by the sanitizer where there is one,
+    // otherwise by the C library's checking allocator (libc_malloc_debug with MALLOC_CHECK_=3, which aborts
+    // with "free(): invalid pointer" in the bad free itself, so that the death's innermost frame is the
+    // library that freed), without the thread caches and fast bins, which keep a freed block marked in use
+    // and so would let its second free pass. The C library's own allocator lets unixODBC's second free of a
+    // connection's record corrupt the heap silently, and the process die later wherever memory is allocated
+    // next (in ICU or in the driver), which no frame can tell from a fault of that code.
     void RunConnectionCall(const char* in_call)
     {
         StartServer();
+        std::vector<std::string> launcher;
+        if (std::string(VELMO_SANITIZER_PRELOAD).empty())
+        {
+            launcher = {"/usr/bin/env", "LD_PRELOAD=libc_malloc_debug.so.0", "MALLOC_CHECK_=3",
+                        "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"};
+        }
         for (const char* end : {"disconnect", "free", "environment"})
         {
             for (const char* second : {"single", "second"})
             {
                 SCOPED_TRACE(std::string(in_call) + " " + end + " " + second);
-                const ProcessResult client =
-                    Client({"connbeside", m_connection, in_call, end, second,
-                            std::to_string(CONNECTION_ROUNDS), m_environment->GetLibraryPath()});
+                std::vector<std::string> arguments = launcher;
+                arguments.insert(arguments.end(),
+                                 {VELMO_DM_CLIENT, "connbeside", m_connection, in_call, end, second,
+                                  std::to_string(CONNECTION_ROUNDS), m_environment->GetLibraryPath()});
+                const ProcessResult client = m_environment->Run(arguments, std::string(), true);
                 EXPECT_CLEAN_RUN(client);
                 const std::regex summary(std::string("\nconnbeside ") + in_call + " " + end + " " + second +
                                          " rounds=" + std::to_string(CONNECTION_ROUNDS) +

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,14 +36,27 @@ class TrinoLifecycleDMTest : public Velmo::TrinoDM::TrinoDMTest
 // SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) leave the heap in use as it was, within
 // 20 bytes a set; 200 USE statements grow it no more than as many SELECT 1 (the control) do, within 20 bytes a
 // USE over half the count (a value kept for each is about 100 bytes of either). The control takes what any
-// query leaves to the allocator, which the sanitizer's count and the C library's (with its caches of freed
-// blocks) see differently; comparing the halves that grew less keeps a one-off of either kind (14 to 19 KB in
-// one half of the SELECT 1s in some runs) from passing for a value kept per USE or hiding one. Every call
-// succeeds and the attribute answers the last catalog set, the one of the last USE.
+// query leaves to the allocator; comparing the halves that grew less keeps a one-off of either kind (14 to
+// 20 KB in one half of the SELECT 1s in some runs) from passing for a value kept per USE or hiding one. Every
+// call succeeds and the attribute answers the last catalog set, the one of the last USE.
+// Without a sanitizer the count is the C library's bytes in chunks not free, which counts the blocks each
+// thread's cache (tcache) keeps of what it freed: the caches fill over the first few hundred statements (2 to
+// 8 KB over the first 100 USEs, no more over 1,000), which a bound per USE cannot tell from a value kept. The
+// client runs without the caches (glibc.malloc.tcache_count=0), so that a freed block counts as free: the USE
+// halves then grow by a few dozen bytes, and 38 bytes kept per USE (a 48-byte chunk) grow each by about 4,800.
 TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
 {
     Start();
-    const ProcessResult client = Client({"catalogmemory", ConnectionString(), "20000", "200"});
+    std::vector<std::string> arguments;
+    if (std::string(VELMO_SANITIZER_PRELOAD).empty())
+    {
+        const char* const tunables = std::getenv("GLIBC_TUNABLES");
+        arguments = {"/usr/bin/env", std::string("GLIBC_TUNABLES=") +
+                                         ((nullptr == tunables) ? "" : std::string(tunables) + ":") +
+                                         "glibc.malloc.tcache_count=0"};
+    }
+    arguments.insert(arguments.end(), {VELMO_DM_CLIENT, "catalogmemory", ConnectionString(), "20000", "200"});
+    const ProcessResult client = m_environment->Run(arguments, std::string(), true);
     EXPECT_CLEAN_RUN(client);
     long sets = -1;
     long setFailures = -1;
@@ -65,8 +79,11 @@ TEST_F(TrinoLifecycleDMTest, CatalogSetsAndUseStatementsKeepNoReplacedValue)
     EXPECT_EQ(0, setFailures) << client.m_stdout;
     EXPECT_EQ(0, useFailures) << client.m_stdout;
     EXPECT_LT(setHeap, 20L * sets) << client.m_stdout;
-    // The half of each kind that grew less: a one-off falls in one half, a value kept per USE in both.
-    EXPECT_LT(std::min(useHeap[0], useHeap[1]) - std::min(controlHeap[0], controlHeap[1]), 20L * (uses / 2))
+    // The half of each kind that grew less: a one-off falls in one half, a value kept per USE in both. A
+    // control half that shrank (a one-off of the first half freed in the second, -4,800 in one run) allows
+    // for nothing that queries keep, and does not make the USEs' bound stricter.
+    EXPECT_LT(std::min(useHeap[0], useHeap[1]) - std::max(0L, std::min(controlHeap[0], controlHeap[1])),
+              20L * (uses / 2))
         << client.m_stdout;
     EXPECT_STREQ("memory", catalog) << client.m_stdout;
 }

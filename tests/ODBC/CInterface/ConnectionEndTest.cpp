@@ -268,10 +268,12 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
             while (0 == callsMade.load())
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
-            // Each end again until it goes through, a bounded number of times.
+            // Each end again until it goes through, for a bounded time: the worker never pauses, so how many
+            // attempts an end needs depends on how the two threads are scheduled, not on the driver.
             const auto endUntilDone = [&](const char* in_name, const std::function<SQLRETURN()>& in_end)
             {
-                for (int attempt = 0; attempt < 20000; ++attempt)
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (std::chrono::steady_clock::now() < deadline)
                 {
                     const SQLRETURN result = in_end();
                     if (SQL_SUCCEEDED(result))
@@ -282,7 +284,7 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
                         return false;
                     std::this_thread::yield();
                 }
-                ADD_FAILURE() << in_name << " never went through";
+                ADD_FAILURE() << in_name << " never went through in 20 s";
                 return false;
             };
             const bool isDisconnected =

@@ -19,6 +19,9 @@ using RegistryTest::HiveGuard;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char KEY_PATH[] = "SOFTWARE\\Velmo\\Quintaris ODBC Driver";
+// The driver's key below it, whole: GCC 12 warns falsely (-Warray-bounds) on std::string(KEY_PATH) + "..."
+// once optimised.
+constexpr char DRIVER_KEY_PATH[] = "SOFTWARE\\Velmo\\Quintaris ODBC Driver\\Driver";
 
 velmo_wstring W(const std::string& in_utf8)
 {
@@ -55,7 +58,7 @@ void Set(RegistryHive in_hive, const std::string& in_path, const RegistryValue& 
 TEST(RegistryConfigurationReaderTest, TextAndNumbersAreReadOtherTypesSkipped)
 {
     HiveGuard hives;
-    const std::string driverKey = std::string(KEY_PATH) + "\\Driver";
+    const std::string driverKey = DRIVER_KEY_PATH;
     Set(REGISTRY_HIVE_CURRENT_USER, driverKey, RegistryValue::MakeString("LogLevel", W("6")));
     Set(REGISTRY_HIVE_CURRENT_USER, driverKey, RegistryValue::MakeDWord("LogFileCount", 10));
     Set(REGISTRY_HIVE_CURRENT_USER, driverKey, RegistryValue::MakeQWord("Big", UINT64_MAX));
@@ -88,7 +91,7 @@ TEST(RegistryConfigurationReaderTest, TheCurrentUserComesFirstThenTheMachine)
 {
     HiveGuard hives;
     const velmo_wstring section("Driver");
-    const std::string driverKey = std::string(KEY_PATH) + "\\Driver";
+    const std::string driverKey = DRIVER_KEY_PATH;
     Set(REGISTRY_HIVE_LOCAL_MACHINE, driverKey, RegistryValue::MakeString("LogLevel", W("machine")));
     Set(REGISTRY_HIVE_LOCAL_MACHINE, driverKey, RegistryValue::MakeString("LogPath", W("/machine")));
 

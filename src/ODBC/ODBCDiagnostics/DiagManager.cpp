@@ -431,6 +431,8 @@ void DiagManager::PostDataWarningOrError(const DataWarningOrError& in_problem)
 
 void DiagManager::Clear()
 {
+    // The calling thread's call on the handle begins: its own records are over too.
+    ForgetThreadRecords();
     // Most calls find nothing to clear; they take no lock.
     if (m_isCleared.load(std::memory_order_relaxed))
         return;

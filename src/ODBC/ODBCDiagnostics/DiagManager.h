@@ -114,7 +114,8 @@ class DiagManager : public Support::IWarningListener
     // not pass through the parameter-set mapper).
     void PostTruncationWarnings(const TruncatedCell* in_cells, std::uint32_t in_count);
 
-    // Returns every record to the pool and resets the error and warning flags; the header fields stay.
+    // Returns every record to the pool and resets the error and warning flags, and drops the calling
+    // thread's own records (ForgetThreadRecords); the header fields stay.
     void Clear();
 
     // For its scope the calling thread runs an asynchronous task: the task is the call whose records are the

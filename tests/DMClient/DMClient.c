@@ -2266,10 +2266,12 @@ static void* RunHeldCall(void* in_call)
  * latch file: the query executed ("exec rc="), then its column 1 bound (fetch) or its first row fetched
  * (getdata, "fetch rc="); the latch file made, and SQLFetch or SQLGetData of column 1 called on a second
  * thread, which the test driver holds while the file exists; once it is held ("<latch file>.held"),
- * SQLFreeHandle of the statement on this thread; the latch removed and the call joined: "heldfree free=<the
- * free's SQLRETURN> call=<the call's> value=<column 1 as read>" and the statement's diagnostics; then the
- * statement freed again: "free rc=<SQLRETURN>". Returns 1 when the statement is gone. */
-static int HeldFree(SQLHSTMT statement, const char* rest)
+ * SQLFreeHandle of the statement on this thread: "heldfree free=<the free's SQLRETURN>", then, while the call
+ * is still held, the connection's diagnostics after "free connection" and the statement's after "free
+ * statement"; the latch removed and the call joined: "heldfree call=<the call's SQLRETURN> value=<column 1 as
+ * read>" and the statement's diagnostics; then the statement freed again: "free rc=<SQLRETURN>". Returns 1
+ * when the statement is gone. */
+static int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest)
 {
     char kind[16] = {0};
     char latch[4096] = {0};
@@ -2295,9 +2297,17 @@ static int HeldFree(SQLHSTMT statement, const char* rest)
     while ((0 != access(held, F_OK)) && (NowMs() - start < 10000))
         usleep(5 * 1000);
     const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    printf("heldfree free=%d\n", (int)freed);
+    if (!SQL_SUCCEEDED(freed))
+    {
+        printf("free connection\n");
+        PrintDiagnostics(SQL_HANDLE_DBC, connection);
+        printf("free statement\n");
+        PrintDiagnostics(SQL_HANDLE_STMT, statement);
+    }
     unlink(latch);
     pthread_join(caller, NULL);
-    printf("heldfree free=%d call=%d value=%s\n", (int)freed, (int)call.rc, s_heldText);
+    printf("heldfree call=%d value=%s\n", (int)call.rc, s_heldText);
     if (SQL_SUCCEEDED(freed))
         return 1;
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
@@ -2757,7 +2767,7 @@ static int Script(const char* connectionString)
             GetDataCancel(statement, rest);
         else if (0 == strcmp(line, "heldfree"))
         {
-            if (HeldFree(statement, rest))
+            if (HeldFree(connection, statement, rest))
                 statement = SQL_NULL_HSTMT;
         }
         else if (0 == strcmp(line, "rowsets"))

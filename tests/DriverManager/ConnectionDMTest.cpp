@@ -186,6 +186,34 @@ for name, call in calls:
               lines);
 }
 
+// SQLDisconnect beside an asynchronous SQLEndTran that has finished but was not collected is refused with its
+// record (HY010, function sequence error), read at once; the collection then answers what the commit did,
+// with none of the refusal's records, and the connection ends.
+TEST(ConnectionDMTest, ADisconnectBesideAnUncollectedAsynchronousEndOfTransactionAnswersHY010)
+{
+    OdbcTestEnvironment environment;
+    environment.AddDsn("velmo");
+    const std::vector<std::string> lines = RunPythonLines(environment, std::string(CTYPES_PRELUDE) + R"(
+import time
+def poll(call):
+    rc = call()
+    deadline = time.monotonic() + 60
+    while rc == 2 and time.monotonic() < deadline:
+        time.sleep(0.001)
+        rc = call()
+    return rc
+assert odbc.SQLSetConnectAttr(dbc, 117, ctypes.c_void_p(1), -5) == 0
+assert connect('DSN=velmo') == 0
+commit = lambda: odbc.SQLEndTran(2, dbc, 0)
+started = commit()
+time.sleep(0.2)
+print('disconnect', odbc.SQLDisconnect(dbc), [record[:5] for record in diagnostics()])
+print('commit', started if started != 2 else poll(commit), diagnostics())
+print('disconnect', poll(lambda: odbc.SQLDisconnect(dbc)))
+)");
+    EXPECT_EQ((std::vector<std::string>{"disconnect -1 ['HY010']", "commit 0 []", "disconnect 0"}), lines);
+}
+
 // An information type the driver does not know is HY096 (invalid information type) through both entry
 // points, the ANSI one included.
 TEST(ConnectionDMTest, GetInfoRefusesAnUnknownTypeWithHY096InBothForms)

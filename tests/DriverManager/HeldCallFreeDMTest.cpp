@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ using Velmo::TestUtils::ProcessResult;
 using Velmo::TestUtils::SplitLines;
 
 // The free answers HY010 and frees nothing; the held call (a fetch into a bound column, SQLGetData) then
-// completes with its value, and the statement is freed once it has returned. The statement has one
-// diagnostics area: the call returns with the free's record in it, as SQL_SUCCESS_WITH_INFO.
+// completes with its value, and the statement is freed once it has returned. The free's record is the freeing
+// thread's own, read while the call is still held: on the connection, where unixODBC 2.3.11 reads the records
+// of a failed statement free (at once, on the freeing thread; its SQLGetDiagRec on the statement then asks
+// the driver nothing). The held call answers what it would have answered alone: SQL_SUCCESS, no record.
 TEST(HeldCallFreeDMTest, AFreeBesideACallOnItsStatementAnswersHY010AndTheCallCompletes)
 {
     OdbcTestEnvironment environment;
@@ -39,12 +42,15 @@ TEST(HeldCallFreeDMTest, AFreeBesideACallOnItsStatementAnswersHY010AndTheCallCom
         EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
         EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
         std::vector<std::string> lines = SplitLines(client.m_stdout);
-        // The connect's line, then the execution's (and the first fetch's for SQLGetData).
-        ASSERT_LE(3u, lines.size()) << client.m_stdout;
-        lines.erase(lines.begin(), lines.end() - 3);
-        EXPECT_EQ("heldfree free=-1 call=1 value=1", lines[0]) << client.m_stdout;
-        EXPECT_EQ(0u, lines[1].rfind("diag HY010 ", 0)) << client.m_stdout;
-        EXPECT_EQ("free rc=0", lines[2]) << client.m_stdout;
+        const auto first = std::find(lines.begin(), lines.end(), "heldfree free=-1");
+        ASSERT_NE(lines.end(), first) << client.m_stdout;
+        lines.erase(lines.begin(), first);
+        ASSERT_EQ(6u, lines.size()) << client.m_stdout;
+        EXPECT_EQ("free connection", lines[1]) << client.m_stdout;
+        EXPECT_EQ(0u, lines[2].rfind("diag HY010 ", 0)) << client.m_stdout;
+        EXPECT_EQ("free statement", lines[3]) << client.m_stdout;
+        EXPECT_EQ("heldfree call=0 value=1", lines[4]) << client.m_stdout;
+        EXPECT_EQ("free rc=0", lines[5]) << client.m_stdout;
     }
 }
 } // namespace

@@ -163,10 +163,30 @@ SQLRETURN RefuseUnknownHandle(ILogger* in_log, const char* in_message)
     return SQL_INVALID_HANDLE;
 }
 
-// Nothing frees a handle while an asynchronous task of it, or of one of its children, runs.
+// Nothing frees a handle while a call on it (or on one of its children), or an asynchronous task of it, is
+// under way: HY010, the freeing thread's own record on the handle (FreeHandle's catch).
 [[noreturn]] void ThrowFreeUnderRunningTask()
 {
-    VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+    ThrowCallRefused();
+}
+
+// The refused free of a statement or descriptor: its HY010 is also the freeing thread's own record on the
+// connection, where unixODBC reads the records of a failed statement free (at once, on the freeing thread);
+// the statement's or descriptor's records stay those of the call under way there.
+[[noreturn]] void RefuseChildFree(Connection* in_connection)
+{
+    if (nullptr != in_connection)
+    {
+        try
+        {
+            in_connection->GetDiagManager().PostThreadError(CallRefusedException());
+        }
+        catch (...)
+        {
+            VELMO_ERROR_TRACE();
+        }
+    }
+    ThrowCallRefused();
 }
 // SQLFreeHandle's work; after the last environment the driver goes to out_takenDriver, for the caller to
 // destroy after this call's end event and exit line.
@@ -253,7 +273,7 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             if (!ending.IsMarked() || statement->IsTaskRunning() || !ending.IsConfirmed())
             {
                 ending.Abandon();
-                ThrowFreeUnderRunningTask();
+                RefuseChildFree(statement->GetParentConnection());
             }
             StartEvent(events, *statement);
             const SQLRETURN result =
@@ -280,7 +300,7 @@ SQLRETURN FreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, AutoPtr<Dri
             if (!ending.IsMarked() || !ending.IsConfirmed())
             {
                 ending.Abandon();
-                ThrowFreeUnderRunningTask();
+                RefuseChildFree(descriptor->GetParentConnection());
             }
             StartEvent(events, *descriptor);
             const SQLRETURN result =

@@ -70,6 +70,8 @@ template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_function
 template <class T> void EnterLives(T& io_object, void* io_entry) noexcept
 {
     auto* entry = static_cast<LifeEntry*>(io_entry);
+    // A call of this thread begins on the handle: its own records of an earlier refusal go.
+    io_object.GetDiagManager().ForgetThreadRecords();
     HandleLife* lives[2] = {nullptr, nullptr};
     GetLives(io_object, lives);
     if (entry->m_isEnd)
@@ -95,10 +97,8 @@ template <class T> void EnterLives(T& io_object, void* io_entry) noexcept
         return;
     try
     {
-        DiagManager& diagnostics = io_object.GetDiagManager();
-        diagnostics.Clear();
-        diagnostics.PostError(
-            ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+        // The records of the handle may be those of the call under way there.
+        io_object.GetDiagManager().PostThreadError(CallRefusedException());
     }
     catch (...)
     {
@@ -252,6 +252,21 @@ void LogErrorMessage(SQLHANDLE in_handle, const ErrorException& in_exception,
 }
 
 template <class T>
+void LogRefusal(SQLHANDLE in_handle, const ErrorException& in_exception, const char* in_functionName) noexcept
+{
+    try
+    {
+        EXCEPTION_LOG(GetDriverLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, in_exception);
+        if (T* object = GetHandleObject<T>(in_handle, in_functionName))
+            object->GetDiagManager().PostThreadError(in_exception);
+    }
+    catch (...)
+    {
+        TraceReportingFailure();
+    }
+}
+
+template <class T>
 void LogErrorMessage(SQLHANDLE in_handle, DiagState in_diagState, const char16_t* in_messageKey,
                      const char* in_functionName) noexcept
 {
@@ -273,6 +288,10 @@ template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_
         try
         {
             throw;
+        }
+        catch (const CallRefusedException& e)
+        {
+            LogRefusal<T>(in_handle, e, in_functionName);
         }
         catch (const ErrorException& e)
         {
@@ -300,6 +319,7 @@ template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_
     template T* GetHandleObject<T>(SQLHANDLE, const char*) noexcept;                                         \
     template class HandleCall<T>;                                                                            \
     template void LogErrorMessage<T>(SQLHANDLE, const ErrorException&, const char*) noexcept;                \
+    template void LogRefusal<T>(SQLHANDLE, const ErrorException&, const char*) noexcept;                     \
     template void LogErrorMessage<T>(SQLHANDLE, DiagState, const char16_t*, const char*) noexcept;           \
     template void LogODBCApiException<T>(SQLHANDLE, const char*) noexcept;
 VELMO_REPORTING_FOR(Environment)

@@ -50,10 +50,11 @@ template <class T> T* GetHandleObject(SQLHANDLE in_handle, const char* in_functi
 // of the scope on the lives of what could destroy its object: an environment's call on the environment's; a
 // connection's on the connection's; a statement's on its own and its connection's; a descriptor's on its own
 // (an implicit one's: its statement's) and its connection's. So nothing ends them and destroys the object
-// meanwhile. While one of them is ending the call is refused: HY010 is posted on the handle (under the map's
-// lock, while the object is known alive) and Get() answers null; a poll (in_pollFunctionId: the call's
-// function, when the object holds a task of it) is admitted all the same. An end of the object itself
-// (in_isEnd: SQLDisconnect, its task's polls) is not counted on the object's own life.
+// meanwhile. While one of them is ending the call is refused: HY010 is posted on the handle as the calling
+// thread's own record (under the map's lock, while the object is known alive) and Get() answers null; a poll
+// (in_pollFunctionId: the call's function, when the object holds a task of it) is admitted all the same. An
+// end of the object itself (in_isEnd: SQLDisconnect, its task's polls) is not counted on the object's own
+// life. The lookup drops the calling thread's own records on the object (DiagManager::ForgetThreadRecords).
 template <class T> class HandleCall
 {
   public:
@@ -92,14 +93,21 @@ template <class T> class HandleCall
 template <class T>
 void LogErrorMessage(SQLHANDLE in_handle, const Support::ErrorException& in_exception,
                      const char* in_functionName) noexcept;
-// The same for an ODBC-component diagnostic made of a state and a message key.
+// Logs the refusal of a call (HY010 beside another call, an end or a task under way on the handle) and makes
+// it the calling thread's own record on the handle (when the handle still exists), leaving the handle's
+// records, which may be those of the call under way, as they are.
+template <class T>
+void LogRefusal(SQLHANDLE in_handle, const Support::ErrorException& in_exception,
+                const char* in_functionName) noexcept;
+// The same as LogErrorMessage for an ODBC-component diagnostic made of a state and a message key.
 template <class T>
 void LogErrorMessage(SQLHANDLE in_handle, Support::DiagState in_diagState, const char16_t* in_messageKey,
                      const char* in_functionName) noexcept;
 
-// Only inside a handler: reports the exception being handled on the handle. An ErrorException is posted as
-// it is, memory exhaustion as HY001 "MemAllocErr", anything else as HY000 "InternalErr", its own text only
-// logged (and, when even that fails, as HY000 "GenErr").
+// Only inside a handler: reports the exception being handled on the handle. A CallRefusedException is the
+// thread's own record (LogRefusal), any other ErrorException is posted as it is, memory exhaustion as HY001
+// "MemAllocErr", anything else as HY000 "InternalErr", its own text only logged (and, when even that fails,
+// as HY000 "GenErr").
 template <class T> void LogODBCApiException(SQLHANDLE in_handle, const char* in_functionName) noexcept;
 
 // A lock taken only when the owner asks for it; released early or by the destructor.

@@ -239,18 +239,19 @@ SQLRETURN SQLGetData(SQLHSTMT in_statementHandle, SQLUSMALLINT in_columnNumber, 
         if (!IsAsyncExecutionDisabled())
         {
             CriticalSectionLock lock(statement->GetContainerLock());
+            // Beside a task of the statement, or another call on it: refused.
             if (nullptr != statement->GetTask())
             {
                 VELMO_TRACE(
                     1,
                     "Already have an asynchronous task executing on this statement, DM should detect this!");
-                return SQL_ERROR;
+                ThrowCallRefused();
             }
             if (statement->IsExecutingSynchronously())
             {
                 VELMO_TRACE(
                     1, "Already have a synchronous task executing on this statement, DM should detect this!");
-                return SQL_ERROR;
+                ThrowCallRefused();
             }
         }
         return statement->SQLGetData(in_columnNumber, in_targetType, out_targetValue, in_bufferLength,
@@ -397,8 +398,7 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT in_statementHandle, SQLINTEGER in_attribute, 
                         VELMO_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR,
                                                    velmo_wstring(OdbcErrAttrCantBeSetNow),
                                                    NumberParameter(in_attribute)));
-                    VELMO_THROW(
-                        ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+                    ThrowCallRefused();
                 }
             }
             return io_statement.SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);

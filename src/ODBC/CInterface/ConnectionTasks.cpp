@@ -5,6 +5,7 @@
 #include "ODBC/CInterface/AnsiText.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Tools/Trace.h"
@@ -121,7 +122,7 @@ SQLRETURN SQLConnectTask<1>::DoSynchronously(Connection* in_connection, Paramete
 void SQLDisconnectTask::Check(Connection* in_connection, const Parameters&)
 {
     if (in_connection->HasRunningAsyncWork())
-        VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr)));
+        ThrowCallRefused();
 }
 
 SQLRETURN SQLDisconnectTask::DoSynchronously(Connection* in_connection, Parameters&)

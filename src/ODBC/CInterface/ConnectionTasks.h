@@ -111,13 +111,13 @@ struct SQLConnectTask<1> : TaskDescription<Connection, ConnectParameters<SQLWCHA
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);
 };
 
-// Refused with HY010 while a task of the connection or of one of its statements runs: nothing ends a
-// connection under a running task. The end of the connection's life (HandleLife.h): not counted on it.
+// Refused with HY010 while a task of the connection (running, or not yet collected) or of one of its
+// statements runs: nothing ends a connection under a task. The end of the connection's life (HandleLife.h):
+// not counted on it.
 struct SQLDisconnectTask
     : TaskDescription<Connection, NoParameters, SQL_API_SQLDISCONNECT, ASYNC_DISCONNECT, TextForm::NONE>
 {
     static constexpr const char* NAME = "SQLDisconnectTask";
-    static constexpr bool REFUSED_UNDER_OTHER_TASK = true;
     static constexpr bool ENDS_HANDLE = true;
     static void Check(Connection* in_connection, const Parameters& in_parameters);
     static SQLRETURN DoSynchronously(Connection* in_connection, Parameters& io_parameters);

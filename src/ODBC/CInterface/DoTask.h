@@ -25,6 +25,7 @@
 #include "ODBC/Driver/AsyncConfig.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/AutoPtr.h"
@@ -114,16 +115,6 @@ template <class Traits> constexpr bool IsNeverAsync()
         return false;
 }
 
-// Whether a held task of another function refuses this call with HY010 rather than a silent SQL_ERROR
-// (SQLDisconnect: nothing ends a connection under a running task).
-template <class Traits> constexpr bool RefusesUnderOtherTask()
-{
-    if constexpr (requires { Traits::REFUSED_UNDER_OTHER_TASK; })
-        return Traits::REFUSED_UNDER_OTHER_TASK;
-    else
-        return false;
-}
-
 template <class Traits> constexpr bool EndsHandle()
 {
     if constexpr (requires { Traits::ENDS_HANDLE; })
@@ -183,12 +174,6 @@ SQLRETURN StartTask(typename Traits::Handle& io_object, typename Traits::Paramet
     return SQL_STILL_EXECUTING;
 }
 
-[[noreturn]] inline void ThrowFunctionSequenceError()
-{
-    VELMO_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
-                                        Support::velmo_wstring(OdbcErrFuncSeqErr)));
-}
-
 // Steps 4 to 8 of the dispatch, asynchronous execution not disabled driver-wide.
 template <class Traits>
 SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Parameters& io_parameters)
@@ -197,28 +182,20 @@ SQLRETURN Dispatch(typename Traits::Handle& io_object, typename Traits::Paramete
     Support::ConditionVariable& containerLock = io_object.GetContainerLock();
     OptionalCriticalSectionLock lock(containerLock, true);
 
-    // A task held (also one that a call this one waited for has started) answers or refuses the call.
+    // A task held (also one that a call this one waited for has started) answers or refuses the call. A
+    // refusal (a task of another function, running or not yet collected; a task started through the other
+    // entry point, ANSI against wide, which only that one collects) is HY010, the calling thread's own
+    // record: the task's records stay as its collection will return them.
     for (;;)
     {
         if (ODBCTaskBase* held = io_object.GetTask())
         {
             if (held->GetFunctionID() != Traits::FUNCTION_ID)
-            {
-                if (RefusesUnderOtherTask<Traits>() && !held->IsCompleted())
-                    ThrowFunctionSequenceError();
-                return SQL_ERROR;
-            }
+                ThrowCallRefused();
             if (!held->IsCompleted())
                 return SQL_STILL_EXECUTING;
             if (held->GetTextForm() != Traits::TEXT_FORM)
-            {
-                // Started through the other entry point (ANSI against wide): only that one collects it. The
-                // task's own records stay readable beside this one.
-                io_object.GetDiagManager().PostError(
-                    Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
-                                            Support::velmo_wstring(OdbcErrFuncSeqErr)));
-                return SQL_ERROR;
-            }
+                ThrowCallRefused();
             SQLRETURN result = held->GetResult();
             if constexpr (Task::HAS_COPY_BACK)
             {

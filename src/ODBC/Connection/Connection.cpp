@@ -267,7 +267,8 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     // A statement's call clears its own diagnostics in its own frame. The free of a statement or descriptor
     // is a call on that handle, not on the connection's: the connection's records stay (the Driver Manager
     // reads those of a failed SQLEndTran only when the application asks for them, maybe after another
-    // thread freed a statement), and the free's own go to a set of their own.
+    // thread freed a statement), and the free's own go to a set of their own. A refusal clears nothing: the
+    // records are those of the call under way.
     const bool isChildHandleCall = (0 != (in_frame.m_flags & FRAME_CHILD_HANDLE));
     std::optional<DiagManager> childDiagnostics;
     if (isChildHandleCall && (nullptr == in_statement))
@@ -281,7 +282,9 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
                                : childDiagnostics        ? *childDiagnostics
                                                          : m_diagMgr;
     const std::uint32_t clearing =
-        ((nullptr != in_statement) || isChildHandleCall) ? FRAME_NONE : FRAME_CLEAR_DIAGNOSTICS;
+        ((nullptr != in_statement) || isChildHandleCall || (Order::REFUSAL == in_frame.m_order))
+            ? FRAME_NONE
+            : FRAME_CLEAR_DIAGNOSTICS;
     const SQLRETURN result = RunODBCOperation(
         diagnostics, m_log, LOG_CLASS, in_frame.m_name,
         clearing | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
@@ -294,12 +297,11 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
             }
             catch (...)
             {
-                // The failure of a free replaces the connection's records, where it has always gone.
+                // The failure of a free is also the freeing thread's own record on the connection, where
+                // unixODBC reads the records of a failed statement free; the connection's records, maybe
+                // another thread's call's, stay.
                 if (childDiagnostics)
-                {
-                    m_diagMgr.Clear();
-                    m_diagMgr.PostError(ErrorException::GetCurrentExceptionAsErrorException());
-                }
+                    m_diagMgr.PostThreadError(GetCurrentExceptionAsDiagnostic());
                 throw;
             }
             hasReturned = true;
@@ -1111,7 +1113,7 @@ void Connection::RefuseEnd(const char* in_functionName, EndRefusal in_refusal)
                   ? "Refused: a task runs, or a statement waits for data at execution."
                   : "Refused: a call on the connection or on one of its statements or descriptors is under "
                     "way.");
-    VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+    ThrowCallRefused();
 }
 
 bool Connection::HasRunningStatementTasks()

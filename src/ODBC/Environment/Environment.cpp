@@ -227,7 +227,7 @@ SQLRETURN Environment::EndTransactionOnAll(SQLSMALLINT in_completionType)
         {
             ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLEndTran", "%s",
                       "Refused: a connection with a transaction is being ended.");
-            VELMO_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, OdbcErrFuncSeqErr));
+            ThrowCallRefused();
         }
         SQLRETURN result = SQL_ERROR;
         try

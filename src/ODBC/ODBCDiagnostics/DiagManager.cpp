@@ -26,6 +26,10 @@ namespace
 {
 // SQLGetDiagRec and SQL_DIAG_NUMBER report at most this many records.
 constexpr std::uint32_t MAX_REPORTED_RECORDS = 32766;
+// The threads whose own records a handle keeps at one time.
+constexpr std::size_t MAX_THREAD_RECORDS = 16;
+// The thread runs an asynchronous task (DiagManager::TaskScope).
+thread_local bool s_isInTask = false;
 
 bool IsTransactionFailure(DiagState in_diagState)
 {
@@ -194,19 +198,25 @@ void DiagManager::PostDiagnostic(velmo_row_t in_rowNumber, std::int32_t in_colum
     }
 }
 
+velmo_wstring DiagManager::ResolveText(const ErrorException& in_exception, DiagState in_diagState,
+                                       std::int32_t& out_nativeError)
+{
+    out_nativeError = 0;
+    // A check of the program itself tells the application only that the driver failed; its own message,
+    // which names the program's inside, is the log's.
+    return IsInternalFailure(in_exception)
+               ? ErrorException(in_diagState, ODBC_ERROR, velmo_wstring(OdbcErrInternalErr))
+                     .GetDiagnostic()
+                     .GetMessage(m_messageSource.Get(), m_locale, out_nativeError)
+               : in_exception.GetDiagnostic().GetMessage(m_messageSource.Get(), m_locale, out_nativeError);
+}
+
 void DiagManager::PostResolved(const ErrorException& in_exception, DiagState in_diagState,
                                const SQLState& in_customState, bool in_isError)
 {
     CriticalSectionLock lock(m_criticalSection);
     std::int32_t nativeError = 0;
-    // A check of the program itself tells the application only that the driver failed; its own message,
-    // which names the program's inside, is the log's.
-    const velmo_wstring text =
-        IsInternalFailure(in_exception)
-            ? ErrorException(in_diagState, ODBC_ERROR, velmo_wstring(OdbcErrInternalErr))
-                  .GetDiagnostic()
-                  .GetMessage(m_messageSource.Get(), m_locale, nativeError)
-            : in_exception.GetDiagnostic().GetMessage(m_messageSource.Get(), m_locale, nativeError);
+    const velmo_wstring text = ResolveText(in_exception, in_diagState, nativeError);
     PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_diagState, in_customState,
                    nativeError, &text, true);
     (in_isError ? m_hasError : m_hasWarning) = true;
@@ -421,6 +431,8 @@ void DiagManager::PostDataWarningOrError(const DataWarningOrError& in_problem)
 
 void DiagManager::Clear()
 {
+    // The calling thread's call on the handle begins: its own records are over too.
+    ForgetThreadRecords();
     // Most calls find nothing to clear; they take no lock.
     if (m_isCleared.load(std::memory_order_relaxed))
         return;
@@ -429,6 +441,87 @@ void DiagManager::Clear()
     m_hasError = false;
     m_hasWarning = false;
     m_isCleared.store(true, std::memory_order_relaxed);
+}
+
+DiagManager::TaskScope::TaskScope() noexcept : m_wasInTask(s_isInTask)
+{
+    s_isInTask = true;
+}
+
+DiagManager::TaskScope::~TaskScope()
+{
+    s_isInTask = m_wasInTask;
+}
+
+void DiagManager::PostThreadError(const ErrorException& in_exception)
+{
+    if (s_isInTask)
+    {
+        PostError(in_exception);
+        return;
+    }
+    CriticalSectionLock lock(m_criticalSection);
+    const DiagState diagState = in_exception.GetDiagState();
+    std::int32_t nativeError = 0;
+    velmo_wstring text = ResolveText(in_exception, diagState, nativeError);
+    SQLState sqlState =
+        in_exception.GetCustomState().IsSet() ? in_exception.GetCustomState() : SQLState(diagState);
+    if (SQL_OV_ODBC2 == GetODBCVersion())
+        sqlState = ODBC2SQLStateMap::MapODBC3ToODBC2(sqlState);
+    const std::thread::id self = std::this_thread::get_id();
+    auto own = std::find_if(m_threadRecords.begin(), m_threadRecords.end(),
+                            [&](const ThreadRecords& in_entry) { return in_entry.m_thread == self; });
+    if (m_threadRecords.end() == own)
+    {
+        if (m_threadRecords.size() >= MAX_THREAD_RECORDS)
+        {
+            m_recordPool.Release(m_threadRecords.front().m_records);
+            m_threadRecords.erase(m_threadRecords.begin());
+        }
+        m_threadRecords.push_back(ThreadRecords{self, RecordList()});
+        own = m_threadRecords.end() - 1;
+    }
+    m_hasThreadRecords.store(true, std::memory_order_relaxed);
+    m_recordPool.Release(own->m_records);
+    DiagRecord* record = m_recordPool.Acquire(own->m_records);
+    record->m_rowNumber = in_exception.GetRowNumber();
+    record->m_columnNumber = in_exception.GetColumnNumber();
+    record->m_diagState = diagState;
+    record->m_sqlState = sqlState;
+    record->m_nativeError = nativeError;
+    record->m_rank = 0;
+    record->m_ownMessage = std::move(text);
+    record->m_message = &record->m_ownMessage;
+}
+
+void DiagManager::ForgetThreadRecords() noexcept
+{
+    if (!m_hasThreadRecords.load(std::memory_order_relaxed))
+        return;
+    CriticalSectionLock lock(m_criticalSection);
+    const std::thread::id self = std::this_thread::get_id();
+    const auto own = std::find_if(m_threadRecords.begin(), m_threadRecords.end(),
+                                  [&](const ThreadRecords& in_entry) { return in_entry.m_thread == self; });
+    if (m_threadRecords.end() == own)
+        return;
+    m_recordPool.Release(own->m_records);
+    m_threadRecords.erase(own);
+    m_hasThreadRecords.store(!m_threadRecords.empty(), std::memory_order_relaxed);
+}
+
+const DiagManager::RecordList& DiagManager::GetReadRecords()
+{
+    if (m_hasThreadRecords.load(std::memory_order_relaxed))
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        for (const ThreadRecords& entry : m_threadRecords)
+        {
+            if (entry.m_thread == self)
+                return entry.m_records;
+        }
+    }
+    EnsureSorted();
+    return m_records;
 }
 
 void DiagManager::SetODBCVersion(std::int32_t in_version)
@@ -569,9 +662,9 @@ void DiagManager::EnsureSorted()
     m_isSorted = true;
 }
 
-std::uint32_t DiagManager::GetReportedRecordCount() const
+std::uint32_t DiagManager::GetReportedRecordCount(const RecordList& in_records)
 {
-    return static_cast<std::uint32_t>(std::min<std::size_t>(m_records.size(), MAX_REPORTED_RECORDS));
+    return static_cast<std::uint32_t>(std::min<std::size_t>(in_records.size(), MAX_REPORTED_RECORDS));
 }
 
 SQLRETURN DiagManager::SQLGetDiagRecW(SQLSMALLINT in_recNumber, SQLWCHAR* out_sqlState,
@@ -586,7 +679,8 @@ SQLRETURN DiagManager::SQLGetDiagRecW(SQLSMALLINT in_recNumber, SQLWCHAR* out_sq
             VELMO_TRACE(1, "RecNumber == %d <= 0", in_recNumber);
             return SQL_ERROR;
         }
-        const std::uint32_t count = GetReportedRecordCount();
+        const RecordList& records = GetReadRecords();
+        const std::uint32_t count = GetReportedRecordCount(records);
         if (static_cast<std::uint32_t>(in_recNumber) > count)
         {
             if (static_cast<std::uint32_t>(in_recNumber) > count + 1)
@@ -598,13 +692,13 @@ SQLRETURN DiagManager::SQLGetDiagRecW(SQLSMALLINT in_recNumber, SQLWCHAR* out_sq
         }
         VELMO_TRACE(3, "RecNumber == %d", in_recNumber);
         if (nullptr != out_nativeError)
-            GetField(in_recNumber, SQL_DIAG_NATIVE, 0, false, out_nativeError, nullptr, nullptr);
+            GetField(records, in_recNumber, SQL_DIAG_NATIVE, 0, false, out_nativeError, nullptr, nullptr);
         if (nullptr != out_sqlState)
-            GetField(in_recNumber, SQL_DIAG_SQLSTATE, 6, false, out_sqlState, nullptr, nullptr);
+            GetField(records, in_recNumber, SQL_DIAG_SQLSTATE, 6, false, out_sqlState, nullptr, nullptr);
         bool isTruncated = false;
         if ((nullptr != out_messageText) || (nullptr != out_textLength))
         {
-            GetField(in_recNumber, SQL_DIAG_MESSAGE_TEXT, in_bufferLength, false, out_messageText,
+            GetField(records, in_recNumber, SQL_DIAG_MESSAGE_TEXT, in_bufferLength, false, out_messageText,
                      &isTruncated, out_textLength);
         }
         return isTruncated ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
@@ -623,6 +717,7 @@ SQLRETURN DiagManager::SQLGetDiagFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in
     try
     {
         CriticalSectionLock lock(m_criticalSection);
+        const RecordList& records = GetReadRecords();
         switch (in_diagIdentifier)
         {
         case SQL_DIAG_NUMBER:
@@ -634,12 +729,12 @@ SQLRETURN DiagManager::SQLGetDiagFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in
         default:
             if (in_recNumber < 1)
                 return SQL_ERROR;
-            if (static_cast<std::uint32_t>(in_recNumber) > GetReportedRecordCount())
+            if (static_cast<std::uint32_t>(in_recNumber) > GetReportedRecordCount(records))
                 return SQL_NO_DATA;
             break;
         }
         bool isTruncated = false;
-        GetField(in_recNumber, in_diagIdentifier, in_bufferLength, true, out_diagInfo, &isTruncated,
+        GetField(records, in_recNumber, in_diagIdentifier, in_bufferLength, true, out_diagInfo, &isTruncated,
                  out_stringLength);
         return isTruncated ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
@@ -650,9 +745,10 @@ SQLRETURN DiagManager::SQLGetDiagFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in
     }
 }
 
-void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifier,
-                           SQLSMALLINT in_bufferLength, bool in_isLengthInBytes, SQLPOINTER out_value,
-                           bool* out_isTruncated, SQLSMALLINT* out_stringLength)
+void DiagManager::GetField(const RecordList& in_records, SQLSMALLINT in_recNumber,
+                           SQLSMALLINT in_diagIdentifier, SQLSMALLINT in_bufferLength,
+                           bool in_isLengthInBytes, SQLPOINTER out_value, bool* out_isTruncated,
+                           SQLSMALLINT* out_stringLength)
 {
     if (nullptr != out_isTruncated)
         *out_isTruncated = false;
@@ -660,7 +756,7 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
     {
     case SQL_DIAG_NUMBER:
     {
-        const std::uint32_t count = GetReportedRecordCount();
+        const std::uint32_t count = GetReportedRecordCount(in_records);
         VELMO_TRACE(3, "Reporting %u records", count);
         WriteNumber<SQLINTEGER>(out_value, static_cast<SQLINTEGER>(count));
         return;
@@ -682,9 +778,8 @@ void DiagManager::GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifi
         break;
     }
 
-    EnsureSorted();
-    VELMO_ASSERT((in_recNumber > 0) && (static_cast<std::size_t>(in_recNumber) <= m_records.size()));
-    const DiagRecord& record = *m_records[static_cast<std::size_t>(in_recNumber - 1)];
+    VELMO_ASSERT((in_recNumber > 0) && (static_cast<std::size_t>(in_recNumber) <= in_records.size()));
+    const DiagRecord& record = *in_records[static_cast<std::size_t>(in_recNumber - 1)];
     switch (in_diagIdentifier)
     {
     case SQL_DIAG_SQLSTATE:

@@ -5,6 +5,11 @@
 // locale, orders them as ODBC prescribes and answers SQLGetDiagRecW and SQLGetDiagFieldW. It is also the
 // warning listener of the DSI object behind the handle.
 //
+// A thread may also hold records of its own on the handle: those of a call refused beside another call on the
+// handle (or its asynchronous task), and of a child's free reported on its connection. That thread reads them
+// in place of the handle's records until its next call on the handle; the handle's records, which the call
+// under way fills and returns, are left as they are.
+//
 // Records are pooled per handle: clearing returns them to the pool and posting reuses them, so a handle
 // allocates no record once it has had its largest number at one time. One re-entrant lock guards everything
 // but the ODBC version and the flags that every call reads (error, warning, nothing to clear): those are
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velmo::DSI
@@ -108,8 +114,31 @@ class DiagManager : public Support::IWarningListener
     // not pass through the parameter-set mapper).
     void PostTruncationWarnings(const TruncatedCell* in_cells, std::uint32_t in_count);
 
-    // Returns every record to the pool and resets the error and warning flags; the header fields stay.
+    // Returns every record to the pool and resets the error and warning flags, and drops the calling
+    // thread's own records (ForgetThreadRecords); the header fields stay.
     void Clear();
+
+    // For its scope the calling thread runs an asynchronous task: the task is the call whose records are the
+    // handle's, so what it posts as its own (PostThreadError) goes among them, for its collection to return.
+    class TaskScope
+    {
+      public:
+        TaskScope() noexcept;
+        ~TaskScope();
+
+        TaskScope(const TaskScope&) = delete;
+        TaskScope& operator=(const TaskScope&) = delete;
+
+      private:
+        bool m_wasInTask;
+    };
+
+    // The exception as the only record of the calling thread's own (replacing its earlier ones); the
+    // handle's records and flags do not change. Inside a TaskScope, posted as PostError posts it.
+    void PostThreadError(const Support::ErrorException& in_exception);
+    // Drops the calling thread's own records: its next call on the handle has begun. Takes no lock when no
+    // thread holds any.
+    void ForgetThreadRecords() noexcept;
 
     // SQLGetDiagRecW (buffer length in characters) and SQLGetDiagFieldW (in bytes). They never post and
     // never throw: a failure gives SQL_ERROR.
@@ -158,6 +187,13 @@ class DiagManager : public Support::IWarningListener
     };
     using RecordList = std::vector<std::unique_ptr<DiagRecord>>;
 
+    // The records one thread holds of its own.
+    struct ThreadRecords
+    {
+        std::thread::id m_thread;
+        RecordList m_records;
+    };
+
     // The records not in use; they never leave the manager.
     class DiagRecordPool
     {
@@ -194,12 +230,20 @@ class DiagManager : public Support::IWarningListener
     const velmo_wstring& GetTruncationMessage();
     void PostTruncationWarning(velmo_row_t in_rowNumber, std::int32_t in_columnNumber, bool in_mapRow);
 
+    // The text of the exception's diagnostic in the locale (HY000 "InternalErr" for a check of the program
+    // itself); the caller holds the lock.
+    velmo_wstring ResolveText(const Support::ErrorException& in_exception, DiagState in_diagState,
+                              std::int32_t& out_nativeError);
+    // The records the calling thread reads: its own when it holds some, else the handle's (sorted). The
+    // caller holds the lock.
+    const RecordList& GetReadRecords();
+
     void EnsureSorted();
-    std::uint32_t GetReportedRecordCount() const;
-    // The value of a header field or of a record's field; the caller holds the lock.
-    void GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifier, SQLSMALLINT in_bufferLength,
-                  bool in_isLengthInBytes, SQLPOINTER out_value, bool* out_isTruncated,
-                  SQLSMALLINT* out_stringLength);
+    static std::uint32_t GetReportedRecordCount(const RecordList& in_records);
+    // The value of a header field or of a record's field of in_records; the caller holds the lock.
+    void GetField(const RecordList& in_records, SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifier,
+                  SQLSMALLINT in_bufferLength, bool in_isLengthInBytes, SQLPOINTER out_value,
+                  bool* out_isTruncated, SQLSMALLINT* out_stringLength);
     void GetStringField(const velmo_wstring& in_text, SQLSMALLINT in_bufferLength, bool in_isLengthInBytes,
                         SQLPOINTER out_value, bool* out_isTruncated, SQLSMALLINT* out_stringLength);
 
@@ -213,6 +257,8 @@ class DiagManager : public Support::IWarningListener
     mutable Support::CriticalSection m_criticalSection;
     DiagRecordPool m_recordPool;
     RecordList m_records;
+    // At most MAX_THREAD_RECORDS threads, the oldest dropped first.
+    std::vector<ThreadRecords> m_threadRecords;
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
     ParameterSets* m_parameterSetMapper = nullptr;
     velmo_wstring m_truncationMessage;
@@ -222,6 +268,8 @@ class DiagManager : public Support::IWarningListener
     std::atomic<bool> m_hasWarning{false};
     // No record and neither flag set: Clear has nothing to do.
     std::atomic<bool> m_isCleared{true};
+    // m_threadRecords is not empty.
+    std::atomic<bool> m_hasThreadRecords{false};
     bool m_isSorted = false;
     std::atomic<std::int32_t> m_odbcVersion{SQL_OV_ODBC3_80};
 };

@@ -38,6 +38,16 @@ NoDataException::NoDataException(const velmo_wstring& in_messageKey)
 {
 }
 
+CallRefusedException::CallRefusedException()
+    : ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr))
+{
+}
+
+void ThrowCallRefused()
+{
+    VELMO_THROW(CallRefusedException());
+}
+
 InvalidTypeException::InvalidTypeException(std::int16_t in_type)
     : ODBCInternalException(velmo_wstring(OdbcErrIllegalDescConciseType), NumberParameter(in_type))
 {

@@ -2,6 +2,9 @@
 // Exceptions of the ODBC layer's own making, all of its component (ODBC_ERROR) with no row or column:
 // - ODBCInternalException: an inconsistency an application can cause, reported as HY000 with a key;
 // - NoDataException: a read that finds nothing; the frames answer SQL_NO_DATA and post no record;
+// - CallRefusedException: HY010 for a call refused because another call, an end or an asynchronous task is
+//   under way on its handle (or on what the handle belongs to); the frames post it as the refusing thread's
+//   own record (DiagManager::PostThreadError), never among the records of the call under way;
 // - InvalidTypeException and its C and SQL forms: a concise type a descriptor record refuses
 //   ("IllegalDescConciseType"), which the frames report as HY021.
 
@@ -28,6 +31,15 @@ class NoDataException : public Support::ErrorException
   public:
     explicit NoDataException(const velmo_wstring& in_messageKey);
 };
+
+class CallRefusedException : public Support::ErrorException
+{
+  public:
+    CallRefusedException();
+};
+
+// Throws a CallRefusedException, traced as every throw is.
+[[noreturn]] void ThrowCallRefused();
 
 class InvalidTypeException : public ODBCInternalException
 {

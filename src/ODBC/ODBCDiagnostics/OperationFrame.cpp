@@ -63,6 +63,11 @@ SQLRETURN HandleOperationException(DiagManager& io_diagnostics, ILogger* in_log,
             {
                 throw;
             }
+            catch (const CallRefusedException& e)
+            {
+                // Another call's records stay as they are.
+                io_diagnostics.PostThreadError(e);
+            }
             catch (const ErrorException& e)
             {
                 if (0 != (in_flags & FRAME_ONLY_GENERAL_ERROR))

@@ -1,8 +1,9 @@
 #pragma once
 // The frame of every ODBC operation of a handle object: clear the handle's diagnostics, run the body, turn
 // SQL_SUCCESS into SQL_SUCCESS_WITH_INFO when a record was posted, and let no exception out. The catch
-// ladder: a NoDataException gives SQL_NO_DATA without a record (where the operation reads); an
-// ErrorException is posted as it is; memory exhaustion posts HY001 "MemAllocErr"; anything else posts HY000
+// ladder: a NoDataException gives SQL_NO_DATA without a record (where the operation reads); a
+// CallRefusedException is posted as the thread's own record; an ErrorException is posted as it is; memory
+// exhaustion posts HY001 "MemAllocErr"; anything else posts HY000
 // "InternalErr", the exception's own text going only to the log. Each failure is traced and logged and gives
 // SQL_ERROR.
 

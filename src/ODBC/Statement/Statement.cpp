@@ -365,8 +365,16 @@ std::optional<SQLRETURN> Statement::CancelCallUnderway()
     }
     catch (...)
     {
-        // Never post on the diagnostics of the running call.
+        // Never among the records of the running call: the cancelling thread's own.
         EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLCancel");
+        try
+        {
+            m_diagMgr.PostThreadError(GetCurrentExceptionAsDiagnostic());
+        }
+        catch (...)
+        {
+            VELMO_ERROR_TRACE();
+        }
         return SQL_ERROR;
     }
 }

@@ -37,6 +37,8 @@ void Run(ODBCTaskBase& io_task, H* in_handle, const char* in_taskName, TaskBody 
 {
     EventHandlerHelper events(io_task.GetFunctionID());
     DiagManager& diagnostics = in_handle->GetDiagManager();
+    // A refusal inside the body (an end refused beside a call under way) is the task's own record.
+    const DiagManager::TaskScope taskScope;
     try
     {
         in_start(events);

@@ -94,18 +94,24 @@ TEST(AsyncTaskTest, AHeldTaskKeepsItsHandleAndItsParentsUntilItIsCollected)
             {"SQLDisconnect", [&] { return SQLDisconnect(connection); }, SQL_HANDLE_DBC, connection},
             {"SQLFreeHandle(SQL_HANDLE_ENV)", [&] { return SQLFreeHandle(SQL_HANDLE_ENV, environment); },
              SQL_HANDLE_ENV, environment}};
-        for (const Refusal& row : refusals)
+        const auto refuse = [](const Refusal& in_row, const char* in_when)
         {
-            EXPECT_EQ(SQL_ERROR, row.m_call()) << row.m_description;
-            const std::vector<std::string> states = ReadStates(row.m_handleType, row.m_handle);
-            EXPECT_EQ(std::vector<std::string>{"HY010"}, states) << row.m_description;
-        }
+            EXPECT_EQ(SQL_ERROR, in_row.m_call()) << in_row.m_description << in_when;
+            const std::vector<std::string> states = ReadStates(in_row.m_handleType, in_row.m_handle);
+            EXPECT_EQ(std::vector<std::string>{"HY010"}, states) << in_row.m_description << in_when;
+        };
+        for (const Refusal& row : refusals)
+            refuse(row, " beside the running task");
         // Polling through the starting entry point answers that the task still runs.
         EXPECT_EQ(SQL_STILL_EXECUTING, Commit(connection));
 
         TestEventLatch::Release();
         WaitForCompletion(connection);
+        // Completed but not collected: SQLDisconnect is refused the same, with the same record.
+        refuse(refusals[1], " beside the completed task");
+        // The collection answers what the task did alone: the refusals' records were never its own.
         EXPECT_EQ(SQL_SUCCESS, Commit(connection));
+        EXPECT_TRUE(ReadStates(SQL_HANDLE_DBC, connection).empty());
 
         // Collected: the handle is free to go, and a new call starts a new task.
         TestEventLatch::HoldNextStart();

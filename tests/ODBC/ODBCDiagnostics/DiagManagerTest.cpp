@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velmo::ODBC
@@ -411,6 +412,42 @@ TEST_F(DiagManagerTest, ManyRecordsAreReportedUpToTheLimit)
     EXPECT_EQ(SQL_SUCCESS, diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
     EXPECT_EQ(32766, count);
     EXPECT_EQ(SQL_NO_DATA, diagnostics.SQLGetDiagRecW(32767, nullptr, nullptr, nullptr, 0, nullptr));
+}
+
+// A thread's own record (a refused call's) is read by that thread alone, in place of the handle's records,
+// which keep their flags; in ODBC 2 form for an ODBC 2 application. Another post replaces it; its next call
+// on the handle drops it.
+TEST_F(DiagManagerTest, AThreadsOwnRecordIsReadByThatThreadAloneUntilItIsForgotten)
+{
+    for (const std::int32_t version : {SQL_OV_ODBC3_80, SQL_OV_ODBC2})
+    {
+        SCOPED_TRACE(version);
+        DiagManager& diagnostics = Make(version);
+        PostWarning(diagnostics, DIAG_GENERAL_WARNING);
+        const std::vector<std::string> handleRecords = ReadStates(diagnostics);
+        const std::string refusal = (SQL_OV_ODBC2 == version) ? "S1010" : "HY010";
+
+        const ErrorException error(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, velmo_wstring(OdbcErrFuncSeqErr));
+        diagnostics.PostThreadError(error);
+        diagnostics.PostThreadError(error);
+        const std::vector<ODBCTest::DiagRecordText> own = ReadDiagnostics(diagnostics);
+        ASSERT_EQ(1u, own.size());
+        EXPECT_EQ(refusal, own[0].m_sqlState);
+        EXPECT_EQ(10101, own[0].m_nativeError);
+        EXPECT_EQ("[en-US] Function sequence error.", own[0].m_message);
+        SQLINTEGER count = -1;
+        EXPECT_EQ(SQL_SUCCESS, diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
+        EXPECT_EQ(1, count);
+        EXPECT_TRUE(diagnostics.HasWarning());
+        EXPECT_FALSE(diagnostics.HasError());
+
+        std::vector<std::string> otherThread;
+        std::thread([&] { otherThread = ReadStates(diagnostics); }).join();
+        EXPECT_EQ(handleRecords, otherThread);
+
+        diagnostics.ForgetThreadRecords();
+        EXPECT_EQ(handleRecords, ReadStates(diagnostics));
+    }
 }
 
 TEST_F(DiagManagerTest, MisusedMappersAndCancelWarningsAreFatal)

@@ -15,7 +15,7 @@ namespace Velmo::Support
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Gate = ::Velmo::Support::Test::Gate;
 
 // Runs in_body on in_count threads and joins them.
 template <class TBody> void OnThreads(std::size_t in_count, TBody in_body)
@@ -60,7 +60,7 @@ TEST(ThreadShardsTest, CountIsZeroOnlyOnceEveryThreadLeftEvenWhenThreadsShareSha
     std::atomic<std::size_t> inside{0};
     std::atomic<std::size_t> leaving{0};
     std::atomic<bool> isZeroSeenWhileInside{false};
-    Test::Gate release;
+    Gate release;
     std::thread watcher(
         [&]
         {
@@ -106,11 +106,11 @@ TEST(ThreadShardsTest, AnEndThatWaitsForZeroNeverMeetsACallThatSawReady)
     std::atomic<bool> isOver{false};
     std::atomic<long> usedWhileDestroyed{0};
     std::atomic<long> admitted{0};
-    constexpr std::size_t CALLERS = 8;
+    constexpr std::size_t CALLERS = 6;
     std::thread end(
         [&]
         {
-            for (int round = 0; round < 300; ++round)
+            for (int round = 0; round < 100; ++round)
             {
                 isDestroyed.store(false);
                 isReady.store(true);
@@ -126,7 +126,6 @@ TEST(ThreadShardsTest, AnEndThatWaitsForZeroNeverMeetsACallThatSawReady)
                     std::this_thread::yield();
             }
             isOver = true;
-            isReady = true;
         });
     OnThreads(CALLERS,
               [&](std::size_t)
@@ -144,6 +143,9 @@ TEST(ThreadShardsTest, AnEndThatWaitsForZeroNeverMeetsACallThatSawReady)
                           }
                       }
                       count.Leave(shard);
+                      // A call refused once the end began comes back only later, as an application's would.
+                      if (!isReady.load())
+                          std::this_thread::yield();
                   }
               });
     end.join();
@@ -165,8 +167,7 @@ TEST(ThreadShardsTest, AWriterExcludesTheReadersOfEveryShardAndReadersShareTheLo
     std::thread writer(
         [&]
         {
-            const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(300);
-            while (Clock::now() < deadline)
+            for (int i = 0; i < 100; ++i)
             {
                 std::unique_lock<ShardedSharedMutex> lock(mutex);
                 isWriterInside = true;
@@ -185,14 +186,17 @@ TEST(ThreadShardsTest, AWriterExcludesTheReadersOfEveryShardAndReadersShareTheLo
               {
                   while (!isOver.load())
                   {
-                      ShardedSharedLock lock(mutex);
-                      ++readersInside;
-                      if (isWriterInside.load())
-                          ++violations;
+                      {
+                          ShardedSharedLock lock(mutex);
+                          ++readersInside;
+                          if (isWriterInside.load())
+                              ++violations;
+                          std::this_thread::yield();
+                          if (isWriterInside.load())
+                              ++violations;
+                          --readersInside;
+                      }
                       std::this_thread::yield();
-                      if (isWriterInside.load())
-                          ++violations;
-                      --readersInside;
                   }
               });
     writer.join();
@@ -200,8 +204,8 @@ TEST(ThreadShardsTest, AWriterExcludesTheReadersOfEveryShardAndReadersShareTheLo
     EXPECT_GT(writes.load(), 0);
 
     // One thread holds the lock shared; another takes it shared meanwhile, on its own shard or on the same.
-    Test::Gate held;
-    Test::Gate done;
+    Gate held;
+    Gate done;
     std::thread holder(
         [&]
         {

@@ -29,7 +29,9 @@ void FPExceptionDisabler::DisableFPExceptions()
     _mm_setcsr(_mm_getcsr() | MXCSR_EXCEPTION_MASKS);
     WriteX87ControlWord(ReadX87ControlWord() | X87_EXCEPTION_MASKS);
     m_exceptionsDisabled = true;
-    if (!DriverState::s_fpExceptionDisablerLogged.exchange(true, std::memory_order_relaxed))
+    // Read before the exchange: after the first time no call writes the shared flag.
+    if (!DriverState::s_fpExceptionDisablerLogged.load(std::memory_order_relaxed) &&
+        !DriverState::s_fpExceptionDisablerLogged.exchange(true, std::memory_order_relaxed))
         VELMO_TRACE(1, "FPExceptionDisabler enabled.");
 }
 

@@ -30,7 +30,7 @@ namespace Velmo::ODBC
 {
 using namespace Support;
 
-std::atomic<bool> Driver::s_sqlGetDataCancelableOrAsync{false};
+alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> Driver::s_sqlGetDataCancelableOrAsync{false};
 std::atomic<bool> Driver::s_asyncExecutionDisabled{false};
 std::atomic<bool> Driver::s_skipConnectionLock{false};
 
@@ -90,7 +90,12 @@ class DriverSingleton : public ThreadSafeLazy<Driver, DriverSingleton, NonDelete
 
 namespace
 {
-DriverSingleton s_driverHolder;
+// Its pointer is read by every call: on cache lines of its own, padded so that nothing shares them.
+struct alignas(SHARD_ALIGNMENT) PaddedDriverHolder
+{
+    DriverSingleton m_holder;
+} s_padded;
+DriverSingleton& s_driverHolder = s_padded.m_holder;
 } // namespace
 
 Driver* Driver::GetDriver()

@@ -10,6 +10,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Include/HandleGenerator.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
 #include <vector>
@@ -112,8 +113,9 @@ class Driver
 
     // Driver-wide switches, fixed by the initialisation of a driver before any handle exists:
     // "SqlGetDataCanBeCancelledOrRunAsynchronously", "DisableOdbcAsyncExecution", and whether DSI driver
-    // property 29 is 1 (some connection and statement calls then skip the connection lock).
-    static std::atomic<bool> s_sqlGetDataCancelableOrAsync;
+    // property 29 is 1 (some connection and statement calls then skip the connection lock). Read by every
+    // call: on cache lines of their own.
+    alignas(Support::SHARD_ALIGNMENT) static std::atomic<bool> s_sqlGetDataCancelableOrAsync;
     static std::atomic<bool> s_asyncExecutionDisabled;
     static std::atomic<bool> s_skipConnectionLock;
 

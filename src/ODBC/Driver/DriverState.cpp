@@ -12,7 +12,7 @@ bool DriverState::WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds
 {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(in_maxWaitMilliseconds);
-    while (0 != s_entryPointsInFlight.load())
+    while (!s_entryPointsInFlight.IsZero())
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -21,12 +21,13 @@ bool DriverState::WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds
     return true;
 }
 
-std::atomic<std::int32_t> DriverState::s_driverState{DriverState::DRIVER_NOT_INITIALIZED};
-std::atomic<std::int32_t> DriverState::s_entryPointsInFlight{0};
-std::atomic<bool> DriverState::s_staticDestructionStarted{false};
+alignas(Support::SHARD_ALIGNMENT) std::atomic<std::int32_t> DriverState::s_driverState{
+    DriverState::DRIVER_NOT_INITIALIZED};
+constinit Support::ShardedCount DriverState::s_entryPointsInFlight;
+alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> DriverState::s_staticDestructionStarted{false};
 std::atomic<bool> DriverState::s_fakeCleanupDuringStaticDestruction{false};
-std::atomic<bool> DriverState::s_fpExceptionDisablerEnabled{true};
-std::atomic<bool> DriverState::s_fpExceptionDisablerLogged{false};
+alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> DriverState::s_fpExceptionDisablerEnabled{true};
+alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> DriverState::s_fpExceptionDisablerLogged{false};
 
 namespace
 {

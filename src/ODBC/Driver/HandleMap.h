@@ -9,18 +9,22 @@
 // with a map's. A lookup may run a function on the object it found under the shared lock: an object leaves
 // its map before it is destroyed, so the object is alive for that function (a call is counted there on the
 // lives of what could destroy the object, HandleLife.h, and a diagnostics read reads there).
+//
+// Every call of every thread looks its handle up, while handles come and go rarely: the lock is sharded by
+// thread (Support::ShardedSharedMutex), so a lookup writes only its own thread's shard, and an addition or a
+// removal takes every shard.
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Include/HandleGenerator.h"
+#include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
-#include <shared_mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -55,7 +59,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     {
         const std::size_t index = HandleToIndex(in_handle);
         {
-            std::unique_lock<std::shared_mutex> lock(m_lock);
+            std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
             if (index < m_handleMap.size())
                 m_handleMap[index] = nullptr;
         }
@@ -69,7 +73,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         if (nullptr == in_handle)
             return nullptr;
         const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
-        std::shared_lock<std::shared_mutex> lock(m_lock);
+        Support::ShardedSharedLock lock(m_lock);
         T* object = (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
         if ((nullptr != object) && (nullptr != in_whileFound))
             in_whileFound(*object, io_context);
@@ -87,7 +91,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         const std::size_t index = HandleToIndex(handle);
         try
         {
-            std::unique_lock<std::shared_mutex> lock(m_lock);
+            std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
             if (index >= m_handleMap.size())
                 m_handleMap.resize(std::max(index + 1, 2 * m_handleMap.capacity()), nullptr);
             VELMO_ASSERT(!m_handleMap[index]);
@@ -110,7 +114,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     }
 
     std::vector<T*> m_handleMap;
-    std::shared_mutex m_lock;
+    Support::ShardedSharedMutex m_lock;
     Support::HandleGenerator<void*>* m_generator;
 };
 
@@ -119,7 +123,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
   public:
     void RemoveHandle(SQLHANDLE in_handle) override
     {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
+        std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
         m_liveObjects.erase(static_cast<T*>(in_handle));
     }
 
@@ -129,7 +133,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
     {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
         T* object = static_cast<T*>(in_handle);
-        std::shared_lock<std::shared_mutex> lock(m_lock);
+        Support::ShardedSharedLock lock(m_lock);
         if (0 == m_liveObjects.count(object))
             return nullptr;
         if (nullptr != in_whileFound)
@@ -139,13 +143,13 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     SQLHANDLE DoGenerateHandle(T* in_object) override
     {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
+        std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
         m_liveObjects.insert(in_object);
         return static_cast<SQLHANDLE>(in_object);
     }
 
   private:
     std::unordered_set<T*> m_liveObjects;
-    std::shared_mutex m_lock;
+    Support::ShardedSharedMutex m_lock;
 };
 } // namespace Velmo::ODBC

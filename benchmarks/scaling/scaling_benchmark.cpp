@@ -1,0 +1,376 @@
+// How the driver's per-call work scales with threads: each figure measured on 1 thread and on 4 threads in
+// one run, through the ODBC Driver Manager and the shipped driver, against the test server:
+//   cheap pairs, a connection each        SQLGetInfo(SQL_DRIVER_NAME) + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT),
+//                                         each thread on a connection of its own
+//   cheap pairs, numeric answer           SQLGetInfo(SQL_TXN_CAPABLE) + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT):
+//                                         no text converted, only the calls' own path
+//   cheap pairs, one shared connection    the first pair, every thread on one connection
+//   SQLGetData cells, a connection each   SQLFetch and SQLGetData cell by cell as pyodbc reads (the integer
+//                                         columns as SQL_C_SBIGINT, the text columns as SQL_C_WCHAR) over a
+//                                         large result, each thread on a connection and a statement of its
+//                                         own, the query run again when its rows run out
+// Printed for each: the rate on 1 thread and on 4 (all threads together), their ratio, the ideal (4.0) and
+// the target beside it, and the ratio measured before the per-call work was made to scale. For the cells,
+// what the cores allow is printed too: the CPU that one thread's reading takes in this process (the
+// application's thread and the driver's page worker) and in the server (when its process id is given),
+// against the cores online; where 4 such readers do not fit, the target is 85 % of what fits.
+// On a machine that other work keeps busy the threads do not each get a core, and the ratio falls for that
+// alone; so each figure also shows the ratio per CPU second ("per CPU": 4 x the operations per CPU second of
+// this process at 4 threads against those at 1), which a shared line or a spinning lock lowers and a busy
+// machine does not (a lock that puts threads to sleep lowers the ratio only).
+// Not a test: it fails only when an ODBC call fails, never on a figure.
+// Usage: bench_scaling CONNECTION-STRING [SECONDS [SERVER-PID [QUERY]]]
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../OdbcCheck.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int THREADS = 4;
+constexpr const char* DEFAULT_QUERY = "SELECT * FROM tpch.gen.rows_200000";
+
+SQLCHAR* Text(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
+enum class Work
+{
+    TEXT_PAIR,
+    NUMERIC_PAIR,
+    CELLS
+};
+
+struct Figure
+{
+    const char* m_name;
+    Work m_work;
+    bool m_isShared;
+    double m_target;         // the ratio asked for (the cells' may be lowered to what the cores allow)
+    const char* m_before;    // the ratio measured before, on the same kind of machine
+};
+
+struct Outcome
+{
+    double m_rate = 0;       // operations per second, all threads together
+    double m_cpuPerSecond = 0; // this process's CPU seconds per second of the window
+    double m_serverCpuPerSecond = -1;
+    long m_failures = 0;
+};
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU seconds of another process from /proc, or a negative value when it cannot be read.
+double OtherProcessCpuSeconds(long in_pid)
+{
+    if (in_pid <= 0)
+        return -1;
+    std::ifstream stat("/proc/" + std::to_string(in_pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const std::size_t end = line.rfind(')');
+    if (std::string::npos == end)
+        return -1;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int i = 3; (i <= 15) && (fields >> field); ++i)
+    {
+        if (14 == i)
+            utime = std::strtoull(field.c_str(), nullptr, 10);
+        else if (15 == i)
+            stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One pair on in_connection; false when a call failed (its record printed once per figure).
+bool Pair(SQLHDBC in_connection, Work in_work, std::once_flag& io_report)
+{
+    SQLRETURN code;
+    if (Work::TEXT_PAIR == in_work)
+    {
+        SQLCHAR name[128];
+        SQLSMALLINT length = 0;
+        code = SQLGetInfo(in_connection, SQL_DRIVER_NAME, name, sizeof(name), &length);
+    }
+    else
+    {
+        SQLUSMALLINT capable = 0;
+        code = SQLGetInfo(in_connection, SQL_TXN_CAPABLE, &capable, sizeof(capable), nullptr);
+    }
+    if (SQL_SUCCEEDED(code))
+    {
+        SQLUINTEGER autocommit = 0;
+        code = SQLGetConnectAttr(in_connection, SQL_ATTR_AUTOCOMMIT, &autocommit, sizeof(autocommit), nullptr);
+    }
+    if (SQL_SUCCEEDED(code))
+        return true;
+    std::call_once(io_report, [&] { Check(code, SQL_HANDLE_DBC, in_connection, "a cheap pair"); });
+    return false;
+}
+
+// The cells of one row as pyodbc reads them: columns 1 and 2 (bigint, integer) as SQL_C_SBIGINT, 5 and 9
+// (varchar) as SQL_C_WCHAR, a long value in as many parts as it takes. The number of cells read, or -1.
+long ReadRow(SQLHSTMT in_statement, std::once_flag& io_report)
+{
+    static constexpr SQLUSMALLINT INTEGER_COLUMNS[] = {1, 2};
+    static constexpr SQLUSMALLINT TEXT_COLUMNS[] = {5, 9};
+    const auto fail = [&](SQLRETURN in_code)
+    {
+        std::call_once(io_report, [&] { Check(in_code, SQL_HANDLE_STMT, in_statement, "SQLGetData"); });
+        return -1L;
+    };
+    for (SQLUSMALLINT column : INTEGER_COLUMNS)
+    {
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        const SQLRETURN code = SQLGetData(in_statement, column, SQL_C_SBIGINT, &value, sizeof(value), &indicator);
+        if (!SQL_SUCCEEDED(code))
+            return fail(code);
+    }
+    for (SQLUSMALLINT column : TEXT_COLUMNS)
+    {
+        SQLWCHAR text[256];
+        SQLLEN indicator = 0;
+        SQLRETURN code;
+        while (SQL_SUCCESS_WITH_INFO ==
+               (code = SQLGetData(in_statement, column, SQL_C_WCHAR, text, sizeof(text), &indicator)))
+        {
+        }
+        if (!SQL_SUCCEEDED(code))
+            return fail(code);
+    }
+    return 4;
+}
+
+// Runs in_threads threads of the figure's work until the window ends; the window starts when every thread is
+// ready (connected, and for the cells with its first rows fetched).
+Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, const std::string& in_query,
+            long in_serverPid, int in_threads, double in_seconds, const Figure& in_figure)
+{
+    const std::size_t connectionCount = in_figure.m_isShared ? 1 : static_cast<std::size_t>(in_threads);
+    std::vector<SQLHDBC> connections(connectionCount, SQL_NULL_HDBC);
+    for (SQLHDBC& connection : connections)
+    {
+        SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection);
+        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr,
+                                    0, nullptr, SQL_DRIVER_NOPROMPT),
+                   SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
+            std::exit(1);
+    }
+
+    std::atomic<long> operations{0};
+    std::atomic<long> failures{0};
+    std::atomic<int> ready{0};
+    std::atomic<bool> isStarted{false};
+    std::atomic<bool> isOver{false};
+    std::once_flag report;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < in_threads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                SQLHDBC connection = connections[in_figure.m_isShared ? 0 : static_cast<std::size_t>(t)];
+                long done = 0;
+                if (Work::CELLS != in_figure.m_work)
+                {
+                    ++ready;
+                    while (!isStarted.load(std::memory_order_acquire))
+                        std::this_thread::yield();
+                    while (!isOver.load(std::memory_order_relaxed))
+                    {
+                        for (int i = 0; i < 64; ++i)
+                        {
+                            if (Pair(connection, in_figure.m_work, report))
+                                ++done;
+                            else
+                                ++failures;
+                        }
+                    }
+                    operations += done;
+                    return;
+                }
+                SQLHSTMT statement = SQL_NULL_HSTMT;
+                SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+                const auto execute = [&]
+                {
+                    const SQLRETURN code = SQLExecDirect(statement, Text(in_query.c_str()), SQL_NTS);
+                    if (SQL_SUCCEEDED(code))
+                        return true;
+                    std::call_once(report, [&] { Check(code, SQL_HANDLE_STMT, statement, "SQLExecDirect"); });
+                    ++failures;
+                    return false;
+                };
+                bool isOpen = execute() && SQL_SUCCEEDED(SQLFetch(statement));
+                ++ready;
+                while (!isStarted.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                while (isOpen && !isOver.load(std::memory_order_relaxed))
+                {
+                    const long cells = ReadRow(statement, report);
+                    if (cells < 0)
+                    {
+                        ++failures;
+                        break;
+                    }
+                    done += cells;
+                    const SQLRETURN code = SQLFetch(statement);
+                    if (SQL_NO_DATA == code)
+                    {
+                        SQLCloseCursor(statement);
+                        isOpen = execute() && SQL_SUCCEEDED(SQLFetch(statement));
+                    }
+                    else if (!SQL_SUCCEEDED(code))
+                    {
+                        Check(code, SQL_HANDLE_STMT, statement, "SQLFetch");
+                        ++failures;
+                        break;
+                    }
+                }
+                operations += done;
+                SQLFreeStmt(statement, SQL_CLOSE);
+                SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            });
+    }
+    while (ready.load() < in_threads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double cpuStart = ProcessCpuSeconds();
+    const double serverStart = OtherProcessCpuSeconds(in_serverPid);
+    const Clock::time_point start = Clock::now();
+    isStarted.store(true, std::memory_order_release);
+    std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
+    isOver.store(true);
+    const double window = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    const double serverEnd = OtherProcessCpuSeconds(in_serverPid);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    Outcome outcome;
+    // Operations that finish just after the window are few against the window's; they are counted.
+    outcome.m_rate = static_cast<double>(operations.load()) / window;
+    outcome.m_cpuPerSecond = cpu / window;
+    if ((serverStart >= 0) && (serverEnd >= 0))
+        outcome.m_serverCpuPerSecond = (serverEnd - serverStart) / window;
+    outcome.m_failures = failures.load();
+    for (SQLHDBC connection : connections)
+    {
+        SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    }
+    return outcome;
+}
+
+std::string Rate(double in_rate)
+{
+    char text[32];
+    if (in_rate >= 1e6)
+        std::snprintf(text, sizeof(text), "%.2f M/s", in_rate / 1e6);
+    else
+        std::snprintf(text, sizeof(text), "%.1f K/s", in_rate / 1e3);
+    return text;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s CONNECTION-STRING [SECONDS [SERVER-PID [QUERY]]]\n", argv[0]);
+        return 2;
+    }
+    const std::string connectionString = argv[1];
+    const double seconds = (argc > 2) ? std::max(0.1, std::atof(argv[2])) : 1.5;
+    const long serverPid = (argc > 3) ? std::atol(argv[3]) : 0;
+    const std::string query = (argc > 4) ? argv[4] : DEFAULT_QUERY;
+
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+
+    const Figure figures[] = {
+        {"cheap pairs, a connection each", Work::TEXT_PAIR, false, 3.5, "0.46-0.55x"},
+        {"cheap pairs, numeric answer, a connection each", Work::NUMERIC_PAIR, false, 3.5, "flat (2.1 M/s)"},
+        {"cheap pairs, one shared connection", Work::TEXT_PAIR, true, 1.0, "0.20-0.26x"},
+        {"SQLGetData cells, a connection each", Work::CELLS, false, 3.5, "1.1-1.3x"},
+    };
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    double load = 0;
+    getloadavg(&load, 1);
+    std::printf("%d threads against 1, %.1f s per rate, %ld cores online, load average %.1f at the start\n",
+                THREADS, seconds, cores, load);
+    std::printf("%-48s %12s %12s %7s %8s %6s %9s  %s\n", "figure (all threads together)", "1 thread",
+                "4 threads", "ratio", "per CPU", "ideal", "target", "before");
+    // A short warm-up: the libraries' pages, the server's first answers.
+    for (const Figure& figure : figures)
+        Run(environment, connectionString, query, 0, 1, 0.1, figure);
+
+    long failures = 0;
+    for (const Figure& figure : figures)
+    {
+        const Outcome one = Run(environment, connectionString, query, serverPid, 1, seconds, figure);
+        const Outcome four = Run(environment, connectionString, query, serverPid, THREADS, seconds, figure);
+        const double ratio = (one.m_rate > 0) ? four.m_rate / one.m_rate : 0.0;
+        const double perCpu = ((one.m_rate > 0) && (four.m_cpuPerSecond > 0))
+                                  ? THREADS * (four.m_rate / four.m_cpuPerSecond) /
+                                        (one.m_rate / one.m_cpuPerSecond)
+                                  : 0.0;
+        double target = figure.m_target;
+        std::string note;
+        if (Work::CELLS == figure.m_work)
+        {
+            // One reader's CPU, in this process and in the server: how many such readers the cores hold.
+            const double perReader = one.m_cpuPerSecond + std::max(0.0, one.m_serverCpuPerSecond);
+            const double allowed = (perReader > 0) ? std::min<double>(THREADS, cores / perReader) : THREADS;
+            if (allowed < THREADS)
+                target = 0.85 * allowed;
+            char server[64] = ", the server's not measured";
+            if (one.m_serverCpuPerSecond >= 0)
+                std::snprintf(server, sizeof(server), ", %.2f in the server", one.m_serverCpuPerSecond);
+            char text[200];
+            std::snprintf(text, sizeof(text),
+                          "  (one reader: %.2f CPU here%s; the cores allow %.2fx; at 4 threads %.2f CPU here)",
+                          one.m_cpuPerSecond, server, allowed, four.m_cpuPerSecond);
+            note = text;
+        }
+        std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s%s", figure.m_name,
+                    Rate(one.m_rate).c_str(), Rate(four.m_rate).c_str(), ratio, perCpu,
+                    static_cast<double>(THREADS), target, figure.m_before, note.c_str());
+        if ((one.m_failures > 0) || (four.m_failures > 0))
+            std::printf("  FAILED calls: %ld on 1 thread, %ld on 4", one.m_failures, four.m_failures);
+        std::printf("\n");
+        std::fflush(stdout);
+        failures += one.m_failures + four.m_failures;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return (failures > 0) ? 1 : 0;
+}

@@ -94,104 +94,13 @@
  *                                        a pool's health check (SQL_ATTR_CONNECTION_DEAD) beside its
  *                                        evictions (see PoolRound), each round in a child process.
  * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
+ * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
+ *
+ * This file reads the arguments and runs the subcommand from the table below. The harness (forked rounds,
+ * the death classifier, deadline joins, diagnostics, connection set-up) is DMHarness.c, and DMClient.h
+ * declares what the sources share.
  */
-#define _GNU_SOURCE
-#include <sql.h>
-#include <sqlext.h>
-
-#include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <execinfo.h>
-#include <link.h>
-#include <malloc.h>
-#include <pthread.h>
-#include <sched.h>
-#include <stdatomic.h>
-#include <stddef.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <ucontext.h>
-#include <unistd.h>
-
-/* The ODBC version the script's application declares; an ODBC 2 application reads its errors with SQLError.
- */
-static SQLINTEGER s_odbcVersion = SQL_OV_ODBC3;
-
-static void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
-{
-    if ((SQL_OV_ODBC2 == s_odbcVersion) && (SQL_HANDLE_STMT == handleType))
-    {
-        SQLCHAR state[6] = {0};
-        SQLCHAR message[1024] = {0};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        while (SQL_SUCCEEDED(
-            SQLError(SQL_NULL_HENV, SQL_NULL_HDBC, handle, state, &native, message, sizeof message, &length)))
-            printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
-        return;
-    }
-    for (SQLSMALLINT record = 1;; ++record)
-    {
-        SQLCHAR state[6] = {0};
-        SQLCHAR message[1024] = {0};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof message, &length)))
-            break;
-        printf("diag %s %d %s\n", (const char*)state, (int)native, (const char*)message);
-    }
-}
-
-/* Whether the thread is ending: the kernel sets PF_EXITING in its flags (field 9 of its stat line) first
- * thing in its exit, before a join of it can return, and the thread stays listed until the exit is over. A
- * thread no longer listed has ended too. */
-#define TASK_FLAG_EXITING 0x4UL
-static int IsThreadEnding(const char* tid)
-{
-    char path[64 + sizeof(((struct dirent*)NULL)->d_name)];
-    snprintf(path, sizeof path, "/proc/self/task/%s/stat", tid);
-    FILE* stat = fopen(path, "r");
-    if (NULL == stat)
-        return 1;
-    char line[1024];
-    const int isRead = (NULL != fgets(line, sizeof line, stat));
-    fclose(stat);
-    if (!isRead)
-        return 1;
-    /* The name in parentheses may hold anything; the fields after it are numbers. */
-    const char* rest = strrchr(line, ')');
-    unsigned long flags = 0;
-    if ((NULL == rest) || (1 != sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %lu", &flags)))
-        return 0;
-    return 0 != (flags & TASK_FLAG_EXITING);
-}
-
-/* The threads of the process that are not ending. A thread already joined may still be listed in
- * /proc/self/task for a while after the join returned (until the kernel has finished its exit, which a
- * loaded machine may delay); it is not a thread left behind. */
-static int CountThreads(void)
-{
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (NULL == tasks)
-        return -1;
-    for (struct dirent* entry = readdir(tasks); NULL != entry; entry = readdir(tasks))
-    {
-        if (('.' != entry->d_name[0]) && !IsThreadEnding(entry->d_name))
-            ++count;
-    }
-    closedir(tasks);
-    return count;
-}
+#include "DMClient.h"
 
 static int IsMapped(const char* libraryPath)
 {
@@ -412,7 +321,7 @@ static long DriverSideInUse(int isTracked)
 }
 
 /* The query each cycle runs and fetches whole after connecting, or none. */
-static const char* s_cycleQuery = NULL;
+const char* s_cycleQuery = NULL;
 
 static int RunCycleQuery(SQLHDBC connection)
 {
@@ -429,7 +338,7 @@ static int RunCycleQuery(SQLHDBC connection)
 }
 
 /* One environment and one connection attempt; prints the results when verbose. */
-static int ConnectOnce(const char* connectionString, int verbose)
+int ConnectOnce(const char* connectionString, int verbose)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -464,21 +373,8 @@ static int ConnectOnce(const char* connectionString, int verbose)
     return (SQL_SUCCEEDED(rc) && !failed) ? 0 : 1;
 }
 
-static int KeepLoaded(int count, char** paths)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        if (NULL == dlopen(paths[i], RTLD_NOW | RTLD_LOCAL))
-        {
-            printf("dlopen failed: %s\n", dlerror());
-            return 1;
-        }
-    }
-    return 0;
-}
-
-static int Cycles(const char* connectionString, long count, const char* libraryPath, int keptCount,
-                  char** keptPaths)
+int Cycles(const char* connectionString, long count, const char* libraryPath, int keptCount,
+           char** keptPaths)
 {
     const int isTracked = TrackHeap();
     if (0 != KeepLoaded(keptCount, keptPaths))
@@ -524,7 +420,7 @@ typedef SQLRETURN (*ExecuteFunction)(SQLHSTMT);
 
 /* The driver's own entry points, without the Driver Manager, before the first environment, while one
  * exists and after it is gone. */
-static int Direct(const char* libraryPath)
+int Direct(const char* libraryPath)
 {
     void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
     if (NULL == library)
@@ -588,7 +484,7 @@ static void PrintDirectResult(const char* name, SQLRETURN rc, SQLHSTMT statement
 }
 
 /* The arguments a Driver Manager checks before it calls the driver, given to the driver directly. */
-static int Arguments(const char* libraryPath, const char* connectionString, const char* query)
+int Arguments(const char* libraryPath, const char* connectionString, const char* query)
 {
     void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
     if (NULL == library)
@@ -657,14 +553,7 @@ static int Arguments(const char* libraryPath, const char* connectionString, cons
     return 0;
 }
 
-/* Calls the function until it no longer answers SQL_STILL_EXECUTING. */
-#define POLL(result, call)                                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-        (result) = (call);                                                                                   \
-    } while (SQL_STILL_EXECUTING == (result))
-
-static int Async(const char* connectionString, const char* latchFile, const char* query)
+int Async(const char* connectionString, const char* latchFile, const char* query)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -729,10 +618,6 @@ static unsigned long long Hash(unsigned long long hash, const void* bytes, size_
  * and buffer lengths given, in packed rows from an odd address or column-wise from an odd address, written
  * bindOffset bytes further on through SQL_ATTR_ROW_BIND_OFFSET_PTR (0: no offset pointer); prints one line
  * per row set (see "arrays") and, when printSecond, the second row's first value after the first. */
-enum
-{
-    ROWS = 1000
-};
 static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, const SQLSMALLINT* cTypes,
                            const SQLLEN* sizes, int isRowWise, int printSecond, SQLULEN rowSetSize,
                            SQLLEN bindOffset)
@@ -854,29 +739,6 @@ static int FetchIntoArrays(SQLHSTMT statement, const char* query, int columns, c
     return 0;
 }
 
-static SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
-{
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
-        return SQL_NULL_HSTMT;
-    SQLSetEnvAttr(*out_environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)(SQLLEN)s_odbcVersion, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, *out_environment, out_connection);
-    SQLRETURN rc = SQLDriverConnect(*out_connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
-                                    SQL_DRIVER_NOPROMPT);
-    printf("SQLDriverConnect rc=%d\n", (int)rc);
-    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *out_connection, &statement)))
-        return SQL_NULL_HSTMT;
-    return statement;
-}
-
-static void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement)
-{
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    SQLDisconnect(connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-}
-
 /* The C type and buffer length a column of a bulk query is bound as. */
 struct Binding
 {
@@ -884,7 +746,7 @@ struct Binding
     SQLLEN size;
 };
 
-static int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
+int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
 {
     /* The integer, REAL and FLOAT columns of the numbers query. */
     static const struct Binding NUMBER_BINDINGS[] = {
@@ -959,8 +821,8 @@ static SQLLEN BufferLengthOf(SQLSMALLINT cType)
     }
 }
 
-static int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
-                    SQLULEN rowSetSize, SQLLEN bindOffset)
+int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
+             SQLULEN rowSetSize, SQLLEN bindOffset)
 {
     enum
     {
@@ -1073,7 +935,7 @@ static long long FoldVolumeRow(const struct VolumeRow* row)
     return sum;
 }
 
-static void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query)
+void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query)
 {
     struct VolumeRow* rows = calloc(rowSetSize, sizeof(struct VolumeRow));
     /* Column-wise: one array per value and per length. */
@@ -1163,7 +1025,7 @@ static void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, 
 }
 
 /* SELECT of a text of the given length (letters in a pattern), read back by SQLGetData in chunks. */
-static void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
+void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
 {
     char* text = malloc(length + 1);
     char* query = malloc(length + 32);
@@ -1206,7 +1068,7 @@ static void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
 
 /* An INSERT of count parameter sets bound as arrays: the return code, then each set's row count from
  * SQLRowCount and SQLMoreResults ("set <count>", "more rc=<SQLRETURN>"). */
-static void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query)
+void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query)
 {
     SQLBIGINT* numbers = calloc(count, sizeof(SQLBIGINT));
     SQLCHAR(*texts)[16] = calloc(count, 16);
@@ -1247,7 +1109,7 @@ static void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query)
 
 /* Asynchronous execution cancelled while the server holds its answer: the first return code, SQLCancel's,
  * and the one the execution ends with, with its diagnostics. */
-static void AsyncCancel(SQLHSTMT statement, const char* query)
+void AsyncCancel(SQLHSTMT statement, const char* query)
 {
     SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
     const SQLRETURN first = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
@@ -1387,7 +1249,7 @@ static void RebindUnderOffset(SQLHDBC connection, SQLHSTMT statement, const char
 /* Fetches column 1 of the query (an integer) as SQL_C_SLONG while what lies between two fetches of one
  * cursor changes: the row array size, the bind offset, the bind type, the buffers, the binding itself. The
  * query runs twice, then twice more for RebindUnderOffset; each fetch is one FetchChangesStep line. */
-static void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query)
+void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query)
 {
     SQLULEN fetched = 0;
     SQLLEN offset = 0;
@@ -1446,12 +1308,12 @@ static void PrintHex(const unsigned char* bytes, size_t count)
 
 /* The column bound by "bindcol", and the row set cells "fetchbound" sets. */
 #define BOUND_CAPACITY 64
-static unsigned char s_bound[BOUND_CAPACITY];
-static SQLLEN s_boundIndicator;
+unsigned char s_bound[BOUND_CAPACITY];
+SQLLEN s_boundIndicator;
 
 /* SQLGetData of a column into a buffer of the length, filled with 0xEE first: "getdata rc=<SQLRETURN>
  * ind=<indicator> hex=<the buffer's first bytes, up to 64>" and the diagnostics. */
-static void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength)
+void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength)
 {
     unsigned char buffer[BOUND_CAPACITY];
     memset(buffer, 0xEE, sizeof buffer);
@@ -1466,7 +1328,7 @@ static void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cTyp
 /* SQLFetch with the row status array and rows-fetched cell set, the bound column's buffer filled with 0xEE
  * first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status, "-" when the fetch failed>
  * ind=<indicator> hex=<buffer>". */
-static void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
+void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
 {
     SQLUSMALLINT status[4] = {99, 99, 99, 99};
     SQLULEN fetched = 99;
@@ -1490,7 +1352,7 @@ static void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
 
 /* SQLDescribeCol (ANSI) with a name buffer of the length: "describe rc=<SQLRETURN> length=<NameLength>
  * hex=<the name as written, up to its terminator>" and the diagnostics. */
-static void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength)
+void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength)
 {
     unsigned char name[BOUND_CAPACITY];
     memset(name, 0xEE, sizeof name);
@@ -1510,7 +1372,7 @@ static void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT buf
 /* The result's columns: "columns rc=<SQLNumResultCols> count=<count>", then for each column "column <number>
  * rc=<SQLDescribeCol> name=<name> type=<SQL type> size=<column size> digits=<decimal digits>
  * nullable=<nullability>". */
-static void PrintColumns(SQLHSTMT statement)
+void PrintColumns(SQLHSTMT statement)
 {
     SQLSMALLINT count = -1;
     const SQLRETURN rc = SQLNumResultCols(statement, &count);
@@ -1533,7 +1395,7 @@ static void PrintColumns(SQLHSTMT statement)
 
 /* SQLExtendedFetch of a row set into column 1 bound as text: "extfetch rc=<SQLRETURN> rows=<count>
  * values=<a|b|...>" and the diagnostics. */
-static void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
+void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
 {
     char values[16][32];
     SQLLEN indicators[16];
@@ -1555,7 +1417,7 @@ static void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
 /* On a statement of its own: the query executed and fetched to its end asynchronously, then the statement
  * closed and freed: "asyncfetch exec=<SQLRETURN> rows=<rows> waits=<fetches that first answered
  * SQL_STILL_EXECUTING> end=<last fetch's SQLRETURN> close=<SQLFreeStmt's> free=<SQLFreeHandle's>". */
-static void AsyncFetch(SQLHDBC connection, const char* query)
+void AsyncFetch(SQLHDBC connection, const char* query)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
@@ -1582,76 +1444,6 @@ static void AsyncFetch(SQLHDBC connection, const char* query)
     const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, statement);
     printf("asyncfetch exec=%d rows=%ld waits=%ld end=%d close=%d free=%d\n", (int)exec, rows, waits, (int)rc,
            (int)close, (int)freed);
-}
-
-/* Milliseconds of a monotonic clock. */
-static long NowMs(void)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long)now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-/* Everything readable from the descriptor until its end, when in_isOpen, as a string the caller frees, and the
- * descriptor closed. */
-static char* ReadAll(int in_descriptor, int in_isOpen)
-{
-    size_t size = 1 << 16;
-    size_t used = 0;
-    char* output = malloc(size);
-    for (ssize_t count; in_isOpen && ((count = read(in_descriptor, output + used, size - 1 - used)) > 0);)
-    {
-        used += (size_t)count;
-        if (used + 1 == size)
-            output = realloc(output, size *= 2);
-    }
-    close(in_descriptor);
-    output[used] = '\0';
-    return output;
-}
-
-/* The real-time clock in_seconds from now, the deadline of JoinOrHang. */
-static struct timespec DeadlineIn(long in_seconds)
-{
-    struct timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += in_seconds;
-    return until;
-}
-
-static void DescribeHang(pthread_t in_thread);
-
-/* Joins the thread by the deadline; past it prints in_hung and the hung thread's stack (DescribeHang), and
- * ends the process with status 3, which a round's parent counts as hung unless the stack told whose code the
- * thread was stuck in. */
-static void JoinOrHang(pthread_t in_thread, const struct timespec* in_until, const char* in_hung)
-{
-    if (0 != pthread_timedjoin_np(in_thread, NULL, in_until))
-    {
-        printf("%s\n", in_hung);
-        fflush(stdout);
-        DescribeHang(in_thread);
-        _exit(3);
-    }
-}
-
-/* The SQLSTATE of a handle's first diagnostic record, "-" without one. */
-static void HandleFirstState(SQLSMALLINT type, SQLHANDLE handle, char out_state[6])
-{
-    SQLCHAR state[6] = {0};
-    SQLINTEGER native = 0;
-    SQLCHAR message[512];
-    SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
-        memcpy(out_state, state, 6);
-    else
-        strcpy(out_state, "-");
-}
-
-/* The SQLSTATE of the statement's first diagnostic record, "-" without one. */
-static void FirstState(SQLHSTMT statement, char out_state[6])
-{
-    HandleFirstState(SQL_HANDLE_STMT, statement, out_state);
 }
 
 /* The catalog function of "cancelloop" and "threadcancel": SQLTables of the tables of every schema of a
@@ -1681,7 +1473,7 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
  * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
 static int CountLinesWith(const char* path, const char* text);
 
-static void CancelLoop(SQLHDBC connection, const char* rest)
+void CancelLoop(SQLHDBC connection, const char* rest)
 {
     char kind[16] = {0};
     int rounds = 0;
@@ -1792,7 +1584,7 @@ static void CancelLoop(SQLHDBC connection, const char* rest)
  * is not cancelled. Before each fetch the rows-fetched cell holds 99999. Prints "asyncblocks
  * cancelled=<fetches that failed with HY008> written=<those that set rows fetched to 0> end=<the last
  * fetch's SQLRETURN> state=<its SQLSTATE or -> values=<the delivered values, comma-separated>". */
-static void AsyncBlocks(SQLHDBC connection, const char* rest)
+void AsyncBlocks(SQLHDBC connection, const char* rest)
 {
     unsigned arraySize = 0;
     char mode[8] = {0};
@@ -1932,7 +1724,7 @@ static int CountLinesWith(const char* path, const char* text)
  * call's SQLRETURN> cancel=<SQLCancel's> prompt=<1 when the call ended within 3 s of the cancel>" with the
  * statement's diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its
  * diagnostics. */
-static void ThreadCancel(SQLHSTMT statement, const char* rest)
+void ThreadCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};
     char kind[16] = {0};
@@ -1997,7 +1789,7 @@ static void* CancelOnThread(void* in_call)
 }
 
 /* SQLCancel of the statement while no call runs on it, on this thread or on a second one. */
-static SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread)
+SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread)
 {
     struct IdleCancelCall call = {statement, SQL_ERROR};
     if (!isOnThread)
@@ -2025,7 +1817,7 @@ static long CpuMs(void)
  * diagnostics, then "cpu=<the process's CPU milliseconds over the next 2 s>", then the same statement
  * executes "SELECT count(*) FROM memory.default.numbers" and fetches it: "again rc=<SQLExecDirect's>
  * fetch=<SQLFetch's> ms=<both>" with the diagnostics. */
-static void HeldCancel(SQLHSTMT statement, const char* rest)
+void HeldCancel(SQLHSTMT statement, const char* rest)
 {
     char logPath[4096] = {0};
     char kind[16] = {0};
@@ -2124,7 +1916,7 @@ static void* RunStepped(void* in_stepped)
  * SQLCancel, and 200 ms later the call goes on. Prints "stepcancel step=<1 when the step was reached>
  * call=<the call's SQLRETURN> cancel=<SQLCancel's> cancelms=<from the call going on to SQLCancel's return>"
  * with the statement's diagnostics. Every other step passes at once. */
-static void StepCancel(SQLHSTMT statement, const char* rest)
+void StepCancel(SQLHSTMT statement, const char* rest)
 {
     char step[128] = {0};
     char kind[16] = {0};
@@ -2210,7 +2002,7 @@ static void* CancelRead(void* in_read)
  * "<latch file>.held" appears) SQLCancel on a third thread; the latch file removed once SQLCancel returned or
  * after 2 s, whichever comes first: "getdatacancel getdata=<SQLGetData's SQLRETURN> cancel=<SQLCancel's>
  * early=<1 when SQLCancel returned while SQLGetData was held>". */
-static void GetDataCancel(SQLHSTMT statement, const char* rest)
+void GetDataCancel(SQLHSTMT statement, const char* rest)
 {
     char latch[4096] = {0};
     int consumed = 0;
@@ -2269,7 +2061,7 @@ static void* RunHeldCall(void* in_call)
  * SQLFreeHandle of the statement on this thread; the latch removed and the call joined: "heldfree free=<the
  * free's SQLRETURN> call=<the call's> value=<column 1 as read>" and the statement's diagnostics; then the
  * statement freed again: "free rc=<SQLRETURN>". Returns 1 when the statement is gone. */
-static int HeldFree(SQLHSTMT statement, const char* rest)
+int HeldFree(SQLHSTMT statement, const char* rest)
 {
     char kind[16] = {0};
     char latch[4096] = {0};
@@ -2309,7 +2101,7 @@ static int HeldFree(SQLHSTMT statement, const char* rest)
  * (at most 16), fetched until a fetch neither succeeds nor fails, every cell and status at a mark before each
  * fetch: "rowsets rc=<SQLRETURN> fetched=<rows fetched> values=<the values, - for one left at its mark>
  * statuses=<the row statuses, - for one left at its mark>" with the diagnostics of each. */
-static void RowSets(SQLHSTMT statement, const char* rest)
+void RowSets(SQLHSTMT statement, const char* rest)
 {
     int size = 0;
     int consumed = 0;
@@ -2353,7 +2145,7 @@ static void RowSets(SQLHSTMT statement, const char* rest)
 /* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then
  * the execution polled to its end: "disconnect rc=<SQLRETURN>" with the connection's diagnostics, then
  * "execution rc=<SQLRETURN> records=<count>" with the statement's. */
-static void AsyncDisconnect(SQLHDBC connection, const char* query)
+void AsyncDisconnect(SQLHDBC connection, const char* query)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
@@ -2378,7 +2170,7 @@ static void AsyncDisconnect(SQLHDBC connection, const char* query)
  * ms=<both> disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with
  * "stay" after the statements were freed. Answers 1 when the connection was disconnected (its statements,
  * the script's own among them, are gone with it), 0 otherwise. */
-static int TwoEnds(SQLHDBC connection, const char* rest)
+int TwoEnds(SQLHDBC connection, const char* rest)
 {
     char how[8] = {0};
     char after[12] = {0};
@@ -2560,7 +2352,7 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
  *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
  * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
  * ODBC 2 and reads its statement errors with SQLError. */
-static int Script(const char* connectionString)
+int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -2865,7 +2657,7 @@ static void PrintAnswers(SQLHDBC connection)
     }
 }
 
-static int Steps(const char* connectionString, int count, char** steps)
+int Steps(const char* connectionString, int count, char** steps)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -2957,7 +2749,7 @@ static struct
  *   threads                   "threads=<the process's threads>"
  * Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics; the connection calls are repeated
  * while they answer SQL_STILL_EXECUTING. */
-static int Sessions(const char* connectionString)
+int Sessions(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
@@ -3291,7 +3083,7 @@ static void* RunRacer(void* in_racer)
  * Prints "race <scenario> <thread>=<calls with another outcome> [<the first: rc=<SQLRETURN> <SQLSTATE>]"
  * per thread once every thread is done; a race not done within the seconds prints "race <scenario> hung"
  * and ends the process with exit code 3 (the threads that hang cannot be joined). */
-static int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
+int Race(const char* connectionString, const char* scenario, long rounds, long seconds)
 {
     static const char QUERY[] = "SELECT 'value' AS c";
     struct Race race = {SQL_NULL_HDBC, SQL_NULL_HSTMT, SQL_NULL_HSTMT, NULL, NULL, SQL_NULL_HSTMT, QUERY, rounds,
@@ -3811,8 +3603,8 @@ static int CompareLongs(const void* in_left, const void* in_right)
 
 /* The values of the table's column as another connection sees them, sorted; -1 when it could not read them.
  */
-static long ReadCommittedValues(const char* connectionString, const char* table, long* out_values,
-                                long capacity)
+long ReadCommittedValues(const char* connectionString, const char* table, long* out_values,
+                         long capacity)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -3870,7 +3662,7 @@ static long ReadCommittedValues(const char* connectionString, const char* table,
  * call, SQLRETURN, SQLSTATE, message>] ... inserted=<some or none> missing=<values not in the table>
  * end=<SQLRETURN of the last commit>"; a race not over 60 s after the seconds prints "txnrace <scenario>
  * hung" and ends the process with exit code 3. */
-static int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
+int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;
     struct TxnRacer racers[TXN_THREADS];
@@ -4149,7 +3941,7 @@ static void* RunLostWorker(void* in_worker)
  * first: call, SQLRETURN, SQLSTATE, message>] markers=<some: 3 or more, or few> said=<all or not all answered
  * 25S03, the server's or the driver's> commit=<SQLRETURN> <SQLSTATE> rollback=<SQLRETURN>", and on a second
  * line the counts of calls, of refused executions and of markers, and the commit's message. */
-static int TxnLost(const char* connectionString, const char* table, long seconds)
+int TxnLost(const char* connectionString, const char* table, long seconds)
 {
     static struct LostRun run;
     struct LostWorker workers[LOST_WORKERS];
@@ -4364,7 +4156,7 @@ static void* RunCommitWorker(void* in_worker)
  * revived=<values whose commit failed that it sees> unknown=<values it sees that no INSERT reported done>"
  * [" first: <call, SQLRETURN, SQLSTATE, message of the first unexpected failure>"], then a line of the
  * counts. */
-static int LostCommits(const char* connectionString, const char* table, long seconds)
+int LostCommits(const char* connectionString, const char* table, long seconds)
 {
     static struct CommitRun run;
     struct CommitWorker workers[COMMIT_WORKERS];
@@ -4468,7 +4260,7 @@ static int LostCommits(const char* connectionString, const char* table, long sec
  * connection reads the table. Prints, per round that did not go as ODBC has it, "round <n> <call>
  * rc=<SQLRETURN> <SQLSTATE>", then "asyncmore rounds=<n> moreresults=<SQLRETURNs of the first calls, as a
  * set> failed=<rounds with a failed call> committed=<rows the other connection read>". */
-static int AsyncMoreResults(const char* connectionString, const char* table, long rounds)
+int AsyncMoreResults(const char* connectionString, const char* table, long rounds)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -4568,7 +4360,7 @@ static int AsyncMoreResults(const char* connectionString, const char* table, lon
  * "asyncdescribe <function> first=<the first answers of the function, as a set> rows=<rows of the last
  * round> free=<rounds whose SQLFreeHandle failed>", and any failed fetch as "<function> fetch rc=<SQLRETURN>
  * <SQLSTATE>". */
-static int AsyncDescribe(const char* connectionString, long rounds)
+int AsyncDescribe(const char* connectionString, long rounds)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -4689,7 +4481,7 @@ static void* RunHeldPrepare(void* in_prepare)
  * SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT) and SQLExecDirect("SELECT 7") with its fetch on another statement of
  * the connection. Prints "<call> rc=<SQLRETURN> ms=<milliseconds the call took>" for each, the prepare last.
  */
-static int HeldPrepareCalls(const char* connectionString, int autocommit, const char* text)
+int HeldPrepareCalls(const char* connectionString, int autocommit, const char* text)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -4929,7 +4721,7 @@ static void* RunSoaker(void* in_soaker)
  * stalled: "soak stalled thread=<n> in <call>", and after <hold> seconds (0 by default; a time to take its
  * stacks) the process ends with exit code 3. Otherwise "soak threads=<n> cycles=<all threads' cycles>
  * failures=<count> [<the first: call, SQLRETURN, SQLSTATE, message>]". */
-static int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold)
+int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold)
 {
     static struct Soaker soakers[SOAK_THREADS];
     if ((threads < 1) || (threads > SOAK_THREADS))
@@ -5309,7 +5101,7 @@ static int EndBesideRound(const char* connectionString, const char* call, int is
  * is killed. Prints each round's line, then "endbeside <call> <end> rounds=<n> clean=<rounds that ended with 0>
  * refused=<rounds whose first end was refused with HY010> aborted=<ended by SIGABRT> crashed=<by another
  * signal> hung=<killed or exit 3> failed=<other exits>". */
-static int EndBeside(const char* connectionString, const char* call, const char* end, int rounds)
+int EndBeside(const char* connectionString, const char* call, const char* end, int rounds)
 {
     const int isFree = (0 == strcmp(end, "free"));
     /* Forked from one thread only: a library loaded first must have started none. */
@@ -5373,328 +5165,6 @@ static int EndBeside(const char* connectionString, const char* call, const char*
     printf("endbeside %s %s rounds=%d clean=%d refused=%d aborted=%d crashed=%d hung=%d failed=%d\n", call, end,
            rounds, clean, refused, aborted, crashed, hung, failed);
     return 0;
-}
-
-/* ---- Rounds in child processes, each death told by the library of its innermost frame */
-
-/* The driver library's load address (the library kept loaded, looked up before the rounds), to tell its
- * frames from unixODBC's; NULL when no library is kept. */
-static void* s_driverBase;
-static void* s_clientBase;
-
-/* Remembers where the kept driver library is loaded, and loads what backtrace() needs before any round. */
-static int NoteDriverLibrary(const char* path)
-{
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    void* symbol = (NULL == library) ? NULL : dlsym(library, "SQLGetInfo");
-    Dl_info info;
-    if ((NULL == symbol) || (0 == dladdr(symbol, &info)))
-    {
-        printf("the driver library %s is not loaded\n", path);
-        return 1;
-    }
-    s_driverBase = info.dli_fbase;
-    if (0 != dladdr((void*)&NoteDriverLibrary, &info))
-        s_clientBase = info.dli_fbase;
-    void* frames[4];
-    backtrace(frames, 4);
-    return 0;
-}
-
-/* Whether a frame's library only carries a death to where it began: the C and C++ runtimes, the sanitizer
- * runtimes, and this client (its death handler, its threads' starts). */
-static int IsPassedFrame(const Dl_info* info)
-{
-    static const char* const PASSED[] = {"libc.so", "ld-linux", "libasan", "libtsan", "libubsan", "liblsan",
-                                         "libstdc++", "libgcc_s", "libpthread", "linux-vdso", "libm.so"};
-    if (info->dli_fbase == s_clientBase)
-        return 1;
-    const char* slash = (NULL == info->dli_fname) ? NULL : strrchr(info->dli_fname, '/');
-    const char* name = (NULL == slash) ? ((NULL == info->dli_fname) ? "" : info->dli_fname) : slash + 1;
-    for (size_t i = 0; i < sizeof PASSED / sizeof PASSED[0]; ++i)
-    {
-        if (0 == strncmp(name, PASSED[i], strlen(PASSED[i])))
-            return 1;
-    }
-    return 0;
-}
-
-/* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
- * (the parent's pipe): the frames from first to count (innermost first), and the library of the innermost one
- * that is neither a runtime's nor this client's, or whose, when not NULL. */
-static void WriteDeath(const char* kind, void* const* frames, int first, int count, const char* whose)
-{
-    char in[160] = "none";
-    char line[8192];
-    int used = 0;
-    for (int i = first; (i < count) && (used < (int)sizeof line - 256); ++i)
-    {
-        Dl_info info;
-        memset(&info, 0, sizeof info);
-        if (0 == dladdr(frames[i], &info))
-        {
-            used += snprintf(line + used, sizeof line - (size_t)used, " ?%p", frames[i]);
-            continue;
-        }
-        const char* slash = (NULL == info.dli_fname) ? NULL : strrchr(info.dli_fname, '/');
-        const char* name = (NULL == slash) ? info.dli_fname : slash + 1;
-        used += snprintf(line + used, sizeof line - (size_t)used, " %s+0x%lx%s%s", name,
-                         (unsigned long)((char*)frames[i] - (char*)info.dli_fbase),
-                         (NULL == info.dli_sname) ? "" : ":", (NULL == info.dli_sname) ? "" : info.dli_sname);
-        if ((0 == strcmp(in, "none")) && !IsPassedFrame(&info))
-        {
-            if (info.dli_fbase == s_driverBase)
-                strcpy(in, "driver");
-            else if (0 == strncmp(name, "libodbc", 7))
-                strcpy(in, "unixodbc");
-            else
-                snprintf(in, sizeof in, "other:%s", name);
-        }
-    }
-    if (NULL != whose)
-        snprintf(in, sizeof in, "%s", whose);
-    char head[256];
-    const int headLength = snprintf(head, sizeof head, "death %s in=%s", kind, in);
-    if (write(STDOUT_FILENO, head, (size_t)headLength) < 0 || write(STDOUT_FILENO, line, (size_t)used) < 0 ||
-        write(STDOUT_FILENO, "\n", 1) < 0)
-        return;
-}
-
-/* A death told from where it happened: the frames from the faulting instruction (when known) outwards. */
-static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
-{
-    void* frames[48];
-    int count = backtrace(frames + 1, 47) + 1;
-    int first = 1;
-    if (NULL != faultPc)
-    {
-        /* The frames before the faulting one are the handler's and the signal's. */
-        first = 0;
-        frames[0] = faultPc;
-        for (int i = 1; i < count; ++i)
-        {
-            if ((char*)frames[i] - (char*)faultPc >= -1 && (char*)frames[i] - (char*)faultPc <= 1)
-            {
-                first = i;
-                break;
-            }
-        }
-    }
-    WriteDeath(kind, frames, first, count, whose);
-}
-
-static atomic_int s_isDying;
-
-static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
-{
-    (void)info;
-    /* Two threads may fault at once (both freeing one block, say): the first describes the death, and a
-     * second waits for the process to end rather than end it undescribed. */
-    if (0 != atomic_exchange(&s_isDying, 1))
-    {
-        for (;;)
-            pause();
-    }
-    const ucontext_t* state = (const ucontext_t*)context;
-    void* pc = (SIGABRT == signal) ? NULL : (void*)state->uc_mcontext.gregs[REG_RIP];
-    DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc, NULL);
-    /* With the default action back, the fault happens again and abort raises again. */
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, NULL);
-}
-
-/* A thread stuck in a call, told as a death of kind "hang" by its stack, which gdb reads from outside: a thread
- * stuck inside a sanitizer's runtime (as when unixODBC frees one block on two threads at once under
- * ThreadSanitizer) would not run a signal handler that could read it. Its frames are this process's addresses,
- * told like a death's. Without gdb, or when it cannot attach, nothing is written. */
-static void DescribeHang(pthread_t in_thread)
-{
-    char pid[24];
-    snprintf(pid, sizeof pid, "%d", (int)getpid());
-    int lines[2];
-    if (0 != pipe(lines))
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, lines[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, lines[0]);
-    char* const argv[] = {"gdb", "-nx", "-batch", "-p", pid, "-ex", "set print frame-info location-and-address",
-                          "-ex", "thread apply all bt", NULL};
-    pid_t debugger = 0;
-    const int spawned = posix_spawnp(&debugger, "gdb", &actions, NULL, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(lines[1]);
-    char* output = ReadAll(lines[0], 0 == spawned);
-    if (0 == spawned)
-        waitpid(debugger, NULL, 0);
-    /* The hung thread's part: from "(Thread 0x<its pthread_t> " to the next thread's header. */
-    char header[48];
-    snprintf(header, sizeof header, "(Thread 0x%lx ", (unsigned long)in_thread);
-    char* part = strstr(output, header);
-    char* end = (NULL == part) ? NULL : strstr(part + 1, "\nThread ");
-    if (NULL != end)
-        *end = '\0';
-    void* frames[64];
-    int count = 0;
-    for (char* at = part; (NULL != at) && (count < 64) && (NULL != (at = strstr(at, "\n#")));)
-    {
-        /* "#<n>  0x<pc> in <function> ...": a caller's pc is its return address, one past its call. */
-        ++at;
-        char* address = strstr(at, " 0x");
-        char* next = strchr(at, '\n');
-        if ((NULL == address) || ((NULL != next) && (address > next)))
-            continue;
-        void* pc = (void*)strtoul(address + 1, NULL, 16);
-        frames[count++] = pc;
-    }
-    free(output);
-    if (count > 0)
-        WriteDeath("hang", frames, 0, count, NULL);
-}
-
-/* A sanitizer's report ends the process through this. */
-void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
-
-void* __asan_get_report_address(void) __attribute__((weak));
-size_t __asan_get_free_stack(void* address, void** trace, size_t size, int* threadId) __attribute__((weak));
-
-/* Whether the memory a report is about was freed by unixODBC: a block of its own (a record's text it handed
- * the driver to fill) that it freed on another thread while the driver wrote into it. */
-static int IsFreedByUnixOdbc(void)
-{
-    if ((NULL == __asan_get_report_address) || (NULL == __asan_get_free_stack))
-        return 0;
-    void* address = __asan_get_report_address();
-    if (NULL == address)
-        return 0;
-    void* trace[16];
-    int thread = 0;
-    const size_t depth = __asan_get_free_stack(address, trace, sizeof trace / sizeof trace[0], &thread);
-    for (size_t i = 0; i < depth; ++i)
-    {
-        Dl_info info;
-        memset(&info, 0, sizeof info);
-        if ((0 == dladdr(trace[i], &info)) || IsPassedFrame(&info))
-            continue;
-        const char* slash = (NULL == info.dli_fname) ? NULL : strrchr(info.dli_fname, '/');
-        const char* name = (NULL == slash) ? ((NULL == info.dli_fname) ? "" : info.dli_fname) : slash + 1;
-        return 0 == strncmp(name, "libodbc", 7);
-    }
-    return 0;
-}
-
-static void OnSanitizerDeath(void)
-{
-    /* A use of a block unixODBC freed is unixODBC's death, whichever code touched the block. */
-    DescribeDeath("report", NULL, IsFreedByUnixOdbc() ? "unixodbc" : NULL);
-}
-
-/* In a round's child: each death is described before the process ends. */
-static void WatchDeaths(void)
-{
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_sigaction = OnDeadlySignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, NULL);
-    sigaction(SIGBUS, &action, NULL);
-    sigaction(SIGABRT, &action, NULL);
-    if (NULL != __sanitizer_set_death_callback)
-        __sanitizer_set_death_callback(OnSanitizerDeath);
-}
-
-/* What the rounds of a scenario came to. */
-struct RoundTally
-{
-    int clean;
-    int refused;
-    int hung;
-    int failed;
-    int driverDeaths;
-    int unixOdbcDeaths;
-    int otherDeaths;
-};
-
-/* Runs one round in a child process (standard output and error into a pipe the parent copies to its standard
- * output; killed after in_seconds) and counts how it ended: exit 0 clean, exit 3 or the alarm hung, a death
- * by the library of its innermost frame (a death that described none counts as other), a sanitizer report
- * that did not end the process and any other exit failed.
- * A round whose output holds in_refusedMark counts as refused. */
-static void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsigned in_seconds,
-                      const char* in_refusedMark, struct RoundTally* io_tally)
-{
-    int lines[2];
-    if (0 != pipe(lines))
-    {
-        ++io_tally->failed;
-        return;
-    }
-    const pid_t child = fork();
-    if (0 == child)
-    {
-        close(lines[0]);
-        dup2(lines[1], STDOUT_FILENO);
-        dup2(lines[1], STDERR_FILENO);
-        close(lines[1]);
-        WatchDeaths();
-        alarm(in_seconds);
-        _exit(in_round(in_context, number));
-    }
-    close(lines[1]);
-    char* output = ReadAll(lines[0], 1);
-    fputs(output, stdout);
-    int status = 0;
-    waitpid(child, &status, 0);
-    const char* death = strstr(output, "death ");
-    const char* in = (NULL == death) ? NULL : strstr(death, " in=");
-    if (WIFSIGNALED(status) && (SIGALRM == WTERMSIG(status)))
-    {
-        ++io_tally->hung;
-        printf("round %d hung\n", number);
-    }
-    else if (NULL != in)
-    {
-        if (0 == strncmp(in, " in=driver", 10))
-            ++io_tally->driverDeaths;
-        else if (0 == strncmp(in, " in=unixodbc", 12))
-            ++io_tally->unixOdbcDeaths;
-        else
-            ++io_tally->otherDeaths;
-    }
-    else if ((NULL != strstr(output, "Sanitizer")) || (NULL != strstr(output, "runtime error")))
-    {
-        /* A report that did not end the process. */
-        ++io_tally->failed;
-        printf("round %d sanitizer report\n", number);
-    }
-    else if (WIFSIGNALED(status))
-    {
-        ++io_tally->otherDeaths;
-        printf("round %d signal %d\n", number, WTERMSIG(status));
-    }
-    else if (0 == WEXITSTATUS(status))
-        ++io_tally->clean;
-    else if (3 == WEXITSTATUS(status))
-        ++io_tally->hung;
-    else
-    {
-        ++io_tally->failed;
-        printf("round %d exit %d\n", number, WEXITSTATUS(status));
-    }
-    if ((NULL != in_refusedMark) && (NULL != strstr(output, in_refusedMark)))
-        ++io_tally->refused;
-    free(output);
-}
-
-static void PrintTally(const struct RoundTally* tally)
-{
-    printf("clean=%d refused=%d hung=%d failed=%d deaths driver=%d unixodbc=%d other=%d\n", tally->clean,
-           tally->refused, tally->hung, tally->failed, tally->driverDeaths, tally->unixOdbcDeaths,
-           tally->otherDeaths);
 }
 
 /* ---- The end of a connection beside a call on the connection handle */
@@ -6109,8 +5579,8 @@ static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter
  * rounds=<n> clean=<rounds that ended with 0> refused=<rounds whose first SQLDisconnect was refused with HY010>
  * hung=<killed or exit 3> failed=<other exits> deaths driver=<rounds that died in the driver> unixodbc=<in
  * unixODBC> other=<elsewhere>". */
-static int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
-                      int rounds)
+int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
+               int rounds)
 {
     struct ConnBesideScenario scenario = {connectionString, call,
                                           (0 == strcmp(end, "disconnect")) ? 0
@@ -6242,7 +5712,7 @@ static int AsyncPollRound(void* in_connectionString, int number)
  * then "asyncpoll rounds=<n> clean=<rounds that ended with 0> refused=<rounds whose SQLDisconnect beside the
  * polls was refused with HY010> hung=... failed=<the fetch answered neither its row nor HY008, or the end
  * failed after it> deaths driver=... unixodbc=... other=...". */
-static int AsyncPoll(const char* connectionString, int rounds)
+int AsyncPoll(const char* connectionString, int rounds)
 {
     if (1 != CountThreads())
     {
@@ -6367,7 +5837,7 @@ static int PoolRound(void* in_pool, int number)
 
 /* "<rounds> <milliseconds>": rounds of PoolRound, each in a child process killed after 60 s; then "pool
  * rounds=<n> clean=... refused=<rounds with a refused disconnect> hung=... failed=... deaths ...". */
-static int PoolScenario(const char* connectionString, int rounds, long milliseconds)
+int PoolScenario(const char* connectionString, int rounds, long milliseconds)
 {
     if (1 != CountThreads())
     {
@@ -6439,7 +5909,7 @@ static void ExecuteCounted(SQLHSTMT statement, const char* text, long* io_failur
  * both> catalog=<SQLGetConnectAttr's catalog at the end>". The heap in use is the sanitizer's count when the
  * client is instrumented (whose resident set also holds what the sanitizer keeps of freed blocks), the C
  * library's otherwise. */
-static int CatalogMemory(const char* connectionString, long sets, long uses)
+int CatalogMemory(const char* connectionString, long sets, long uses)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -6504,92 +5974,205 @@ static int CatalogMemory(const char* connectionString, long sets, long uses)
     return 0;
 }
 
+/* The subcommands, each given the whole command line once its count of arguments is one it takes. */
+static int CommandConnect(int argc, char** argv)
+{
+    return ConnectOnce(argv[2], 1);
+}
+
+static int CommandCycles(int argc, char** argv)
+{
+    return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4], argc - 5, argv + 5);
+}
+
+static int CommandQueryCycles(int argc, char** argv)
+{
+    s_cycleQuery = argv[4];
+    return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[5], argc - 6, argv + 6);
+}
+
+static int CommandDirect(int argc, char** argv)
+{
+    return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
+}
+
+static int CommandArguments(int argc, char** argv)
+{
+    return KeepLoaded(argc - 5, argv + 5) || Arguments(argv[2], argv[3], argv[4]);
+}
+
+static int CommandAsync(int argc, char** argv)
+{
+    return Async(argv[2], argv[3], argv[4]);
+}
+
+static int CommandArrays(int argc, char** argv)
+{
+    return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"),
+                  (6 == argc) && (0 == strcmp(argv[5], "numbers")));
+}
+
+static int CommandTypeSets(int argc, char** argv)
+{
+    return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5],
+                    (8 == argc) ? (SQLULEN)strtoul(argv[6], NULL, 10) : ROWS,
+                    (8 == argc) ? (SQLLEN)strtol(argv[7], NULL, 10) : 0);
+}
+
+static int CommandScript(int argc, char** argv)
+{
+    return Script(argv[2]);
+}
+
+static int CommandScript2(int argc, char** argv)
+{
+    s_odbcVersion = SQL_OV_ODBC2;
+    return Script(argv[2]);
+}
+
+static int CommandSessions(int argc, char** argv)
+{
+    return Sessions(argv[2]);
+}
+
+static int CommandSteps(int argc, char** argv)
+{
+    return Steps(argv[2], argc - 3, argv + 3);
+}
+
+static int CommandRace(int argc, char** argv)
+{
+    return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
+}
+
+static int CommandTxnRace(int argc, char** argv)
+{
+    return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
+}
+
+static int CommandTxnLost(int argc, char** argv)
+{
+    return TxnLost(argv[2], argv[3], strtol(argv[4], NULL, 10));
+}
+
+static int CommandLostCommits(int argc, char** argv)
+{
+    return LostCommits(argv[2], argv[3], strtol(argv[4], NULL, 10));
+}
+
+static int CommandAsyncMore(int argc, char** argv)
+{
+    return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
+}
+
+static int CommandAsyncDescribe(int argc, char** argv)
+{
+    return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
+}
+
+static int CommandCatalogMemory(int argc, char** argv)
+{
+    return CatalogMemory(argv[2], strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
+}
+
+static int CommandHeldPrepare(int argc, char** argv)
+{
+    return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
+}
+
+static int CommandSoak(int argc, char** argv)
+{
+    return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
+                argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
+}
+
+static int CommandEndBeside(int argc, char** argv)
+{
+    return KeepLoaded(argc - 6, argv + 6) ||
+           EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
+}
+
+static int CommandConnBeside(int argc, char** argv)
+{
+    return KeepLoaded(1, argv + 7) || NoteDriverLibrary(argv[7]) ||
+           ConnBeside(argv[2], argv[3], argv[4], argv[5], (int)strtol(argv[6], NULL, 10));
+}
+
+static int CommandAsyncPoll(int argc, char** argv)
+{
+    return KeepLoaded(1, argv + 4) || NoteDriverLibrary(argv[4]) ||
+           AsyncPoll(argv[2], (int)strtol(argv[3], NULL, 10));
+}
+
+static int CommandPool(int argc, char** argv)
+{
+    return KeepLoaded(1, argv + 5) || NoteDriverLibrary(argv[5]) ||
+           PoolScenario(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
+}
+
+/* The counts of arguments a subcommand takes, as argc counts them (the program and the subcommand
+ * included): a bit per count, the last bit standing for that count and every larger one. */
+#define ARGC(count) ((uint64_t)1 << (count))
+#define ARGC_FROM(count) (~(uint64_t)0 << (count))
+
+static const struct Command
+{
+    const char* name;
+    uint64_t argcs;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+} COMMANDS[] = {
+    {"connect", ARGC(3), CommandConnect, "connect <connection string>"},
+    {"cycles", ARGC_FROM(5), CommandCycles, "cycles <connection string> <count> <library> [<kept>...]"},
+    {"querycycles", ARGC_FROM(6), CommandQueryCycles,
+     "querycycles <connection string> <count> <query> <library> [<kept>...]"},
+    {"direct", ARGC_FROM(3), CommandDirect, "direct <library> [<kept>...]"},
+    {"arguments", ARGC_FROM(5), CommandArguments, "arguments <library> <connection string> <query> [<kept>...]"},
+    {"async", ARGC(5), CommandAsync, "async <connection string> <latch file> <query>"},
+    {"arrays", ARGC(5) | ARGC(6), CommandArrays, "arrays <connection string> <query> <rows|columns> [numbers]"},
+    {"typesets", ARGC(6) | ARGC(8), CommandTypeSets,
+     "typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]"},
+    {"script", ARGC(3), CommandScript, "script <connection string>"},
+    {"script2", ARGC(3), CommandScript2, "script2 <connection string>"},
+    {"sessions", ARGC(3), CommandSessions, "sessions <connection string>"},
+    {"steps", ARGC_FROM(3), CommandSteps, "steps <connection string> <step>..."},
+    {"race", ARGC(6), CommandRace, "race <connection string> <scenario> <rounds> <seconds>"},
+    {"txnrace", ARGC(6), CommandTxnRace, "txnrace <connection string> <scenario> <table> <seconds>"},
+    {"txnlost", ARGC(5), CommandTxnLost, "txnlost <connection string> <table> <seconds>"},
+    {"lostcommits", ARGC(5), CommandLostCommits, "lostcommits <connection string> <table> <seconds>"},
+    {"asyncmore", ARGC(5), CommandAsyncMore, "asyncmore <connection string> <table> <rounds>"},
+    {"asyncdescribe", ARGC(4), CommandAsyncDescribe, "asyncdescribe <connection string> <rounds>"},
+    {"catalogmemory", ARGC(5), CommandCatalogMemory, "catalogmemory <connection string> <sets> <uses>"},
+    {"heldprepare", ARGC(5), CommandHeldPrepare, "heldprepare <connection string> <autocommit 0|1> <text>"},
+    {"soak", ARGC(7) | ARGC(8), CommandSoak,
+     "soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"},
+    {"endbeside", ARGC_FROM(6), CommandEndBeside,
+     "endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]"},
+    {"connbeside", ARGC(8), CommandConnBeside,
+     "connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> "
+     "<library>"},
+    {"asyncpoll", ARGC(5), CommandAsyncPoll, "asyncpoll <connection string> <rounds> <library>"},
+    {"pool", ARGC(6), CommandPool, "pool <connection string> <rounds> <milliseconds> <library>"},
+};
+
+/* Whether a subcommand that takes the counts in_argcs takes in_argc arguments. */
+static int TakesArgc(uint64_t in_argcs, int in_argc)
+{
+    return 0 != ((in_argcs >> ((in_argc < 63) ? in_argc : 63)) & 1u);
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
-    if ((3 == argc) && (0 == strcmp(argv[1], "connect")))
-        return ConnectOnce(argv[2], 1);
-    if ((5 <= argc) && (0 == strcmp(argv[1], "cycles")))
-        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[4], argc - 5, argv + 5);
-    if ((6 <= argc) && (0 == strcmp(argv[1], "querycycles")))
+    const size_t count = sizeof COMMANDS / sizeof COMMANDS[0];
+    for (size_t i = 0; (2 <= argc) && (i < count); ++i)
     {
-        s_cycleQuery = argv[4];
-        return Cycles(argv[2], strtol(argv[3], NULL, 10), argv[5], argc - 6, argv + 6);
+        if ((0 == strcmp(argv[1], COMMANDS[i].name)) && TakesArgc(COMMANDS[i].argcs, argc))
+            return COMMANDS[i].run(argc, argv);
     }
-    if ((3 <= argc) && (0 == strcmp(argv[1], "direct")))
-        return KeepLoaded(argc - 3, argv + 3) || Direct(argv[2]);
-    if ((5 <= argc) && (0 == strcmp(argv[1], "arguments")))
-        return KeepLoaded(argc - 5, argv + 5) || Arguments(argv[2], argv[3], argv[4]);
-    if ((5 == argc) && (0 == strcmp(argv[1], "async")))
-        return Async(argv[2], argv[3], argv[4]);
-    if (((5 == argc) || (6 == argc)) && (0 == strcmp(argv[1], "arrays")))
-        return Arrays(argv[2], argv[3], 0 == strcmp(argv[4], "rows"),
-                      (6 == argc) && (0 == strcmp(argv[5], "numbers")));
-    if (((6 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "typesets")))
-        return TypeSets(argv[2], argv[3], 0 == strcmp(argv[4], "rows"), argv[5],
-                        (8 == argc) ? (SQLULEN)strtoul(argv[6], NULL, 10) : ROWS,
-                        (8 == argc) ? (SQLLEN)strtol(argv[7], NULL, 10) : 0);
-    if ((3 == argc) && (0 == strcmp(argv[1], "script")))
-        return Script(argv[2]);
-    if ((3 == argc) && (0 == strcmp(argv[1], "script2")))
-    {
-        s_odbcVersion = SQL_OV_ODBC2;
-        return Script(argv[2]);
-    }
-    if ((3 <= argc) && (0 == strcmp(argv[1], "steps")))
-        return Steps(argv[2], argc - 3, argv + 3);
-    if ((3 == argc) && (0 == strcmp(argv[1], "sessions")))
-        return Sessions(argv[2]);
-    if ((6 == argc) && (0 == strcmp(argv[1], "race")))
-        return Race(argv[2], argv[3], strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10));
-    if ((6 == argc) && (0 == strcmp(argv[1], "txnrace")))
-        return TxnRace(argv[2], argv[3], argv[4], strtol(argv[5], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "txnlost")))
-        return TxnLost(argv[2], argv[3], strtol(argv[4], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "lostcommits")))
-        return LostCommits(argv[2], argv[3], strtol(argv[4], NULL, 10));
-    if ((4 == argc) && (0 == strcmp(argv[1], "asyncdescribe")))
-        return AsyncDescribe(argv[2], strtol(argv[3], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "asyncmore")))
-        return AsyncMoreResults(argv[2], argv[3], strtol(argv[4], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "catalogmemory")))
-        return CatalogMemory(argv[2], strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "heldprepare")))
-        return HeldPrepareCalls(argv[2], (int)strtol(argv[3], NULL, 10), argv[4]);
-    if ((6 <= argc) && (0 == strcmp(argv[1], "endbeside")))
-        return KeepLoaded(argc - 6, argv + 6) || EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
-    if ((8 == argc) && (0 == strcmp(argv[1], "connbeside")))
-        return KeepLoaded(1, argv + 7) || NoteDriverLibrary(argv[7]) ||
-               ConnBeside(argv[2], argv[3], argv[4], argv[5], (int)strtol(argv[6], NULL, 10));
-    if ((6 == argc) && (0 == strcmp(argv[1], "pool")))
-        return KeepLoaded(1, argv + 5) || NoteDriverLibrary(argv[5]) ||
-               PoolScenario(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10));
-    if ((5 == argc) && (0 == strcmp(argv[1], "asyncpoll")))
-        return KeepLoaded(1, argv + 4) || NoteDriverLibrary(argv[4]) ||
-               AsyncPoll(argv[2], (int)strtol(argv[3], NULL, 10));
-    if (((7 == argc) || (8 == argc)) && (0 == strcmp(argv[1], "soak")))
-        return Soak(argv[2], (int)strtol(argv[3], NULL, 10), strtol(argv[4], NULL, 10), strtol(argv[5], NULL, 10),
-                    argv[6], (8 == argc) ? strtol(argv[7], NULL, 10) : 0);
-    fprintf(stderr,
-            "usage: %s connect <connection string> | cycles <connection string> <count> <library> [<kept>...]"
-            " | direct <library> [<kept>...] | arguments <library> <connection string> <query> [<kept>...]"
-            " | async <connection string> <latch file> <query> | arrays <connection string> <query> "
-            "<rows|columns> [numbers]"
-            " | typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]"
-            " | script <connection string>"
-            " | script2 <connection string> | sessions <connection string>"
-            " | steps <connection string> <step>... | race <connection string> <scenario> <rounds> <seconds>"
-            " | txnrace <connection string> <scenario> <table> <seconds>"
-            " | txnlost <connection string> <table> <seconds> | lostcommits <connection string> <table> <seconds>"
-            " | asyncmore <connection string> <table> <rounds>"
-            " | asyncdescribe <connection string> <rounds>"
-            " | catalogmemory <connection string> <sets> <uses>"
-            " | heldprepare <connection string> <autocommit 0|1> <text>"
-            " | soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"
-            " | endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]"
-            " | connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds>"
-            " <library> | asyncpoll <connection string> <rounds> <library>"
-            " | pool <connection string> <rounds> <milliseconds> <library>\n",
-            argv[0]);
+    fprintf(stderr, "usage: %s", argv[0]);
+    for (size_t i = 0; i < count; ++i)
+        fprintf(stderr, "%s%s", (0 == i) ? " " : " | ", COMMANDS[i].usage);
+    fputc('\n', stderr);
     return 2;
 }

@@ -1,0 +1,152 @@
+/* What the sources of the Driver Manager test client share: the harness (DMHarness.c) and the scenario
+ * entries that main() runs from its table of subcommands (DMClient.c). */
+#ifndef VELMO_DMCLIENT_H
+#define VELMO_DMCLIENT_H
+
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <execinfo.h>
+#include <link.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdatomic.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+/* The client's own functions stay inside the executable, which exports its symbols (Velmo_GetStepKey):
+ * none of these names may stand in for a library's. */
+#pragma GCC visibility push(hidden)
+
+/* Calls the function until it no longer answers SQL_STILL_EXECUTING. */
+#define POLL(result, call)                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        (result) = (call);                                                                                   \
+    } while (SQL_STILL_EXECUTING == (result))
+
+/* The rows of an array fetch's row set unless given. */
+enum
+{
+    ROWS = 1000
+};
+
+/* What the rounds of a scenario came to. */
+struct RoundTally
+{
+    int clean;
+    int refused;
+    int hung;
+    int failed;
+    int driverDeaths;
+    int unixOdbcDeaths;
+    int otherDeaths;
+};
+
+/* The harness (DMHarness.c). */
+extern SQLINTEGER s_odbcVersion;
+void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+int CountThreads(void);
+int KeepLoaded(int count, char** paths);
+SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection);
+void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement);
+long NowMs(void);
+struct timespec DeadlineIn(long in_seconds);
+void JoinOrHang(pthread_t in_thread, const struct timespec* in_until, const char* in_hung);
+void HandleFirstState(SQLSMALLINT type, SQLHANDLE handle, char out_state[6]);
+void FirstState(SQLHSTMT statement, char out_state[6]);
+int NoteDriverLibrary(const char* path);
+void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsigned in_seconds,
+               const char* in_refusedMark, struct RoundTally* io_tally);
+void PrintTally(const struct RoundTally* tally);
+
+/* Lifetimes (DMLifetimes.c). */
+extern const char* s_cycleQuery;
+int ConnectOnce(const char* connectionString, int verbose);
+int Cycles(const char* connectionString, long count, const char* libraryPath, int keptCount,
+           char** keptPaths);
+int Direct(const char* libraryPath);
+int Arguments(const char* libraryPath, const char* connectionString, const char* query);
+int CatalogMemory(const char* connectionString, long sets, long uses);
+
+/* The end of a connection beside calls (DMEnds.c). */
+int EndBeside(const char* connectionString, const char* call, const char* end, int rounds);
+int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
+               int rounds);
+int AsyncPoll(const char* connectionString, int rounds);
+int PoolScenario(const char* connectionString, int rounds, long milliseconds);
+
+/* Asynchronous calls (DMAsync.c). */
+int Async(const char* connectionString, const char* latchFile, const char* query);
+void AsyncCancel(SQLHSTMT statement, const char* query);
+void AsyncFetch(SQLHDBC connection, const char* query);
+void AsyncBlocks(SQLHDBC connection, const char* rest);
+void AsyncDisconnect(SQLHDBC connection, const char* query);
+int AsyncMoreResults(const char* connectionString, const char* table, long rounds);
+int AsyncDescribe(const char* connectionString, long rounds);
+
+/* Cancels and DELETEs (DMCancels.c). */
+void CancelLoop(SQLHDBC connection, const char* rest);
+void ThreadCancel(SQLHSTMT statement, const char* rest);
+SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread);
+void HeldCancel(SQLHSTMT statement, const char* rest);
+void StepCancel(SQLHSTMT statement, const char* rest);
+void GetDataCancel(SQLHSTMT statement, const char* rest);
+int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest);
+int TwoEnds(SQLHDBC connection, const char* rest);
+
+/* Transactions (DMTransactions.c). */
+long ReadCommittedValues(const char* connectionString, const char* table, long* out_values, long capacity);
+int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds);
+int TxnLost(const char* connectionString, const char* table, long seconds);
+int LostCommits(const char* connectionString, const char* table, long seconds);
+
+/* Fetches and values (DMFetch.c). */
+extern unsigned char s_bound[];
+extern SQLLEN s_boundIndicator;
+int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers);
+int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
+             SQLULEN rowSetSize, SQLLEN bindOffset);
+void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query);
+void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk);
+void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query);
+void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query);
+void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength);
+void FetchBound(SQLHSTMT statement, SQLLEN bufferLength);
+void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength);
+void PrintColumns(SQLHSTMT statement);
+void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize);
+void RowSets(SQLHSTMT statement, const char* rest);
+
+/* The script, steps and sessions (DMScript.c). */
+int Script(const char* connectionString);
+int Steps(const char* connectionString, int count, char** steps);
+int Sessions(const char* connectionString);
+
+/* Threads on shared handles (DMRaces.c). */
+int Race(const char* connectionString, const char* scenario, long rounds, long seconds);
+int HeldPrepareCalls(const char* connectionString, int autocommit, const char* text);
+
+/* Soaks (DMSoak.c). */
+int Soak(const char* connectionString, int threads, long seconds, long rows, const char* query, long hold);
+
+#pragma GCC visibility pop
+
+#endif

@@ -38,6 +38,18 @@ ConnectionState* ConnectionStateManager::GetCurrentState()
     return SingletonWrapperT<ConnectionState5>::GetInstance();
 }
 
+ConnectionState* ConnectionStateManager::GetConnectAttrState()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isConnected)
+    {
+        if (m_isNeedData)
+            return SingletonWrapperT<ConnectionState3>::GetInstance();
+        return SingletonWrapperT<ConnectionState2>::GetInstance();
+    }
+    return SingletonWrapperT<ConnectionState4>::GetInstance();
+}
+
 bool ConnectionStateManager::IsConnected()
 {
     CriticalSectionLock lock(m_lock);

@@ -627,8 +627,8 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
                                  GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        return ConnectionState::SQLGetInfoW(
-                            *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                        return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
+                                                            in_bufferLength, out_stringLength);
                     });
 }
 

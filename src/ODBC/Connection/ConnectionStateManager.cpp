@@ -6,6 +6,8 @@
 #include "Support/SingletonWrapperT.h"
 #include "Tools/Abort.h"
 
+#include <type_traits>
+
 namespace Velmo::ODBC
 {
 using namespace Support;
@@ -37,6 +39,15 @@ ConnectionState* ConnectionStateManager::GetCurrentState()
         return SingletonWrapperT<ConnectionState4>::GetInstance();
     return SingletonWrapperT<ConnectionState5>::GetInstance();
 }
+
+// The connected states answer SQLGetConnectAttr with ConnectionState's own (an override would name its
+// class).
+template <class TState>
+constexpr bool ANSWERS_CONNECT_ATTR_AS_BASE =
+    std::is_same_v<decltype(&TState::SQLGetConnectAttr), decltype(&ConnectionState::SQLGetConnectAttr)>;
+static_assert(ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState4> &&
+              ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState5> &&
+              ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState6>);
 
 ConnectionState* ConnectionStateManager::GetConnectAttrState()
 {

@@ -309,26 +309,53 @@ constexpr bool IsTableInKeyOrder()
 }
 static_assert(IsTableInKeyOrder(), "every key stands at its own index");
 
-// ODBC number -> key, for the information types or the attributes of the table.
-std::map<std::int32_t, std::int32_t> BuildMap(std::int32_t DSIConnPropertyInfo::*in_column)
+// ODBC number -> key, for the information types or the attributes of the table: the numbers below
+// SMALL_NUMBERS (nearly all) by index, the rest in a map. Built once; read without writing anything.
+class NumberKeys
 {
-    std::map<std::int32_t, std::int32_t> map;
-    for (const DSIConnPropertyInfo& info : CONN_PROPERTIES)
+  public:
+    explicit NumberKeys(std::int32_t DSIConnPropertyInfo::*in_column)
     {
-        if (-1 != info.*in_column)
-            map.emplace(info.*in_column, info.m_key);
+        m_small.fill(-1);
+        for (const DSIConnPropertyInfo& info : CONN_PROPERTIES)
+        {
+            const std::int32_t number = info.*in_column;
+            if (-1 == number)
+                continue;
+            if ((0 <= number) && (number < SMALL_NUMBERS))
+            {
+                if (-1 == m_small[static_cast<std::size_t>(number)])
+                    m_small[static_cast<std::size_t>(number)] = info.m_key;
+            }
+            else
+            {
+                m_large.emplace(number, info.m_key);
+            }
+        }
     }
-    return map;
-}
 
-bool Lookup(const std::map<std::int32_t, std::int32_t>& in_map, std::int32_t in_number, std::int32_t& out_key)
-{
-    const auto found = in_map.find(in_number);
-    if (in_map.end() == found)
-        return false;
-    out_key = found->second;
-    return true;
-}
+    bool Lookup(std::int32_t in_number, std::int32_t& out_key) const
+    {
+        if ((0 <= in_number) && (in_number < SMALL_NUMBERS))
+        {
+            const std::int32_t key = m_small[static_cast<std::size_t>(in_number)];
+            if (-1 == key)
+                return false;
+            out_key = key;
+            return true;
+        }
+        const auto found = m_large.find(in_number);
+        if (m_large.end() == found)
+            return false;
+        out_key = found->second;
+        return true;
+    }
+
+  private:
+    static constexpr std::int32_t SMALL_NUMBERS = 256;
+    std::array<std::int32_t, SMALL_NUMBERS> m_small{};
+    std::map<std::int32_t, std::int32_t> m_large;
+};
 } // namespace
 
 const DSIConnPropertyInfo* DSIConnProperties::GetTable()
@@ -345,14 +372,13 @@ velmo_wstring DSIConnProperties::GetPropertyName(std::int32_t in_key)
 
 bool LookupConnectionAttributeKey(std::int32_t in_attribute, std::int32_t& out_key)
 {
-    static const std::map<std::int32_t, std::int32_t> attributes =
-        BuildMap(&DSIConnPropertyInfo::m_attribute);
-    return Lookup(attributes, in_attribute, out_key);
+    static const NumberKeys attributes(&DSIConnPropertyInfo::m_attribute);
+    return attributes.Lookup(in_attribute, out_key);
 }
 
 bool LookupInfoTypeKey(std::int32_t in_infoType, std::int32_t& out_key)
 {
-    static const std::map<std::int32_t, std::int32_t> infoTypes = BuildMap(&DSIConnPropertyInfo::m_infoType);
-    return Lookup(infoTypes, in_infoType, out_key);
+    static const NumberKeys infoTypes(&DSIConnPropertyInfo::m_infoType);
+    return infoTypes.Lookup(in_infoType, out_key);
 }
 } // namespace Velmo::DSI

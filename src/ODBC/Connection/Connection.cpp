@@ -602,7 +602,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr", "Attribute: %s (%d)",
                                  GetConnectionAttributeName(in_attribute), in_attribute);
-                        m_stateManager.GetCurrentState()->SQLGetConnectAttr(
+                        m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
                             *this, in_attribute, out_value, in_bufferLength, out_stringLength);
                         return SQL_SUCCESS;
                     });
@@ -629,8 +629,8 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
                                  GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        return m_stateManager.GetCurrentState()->SQLGetInfoW(
-                            *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                        return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
+                                                            in_bufferLength, out_stringLength);
                     });
 }
 

@@ -51,9 +51,10 @@ class ConnectionState
     virtual void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
     virtual SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
                                       SQLUSMALLINT* out_supported);
-    virtual SQLRETURN SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType,
-                                  SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
-                                  SQLSMALLINT* out_stringLength);
+    // The same in every state, connected or not: the connection answers it without computing its state.
+    static SQLRETURN SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType,
+                                 SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                                 SQLSMALLINT* out_stringLength);
     virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_statementText,
                                SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
                                SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);

@@ -6,6 +6,8 @@
 #include "Support/SingletonWrapperT.h"
 #include "Tools/Abort.h"
 
+#include <type_traits>
+
 namespace Velmo::ODBC
 {
 using namespace Support;
@@ -36,6 +38,27 @@ ConnectionState* ConnectionStateManager::GetCurrentState()
     if (0 == m_numChildStatements)
         return SingletonWrapperT<ConnectionState4>::GetInstance();
     return SingletonWrapperT<ConnectionState5>::GetInstance();
+}
+
+// The connected states answer SQLGetConnectAttr with ConnectionState's own (an override would name its
+// class).
+template <class TState>
+constexpr bool ANSWERS_CONNECT_ATTR_AS_BASE =
+    std::is_same_v<decltype(&TState::SQLGetConnectAttr), decltype(&ConnectionState::SQLGetConnectAttr)>;
+static_assert(ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState4> &&
+              ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState5> &&
+              ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState6>);
+
+ConnectionState* ConnectionStateManager::GetConnectAttrState()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isConnected)
+    {
+        if (m_isNeedData)
+            return SingletonWrapperT<ConnectionState3>::GetInstance();
+        return SingletonWrapperT<ConnectionState2>::GetInstance();
+    }
+    return SingletonWrapperT<ConnectionState4>::GetInstance();
 }
 
 bool ConnectionStateManager::IsConnected()

@@ -23,6 +23,9 @@ class ConnectionStateManager
     // with autocommit and a cursor open; else C4 without statements, C5 with. The transaction flags are read
     // before this manager's lock is taken.
     ConnectionState* GetCurrentState();
+    // The state that answers SQLGetConnectAttr: as GetCurrentState when not connected; connected, C4, since
+    // C4 to C6 answer it alike (ConnectionState's own). The transaction flags are not read.
+    ConnectionState* GetConnectAttrState();
 
     bool IsConnected();
     bool IsNeedData();

@@ -401,7 +401,15 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
         if (HasFatalFailure())
             return;
 
-        SteppedCall end(row.m_step, [&] { return SQLDisconnect(connection); });
+        // A refused end's record is its own thread's: read there.
+        std::vector<std::string> endStates;
+        SteppedCall end(row.m_step,
+                        [&]
+                        {
+                            const SQLRETURN result = SQLDisconnect(connection);
+                            endStates = ReadStates(SQL_HANDLE_DBC, connection);
+                            return result;
+                        });
         ASSERT_TRUE(end.WaitUntilHeld());
         row.m_meanwhile(connection, statement);
         std::optional<SteppedCall> poll;
@@ -411,7 +419,7 @@ TEST(ConnectionEndTest, AnEndStoppedAtItsStepPointsAnswersForWhatCameMeanwhile)
             ASSERT_TRUE(poll->WaitUntilHeld());
         }
         EXPECT_EQ(row.m_end, end.Finish());
-        EXPECT_EQ(row.m_endStates, ReadStates(SQL_HANDLE_DBC, connection));
+        EXPECT_EQ(row.m_endStates, endStates);
         if (poll)
         {
             EXPECT_EQ(SQL_SUCCESS, poll->Finish());

@@ -13,6 +13,7 @@
 
 namespace Velmo::ODBC
 {
+using Support::DIAG_FUNC_SQNCE_ERR;
 using Support::DIAG_GENERAL_ERROR;
 using Support::ODBC_ERROR;
 

@@ -21,7 +21,7 @@ function(velmo_add_fuzz_target name)
     endif()
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:velmo_fuzz_replay_main>)
     add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS} ${VELMO_FUZZ_INPUT_SECONDS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT ${VELMO_FUZZ_REPLAY_SECONDS}
+    set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT ${VELMO_FUZZ_REPLAY_SECONDS} PROCESSORS 2
                          ENVIRONMENT "LANG=C.UTF-8")
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

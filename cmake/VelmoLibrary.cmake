@@ -430,6 +430,38 @@ function(_velmo_discover_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
 endfunction()
 
+# velmo_test_processors(regex...): what each test of this folder weighs against ctest's -j: two processors,
+# or one for a test whose name matches one of the regexes, a test that spends most of its time waiting (on an
+# answer the test server holds, a timeout, a pause of its client). scripts/test.sh runs ctest with -j twice
+# the cores: as many busy tests run at once as there are cores, and a waiting test takes half a core's place,
+# so that its waits overlap the others' work. The tests CTest discovers get theirs from a script CTest
+# includes after the discovery scripts: call it last in the folder, once every executable is declared.
+function(velmo_test_processors)
+  list(JOIN ARGN "|" waiting)
+  get_property(declared DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS declared)
+    set(processors 2)
+    if(waiting AND test MATCHES "${waiting}")
+      set(processors 1)
+    endif()
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${processors})
+  endforeach()
+  string(REPLACE "\\" "\\\\" waiting "${waiting}")
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  list(FILTER targets INCLUDE REGEX "^test_")
+  set(text "")
+  foreach(target IN LISTS targets)
+    string(APPEND text "foreach(test IN LISTS ${target}_TESTS)\n  set(processors 2)\n")
+    if(waiting)
+      string(APPEND text "  if(test MATCHES \"${waiting}\")\n    set(processors 1)\n  endif()\n")
+    endif()
+    string(APPEND text "  set_tests_properties(\${test} PROPERTIES PROCESSORS \${processors})\nendforeach()\n")
+  endforeach()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/test_processors.cmake)
+  file(WRITE ${script} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # velmo_test_costs(target default [regex cost]...): the CTest COST of every test CTest discovers in the test
 # executable: the cost of the first regex that matches the test's name, else the default. A cold run has no
 # timings of an earlier run, and ctest starts the tests of highest cost first: the longest then run beside the

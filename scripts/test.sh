@@ -31,8 +31,11 @@ tsanBuild=$!
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Each test weighs two processors against -j, one when it mostly waits (tests/CMakeLists.txt): twice the cores
+# run as many busy tests as there are cores, with the waiting ones beside them.
+jobs=$((2 * $(nproc)))
 status=0
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 || status=$?
 tested=$SECONDS
 tsanStatus=0
 wait $tsanBuild || tsanStatus=$?
@@ -51,7 +54,7 @@ read -r tsanBegin tsanEnd _ <"$tsanTimes"
 # worker), as tests/CMakeLists.txt chooses them. Any report fails the test that raised it;
 # tests/DMClient/tsan.supp leaves out what unixODBC, libodbcinst and glibc do themselves.
 TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-  ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" --timeout 300 --no-tests=error \
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 --no-tests=error \
     -R "$(cat build/tsan/tsan-tests.regex)" || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
   "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanBuilt - tested)) s after them)" \

@@ -10,6 +10,7 @@
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/Step/StepUtilities.h"
 #include "TestDSIDriver/TestQueryExecutor.h"
+#include "TestUtils/StepHost.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +29,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// The test plays the host of the driver's step hook (Support/Step/StepUtilities.h): it exports the step-key
-// function and owns the thread-local slot. Threads it gave no context are never stopped.
-namespace
-{
-pthread_key_t g_stepSlot;
-pthread_once_t g_stepSlotOnce = PTHREAD_ONCE_INIT;
-
-void CreateStepSlot()
-{
-    pthread_key_create(&g_stepSlot, nullptr);
-}
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) const uint32_t* Velmo_GetStepKey()
-{
-    pthread_once(&g_stepSlotOnce, CreateStepSlot);
-    return reinterpret_cast<const uint32_t*>(&g_stepSlot);
-}
 
 namespace
 {
@@ -72,19 +54,15 @@ SQLRETURN Connect(SQLHDBC in_connection, const char* in_connectionString = "DRIV
 class SteppedCall
 {
   public:
-    SteppedCall(const std::string& in_step, std::function<SQLRETURN()> in_call) : m_step(in_step)
+    SteppedCall(const std::string& in_step, std::function<SQLRETURN()> in_call)
+        : m_step(in_step), m_pair(SocketPair()), m_context(m_pair[0], KEY)
     {
-        EXPECT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, m_pair));
-        // The hook's context: the thread's socket, then its key inline.
-        const std::int32_t socket = m_pair[0];
-        std::memcpy(m_context.data(), &socket, sizeof socket);
-        std::memcpy(m_context.data() + sizeof socket, KEY, sizeof KEY);
         m_thread = std::thread(
             [this, call = std::move(in_call)]
             {
-                pthread_setspecific(g_stepSlot, m_context.data());
+                pthread_setspecific(Velmo::TestUtils::StepSlot(), m_context.Get());
                 m_result = call();
-                pthread_setspecific(g_stepSlot, nullptr);
+                pthread_setspecific(Velmo::TestUtils::StepSlot(), nullptr);
             });
     }
     ~SteppedCall() { Finish(); }
@@ -118,19 +96,25 @@ class SteppedCall
         {
             ::close(m_pair[1]);
             m_thread.join();
-            std::int32_t socket = -1;
-            std::memcpy(&socket, m_context.data(), sizeof socket);
-            if (-1 != socket)
-                ::close(socket);
+            // The hook closes the thread's socket when the host's end is gone, and marks it so.
+            if (-1 != m_context.Socket())
+                ::close(m_context.Socket());
         }
         return m_result;
     }
 
   private:
+    static std::array<int, 2> SocketPair()
+    {
+        std::array<int, 2> pair{-1, -1};
+        EXPECT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()));
+        return pair;
+    }
+
     static constexpr char KEY[] = "held:";
     const std::string m_step;
-    int m_pair[2] = {-1, -1};
-    alignas(std::int32_t) std::array<char, sizeof(std::int32_t) + sizeof KEY> m_context{};
+    std::array<int, 2> m_pair;
+    Velmo::TestUtils::StepHostContext m_context;
     std::thread m_thread;
     SQLRETURN m_result = SQL_ERROR;
 };

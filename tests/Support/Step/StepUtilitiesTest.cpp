@@ -1,5 +1,6 @@
 #include "Support/Step/StepUtilities.h"
 
+#include "TestUtils/StepHost.h"
 #include "Tools/sock.h"
 
 #include <gtest/gtest.h>
@@ -20,40 +21,15 @@
 
 using namespace Velmo::Support;
 
-// The test executable plays the host: it exports the step-key function and owns the thread-local slot.
 namespace
 {
-pthread_key_t g_hostSlot;
-pthread_once_t g_hostSlotOnce = PTHREAD_ONCE_INIT;
+using Velmo::TestUtils::StepHostContext;
+using Velmo::TestUtils::StepSlot;
 
-void CreateHostSlot()
+StepContext* Context(StepHostContext& in_context)
 {
-    pthread_key_create(&g_hostSlot, nullptr);
+    return static_cast<StepContext*>(in_context.Get());
 }
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) const uint32_t* Velmo_GetStepKey()
-{
-    pthread_once(&g_hostSlotOnce, CreateHostSlot);
-    return reinterpret_cast<const uint32_t*>(&g_hostSlot);
-}
-
-namespace
-{
-// A host-made context: the socket, then the key inline.
-struct HostContext
-{
-    explicit HostContext(int in_socket, const std::string& in_key)
-        : m_bytes(sizeof(int32_t) + in_key.size() + 1)
-    {
-        const int32_t socket = in_socket;
-        std::memcpy(m_bytes.data(), &socket, sizeof socket);
-        std::memcpy(m_bytes.data() + sizeof socket, in_key.c_str(), in_key.size() + 1);
-    }
-    StepContext* Get() { return reinterpret_cast<StepContext*>(m_bytes.data()); }
-
-    alignas(int32_t) std::vector<unsigned char> m_bytes;
-};
 
 // Reads one NUL-terminated step message from the host's end; empty on end of stream.
 std::string ReadMessage(int in_socket, bool* out_closed = nullptr)
@@ -104,12 +80,12 @@ TEST_F(StepUtilitiesTest, HostStepsAThreadThroughNamedPoints)
     StepUtilities::GetStepKey();
     ASSERT_TRUE(StepUtilities::IsEnabled());
 
-    HostContext context(m_pair[0], "conn7:");
+    StepHostContext context(m_pair[0], "conn7:");
     std::atomic<int> passed{0};
     std::thread worker(
         [&]
         {
-            pthread_setspecific(g_hostSlot, context.Get());
+            pthread_setspecific(StepSlot(), context.Get());
             StepUtilities::Step("GetConnectionLock_SQLExecDirect");
             passed = 1;
             StepUtilities::Step("SetCancelable_SQLExecDirect");
@@ -130,7 +106,7 @@ TEST_F(StepUtilitiesTest, HostStepsAThreadThroughNamedPoints)
     }
     worker.join();
     EXPECT_EQ(3, passed.load());
-    EXPECT_EQ(m_pair[0], context.Get()->m_socket);
+    EXPECT_EQ(m_pair[0], Context(context)->m_socket);
     ::close(m_pair[0]);
 }
 
@@ -147,8 +123,8 @@ TEST_F(StepUtilitiesTest, ThreadWithoutContextIsNotStepped)
     ASSERT_TRUE(StepUtilities::IsEnabled());
 
     // Another thread (this one) has a context: a step on the worker must not use it.
-    HostContext context(m_pair[0], "main:");
-    pthread_setspecific(g_hostSlot, context.Get());
+    StepHostContext context(m_pair[0], "main:");
+    pthread_setspecific(StepSlot(), context.Get());
     std::atomic<bool> stepped{false};
     std::thread worker(
         [&]
@@ -167,18 +143,18 @@ TEST_F(StepUtilitiesTest, ThreadWithoutContextIsNotStepped)
         Reply(m_pair[1], 0);
     }
     worker.join();
-    pthread_setspecific(g_hostSlot, nullptr);
+    pthread_setspecific(StepSlot(), nullptr);
     ::close(m_pair[0]);
 }
 
 TEST_F(StepUtilitiesTest, NonZeroReplyStopsTheThreadsReporting)
 {
     StepUtilities::GetStepKey();
-    HostContext context(m_pair[0], "k:");
+    StepHostContext context(m_pair[0], "k:");
     std::thread worker(
         [&]
         {
-            pthread_setspecific(g_hostSlot, context.Get());
+            pthread_setspecific(StepSlot(), context.Get());
             StepUtilities::Step("first");
             StepUtilities::Step("second");
             StepUtilities::Step("third");
@@ -186,7 +162,7 @@ TEST_F(StepUtilitiesTest, NonZeroReplyStopsTheThreadsReporting)
     EXPECT_EQ("k:first", ReadMessage(m_pair[1]));
     Reply(m_pair[1], 1);
     worker.join();
-    EXPECT_EQ(-1, context.Get()->m_socket);
+    EXPECT_EQ(-1, Context(context)->m_socket);
     bool closed = false;
     EXPECT_EQ("", ReadMessage(m_pair[1], &closed)); // nothing more was sent: only the end of the stream
     EXPECT_TRUE(closed);
@@ -194,12 +170,12 @@ TEST_F(StepUtilitiesTest, NonZeroReplyStopsTheThreadsReporting)
 
 TEST_F(StepUtilitiesTest, ClosedHostStopsReporting)
 {
-    HostContext context(m_pair[0], "k:");
+    StepHostContext context(m_pair[0], "k:");
     ::close(m_pair[1]);
     m_pair[1] = ::open("/dev/null", O_RDONLY); // keeps TearDown's close harmless
-    StepUtilities::SendStepMessage(context.Get(), "step");
-    EXPECT_EQ(-1, context.Get()->m_socket);
-    StepUtilities::SendStepMessage(context.Get(), "step"); // no socket any more: nothing happens
+    StepUtilities::SendStepMessage(Context(context), "step");
+    EXPECT_EQ(-1, Context(context)->m_socket);
+    StepUtilities::SendStepMessage(Context(context), "step"); // no socket any more: nothing happens
     StepUtilities::SendStepMessage(nullptr, "step");
 }
 
@@ -207,16 +183,16 @@ TEST_F(StepUtilitiesTest, LongestMessageFits)
 {
     const std::string key = "K";
     const std::string name(STEP_MESSAGE_MAX_BYTES - key.size() - 1, 'n');
-    HostContext context(m_pair[0], key);
+    StepHostContext context(m_pair[0], key);
     std::thread host(
         [&]
         {
             EXPECT_EQ(key + name, ReadMessage(m_pair[1]));
             Reply(m_pair[1], 0);
         });
-    StepUtilities::SendStepMessage(context.Get(), name.c_str());
+    StepUtilities::SendStepMessage(Context(context), name.c_str());
     host.join();
-    EXPECT_EQ(m_pair[0], context.Get()->m_socket);
+    EXPECT_EQ(m_pair[0], Context(context)->m_socket);
     ::close(m_pair[0]);
 }
 
@@ -224,12 +200,12 @@ TEST_F(StepUtilitiesTest, TooLongMessageEndsTheProcess)
 {
     const std::string key = "K";
     const std::string name(STEP_MESSAGE_MAX_BYTES - key.size(), 'n');
-    HostContext context(m_pair[0], key);
-    EXPECT_DEATH(StepUtilities::SendStepMessage(context.Get(), name.c_str()),
+    StepHostContext context(m_pair[0], key);
+    EXPECT_DEATH(StepUtilities::SendStepMessage(Context(context), name.c_str()),
                  "in_destSize = 998 < 999 = in_size_toCopy");
     const std::string longKey(STEP_MESSAGE_MAX_BYTES, 'k');
-    HostContext keyContext(m_pair[0], longKey);
-    EXPECT_DEATH(StepUtilities::SendStepMessage(keyContext.Get(), "x"),
+    StepHostContext keyContext(m_pair[0], longKey);
+    EXPECT_DEATH(StepUtilities::SendStepMessage(Context(keyContext), "x"),
                  "in_destSize = 999 < 1000 = in_size_toCopy");
     ::close(m_pair[0]);
 }
@@ -244,9 +220,8 @@ TEST_F(StepUtilitiesTest, WithoutGetStepKeyStepDoesNothing)
     {
         if (StepUtilities::IsEnabled())
             _exit(2);
-        HostContext context(driverEnd, "k:");
-        pthread_once(&g_hostSlotOnce, CreateHostSlot);
-        pthread_setspecific(g_hostSlot, context.Get());
+        StepHostContext context(driverEnd, "k:");
+        pthread_setspecific(StepSlot(), context.Get());
         StepUtilities::Step("ignored");
         fcntl(hostEnd, F_SETFL, fcntl(hostEnd, F_GETFL) | O_NONBLOCK);
         char c;

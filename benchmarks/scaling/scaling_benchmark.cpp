@@ -13,7 +13,14 @@
 // the target beside it, and the ratio measured before the per-call work was made to scale. For the cells,
 // what the cores allow is printed too: the CPU that one thread's reading takes in this process (the
 // application's thread and the driver's page worker) and in the server (when its process id is given),
-// against the cores online; where 4 such readers do not fit, the target is 85 % of what fits.
+// against the cores this process may run on (its affinity, so a run under taskset counts its own cores). A
+// server whose affinity shares none of them runs on cores of its own: then this process's cores hold this
+// process's part of 4 readers, and the server's cores the server's part. A server that shares them (or one
+// not given) takes its part from the same cores, which must then hold one reader's whole CPU 4 times. Where
+// 4 such readers do not fit, the target is 85 % of what fits. The CPU of this process and of the server at 4
+// threads is printed beside it, to tell cores that are full from threads that wait; and the rows that 4
+// threads fetch without reading a cell, against one reader's, to tell a server (or page fetch) that cannot
+// feed 4 readers: below 4x, the readers wait on it whatever the driver's per-cell work.
 // On a machine that other work keeps busy the threads do not each get a core, and the ratio falls for that
 // alone; so each figure also shows the ratio per CPU second ("per CPU": 4 x the operations per CPU second of
 // this process at 4 threads against those at 1), which a shared line or a spinning lock lowers and a busy
@@ -23,7 +30,9 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +65,8 @@ enum class Work
 {
     TEXT_PAIR,
     NUMERIC_PAIR,
-    CELLS
+    CELLS,
+    ROWS      // the cells' query, rows fetched and no cell read: what the server and the page fetch deliver
 };
 
 struct Figure
@@ -75,6 +85,70 @@ struct Outcome
     double m_serverCpuPerSecond = -1;
     long m_failures = 0;
 };
+
+// The cores a process may run on (0: this one), or an empty set when they cannot be read.
+cpu_set_t Affinity(long in_pid, bool& out_isKnown)
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    out_isKnown = (0 == sched_getaffinity(static_cast<pid_t>(in_pid), sizeof(cores), &cores));
+    return cores;
+}
+
+// Where the cells' readers may run: this process's cores and, when the server's process is known, its cores
+// and whether they are apart from this process's.
+struct Cores
+{
+    int m_own = 0;            // this process's cores; with a server that shares them, the cores of both
+    int m_server = 0;         // the server's cores; 0: not known
+    bool m_isServerApart = false;
+};
+
+Cores FindCores(long in_serverPid)
+{
+    Cores cores;
+    bool isKnown = false;
+    const cpu_set_t own = Affinity(0, isKnown);
+    cores.m_own = isKnown ? CPU_COUNT(&own) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    if (!isKnown || (in_serverPid <= 0))
+        return cores;
+    cpu_set_t server = Affinity(in_serverPid, isKnown);
+    if (!isKnown)
+        return cores;
+    cpu_set_t shared;
+    CPU_AND(&shared, &own, &server);
+    cores.m_isServerApart = (0 == CPU_COUNT(&shared));
+    if (cores.m_isServerApart)
+    {
+        cores.m_server = CPU_COUNT(&server);
+    }
+    else
+    {
+        // Shared cores: the readers and the server together have the cores of both.
+        cpu_set_t both;
+        CPU_OR(&both, &own, &server);
+        cores.m_own = CPU_COUNT(&both);
+        cores.m_server = cores.m_own;
+    }
+    return cores;
+}
+
+// How many readers the cores hold, at most THREADS, from one reader's CPU here and in the server (negative:
+// not measured).
+double AllowedReaders(const Cores& in_cores, double in_here, double in_server)
+{
+    double allowed = THREADS;
+    if (in_cores.m_isServerApart)
+    {
+        if (in_here > 0)
+            allowed = std::min(allowed, in_cores.m_own / in_here);
+        if (in_server > 0)
+            allowed = std::min(allowed, in_cores.m_server / in_server);
+        return allowed;
+    }
+    const double perReader = in_here + std::max(0.0, in_server);
+    return (perReader > 0) ? std::min(allowed, in_cores.m_own / perReader) : allowed;
+}
 
 double ProcessCpuSeconds()
 {
@@ -201,7 +275,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
             {
                 SQLHDBC connection = connections[in_figure.m_isShared ? 0 : static_cast<std::size_t>(t)];
                 long done = 0;
-                if (Work::CELLS != in_figure.m_work)
+                if ((Work::CELLS != in_figure.m_work) && (Work::ROWS != in_figure.m_work))
                 {
                     ++ready;
                     while (!isStarted.load(std::memory_order_acquire))
@@ -236,7 +310,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
                     std::this_thread::yield();
                 while (isOpen && !isOver.load(std::memory_order_relaxed))
                 {
-                    const long cells = ReadRow(statement, report);
+                    const long cells = (Work::ROWS == in_figure.m_work) ? 1 : ReadRow(statement, report);
                     if (cells < 0)
                     {
                         ++failures;
@@ -323,11 +397,19 @@ int main(int argc, char** argv)
         {"cheap pairs, one shared connection", Work::TEXT_PAIR, true, 1.0, "0.20-0.26x"},
         {"SQLGetData cells, a connection each", Work::CELLS, false, 3.5, "1.1-1.3x"},
     };
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const Cores cores = FindCores(serverPid);
     double load = 0;
     getloadavg(&load, 1);
-    std::printf("%d threads against 1, %.1f s per rate, %ld cores online, load average %.1f at the start\n",
-                THREADS, seconds, cores, load);
+    char where[160] = "the server's cores not known";
+    if (cores.m_isServerApart)
+        std::snprintf(where, sizeof(where), "the server on %d cores of its own", cores.m_server);
+    else if (cores.m_server > 0)
+        std::snprintf(where, sizeof(where), "the server sharing them (%d cores in all)", cores.m_own);
+    bool isKnown = false;
+    const cpu_set_t own = Affinity(0, isKnown);
+    std::printf("%d threads against 1, %.1f s per rate, %d cores to run on (%ld online), %s, load average "
+                "%.1f at the start\n",
+                THREADS, seconds, isKnown ? CPU_COUNT(&own) : -1, sysconf(_SC_NPROCESSORS_ONLN), where, load);
     std::printf("%-48s %12s %12s %7s %8s %6s %9s  %s\n", "figure (all threads together)", "1 thread",
                 "4 threads", "ratio", "per CPU", "ideal", "target", "before");
     // A short warm-up: the libraries' pages, the server's first answers.
@@ -349,17 +431,32 @@ int main(int argc, char** argv)
         if (Work::CELLS == figure.m_work)
         {
             // One reader's CPU, in this process and in the server: how many such readers the cores hold.
-            const double perReader = one.m_cpuPerSecond + std::max(0.0, one.m_serverCpuPerSecond);
-            const double allowed = (perReader > 0) ? std::min<double>(THREADS, cores / perReader) : THREADS;
+            const double allowed = AllowedReaders(cores, one.m_cpuPerSecond, one.m_serverCpuPerSecond);
+            // The rows that 4 threads fetch without reading a cell, against one reader's rows (4 cells a
+            // row): how many readers the server and the page fetch could feed.
+            const Figure rowsOnly = {"rows only", Work::ROWS, false, 0, ""};
+            const Outcome rows = Run(environment, connectionString, query, serverPid, THREADS, seconds, rowsOnly);
+            failures += rows.m_failures;
+            const double fed = (one.m_rate > 0) ? rows.m_rate / (one.m_rate / 4.0) : 0.0;
             if (allowed < THREADS)
                 target = 0.85 * allowed;
             char server[64] = ", the server's not measured";
+            char serverAtFour[64] = "";
             if (one.m_serverCpuPerSecond >= 0)
                 std::snprintf(server, sizeof(server), ", %.2f in the server", one.m_serverCpuPerSecond);
-            char text[200];
+            if (four.m_serverCpuPerSecond >= 0)
+                std::snprintf(serverAtFour, sizeof(serverAtFour), ", %.2f in the server",
+                              four.m_serverCpuPerSecond);
+            char serverRows[64] = "";
+            if (rows.m_serverCpuPerSecond >= 0)
+                std::snprintf(serverRows, sizeof(serverRows), ", the server at %.2f CPU",
+                              rows.m_serverCpuPerSecond);
+            char text[400];
             std::snprintf(text, sizeof(text),
-                          "  (one reader: %.2f CPU here%s; the cores allow %.2fx; at 4 threads %.2f CPU here)",
-                          one.m_cpuPerSecond, server, allowed, four.m_cpuPerSecond);
+                          "  (one reader: %.2f CPU here%s; the cores allow %.2fx; at 4 threads %.2f CPU here%s;"
+                          " 4 threads fetching rows without cells: %s rows, %.2fx one reader's%s)",
+                          one.m_cpuPerSecond, server, allowed, four.m_cpuPerSecond, serverAtFour,
+                          Rate(rows.m_rate).c_str(), fed, serverRows);
             note = text;
         }
         std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s%s", figure.m_name,

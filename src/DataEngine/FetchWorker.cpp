@@ -1,5 +1,5 @@
-// The background fetch: two std::threads over queues of free, downloaded and filled buffers under one mutex
-// and condition variable. StopAndDrain closes the queues, so every wait ends at once.
+// The background fetch: two std::threads over queues of free, downloaded and filled buffers under one mutex,
+// with a condition variable for each kind of waiter. StopAndDrain closes the queues, so every wait ends at once.
 
 #include "DataEngine/FetchWorker.h"
 
@@ -54,27 +54,34 @@ bool FetchWorker::WaitFilled(const PRDeadline& in_deadline, const std::atomic<bo
     std::unique_lock<std::mutex> guard(m_lock);
     if (!in_deadline.IsSet())
     {
-        m_changed.wait(guard, isDone);
+        m_readerChanged.wait(guard, isDone);
         return true;
     }
-    return m_changed.wait_until(guard, *in_deadline.GetEnd(), isDone);
+    return m_readerChanged.wait_until(guard, *in_deadline.GetEnd(), isDone);
 }
 
 void FetchWorker::WakeReader() noexcept
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_changed.notify_all();
+    m_readerChanged.notify_all();
+}
+
+void FetchWorker::NotifyAll()
+{
+    m_readerChanged.notify_all();
+    m_downloadChanged.notify_all();
+    m_readChanged.notify_all();
 }
 
 std::unique_ptr<FetchBuffer> FetchWorker::PopFilled()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return IsAnswerReady(); });
+    m_readerChanged.wait(guard, [this] { return IsAnswerReady(); });
+    // A page taken frees no buffer (PushFree does) and ends no wait: no one is woken.
     if (!m_filled.empty() && !m_isClosed)
     {
         std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
         m_filled.pop_front();
-        m_changed.notify_all();
         return buffer;
     }
     if ((State::Failed == m_state) && !m_isClosed)
@@ -103,7 +110,6 @@ FetchWorker::PopFilledIf(const std::function<bool(const FetchBuffer&)>& in_isTak
         return nullptr;
     std::unique_ptr<FetchBuffer> buffer = std::move(m_filled.front());
     m_filled.pop_front();
-    m_changed.notify_all();
     return buffer;
 }
 
@@ -115,7 +121,7 @@ void FetchWorker::PushFree(std::unique_ptr<FetchBuffer> in_buffer)
     in_buffer->m_document.Forget(in_buffer->m_body);
     std::lock_guard<std::mutex> guard(m_lock);
     m_free.push_back(std::move(in_buffer));
-    m_changed.notify_all();
+    m_downloadChanged.notify_all();
 }
 
 void FetchWorker::Cancel() noexcept
@@ -123,7 +129,7 @@ void FetchWorker::Cancel() noexcept
     m_isCancelled.store(true);
     m_abort.store(true);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_changed.notify_all();
+    NotifyAll();
 }
 
 std::string FetchWorker::StopAndDrain()
@@ -132,7 +138,7 @@ std::string FetchWorker::StopAndDrain()
         std::lock_guard<std::mutex> guard(m_lock);
         m_isClosed = true;
         m_abort.store(true);
-        m_changed.notify_all();
+        NotifyAll();
     }
     if (m_downloadThread.joinable())
         m_downloadThread.join();
@@ -155,7 +161,7 @@ void FetchWorker::Finish(State in_state, std::exception_ptr in_error)
     std::lock_guard<std::mutex> guard(m_lock);
     m_state = in_state;
     m_error = std::move(in_error);
-    m_changed.notify_all();
+    NotifyAll();
 }
 
 std::exception_ptr FetchWorker::FailureOfStep() const
@@ -192,11 +198,11 @@ void FetchWorker::Download()
             std::unique_ptr<FetchBuffer> buffer;
             {
                 std::unique_lock<std::mutex> guard(m_lock);
-                m_changed.wait(guard,
-                               [this] {
-                                   return !m_free.empty() || m_isClosed || m_isCancelled.load() ||
-                                          (State::Running != m_state);
-                               });
+                m_downloadChanged.wait(guard,
+                                       [this] {
+                                           return !m_free.empty() || m_isClosed || m_isCancelled.load() ||
+                                                  (State::Running != m_state);
+                                       });
                 if (m_isClosed || (State::Running != m_state))
                     return;
                 if (m_isCancelled.load())
@@ -223,14 +229,14 @@ void FetchWorker::Download()
                 m_nextUri = *next;
                 uri = *next;
                 m_downloaded.push_back(Downloaded{std::move(buffer), nullptr, std::move(*next)});
-                m_changed.notify_all();
+                m_readChanged.notify_all();
                 continue;
             }
             m_downloaded.push_back(Downloaded{std::move(buffer), nullptr, std::string()});
             m_isAwaitingRead = true;
-            m_changed.notify_all();
-            m_changed.wait(guard,
-                           [this] { return !m_isAwaitingRead || m_isClosed || (State::Running != m_state); });
+            m_readChanged.notify_all();
+            m_downloadChanged.wait(
+                guard, [this] { return !m_isAwaitingRead || m_isClosed || (State::Running != m_state); });
             if (m_isClosed || (State::Running != m_state) || m_nextUri.empty())
                 return;
             uri = m_nextUri;
@@ -241,7 +247,7 @@ void FetchWorker::Download()
         std::exception_ptr error = FailureOfStep();
         std::lock_guard<std::mutex> guard(m_lock);
         m_downloaded.push_back(Downloaded{nullptr, std::move(error), std::string()});
-        m_changed.notify_all();
+        m_readChanged.notify_all();
     }
 }
 
@@ -252,7 +258,7 @@ void FetchWorker::Read()
         Downloaded page;
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [this] { return !m_downloaded.empty() || m_isClosed; });
+            m_readChanged.wait(guard, [this] { return !m_downloaded.empty() || m_isClosed; });
             if (m_isClosed)
                 return;
             page = std::move(m_downloaded.front());
@@ -283,11 +289,12 @@ void FetchWorker::Read()
             m_state = State::Failed;
             m_error = std::make_exception_ptr(
                 ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRUnknownFetchError")));
-            m_changed.notify_all();
+            NotifyAll();
             return;
         }
         const bool isLast = nextUri.empty();
-        if (page.m_scannedNextUri.empty())
+        const bool isAwaited = page.m_scannedNextUri.empty();
+        if (isAwaited)
         {
             m_nextUri = nextUri;
             m_isAwaitingRead = false;
@@ -295,7 +302,10 @@ void FetchWorker::Read()
         m_filled.push_back(std::move(page.m_buffer));
         if (isLast)
             m_state = State::Ended;
-        m_changed.notify_all();
+        m_readerChanged.notify_all();
+        // The download waits for this read only when the scan found no nextUri, or for the end.
+        if (isAwaited || isLast)
+            m_downloadChanged.notify_all();
         if (isLast)
             return;
     }

@@ -107,9 +107,18 @@ class FetchWorker
     // Whether PopFilled would answer at once; under m_lock.
     bool IsAnswerReady() const;
 
+    // Wakes every waiter: the end of the worker (a close, a cancel, its end or failure) concerns them all.
+    void NotifyAll();
+
     IPRPageSource& m_source;
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
+    // One condition per kind of waiter, each notified only when what that waiter waits for may have changed,
+    // so that a hand-over wakes the one thread it concerns: the reader (WaitFilled, PopFilled) for filled
+    // pages, the download thread for free buffers and the read of a page whose nextUri it awaits, the read
+    // thread for downloaded pages.
+    std::condition_variable m_readerChanged;
+    std::condition_variable m_downloadChanged;
+    std::condition_variable m_readChanged;
     std::deque<std::unique_ptr<FetchBuffer>> m_free;
     std::deque<std::unique_ptr<FetchBuffer>> m_filled;
     std::deque<Downloaded> m_downloaded;

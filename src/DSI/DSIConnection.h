@@ -5,10 +5,15 @@
 // CreateStatement, Disconnect, Connect (one of its two forms) and DoReset.
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/IConnection.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -152,8 +157,11 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsPropertyOne(std::int32_t in_key);
 
     // The statements of one connection run side by side, and a statement's answer may set a property (the
-    // catalog of a USE) while another thread reads one: the map is read and changed under its lock, each
-    // value is immutable and shared with its readers, and a replaced value goes with its last reader.
+    // catalog of a USE) while another thread reads one: each value is immutable and shared with its readers,
+    // and a replaced value goes with its last reader. Every call reads properties, so the known keys each
+    // have a slot of their own, read and replaced atomically without a lock (null: never set); any other key
+    // is in the map, read and changed under its lock.
+    std::array<std::atomic<std::shared_ptr<const AttributeData>>, DSIConnProperties::KEY_COUNT> m_slots;
     std::mutex m_propertiesLock;
     std::map<std::int32_t, std::shared_ptr<const AttributeData>> m_properties;
     DSIEnvironment* m_environment;

@@ -263,11 +263,18 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
                 {
                     // Integers, and failures (unknown types, a negative buffer length): as the wide call.
                     if (SQL_SUCCEEDED(wide.m_result))
+                    {
                         EXPECT_EQ(wide, ansi);
+                    }
                     else
                     {
                         EXPECT_EQ(wide.m_result, ansi.m_result);
-                        EXPECT_EQ(wide.m_states, ansi.m_states);
+                        // A type the driver does not answer with a negative buffer length: the ANSI call
+                        // checks the length first.
+                        if (!((form.m_bufferLength < 0) && (std::vector<std::string>{"HY090"} == ansi.m_states)))
+                        {
+                            EXPECT_EQ(wide.m_states, ansi.m_states);
+                        }
                     }
                     continue;
                 }

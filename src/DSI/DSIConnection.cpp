@@ -96,8 +96,8 @@ DSIConnection::DSIConnection(DSIEnvironment* in_environment, bool in_setDefaults
 
 DSIConnection::~DSIConnection()
 {
-    for (std::atomic<std::shared_ptr<const AttributeData>>& slot : m_slots)
-        slot.store(nullptr);
+    for (PropertySlot& slot : m_slots)
+        slot.Exchange(nullptr);
     m_properties.clear();
     m_metadataFilterFactory.Reset();
     m_typeConversionInfo.Reset();
@@ -198,7 +198,7 @@ void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
     }
     for (std::int32_t key = 0; key < DSIConnProperties::KEY_COUNT; ++key)
     {
-        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(key)].load())
+        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(key)].Load())
             current.emplace(key, std::move(value));
     }
     DSIPropertyMap copy;
@@ -298,7 +298,7 @@ std::shared_ptr<const AttributeData> DSIConnection::GetProperty(std::int32_t in_
 {
     if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
     {
-        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(in_key)].load())
+        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(in_key)].Load())
             return value;
     }
     else
@@ -328,7 +328,7 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
     // The replaced value is let go after the exchange or the lock, in case this was its last holder.
     if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
     {
-        value = m_slots[static_cast<std::size_t>(in_key)].exchange(std::move(value));
+        value = m_slots[static_cast<std::size_t>(in_key)].Exchange(std::move(value));
         return;
     }
     {

@@ -141,8 +141,8 @@ SQLRETURN SQLGetInfo(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQLP
                                                  out_stringLength);
             // ASCII values (nearly all) go straight into the ANSI buffer; any other through a wide buffer.
             bool isDeclined = false;
-            const SQLRETURN result = io_connection.SQLGetInfoAscii(in_infoType, out_infoValue, in_bufferLength,
-                                                                   out_stringLength, isDeclined);
+            const SQLRETURN result = io_connection.SQLGetInfoAscii(
+                in_infoType, out_infoValue, in_bufferLength, out_stringLength, isDeclined);
             if (!isDeclined)
                 return result;
             return CallWithAnsiOutput(

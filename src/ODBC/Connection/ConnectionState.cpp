@@ -213,7 +213,8 @@ void NarrowAscii(const char16_t* in_units, std::int32_t in_count, SQLCHAR* out_t
     {
         const std::uint64_t word = LoadUnits(in_units + i);
         const auto bytes = static_cast<std::uint32_t>((word & 0xFFu) | ((word >> 8) & 0xFF00u) |
-                                                      ((word >> 16) & 0xFF0000u) | ((word >> 24) & 0xFF000000u));
+                                                      ((word >> 16) & 0xFF0000u) |
+                                                      ((word >> 24) & 0xFF000000u));
         std::memcpy(out_target + i, &bytes, sizeof(bytes));
     }
     for (; i < in_count; ++i)

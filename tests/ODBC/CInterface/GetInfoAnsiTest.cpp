@@ -238,8 +238,8 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
             userName + u";ConnectionProperty." + Number(DSI::DSI_CONN_KEYWORDS) + u"=" + keywords;
         std::vector<SQLWCHAR> text(connectionString.begin(), connectionString.end());
         text.push_back(0);
-        ASSERT_EQ(SQL_SUCCESS, SQLDriverConnectW(connection, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
-                                                 SQL_DRIVER_NOPROMPT));
+        ASSERT_EQ(SQL_SUCCESS, SQLDriverConnectW(connection, nullptr, text.data(), SQL_NTS, nullptr, 0,
+                                                 nullptr, SQL_DRIVER_NOPROMPT));
         ASSERT_EQ(round.m_encoding, ExportsScope::GetConnection(connection)->GetAnsiEncoding());
         ASSERT_EQ(std::optional<std::u16string>(round.m_dbmsName), WideText(connection, SQL_DBMS_NAME));
         ASSERT_EQ(std::optional<std::u16string>(keywords), WideText(connection, SQL_KEYWORDS));
@@ -251,7 +251,8 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
             if (!round.m_isEveryType && !isString)
                 continue;
             SCOPED_TRACE(::testing::Message() << "information type " << infoType);
-            const std::optional<std::u16string> whole = isString ? WideText(connection, infoType) : std::nullopt;
+            const std::optional<std::u16string> whole =
+                isString ? WideText(connection, infoType) : std::nullopt;
             if (isString && whole)
                 ++strings;
             for (const Form& form : FormsFor(whole ? IcuNarrow(*whole, round.m_encoding).size() : 4))
@@ -271,7 +272,9 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
                         EXPECT_EQ(wide.m_result, ansi.m_result);
                         // A type the driver does not answer with a negative buffer length: the ANSI call
                         // checks the length first.
-                        if (!((form.m_bufferLength < 0) && (std::vector<std::string>{"HY090"} == ansi.m_states)))
+                        const bool isLengthRefused = (form.m_bufferLength < 0) &&
+                                                     (std::vector<std::string>{"HY090"} == ansi.m_states);
+                        if (!isLengthRefused)
                         {
                             EXPECT_EQ(wide.m_states, ansi.m_states);
                         }

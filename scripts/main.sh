@@ -4,7 +4,8 @@
 # query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
 # benchmarks run (the fetch and held-wait benchmarks against the same server, the shared-connection benchmark
 # against a second test server that answers every statement after 50 ms, then the Google Benchmark programs,
-# then the scaling of the per-call work with threads against the first server).
+# then the scaling of the per-call work with threads against the first server, and the instructions of one
+# cheap pair under callgrind).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -81,10 +82,13 @@ build/release/benchmarks/bench_shared_connection "DSN=trino_latency" 8 2
 
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling) continue ;; esac
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
 
 echo "== bench_scaling (1 and 4 threads, a connection each and one shared; the server's CPU counted for the cells)"
 build/release/benchmarks/bench_scaling "DSN=trino" 1.5 "${server_pids[0]}"
+
+echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
+bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

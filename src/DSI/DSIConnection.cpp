@@ -96,6 +96,8 @@ DSIConnection::DSIConnection(DSIEnvironment* in_environment, bool in_setDefaults
 
 DSIConnection::~DSIConnection()
 {
+    for (PropertySlot& slot : m_slots)
+        slot.Exchange(nullptr);
     m_properties.clear();
     m_metadataFilterFactory.Reset();
     m_typeConversionInfo.Reset();
@@ -194,6 +196,11 @@ void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         current = m_properties;
     }
+    for (std::int32_t key = 0; key < DSIConnProperties::KEY_COUNT; ++key)
+    {
+        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(key)].Load())
+            current.emplace(key, std::move(value));
+    }
     DSIPropertyMap copy;
     for (const auto& [key, value] : current)
         copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
@@ -289,6 +296,12 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
 
 std::shared_ptr<const AttributeData> DSIConnection::GetProperty(std::int32_t in_key)
 {
+    if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
+    {
+        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(in_key)].Load())
+            return value;
+    }
+    else
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         const auto found = m_properties.find(in_key);
@@ -312,7 +325,12 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
         }
     }
     std::shared_ptr<const AttributeData> value(in_value.Detach());
-    // The replaced value is let go after the lock, in case this was its last holder.
+    // The replaced value is let go after the exchange or the lock, in case this was its last holder.
+    if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
+    {
+        value = m_slots[static_cast<std::size_t>(in_key)].Exchange(std::move(value));
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         m_properties[in_key].swap(value);

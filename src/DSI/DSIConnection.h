@@ -5,11 +5,17 @@
 // CreateStatement, Disconnect, Connect (one of its two forms) and DoReset.
 
 #include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/IConnection.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Velmo::DSI
@@ -152,8 +158,46 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsPropertyOne(std::int32_t in_key);
 
     // The statements of one connection run side by side, and a statement's answer may set a property (the
-    // catalog of a USE) while another thread reads one: the map is read and changed under its lock, each
-    // value is immutable and shared with its readers, and a replaced value goes with its last reader.
+    // catalog of a USE) while another thread reads one: each value is immutable and shared with its readers,
+    // and a replaced value goes with its last reader. Every call reads properties, so the known keys each
+    // have a slot of their own, read and replaced under a flag of the slot's own that is held only to copy or
+    // swap the pointer (null: never set); any other key is in the map, read and changed under its lock.
+    // (std::atomic<std::shared_ptr> of GCC 12 releases its lock after a read without ordering the read.)
+    class PropertySlot
+    {
+      public:
+        // The value (null when never set).
+        std::shared_ptr<const AttributeData> Load() const
+        {
+            Hold();
+            std::shared_ptr<const AttributeData> value = m_value;
+            m_isHeld.store(false, std::memory_order_release);
+            return value;
+        }
+        // Stores in_value and answers the value it replaces.
+        std::shared_ptr<const AttributeData> Exchange(std::shared_ptr<const AttributeData> in_value)
+        {
+            Hold();
+            m_value.swap(in_value);
+            m_isHeld.store(false, std::memory_order_release);
+            return in_value;
+        }
+
+      private:
+        // Held only to copy or swap the pointer.
+        void Hold() const
+        {
+            while (m_isHeld.exchange(true, std::memory_order_acquire))
+            {
+                while (m_isHeld.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+            }
+        }
+
+        mutable std::atomic<bool> m_isHeld{false};
+        std::shared_ptr<const AttributeData> m_value;
+    };
+    std::array<PropertySlot, DSIConnProperties::KEY_COUNT> m_slots;
     std::mutex m_propertiesLock;
     std::map<std::int32_t, std::shared_ptr<const AttributeData>> m_properties;
     DSIEnvironment* m_environment;

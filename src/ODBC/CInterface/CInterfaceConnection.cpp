@@ -139,6 +139,12 @@ SQLRETURN SQLGetInfo(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQLP
             if (ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(in_infoType))
                 return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength,
                                                  out_stringLength);
+            // ASCII values (nearly all) go straight into the ANSI buffer; any other through a wide buffer.
+            bool isDeclined = false;
+            const SQLRETURN result = io_connection.SQLGetInfoAscii(
+                in_infoType, out_infoValue, in_bufferLength, out_stringLength, isDeclined);
+            if (!isDeclined)
+                return result;
             return CallWithAnsiOutput(
                 io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_infoValue,
                 in_bufferLength, out_stringLength, ANSI_BYTES_16,

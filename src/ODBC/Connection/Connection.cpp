@@ -634,6 +634,26 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                     });
 }
 
+SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                                     SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength,
+                                     bool& out_isDeclined)
+{
+    // The frame of SQLGetInfoW.
+    static constexpr Frame FRAME = {
+        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        FRAME_NONE};
+    out_isDeclined = false;
+    return RunFrame(FRAME,
+                    [&]
+                    {
+                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                        out_isDeclined = !ConnectionState::SQLGetInfoAscii(*this, in_infoType, out_infoValue,
+                                                                           in_bufferLength, out_stringLength);
+                        return SQL_SUCCESS;
+                    });
+}
+
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength,
                                     SQLWCHAR* out_statementText, SQLINTEGER in_bufferLength,
                                     SQLINTEGER* out_textLength)

@@ -96,6 +96,11 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
     SQLRETURN SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
                           SQLSMALLINT* out_stringLength);
+    // SQLGetInfo of a character-string type into an application's ANSI buffer, in SQLGetInfoW's frame, when
+    // ConnectionState::SQLGetInfoAscii takes the value; otherwise out_isDeclined, with nothing written or
+    // posted (the frame cleared the records, as the wide call that follows does again).
+    SQLRETURN SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                              SQLSMALLINT* out_stringLength, bool& out_isDeclined);
     SQLRETURN SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
                             SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);
     SQLRETURN SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);

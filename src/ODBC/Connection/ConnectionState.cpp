@@ -25,10 +25,14 @@
 #include "Support/Exceptions/NumberCast.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
+#include "Support/PlatformAbstraction/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace Velmo::ODBC
@@ -167,6 +171,54 @@ template <class T> void WriteInfoInteger(T in_value, SQLPOINTER out_value, SQLSM
         std::memcpy(out_value, &in_value, sizeof(T));
     if (nullptr != out_length)
         *out_length = static_cast<SQLSMALLINT>(sizeof(T));
+}
+
+// Four UTF-16 code units in one word, in their order in memory.
+std::uint64_t LoadUnits(const char16_t* in_units)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in_units, sizeof(word));
+    return word;
+}
+
+// Whether every code unit lies in 1..0x7F: ASCII without a NUL (the wide path ends a text at its first NUL).
+// Four units a word: none has a bit above the low seven, and each plus 0x7FFF reaches bit 15 (no carry
+// leaves a unit below 0x80).
+bool IsAsciiWithoutNul(const char16_t* in_units, std::int32_t in_length)
+{
+    constexpr std::uint64_t HIGH_BITS = 0xFF80FF80FF80FF80u;
+    constexpr std::uint64_t NON_ZERO_ADD = 0x7FFF7FFF7FFF7FFFu;
+    constexpr std::uint64_t TOP_BITS = 0x8000800080008000u;
+    std::int32_t i = 0;
+    for (; i + 4 <= in_length; i += 4)
+    {
+        const std::uint64_t word = LoadUnits(in_units + i);
+        if ((0 != (word & HIGH_BITS)) || (TOP_BITS != ((word + NON_ZERO_ADD) & TOP_BITS)))
+            return false;
+    }
+    for (; i < in_length; ++i)
+    {
+        if ((0 == in_units[i]) || (in_units[i] >= 0x80))
+            return false;
+    }
+    return true;
+}
+
+// The low bytes of in_count ASCII code units, four at a time.
+void NarrowAscii(const char16_t* in_units, std::int32_t in_count, SQLCHAR* out_target)
+{
+    static_assert(std::endian::native == std::endian::little, "code units are read as little-endian words");
+    std::int32_t i = 0;
+    for (; i + 4 <= in_count; i += 4)
+    {
+        const std::uint64_t word = LoadUnits(in_units + i);
+        const auto bytes = static_cast<std::uint32_t>((word & 0xFFu) | ((word >> 8) & 0xFF00u) |
+                                                      ((word >> 16) & 0xFF0000u) |
+                                                      ((word >> 24) & 0xFF000000u));
+        std::memcpy(out_target + i, &bytes, sizeof(bytes));
+    }
+    for (; i < in_count; ++i)
+        out_target[i] = static_cast<SQLCHAR>(in_units[i]);
 }
 
 // SQLGetInfo writes each information type at its ODBC width: 16-bit and 32-bit integers in 2 and 4 bytes,
@@ -429,6 +481,44 @@ SQLRETURN ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT i
     }
     WriteInfoValue(io_connection, in_infoType, *value, out_infoValue, in_bufferLength, out_stringLength);
     return SQL_SUCCESS;
+}
+
+bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in_infoType,
+                                      SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                                      SQLSMALLINT* out_stringLength)
+{
+    if (((nullptr != out_infoValue) && (in_bufferLength < 0)) ||
+        !EncodingInfo::IsASCIISuperset(io_connection.GetAnsiEncoding()))
+        return false;
+    const std::shared_ptr<const AttributeData> value = io_connection.GetInfo(in_infoType);
+    if ((nullptr == value) || (ATTR_WSTRING != value->GetAttributeType()))
+        return false;
+    const velmo_wstring& text = value->GetWStringValue();
+    if (text.IsNull() || (text.GetLength() > MAX_ASCII_INFO_LENGTH))
+        return false;
+    const std::int32_t length = text.GetLength();
+    const char16_t* units = text.GetConstBuffer();
+    if (!IsAsciiWithoutNul(units, length))
+        return false;
+    if (nullptr != out_infoValue)
+    {
+        auto* target = static_cast<SQLCHAR*>(out_infoValue);
+        if (in_bufferLength > 0)
+        {
+            const std::int32_t count = std::min<std::int32_t>(length, in_bufferLength - 1);
+            NarrowAscii(units, count, target);
+            target[count] = 0;
+        }
+        DiagManager& diagnostics = io_connection.GetDiagManager();
+        if ((length >= in_bufferLength) && !diagnostics.HasSQLState(SQLState(DIAG_STR_RIGHT_TRUNC_WARNING)))
+        {
+            diagnostics.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, ODBC_ERROR,
+                                    velmo_wstring(OdbcErrStrRightTruncWarn), -1, -1);
+        }
+    }
+    if (nullptr != out_stringLength)
+        *out_stringLength = static_cast<SQLSMALLINT>(length);
+    return true;
 }
 
 void ConnectionState::SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_statementText,

@@ -55,6 +55,14 @@ class ConnectionState
     static SQLRETURN SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType,
                                  SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
                                  SQLSMALLINT* out_stringLength);
+    // SQLGetInfo of a character-string type into an application's ANSI buffer, when the value is ASCII text
+    // without a NUL, of at most MAX_ASCII_INFO_LENGTH characters, and the ANSI encoding keeps ASCII one byte
+    // each: written straight into the buffer, with what the wide path gives it (cut to fit with a NUL, its
+    // whole length in bytes, 01004 when cut). False, with nothing written or posted, for any other value, a
+    // negative buffer length or another encoding: the caller then takes the wide path.
+    static constexpr std::int32_t MAX_ASCII_INFO_LENGTH = 4096;
+    static bool SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
     virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_statementText,
                                SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
                                SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);

@@ -20,8 +20,26 @@ namespace Velmo::Support
 inline constexpr std::size_t SHARD_ALIGNMENT = 128;
 inline constexpr std::size_t THREAD_SHARD_COUNT = 64;
 
+namespace Impl
+{
+inline constexpr std::size_t NO_THREAD_SHARD = ~static_cast<std::size_t>(0);
+
+// This thread's shard once it has one. Constant-initialised and trivially destructible: nothing is
+// registered for the thread's exit, which keeps the library free to be unloaded while threads that called it
+// live on. In the initial-exec model (8 bytes of the static TLS block the C library keeps for the libraries
+// it loads later): every call reads it, with one instruction instead of a call into the dynamic loader.
+extern thread_local constinit std::size_t t_threadShard __attribute__((tls_model("initial-exec")));
+
+// Gives the thread the next shard.
+std::size_t AssignThreadShard() noexcept;
+} // namespace Impl
+
 // This thread's shard, in [0, THREAD_SHARD_COUNT), the same at every call of the thread.
-std::size_t GetThreadShard() noexcept;
+inline std::size_t GetThreadShard() noexcept
+{
+    const std::size_t shard = Impl::t_threadShard;
+    return (Impl::NO_THREAD_SHARD != shard) ? shard : Impl::AssignThreadShard();
+}
 
 // A count of things in progress, each counted and uncounted on the shard of one thread. Not a value anyone
 // reads on the way of a call: only IsZero, which reads every shard.

@@ -235,6 +235,15 @@ TEST_F(TrinoConnectionEndDMTest, EndsBesideDiagnosticsOfARefusedCall)
     RunConnectionCall("diagrec");
 }
 
+// Three threads on the connection handle beside its end: one sets SQL_ATTR_CONNECTION_TIMEOUT (10 s, 20 s)
+// and SQL_ATTR_AUTOCOMMIT (off, on) in turns, two read the driver's name (narrow), the timeout and the
+// autocommit mode in turns, side by side. Every read that succeeds has the name read before the threads
+// began, or a value the setting thread gave; the rest as for one call.
+TEST_F(TrinoConnectionEndDMTest, EndsBesideThreadsThatReadAndSetTheConnection)
+{
+    RunConnectionCall("shared");
+}
+
 // 150 rounds of polls beside an end (RunAsyncPolls), in three tests of 50 that run side by side.
 TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEndRounds1To50)
 {

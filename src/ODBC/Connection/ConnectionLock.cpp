@@ -2,31 +2,46 @@
 
 namespace Velmo::ODBC
 {
+ConnectionLock::Slot& ConnectionLock::GetSlot() noexcept
+{
+    return m_slots[Support::GetThreadShard() % SLOTS];
+}
+
+bool ConnectionLock::AreSlotsEmpty() const noexcept
+{
+    for (const Slot& slot : m_slots)
+    {
+        if (0 != slot.m_sharedHolders.load())
+            return false;
+    }
+    return true;
+}
+
+// A shared holder counts itself, then reads the flag; an exclusive holder sets the flag, then reads the
+// counts (all sequentially consistent): of the two that meet, at least one sees the other.
 bool ConnectionLock::LockShared()
 {
+    Slot& slot = GetSlot();
     for (;;)
     {
-        std::uint32_t word = m_word.load(std::memory_order_relaxed);
-        while (0 == (word & EXCLUSIVE))
-        {
-            if (m_word.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
-                                             std::memory_order_relaxed))
-                return true;
-        }
+        slot.m_sharedHolders.fetch_add(1);
+        if (!m_isExclusive.load())
+            return true;
+        UnlockShared();
         if (IsOwnedByCurrentThread())
         {
             ++m_depth;
             return false;
         }
         std::unique_lock<std::mutex> lock(m_waitLock);
-        m_changed.wait(lock, [this] { return 0 == (m_word.load(std::memory_order_relaxed) & EXCLUSIVE); });
+        m_changed.wait(lock, [this] { return !m_isExclusive.load(); });
     }
 }
 
 void ConnectionLock::UnlockShared() noexcept
 {
-    // The last shared holder to leave while an exclusive holder waits wakes it.
-    if ((EXCLUSIVE | 1u) == m_word.fetch_sub(1, std::memory_order_release))
+    // A shared holder that leaves while an exclusive holder waits wakes it to count again.
+    if ((1 == GetSlot().m_sharedHolders.fetch_sub(1)) && m_isExclusive.load())
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_changed.notify_all();
@@ -41,10 +56,11 @@ void ConnectionLock::Lock()
         return;
     }
     m_exclusive.lock();
-    if (EXCLUSIVE != (m_word.fetch_or(EXCLUSIVE, std::memory_order_acquire) | EXCLUSIVE))
+    m_isExclusive.store(true);
+    if (!AreSlotsEmpty())
     {
         std::unique_lock<std::mutex> lock(m_waitLock);
-        m_changed.wait(lock, [this] { return EXCLUSIVE == m_word.load(std::memory_order_acquire); });
+        m_changed.wait(lock, [this] { return AreSlotsEmpty(); });
     }
     m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     m_depth = 1;
@@ -57,7 +73,7 @@ void ConnectionLock::Unlock() noexcept
     m_owner.store(std::thread::id(), std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
-        m_word.fetch_and(~EXCLUSIVE, std::memory_order_release);
+        m_isExclusive.store(false);
     }
     m_changed.notify_all();
     m_exclusive.unlock();

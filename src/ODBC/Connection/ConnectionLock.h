@@ -2,17 +2,23 @@
 // The connection lock. The calls that change the connection (its connects and SQLDisconnect, the handles
 // allocated and freed on it, SQLSetConnectAttr but for the attributes of the transaction, a statement's
 // close and free when the driver does not skip the lock) hold it exclusive, and the thread that holds it may
-// take it again; the calls that only read the connection (SQLGetInfo, SQLGetConnectAttr, SQLGetFunctions)
-// hold it shared and run side by side, never beside an exclusive holder. A thread that waits for it exclusive
-// keeps new shared holders out, so that reads on other threads never starve a change; so a thread that holds
-// it shared never takes it again. A thread that holds it exclusive and takes it shared deepens its exclusive
-// hold.
+// take it again; the calls that only read the connection (SQLGetInfo, SQLGetConnectAttr, SQLGetFunctions,
+// SQLNativeSql) hold it shared and run side by side, never beside an exclusive holder. A thread that waits for
+// it exclusive keeps new shared holders out, so that reads on other threads never starve a change; so a thread
+// that holds it shared never takes it again. A thread that holds it exclusive and takes it shared deepens its
+// exclusive hold.
 //
-// A shared holder takes and leaves it with one atomic operation each on the lock's word and takes no mutex
-// while no exclusive holder is there; the mutex and condition variable are for the waits only.
+// Threads that share a connection read it side by side at the speed of one each only when their reads write
+// no memory in common: a shared holder counts itself in the slot of its thread's shard (GetThreadShard), on
+// cache lines of its own, and reads the exclusive flag, which only exclusive holders write. An
+// exclusive holder sets the flag, then waits until every slot is empty; a shared holder that finds the flag
+// set after counting itself steps back and waits. The mutex and condition variable are for the waits only.
+
+#include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -34,22 +40,32 @@ class ConnectionLock
     void Unlock() noexcept;
 
   private:
-    // Set while an exclusive holder holds the lock or waits for the shared holders to leave; the other bits
-    // count the shared holders.
-    static constexpr std::uint32_t EXCLUSIVE = 0x80000000u;
+    // Fewer slots than threads' shards: a connection stays small, and up to that many threads still read apart.
+    static constexpr std::size_t SLOTS = 16;
+    static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
 
+    struct alignas(LINE) Slot
+    {
+        std::atomic<std::uint32_t> m_sharedHolders{0};
+    };
+
+    // The calling thread's slot.
+    Slot& GetSlot() noexcept;
     bool IsOwnedByCurrentThread() const noexcept
     {
         return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
+    bool AreSlotsEmpty() const noexcept;
 
-    std::atomic<std::uint32_t> m_word{0};
+    Slot m_slots[SLOTS];
+    // Set while an exclusive holder holds the lock or waits for the shared holders to leave.
+    alignas(LINE) std::atomic<bool> m_isExclusive{false};
     std::atomic<std::thread::id> m_owner{};
     // The exclusive holder's depth, read and written by that thread only.
     std::uint32_t m_depth = 0;
     // Exclusive holders one at a time.
     std::mutex m_exclusive;
-    // The word's changes that a waiter waits for are made or told under this lock.
+    // The changes that a waiter waits for are made or told under this lock.
     std::mutex m_waitLock;
     std::condition_variable m_changed;
 };

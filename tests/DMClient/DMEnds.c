@@ -449,7 +449,7 @@ static void ConnBesideSharedCall(struct ConnBeside* round, int worker, long numb
                                                                                          : SQL_AUTOCOMMIT_ON),
                                           0);
         ConnBesideAnswerText(connection, rc, answer);
-        snprintf(out_answer, 24, "set:%s", answer);
+        snprintf(out_answer, 24, "set:%.19s", answer);
         return;
     }
     const char* kind = "info";
@@ -477,7 +477,7 @@ static void ConnBesideSharedCall(struct ConnBeside* round, int worker, long numb
         snprintf(answer, sizeof answer, "wrong");
     else
         ConnBesideAnswerText(connection, rc, answer);
-    snprintf(out_answer, 24, "%s:%s", kind, answer);
+    snprintf(out_answer, 24, "%.10s:%.12s", kind, answer);
 }
 
 /* One call of the worker's kind on the connection handle; its answer as ConnBesideAnswerText gives it. */

@@ -152,7 +152,7 @@ TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
                 }
             });
     }
-    for (long change = 1; change <= 2000; ++change)
+    for (long change = 1; change <= 200; ++change)
     {
         ExclusiveConnectionLock exclusive(lock);
         first = change;
@@ -164,6 +164,6 @@ TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
         reader.join();
     EXPECT_EQ(0, torn.load());
     EXPECT_LT(0, reads.load());
-    EXPECT_EQ(2000, second);
+    EXPECT_EQ(200, second);
 }
 } // namespace

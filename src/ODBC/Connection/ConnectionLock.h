@@ -9,8 +9,8 @@
 // exclusive hold.
 //
 // Threads that share a connection read it side by side at the speed of one each only when their reads write
-// no memory in common: a shared holder counts itself in the slot of its thread's shard (GetThreadShard), on
-// cache lines of its own, and reads the exclusive flag, which only exclusive holders write. An
+// no memory in common: a shared holder counts itself in the slot of its thread (GetSlot), on cache lines of
+// its own, and reads the exclusive flag, which only exclusive holders write. An
 // exclusive holder sets the flag, then waits until every slot is empty; a shared holder that finds the flag
 // set after counting itself steps back and waits. The mutex and condition variable are for the waits only.
 
@@ -41,7 +41,7 @@ class ConnectionLock
 
   private:
     // Fewer slots than threads' shards: a connection stays small, and up to that many threads still read apart.
-    static constexpr std::size_t SLOTS = 16;
+    static constexpr std::size_t SLOTS = 16; // GetSlot takes the top 4 bits of a hash
     static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
 
     struct alignas(LINE) Slot

@@ -83,7 +83,8 @@
  *   connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> <library>
  *                                        the end of a connection (SQLDisconnect; then SQLFreeHandle of the
  *                                        connection; then of the environment) while another thread calls on
- *                                        the connection handle, with or without a second connection of the
+ *                                        the connection handle (three threads for the call "shared": one
+ *                                        sets attributes, two read), with or without a second connection of the
  *                                        environment, each round in a child process whose death is told by
  *                                        the library it happened in (see ConnBeside); the driver library is
  *                                        loaded once, before the children are forked, and kept.

@@ -392,10 +392,19 @@ struct ConnBesideAnswer
     long count;
 };
 
+/* The workers of the "shared" call: one sets the attributes, the others read. */
+#define CONNBESIDE_SHARED_WORKERS 3
+
 struct ConnBeside
 {
     const char* call;
     SQLHDBC connection;
+    /* The workers started so far: each takes the next number. */
+    atomic_int workers;
+    /* The driver's name as SQLGetInfo answered it before the workers started ("shared"). */
+    char driverName[256];
+    /* The workers count their answers under it. */
+    pthread_mutex_t answersLock;
     atomic_int go;
     /* Set once the end's last step has returned: the worker's later calls count as after the end. */
     atomic_int isEnded;
@@ -421,12 +430,67 @@ static void ConnBesideAnswerText(SQLHDBC connection, SQLRETURN rc, char out_text
     snprintf(out_text, 24, "-1/%s", state);
 }
 
+/* "shared": worker 0 sets SQL_ATTR_CONNECTION_TIMEOUT to 10 and 20 s and SQL_ATTR_AUTOCOMMIT off and on in
+ * turns; the others read the driver's name, the timeout and the autocommit mode in turns, each answer checked:
+ * "<kind>:<answer>", where a read that succeeded answers "wrong" for a value no setter's call gave (a name
+ * other than the one read before, a length other than its own). */
+static void ConnBesideSharedCall(struct ConnBeside* round, int worker, long number, char out_answer[24])
+{
+    SQLHDBC connection = round->connection;
+    char answer[24];
+    if (0 == worker)
+    {
+        const int isTimeout = (0 == number % 2);
+        const SQLRETURN rc =
+            isTimeout ? SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                                          (SQLPOINTER)(SQLULEN)((0 == (number / 2) % 2) ? 20 : 10), 0)
+                      : SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                          (SQLPOINTER)(SQLULEN)((0 == (number / 2) % 2) ? SQL_AUTOCOMMIT_OFF
+                                                                                         : SQL_AUTOCOMMIT_ON),
+                                          0);
+        ConnBesideAnswerText(connection, rc, answer);
+        snprintf(out_answer, 24, "set:%.19s", answer);
+        return;
+    }
+    const char* kind = "info";
+    int isRight = 1;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (0 == number % 3)
+    {
+        SQLCHAR name[256] = {0};
+        SQLSMALLINT length = -1;
+        rc = SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length);
+        isRight = (0 == strcmp((const char*)name, round->driverName)) &&
+                  (length == (SQLSMALLINT)strlen(round->driverName));
+    }
+    else
+    {
+        const int isTimeout = (1 == number % 3);
+        kind = isTimeout ? "timeout" : "autocommit";
+        SQLUINTEGER value = 12345;
+        rc = SQLGetConnectAttr(connection, isTimeout ? SQL_ATTR_CONNECTION_TIMEOUT : SQL_ATTR_AUTOCOMMIT, &value,
+                               sizeof value, NULL);
+        isRight = isTimeout ? ((10 == value) || (20 == value))
+                            : ((SQL_AUTOCOMMIT_ON == value) || (SQL_AUTOCOMMIT_OFF == value));
+    }
+    if (SQL_SUCCEEDED(rc) && !isRight)
+        snprintf(answer, sizeof answer, "wrong");
+    else
+        ConnBesideAnswerText(connection, rc, answer);
+    snprintf(out_answer, 24, "%.10s:%.12s", kind, answer);
+}
+
 /* One call of the worker's kind on the connection handle; its answer as ConnBesideAnswerText gives it. */
-static void ConnBesideCall(struct ConnBeside* round, long number, char out_answer[24])
+static void ConnBesideCall(struct ConnBeside* round, int worker, long number, char out_answer[24])
 {
     SQLHDBC connection = round->connection;
     const char* call = round->call;
     SQLRETURN rc = SQL_SUCCESS;
+    if (0 == strcmp(call, "shared"))
+    {
+        ConnBesideSharedCall(round, worker, number, out_answer);
+        return;
+    }
     if (0 == strcmp(call, "getinfo"))
     {
         /* Texts the driver answers from its own data and from the session, and numbers. */
@@ -541,13 +605,16 @@ static void ConnBesideCount(struct ConnBesideAnswer* answers, const char* text)
 static void* RunConnBesideWorker(void* in_round)
 {
     struct ConnBeside* round = (struct ConnBeside*)in_round;
+    const int worker = atomic_fetch_add(&round->workers, 1);
     for (long number = 0; atomic_load(&round->go); ++number)
     {
         const int isAfter = atomic_load(&round->isEnded);
         atomic_fetch_add(&round->calls, 1);
         char answer[24];
-        ConnBesideCall(round, number, answer);
+        ConnBesideCall(round, worker, number, answer);
+        pthread_mutex_lock(&round->answersLock);
         ConnBesideCount(isAfter ? round->after : round->during, answer);
+        pthread_mutex_unlock(&round->answersLock);
     }
     return NULL;
 }
@@ -582,7 +649,8 @@ static SQLRETURN ConnBesideStep(const char* name, SQLSMALLINT type, SQLHANDLE ha
 }
 
 /* One round, in a process of its own: connects (and, with the second connection, connects it too on the same
- * environment), starts the worker's calls on the first connection and, in_delayMs after its first call began,
+ * environment), starts the worker's calls on the first connection (the three workers of "shared", once the
+ * driver's name is read and the timeout set to 10 s) and, in_delayMs after its first call began,
  * ends it: SQLDisconnect, then (end 1, 2) SQLFreeHandle of the connection, then (end 2) the second connection
  * ended and SQLFreeHandle of the environment; each step only once the one before succeeded. The worker calls
  * on until it has begun 3 calls after the end returned (at most 50 ms more), then stops. An end refused (HY010) is
@@ -602,6 +670,9 @@ static int ConnBesideRound(void* in_scenario, int number)
     static struct ConnBeside round;
     memset(&round, 0, sizeof round);
     round.call = scenario->call;
+    pthread_mutex_init(&round.answersLock, NULL);
+    const int isShared = (0 == strcmp(round.call, "shared"));
+    const int workerCount = isShared ? CONNBESIDE_SHARED_WORKERS : 1;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC second = SQL_NULL_HDBC;
     SQLHSTMT statement = Connect(scenario->connectionString, &environment, &round.connection);
@@ -618,9 +689,18 @@ static int ConnBesideRound(void* in_scenario, int number)
                                             NULL, SQL_DRIVER_NOPROMPT)))
             return 1;
     }
+    if (isShared && (!SQL_SUCCEEDED(SQLGetInfo(round.connection, SQL_DRIVER_NAME, round.driverName,
+                                               sizeof round.driverName, NULL)) ||
+                     !SQL_SUCCEEDED(SQLSetConnectAttr(round.connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                                                      (SQLPOINTER)(SQLULEN)10, 0))))
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, round.connection);
+        return 1;
+    }
     atomic_store(&round.go, 1);
-    pthread_t worker;
-    pthread_create(&worker, NULL, RunConnBesideWorker, &round);
+    pthread_t workers[CONNBESIDE_SHARED_WORKERS];
+    for (int i = 0; i < workerCount; ++i)
+        pthread_create(&workers[i], NULL, RunConnBesideWorker, &round);
     while (0 == atomic_load(&round.calls))
         usleep(100);
     usleep((useconds_t)(delayMs * 1000));
@@ -643,7 +723,8 @@ static int ConnBesideRound(void* in_scenario, int number)
             const struct timespec until = DeadlineIn(40);
             char hung[sizeof line + 64];
             snprintf(hung, sizeof hung, "%s hung in %s", line, round.call);
-            JoinOrHang(worker, &until, hung);
+            for (int i = 0; i < workerCount; ++i)
+                JoinOrHang(workers[i], &until, hung);
             if (done == scenario->end + 1)
                 break;
             strncat(line, " retry", sizeof line - strlen(line) - 1);
@@ -751,6 +832,12 @@ static int ConnBesideIsGarbledRecord(const char* answer)
  * the end's own SQLDisconnect clears. */
 static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter)
 {
+    if (0 == strcmp(call, "shared"))
+    {
+        /* "<kind>:<answer>": a read whose value is wrong never; otherwise as a call of its own. */
+        const char* colon = strchr(answer, ':');
+        return (NULL != colon) && (0 != strcmp(colon + 1, "wrong")) && ConnBesideIsAllowed("", colon + 1, isAfter);
+    }
     if (0 == strcmp(call, "diagrec"))
     {
         /* "<the refused call's SQLRETURN>:<SQLGetDiagRec's>/<the state it read>" */

@@ -274,6 +274,18 @@ void ConnectionAttributes::SetLayerAttribute(SQLINTEGER in_attribute, AutoPtr<At
 void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value,
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
+    // A value the DSI connection keeps comes as the caller's own share of it, which a set beside the read
+    // replaces whole: read without the store's lock, so that reads on other threads run beside it. The
+    // store's own values are written out under the lock, which their replacement takes.
+    std::int32_t key = 0;
+    if ((SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownAttribute(in_attribute) &&
+        !ConnectionAttributesInfo::IsODBCLayerAttribute(in_attribute) &&
+        DSI::LookupConnectionAttributeKey(in_attribute, key))
+    {
+        ExtractAttrData(GetWarningListener(), m_connection->GetDSIConnection()->GetProperty(key).get(),
+                        in_bufferLength, out_value, out_stringLength);
+        return;
+    }
     CriticalSectionLock lock(GetLock());
     ExtractAttrData(GetWarningListener(), GetAttribute(in_attribute).get(), in_bufferLength, out_value,
                     out_stringLength);

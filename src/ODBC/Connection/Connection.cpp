@@ -219,7 +219,8 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
 {
     std::optional<TransactionWork> work;
     std::optional<ExclusiveTransactionGateLock> end;
-    std::optional<CriticalSectionLock> connectionLock;
+    std::optional<ExclusiveConnectionLock> connectionLock;
+    std::optional<SharedConnectionLock> sharedConnectionLock;
     switch (in_frame.m_order)
     {
     case Order::CONNECTION_LOCK_SKIPPABLE:
@@ -228,6 +229,9 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
         break;
     case Order::CONNECTION_LOCK:
         connectionLock.emplace(m_connectionLock);
+        break;
+    case Order::CONNECTION_LOCK_SHARED:
+        sharedConnectionLock.emplace(m_connectionLock);
         break;
     case Order::TRANSACTION_WORK:
         work.emplace(*this);
@@ -285,9 +289,12 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
         ((nullptr != in_statement) || isChildHandleCall || (Order::REFUSAL == in_frame.m_order))
             ? FRAME_NONE
             : FRAME_CLEAR_DIAGNOSTICS;
+    // Calls beside it on the connection clear and post the same records: its result counts only its own.
+    const std::uint32_t ownRecords =
+        (Order::CONNECTION_LOCK_SHARED == in_frame.m_order) ? FRAME_OWN_RECORDS : FRAME_NONE;
     const SQLRETURN result = RunODBCOperation(
         diagnostics, m_log, LOG_CLASS, in_frame.m_name,
-        clearing | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
+        clearing | ownRecords | (in_frame.m_flags & ~static_cast<std::uint32_t>(FRAME_CHILD_HANDLE)),
         [&]() -> SQLRETURN
         {
             SQLRETURN stateResult = SQL_ERROR;
@@ -595,7 +602,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetConnectAttr", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
     return RunFrame(FRAME,
                     [&]
@@ -611,7 +618,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
 {
     static constexpr Frame FRAME = {
-        "SQLGetFunctions", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        "SQLGetFunctions", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     return RunFrame(
         FRAME, [&]
@@ -622,7 +629,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
 {
     static constexpr Frame FRAME = {
-        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     return RunFrame(FRAME,
                     [&]
@@ -659,7 +666,7 @@ SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_te
                                     SQLINTEGER* out_textLength)
 {
     static constexpr Frame FRAME = {
-        "SQLNativeSqlW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, true,
+        "SQLNativeSqlW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NONE};
     return RunFrame(FRAME,
                     [&]

@@ -4,11 +4,11 @@
 // settings of its last connect, its statements and the application descriptors allocated on it, and runs the
 // connection's ODBC operations through the connection states (C2 to C6).
 //
-// Every operation runs in one frame: its place in the connection's order (the connection lock, which
-// SQLAllocHandle and SQLFreeHandle skip when the driver says so; or the transaction gate, held shared by a
-// statement's execution or catalog function and exclusive by what ends or switches the transaction), a
-// cancelable or non-cancelable section, cleared diagnostics, the current state's operation, and no exception
-// out.
+// Every operation runs in one frame: its place in the connection's order (the connection lock, held shared
+// by the calls that only read the connection and exclusive by the others, which SQLAllocHandle and
+// SQLFreeHandle skip when the driver says so; or the transaction gate, held shared by a statement's execution
+// or catalog function and exclusive by what ends or switches the transaction), a cancelable or
+// non-cancelable section, cleared diagnostics, the current state's operation, and no exception out.
 //
 // Every call on the connection handle, on its statements and on its descriptors is counted on the
 // connection's life (HandleLife.h), which SQLDisconnect and SQLFreeHandle of the connection (and of its
@@ -22,6 +22,7 @@
 // statement), so the list lock is never held while a child dies. A child's handle leaves the driver's map
 // before the child is destroyed.
 
+#include "ODBC/Connection/ConnectionLock.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
@@ -182,7 +183,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     TransactionGate& GetTransactionGate() { return m_transactionGate; }
     ConnectionStateManager& GetStateManager() { return m_stateManager; }
 
-    Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+    ConnectionLock& GetConnectionLock() { return m_connectionLock; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
     Environment* GetParentEnvironment() { return m_environment; }
     // A non-zero default SQL_ATTR_QUERY_TIMEOUT for new statements.
@@ -231,8 +232,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // Where an operation stands in the connection's order.
     enum class Order
     {
-        // The connection lock.
+        // The connection lock exclusive.
         CONNECTION_LOCK,
+        // The connection lock shared: a call that only reads the connection, beside others like it.
+        CONNECTION_LOCK_SHARED,
         // The connection lock, skipped when the driver allows it (Driver::s_skipConnectionLock).
         CONNECTION_LOCK_SKIPPABLE,
         // Statement work in the transaction (TransactionWork): the gate shared, no connection lock.
@@ -254,7 +257,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
         // Only the cancelable flag, set and cleared under the cancel lock (executions).
         FLAG_ONLY,
         // Neither: a statement's free, which may wait for the server (its DEALLOCATE) and so holds no lock
-        // that the connection's other calls take.
+        // that the connection's other calls take; and the calls that hold the connection lock shared, which
+        // reach nothing that a cancel could interrupt and so wait for no cancel, nor make one wait.
         NONE
     };
     struct Frame
@@ -314,7 +318,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
     // names, child counts and information values last.
     TransactionGate m_transactionGate;
-    Support::CriticalSection m_connectionLock;
+    ConnectionLock m_connectionLock;
     Support::CriticalSection m_cancelLock;
     Support::CriticalSection m_statementsLock;
     // Guards the statements' cursor names for the check that a new one is unique, and the list while it is

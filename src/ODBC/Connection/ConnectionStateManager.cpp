@@ -51,10 +51,9 @@ static_assert(ANSWERS_CONNECT_ATTR_AS_BASE<ConnectionState4> &&
 
 ConnectionState* ConnectionStateManager::GetConnectAttrState()
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_isConnected)
+    if (!m_isConnected.load(std::memory_order_acquire))
     {
-        if (m_isNeedData)
+        if (m_isNeedData.load(std::memory_order_acquire))
             return SingletonWrapperT<ConnectionState3>::GetInstance();
         return SingletonWrapperT<ConnectionState2>::GetInstance();
     }
@@ -63,14 +62,12 @@ ConnectionState* ConnectionStateManager::GetConnectAttrState()
 
 bool ConnectionStateManager::IsConnected()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_isConnected;
+    return m_isConnected.load(std::memory_order_acquire);
 }
 
 bool ConnectionStateManager::IsNeedData()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_isNeedData;
+    return m_isNeedData.load(std::memory_order_acquire);
 }
 
 bool ConnectionStateManager::HasOpenedCursors()

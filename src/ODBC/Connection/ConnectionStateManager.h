@@ -1,9 +1,12 @@
 #pragma once
 // Which connection state (C2 to C6) serves the next call, computed from the connection's flags and counts and
-// from its transaction flags; the state is never stored.
+// from its transaction flags; the state is never stored. The flags and counts change under the manager's lock;
+// the connected and need-data flags are also read without it, by the calls that only read the connection (a
+// connect and SQLDisconnect, which change them, hold the connection lock exclusive).
 
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Velmo::ODBC
@@ -24,7 +27,7 @@ class ConnectionStateManager
     // before this manager's lock is taken.
     ConnectionState* GetCurrentState();
     // The state that answers SQLGetConnectAttr: as GetCurrentState when not connected; connected, C4, since
-    // C4 to C6 answer it alike (ConnectionState's own). The transaction flags are not read.
+    // C4 to C6 answer it alike (ConnectionState's own). Neither the transaction flags nor the lock are taken.
     ConnectionState* GetConnectAttrState();
 
     bool IsConnected();
@@ -45,7 +48,7 @@ class ConnectionStateManager
     ConnectionTransactionManager* m_transactionManager;
     std::uint32_t m_numChildStatements = 0;
     std::uint32_t m_numOpenedCursors = 0;
-    bool m_isConnected = false;
-    bool m_isNeedData = false;
+    std::atomic<bool> m_isConnected{false};
+    std::atomic<bool> m_isNeedData{false};
 };
 } // namespace Velmo::ODBC

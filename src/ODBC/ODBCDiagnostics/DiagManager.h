@@ -139,6 +139,9 @@ class DiagManager : public Support::IWarningListener
     // Drops the calling thread's own records: its next call on the handle has begun. Takes no lock when no
     // thread holds any.
     void ForgetThreadRecords() noexcept;
+    // The number of records the calling thread has posted among the records of any handle (not its own
+    // records) so far; it wraps. A call that runs beside others on its handle tells its own records by it.
+    static std::uint32_t CountThreadRecords() noexcept;
 
     // SQLGetDiagRecW (buffer length in characters) and SQLGetDiagFieldW (in bytes). They never post and
     // never throw: a failure gives SQL_ERROR.

@@ -29,7 +29,10 @@ enum OperationFrameFlags : std::uint32_t
     FRAME_NO_DATA = 1u << 1,
     // Every exception is posted as HY000: an ErrorException or memory exhaustion as "GenErr1" with its
     // text, any other as "InternalErr".
-    FRAME_ONLY_GENERAL_ERROR = 1u << 2
+    FRAME_ONLY_GENERAL_ERROR = 1u << 2,
+    // Other calls on the handle run beside this one and clear and post its records too: a body that
+    // succeeded gives SQL_SUCCESS_WITH_INFO only when this thread posted a record while it ran.
+    FRAME_OWN_RECORDS = 1u << 3
 };
 
 // Only inside a handler: posts the exception being handled on the diagnostics as the ladder says, logs it,
@@ -46,6 +49,9 @@ void ClearDiagnostics(DiagManager& io_diagnostics);
 // call's own (in_isOwnRecords: the diagnostics were cleared before it).
 SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords);
 
+// The number of records the calling thread has posted on any handle so far (it wraps).
+std::uint32_t CountThreadRecords() noexcept;
+
 // Runs in_body (returning SQLRETURN) in the frame.
 template <typename TBody>
 SQLRETURN RunODBCOperation(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
@@ -55,6 +61,13 @@ SQLRETURN RunODBCOperation(DiagManager& io_diagnostics, Support::ILogger* in_log
     {
         if (0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS))
             ClearDiagnostics(io_diagnostics);
+        if (0 != (in_flags & FRAME_OWN_RECORDS))
+        {
+            const std::uint32_t posted = CountThreadRecords();
+            const SQLRETURN result = in_body();
+            return ((SQL_SUCCESS == result) && (posted != CountThreadRecords())) ? SQL_SUCCESS_WITH_INFO
+                                                                                 : result;
+        }
         return WithWarnings(io_diagnostics, in_body(), 0 != (in_flags & FRAME_CLEAR_DIAGNOSTICS));
     }
     catch (...)

@@ -210,7 +210,7 @@ SQLRETURN Statement::RunStateCall(const char* in_functionName, Section in_sectio
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName);
     std::optional<TransactionWork> work;
-    std::optional<CriticalSectionLock> connectionLock;
+    std::optional<ExclusiveConnectionLock> connectionLock;
     if (Order::TRANSACTION_WORK == in_order)
         work.emplace(*m_parentConnection);
     else if ((Order::CONNECTION_LOCK_SKIPPABLE == in_order) && TakesConnectionLock())

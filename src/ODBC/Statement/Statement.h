@@ -281,9 +281,10 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     //   1. The driver's environment lock (allocating and freeing environments), an environment's lock
     //      (SQLEndTran on the environment reaches its connections).
     //   2. A connection's transaction gate (Connection::GetTransactionGate, TransactionGate.h).
-    //   3. A connection's lock (Connection::GetConnectionLock), then its cancel lock (the section of a
-    //      connection call), then its attribute store, then its statement list (ForEachStatement calls each
-    //      statement under it).
+    //   3. A connection's lock (Connection::GetConnectionLock; held shared by the calls that only read the
+    //      connection, which take none of the locks of this level but the attribute store's), then its cancel
+    //      lock (the section of a connection call), then its attribute store, then its statement list
+    //      (ForEachStatement calls each statement under it).
     //   4. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
     //      explicit descriptors (the APD's before the IPD's).
     //   5. m_cancelCriticalSection, the cancel lock.

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -86,7 +87,10 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     // and so would let its second free pass. The C library's own allocator lets unixODBC's second free of a
     // connection's record corrupt the heap silently, and the process die later wherever memory is allocated
     // next (in ICU or in the driver), which no frame can tell from a fault of that code.
-    void RunConnectionCall(const char* in_call)
+    // in_ends: the ends and second connections to run (every one of each by default), in_rounds rounds each.
+    void RunConnectionCall(const char* in_call,
+                           const std::vector<std::pair<const char*, const char*>>& in_ends = EVERY_END,
+                           int in_rounds = CONNECTION_ROUNDS)
     {
         StartServer();
         std::vector<std::string> launcher;
@@ -95,46 +99,46 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
             launcher = {"/usr/bin/env", "LD_PRELOAD=libc_malloc_debug.so.0", "MALLOC_CHECK_=3",
                         "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"};
         }
-        for (const char* end : {"disconnect", "free", "environment"})
+        for (const auto& [end, second] : in_ends)
         {
-            for (const char* second : {"single", "second"})
+            SCOPED_TRACE(std::string(in_call) + " " + end + " " + second);
+            std::vector<std::string> arguments = launcher;
+            arguments.insert(arguments.end(),
+                             {VELMO_DM_CLIENT, "connbeside", m_connection, in_call, end, second,
+                              std::to_string(in_rounds), m_environment->GetLibraryPath()});
+            const ProcessResult client = m_environment->Run(arguments, std::string(), true);
+            EXPECT_CLEAN_RUN(client);
+            const std::regex summary(std::string("\nconnbeside ") + in_call + " " + end + " " + second +
+                                     " rounds=" + std::to_string(in_rounds) +
+                                     " clean=(\\d+) refused=(\\d+) hung=0 failed=0 deaths driver=0"
+                                     " unixodbc=(\\d+) other=0\n$");
+            std::smatch counts;
+            if (!std::regex_search(client.m_stdout, counts, summary))
             {
-                SCOPED_TRACE(std::string(in_call) + " " + end + " " + second);
-                std::vector<std::string> arguments = launcher;
-                arguments.insert(arguments.end(),
-                                 {VELMO_DM_CLIENT, "connbeside", m_connection, in_call, end, second,
-                                  std::to_string(CONNECTION_ROUNDS), m_environment->GetLibraryPath()});
-                const ProcessResult client = m_environment->Run(arguments, std::string(), true);
-                EXPECT_CLEAN_RUN(client);
-                const std::regex summary(std::string("\nconnbeside ") + in_call + " " + end + " " + second +
-                                         " rounds=" + std::to_string(CONNECTION_ROUNDS) +
-                                         " clean=(\\d+) refused=(\\d+) hung=0 failed=0 deaths driver=0"
-                                         " unixodbc=(\\d+) other=0\n$");
-                std::smatch counts;
-                if (!std::regex_search(client.m_stdout, counts, summary))
+                ADD_FAILURE() << client.m_stdout;
+                continue;
+            }
+            EXPECT_EQ(in_rounds, std::stoi(counts[1].str()) + std::stoi(counts[3].str()))
+                << client.m_stdout;
+            std::cout << counts[0].str().substr(1);
+            if ("0" != counts[3])
+            {
+                std::cout << "unixODBC died in " << counts[3] << " of " << in_rounds
+                          << " rounds (" << in_call << " " << end << " " << second << "):\n";
+                std::istringstream lines(client.m_stdout);
+                for (std::string line; std::getline(lines, line);)
                 {
-                    ADD_FAILURE() << client.m_stdout;
-                    continue;
-                }
-                EXPECT_EQ(CONNECTION_ROUNDS, std::stoi(counts[1].str()) + std::stoi(counts[3].str()))
-                    << client.m_stdout;
-                std::cout << counts[0].str().substr(1);
-                if ("0" != counts[3])
-                {
-                    std::cout << "unixODBC died in " << counts[3] << " of " << CONNECTION_ROUNDS
-                              << " rounds (" << in_call << " " << end << " " << second << "):\n";
-                    std::istringstream lines(client.m_stdout);
-                    for (std::string line; std::getline(lines, line);)
-                    {
-                        if (0 == line.rfind("death ", 0))
-                            std::cout << line << "\n";
-                    }
+                    if (0 == line.rfind("death ", 0))
+                        std::cout << line << "\n";
                 }
             }
         }
     }
 
     static constexpr int CONNECTION_ROUNDS = 4;
+    static inline const std::vector<std::pair<const char*, const char*>> EVERY_END = {
+        {"disconnect", "single"}, {"disconnect", "second"}, {"free", "single"},
+        {"free", "second"},       {"environment", "single"}, {"environment", "second"}};
 
     // An asynchronous fetch polled every 0.5 ms while its page is held, and SQLDisconnect from another thread
     // once, 0 to 10 ms after the first poll, in_rounds rounds: the disconnect is refused (HY010: a statement
@@ -233,6 +237,16 @@ TEST_F(TrinoConnectionEndDMTest, EndsBesideDescriptorAllocations)
 TEST_F(TrinoConnectionEndDMTest, EndsBesideDiagnosticsOfARefusedCall)
 {
     RunConnectionCall("diagrec");
+}
+
+// Three threads on the connection handle beside its end: one sets SQL_ATTR_CONNECTION_TIMEOUT (10 s, 20 s)
+// and SQL_ATTR_AUTOCOMMIT (off, on) in turns, two read the driver's name (narrow), the timeout and the
+// autocommit mode in turns, side by side. Every read that succeeds has the name read before the threads
+// began, or a value the setting thread gave; the rest as for one call. The shortest and the longest end,
+// three rounds each: the reads themselves are the other calls' (getinfo, dead).
+TEST_F(TrinoConnectionEndDMTest, EndsBesideThreadsThatReadAndSetTheConnection)
+{
+    RunConnectionCall("shared", {{"disconnect", "single"}, {"environment", "second"}}, 3);
 }
 
 // 150 rounds of polls beside an end (RunAsyncPolls), in three tests of 50 that run side by side.

@@ -291,6 +291,128 @@ TEST(ConnectionEndTest, CallsOnTheConnectionHandleBesideItsEndFindNothingDestroy
     }
 }
 
+// Threads that share a connection: one sets SQL_ATTR_CONNECTION_TIMEOUT (10 s, 20 s) in turns, one reads the
+// data source's name (narrow) and the timeout, one reads the name wide into a buffer that cuts it, side by
+// side, while the main thread tries to end the connection. Each read has the right value and answers for its
+// own call alone: SQL_SUCCESS for the whole name though the other thread's cut posts a warning on the same
+// connection, SQL_SUCCESS_WITH_INFO for the cut though the other calls clear the connection's records. An end
+// beside them is refused (HY010) or goes through; once the threads stop it goes through.
+TEST(ConnectionEndTest, ThreadsThatShareAConnectionEachAnswerForTheirOwnCallBesideAChangeAndAnEnd)
+{
+    ExportsScope scope;
+    const SQLHENV environment = scope.AllocEnvironment();
+    const SQLHDBC connection = scope.AllocConnection(environment);
+    ASSERT_EQ(SQL_SUCCESS, Connect(connection));
+    char name[64] = {};
+    SQLSMALLINT nameLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &nameLength));
+    ASSERT_LT(2, nameLength);
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0));
+
+    std::atomic<bool> isStopped{false};
+    // Set once the main thread has begun to end the connection: a call may fail from then on.
+    std::atomic<bool> isEnding{false};
+    std::atomic<long> calls{0};
+    std::vector<std::string> wrong[3];
+    // Whether the call's failure is the end's: refused beside it, or made after it.
+    const auto isEndFailure = [&](SQLRETURN in_result)
+    {
+        if ((SQL_ERROR != in_result) || !isEnding.load())
+            return false;
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[256] = {};
+        SQLSMALLINT length = 0;
+        // HY010 is the refused thread's own record; 08003 is the connection's, which another call may clear.
+        const SQLRETURN read =
+            SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message, sizeof message, &length);
+        const std::string text(reinterpret_cast<const char*>(state));
+        return (SQL_NO_DATA == read) || ("HY010" == text) || ("08003" == text);
+    };
+    const std::function<std::string(long)> work[3] = {
+        [&](long in_round) -> std::string
+        {
+            const SQLRETURN result = SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                                                       reinterpret_cast<SQLPOINTER>((0 == in_round % 2) ? 20 : 10),
+                                                       0);
+            return ((SQL_SUCCESS == result) || isEndFailure(result)) ? std::string()
+                                                                     : "set " + std::to_string(result);
+        },
+        [&](long in_round) -> std::string
+        {
+            if (0 == in_round % 2)
+            {
+                char read[64] = {};
+                SQLSMALLINT length = 0;
+                const SQLRETURN result = SQLGetInfo(connection, SQL_DBMS_NAME, read, sizeof read, &length);
+                if (isEndFailure(result))
+                    return std::string();
+                return ((SQL_SUCCESS == result) && (std::string(name) == read) && (nameLength == length))
+                           ? std::string()
+                           : "name " + std::to_string(result) + " " + read;
+            }
+            SQLUINTEGER timeout = 0;
+            const SQLRETURN result =
+                SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT, &timeout, sizeof timeout, nullptr);
+            if (isEndFailure(result))
+                return std::string();
+            return ((SQL_SUCCESS == result) && ((10 == timeout) || (20 == timeout)))
+                       ? std::string()
+                       : "timeout " + std::to_string(result) + " " + std::to_string(timeout);
+        },
+        [&](long) -> std::string
+        {
+            SQLWCHAR cut[2] = {};
+            SQLSMALLINT length = 0;
+            const SQLRETURN result = SQLGetInfoW(connection, SQL_DBMS_NAME, cut, sizeof cut, &length);
+            if (isEndFailure(result))
+                return std::string();
+            return ((SQL_SUCCESS_WITH_INFO == result) && (nameLength * 2 == length))
+                       ? std::string()
+                       : "cut " + std::to_string(result) + " " + std::to_string(length);
+        }};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                for (long round = 0; !isStopped.load(); ++round)
+                {
+                    const std::string answer = work[i](round);
+                    calls.fetch_add(1);
+                    if (!answer.empty() && (wrong[i].size() < 5))
+                        wrong[i].push_back(answer);
+                }
+            });
+    }
+    while (calls.load() < 3000)
+        std::this_thread::yield();
+    isEnding.store(true);
+    // Beside the calls: refused, or through (the calls then fail with 08003).
+    bool isDisconnected = false;
+    for (int attempt = 0; (attempt < 20) && !isDisconnected; ++attempt)
+    {
+        const SQLRETURN result = SQLDisconnect(connection);
+        isDisconnected = SQL_SUCCEEDED(result);
+        if (!isDisconnected)
+        {
+            EXPECT_EQ(SQL_ERROR, result);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    isStopped.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!isDisconnected)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::vector<std::string>(), wrong[i]) << "thread " << i;
+}
+
 // SQLDisconnect stopped at its step points while the application goes on calling: a poll that collects its
 // statement's task after the end's mark is answered as without the end, which then finds nothing at work and
 // goes through; a poll admitted after the mark that has collected its task but not returned when the end

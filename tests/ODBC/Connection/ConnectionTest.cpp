@@ -56,10 +56,11 @@ TEST(ConnectionTest, ChildrenAndCountersKeepTheirBooks)
 
 TEST(ConnectionTest, AnExplicitDescriptorLeavesTheHandleMapBeforeItIsDestroyed)
 {
+    CriticalSection descriptorLock;
     ConnectionScope scope;
     Connection& c = scope.Get();
     auto* descriptor = new AppDescriptor(c.GetDSIConnection()->GetMessageSource(), c.GetLog(), true,
-                                         &c.GetConnectionLock(), &c);
+                                         &descriptorLock, &c);
     c.AddExplicitAppDescriptor(descriptor);
     const SQLHANDLE handle = Driver::GetDriverUnlocked()->RegisterAppDescriptor(descriptor);
     ASSERT_EQ(descriptor, Driver::GetDriverUnlocked()->GetAppDescriptor(handle));

@@ -85,6 +85,8 @@ TEST(DriverTest, AnEnvironmentTakesTheHandlesOfItsConnectionsAlong)
     for (const char* validation : {"EnableODBCHandleValidation=1\n", "EnableODBCHandleValidation=0\n"})
     {
         SCOPED_TRACE(validation);
+        // The descriptors' lock, which outlives them.
+        CriticalSection descriptorLock;
         DriverScope scope(validation);
         const SQLHANDLE kept = scope.AllocEnvironment();
         Environment* environment = scope.AllocEnvironment(SQL_OV_ODBC3);
@@ -97,7 +99,7 @@ TEST(DriverTest, AnEnvironmentTakesTheHandlesOfItsConnectionsAlong)
             Connection* connection = Driver::GetDriverUnlocked()->GetConnection(handle);
             AppDescriptor* descriptor = new AppDescriptor(
                 SharedPtr<IMessageSource>(connection->GetDSIConnection()->GetMessageSource()),
-                connection->GetLog(), false, &connection->GetConnectionLock(), connection);
+                connection->GetLog(), false, &descriptorLock, connection);
             connection->AddExplicitAppDescriptor(descriptor);
             descriptors.push_back(Driver::GetDriverUnlocked()->RegisterAppDescriptor(descriptor));
             EXPECT_EQ(descriptor, Driver::GetDriverUnlocked()->GetAppDescriptor(descriptors.back()));

@@ -1,0 +1,169 @@
+// The connection lock: shared holders run together, an exclusive holder waits for them and keeps them out
+// while it runs, a waiting exclusive holder keeps new shared holders out (reads that keep coming never starve
+// a change), the exclusive holder takes it again in either mode, and no shared holder ever sees a change half
+// made. Each wait is bounded.
+
+#include "ODBC/Connection/ConnectionLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Velmo::ODBC::ConnectionLock;
+using Velmo::ODBC::ExclusiveConnectionLock;
+using Velmo::ODBC::SharedConnectionLock;
+using namespace std::chrono_literals;
+
+// Whether the future is ready within the time.
+template <class T> bool IsDoneWithin(std::future<T>& in_future, std::chrono::milliseconds in_time)
+{
+    return std::future_status::ready == in_future.wait_for(in_time);
+}
+
+TEST(ConnectionLockTest, SharedHoldersRunTogetherAndAnExclusiveHolderWaitsForThemAll)
+{
+    ConnectionLock lock;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> inside{0};
+    const auto hold = [&]
+    {
+        SharedConnectionLock shared(lock);
+        ++inside;
+        released.wait();
+        --inside;
+    };
+    std::future<void> first = std::async(std::launch::async, hold);
+    std::future<void> second = std::async(std::launch::async, hold);
+    for (int i = 0; (i < 500) && (inside.load() < 2); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(2, inside.load());
+
+    std::future<int> change = std::async(std::launch::async,
+                                         [&]
+                                         {
+                                             ExclusiveConnectionLock exclusive(lock);
+                                             return inside.load();
+                                         });
+    EXPECT_FALSE(IsDoneWithin(change, 200ms));
+    release.set_value();
+    ASSERT_TRUE(IsDoneWithin(change, 5000ms));
+    EXPECT_EQ(0, change.get());
+    first.get();
+    second.get();
+}
+
+TEST(ConnectionLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItIsDone)
+{
+    ConnectionLock lock;
+    std::promise<void> releaseShared;
+    std::future<void> sharedReleased = releaseShared.get_future();
+    std::promise<void> sharedIn;
+    std::future<void> isSharedIn = sharedIn.get_future();
+    std::future<void> holder = std::async(std::launch::async,
+                                          [&]
+                                          {
+                                              SharedConnectionLock shared(lock);
+                                              sharedIn.set_value();
+                                              sharedReleased.wait();
+                                          });
+    isSharedIn.wait();
+
+    std::atomic<bool> isChangeDone{false};
+    std::promise<void> releaseChange;
+    std::future<void> changeReleased = releaseChange.get_future();
+    std::future<void> change = std::async(std::launch::async,
+                                          [&]
+                                          {
+                                              ExclusiveConnectionLock exclusive(lock);
+                                              changeReleased.wait();
+                                              isChangeDone = true;
+                                          });
+    std::this_thread::sleep_for(100ms);
+    // A read that comes while the change waits enters only after the change.
+    std::future<bool> late = std::async(std::launch::async,
+                                        [&]
+                                        {
+                                            SharedConnectionLock shared(lock);
+                                            return isChangeDone.load();
+                                        });
+    EXPECT_FALSE(IsDoneWithin(late, 200ms));
+    releaseShared.set_value();
+    holder.get();
+    EXPECT_FALSE(IsDoneWithin(late, 200ms));
+    releaseChange.set_value();
+    ASSERT_TRUE(IsDoneWithin(change, 5000ms));
+    ASSERT_TRUE(IsDoneWithin(late, 5000ms));
+    EXPECT_TRUE(late.get());
+}
+
+// A disconnect closes the cursors of its statements, whose closes take the lock again; a read on the thread
+// that holds it exclusive deepens that hold. Another thread gets in only once every hold is left.
+TEST(ConnectionLockTest, TheExclusiveHolderTakesItAgainInEitherModeAndOthersWaitForItsLastHold)
+{
+    ConnectionLock lock;
+    std::future<bool> other;
+    {
+        ExclusiveConnectionLock outer(lock);
+        {
+            ExclusiveConnectionLock again(lock);
+            SharedConnectionLock read(lock);
+        }
+        other = std::async(std::launch::async, [&] { SharedConnectionLock shared(lock); return true; });
+        EXPECT_FALSE(IsDoneWithin(other, 200ms));
+        {
+            SharedConnectionLock read(lock);
+        }
+        EXPECT_FALSE(IsDoneWithin(other, 100ms));
+    }
+    ASSERT_TRUE(IsDoneWithin(other, 5000ms));
+    EXPECT_TRUE(other.get());
+    ExclusiveConnectionLock after(lock);
+}
+
+// Readers on four threads check a pair of values that a writer changes one after the other under the lock
+// held exclusive: no reader ever sees one changed without the other, and the writer is not starved.
+TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
+{
+    ConnectionLock lock;
+    long first = 0;
+    long second = 0;
+    std::atomic<bool> isOver{false};
+    std::atomic<long> reads{0};
+    std::atomic<long> torn{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+    {
+        readers.emplace_back(
+            [&]
+            {
+                while (!isOver.load())
+                {
+                    SharedConnectionLock shared(lock);
+                    if (first != second)
+                        ++torn;
+                    ++reads;
+                }
+            });
+    }
+    for (long change = 1; change <= 200; ++change)
+    {
+        ExclusiveConnectionLock exclusive(lock);
+        first = change;
+        std::this_thread::yield();
+        second = change;
+    }
+    isOver = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, torn.load());
+    EXPECT_LT(0, reads.load());
+    EXPECT_EQ(200, second);
+}
+} // namespace

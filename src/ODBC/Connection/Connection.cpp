@@ -645,9 +645,9 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
                                      SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength,
                                      bool& out_isDeclined)
 {
-    // The frame of SQLGetInfoW.
+    // The frame of SQLGetInfoW, whose answer this is: the same order, section and name.
     static constexpr Frame FRAME = {
-        "SQLGetInfoW", Order::CONNECTION_LOCK, Section::NON_CANCELABLE, nullptr, nullptr, false, false,
+        "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
     return RunFrame(FRAME,

@@ -9,14 +9,13 @@
 // cut. Every other type's answer is the wide call's, byte for byte.
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
+#include "ODBC/CInterface/IcuNarrowText.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 
 #include <gtest/gtest.h>
-
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <optional>
@@ -110,28 +109,14 @@ Answer Call(bool in_isAnsi, SQLHDBC in_connection, SQLUSMALLINT in_infoType, con
     return answer;
 }
 
-// Bytes of UTF-16 text in a narrow encoding, through plain ICU.
-std::string IcuNarrow(const std::u16string& in_text, EncodingType in_encoding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(Support::ICUUtils::GetEncoding(in_encoding), &status);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    std::string narrow(in_text.size() * 4 + 4, '\0');
-    status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter, narrow.data(), static_cast<std::int32_t>(narrow.size()), in_text.data(),
-                        static_cast<std::int32_t>(in_text.size()), &status);
-    ucnv_close(converter);
-    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    narrow.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return narrow;
-}
+using IcuNarrowText::Narrow;
+using IcuNarrowText::WholeCharacterPrefix;
 
 // The ANSI answer ODBC asks for, from the whole text: the longest prefix of whole characters that leaves room
 // for the terminator, the whole length in bytes, and 01004 when cut.
 Answer ExpectedAnsi(const std::u16string& in_text, EncodingType in_encoding, const Form& in_form)
 {
-    const std::string narrow = IcuNarrow(in_text, in_encoding);
+    const std::string narrow = Narrow(in_text, in_encoding);
     Answer expected;
     expected.m_result = SQL_SUCCESS;
     expected.m_length = in_form.m_isLengthWanted ? static_cast<SQLSMALLINT>(narrow.size()) : -7;
@@ -146,16 +131,8 @@ Answer ExpectedAnsi(const std::u16string& in_text, EncodingType in_encoding, con
     }
     if (0 == bufferLength)
         return expected;
-    std::string prefix;
-    for (std::size_t i = 0; i < in_text.size();)
-    {
-        const std::size_t width = ((in_text[i] & 0xFC00) == 0xD800) ? 2 : 1;
-        const std::string next = prefix + IcuNarrow(in_text.substr(i, width), in_encoding);
-        if (next.size() + 1 > static_cast<std::size_t>(bufferLength))
-            break;
-        prefix = next;
-        i += width;
-    }
+    const std::string prefix =
+        WholeCharacterPrefix(in_text, in_encoding, static_cast<std::size_t>(bufferLength));
     std::copy(prefix.begin(), prefix.end(), expected.m_bytes.begin());
     expected.m_bytes[prefix.size()] = 0;
     return expected;
@@ -255,7 +232,7 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
                 isString ? WideText(connection, infoType) : std::nullopt;
             if (isString && whole)
                 ++strings;
-            for (const Form& form : FormsFor(whole ? IcuNarrow(*whole, round.m_encoding).size() : 4))
+            for (const Form& form : FormsFor(whole ? Narrow(*whole, round.m_encoding).size() : 4))
             {
                 SCOPED_TRACE(Describe(form));
                 const Answer wide = Call(false, connection, infoType, form);

@@ -1,4 +1,5 @@
 #include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/IcuNarrowText.h"
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 
 #include "DSI/DSITestSupport.h"
@@ -8,8 +9,6 @@
 #include "TestUtils/CaptureThrown.h"
 
 #include <gtest/gtest.h>
-
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <array>
@@ -242,20 +241,8 @@ TEST_F(MarshallingTest, AnsiTextConvertsBothWaysWithTheTerminatorRule)
         KeyOf([&] { CInterfaceUtilities::ConvertSQLCHARToSQLWCHAR(ansi, -2, wide.data(), 8, false, &cut); }));
 }
 
-// Bytes of UTF-16 text in a narrow encoding, through plain ICU.
-std::string IcuNarrow(const std::u16string& in_text, EncodingType in_encoding)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(ICUUtils::GetEncoding(in_encoding), &status);
-    std::string narrow(in_text.size() * 4 + 4, '\0');
-    status = U_ZERO_ERROR;
-    const std::int32_t length =
-        ucnv_fromUChars(converter, narrow.data(), static_cast<std::int32_t>(narrow.size()), in_text.data(),
-                        static_cast<std::int32_t>(in_text.size()), &status);
-    ucnv_close(converter);
-    narrow.resize(static_cast<std::size_t>(length));
-    return narrow;
-}
+using IcuNarrowText::Narrow;
+using IcuNarrowText::WholeCharacterPrefix;
 
 // Random wide text (ASCII with NULs; in UTF-8 also two-, three- and four-byte characters), in every length
 // form (NUL-terminated, characters, bytes, odd bytes) into random ANSI buffers of four ASCII-based encodings:
@@ -318,23 +305,15 @@ TEST_F(MarshallingTest, AnsiTextMatchesIcuInEveryLengthForm)
         // The text ends at its first NUL.
         std::u16string used = text.substr(0, (0 == form) ? text.size() : static_cast<std::size_t>(count));
         used = used.substr(0, used.find(u'\0'));
-        const std::string narrow = IcuNarrow(used, encoding);
+        const std::string narrow = Narrow(used, encoding);
         EXPECT_EQ(static_cast<SQLINTEGER>(narrow.size()), written);
         EXPECT_EQ(narrow.size() + 1 > static_cast<std::size_t>(targetLength), truncated);
         std::vector<SQLCHAR> expected(static_cast<std::size_t>(targetLength) + 8, 0xAA);
         if (0 < targetLength)
         {
             // Whole characters while they leave room for the terminator.
-            std::string prefix;
-            for (std::size_t i = 0; i < used.size();)
-            {
-                const std::size_t width = ((used[i] & 0xFC00) == 0xD800) ? 2 : 1;
-                const std::string next = prefix + IcuNarrow(used.substr(i, width), encoding);
-                if (next.size() + 1 > static_cast<std::size_t>(targetLength))
-                    break;
-                prefix = next;
-                i += width;
-            }
+            const std::string prefix =
+                WholeCharacterPrefix(used, encoding, static_cast<std::size_t>(targetLength));
             std::copy(prefix.begin(), prefix.end(), expected.begin());
             expected[prefix.size()] = 0;
         }

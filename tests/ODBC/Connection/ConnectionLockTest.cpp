@@ -128,13 +128,16 @@ TEST(ConnectionLockTest, TheExclusiveHolderTakesItAgainInEitherModeAndOthersWait
 }
 
 // Readers on four threads check a pair of values that a writer changes one after the other under the lock
-// held exclusive: no reader ever sees one changed without the other, and the writer is not starved.
+// held exclusive: no reader ever sees one changed without the other, and the writer is not starved. The
+// writer starts once every reader is reading and goes on until readers got in between its changes, so that
+// the check runs however the threads are scheduled.
 TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
 {
     ConnectionLock lock;
     long first = 0;
     long second = 0;
     std::atomic<bool> isOver{false};
+    std::atomic<int> started{0};
     std::atomic<long> reads{0};
     std::atomic<long> torn{0};
     std::vector<std::thread> readers;
@@ -143,6 +146,7 @@ TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
         readers.emplace_back(
             [&]
             {
+                ++started;
                 while (!isOver.load())
                 {
                     SharedConnectionLock shared(lock);
@@ -152,18 +156,29 @@ TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
                 }
             });
     }
-    for (long change = 1; change <= 200; ++change)
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((started.load() < 4) && (std::chrono::steady_clock::now() < deadline))
+        std::this_thread::sleep_for(1ms);
+    const long readsBefore = reads.load();
+    long change = 0;
+    while (((change < 50) || (reads.load() - readsBefore < 200)) && (std::chrono::steady_clock::now() < deadline))
     {
-        ExclusiveConnectionLock exclusive(lock);
-        first = change;
+        {
+            ExclusiveConnectionLock exclusive(lock);
+            ++change;
+            first = change;
+            std::this_thread::yield();
+            second = change;
+        }
         std::this_thread::yield();
-        second = change;
     }
+    const long readsDuring = reads.load() - readsBefore;
     isOver = true;
     for (std::thread& reader : readers)
         reader.join();
     EXPECT_EQ(0, torn.load());
-    EXPECT_LT(0, reads.load());
-    EXPECT_EQ(200, second);
+    EXPECT_LE(200, readsDuring);
+    EXPECT_LE(50, change);
+    EXPECT_EQ(change, second);
 }
 } // namespace

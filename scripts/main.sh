@@ -4,8 +4,8 @@
 # query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
 # benchmarks run (the fetch and held-wait benchmarks against the same server, the shared-connection benchmark
 # against a second test server that answers every statement after 50 ms, then the Google Benchmark programs,
-# then the scaling of the per-call work with threads against the first server, and the instructions of one
-# cheap pair under callgrind).
+# then the scaling of the per-call work with threads against a third server serving from 4 processes, and
+# the instructions of one cheap pair under callgrind against the first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -36,6 +36,8 @@ start_server() {
   printf -v "$name" '%s' "$found"
 }
 start_server port --preencoded --prewarm 200000
+# the scaling benchmark's readers need more than the one CPU a Python process serves: 4 worker processes
+start_server scaling_port --preencoded --prewarm 200000 --workers 4
 # a coordinator's latency: every statement answered after 50 ms
 start_server latency_port --statement-delay 0.05
 
@@ -54,6 +56,12 @@ UID=main
 Driver=Quintaris
 Host=127.0.0.1
 Port=$latency_port
+UID=main
+
+[trino_scaling]
+Driver=Quintaris
+Host=127.0.0.1
+Port=$scaling_port
 UID=main
 INI
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
@@ -88,7 +96,7 @@ for b in build/release/benchmarks/bench_*; do
 done
 
 echo "== bench_scaling (1 and 4 threads, a connection each and one shared; the server's CPU counted for the cells)"
-build/release/benchmarks/bench_scaling "DSN=trino" 1.5 "${server_pids[0]}"
+build/release/benchmarks/bench_scaling "DSN=trino_scaling" 1.5 "${server_pids[1]}"
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

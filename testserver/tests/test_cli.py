@@ -80,6 +80,63 @@ class NewOptionsTest(unittest.TestCase):
                               config["statement_delay"]), ("/nonexistent.keytab", False, True, 0.25))
 
 
+class WorkersTest(unittest.TestCase):
+    def test_pages_read_through_other_worker_processes_match_one_process(self):
+        sql = "SELECT * FROM tpch.gen.rows_2500"
+        args = ["--preencoded", "--rows-per-page", "700"]
+        sessions = [{"X-Trino-User": "u"},
+                    {"X-Trino-User": "u", "X-Trino-Client-Capabilities": "PARAMETRIC_DATETIME"}]
+        with SubprocessServer(args=args) as one:
+            expected = []
+            for h in sessions:
+                c = ProtocolClient(one.base_url, h)
+                expected.append(c.run(sql)[:2])
+                c.close()
+        self.assertEqual([len(rows) for _, rows in expected], [2500, 2500])
+        workers = 3
+        p, port = start(*args, "--workers", str(workers))
+        clients = []
+        try:
+            with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as f:
+                children = [int(pid) for pid in f.read().split()]
+            self.assertEqual(len(children), workers - 1)
+            # a keep-alive connection stays with the worker that accepted it, which its query ids name
+            # (worker k numbers its queries k, k + workers, ...)
+            by_worker = {}
+            deadline = time.monotonic() + 20
+            while len(by_worker) < 2 and time.monotonic() < deadline:
+                c = ProtocolClient("http://127.0.0.1:%d" % port, sessions[0])
+                clients.append(c)
+                first = c.post("SELECT * FROM tpch.gen.rows_10")
+                by_worker.setdefault(int(first.json["id"].split("_")[2]) % workers, c)
+            self.assertEqual(len(by_worker), 2, "every connection went to one worker")
+            creator, reader = by_worker.values()
+            for h, (columns, rows) in zip(sessions, expected):
+                with self.subTest(session=h):
+                    page = creator.post(sql, headers=h)
+                    got_columns, got_rows = None, []
+                    while page.json.get("nextUri"):
+                        page = reader.request("GET", page.json["nextUri"], headers=h)
+                        self.assertEqual(page.status, 200)
+                        got_columns = page.json.get("columns", got_columns)
+                        got_rows += page.json.get("data") or []
+                    self.assertEqual(page.json["stats"]["state"], "FINISHED")
+                    self.assertEqual((got_columns, got_rows), (columns, rows))
+            # a query another worker created is abandoned through this one
+            uri = creator.post(sql).json["nextUri"]
+            self.assertEqual(reader.request("DELETE", uri).status, 204)
+        finally:
+            for c in clients:
+                c.close()
+            p.send_signal(signal.SIGTERM)
+            self.assertEqual(p.wait(10), 0)
+            p.stdout.close()
+            p.stderr.close()
+        for pid in children:
+            with self.assertRaises(ProcessLookupError):
+                os.kill(pid, 0)
+
+
 class SubprocessHelperTest(unittest.TestCase):
     def test_configure_faults_and_log_through_admin_endpoints(self):
         with SubprocessServer(version="0.213-e", rows_per_page=2) as s:

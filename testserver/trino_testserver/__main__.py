@@ -2,6 +2,7 @@
 
 import argparse
 import json
+import os
 import signal
 import sys
 import threading
@@ -33,6 +34,9 @@ def main(argv=None):
     p.add_argument("--preencoded", action="store_true", help="serve tpch.gen.rows_N pages pre-encoded")
     p.add_argument("--prewarm", type=int, default=0, metavar="N",
                    help="encode the pages of tpch.gen.rows_N at start (with --preencoded)")
+    p.add_argument("--workers", type=int, default=1, metavar="N",
+                   help="serve from N processes accepting on one socket (the pages of --preencoded volume "
+                        "queries from any of them; settings, faults and log per process)")
     p.add_argument("--no-failure-info", action="store_true")
     p.add_argument("--query-id-member", action="store_true", help='answers carry "queryId" next to "id"')
     p.add_argument("--strict-literals", action=argparse.BooleanOptionalAction, default=DEFAULTS["strict_literals"],
@@ -68,12 +72,23 @@ def main(argv=None):
     srv = TrinoServer((a.host, a.port), config, tls=tls, quiet=not a.verbose, log_file=a.log_file)
     if a.prewarm:
         srv.prewarm(a.prewarm)
+    try:
+        children = srv.fork_workers(a.workers)
+    except ValueError as e:
+        p.error(str(e))
+    if children is None:
+        return _serve_worker(srv)
     print("TRINO_TESTSERVER_PORT=%d" % srv.port, flush=True)
     if srv.second_port:
         print("TRINO_TESTSERVER_SECOND_PORT=%d" % srv.second_port, flush=True)
     print("listening on %s://%s:%d" % ("https" if tls else "http", a.host, srv.port), file=sys.stderr, flush=True)
 
     def stop(signum, frame):
+        for pid in children:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         threading.Thread(target=srv.shutdown, daemon=True).start()
 
     signal.signal(signal.SIGTERM, stop)
@@ -82,7 +97,27 @@ def main(argv=None):
         srv.serve_forever(poll_interval=0.2)
     finally:
         srv.server_close()
+        for pid in children:
+            try:
+                os.waitpid(pid, 0)
+            except ChildProcessError:
+                pass
     return 0
+
+
+def _serve_worker(srv):
+    """A forked worker process: serves until SIGTERM (its parent's stop or end), then leaves at once."""
+    def stop(signum, frame):
+        threading.Thread(target=srv.shutdown, daemon=True).start()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)   # a terminal's Ctrl-C reaches the parent, which stops it
+    try:
+        srv.serve_forever(poll_interval=0.2)
+    finally:
+        srv.server_close()
+        sys.stdout.flush()
+        os._exit(0)
 
 
 if __name__ == "__main__":

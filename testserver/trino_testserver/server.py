@@ -7,8 +7,10 @@ import collections
 import copy
 import http.server
 import json
+import os
 import random
 import re
+import signal
 import socket
 import ssl
 import string
@@ -61,6 +63,9 @@ DEFAULTS = {
 }
 
 _SLUG_CHARS = string.ascii_lowercase + string.digits
+# The slug of a volume query served by several worker processes: its rows, its page size and whether its
+# columns are written with parametric names, so that a worker that did not create the query serves its pages.
+_VOLUME_SLUG = re.compile(r"^v(\d+)x(\d+)([pn])[a-z0-9]*$")
 _VOLUME_QUERY = re.compile(r'^\s*select\s+\*\s+from\s+(?:"?tpch"?\s*\.\s*"?gen"?\s*\.\s*)?"?rows_(\d+)"?\s*;?\s*$',
                            re.I)
 
@@ -125,8 +130,8 @@ class Fault:
 
 
 class Query:
-    def __init__(self, server, sql, session):
-        self.id = server.new_query_id()
+    def __init__(self, server, sql, session, query_id=None):
+        self.id = query_id or server.new_query_id()
         self.slug = "".join(random.choice(_SLUG_CHARS) for _ in range(12))
         self.sql = sql
         self.session = session
@@ -158,6 +163,13 @@ class _Listener(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 128
+
+    def get_request(self):
+        # the listening socket of several worker processes is non-blocking (a worker that loses the race
+        # for a connection goes back to waiting); the connection itself blocks
+        request, client_address = self.socket.accept()
+        request.setblocking(True)
+        return request, client_address
 
     def finish_request(self, request, client_address):
         if self.tls_context is not None:
@@ -194,6 +206,8 @@ class TrinoServer(_Listener):
         self.oidc_attempts = {}
         self.quiet = quiet
         self.counter = 0
+        self.id_step = 1            # worker processes number their queries apart: counter = index + k * workers
+        self.workers = 1
         self.page_cache = {}
         self.result_cache = {}
         if config:
@@ -279,7 +293,7 @@ class TrinoServer(_Listener):
 
     def new_query_id(self):
         with self.lock:
-            self.counter += 1
+            self.counter += self.id_step
             return time.strftime("%Y%m%d_%H%M%S", time.gmtime()) + "_%05d_%s" % (
                 self.counter, "".join(random.choice(_SLUG_CHARS[:26]) for _ in range(5)))
 
@@ -307,6 +321,47 @@ class TrinoServer(_Listener):
             key = (start, min(start + size, rows))
             if key not in self.page_cache:
                 self.page_cache[key] = dumps([seed.volume_row(i) for i in range(*key)]).encode("utf-8")
+
+    def fork_workers(self, count):
+        """Serves from count processes in all: this one and count - 1 forked children that accept on the
+        same listening socket. Each process keeps its own queries, settings, faults and log; the pages of a
+        pre-encoded volume query are served by any of them (its URIs carry what its pages need). Returns
+        the children's process ids in the parent, None in a child."""
+        if count <= 1:
+            return []
+        if self.second is not None:
+            raise ValueError("worker processes do not serve a second listener")
+        self.workers = count
+        self.id_step = count
+        self.socket.setblocking(False)
+        parent = os.getpid()
+        children = []
+        for index in range(1, count):
+            pid = os.fork()
+            if pid == 0:
+                self.counter = index
+                _die_with_parent(parent)
+                return None
+            children.append(pid)
+        return children
+
+    def volume_query(self, query_id, slug):
+        """A volume query another worker created, rebuilt from its id and slug (None: not one)."""
+        m = _VOLUME_SLUG.match(slug) if self.workers > 1 else None
+        if m is None:
+            return None
+        rows, size = int(m.group(1)), int(m.group(2))
+        if rows > seed.VOLUME_MAX_ROWS or size < 1:
+            return None
+        session = Session()
+        if m.group(3) == "p":
+            session.capabilities.add("PARAMETRIC_DATETIME")
+        q = Query(self, "SELECT * FROM tpch.gen.rows_%d" % rows, session, query_id)
+        q.slug = slug
+        q.volume = (rows, size)
+        q.failure_info = self.config["failure_info"]
+        q.warnings = list(self.config["warnings"])
+        return q
 
     def remember(self, q):
         with self.lock:
@@ -453,6 +508,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         q = None
         if target in ("page", "cancel", "abandon", "query"):
             q = srv.queries.get(parts[2] if target in ("cancel", "query") else parts[3])
+            if q is None and target in ("page", "abandon"):
+                q = srv.volume_query(parts[3], parts[4])
+                if q is not None:
+                    self._plan(q)
+                    srv.remember(q)
             sql = q.sql if q else None
         elif target == "post":
             try:
@@ -707,6 +767,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             m = _VOLUME_QUERY.match(sql) if cfg["preencoded"] else None
             if m and int(m.group(1)) <= seed.VOLUME_MAX_ROWS:
                 q.volume = (int(m.group(1)), max(1, int(cfg["rows_per_page"])))
+                if srv.workers > 1:
+                    q.slug = "v%dx%d%s%s" % (q.volume + ("p" if session.parametric else "n", q.slug[:6]))
             else:
                 try:
                     key = (sql.strip(), session.catalog, session.schema, session.parametric)
@@ -1022,6 +1084,17 @@ def _duration(seconds):
         if seconds >= size:
             return "%.2f%s" % (seconds / size, unit)
     return "%.2fus" % (seconds * 1e6)
+
+
+def _die_with_parent(parent):
+    """A worker process ends with the process that forked it (SIGTERM when it goes)."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)   # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() != parent:
+        os._exit(0)
 
 
 def _fail(q, error):

@@ -20,7 +20,10 @@
 // 4 such readers do not fit, the target is 85 % of what fits. The CPU of this process and of the server at 4
 // threads is printed beside it, to tell cores that are full from threads that wait; and the rows that 4
 // threads fetch without reading a cell, against one reader's, to tell a server (or page fetch) that cannot
-// feed 4 readers: below 4x, the readers wait on it whatever the driver's per-cell work.
+// feed 4 readers: below 4x, the readers wait on it whatever the driver's per-cell work. The server's CPU is
+// that of the given process and its children: a test server started with --workers N serves from N
+// processes, and the busiest of them is printed too (one process of the Python server serves at most one
+// CPU, so a figure near 1.0 there is the server's limit, not the driver's).
 // On a machine that other work keeps busy the threads do not each get a core, and the ratio falls for that
 // alone; so each figure also shows the ratio per CPU second ("per CPU": 4 x the operations per CPU second of
 // this process at 4 threads against those at 1), which a shared line or a spinning lock lowers and a busy
@@ -40,7 +43,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -83,6 +88,13 @@ struct Outcome
     double m_rate = 0;       // operations per second, all threads together
     double m_cpuPerSecond = 0; // this process's CPU seconds per second of the window
     double m_serverCpuPerSecond = -1;
+    double m_serverBusiest = -1; // the busiest of the server's processes, CPU seconds per second
+    std::size_t m_serverProcesses = 0;
+    // The cells' reader threads over the window, as shares of it (averaged over the threads; negative: not
+    // known): on a core, runnable but waiting for one (a busy machine), and the rest asleep (waiting for a
+    // page or a lock).
+    double m_readersRunning = -1;
+    double m_readersQueued = -1;
     long m_failures = 0;
 };
 
@@ -185,6 +197,66 @@ double OtherProcessCpuSeconds(long in_pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The CPU seconds of the server's processes: the given one and its children (a test server started with
+// --workers serves from forked worker processes), each by its process id. Empty when none can be read.
+std::map<long, double> ServerCpuSeconds(long in_pid)
+{
+    std::map<long, double> cpu;
+    const double own = OtherProcessCpuSeconds(in_pid);
+    if (own < 0)
+        return cpu;
+    cpu[in_pid] = own;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(in_pid) + "/task", error))
+    {
+        std::ifstream children(task.path() / "children");
+        long child = 0;
+        while (children >> child)
+        {
+            const double seconds = OtherProcessCpuSeconds(child);
+            if (seconds >= 0)
+                cpu[child] = seconds;
+        }
+    }
+    return cpu;
+}
+
+// The server's CPU over a window: all its processes together and the busiest one, per second of the window.
+struct ServerCpu
+{
+    double m_all = -1;
+    double m_busiest = -1;
+    std::size_t m_processes = 0;
+};
+
+ServerCpu ServerCpuPerSecond(const std::map<long, double>& in_start, const std::map<long, double>& in_end,
+                             double in_window)
+{
+    ServerCpu cpu;
+    if (in_start.empty() || in_end.empty() || (in_window <= 0))
+        return cpu;
+    cpu.m_all = 0;
+    cpu.m_busiest = 0;
+    for (const auto& [pid, seconds] : in_end)
+    {
+        const auto start = in_start.find(pid);
+        const double used = (seconds - ((in_start.end() == start) ? 0.0 : start->second)) / in_window;
+        cpu.m_all += used;
+        cpu.m_busiest = std::max(cpu.m_busiest, used);
+    }
+    cpu.m_processes = in_end.size();
+    return cpu;
+}
+
+// The calling thread's time on a core and its time runnable but waiting for one, in nanoseconds
+// (/proc/thread-self/schedstat); false when the kernel does not keep them.
+bool OwnSchedulerTimes(long long& out_running, long long& out_queued)
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    return static_cast<bool>(stat >> out_running >> out_queued);
+}
+
 // One pair on in_connection; false when a call failed (its record printed once per figure).
 bool Pair(SQLHDBC in_connection, Work in_work, std::once_flag& io_report)
 {
@@ -263,6 +335,9 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
 
     std::atomic<long> operations{0};
     std::atomic<long> failures{0};
+    std::atomic<long long> readersRunning{0};
+    std::atomic<long long> readersQueued{0};
+    std::atomic<int> readersTimed{0};
     std::atomic<int> ready{0};
     std::atomic<bool> isStarted{false};
     std::atomic<bool> isOver{false};
@@ -308,6 +383,9 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
                 ++ready;
                 while (!isStarted.load(std::memory_order_acquire))
                     std::this_thread::yield();
+                long long runningStart = 0;
+                long long queuedStart = 0;
+                const bool isTimed = OwnSchedulerTimes(runningStart, queuedStart);
                 while (isOpen && !isOver.load(std::memory_order_relaxed))
                 {
                     const long cells = (Work::ROWS == in_figure.m_work) ? 1 : ReadRow(statement, report);
@@ -330,6 +408,14 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
                         break;
                     }
                 }
+                long long runningEnd = 0;
+                long long queuedEnd = 0;
+                if (isTimed && OwnSchedulerTimes(runningEnd, queuedEnd))
+                {
+                    readersRunning += runningEnd - runningStart;
+                    readersQueued += queuedEnd - queuedStart;
+                    ++readersTimed;
+                }
                 operations += done;
                 SQLFreeStmt(statement, SQL_CLOSE);
                 SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -338,14 +424,14 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
     while (ready.load() < in_threads)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double cpuStart = ProcessCpuSeconds();
-    const double serverStart = OtherProcessCpuSeconds(in_serverPid);
+    const std::map<long, double> serverStart = ServerCpuSeconds(in_serverPid);
     const Clock::time_point start = Clock::now();
     isStarted.store(true, std::memory_order_release);
     std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
     isOver.store(true);
     const double window = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ProcessCpuSeconds() - cpuStart;
-    const double serverEnd = OtherProcessCpuSeconds(in_serverPid);
+    const std::map<long, double> serverEnd = ServerCpuSeconds(in_serverPid);
     for (std::thread& thread : threads)
         thread.join();
 
@@ -353,9 +439,17 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
     // Operations that finish just after the window are few against the window's; they are counted.
     outcome.m_rate = static_cast<double>(operations.load()) / window;
     outcome.m_cpuPerSecond = cpu / window;
-    if ((serverStart >= 0) && (serverEnd >= 0))
-        outcome.m_serverCpuPerSecond = (serverEnd - serverStart) / window;
+    const ServerCpu server = ServerCpuPerSecond(serverStart, serverEnd, window);
+    outcome.m_serverCpuPerSecond = server.m_all;
+    outcome.m_serverBusiest = server.m_busiest;
+    outcome.m_serverProcesses = server.m_processes;
     outcome.m_failures = failures.load();
+    if (readersTimed.load() > 0)
+    {
+        const double threadWindow = window * readersTimed.load() * 1e9;
+        outcome.m_readersRunning = static_cast<double>(readersRunning.load()) / threadWindow;
+        outcome.m_readersQueued = static_cast<double>(readersQueued.load()) / threadWindow;
+    }
     for (SQLHDBC connection : connections)
     {
         SQLDisconnect(connection);
@@ -441,22 +535,39 @@ int main(int argc, char** argv)
             if (allowed < THREADS)
                 target = 0.85 * allowed;
             char server[64] = ", the server's not measured";
-            char serverAtFour[64] = "";
+            char serverAtFour[96] = "";
             if (one.m_serverCpuPerSecond >= 0)
                 std::snprintf(server, sizeof(server), ", %.2f in the server", one.m_serverCpuPerSecond);
-            if (four.m_serverCpuPerSecond >= 0)
+            if ((four.m_serverCpuPerSecond >= 0) && (four.m_serverProcesses > 1))
+                std::snprintf(serverAtFour, sizeof(serverAtFour),
+                              ", %.2f in the server's %zu processes (the busiest %.2f)",
+                              four.m_serverCpuPerSecond, four.m_serverProcesses, four.m_serverBusiest);
+            else if (four.m_serverCpuPerSecond >= 0)
                 std::snprintf(serverAtFour, sizeof(serverAtFour), ", %.2f in the server",
                               four.m_serverCpuPerSecond);
-            char serverRows[64] = "";
-            if (rows.m_serverCpuPerSecond >= 0)
+            char serverRows[96] = "";
+            if ((rows.m_serverCpuPerSecond >= 0) && (rows.m_serverProcesses > 1))
+                std::snprintf(serverRows, sizeof(serverRows), ", the server at %.2f CPU (the busiest process %.2f)",
+                              rows.m_serverCpuPerSecond, rows.m_serverBusiest);
+            else if (rows.m_serverCpuPerSecond >= 0)
                 std::snprintf(serverRows, sizeof(serverRows), ", the server at %.2f CPU",
                               rows.m_serverCpuPerSecond);
-            char text[400];
+            // Where the reader threads' time went: a reader that sleeps waits for its pages (or a lock), one
+            // that queues waits for a core.
+            const auto readers = [](const Outcome& in_outcome)
+            {
+                char shares[96] = "";
+                if (in_outcome.m_readersRunning >= 0)
+                    std::snprintf(shares, sizeof(shares), ", the readers %.0f %% on a core, %.0f %% queued for one",
+                                  100 * in_outcome.m_readersRunning, 100 * in_outcome.m_readersQueued);
+                return std::string(shares);
+            };
+            char text[640];
             std::snprintf(text, sizeof(text),
-                          "  (one reader: %.2f CPU here%s; the cores allow %.2fx; at 4 threads %.2f CPU here%s;"
+                          "  (one reader: %.2f CPU here%s%s; the cores allow %.2fx; at 4 threads %.2f CPU here%s%s;"
                           " 4 threads fetching rows without cells: %s rows, %.2fx one reader's%s)",
-                          one.m_cpuPerSecond, server, allowed, four.m_cpuPerSecond, serverAtFour,
-                          Rate(rows.m_rate).c_str(), fed, serverRows);
+                          one.m_cpuPerSecond, server, readers(one).c_str(), allowed, four.m_cpuPerSecond,
+                          serverAtFour, readers(four).c_str(), Rate(rows.m_rate).c_str(), fed, serverRows);
             note = text;
         }
         std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s%s", figure.m_name,

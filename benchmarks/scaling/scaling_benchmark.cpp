@@ -562,12 +562,17 @@ int main(int argc, char** argv)
                                   100 * in_outcome.m_readersRunning, 100 * in_outcome.m_readersQueued);
                 return std::string(shares);
             };
-            char text[640];
+            // This process's CPU per cell (the driver's, the Driver Manager's and the reading loop's).
+            const auto perCell = [](const Outcome& in_outcome)
+            { return (in_outcome.m_rate > 0) ? 1e9 * in_outcome.m_cpuPerSecond / in_outcome.m_rate : 0.0; };
+            char text[720];
             std::snprintf(text, sizeof(text),
                           "  (one reader: %.2f CPU here%s%s; the cores allow %.2fx; at 4 threads %.2f CPU here%s%s;"
+                          " CPU here per cell %.0f ns on 1 thread, %.0f ns on 4;"
                           " 4 threads fetching rows without cells: %s rows, %.2fx one reader's%s)",
                           one.m_cpuPerSecond, server, readers(one).c_str(), allowed, four.m_cpuPerSecond,
-                          serverAtFour, readers(four).c_str(), Rate(rows.m_rate).c_str(), fed, serverRows);
+                          serverAtFour, readers(four).c_str(), perCell(one), perCell(four),
+                          Rate(rows.m_rate).c_str(), fed, serverRows);
             note = text;
         }
         std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s%s", figure.m_name,

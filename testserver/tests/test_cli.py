@@ -101,16 +101,15 @@ class WorkersTest(unittest.TestCase):
                 children = [int(pid) for pid in f.read().split()]
             self.assertEqual(len(children), workers - 1)
             # a keep-alive connection stays with the worker that accepted it, which its query ids name
-            # (worker k numbers its queries k, k + workers, ...)
+            # (worker k numbers its queries k, k + workers, ...); open connections spread over the workers
             by_worker = {}
-            deadline = time.monotonic() + 20
-            while len(by_worker) < 2 and time.monotonic() < deadline:
+            for _ in range(workers):
                 c = ProtocolClient("http://127.0.0.1:%d" % port, sessions[0])
                 clients.append(c)
                 first = c.post("SELECT * FROM tpch.gen.rows_10")
                 by_worker.setdefault(int(first.json["id"].split("_")[2]) % workers, c)
-            self.assertEqual(len(by_worker), 2, "every connection went to one worker")
-            creator, reader = by_worker.values()
+            self.assertEqual(sorted(by_worker), list(range(workers)))
+            creator, reader = by_worker[0], by_worker[1]
             for h, (columns, rows) in zip(sessions, expected):
                 with self.subTest(session=h):
                     page = creator.post(sql, headers=h)

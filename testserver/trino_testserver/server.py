@@ -7,6 +7,7 @@ import collections
 import copy
 import http.server
 import json
+import mmap
 import os
 import random
 import re
@@ -208,6 +209,9 @@ class TrinoServer(_Listener):
         self.counter = 0
         self.id_step = 1            # worker processes number their queries apart: counter = index + k * workers
         self.workers = 1
+        self.worker_index = 0
+        self.connections = None     # with workers: the open connections of each process, in shared memory
+        self.connections_lock = threading.Lock()
         self.page_cache = {}
         self.result_cache = {}
         if config:
@@ -333,6 +337,7 @@ class TrinoServer(_Listener):
             raise ValueError("worker processes do not serve a second listener")
         self.workers = count
         self.id_step = count
+        self.connections = memoryview(mmap.mmap(-1, 8 * count)).cast("q")
         self.socket.setblocking(False)
         parent = os.getpid()
         children = []
@@ -340,10 +345,30 @@ class TrinoServer(_Listener):
             pid = os.fork()
             if pid == 0:
                 self.counter = index
+                self.worker_index = index
                 _die_with_parent(parent)
                 return None
             children.append(pid)
         return children
+
+    def get_request(self):
+        # A connection stays with the process that accepts it: the process with the fewest open connections
+        # takes it, so that clients with a connection each spread over the processes.
+        counts = self.connections
+        if counts is not None and counts[self.worker_index] > min(counts):
+            time.sleep(0.001)
+            raise BlockingIOError("a process with fewer connections accepts")
+        request, client_address = super().get_request()
+        if counts is not None:
+            with self.connections_lock:
+                counts[self.worker_index] += 1
+        return request, client_address
+
+    def shutdown_request(self, request):
+        super().shutdown_request(request)
+        if self.connections is not None:
+            with self.connections_lock:
+                self.connections[self.worker_index] -= 1
 
     def volume_query(self, query_id, slug):
         """A volume query another worker created, rebuilt from its id and slug (None: not one)."""

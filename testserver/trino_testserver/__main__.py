@@ -70,14 +70,17 @@ def main(argv=None):
             config.update(json.load(f))
     tls = (a.tls_cert, a.tls_key) if a.tls_cert else None
     srv = TrinoServer((a.host, a.port), config, tls=tls, quiet=not a.verbose, log_file=a.log_file)
-    if a.prewarm:
-        srv.prewarm(a.prewarm)
     try:
         children = srv.fork_workers(a.workers)
     except ValueError as e:
         p.error(str(e))
+    if a.prewarm:
+        # in every process after the fork (see fork_workers)
+        srv.prewarm(a.prewarm)
     if children is None:
+        srv.worker_ready()
         return _serve_worker(srv)
+    srv.wait_for_workers()
     print("TRINO_TESTSERVER_PORT=%d" % srv.port, flush=True)
     if srv.second_port:
         print("TRINO_TESTSERVER_SECOND_PORT=%d" % srv.second_port, flush=True)

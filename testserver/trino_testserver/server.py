@@ -330,7 +330,10 @@ class TrinoServer(_Listener):
         """Serves from count processes in all: this one and count - 1 forked children that accept on the
         same listening socket. Each process keeps its own queries, settings, faults and log; the pages of a
         pre-encoded volume query are served by any of them (its URIs carry what its pages need). Returns
-        the children's process ids in the parent, None in a child."""
+        the children's process ids in the parent, None in a child. Fork before filling caches: memory
+        written before the fork is shared copy-on-write, and the processes' allocations would then copy it
+        page by page for as long as they serve (a page fault each, costly under virtualisation); each child
+        calls worker_ready() once it can serve, and the parent's wait_for_workers() returns then."""
         if count <= 1:
             return []
         if self.second is not None:
@@ -341,15 +344,29 @@ class TrinoServer(_Listener):
         self.socket.setblocking(False)
         parent = os.getpid()
         children = []
+        self._ready, ready = os.pipe()
         for index in range(1, count):
             pid = os.fork()
             if pid == 0:
                 self.counter = index
                 self.worker_index = index
                 _die_with_parent(parent)
+                os.close(self._ready)
+                self._ready = ready
                 return None
             children.append(pid)
+        os.close(ready)
         return children
+
+    def worker_ready(self):
+        os.close(self._ready)
+
+    def wait_for_workers(self):
+        """Returns once every child called worker_ready() (or ended)."""
+        if self.workers > 1:
+            while os.read(self._ready, 1):
+                pass
+            os.close(self._ready)
 
     def get_request(self):
         # A connection stays with the process that accepts it: the process with the fewest open connections

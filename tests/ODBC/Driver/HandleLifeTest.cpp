@@ -187,6 +187,9 @@ TEST_P(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
     {
         mayLeave.push_back(std::make_unique<std::binary_semaphore>(0));
         hasLeft.push_back(std::make_unique<std::binary_semaphore>(0));
+    }
+    for (int t = 0; t < THREADS; ++t)
+    {
         callers.emplace_back(
             [&, t]
             {

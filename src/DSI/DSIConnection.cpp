@@ -7,6 +7,7 @@
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMessageSource.h"
+#include "DSI/DSIPropertyMap.h"
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/IDriver.h"
 #include "DSI/SharedSingletonFactory.h"
@@ -96,9 +97,10 @@ DSIConnection::DSIConnection(DSIEnvironment* in_environment, bool in_setDefaults
 
 DSIConnection::~DSIConnection()
 {
-    for (PropertySlot& slot : m_slots)
-        slot.Exchange(nullptr);
+    for (std::atomic<const AttributeData*>& slot : m_slots)
+        slot.store(nullptr, std::memory_order_relaxed);
     m_properties.clear();
+    m_keptValues.clear();
     m_metadataFilterFactory.Reset();
     m_typeConversionInfo.Reset();
     m_cDataPool.Reset();
@@ -191,19 +193,18 @@ void DSIConnection::Rollback()
 
 void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
 {
-    std::map<std::int32_t, std::shared_ptr<const AttributeData>> current;
+    DSIPropertyMap copy;
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
-        current = m_properties;
+        for (std::int32_t key = 0; key < DSIConnProperties::KEY_COUNT; ++key)
+        {
+            if (const AttributeData* value =
+                    m_slots[static_cast<std::size_t>(key)].load(std::memory_order_relaxed))
+                copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
+        }
+        for (const auto& [key, value] : m_properties)
+            copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
     }
-    for (std::int32_t key = 0; key < DSIConnProperties::KEY_COUNT; ++key)
-    {
-        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(key)].Load())
-            current.emplace(key, std::move(value));
-    }
-    DSIPropertyMap copy;
-    for (const auto& [key, value] : current)
-        copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
     out_properties.swap(copy);
 }
 
@@ -296,19 +297,41 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
 
 std::shared_ptr<const AttributeData> DSIConnection::GetProperty(std::int32_t in_key)
 {
-    if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
+    const bool isKnown = (0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT);
+    if (isKnown)
     {
-        if (std::shared_ptr<const AttributeData> value = m_slots[static_cast<std::size_t>(in_key)].Load())
-            return value;
+        if (const AttributeData* value =
+                m_slots[static_cast<std::size_t>(in_key)].load(std::memory_order_acquire))
+            return ShareUnowned(value);
     }
-    else
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
+        // The slot again: a value may have been published since.
+        if (isKnown)
+        {
+            if (const AttributeData* value =
+                    m_slots[static_cast<std::size_t>(in_key)].load(std::memory_order_relaxed))
+                return ShareUnowned(value);
+        }
         const auto found = m_properties.find(in_key);
         if (m_properties.end() != found)
             return found->second;
     }
     ThrowGeneralError(velmo_wstring(u"DSIConnPropNotFound"), {DSIConnProperties::GetPropertyName(in_key)});
+}
+
+std::shared_ptr<const AttributeData> DSIConnection::Publish(std::int32_t in_key,
+                                                            const AttributeData* in_value)
+{
+    m_slots[static_cast<std::size_t>(in_key)].store(in_value, std::memory_order_release);
+    std::shared_ptr<const AttributeData> replaced;
+    const auto found = m_properties.find(in_key);
+    if (m_properties.end() != found)
+    {
+        replaced = std::move(found->second);
+        m_properties.erase(found);
+    }
+    return replaced;
 }
 
 void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
@@ -324,17 +347,39 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
                                                 std::vector<velmo_wstring>{catalog}));
         }
     }
-    std::shared_ptr<const AttributeData> value(in_value.Detach());
-    // The replaced value is let go after the exchange or the lock, in case this was its last holder.
+    std::unique_ptr<const AttributeData> value(in_value.Detach());
+    // What this replaces or does not keep is let go after the lock, in case this was its last holder.
+    std::shared_ptr<const AttributeData> replaced;
+    std::lock_guard<std::mutex> lock(m_propertiesLock);
     if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
     {
-        value = m_slots[static_cast<std::size_t>(in_key)].Exchange(std::move(value));
+        const auto [first, last] = m_keptValues.equal_range(in_key);
+        for (auto kept = first; kept != last; ++kept)
+        {
+            if (*kept->second == *value)
+            {
+                replaced = Publish(in_key, kept->second.get());
+                return;
+            }
+        }
+        const bool isFirst = (first == last);
+        if (isFirst || (m_keptReplacements < MAX_KEPT_REPLACEMENTS))
+        {
+            if (!isFirst)
+                ++m_keptReplacements;
+            const AttributeData* published = value.get();
+            m_keptValues.emplace(in_key, std::move(value));
+            replaced = Publish(in_key, published);
+            return;
+        }
+        // Past the bound: into the map, which readers find once the slot reads null.
+        replaced.reset(value.release());
+        m_properties[in_key].swap(replaced);
+        m_slots[static_cast<std::size_t>(in_key)].store(nullptr, std::memory_order_release);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_propertiesLock);
-        m_properties[in_key].swap(value);
-    }
+    replaced.reset(value.release());
+    m_properties[in_key].swap(replaced);
 }
 
 bool DSIConnection::IsValidCurrentCatalog(const velmo_wstring& /*in_catalog*/)

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace Velmo::DSI
@@ -158,47 +157,30 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     bool IsPropertyOne(std::int32_t in_key);
 
     // The statements of one connection run side by side, and a statement's answer may set a property (the
-    // catalog of a USE) while another thread reads one: each value is immutable and shared with its readers,
-    // and a replaced value goes with its last reader. Every call reads properties, so the known keys each
-    // have a slot of their own, read and replaced under a flag of the slot's own that is held only to copy or
-    // swap the pointer (null: never set); any other key is in the map, read and changed under its lock.
-    // (std::atomic<std::shared_ptr> of GCC 12 releases its lock after a read without ordering the read.)
-    class PropertySlot
-    {
-      public:
-        // The value (null when never set).
-        std::shared_ptr<const AttributeData> Load() const
-        {
-            Hold();
-            std::shared_ptr<const AttributeData> value = m_value;
-            m_isHeld.store(false, std::memory_order_release);
-            return value;
-        }
-        // Stores in_value and answers the value it replaces.
-        std::shared_ptr<const AttributeData> Exchange(std::shared_ptr<const AttributeData> in_value)
-        {
-            Hold();
-            m_value.swap(in_value);
-            m_isHeld.store(false, std::memory_order_release);
-            return in_value;
-        }
+    // catalog of a USE) while another thread reads one; every call reads properties, and threads that share
+    // the connection read the same ones. So a read of a known key writes no memory: the key's value is kept
+    // by the connection until it is destroyed, published in the key's slot and read with one acquire load,
+    // and handed out unowned. A replaced value is kept as well (a reader may still use it); a value equal to
+    // one the key had is that kept value again, so that settings that go back and forth (a catalog,
+    // autocommit, a reset's defaults) keep only their distinct values. Besides each key's first value the
+    // connection keeps at most MAX_KEPT_REPLACEMENTS values; past that a key's new values are kept as the
+    // values of keys without a slot are: in the map, read and changed under its lock, owned by their readers
+    // too, a replaced one freed with its last reader (its slot then reads null). Values are published and
+    // kept under the map's lock.
+    static constexpr std::size_t MAX_KEPT_REPLACEMENTS = 64;
 
-      private:
-        // Held only to copy or swap the pointer.
-        void Hold() const
-        {
-            while (m_isHeld.exchange(true, std::memory_order_acquire))
-            {
-                while (m_isHeld.load(std::memory_order_relaxed))
-                    std::this_thread::yield();
-            }
-        }
+    // Publishes a kept value in the key's slot (under m_propertiesLock); answers what the map held for the
+    // key, to be let go after the lock.
+    std::shared_ptr<const AttributeData> Publish(std::int32_t in_key, const AttributeData* in_value);
 
-        mutable std::atomic<bool> m_isHeld{false};
-        std::shared_ptr<const AttributeData> m_value;
-    };
-    std::array<PropertySlot, DSIConnProperties::KEY_COUNT> m_slots;
+    // The published value of each known key; null when never set or when the map holds it.
+    std::array<std::atomic<const AttributeData*>, DSIConnProperties::KEY_COUNT> m_slots{};
     std::mutex m_propertiesLock;
+    // Every value kept for the connection's life, by key.
+    std::multimap<std::int32_t, std::unique_ptr<const AttributeData>> m_keptValues;
+    // How many of them replaced a key's first value.
+    std::size_t m_keptReplacements = 0;
+    // The values of other keys, and of known keys past the bound.
     std::map<std::int32_t, std::shared_ptr<const AttributeData>> m_properties;
     DSIEnvironment* m_environment;
     std::intptr_t m_userData = 0;

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +33,11 @@ using DSITest::ValueText;
 using Support::AttributeType;
 
 AutoPtr<AttributeData> Text(const char16_t* in_text)
+{
+    return AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(in_text)));
+}
+
+AutoPtr<AttributeData> Text(const std::string& in_text)
 {
     return AutoPtr<AttributeData>(AttributeData::MakeNewWStringAttrData(velmo_wstring(in_text)));
 }
@@ -516,6 +525,108 @@ TEST_F(DSIConnectionTest, CopiesHoldEveryPropertyIndependently)
     EXPECT_EQ(static_cast<std::size_t>(DSIConnProperties::KEY_COUNT - 1), copy.size());
     m_connection.SetProperty(DSI_CONN_DBMS_NAME, Text(u"Trino"));
     EXPECT_EQ(u"TEXT", FindProperty(copy, DSI_CONN_DBMS_NAME)->GetWStringValue());
+}
+
+// A value read stays as it was read for as long as its reader holds it, however often the key is replaced:
+// values the key goes back to (autocommit, a few catalogs in turns) and values past any bound on what the
+// connection keeps (a new catalog each time). Once replaced and let go, a value of the latter kind is freed;
+// the copy of the properties holds the current one.
+TEST_F(DSIConnectionTest, AReadValueOutlivesItsReplacementsWhileHeld)
+{
+    m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(u"tpch"));
+    const std::shared_ptr<const AttributeData> first = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+    const std::shared_ptr<const AttributeData> autocommit = m_connection.GetProperty(DSI_CONN_AUTOCOMMIT);
+    std::vector<std::shared_ptr<const AttributeData>> held;
+    for (int i = 0; i < 1000; ++i)
+    {
+        m_connection.SetProperty(
+            DSI_CONN_CURRENT_CATALOG,
+            Text(((i % 2) == 0) ? std::string("memory") : "catalog-" + std::to_string(i)));
+        m_connection.SetProperty(DSI_CONN_AUTOCOMMIT, U32(static_cast<std::uint32_t>(i % 2)));
+        if ((i % 100) == 1)
+            held.push_back(m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG));
+    }
+    EXPECT_EQ(u"tpch", first->GetWStringValue());
+    EXPECT_EQ(1U, autocommit->GetUInt32Value());
+    ASSERT_EQ(10U, held.size());
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ("catalog-" + std::to_string(100 * i + 1), held[i]->GetWStringValue().GetAsUTF8()) << i;
+    EXPECT_EQ(u"catalog-999", m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
+    EXPECT_EQ(1U, m_connection.GetProperty(DSI_CONN_AUTOCOMMIT)->GetUInt32Value());
+
+    std::weak_ptr<const AttributeData> last = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+    EXPECT_FALSE(last.expired());
+    m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(u"catalog-1000"));
+    EXPECT_TRUE(last.expired());
+    DSIPropertyMap copy;
+    m_connection.CopyProperties(copy);
+    EXPECT_EQ(u"catalog-1000", FindProperty(copy, DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
+    EXPECT_EQ(static_cast<std::size_t>(DSIConnProperties::KEY_COUNT - 1), copy.size());
+
+    // Back to a value the key had, and the defaults of a reset.
+    m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(u"tpch"));
+    EXPECT_EQ(u"tpch", m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
+    m_connection.Reset();
+    EXPECT_EQ(u"", m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
+    EXPECT_EQ(u"tpch", first->GetWStringValue());
+}
+
+// Readers on three threads beside a writer that replaces two properties: every value read is one the writer
+// stored, whole, and stays so while its reader holds it (under AddressSanitizer a freed value read fails;
+// under ThreadSanitizer a read that is not ordered after the value's making does).
+TEST_F(DSIConnectionTest, ReadersBesideAWriterReadOnlyWholeStoredValues)
+{
+    constexpr int WRITES = 3000;
+    const std::vector<std::string> recurring = {"tpch", "memory", "hive", "system"};
+    std::vector<std::string> catalogs;
+    for (int i = 0; i < WRITES; ++i)
+    {
+        catalogs.push_back(((i % 3) != 0) ? recurring[static_cast<std::size_t>(i) % recurring.size()]
+                                          : "catalog-" + std::to_string(i));
+    }
+    const auto isStored = [&](const velmo_wstring& in_text)
+    {
+        const std::string text = in_text.GetAsUTF8();
+        return text.empty() || (std::find(catalogs.begin(), catalogs.end(), text) != catalogs.end());
+    };
+    std::atomic<bool> isWriting{true};
+    std::atomic<int> wrongReads{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+    {
+        readers.emplace_back(
+            [&]
+            {
+                std::shared_ptr<const AttributeData> previous =
+                    m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+                velmo_wstring heldText = previous->GetWStringValue();
+                while (isWriting.load() || (reads.load() < 1000))
+                {
+                    std::shared_ptr<const AttributeData> value =
+                        m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+                    const std::uint32_t autocommit =
+                        m_connection.GetProperty(DSI_CONN_AUTOCOMMIT)->GetUInt32Value();
+                    if (!isStored(value->GetWStringValue()) || (autocommit > 1) ||
+                        (previous->GetWStringValue() != heldText))
+                        wrongReads.fetch_add(1);
+                    heldText = value->GetWStringValue();
+                    previous = std::move(value);
+                    reads.fetch_add(1);
+                }
+            });
+    }
+    for (int i = 0; i < WRITES; ++i)
+    {
+        m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(catalogs[static_cast<std::size_t>(i)]));
+        m_connection.SetProperty(DSI_CONN_AUTOCOMMIT, U32(static_cast<std::uint32_t>(i % 2)));
+    }
+    isWriting.store(false);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, wrongReads.load());
+    EXPECT_EQ(catalogs.back(),
+              m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue().GetAsUTF8());
 }
 
 using DSIPropertyUtilitiesDeathTest = DSIConnectionTest;

@@ -312,8 +312,9 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_environment;
     Support::ILogger* m_log;
-    // Taken first, and never waited for: see HandleLife.h.
-    HandleLife m_life;
+    // Taken first, and never waited for: see HandleLife.h. Counted per thread: threads that share the
+    // connection call it side by side.
+    HandleLife m_life{HandleLife::Counting::PER_THREAD};
     // In the order of the ODBC layer's locks (see Statement.h): the transaction gate, the connection lock,
     // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
     // names, child counts and information values last.

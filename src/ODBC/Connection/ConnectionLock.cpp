@@ -1,17 +1,10 @@
 #include "ODBC/Connection/ConnectionLock.h"
 
-#include <pthread.h>
-
 namespace Velmo::ODBC
 {
-// By a hash of the thread's own control block (pthread_self), which reads no thread-local variable of the
-// library: a few threads that share a connection mostly take slots of their own. Threads that meet in a slot
-// share its line, which costs only speed.
 ConnectionLock::Slot& ConnectionLock::GetSlot() noexcept
 {
-    static_assert(16 == SLOTS);
-    const std::uint64_t self = static_cast<std::uint64_t>(::pthread_self());
-    return m_slots[(self * 0x9E3779B97F4A7C15ull) >> 60];
+    return m_slots[GetThreadSlot()];
 }
 
 bool ConnectionLock::AreSlotsEmpty() const noexcept

@@ -14,6 +14,7 @@
 // exclusive holder sets the flag, then waits until every slot is empty; a shared holder that finds the flag
 // set after counting itself steps back and waits. The mutex and condition variable are for the waits only.
 
+#include "ODBC/Driver/ThreadSlot.h"
 #include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
@@ -41,7 +42,7 @@ class ConnectionLock
 
   private:
     // Fewer slots than threads' shards: a connection stays small, and up to that many threads still read apart.
-    static constexpr std::size_t SLOTS = 16; // GetSlot takes the top 4 bits of a hash
+    static constexpr std::size_t SLOTS = THREAD_SLOT_COUNT;
     static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
 
     struct alignas(LINE) Slot
@@ -49,7 +50,7 @@ class ConnectionLock
         std::atomic<std::uint32_t> m_sharedHolders{0};
     };
 
-    // The calling thread's slot.
+    // The calling thread's slot (GetThreadSlot).
     Slot& GetSlot() noexcept;
     bool IsOwnedByCurrentThread() const noexcept
     {

@@ -5,7 +5,7 @@
 // and its connection's; on a descriptor on its own (an explicit one's) or its statement's (an implicit one's)
 // and its connection's; on an environment on the environment's. It enters when its handle is looked up,
 // under the lock of the driver's handle map (so that the object it found cannot have been destroyed yet),
-// and leaves when the call returns.
+// and leaves when the call returns, on the thread it entered on.
 //
 // What ends the object or destroys what hangs on it (SQLDisconnect; SQLFreeHandle of the environment, of the
 // connection, of the statement or of an explicit descriptor) first marks the life ending, which succeeds only
@@ -22,18 +22,41 @@
 // handles as soon as the driver's end succeeds, while the thread of such a call may still be on its way out
 // of the Driver Manager.
 //
-// One atomic word: the count of the calls under way and the ending mark. A call's entry and exit are one
-// atomic operation each (two for a call refused or admitted during an end).
+// Two ways of counting, chosen when the life is made:
+// - ONE_WORD: one atomic word holds the count of the calls under way and the ending mark. A call's entry and
+//   exit are one atomic operation each (two for a call refused or admitted during an end); an end marks only
+//   while the count is its own, in one operation. For the objects that come many to a connection
+//   (statements, descriptors) and for the environment: a few bytes each.
+// - PER_THREAD: threads that share the object count their calls in slots of their own (GetThreadSlot), each
+//   on cache lines of its own, and read the mark, which only ends write: calls on several threads write no
+//   line in common. A call counts itself, then reads the mark; an end sets the mark, then sums the slots
+//   (all sequentially consistent: of a call and an end that meet, at least one sees the other). An end that
+//   finds a call under way clears its mark again and refuses, and a call that came in between was refused
+//   (or admitted, a poll) as during any mark. For the connection, whose calls come from every thread that
+//   shares it: about 2 KB, on the heap.
+
+#include "ODBC/Driver/ThreadSlot.h"
+#include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace Velmo::ODBC
 {
 class HandleLife
 {
   public:
-    HandleLife() = default;
+    enum class Counting
+    {
+        ONE_WORD,
+        PER_THREAD
+    };
+
+    explicit HandleLife(Counting in_counting = Counting::ONE_WORD)
+        : m_threads((Counting::PER_THREAD == in_counting) ? std::make_unique<ThreadCounts>() : nullptr)
+    {
+    }
     HandleLife(const HandleLife&) = delete;
     HandleLife& operator=(const HandleLife&) = delete;
 
@@ -43,11 +66,22 @@ class HandleLife
     // nothing stays counted.
     template <class TIsAdmitted> bool EnterCall(TIsAdmitted&& in_isAdmittedWhileEnding) noexcept
     {
-        if (0 == (m_word.fetch_add(1) & ENDING))
+        if (nullptr == m_threads)
+        {
+            if (0 == (m_word.fetch_add(1) & ENDING))
+                return true;
+            if (in_isAdmittedWhileEnding())
+                return true;
+            m_word.fetch_sub(1);
+            return false;
+        }
+        std::atomic<std::uint32_t>& calls = m_threads->GetThreadCalls();
+        calls.fetch_add(1);
+        if (!m_threads->m_isEnding.load())
             return true;
         if (in_isAdmittedWhileEnding())
             return true;
-        m_word.fetch_sub(1);
+        calls.fetch_sub(1);
         return false;
     }
     bool EnterCall() noexcept
@@ -55,29 +89,81 @@ class HandleLife
         return EnterCall([]() noexcept { return false; });
     }
 
-    // A call that entered returns.
-    void LeaveCall() noexcept { m_word.fetch_sub(1); }
+    // A call that entered returns, on the thread it entered on.
+    void LeaveCall() noexcept
+    {
+        if (nullptr == m_threads)
+            m_word.fetch_sub(1);
+        else
+            m_threads->GetThreadCalls().fetch_sub(1);
+    }
 
     // Marks the life ending when no call but the end's own (in_ownCalls) is under way, nor another end; false
     // otherwise.
     bool TryBeginEnd(std::uint32_t in_ownCalls = 0) noexcept
     {
-        std::uint32_t idle = in_ownCalls;
-        return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
+        if (nullptr == m_threads)
+        {
+            std::uint32_t idle = in_ownCalls;
+            return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
+        }
+        bool isEnding = false;
+        if (!m_threads->m_isEnding.compare_exchange_strong(isEnding, true))
+            return false;
+        if (in_ownCalls == m_threads->SumCalls())
+            return true;
+        m_threads->m_isEnding.store(false);
+        return false;
     }
 
     // Asked by an end that holds the mark, after its own checks: whether no call was admitted since.
     bool IsUndisturbed(std::uint32_t in_ownCalls = 0) const noexcept
     {
-        return (in_ownCalls | ENDING) == m_word.load();
+        if (nullptr == m_threads)
+            return (in_ownCalls | ENDING) == m_word.load();
+        return m_threads->m_isEnding.load() && (in_ownCalls == m_threads->SumCalls());
     }
 
     // The end returned (succeeded or failed): calls are taken again.
-    void FinishEnd() noexcept { m_word.fetch_and(~ENDING); }
+    void FinishEnd() noexcept
+    {
+        if (nullptr == m_threads)
+            m_word.fetch_and(~ENDING);
+        else
+            m_threads->m_isEnding.store(false);
+    }
 
   private:
     static constexpr std::uint32_t ENDING = 0x80000000u;
+    static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
+
+    // The PER_THREAD count and mark.
+    struct ThreadCounts
+    {
+        struct alignas(LINE) Slot
+        {
+            std::atomic<std::uint32_t> m_calls{0};
+        };
+
+        std::atomic<std::uint32_t>& GetThreadCalls() noexcept { return m_slots[GetThreadSlot()].m_calls; }
+        // Read one slot after the other. A slot never reads below what its threads' calls under way add up
+        // to, and a call that entered before the mark was set is seen unless it has left.
+        std::uint64_t SumCalls() const noexcept
+        {
+            std::uint64_t sum = 0;
+            for (const Slot& slot : m_slots)
+                sum += slot.m_calls.load();
+            return sum;
+        }
+
+        Slot m_slots[THREAD_SLOT_COUNT];
+        alignas(LINE) std::atomic<bool> m_isEnding{false};
+    };
+
+    // ONE_WORD: the count and the mark.
     std::atomic<std::uint32_t> m_word{0};
+    // PER_THREAD: the slots and the mark; null for ONE_WORD.
+    const std::unique_ptr<ThreadCounts> m_threads;
 };
 
 // The ending mark for a scope: tried by the constructor, cleared by the destructor unless it was given up

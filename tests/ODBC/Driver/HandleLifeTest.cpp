@@ -1,5 +1,6 @@
 // The life of a handle's object against its calls: what an end's mark refuses and admits, what a refused call
-// or a refused end leaves behind, and an end that confirms against a poll admitted after its mark.
+// or a refused end leaves behind, and an end that confirms against a poll admitted after its mark; each in
+// both ways of counting (one word, and slots per thread), and calls on many threads against an end.
 
 #include "ODBC/Driver/HandleLife.h"
 
@@ -7,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <memory>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -16,9 +20,20 @@ namespace
 {
 const auto POLL = []() noexcept { return true; };
 
-TEST(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFinishes)
+class HandleLifeTest : public testing::TestWithParam<HandleLife::Counting>
 {
-    HandleLife life;
+};
+
+INSTANTIATE_TEST_SUITE_P(Counting, HandleLifeTest,
+                         testing::Values(HandleLife::Counting::ONE_WORD, HandleLife::Counting::PER_THREAD),
+                         [](const testing::TestParamInfo<HandleLife::Counting>& in_info) {
+                             return (HandleLife::Counting::ONE_WORD == in_info.param) ? "OneWord"
+                                                                                      : "PerThread";
+                         });
+
+TEST_P(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFinishes)
+{
+    HandleLife life(GetParam());
     ASSERT_TRUE(life.EnterCall());
     // A call under way: the end is refused and leaves no mark.
     EXPECT_FALSE(life.TryBeginEnd());
@@ -41,9 +56,9 @@ TEST(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFinis
     life.LeaveCall();
 }
 
-TEST(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
+TEST_P(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
 {
-    HandleLife life;
+    HandleLife life(GetParam());
     {
         HandleEnd end(life);
         ASSERT_TRUE(end.IsMarked());
@@ -81,9 +96,9 @@ TEST(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
     life.LeaveCall();
 }
 
-TEST(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
+TEST_P(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
 {
-    HandleLife life;
+    HandleLife life(GetParam());
     ASSERT_TRUE(life.EnterCall());
     {
         // Another call on the object: the free is refused.
@@ -112,9 +127,9 @@ TEST(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
 
 // Calls and ends on several threads: an end that is confirmed never sees a call under way until it finishes,
 // and every mark and count is given back.
-TEST(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
+TEST_P(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
 {
-    HandleLife life;
+    HandleLife life(GetParam());
     std::atomic<int> callsInside{0};
     std::atomic<int> overlaps{0};
     std::atomic<bool> isStopped{false};
@@ -153,6 +168,73 @@ TEST(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
     EXPECT_LT(0, confirmed);
     EXPECT_TRUE(life.TryBeginEnd());
     EXPECT_TRUE(life.IsUndisturbed());
+}
+
+// Calls held on many threads, more than a connection has slots for its threads, so that some share one: an
+// end is refused while any one of them is under way (and leaves no mark behind), and marked once the last has
+// left on its own thread. During the mark a call on another thread is refused, and a poll on another thread
+// is admitted and keeps the end from confirming until it leaves.
+TEST_P(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
+{
+    constexpr int THREADS = 20;
+    HandleLife life(GetParam());
+    std::latch entered(THREADS);
+    std::atomic<int> admitted{0};
+    std::vector<std::unique_ptr<std::binary_semaphore>> mayLeave;
+    std::vector<std::unique_ptr<std::binary_semaphore>> hasLeft;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        mayLeave.push_back(std::make_unique<std::binary_semaphore>(0));
+        hasLeft.push_back(std::make_unique<std::binary_semaphore>(0));
+    }
+    for (int t = 0; t < THREADS; ++t)
+    {
+        callers.emplace_back(
+            [&, t]
+            {
+                const bool isAdmitted = life.EnterCall();
+                admitted.fetch_add(isAdmitted ? 1 : 0);
+                entered.count_down();
+                mayLeave[t]->acquire();
+                if (isAdmitted)
+                    life.LeaveCall();
+                hasLeft[t]->release();
+            });
+    }
+    entered.wait();
+    ASSERT_EQ(THREADS, admitted.load());
+    for (int t = 0; t < THREADS; ++t)
+    {
+        EXPECT_FALSE(life.TryBeginEnd()) << t << " calls have left";
+        EXPECT_TRUE(life.EnterCall()) << t << " calls have left";
+        life.LeaveCall();
+        mayLeave[t]->release();
+        hasLeft[t]->acquire();
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+
+    HandleEnd end(life);
+    ASSERT_TRUE(end.IsMarked());
+    EXPECT_TRUE(end.IsConfirmed());
+    std::thread([&] { EXPECT_FALSE(life.EnterCall()); }).join();
+    EXPECT_TRUE(end.IsConfirmed());
+    std::binary_semaphore pollEntered(0);
+    std::binary_semaphore pollMayLeave(0);
+    std::thread poll(
+        [&]
+        {
+            EXPECT_TRUE(life.EnterCall(POLL));
+            pollEntered.release();
+            pollMayLeave.acquire();
+            life.LeaveCall();
+        });
+    pollEntered.acquire();
+    EXPECT_FALSE(end.IsConfirmed());
+    pollMayLeave.release();
+    poll.join();
+    EXPECT_TRUE(end.IsConfirmed());
 }
 } // namespace
 } // namespace Velmo::ODBC

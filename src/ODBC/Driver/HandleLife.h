@@ -30,10 +30,11 @@
 // - PER_THREAD: threads that share the object count their calls in slots of their own (GetThreadSlot), each
 //   on cache lines of its own, and read the mark, which only ends write: calls on several threads write no
 //   line in common. A call counts itself, then reads the mark; an end sets the mark, then sums the slots
-//   (all sequentially consistent: of a call and an end that meet, at least one sees the other). An end that
-//   finds a call under way clears its mark again and refuses, and a call that came in between was refused
-//   (or admitted, a poll) as during any mark. For the connection, whose calls come from every thread that
-//   shares it: about 2 KB, on the heap.
+//   (all sequentially consistent: of a call and an end that meet, at least one sees the other). While the
+//   end sums, its mark is tentative: a call that finds it so waits the few slot reads until the end has
+//   decided, so that, as with ONE_WORD, an end that finds a call under way refuses without any call being
+//   refused for it. For the connection, whose calls come from every thread that shares it: about 2 KB, on
+//   the heap.
 
 #include "ODBC/Driver/ThreadSlot.h"
 #include "Support/PlatformAbstraction/Threading/ThreadShards.h"
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace Velmo::ODBC
 {
@@ -77,7 +79,16 @@ class HandleLife
         }
         std::atomic<std::uint32_t>& calls = m_threads->GetThreadCalls();
         calls.fetch_add(1);
-        if (!m_threads->m_isEnding.load())
+        std::uint8_t ending = m_threads->m_ending.load();
+        if (NOT_ENDING == ending)
+            return true;
+        // An end still summing has counted this call or will decide without it: wait for its decision.
+        while (TRYING == ending)
+        {
+            std::this_thread::yield();
+            ending = m_threads->m_ending.load();
+        }
+        if (NOT_ENDING == ending)
             return true;
         if (in_isAdmittedWhileEnding())
             return true;
@@ -107,12 +118,15 @@ class HandleLife
             std::uint32_t idle = in_ownCalls;
             return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
         }
-        bool isEnding = false;
-        if (!m_threads->m_isEnding.compare_exchange_strong(isEnding, true))
+        std::uint8_t idle = NOT_ENDING;
+        if (!m_threads->m_ending.compare_exchange_strong(idle, TRYING))
             return false;
         if (in_ownCalls == m_threads->SumCalls())
+        {
+            m_threads->m_ending.store(MARKED);
             return true;
-        m_threads->m_isEnding.store(false);
+        }
+        m_threads->m_ending.store(NOT_ENDING);
         return false;
     }
 
@@ -121,7 +135,7 @@ class HandleLife
     {
         if (nullptr == m_threads)
             return (in_ownCalls | ENDING) == m_word.load();
-        return m_threads->m_isEnding.load() && (in_ownCalls == m_threads->SumCalls());
+        return (MARKED == m_threads->m_ending.load()) && (in_ownCalls == m_threads->SumCalls());
     }
 
     // The end returned (succeeded or failed): calls are taken again.
@@ -130,12 +144,16 @@ class HandleLife
         if (nullptr == m_threads)
             m_word.fetch_and(~ENDING);
         else
-            m_threads->m_isEnding.store(false);
+            m_threads->m_ending.store(NOT_ENDING);
     }
 
   private:
     static constexpr std::uint32_t ENDING = 0x80000000u;
     static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
+    // PER_THREAD's mark: none; set while the end sums the slots; held.
+    static constexpr std::uint8_t NOT_ENDING = 0;
+    static constexpr std::uint8_t TRYING = 1;
+    static constexpr std::uint8_t MARKED = 2;
 
     // The PER_THREAD count and mark.
     struct ThreadCounts
@@ -157,7 +175,7 @@ class HandleLife
         }
 
         Slot m_slots[THREAD_SLOT_COUNT];
-        alignas(LINE) std::atomic<bool> m_isEnding{false};
+        alignas(LINE) std::atomic<std::uint8_t> m_ending{NOT_ENDING};
     };
 
     // ONE_WORD: the count and the mark.

@@ -32,7 +32,8 @@ class TrinoLifecycleDMTest : public Velmo::TrinoDM::TrinoDMTest
     }
 };
 
-// A value of the connection that a set or a statement replaces is freed once nothing reads it: 20,000
+// A value of the connection that a set or a statement replaces is kept only as one of a few distinct values
+// (a value it had before is shared again), else freed once nothing reads it: 20,000
 // SQL_ATTR_CURRENT_CATALOG sets (tpch and memory in turns, no request) leave the heap in use as it was, within
 // 20 bytes a set; 200 USE statements grow it no more than as many SELECT 1 (the control) do, within 20 bytes a
 // USE over half the count (a value kept for each is about 100 bytes of either). The control takes what any

@@ -236,5 +236,42 @@ TEST_P(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
     poll.join();
     EXPECT_TRUE(end.IsConfirmed());
 }
+// Ends tried again and again while a call is under way, each refused: a call that comes meanwhile on another
+// thread is never refused for them (an end that is refused changes no other call's answer).
+TEST_P(HandleLifeTest, EndsRefusedBesideACallRefuseNoOtherCall)
+{
+    HandleLife life(GetParam());
+    ASSERT_TRUE(life.EnterCall());
+    std::atomic<bool> isOver{false};
+    std::atomic<long> endsTried{0};
+    std::thread ender(
+        [&]
+        {
+            while (!isOver.load())
+            {
+                HandleEnd end(life);
+                EXPECT_FALSE(end.IsMarked());
+                ++endsTried;
+            }
+        });
+    long calls = 0;
+    long refused = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto now = start; (now < start + std::chrono::seconds(10)) &&
+                           ((now < start + std::chrono::milliseconds(300)) || (endsTried.load() < 1000));
+         now = std::chrono::steady_clock::now())
+    {
+        if (life.EnterCall())
+            life.LeaveCall();
+        else
+            ++refused;
+        ++calls;
+    }
+    isOver = true;
+    ender.join();
+    EXPECT_EQ(0, refused) << "of " << calls << " calls beside " << endsTried.load() << " refused ends";
+    life.LeaveCall();
+    EXPECT_TRUE(life.TryBeginEnd());
+}
 } // namespace
 } // namespace Velmo::ODBC

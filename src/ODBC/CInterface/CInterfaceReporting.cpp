@@ -190,6 +190,12 @@ ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
 }
 
+ProfileLogger::ProfileLogger(const char* in_functionName, ILogger* in_log) noexcept
+    : m_functionName(in_functionName), m_log(in_log)
+{
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
+}
+
 ProfileLogger::~ProfileLogger()
 {
     TRACE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName, "----- exit -----");
@@ -213,6 +219,8 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLU
     if (!Driver::HasDriver())
         return;
     Driver* driver = Driver::GetDriverUnlocked();
+    m_log = driver->GetLog();
+    m_eventHandler = driver->GetEventHandler();
     LifeEntry entry;
     entry.m_pollFunctionId = in_pollFunctionId;
     entry.m_isEnd = in_isEnd;
@@ -222,13 +230,13 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLU
     m_isRefused = entry.m_isRefused;
     if (m_isRefused)
     {
-        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
                   "Refused: the handle's object, or its connection, is being ended.");
         return;
     }
     m_object = object;
     if (nullptr == object)
-        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
+        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 // on the handle. Every line is logged with an empty namespace, the class "CInterface" and the entry point's
 // name as method. None of these helpers lets an exception escape.
 
+#include "DSI/IDriver.h"
 #include "ODBC/Driver/HandleLife.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
@@ -31,6 +32,8 @@ class ProfileLogger
 {
   public:
     explicit ProfileLogger(const char* in_functionName) noexcept;
+    // With the driver's log already at hand (null when there is none).
+    ProfileLogger(const char* in_functionName, Support::ILogger* in_log) noexcept;
     ~ProfileLogger();
 
     ProfileLogger(const ProfileLogger&) = delete;
@@ -81,9 +84,14 @@ template <class T> class HandleCall
     HandleLife* GetOwnLife() const { return m_lives[0]; }
     // The call destroyed its object (a free that succeeded): its own life went with it.
     void ForgetOwnLife() { m_lives[0] = nullptr; }
+    // The driver's log and event handler, read once for the call's frame (null without a driver).
+    Support::ILogger* GetLog() const { return m_log; }
+    DSI::DriverEventHandler GetEventHandler() const { return m_eventHandler; }
 
   private:
     T* m_object = nullptr;
+    Support::ILogger* m_log = nullptr;
+    DSI::DriverEventHandler m_eventHandler = nullptr;
     // The object's own life first, then its connection's.
     HandleLife* m_lives[2] = {nullptr, nullptr};
     bool m_isRefused = false;

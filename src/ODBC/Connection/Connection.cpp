@@ -322,6 +322,25 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     return result;
 }
 
+template <class TBody> SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, TBody&& in_body)
+{
+    VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) && (Section::NONE == in_frame.m_section) &&
+                 (nullptr == in_frame.m_beginStep) && (nullptr == in_frame.m_endStep) &&
+                 (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
+    SharedConnectionLock lock(m_connectionLock);
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
+    // The call clears the connection's records; calls beside it clear and post the same records, so its
+    // result counts only its own.
+    const bool isWarningFlagResult = in_frame.m_isWarningFlagResult;
+    return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, in_frame.m_name,
+                            FRAME_CLEAR_DIAGNOSTICS | FRAME_OWN_RECORDS | in_frame.m_flags,
+                            [&]() -> SQLRETURN
+                            {
+                                const SQLRETURN result = in_body();
+                                return isWarningFlagResult ? SQL_SUCCESS : result;
+                            });
+}
+
 SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                      SQLHANDLE* out_handle)
 {
@@ -604,7 +623,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
     static constexpr Frame FRAME = {
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
-    return RunFrame(FRAME,
+    return RunSharedFrame(FRAME,
                     [&]
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr", "Attribute: %s (%d)",
@@ -631,7 +650,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
     static constexpr Frame FRAME = {
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
-    return RunFrame(FRAME,
+    return RunSharedFrame(FRAME,
                     [&]
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
@@ -650,7 +669,7 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
-    return RunFrame(FRAME,
+    return RunSharedFrame(FRAME,
                     [&]
                     {
                         INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",

@@ -10,9 +10,9 @@
 // its map before it is destroyed, so the object is alive for that function (a call is counted there on the
 // lives of what could destroy the object, HandleLife.h, and a diagnostics read reads there).
 //
-// Every call of every thread looks its handle up, while handles come and go rarely: the lock is sharded by
-// thread (Support::ShardedSharedMutex), so a lookup writes only its own thread's shard, and an addition or a
-// removal takes every shard.
+// Every call of every thread looks its handle up, while handles come and go rarely: the lock (HandleMapLock)
+// counts its readers by thread shard, so a lookup writes only its own thread's count, and an addition or a
+// removal waits until every count is zero.
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"
@@ -24,12 +24,87 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
 namespace Velmo::ODBC
 {
+// The reader/writer lock of a handle map. A reader counts itself on its thread's shard and then reads the
+// writer's flag; a writer, one at a time, sets the flag and then waits until every shard's count is zero.
+// Both sides sequentially consistent (Dekker's pattern): a reader that read no flag was counted before the
+// writer's reading of its shard, so the writer waits for it; a reader that read the flag uncounts itself and
+// waits for the writer's end. A reader costs two atomic operations on its own line, against a C library
+// reader/writer lock's several. Writers are preferred: a thread that holds the lock shared must not take it
+// again (the function a lookup runs under it takes no map's lock).
+class HandleMapLock
+{
+  public:
+    static constexpr std::size_t SHARD_COUNT = 16;
+
+    HandleMapLock() = default;
+    HandleMapLock(const HandleMapLock&) = delete;
+    HandleMapLock& operator=(const HandleMapLock&) = delete;
+
+    // The answer goes to unlock_shared.
+    std::size_t lock_shared()
+    {
+        const std::size_t shard = Support::GetThreadShard() % SHARD_COUNT;
+        std::atomic<std::int64_t>& readers = m_shards[shard].m_readers;
+        for (;;)
+        {
+            readers.fetch_add(1);
+            if (!m_isWriting.load())
+                return shard;
+            readers.fetch_sub(1);
+            // The writer holds the writers' lock until it is done.
+            std::lock_guard<std::mutex> wait(m_writerLock);
+        }
+    }
+    void unlock_shared(std::size_t in_shard) { m_shards[in_shard].m_readers.fetch_sub(1); }
+
+    void lock()
+    {
+        m_writerLock.lock();
+        m_isWriting.store(true);
+        for (const Shard& shard : m_shards)
+        {
+            while (0 != shard.m_readers.load())
+                std::this_thread::yield();
+        }
+    }
+    void unlock()
+    {
+        m_isWriting.store(false);
+        m_writerLock.unlock();
+    }
+
+  private:
+    struct alignas(Support::SHARD_ALIGNMENT) Shard
+    {
+        std::atomic<std::int64_t> m_readers{0};
+    };
+    Shard m_shards[SHARD_COUNT];
+    alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> m_isWriting{false};
+    std::mutex m_writerLock;
+};
+
+// The shared side of a HandleMapLock for a scope.
+class HandleMapReadLock
+{
+  public:
+    explicit HandleMapReadLock(HandleMapLock& io_lock) : m_lock(io_lock), m_shard(io_lock.lock_shared()) {}
+    ~HandleMapReadLock() { m_lock.unlock_shared(m_shard); }
+    HandleMapReadLock(const HandleMapReadLock&) = delete;
+    HandleMapReadLock& operator=(const HandleMapReadLock&) = delete;
+
+  private:
+    HandleMapLock& m_lock;
+    const std::size_t m_shard;
+};
+
 template <class T> class HandleMap
 {
   public:
@@ -59,7 +134,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     {
         const std::size_t index = HandleToIndex(in_handle);
         {
-            std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
+            std::unique_lock<HandleMapLock> lock(m_lock);
             if (index < m_handleMap.size())
                 m_handleMap[index] = nullptr;
         }
@@ -73,7 +148,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         if (nullptr == in_handle)
             return nullptr;
         const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
-        Support::ShardedSharedLock lock(m_lock);
+        HandleMapReadLock lock(m_lock);
         T* object = (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
         if ((nullptr != object) && (nullptr != in_whileFound))
             in_whileFound(*object, io_context);
@@ -91,7 +166,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         const std::size_t index = HandleToIndex(handle);
         try
         {
-            std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
+            std::unique_lock<HandleMapLock> lock(m_lock);
             if (index >= m_handleMap.size())
                 m_handleMap.resize(std::max(index + 1, 2 * m_handleMap.capacity()), nullptr);
             VELMO_ASSERT(!m_handleMap[index]);
@@ -114,7 +189,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     }
 
     std::vector<T*> m_handleMap;
-    Support::ShardedSharedMutex m_lock;
+    HandleMapLock m_lock;
     Support::HandleGenerator<void*>* m_generator;
 };
 
@@ -123,7 +198,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
   public:
     void RemoveHandle(SQLHANDLE in_handle) override
     {
-        std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
+        std::unique_lock<HandleMapLock> lock(m_lock);
         m_liveObjects.erase(static_cast<T*>(in_handle));
     }
 
@@ -133,7 +208,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
     {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
         T* object = static_cast<T*>(in_handle);
-        Support::ShardedSharedLock lock(m_lock);
+        HandleMapReadLock lock(m_lock);
         if (0 == m_liveObjects.count(object))
             return nullptr;
         if (nullptr != in_whileFound)
@@ -143,13 +218,13 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     SQLHANDLE DoGenerateHandle(T* in_object) override
     {
-        std::unique_lock<Support::ShardedSharedMutex> lock(m_lock);
+        std::unique_lock<HandleMapLock> lock(m_lock);
         m_liveObjects.insert(in_object);
         return static_cast<SQLHANDLE>(in_object);
     }
 
   private:
     std::unordered_set<T*> m_liveObjects;
-    Support::ShardedSharedMutex m_lock;
+    HandleMapLock m_lock;
 };
 } // namespace Velmo::ODBC

@@ -35,6 +35,11 @@ class IResult;
 
 namespace Velmo::ODBC
 {
+// The records the thread has posted among the handles' records (DiagManager::CountThreadRecords). In the
+// initial-exec model (4 bytes of the static TLS block the C library keeps for libraries it loads later): two
+// reads a call, each one instruction instead of a call into the dynamic loader.
+extern thread_local constinit std::uint32_t t_threadPostedRecords __attribute__((tls_model("initial-exec")));
+
 class DataWarningOrError;
 class ParameterSets;
 
@@ -141,7 +146,7 @@ class DiagManager : public Support::IWarningListener
     void ForgetThreadRecords() noexcept;
     // The number of records the calling thread has posted among the records of any handle (not its own
     // records) so far; it wraps. A call that runs beside others on its handle tells its own records by it.
-    static std::uint32_t CountThreadRecords() noexcept;
+    static std::uint32_t CountThreadRecords() noexcept { return t_threadPostedRecords; }
 
     // SQLGetDiagRecW (buffer length in characters) and SQLGetDiagFieldW (in bytes). They never post and
     // never throw: a failure gives SQL_ERROR.

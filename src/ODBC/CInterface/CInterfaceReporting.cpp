@@ -185,18 +185,16 @@ ILogger* GetDriverLog() noexcept
 }
 
 ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
-    : m_functionName(in_functionName), m_log(GetDriverLog())
+    : ProfileLogger(in_functionName, GetDriverLog())
+{
+}
+
+void ProfileLogger::LogEntry() noexcept
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
 }
 
-ProfileLogger::ProfileLogger(const char* in_functionName, ILogger* in_log) noexcept
-    : m_functionName(in_functionName), m_log(in_log)
-{
-    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
-}
-
-ProfileLogger::~ProfileLogger()
+void ProfileLogger::LogExit()
 {
     TRACE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName, "----- exit -----");
 }
@@ -216,9 +214,9 @@ template <class T>
 HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLUSMALLINT in_pollFunctionId,
                           bool in_isEnd) noexcept
 {
-    if (!Driver::HasDriver())
+    Driver* driver = Driver::FindDriver();
+    if (nullptr == driver)
         return;
-    Driver* driver = Driver::GetDriverUnlocked();
     m_log = driver->GetLog();
     m_eventHandler = driver->GetEventHandler();
     LifeEntry entry;

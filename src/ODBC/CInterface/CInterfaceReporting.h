@@ -8,6 +8,7 @@
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
+#include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Velmo::Support
@@ -32,14 +33,40 @@ class ProfileLogger
 {
   public:
     explicit ProfileLogger(const char* in_functionName) noexcept;
-    // With the driver's log already at hand (null when there is none).
-    ProfileLogger(const char* in_functionName, Support::ILogger* in_log) noexcept;
-    ~ProfileLogger();
+    // With the driver's log already at hand (null when there is none). Inline: with the log below trace
+    // level and the trace off, the entry and the exit cost a test each.
+    ProfileLogger(const char* in_functionName, Support::ILogger* in_log) noexcept
+        : m_functionName(in_functionName), m_log(in_log)
+    {
+        if (MayLog(m_log))
+            LogEntry();
+    }
+    ~ProfileLogger()
+    {
+        if (MayLog(m_log))
+            LogExit();
+    }
 
     ProfileLogger(const ProfileLogger&) = delete;
     ProfileLogger& operator=(const ProfileLogger&) = delete;
 
   private:
+    // Whether a trace-level line may be written (also when the question itself failed: the line's own
+    // frame then tells).
+    static bool MayLog(Support::ILogger* in_log) noexcept
+    {
+        try
+        {
+            return Support::Impl::IsLogOrTr4ceEnabled(in_log, Support::LOG_TRACE);
+        }
+        catch (...)
+        {
+            return true;
+        }
+    }
+    void LogEntry() noexcept;
+    void LogExit();
+
     const char* m_functionName;
     Support::ILogger* m_log;
 };

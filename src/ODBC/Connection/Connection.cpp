@@ -28,6 +28,7 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -117,6 +118,30 @@ std::string FormatCatalogFunctionArguments(const std::vector<Variant>& in_argume
         text += isString ? ("\"" + shown + "\"") : shown;
     }
     return text;
+}
+
+// Whether an information type may be one the DSI driver or environment answers: a table for the low types
+// (nearly all), so that the connection's own types skip the search of the two maps.
+constexpr SQLUSMALLINT LOW_INFO_TYPES = 256;
+constexpr std::array<bool, LOW_INFO_TYPES> LOW_DRIVER_OR_ENVIRONMENT_INFO = []
+{
+    std::array<bool, LOW_INFO_TYPES> table{};
+    for (const RoutingEntry& entry : DRIVER_INFO_MAP)
+    {
+        if ((0 <= entry.m_odbcValue) && (entry.m_odbcValue < LOW_INFO_TYPES))
+            table[static_cast<std::size_t>(entry.m_odbcValue)] = true;
+    }
+    for (const RoutingEntry& entry : ENVIRONMENT_INFO_MAP)
+    {
+        if ((0 <= entry.m_odbcValue) && (entry.m_odbcValue < LOW_INFO_TYPES))
+            table[static_cast<std::size_t>(entry.m_odbcValue)] = true;
+    }
+    return table;
+}();
+
+bool MayBeDriverOrEnvironmentInfo(SQLUSMALLINT in_infoType)
+{
+    return (in_infoType >= LOW_INFO_TYPES) || LOW_DRIVER_OR_ENVIRONMENT_INFO[in_infoType];
 }
 
 // Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
@@ -1092,11 +1117,14 @@ void Connection::ApplyDelayedAutocommitSetting()
 
 std::shared_ptr<const AttributeData> Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
-    DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
-    if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
-        return DSI::ShareUnowned(dsiDriver->GetProperty(*key));
-    if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
-        return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
+    if (MayBeDriverOrEnvironmentInfo(in_infoType))
+    {
+        if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
+            return DSI::ShareUnowned(
+                m_dsiConnection->GetParentEnvironment()->GetParentDriver()->GetProperty(*key));
+        if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
+            return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
+    }
     std::int32_t connectionKey = 0;
     if (DSI::LookupInfoTypeKey(in_infoType, connectionKey))
         return m_dsiConnection->GetProperty(connectionKey);

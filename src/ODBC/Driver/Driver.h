@@ -46,6 +46,8 @@ class Driver
 
     // Whether a driver exists now.
     static bool HasDriver();
+    // The driver when one exists now, else null (HasDriver and GetDriverUnlocked in one). Never locks.
+    static Driver* FindDriver();
 
     // Takes the driver out of its holder for the caller to destroy; there must be one, and it must have no
     // environment left (fatal otherwise).

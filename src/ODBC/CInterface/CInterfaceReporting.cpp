@@ -118,7 +118,8 @@ template <> struct HandleKind<Environment>
     }
     static Environment* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetEnvironment(in_handle, &EnterLives<Environment>, io_entry);
+        return in_driver.GetEnvironmentMap().FindInline(in_handle,
+                                                [io_entry](Environment& io_object) { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -131,7 +132,8 @@ template <> struct HandleKind<Connection>
     }
     static Connection* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetConnection(in_handle, &EnterLives<Connection>, io_entry);
+        return in_driver.GetConnectionMap().FindInline(in_handle,
+                                                [io_entry](Connection& io_object) { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -144,7 +146,8 @@ template <> struct HandleKind<Statement>
     }
     static Statement* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetStatement(in_handle, &EnterLives<Statement>, io_entry);
+        return in_driver.GetStatementMap().FindInline(in_handle,
+                                                [io_entry](Statement& io_object) { EnterLives(io_object, io_entry); });
     }
 };
 

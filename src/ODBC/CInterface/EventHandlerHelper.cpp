@@ -6,10 +6,8 @@
 
 namespace Velmo::ODBC
 {
-EventHandlerHelper::~EventHandlerHelper()
+void EventHandlerHelper::SendEnd() noexcept
 {
-    if (nullptr == m_eventHandler)
-        return;
     try
     {
         m_eventHandler(EVENT_FUNCTION_END, m_functionID);

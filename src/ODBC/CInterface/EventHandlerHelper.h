@@ -38,7 +38,11 @@ class EventHandlerHelper
     {
     }
     // Sends the end event when a start was announced; never throws.
-    ~EventHandlerHelper();
+    ~EventHandlerHelper()
+    {
+        if (nullptr != m_eventHandler)
+            SendEnd();
+    }
 
     EventHandlerHelper(const EventHandlerHelper&) = delete;
     EventHandlerHelper& operator=(const EventHandlerHelper&) = delete;
@@ -55,6 +59,7 @@ class EventHandlerHelper
     void StartStatementFunction(DSI::IStatement* in_statement);
 
   private:
+    void SendEnd() noexcept;
     void StartConnectionFunctionWithHandler(DSI::IConnection* in_connection);
     void Start(std::int32_t in_eventCode, const void* in_object);
 

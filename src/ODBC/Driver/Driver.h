@@ -89,6 +89,10 @@ class Driver
     Descriptor* GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,
                               HandleMap<AppDescriptor>::WhileFound in_whileFoundApp, void* io_context);
     AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
+    // The maps themselves, for the lookups of the calls (HandleMap::FindInline).
+    HandleMap<Environment>& GetEnvironmentMap() { return *m_environmentMap; }
+    HandleMap<Connection>& GetConnectionMap() { return *m_connectionMap; }
+    HandleMap<Statement>& GetStatementMap() { return *m_statementMap; }
 
     // A new handle, stored in the object too; HY014 "TooManyHandles" when none is left.
     SQLHANDLE RegisterEnvironment(Environment* in_environment);

@@ -120,15 +120,28 @@ template <class T> class HandleMap
     T* HandleToObject(SQLHANDLE in_handle) { return HandleToObject(in_handle, nullptr, nullptr); }
     // The same, in_whileFound (when not null) run on the object before the map's lock is released.
     virtual T* HandleToObject(SQLHANDLE in_handle, WhileFound in_whileFound, void* io_context) = 0;
+    // The same with in_whileFound(T&) a callable, compiled into the caller's lookup: no call through the
+    // virtual table or a function pointer on the way of every call.
+    template <class TWhileFound> T* FindInline(SQLHANDLE in_handle, TWhileFound&& in_whileFound);
 
     // A new handle for the object; HY014 "TooManyHandles" when the generator has none left.
     virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
+
+  protected:
+    explicit HandleMap(bool in_isPointerMap) : m_isPointerMap(in_isPointerMap) {}
+
+  private:
+    // Which of the two kinds below this map is.
+    const bool m_isPointerMap;
 };
 
 template <class T> class GeneratedHandleMap : public HandleMap<T>
 {
   public:
-    explicit GeneratedHandleMap(Support::HandleGenerator<void*>* in_generator) : m_generator(in_generator) {}
+    explicit GeneratedHandleMap(Support::HandleGenerator<void*>* in_generator)
+        : HandleMap<T>(false), m_generator(in_generator)
+    {
+    }
 
     void RemoveHandle(SQLHANDLE in_handle) override
     {
@@ -145,13 +158,23 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     T* HandleToObject(SQLHANDLE in_handle, typename HandleMap<T>::WhileFound in_whileFound,
                       void* io_context) override
     {
+        return Find(in_handle,
+                    [&](T& io_object)
+                    {
+                        if (nullptr != in_whileFound)
+                            in_whileFound(io_object, io_context);
+                    });
+    }
+
+    template <class TWhileFound> T* Find(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
+    {
         if (nullptr == in_handle)
             return nullptr;
         const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
         HandleMapReadLock lock(m_lock);
         T* object = (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
-        if ((nullptr != object) && (nullptr != in_whileFound))
-            in_whileFound(*object, io_context);
+        if (nullptr != object)
+            in_whileFound(*object);
         return object;
     }
 
@@ -196,6 +219,8 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
 template <class T> class PointerHandleMap : public HandleMap<T>
 {
   public:
+    PointerHandleMap() : HandleMap<T>(true) {}
+
     void RemoveHandle(SQLHANDLE in_handle) override
     {
         std::unique_lock<HandleMapLock> lock(m_lock);
@@ -206,13 +231,22 @@ template <class T> class PointerHandleMap : public HandleMap<T>
     T* HandleToObject(SQLHANDLE in_handle, typename HandleMap<T>::WhileFound in_whileFound,
                       void* io_context) override
     {
+        return Find(in_handle,
+                    [&](T& io_object)
+                    {
+                        if (nullptr != in_whileFound)
+                            in_whileFound(io_object, io_context);
+                    });
+    }
+
+    template <class TWhileFound> T* Find(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
+    {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
         T* object = static_cast<T*>(in_handle);
         HandleMapReadLock lock(m_lock);
         if (0 == m_liveObjects.count(object))
             return nullptr;
-        if (nullptr != in_whileFound)
-            in_whileFound(*object, io_context);
+        in_whileFound(*object);
         return object;
     }
 
@@ -227,4 +261,13 @@ template <class T> class PointerHandleMap : public HandleMap<T>
     std::unordered_set<T*> m_liveObjects;
     HandleMapLock m_lock;
 };
+
+template <class T>
+template <class TWhileFound>
+T* HandleMap<T>::FindInline(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
+{
+    if (m_isPointerMap)
+        return static_cast<PointerHandleMap<T>*>(this)->Find(in_handle, in_whileFound);
+    return static_cast<GeneratedHandleMap<T>*>(this)->Find(in_handle, in_whileFound);
+}
 } // namespace Velmo::ODBC

@@ -541,9 +541,11 @@ bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in
     if ((nullptr == value) || (ATTR_WSTRING != value->GetAttributeType()))
         return false;
     const velmo_wstring& text = value->GetWStringValue();
-    if (text.IsNull() || (text.GetLength() > MAX_ASCII_INFO_LENGTH))
+    if (text.IsNull())
         return false;
     const std::int32_t length = text.GetLength();
+    if (length > MAX_ASCII_INFO_LENGTH)
+        return false;
     const char16_t* units = text.GetConstBuffer();
     if (!IsAsciiWithoutNul(units, length))
         return false;

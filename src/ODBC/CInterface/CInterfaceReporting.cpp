@@ -67,7 +67,8 @@ template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_function
 
 // A call enters the lives of its object; run under the handle map's lock. A refusal is posted here, while
 // the object cannot yet be destroyed.
-template <class T> void EnterLives(T& io_object, void* io_entry) noexcept
+// Inline where a lookup runs it on every call (HandleMap::FindInline).
+template <class T> inline __attribute__((always_inline)) void EnterLives(T& io_object, void* io_entry) noexcept
 {
     auto* entry = static_cast<LifeEntry*>(io_entry);
     // A call of this thread begins on the handle: its own records of an earlier refusal go.

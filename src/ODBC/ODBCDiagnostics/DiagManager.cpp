@@ -497,10 +497,8 @@ void DiagManager::PostThreadError(const ErrorException& in_exception)
     record->m_message = &record->m_ownMessage;
 }
 
-void DiagManager::ForgetThreadRecords() noexcept
+void DiagManager::ForgetHeldThreadRecords() noexcept
 {
-    if (!m_hasThreadRecords.load(std::memory_order_relaxed))
-        return;
     CriticalSectionLock lock(m_criticalSection);
     const std::thread::id self = std::this_thread::get_id();
     const auto own = std::find_if(m_threadRecords.begin(), m_threadRecords.end(),

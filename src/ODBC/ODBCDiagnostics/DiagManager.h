@@ -143,7 +143,12 @@ class DiagManager : public Support::IWarningListener
     void PostThreadError(const Support::ErrorException& in_exception);
     // Drops the calling thread's own records: its next call on the handle has begun. Takes no lock when no
     // thread holds any.
-    void ForgetThreadRecords() noexcept;
+    // Inline: most handles hold no thread's own records, and every call asks.
+    void ForgetThreadRecords() noexcept
+    {
+        if (m_hasThreadRecords.load(std::memory_order_relaxed))
+            ForgetHeldThreadRecords();
+    }
     // The number of records the calling thread has posted among the records of any handle (not its own
     // records) so far; it wraps. A call that runs beside others on its handle tells its own records by it.
     static std::uint32_t CountThreadRecords() noexcept { return t_threadPostedRecords; }
@@ -216,6 +221,9 @@ class DiagManager : public Support::IWarningListener
       private:
         RecordList m_records;
     };
+
+    // ForgetThreadRecords once some thread has records of its own here.
+    void ForgetHeldThreadRecords() noexcept;
 
     // The one place where records are made; the caller holds the lock. The text is copied into the record
     // with in_copy, else the record points at it.

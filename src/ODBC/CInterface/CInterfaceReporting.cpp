@@ -68,7 +68,8 @@ template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_function
 // A call enters the lives of its object; run under the handle map's lock. A refusal is posted here, while
 // the object cannot yet be destroyed.
 // Inline where a lookup runs it on every call (HandleMap::FindInline).
-template <class T> inline __attribute__((always_inline)) void EnterLives(T& io_object, void* io_entry) noexcept
+template <class T>
+inline __attribute__((always_inline)) void EnterLives(T& io_object, void* io_entry) noexcept
 {
     auto* entry = static_cast<LifeEntry*>(io_entry);
     // A call of this thread begins on the handle: its own records of an earlier refusal go.
@@ -119,8 +120,8 @@ template <> struct HandleKind<Environment>
     }
     static Environment* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetEnvironmentMap().FindInline(in_handle,
-                                                [io_entry](Environment& io_object) { EnterLives(io_object, io_entry); });
+        return in_driver.GetEnvironmentMap().FindInline(in_handle, [io_entry](Environment& io_object)
+                                                        { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -133,8 +134,8 @@ template <> struct HandleKind<Connection>
     }
     static Connection* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetConnectionMap().FindInline(in_handle,
-                                                [io_entry](Connection& io_object) { EnterLives(io_object, io_entry); });
+        return in_driver.GetConnectionMap().FindInline(in_handle, [io_entry](Connection& io_object)
+                                                       { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -147,8 +148,8 @@ template <> struct HandleKind<Statement>
     }
     static Statement* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetStatementMap().FindInline(in_handle,
-                                                [io_entry](Statement& io_object) { EnterLives(io_object, io_entry); });
+        return in_driver.GetStatementMap().FindInline(in_handle, [io_entry](Statement& io_object)
+                                                      { EnterLives(io_object, io_entry); });
     }
 };
 

@@ -39,7 +39,8 @@ void EventHandlerHelper::StartStatementFunction(DSI::IStatement* in_statement)
 
 void EventHandlerHelper::Start(std::int32_t in_eventCode, const void* in_object)
 {
-    m_eventHandler = m_isDriverHandlerGiven ? m_driverHandler : Driver::GetDriverUnlocked()->GetEventHandler();
+    m_eventHandler =
+        m_isDriverHandlerGiven ? m_driverHandler : Driver::GetDriverUnlocked()->GetEventHandler();
     if (nullptr != m_eventHandler)
         m_eventHandler(in_eventCode, reinterpret_cast<std::intptr_t>(in_object));
 }

@@ -349,9 +349,9 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
 
 template <class TBody> SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, TBody&& in_body)
 {
-    VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) && (Section::NONE == in_frame.m_section) &&
-                 (nullptr == in_frame.m_beginStep) && (nullptr == in_frame.m_endStep) &&
-                 (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
+    VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) &&
+                 (Section::NONE == in_frame.m_section) && (nullptr == in_frame.m_beginStep) &&
+                 (nullptr == in_frame.m_endStep) && (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
     SharedConnectionLock lock(m_connectionLock);
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
     // The call clears the connection's records; calls beside it clear and post the same records, so its
@@ -649,14 +649,15 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
     return RunSharedFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr", "Attribute: %s (%d)",
-                                 GetConnectionAttributeName(in_attribute), in_attribute);
-                        m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
-                            *this, in_attribute, out_value, in_bufferLength, out_stringLength);
-                        return SQL_SUCCESS;
-                    });
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
+                                       "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
+                                       in_attribute);
+                              m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
+                                  *this, in_attribute, out_value, in_bufferLength, out_stringLength);
+                              return SQL_SUCCESS;
+                          });
 }
 
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
@@ -676,13 +677,13 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     return RunSharedFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
-                                                            in_bufferLength, out_stringLength);
-                    });
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
+                                                                  in_bufferLength, out_stringLength);
+                          });
 }
 
 SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
@@ -695,14 +696,14 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         FRAME_NONE};
     out_isDeclined = false;
     return RunSharedFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        out_isDeclined = !ConnectionState::SQLGetInfoAscii(*this, in_infoType, out_infoValue,
-                                                                           in_bufferLength, out_stringLength);
-                        return SQL_SUCCESS;
-                    });
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              out_isDeclined = !ConnectionState::SQLGetInfoAscii(
+                                  *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                              return SQL_SUCCESS;
+                          });
 }
 
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength,

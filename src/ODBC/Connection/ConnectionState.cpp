@@ -247,7 +247,8 @@ void NarrowAscii(const char16_t* in_units, std::int32_t in_count, SQLCHAR* out_t
         const auto narrowEight = [&](std::int32_t in_index)
         {
             const __m128i units = LoadEightUnits(in_units + in_index);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out_target + in_index), _mm_packus_epi16(units, units));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out_target + in_index),
+                             _mm_packus_epi16(units, units));
         };
         for (std::int32_t i = 0; i + 8 <= in_count; i += 8)
             narrowEight(i);

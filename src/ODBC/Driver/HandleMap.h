@@ -33,12 +33,13 @@
 namespace Velmo::ODBC
 {
 // The reader/writer lock of a handle map. A reader counts itself on its thread's shard and then reads the
-// writer's flag; a writer, one at a time, sets the flag and then waits until every shard's count is zero.
-// Both sides sequentially consistent (Dekker's pattern): a reader that read no flag was counted before the
-// writer's reading of its shard, so the writer waits for it; a reader that read the flag uncounts itself and
-// waits for the writer's end. A reader costs two atomic operations on its own line, against a C library
-// reader/writer lock's several. Writers are preferred: a thread that holds the lock shared must not take it
-// again (the function a lookup runs under it takes no map's lock).
+// writer's flag; a writer (one at a time, under the writers' mutex) sets the flag and then reads every
+// shard's count. Both sides sequentially consistent (Dekker's pattern): a reader that read no flag was
+// counted before the writer's reading of its shard, and a reader that read the flag uncounts itself and
+// waits until the flag is down. A writer that keeps finding a reader in puts the flag down for a moment
+// and retries, so that no reader waits for another reader for good (as with the C library's reader/writer
+// lock, which prefers readers: a thread may look its own handle up while another holds the lock and a
+// writer waits). A reader costs two atomic operations on its own thread's line.
 class HandleMapLock
 {
   public:
@@ -59,8 +60,9 @@ class HandleMapLock
             if (!m_isWriting.load())
                 return shard;
             readers.fetch_sub(1);
-            // The writer holds the writers' lock until it is done.
-            std::lock_guard<std::mutex> wait(m_writerLock);
+            // A writer's flag stays up only while it reads the counts or changes the map.
+            while (m_isWriting.load())
+                std::this_thread::yield();
         }
     }
     void unlock_shared(std::size_t in_shard) { m_shards[in_shard].m_readers.fetch_sub(1); }
@@ -68,11 +70,19 @@ class HandleMapLock
     void lock()
     {
         m_writerLock.lock();
-        m_isWriting.store(true);
-        for (const Shard& shard : m_shards)
+        for (;;)
         {
-            while (0 != shard.m_readers.load())
+            m_isWriting.store(true);
+            // The readers inside leave while new ones wait for a while; then the flag goes down for a
+            // moment, in case a reader inside waits for one of them.
+            for (int i = 0; i < WRITER_TRIES; ++i)
+            {
+                if (AreReadersOut())
+                    return;
                 std::this_thread::yield();
+            }
+            m_isWriting.store(false);
+            std::this_thread::yield();
         }
     }
     void unlock()
@@ -82,6 +92,18 @@ class HandleMapLock
     }
 
   private:
+    static constexpr int WRITER_TRIES = 64;
+
+    bool AreReadersOut() const
+    {
+        for (const Shard& shard : m_shards)
+        {
+            if (0 != shard.m_readers.load())
+                return false;
+        }
+        return true;
+    }
+
     struct alignas(Support::SHARD_ALIGNMENT) Shard
     {
         std::atomic<std::int64_t> m_readers{0};

@@ -278,8 +278,7 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
     // replaces whole: read without the store's lock, so that reads on other threads run beside it. The
     // store's own values are written out under the lock, which their replacement takes.
     std::int32_t key = 0;
-    if ((SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownAttribute(in_attribute) &&
-        !ConnectionAttributesInfo::IsODBCLayerAttribute(in_attribute) &&
+    if ((SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) &&
         DSI::LookupConnectionAttributeKey(in_attribute, key))
     {
         ExtractAttrData(GetWarningListener(), m_connection->GetDSIConnection()->GetProperty(key).get(),

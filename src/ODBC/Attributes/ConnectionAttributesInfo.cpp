@@ -81,4 +81,19 @@ bool ConnectionAttributesInfo::IsReadOnlyAttribute(SQLINTEGER in_attribute)
 {
     return HasFlag(in_attribute, READ_ONLY);
 }
+
+bool ConnectionAttributesInfo::FindAttributeType(SQLINTEGER in_attribute, AttributeType& out_type)
+{
+    const ConnectionAttributeRow* row = Find(in_attribute);
+    if (nullptr == row)
+        return false;
+    out_type = row->m_type;
+    return true;
+}
+
+bool ConnectionAttributesInfo::IsKnownDSIAttribute(SQLINTEGER in_attribute)
+{
+    const ConnectionAttributeRow* row = Find(in_attribute);
+    return (nullptr != row) && (0 == (row->m_flags & LAYER));
+}
 } // namespace Velmo::ODBC

@@ -22,5 +22,12 @@ class ConnectionAttributesInfo
 
     // SQL_ATTR_CONNECTION_DEAD and SQL_ATTR_AUTO_IPD.
     static bool IsReadOnlyAttribute(SQLINTEGER in_attribute);
+
+    // IsKnownAttribute and GetAttributeType in one search: false for an unknown attribute.
+    static bool FindAttributeType(SQLINTEGER in_attribute, Support::AttributeType& out_type);
+
+    // A known attribute that the ODBC layer does not keep (IsKnownAttribute and not IsODBCLayerAttribute),
+    // in one search.
+    static bool IsKnownDSIAttribute(SQLINTEGER in_attribute);
 };
 } // namespace Velmo::ODBC

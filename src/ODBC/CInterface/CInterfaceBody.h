@@ -46,8 +46,8 @@ SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId,
     // Counted on the lives of what could destroy the handle's object until it returns (HandleCall), its trace
     // lines and events included: no end destroys the object meanwhile, and none waits for the call.
     HandleCall<H> call(in_handle, in_functionName);
-    ProfileLogger profile(in_functionName);
-    EventHandlerHelper events(in_functionId);
+    ProfileLogger profile(in_functionName, call.GetLog());
+    EventHandlerHelper events(in_functionId, call.GetEventHandler());
     H* object = call.Get();
     if (nullptr == object)
     {

@@ -67,7 +67,9 @@ template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_function
 
 // A call enters the lives of its object; run under the handle map's lock. A refusal is posted here, while
 // the object cannot yet be destroyed.
-template <class T> void EnterLives(T& io_object, void* io_entry) noexcept
+// Inline where a lookup runs it on every call (HandleMap::FindInline).
+template <class T>
+inline __attribute__((always_inline)) void EnterLives(T& io_object, void* io_entry) noexcept
 {
     auto* entry = static_cast<LifeEntry*>(io_entry);
     // A call of this thread begins on the handle: its own records of an earlier refusal go.
@@ -118,7 +120,8 @@ template <> struct HandleKind<Environment>
     }
     static Environment* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetEnvironment(in_handle, &EnterLives<Environment>, io_entry);
+        return in_driver.GetEnvironmentMap().FindInline(in_handle, [io_entry](Environment& io_object)
+                                                        { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -131,7 +134,8 @@ template <> struct HandleKind<Connection>
     }
     static Connection* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetConnection(in_handle, &EnterLives<Connection>, io_entry);
+        return in_driver.GetConnectionMap().FindInline(in_handle, [io_entry](Connection& io_object)
+                                                       { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -144,7 +148,8 @@ template <> struct HandleKind<Statement>
     }
     static Statement* FindForCall(Driver& in_driver, SQLHANDLE in_handle, void* io_entry)
     {
-        return in_driver.GetStatement(in_handle, &EnterLives<Statement>, io_entry);
+        return in_driver.GetStatementMap().FindInline(in_handle, [io_entry](Statement& io_object)
+                                                      { EnterLives(io_object, io_entry); });
     }
 };
 
@@ -185,12 +190,16 @@ ILogger* GetDriverLog() noexcept
 }
 
 ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
-    : m_functionName(in_functionName), m_log(GetDriverLog())
+    : ProfileLogger(in_functionName, GetDriverLog())
+{
+}
+
+void ProfileLogger::LogEntry() noexcept
 {
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName);
 }
 
-ProfileLogger::~ProfileLogger()
+void ProfileLogger::LogExit()
 {
     TRACE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, m_functionName, "----- exit -----");
 }
@@ -210,9 +219,11 @@ template <class T>
 HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLUSMALLINT in_pollFunctionId,
                           bool in_isEnd) noexcept
 {
-    if (!Driver::HasDriver())
+    Driver* driver = Driver::FindDriver();
+    if (nullptr == driver)
         return;
-    Driver* driver = Driver::GetDriverUnlocked();
+    m_log = driver->GetLog();
+    m_eventHandler = driver->GetEventHandler();
     LifeEntry entry;
     entry.m_pollFunctionId = in_pollFunctionId;
     entry.m_isEnd = in_isEnd;
@@ -222,13 +233,13 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLU
     m_isRefused = entry.m_isRefused;
     if (m_isRefused)
     {
-        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
+        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s",
                   "Refused: the handle's object, or its connection, is being ended.");
         return;
     }
     m_object = object;
     if (nullptr == object)
-        ERROR_LOG(driver->GetLog(), LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
+        ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
 }
 
 template <class T>

@@ -3,10 +3,12 @@
 // on the handle. Every line is logged with an empty namespace, the class "CInterface" and the entry point's
 // name as method. None of these helpers lets an exception escape.
 
+#include "DSI/IDriver.h"
 #include "ODBC/Driver/HandleLife.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/DiagState.h"
+#include "Support/Logging.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Velmo::Support
@@ -31,12 +33,40 @@ class ProfileLogger
 {
   public:
     explicit ProfileLogger(const char* in_functionName) noexcept;
-    ~ProfileLogger();
+    // With the driver's log already at hand (null when there is none). Inline: with the log below trace
+    // level and the trace off, the entry and the exit cost a test each.
+    ProfileLogger(const char* in_functionName, Support::ILogger* in_log) noexcept
+        : m_functionName(in_functionName), m_log(in_log)
+    {
+        if (MayLog(m_log))
+            LogEntry();
+    }
+    ~ProfileLogger()
+    {
+        if (MayLog(m_log))
+            LogExit();
+    }
 
     ProfileLogger(const ProfileLogger&) = delete;
     ProfileLogger& operator=(const ProfileLogger&) = delete;
 
   private:
+    // Whether a trace-level line may be written (also when the question itself failed: the line's own
+    // frame then tells).
+    static bool MayLog(Support::ILogger* in_log) noexcept
+    {
+        try
+        {
+            return Support::Impl::IsLogOrTr4ceEnabled(in_log, Support::LOG_TRACE);
+        }
+        catch (...)
+        {
+            return true;
+        }
+    }
+    void LogEntry() noexcept;
+    void LogExit();
+
     const char* m_functionName;
     Support::ILogger* m_log;
 };
@@ -81,9 +111,14 @@ template <class T> class HandleCall
     HandleLife* GetOwnLife() const { return m_lives[0]; }
     // The call destroyed its object (a free that succeeded): its own life went with it.
     void ForgetOwnLife() { m_lives[0] = nullptr; }
+    // The driver's log and event handler, read once for the call's frame (null without a driver).
+    Support::ILogger* GetLog() const { return m_log; }
+    DSI::DriverEventHandler GetEventHandler() const { return m_eventHandler; }
 
   private:
     T* m_object = nullptr;
+    Support::ILogger* m_log = nullptr;
+    DSI::DriverEventHandler m_eventHandler = nullptr;
     // The object's own life first, then its connection's.
     HandleLife* m_lives[2] = {nullptr, nullptr};
     bool m_isRefused = false;

@@ -55,8 +55,9 @@ template <class P> void CheckConnectLengths(const P& in_parameters)
 
 AttributeType GetConnectionAttributeType(Connection* in_connection, SQLINTEGER in_attribute)
 {
-    if (ConnectionAttributesInfo::IsKnownAttribute(in_attribute))
-        return ConnectionAttributesInfo::GetAttributeType(in_attribute);
+    AttributeType type = ATTR_WSTRING;
+    if (ConnectionAttributesInfo::FindAttributeType(in_attribute, type))
+        return type;
     ConnectionAttributes* attributes = in_connection->GetAttributes();
     if (attributes->IsCustomAttribute(in_attribute))
         return attributes->GetCustomAttributeType(in_attribute);

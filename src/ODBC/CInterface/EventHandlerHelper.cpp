@@ -6,10 +6,8 @@
 
 namespace Velmo::ODBC
 {
-EventHandlerHelper::~EventHandlerHelper()
+void EventHandlerHelper::SendEnd() noexcept
 {
-    if (nullptr == m_eventHandler)
-        return;
     try
     {
         m_eventHandler(EVENT_FUNCTION_END, m_functionID);
@@ -27,7 +25,7 @@ void EventHandlerHelper::StartEnvironmentFunction(DSI::DSIEnvironment* in_enviro
     Start(EVENT_ENVIRONMENT_FUNCTION, in_environment);
 }
 
-void EventHandlerHelper::StartConnectionFunction(DSI::IConnection* in_connection)
+void EventHandlerHelper::StartConnectionFunctionWithHandler(DSI::IConnection* in_connection)
 {
     VELMO_ASSERT(in_connection);
     Start(EVENT_CONNECTION_FUNCTION, in_connection);
@@ -41,7 +39,8 @@ void EventHandlerHelper::StartStatementFunction(DSI::IStatement* in_statement)
 
 void EventHandlerHelper::Start(std::int32_t in_eventCode, const void* in_object)
 {
-    m_eventHandler = Driver::GetDriverUnlocked()->GetEventHandler();
+    m_eventHandler =
+        m_isDriverHandlerGiven ? m_driverHandler : Driver::GetDriverUnlocked()->GetEventHandler();
     if (nullptr != m_eventHandler)
         m_eventHandler(in_eventCode, reinterpret_cast<std::intptr_t>(in_object));
 }

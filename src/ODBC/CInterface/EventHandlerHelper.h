@@ -31,8 +31,18 @@ class EventHandlerHelper
     };
 
     explicit EventHandlerHelper(SQLUSMALLINT in_functionID) : m_functionID(in_functionID) {}
+    // With the driver's handler already at hand (null when there is none): a start without a handler then
+    // costs a test.
+    EventHandlerHelper(SQLUSMALLINT in_functionID, DSI::DriverEventHandler in_driverHandler)
+        : m_functionID(in_functionID), m_driverHandler(in_driverHandler), m_isDriverHandlerGiven(true)
+    {
+    }
     // Sends the end event when a start was announced; never throws.
-    ~EventHandlerHelper();
+    ~EventHandlerHelper()
+    {
+        if (nullptr != m_eventHandler)
+            SendEnd();
+    }
 
     EventHandlerHelper(const EventHandlerHelper&) = delete;
     EventHandlerHelper& operator=(const EventHandlerHelper&) = delete;
@@ -40,13 +50,23 @@ class EventHandlerHelper
     // Announce the start with the handle's DSI object (never null). A handler's exception passes on.
     void StartEnvironmentFunction(DSI::DSIEnvironment* in_environment);
     // Also for descriptor functions, with the DSI connection of the descriptor's connection.
-    void StartConnectionFunction(DSI::IConnection* in_connection);
+    void StartConnectionFunction(DSI::IConnection* in_connection)
+    {
+        if (m_isDriverHandlerGiven && (nullptr == m_driverHandler))
+            return;
+        StartConnectionFunctionWithHandler(in_connection);
+    }
     void StartStatementFunction(DSI::IStatement* in_statement);
 
   private:
+    void SendEnd() noexcept;
+    void StartConnectionFunctionWithHandler(DSI::IConnection* in_connection);
     void Start(std::int32_t in_eventCode, const void* in_object);
 
     std::int32_t m_functionID;
+    // The handler the start sends to (set by the start); the driver's, when the constructor was given it.
     DSI::DriverEventHandler m_eventHandler = nullptr;
+    DSI::DriverEventHandler m_driverHandler = nullptr;
+    bool m_isDriverHandlerGiven = false;
 };
 } // namespace Velmo::ODBC

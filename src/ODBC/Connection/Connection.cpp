@@ -28,6 +28,7 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -117,6 +118,30 @@ std::string FormatCatalogFunctionArguments(const std::vector<Variant>& in_argume
         text += isString ? ("\"" + shown + "\"") : shown;
     }
     return text;
+}
+
+// Whether an information type may be one the DSI driver or environment answers: a table for the low types
+// (nearly all), so that the connection's own types skip the search of the two maps.
+constexpr SQLUSMALLINT LOW_INFO_TYPES = 256;
+constexpr std::array<bool, LOW_INFO_TYPES> LOW_DRIVER_OR_ENVIRONMENT_INFO = []
+{
+    std::array<bool, LOW_INFO_TYPES> table{};
+    for (const RoutingEntry& entry : DRIVER_INFO_MAP)
+    {
+        if ((0 <= entry.m_odbcValue) && (entry.m_odbcValue < LOW_INFO_TYPES))
+            table[static_cast<std::size_t>(entry.m_odbcValue)] = true;
+    }
+    for (const RoutingEntry& entry : ENVIRONMENT_INFO_MAP)
+    {
+        if ((0 <= entry.m_odbcValue) && (entry.m_odbcValue < LOW_INFO_TYPES))
+            table[static_cast<std::size_t>(entry.m_odbcValue)] = true;
+    }
+    return table;
+}();
+
+bool MayBeDriverOrEnvironmentInfo(SQLUSMALLINT in_infoType)
+{
+    return (in_infoType >= LOW_INFO_TYPES) || LOW_DRIVER_OR_ENVIRONMENT_INFO[in_infoType];
 }
 
 // Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
@@ -320,6 +345,25 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     if ((nullptr != in_frame.m_endStep) && (hasReturned || !in_frame.m_isEndStepOnlyAfterReturn))
         StepUtilities::Step(in_frame.m_endStep);
     return result;
+}
+
+template <class TBody> SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, TBody&& in_body)
+{
+    VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) &&
+                 (Section::NONE == in_frame.m_section) && (nullptr == in_frame.m_beginStep) &&
+                 (nullptr == in_frame.m_endStep) && (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
+    SharedConnectionLock lock(m_connectionLock);
+    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
+    // The call clears the connection's records; calls beside it clear and post the same records, so its
+    // result counts only its own.
+    const bool isWarningFlagResult = in_frame.m_isWarningFlagResult;
+    return RunODBCOperation(m_diagMgr, m_log, LOG_CLASS, in_frame.m_name,
+                            FRAME_CLEAR_DIAGNOSTICS | FRAME_OWN_RECORDS | in_frame.m_flags,
+                            [&]() -> SQLRETURN
+                            {
+                                const SQLRETURN result = in_body();
+                                return isWarningFlagResult ? SQL_SUCCESS : result;
+                            });
 }
 
 SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
@@ -604,15 +648,16 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
     static constexpr Frame FRAME = {
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
-    return RunFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr", "Attribute: %s (%d)",
-                                 GetConnectionAttributeName(in_attribute), in_attribute);
-                        m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
-                            *this, in_attribute, out_value, in_bufferLength, out_stringLength);
-                        return SQL_SUCCESS;
-                    });
+    return RunSharedFrame(FRAME,
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
+                                       "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
+                                       in_attribute);
+                              m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
+                                  *this, in_attribute, out_value, in_bufferLength, out_stringLength);
+                              return SQL_SUCCESS;
+                          });
 }
 
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
@@ -631,14 +676,14 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
     static constexpr Frame FRAME = {
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
-    return RunFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
-                                                            in_bufferLength, out_stringLength);
-                    });
+    return RunSharedFrame(FRAME,
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
+                                                                  in_bufferLength, out_stringLength);
+                          });
 }
 
 SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
@@ -650,15 +695,15 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
-    return RunFrame(FRAME,
-                    [&]
-                    {
-                        INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                 GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
-                        out_isDeclined = !ConnectionState::SQLGetInfoAscii(*this, in_infoType, out_infoValue,
-                                                                           in_bufferLength, out_stringLength);
-                        return SQL_SUCCESS;
-                    });
+    return RunSharedFrame(FRAME,
+                          [&]
+                          {
+                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
+                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              out_isDeclined = !ConnectionState::SQLGetInfoAscii(
+                                  *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                              return SQL_SUCCESS;
+                          });
 }
 
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_statementText, SQLINTEGER in_textLength,
@@ -1073,11 +1118,14 @@ void Connection::ApplyDelayedAutocommitSetting()
 
 std::shared_ptr<const AttributeData> Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
-    DSI::IDriver* dsiDriver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
-    if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
-        return DSI::ShareUnowned(dsiDriver->GetProperty(*key));
-    if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
-        return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
+    if (MayBeDriverOrEnvironmentInfo(in_infoType))
+    {
+        if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
+            return DSI::ShareUnowned(
+                m_dsiConnection->GetParentEnvironment()->GetParentDriver()->GetProperty(*key));
+        if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
+            return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
+    }
     std::int32_t connectionKey = 0;
     if (DSI::LookupInfoTypeKey(in_infoType, connectionKey))
         return m_dsiConnection->GetProperty(connectionKey);

@@ -282,6 +282,10 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // read.
     template <class TBody>
     SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
+    // RunFrame's path for a frame on the connection's own handle that holds the connection lock shared with
+    // no section and no steps (the reads: SQLGetConnectAttr, SQLGetInfo): the same order of work without the
+    // branches and scope objects of the other frames.
+    template <class TBody> SQLRETURN RunSharedFrame(const Frame& in_frame, TBody&& in_body);
     // The attributes whose change ends, begins or shapes the transaction: set under the gate held exclusive.
     bool IsTransactionAttribute(SQLINTEGER in_attribute);
     // Whether a statement waits for data at execution or holds an asynchronous call; HY010 when one does, or

@@ -115,6 +115,11 @@ bool Driver::HasDriver()
     return s_driverHolder.HasInstance();
 }
 
+Driver* Driver::FindDriver()
+{
+    return s_driverHolder.HasInstance() ? s_driverHolder.GetInstanceUnlocked() : nullptr;
+}
+
 AutoPtr<Driver> Driver::TakeDriver()
 {
     AutoPtr<Driver> result = s_driverHolder.TakeDriver();

@@ -46,6 +46,8 @@ class Driver
 
     // Whether a driver exists now.
     static bool HasDriver();
+    // The driver when one exists now, else null (HasDriver and GetDriverUnlocked in one). Never locks.
+    static Driver* FindDriver();
 
     // Takes the driver out of its holder for the caller to destroy; there must be one, and it must have no
     // environment left (fatal otherwise).
@@ -87,6 +89,10 @@ class Driver
     Descriptor* GetDescriptor(SQLHANDLE in_handle, HandleMap<Descriptor>::WhileFound in_whileFoundImpl,
                               HandleMap<AppDescriptor>::WhileFound in_whileFoundApp, void* io_context);
     AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
+    // The maps themselves, for the lookups of the calls (HandleMap::FindInline).
+    HandleMap<Environment>& GetEnvironmentMap() { return *m_environmentMap; }
+    HandleMap<Connection>& GetConnectionMap() { return *m_connectionMap; }
+    HandleMap<Statement>& GetStatementMap() { return *m_statementMap; }
 
     // A new handle, stored in the object too; HY014 "TooManyHandles" when none is left.
     SQLHANDLE RegisterEnvironment(Environment* in_environment);

@@ -22,6 +22,8 @@ namespace Velmo::ODBC
 {
 using namespace Support;
 
+thread_local constinit std::uint32_t t_threadPostedRecords __attribute__((tls_model("initial-exec"))) = 0;
+
 namespace
 {
 // SQLGetDiagRec and SQL_DIAG_NUMBER report at most this many records.
@@ -30,8 +32,6 @@ constexpr std::uint32_t MAX_REPORTED_RECORDS = 32766;
 constexpr std::size_t MAX_THREAD_RECORDS = 16;
 // The thread runs an asynchronous task (DiagManager::TaskScope).
 thread_local bool s_isInTask = false;
-// The records the thread has posted among the handles' records (DiagManager::CountThreadRecords).
-thread_local std::uint32_t s_postedRecords = 0;
 
 bool IsTransactionFailure(DiagState in_diagState)
 {
@@ -157,7 +157,7 @@ void DiagManager::PostDiagnostic(velmo_row_t in_rowNumber, std::int32_t in_colum
                                  std::int32_t in_nativeError, const velmo_wstring* in_message, bool in_copy,
                                  bool in_mapRow)
 {
-    ++s_postedRecords;
+    ++t_threadPostedRecords;
     SQLState sqlState = in_customState.IsSet() ? in_customState : SQLState(in_diagState);
     if (SQL_OV_ODBC2 == GetODBCVersion())
         sqlState = ODBC2SQLStateMap::MapODBC3ToODBC2(sqlState);
@@ -497,15 +497,8 @@ void DiagManager::PostThreadError(const ErrorException& in_exception)
     record->m_message = &record->m_ownMessage;
 }
 
-std::uint32_t DiagManager::CountThreadRecords() noexcept
+void DiagManager::ForgetHeldThreadRecords() noexcept
 {
-    return s_postedRecords;
-}
-
-void DiagManager::ForgetThreadRecords() noexcept
-{
-    if (!m_hasThreadRecords.load(std::memory_order_relaxed))
-        return;
     CriticalSectionLock lock(m_criticalSection);
     const std::thread::id self = std::this_thread::get_id();
     const auto own = std::find_if(m_threadRecords.begin(), m_threadRecords.end(),

@@ -35,6 +35,11 @@ class IResult;
 
 namespace Velmo::ODBC
 {
+// The records the thread has posted among the handles' records (DiagManager::CountThreadRecords). In the
+// initial-exec model (4 bytes of the static TLS block the C library keeps for libraries it loads later): two
+// reads a call, each one instruction instead of a call into the dynamic loader.
+extern thread_local constinit std::uint32_t t_threadPostedRecords __attribute__((tls_model("initial-exec")));
+
 class DataWarningOrError;
 class ParameterSets;
 
@@ -138,10 +143,15 @@ class DiagManager : public Support::IWarningListener
     void PostThreadError(const Support::ErrorException& in_exception);
     // Drops the calling thread's own records: its next call on the handle has begun. Takes no lock when no
     // thread holds any.
-    void ForgetThreadRecords() noexcept;
+    // Inline: most handles hold no thread's own records, and every call asks.
+    void ForgetThreadRecords() noexcept
+    {
+        if (m_hasThreadRecords.load(std::memory_order_relaxed))
+            ForgetHeldThreadRecords();
+    }
     // The number of records the calling thread has posted among the records of any handle (not its own
     // records) so far; it wraps. A call that runs beside others on its handle tells its own records by it.
-    static std::uint32_t CountThreadRecords() noexcept;
+    static std::uint32_t CountThreadRecords() noexcept { return t_threadPostedRecords; }
 
     // SQLGetDiagRecW (buffer length in characters) and SQLGetDiagFieldW (in bytes). They never post and
     // never throw: a failure gives SQL_ERROR.
@@ -211,6 +221,9 @@ class DiagManager : public Support::IWarningListener
       private:
         RecordList m_records;
     };
+
+    // ForgetThreadRecords once some thread has records of its own here.
+    void ForgetHeldThreadRecords() noexcept;
 
     // The one place where records are made; the caller holds the lock. The text is copied into the record
     // with in_copy, else the record points at it.

@@ -28,11 +28,6 @@ void ClearDiagnostics(DiagManager& io_diagnostics)
     io_diagnostics.Clear();
 }
 
-std::uint32_t CountThreadRecords() noexcept
-{
-    return DiagManager::CountThreadRecords();
-}
-
 SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords)
 {
     // SQL_SUCCESS leaves no record; an error record of a call that succeeded (a failed parameter set of an

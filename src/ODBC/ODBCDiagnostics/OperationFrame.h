@@ -20,6 +20,9 @@ namespace Velmo::ODBC
 {
 class DiagManager;
 
+// DiagManager.h.
+extern thread_local constinit std::uint32_t t_threadPostedRecords __attribute__((tls_model("initial-exec")));
+
 enum OperationFrameFlags : std::uint32_t
 {
     FRAME_NONE = 0,
@@ -50,7 +53,10 @@ void ClearDiagnostics(DiagManager& io_diagnostics);
 SQLRETURN WithWarnings(DiagManager& in_diagnostics, SQLRETURN in_result, bool in_isOwnRecords);
 
 // The number of records the calling thread has posted on any handle so far (it wraps).
-std::uint32_t CountThreadRecords() noexcept;
+inline std::uint32_t CountThreadRecords() noexcept
+{
+    return t_threadPostedRecords;
+}
 
 // Runs in_body (returning SQLRETURN) in the frame.
 template <typename TBody>

@@ -199,6 +199,8 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
     const Round rounds[] = {
         {Support::ENC_UTF8, u"Base de donn\u00e9es \u6570\u636e\u5e93 \U0001F600 end", true},
         {Support::ENC_LATIN1, u"Base de donn\u00e9es \u00e0 \u00df", false},
+        // The only character beyond ASCII last, past the last whole group of eight units.
+        {Support::ENC_LATIN1, u"Velmo DBMS version \u00e9", false},
         {Support::ENC_IBM037, u"Velmo DBMS", false}};
     // A user name longer than a first wide buffer, keywords longer than any fast copy.
     const std::u16string userName = LongAscii(40);

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Velmo::ODBC
@@ -179,8 +184,111 @@ TEST(HandleMapTest, AnExhaustedGeneratorRefusesAndGivenBackValuesComeAgain)
     EXPECT_EQ(static_cast<SQLHANDLE>(&a), pointers.DoGenerateHandle(&a));
     EXPECT_EQ(&a, pointers.HandleToObject(&a));
     EXPECT_EQ(nullptr, pointers.HandleToObject(&b));
+
+    // The inline lookup through the base, on both kinds: the function runs on the object found, and only
+    // then.
+    const auto findInline = [](HandleMap<Object>& io_map, SQLHANDLE in_handle, Object* in_expected)
+    {
+        std::vector<Object*> seen;
+        EXPECT_EQ(in_expected,
+                  io_map.FindInline(in_handle, [&](Object& io_object) { seen.push_back(&io_object); }));
+        EXPECT_EQ((nullptr == in_expected) ? std::vector<Object*>{} : std::vector<Object*>{in_expected},
+                  seen);
+    };
+    findInline(map, first, &c);
+    findInline(map, second, &b);
+    findInline(map, reinterpret_cast<SQLHANDLE>(3), nullptr);
+    findInline(map, nullptr, nullptr);
+    findInline(pointers, &a, &a);
+    findInline(pointers, &b, nullptr);
+
     pointers.RemoveHandle(&a);
     EXPECT_EQ(nullptr, pointers.HandleToObject(&a));
+    findInline(pointers, &a, nullptr);
+}
+
+// A writer holds a map's lock only while no reader of any shard does, and the readers of every shard wait
+// for it; readers never wait for each other, not even while a writer waits for one of them.
+TEST(HandleMapTest, AWriterExcludesEveryReaderAndAWaitingWriterKeepsNoReaderOut)
+{
+    HandleMapLock lock;
+    std::atomic<int> readersInside{0};
+    std::atomic<bool> isWriterInside{false};
+    std::atomic<long> violations{0};
+    std::atomic<long> writes{0};
+    std::atomic<bool> isOver{false};
+    std::thread writer(
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                std::unique_lock<HandleMapLock> exclusive(lock);
+                isWriterInside = true;
+                if (0 != readersInside.load())
+                    ++violations;
+                std::this_thread::yield();
+                if (0 != readersInside.load())
+                    ++violations;
+                isWriterInside = false;
+                ++writes;
+            }
+            isOver = true;
+        });
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < HandleMapLock::SHARD_COUNT + 4; ++i)
+    {
+        readers.emplace_back(
+            [&]
+            {
+                while (!isOver.load())
+                {
+                    {
+                        HandleMapReadLock shared(lock);
+                        ++readersInside;
+                        if (isWriterInside.load())
+                            ++violations;
+                        std::this_thread::yield();
+                        if (isWriterInside.load())
+                            ++violations;
+                        --readersInside;
+                    }
+                    std::this_thread::yield();
+                }
+            });
+    }
+    writer.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, violations.load());
+    EXPECT_EQ(100, writes.load());
+
+    // One thread holds the lock shared and a writer waits for it: another reader still gets in, and the
+    // writer once the holder has left.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder(
+        [&]
+        {
+            HandleMapReadLock shared(lock);
+            held.set_value();
+            release.get_future().wait_for(std::chrono::seconds(10));
+        });
+    held.get_future().wait();
+    std::atomic<bool> isWriterDone{false};
+    std::thread waitingWriter(
+        [&]
+        {
+            std::unique_lock<HandleMapLock> exclusive(lock);
+            isWriterDone = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto otherReader = std::async(std::launch::async, [&] { HandleMapReadLock shared(lock); });
+    EXPECT_EQ(std::future_status::ready, otherReader.wait_for(std::chrono::seconds(5)));
+    EXPECT_FALSE(isWriterDone.load());
+    release.set_value();
+    holder.join();
+    waitingWriter.join();
+    EXPECT_TRUE(isWriterDone.load());
 }
 
 TEST(HandleMapDeathTest, ASetHandleMustBeOne)

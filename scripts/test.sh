@@ -31,14 +31,12 @@ set -m
 ) &
 tsanBuild=$!
 set +m
+# Stopped with this script (a failed sanitizer build, an interrupt), which its own process group does not share.
+trap 'kill -TERM -- "-$tsanBuild" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-buildStatus=0
-bash scripts/build.sh test || buildStatus=$?
-if ((buildStatus)); then
-  kill -TERM -- "-$tsanBuild" 2>/dev/null || true
-  wait "$tsanBuild" 2>/dev/null || true
-  exit "$buildStatus"
-fi
+bash scripts/build.sh test
 built=$SECONDS
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -51,6 +49,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 || stat
 tested=$SECONDS
 tsanStatus=0
 wait $tsanBuild || tsanStatus=$?
+trap - EXIT INT TERM
 tsanBuilt=$SECONDS
 if ((tsanStatus)); then
   cat "$tsanLog"

@@ -2,24 +2,26 @@
 # Installs what is missing, builds with sanitizers and runs every test, then the ThreadSanitizer tests; prints
 # how long each build and test run took.
 #
-# The ThreadSanitizer build runs while the sanitizer tests run, as an idle-class process (SCHED_IDLE, nice 19):
-# it gets only the CPU time the tests leave unused (a test waiting on a held server answer, a timeout or a
-# sleep of its client), so the tests run as fast as before and the build costs little time of its own.
+# The ThreadSanitizer build runs from the start, beside the sanitizer build and then beside its tests, as an
+# idle-class process (SCHED_IDLE, nice 19): it gets only the CPU time they leave unused (the sanitizer build's
+# links and its serial tail, a test waiting on a held server answer, a timeout or a sleep of its client), so
+# the sanitizer build and its tests run as fast as before and the ThreadSanitizer build costs little time of
+# its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 start=$SECONDS
-bash scripts/build.sh test
-built=$SECONDS
 
-# The idle-class ThreadSanitizer build, its output kept for the end (or shown at once if it fails).
+# The idle-class ThreadSanitizer build, its output kept for the end (or shown if it fails).
 mkdir -p build
 tsanLog=build/tsan-build.log
 tsanTimes=build/tsan-build.times
 rm -f "$tsanTimes"
 idle=()
 command -v chrt >/dev/null && idle=(chrt --idle 0)
+# In a process group of its own (job control on while it starts), so that a failed sanitizer build can stop it.
+set -m
 (
   begin=$SECONDS
   rc=0
@@ -28,6 +30,14 @@ command -v chrt >/dev/null && idle=(chrt --idle 0)
   exit $rc
 ) &
 tsanBuild=$!
+set +m
+# Stopped with this script (a failed sanitizer build, an interrupt), which its own process group does not share.
+trap 'kill -TERM -- "-$tsanBuild" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+bash scripts/build.sh test
+built=$SECONDS
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -39,6 +49,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 || stat
 tested=$SECONDS
 tsanStatus=0
 wait $tsanBuild || tsanStatus=$?
+trap - EXIT INT TERM
 tsanBuilt=$SECONDS
 if ((tsanStatus)); then
   cat "$tsanLog"
@@ -57,6 +68,7 @@ TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcod
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 --no-tests=error \
     -R "$(cat build/tsan/tsan-tests.regex)" || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
-  "$((tsanEnd - tsanBegin)) s beside them at idle priority (it ended $((tsanBuilt - tested)) s after them)" \
+  "$((tsanEnd - tsanBegin)) s beside the build and the tests at idle priority (it ended" \
+  "$((tsanBuilt - tested)) s after the tests)" \
   "and its tests $((SECONDS - tsanBuilt)) s; $((SECONDS - start)) s in all ($(nproc) cores)."
 exit $status

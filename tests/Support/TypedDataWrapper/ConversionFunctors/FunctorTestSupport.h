@@ -131,6 +131,14 @@ struct Outcome
     std::string m_results;
 };
 
+// The results and the guard check of a run, outside the template: compiled once, not once per functor.
+inline void FinishRun(Outcome& io_outcome, const RecordingListener& in_listener, const GuardedTarget& in_target,
+                      std::int32_t in_capacity, bool in_nullTarget)
+{
+    io_outcome.m_results = in_listener.Joined();
+    EXPECT_TRUE(in_nullTarget ? in_target.Untouched() : in_target.GuardsIntact()) << "capacity " << in_capacity;
+}
+
 // Calls a functor on a source value into a guarded target; the length passed in is in_capacity. A failed
 // guard check fails the test.
 template <class F>
@@ -142,9 +150,7 @@ Outcome RunInto(F& io_functor, GuardedTarget& io_target, const void* in_source, 
     outcome.m_length = in_capacity;
     io_functor(in_source, in_sourceLength, in_nullTarget ? nullptr : io_target.Data(), &outcome.m_length,
                listener);
-    outcome.m_results = listener.Joined();
-    EXPECT_TRUE(in_nullTarget ? io_target.Untouched() : io_target.GuardsIntact())
-        << "capacity " << in_capacity;
+    FinishRun(outcome, listener, io_target, in_capacity, in_nullTarget);
     return outcome;
 }
 

@@ -282,31 +282,52 @@ struct CellCount
     int m_cells = 0;
 };
 
+// The cell has a functor exactly when the matrix has it and it is not character to character. Outside the
+// template: the assertion is compiled once, not once per cell.
+void ExpectFunctorOfCell(int in_source, int in_target, bool in_hasFunctor)
+{
+    const TDWType source = static_cast<TDWType>(in_source);
+    const TDWType target = static_cast<TDWType>(in_target);
+    EXPECT_EQ(IsMatrixCell(source, target) && !IsCharacterToCharacter(source, target), in_hasFunctor)
+        << "cell " << in_source << " -> " << in_target;
+}
+
+// The functor of a cell made for a capacity and run on a sample into a buffer of that capacity, and without
+// a buffer.
+template <TDWType S, TDWType C> void RunCellOn(const Sample& in_sample, std::int32_t in_capacity)
+{
+    auto functor = SqlToCFunctor<S, C>::Make(MakeInputs(in_capacity, 6, 2, 9, 3, 2));
+    GuardedTarget buffer(static_cast<std::size_t>(in_capacity));
+    RunInto(functor, buffer, in_sample.m_bytes.data(), in_sample.m_length, in_capacity);
+    GuardedTarget untouched(0);
+    RunInto(functor, untouched, in_sample.m_bytes.data(), in_sample.m_length, in_capacity, true);
+}
+
+// Every sample at every capacity, outside the template; a fixed-size target always gets a buffer of its size.
+void SweepSamples(const std::vector<Sample>& in_samples, std::int32_t in_fixedSize,
+                  void (*in_run)(const Sample&, std::int32_t))
+{
+    for (const Sample& sample : in_samples)
+    {
+        for (const std::int32_t capacity : CAPACITIES)
+        {
+            if ((0 != in_fixedSize) && (capacity != in_fixedSize))
+                continue;
+            in_run(sample, capacity);
+        }
+    }
+}
+
 template <int S, int C> void SweepCell(const std::vector<Sample>& in_samples, CellCount& io_count)
 {
     constexpr TDWType source = static_cast<TDWType>(S);
     constexpr TDWType target = static_cast<TDWType>(C);
     constexpr bool hasFunctor = HasSqlToCFunctor<source, target>;
-    EXPECT_EQ(IsMatrixCell(source, target) && !IsCharacterToCharacter(source, target), hasFunctor)
-        << "cell " << S << " -> " << C;
+    ExpectFunctorOfCell(S, C, hasFunctor);
     if constexpr (hasFunctor)
     {
         ++io_count.m_cells;
-        constexpr std::int32_t fixedSize = FixedSizeOf(target);
-        for (const Sample& sample : in_samples)
-        {
-            for (const std::int32_t capacity : CAPACITIES)
-            {
-                // A fixed-size target always gets a buffer of its size.
-                if ((0 != fixedSize) && (capacity != fixedSize))
-                    continue;
-                auto functor = SqlToCFunctor<source, target>::Make(MakeInputs(capacity, 6, 2, 9, 3, 2));
-                GuardedTarget buffer(static_cast<std::size_t>(capacity));
-                RunInto(functor, buffer, sample.m_bytes.data(), sample.m_length, capacity);
-                GuardedTarget untouched(0);
-                RunInto(functor, untouched, sample.m_bytes.data(), sample.m_length, capacity, true);
-            }
-        }
+        SweepSamples(in_samples, FixedSizeOf(target), &RunCellOn<source, target>);
     }
 }
 

@@ -82,19 +82,22 @@ class SqlToCBulkRunner
     static constexpr std::size_t ROWS = 3;
     static constexpr unsigned char FILL = 0xFF;
 
-    // Records each result with its row number.
+    // Records each result with its row number (1 to ROWS; the checks read no other row).
     class Listener : public BulkConversionListener
     {
       public:
         explicit Listener(std::uint32_t* io_counter) : BulkConversionListener(0, io_counter, nullptr) {}
         void PostResult(const ConversionResult& in_result) override
         {
-            m_results[*GetCurrentRow()] = DescribeResult(in_result);
-            ++m_counts[*GetCurrentRow()];
+            const std::uint32_t row = *GetCurrentRow();
+            if ((row < 1) || (row > ROWS))
+                return;
+            m_results[row] = DescribeResult(in_result);
+            ++m_counts[row];
         }
-        // The last result of each row, as a single-value conversion keeps only its last.
-        std::map<std::uint32_t, std::string> m_results;
-        std::map<std::uint32_t, int> m_counts;
+        // The last result of each row, as a single-value conversion keeps only its last; by row number.
+        std::array<std::string, ROWS + 1> m_results;
+        std::array<int, ROWS + 1> m_counts{};
     };
 
     // Converts the case's 3-row segment; "" when everything matches the single-value outcome, else where the
@@ -227,13 +230,15 @@ class SqlToCBulkRunner
             if (Velmo::Support::BULK_SOURCE_NULL_LENGTH == lengths[row])
             {
                 EXPECT_EQ(-1, cell) << where() << " row " << number;
-                const std::string untouched(2 * blockSize, 'F');
-                if (!ValueTextDetail::IsHexOf(untouched, element, blockSize))
+                bool isUntouched = true;
+                for (std::size_t i = 0; isUntouched && (i < blockSize); ++i)
+                    isUntouched = (FILL == element[i]);
+                if (!isUntouched)
                 {
-                    EXPECT_EQ(untouched, ValueTextDetail::Hex(element, blockSize))
+                    EXPECT_EQ(std::string(2 * blockSize, 'F'), ValueTextDetail::Hex(element, blockSize))
                         << where() << " row " << number;
                 }
-                EXPECT_EQ(0U, listener.m_counts.count(number)) << where() << " row " << number;
+                EXPECT_EQ(0, listener.m_counts[number]) << where() << " row " << number;
                 continue;
             }
             EXPECT_EQ((in_single.m_length < 0) ? -4 : in_single.m_length, cell)
@@ -243,19 +248,23 @@ class SqlToCBulkRunner
                 EXPECT_EQ(in_single.m_hex, ValueTextDetail::Hex(element, blockSize))
                     << where() << " row " << number;
             }
-            const auto result = listener.m_results.find(number);
-            EXPECT_EQ(in_single.m_state,
-                      (listener.m_results.end() == result) ? std::string() : result->second)
-                << where() << " row " << number;
+            EXPECT_EQ(in_single.m_state, listener.m_results[number]) << where() << " row " << number;
         }
 
-        // Nothing outside the elements (when there is a target) and the cells changed.
-        std::vector<std::pair<const unsigned char*, std::size_t>> allowed;
+        // Nothing outside the elements (when there is a target) and the cells changed. Plain arrays and
+        // indexes: the tests are compiled without optimisation, and every changed byte is looked up here.
+        const unsigned char* allowedStart[2 * ROWS];
+        std::size_t allowedSize[2 * ROWS];
+        std::size_t allowedCount = 0;
         for (std::size_t row = 0; row < ROWS; ++row)
         {
             if (hasBuffer)
-                allowed.emplace_back(firstElement + row * dataStride, blockSize);
-            allowed.emplace_back(firstCell + row * lengthStride, sizeof(std::int64_t));
+            {
+                allowedStart[allowedCount] = firstElement + row * dataStride;
+                allowedSize[allowedCount++] = blockSize;
+            }
+            allowedStart[allowedCount] = firstCell + row * lengthStride;
+            allowedSize[allowedCount++] = sizeof(std::int64_t);
         }
         for (const std::vector<unsigned char>* bytes : {&data, &cells})
         {
@@ -267,8 +276,8 @@ class SqlToCBulkRunner
                 if (FILL == *at)
                     continue;
                 bool inside = false;
-                for (const auto& [start, size] : allowed)
-                    inside = inside || ((at >= start) && (at < start + size));
+                for (std::size_t range = 0; !inside && (range < allowedCount); ++range)
+                    inside = (at >= allowedStart[range]) && (at < allowedStart[range] + allowedSize[range]);
                 if (!inside)
                     return where() + ": " + ((bytes == &data) ? "data" : "length") + " byte " +
                            std::to_string(i) + " changed";

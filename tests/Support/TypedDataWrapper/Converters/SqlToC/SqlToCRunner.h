@@ -26,7 +26,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace ConverterTest
 {
@@ -82,7 +85,7 @@ class SqlToCEnvironment
             data->SetNull(true);
             return data;
         }
-        const Bytes bytes = EncodeValue(in_metadata->GetTDWType(), in_value, in_metadata->GetEncoding());
+        const Bytes& bytes = Encoded(in_metadata->GetTDWType(), in_value, in_metadata->GetEncoding());
         data->SetLength(static_cast<std::uint32_t>(bytes.size()));
         EXPECT_EQ(bytes.size(), data->GetLength()) << "value " << in_value;
         if (!bytes.empty())
@@ -105,8 +108,29 @@ class SqlToCEnvironment
     VelmoTest::FakeConversionSettings& GetConnectionSettings() { return m_connectionSettings; }
 
   private:
+    // The bytes of a value, encoded once per type, text and encoding: the sweeps make the same source value
+    // for every cell, buffer length and layout.
+    const Bytes& Encoded(TDWType in_type, const char* in_value, EncodingType in_encoding)
+    {
+        auto key = std::make_tuple(in_type, in_encoding, std::string(in_value));
+        const auto known = m_encoded.find(key);
+        if (m_encoded.end() != known)
+            return known->second;
+        Bytes bytes = EncodeValue(in_type, in_value, in_encoding);
+        return m_encoded.emplace(std::move(key), std::move(bytes)).first->second;
+    }
+
     static void Set(VelmoTest::FakeConversionSettings& io_settings, const std::set<std::string>& in_on)
     {
+        if (in_on.empty())
+        {
+            io_settings.m_keepNumStringLeadingZero = false;
+            io_settings.m_truncateNumStringZero = false;
+            io_settings.m_padLeadingIntervalField = false;
+            io_settings.m_keepTimestampStringFractionZero = false;
+            io_settings.m_keepTimeStringFractionZero = false;
+            return;
+        }
         io_settings.m_keepNumStringLeadingZero = in_on.count("lz") > 0;
         io_settings.m_truncateNumStringZero = in_on.count("tz") > 0;
         io_settings.m_padLeadingIntervalField = in_on.count("pad") > 0;
@@ -124,6 +148,7 @@ class SqlToCEnvironment
     std::unique_ptr<SqlConverterFactory> m_converterFactory;
     // Names the types of a refused pair without the process-wide services.
     TypeConversionInfo m_typeConversionInfo{&m_cUtilities, &m_sqlUtilities, nullptr};
+    std::map<std::tuple<TDWType, EncodingType, std::string>, Bytes> m_encoded;
 };
 
 class SqlToCRunner

@@ -1,6 +1,7 @@
 #include "DSI/DSIMessageSource.h"
 
 #include "DSI/DSIDriverSingleton.h"
+#include "Support/Exceptions/ExceptionTrace.h"
 #include "Support/Logging.h"
 #include "Support/NumberConverter.h"
 #include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
@@ -49,6 +50,19 @@ void LogLoadFailure(const std::string& in_locale, const velmo_wstring& in_key, s
 DSIMessageSource::DSIMessageSource(bool in_useVendorPrefix) : m_messageManager(in_useVendorPrefix)
 {
     m_messageManager.SetVendorName(velmo_wstring(u"Velmo"));
+    // Load the settings before listening to them. The load tells the listeners of the message-file path under
+    // the settings' lock, and the reset that follows takes the manager's lock: the reverse of a lookup, which
+    // reads the path (and opens the driver's log, which reads settings) under the manager's lock. Loaded
+    // first, the path changes only by a load after VelmoSettingReader::Clear, which drops every listener. A
+    // load that fails here is tried again by the next read, as before.
+    try
+    {
+        VelmoSettingReader::ReadSetting(Support::SETTING_ERROR_MESSAGES_PATH);
+    }
+    catch (...)
+    {
+        VELMO_ERROR_TRACE();
+    }
     VelmoSettingReader::RegisterListener(this, Support::SETTING_ERROR_MESSAGES_PATH);
 }
 

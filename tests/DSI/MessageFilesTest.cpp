@@ -5,6 +5,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/PlatformAbstraction/ProcessFacts.h"
+#include "Support/PlatformAbstraction/Settings/VelmoSettingReader.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,28 @@ TEST(MessageFilesTest, ANewMessagePathEmptiesTheCache)
     source.OnSettingChanged(Support::SETTING_ERROR_MESSAGES_PATH, folder, folder + "other/../");
     source.LoadMessage("en-US", velmo_wstring(u"Plain"), TEST_COMPONENT, text, code);
     EXPECT_EQ("[Velmo][Test] (2) New.", text.GetAsUTF8());
+}
+
+// A message source loads the settings before it listens to them, so that no load tells it of the message path
+// under the settings' lock: its reset would take its manager's lock there, the reverse of a lookup's order
+// (the manager's lock, then the settings' and the driver log's). The path it then uses is the one the
+// settings name.
+TEST(MessageFilesTest, AMessageSourceLoadsTheSettingsBeforeItListensToThem)
+{
+    SettingsScope settings;
+    const std::string folder = settings.Directory().File("msgs/");
+    WriteFiles(folder, {{"en-US/TestMessages.xml", File(Error("Plain", "1", "Loaded."))}});
+    Support::RegistryTest::WriteFile(settings.IniPath(), "[Driver]\nERRORMESSAGESPATH=" + folder + "\n");
+    ASSERT_FALSE(Support::VelmoSettingReader::IsLoaded());
+
+    DSIMessageSource source(true);
+    EXPECT_TRUE(Support::VelmoSettingReader::IsLoaded());
+    source.RegisterMessages("TestMessages", TEST_COMPONENT);
+    velmo_wstring text;
+    std::int32_t code = 0;
+    source.LoadMessage("en-US", velmo_wstring(u"Plain"), TEST_COMPONENT, text, code);
+    EXPECT_EQ("[Velmo][Test] (1) Loaded.", text.GetAsUTF8());
+    EXPECT_EQ(1, code);
 }
 
 TEST(MessageFilesTest, ARelativeMessagePathLiesBelowTheModuleDirectory)

@@ -95,8 +95,9 @@ for b in build/release/benchmarks/bench_*; do
   "$b" --benchmark_min_time=0.2
 done
 
-echo "== bench_scaling (1 and 4 threads, a connection each and one shared; the server's CPU counted for the cells)"
-build/release/benchmarks/bench_scaling "DSN=trino_scaling" 1.5 "${server_pids[1]}"
+echo "== bench_scaling (1 and 4 threads, a connection each and one shared, through unixODBC and straight to the driver; the server's CPU counted for the cells)"
+build/release/benchmarks/bench_scaling "DSN=trino_scaling" 1.5 "${server_pids[1]}" "" \
+  "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so"
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

@@ -5,6 +5,9 @@
 //   cheap pairs, numeric answer           SQLGetInfo(SQL_TXN_CAPABLE) + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT):
 //                                         no text converted, only the calls' own path
 //   cheap pairs, one shared connection    the first pair, every thread on one connection
+//   one shared connection, straight to    the same, the driver's library called without the Driver Manager
+//     the driver                          (only when its path is given): the Driver Manager's own work on
+//                                         a shared connection handle left out
 //   SQLGetData cells, a connection each   SQLFetch and SQLGetData cell by cell as pyodbc reads (the integer
 //                                         columns as SQL_C_SBIGINT, the text columns as SQL_C_WCHAR) over a
 //                                         large result, each thread on a connection and a statement of its
@@ -29,10 +32,12 @@
 // this process at 4 threads against those at 1), which a shared line or a spinning lock lowers and a busy
 // machine does not (a lock that puts threads to sleep lowers the ratio only).
 // Not a test: it fails only when an ODBC call fails, never on a figure.
-// Usage: bench_scaling CONNECTION-STRING [SECONDS [SERVER-PID [QUERY]]]
+// Usage: bench_scaling CONNECTION-STRING [SECONDS [SERVER-PID [QUERY [DRIVER-LIBRARY]]]] (an empty QUERY: the
+// default)
 
 #include <sql.h>
 #include <sqlext.h>
+#include <dlfcn.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -458,6 +463,124 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, cons
     return outcome;
 }
 
+// The driver's own entry points for the shared-connection pair, resolved from its library.
+struct DriverCalls
+{
+    SQLRETURN (*m_allocHandle)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
+    SQLRETURN (*m_setEnvAttr)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
+    SQLRETURN (*m_driverConnect)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                 SQLUSMALLINT) = nullptr;
+    SQLRETURN (*m_getInfo)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*) = nullptr;
+    SQLRETURN (*m_getConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
+    SQLRETURN (*m_getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
+                              SQLSMALLINT*) = nullptr;
+    SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
+    SQLRETURN (*m_freeHandle)(SQLSMALLINT, SQLHANDLE) = nullptr;
+};
+
+template <class T> bool Resolve(void* in_library, const char* in_name, T& out_function)
+{
+    out_function = reinterpret_cast<T>(dlsym(in_library, in_name));
+    if (nullptr == out_function)
+        std::fprintf(stderr, "the driver's library has no %s\n", in_name);
+    return nullptr != out_function;
+}
+
+bool LoadDriver(const std::string& in_path, DriverCalls& out_calls)
+{
+    void* library = dlopen(in_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (nullptr == library)
+    {
+        std::fprintf(stderr, "cannot load %s: %s\n", in_path.c_str(), dlerror());
+        return false;
+    }
+    return Resolve(library, "SQLAllocHandle", out_calls.m_allocHandle) &&
+           Resolve(library, "SQLSetEnvAttr", out_calls.m_setEnvAttr) &&
+           Resolve(library, "SQLDriverConnect", out_calls.m_driverConnect) &&
+           Resolve(library, "SQLGetInfo", out_calls.m_getInfo) &&
+           Resolve(library, "SQLGetConnectAttr", out_calls.m_getConnectAttr) &&
+           Resolve(library, "SQLGetDiagRec", out_calls.m_getDiagRec) &&
+           Resolve(library, "SQLDisconnect", out_calls.m_disconnect) &&
+           Resolve(library, "SQLFreeHandle", out_calls.m_freeHandle);
+}
+
+// The first pair on in_threads threads sharing one connection made by the driver itself, as Run measures it.
+Outcome RunDirectShared(const DriverCalls& in_calls, SQLHDBC in_connection, int in_threads, double in_seconds)
+{
+    std::atomic<long> operations{0};
+    std::atomic<long> failures{0};
+    std::atomic<int> ready{0};
+    std::atomic<bool> isStarted{false};
+    std::atomic<bool> isOver{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < in_threads; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                long done = 0;
+                long failed = 0;
+                ++ready;
+                while (!isStarted.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                while (!isOver.load(std::memory_order_relaxed))
+                {
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        SQLCHAR name[128];
+                        SQLSMALLINT length = 0;
+                        SQLUINTEGER autocommit = 0;
+                        if (SQL_SUCCEEDED(in_calls.m_getInfo(in_connection, SQL_DRIVER_NAME, name, sizeof(name),
+                                                             &length)) &&
+                            SQL_SUCCEEDED(in_calls.m_getConnectAttr(in_connection, SQL_ATTR_AUTOCOMMIT, &autocommit,
+                                                                    sizeof(autocommit), nullptr)))
+                            ++done;
+                        else
+                            ++failed;
+                    }
+                }
+                operations += done;
+                failures += failed;
+            });
+    }
+    while (ready.load() < in_threads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double cpuStart = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    isStarted.store(true, std::memory_order_release);
+    std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
+    isOver.store(true);
+    const double window = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    for (std::thread& thread : threads)
+        thread.join();
+    Outcome outcome;
+    outcome.m_rate = static_cast<double>(operations.load()) / window;
+    outcome.m_cpuPerSecond = cpu / window;
+    outcome.m_failures = failures.load();
+    return outcome;
+}
+
+// The driver's environment and connection for RunDirectShared, or false (the reason printed).
+bool ConnectDirect(const DriverCalls& in_calls, const std::string& in_connectionString, SQLHENV& out_environment,
+                   SQLHDBC& out_connection)
+{
+    in_calls.m_allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &out_environment);
+    in_calls.m_setEnvAttr(out_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    in_calls.m_allocHandle(SQL_HANDLE_DBC, out_environment, &out_connection);
+    const SQLRETURN code = in_calls.m_driverConnect(out_connection, nullptr, Text(in_connectionString.c_str()),
+                                                    SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(code))
+        return true;
+    SQLCHAR state[6] = {0};
+    SQLCHAR message[512] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    in_calls.m_getDiagRec(SQL_HANDLE_DBC, out_connection, 1, state, &native, message, sizeof(message), &length);
+    std::fprintf(stderr, "SQLDriverConnect straight to the driver failed: %s %s\n", state, message);
+    return false;
+}
+
 std::string Rate(double in_rate)
 {
     char text[32];
@@ -473,13 +596,15 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s CONNECTION-STRING [SECONDS [SERVER-PID [QUERY]]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CONNECTION-STRING [SECONDS [SERVER-PID [QUERY [DRIVER-LIBRARY]]]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string connectionString = argv[1];
     const double seconds = (argc > 2) ? std::max(0.1, std::atof(argv[2])) : 1.5;
     const long serverPid = (argc > 3) ? std::atol(argv[3]) : 0;
-    const std::string query = (argc > 4) ? argv[4] : DEFAULT_QUERY;
+    const std::string query = ((argc > 4) && ('\0' != argv[4][0])) ? argv[4] : DEFAULT_QUERY;
+    const std::string driverLibrary = (argc > 5) ? argv[5] : "";
 
     SQLHENV environment = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
@@ -584,6 +709,39 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         failures += one.m_failures + four.m_failures;
     }
+
+    // The shared connection without the Driver Manager, which writes its own connection handle on every call.
+    DriverCalls calls;
+    if (!driverLibrary.empty() && LoadDriver(driverLibrary, calls))
+    {
+        SQLHENV directEnvironment = SQL_NULL_HENV;
+        SQLHDBC directConnection = SQL_NULL_HDBC;
+        if (ConnectDirect(calls, connectionString, directEnvironment, directConnection))
+        {
+            RunDirectShared(calls, directConnection, 1, 0.1);
+            const Outcome one = RunDirectShared(calls, directConnection, 1, seconds);
+            const Outcome four = RunDirectShared(calls, directConnection, THREADS, seconds);
+            const double ratio = (one.m_rate > 0) ? four.m_rate / one.m_rate : 0.0;
+            const double perCpu = ((one.m_rate > 0) && (four.m_cpuPerSecond > 0))
+                                      ? THREADS * (four.m_rate / four.m_cpuPerSecond) /
+                                            (one.m_rate / one.m_cpuPerSecond)
+                                      : 0.0;
+            std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s", "one shared connection, straight to the driver",
+                        Rate(one.m_rate).c_str(), Rate(four.m_rate).c_str(), ratio, perCpu,
+                        static_cast<double>(THREADS), 1.0, "0.20-0.26x");
+            if ((one.m_failures > 0) || (four.m_failures > 0))
+                std::printf("  FAILED calls: %ld on 1 thread, %ld on 4", one.m_failures, four.m_failures);
+            std::printf("\n");
+            failures += one.m_failures + four.m_failures;
+            calls.m_disconnect(directConnection);
+            calls.m_freeHandle(SQL_HANDLE_DBC, directConnection);
+        }
+        else
+            ++failures;
+        calls.m_freeHandle(SQL_HANDLE_ENV, directEnvironment);
+    }
+    else if (!driverLibrary.empty())
+        ++failures;
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return (failures > 0) ? 1 : 0;
 }

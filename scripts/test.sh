@@ -64,8 +64,10 @@ read -r tsanBegin tsanEnd _ <"$tsanTimes"
 # asynchronous calls, transactions of several connections, the ends of a connection beside calls, the page
 # worker), as tests/CMakeLists.txt chooses them. Any report fails the test that raised it;
 # tests/DMClient/tsan.supp leaves out what unixODBC, libodbcinst and glibc do themselves.
+# Three times the cores: at twice, a fifth of the CPU stays unused (under ThreadSanitizer these tests wait
+# longer against their CPU), and nothing else runs beside them by then.
 TSAN_OPTIONS="suppressions=$PWD/tests/DMClient/tsan.supp:halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 --no-tests=error \
+  ctest --test-dir build/tsan --output-on-failure -j "$((3 * $(nproc)))" --timeout 300 --no-tests=error \
     -R "$(cat build/tsan/tsan-tests.regex)" || status=$?
 echo "Build took $((built - start)) s, tests took $((tested - built)) s, the ThreadSanitizer build took" \
   "$((tsanEnd - tsanBegin)) s beside the build and the tests at idle priority (it ended" \

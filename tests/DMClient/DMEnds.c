@@ -834,9 +834,16 @@ static int ConnBesideIsAllowed(const char* call, const char* answer, int isAfter
 {
     if (0 == strcmp(call, "shared"))
     {
-        /* "<kind>:<answer>": a read whose value is wrong never; otherwise as a call of its own. */
+        /* "<kind>:<answer>": a read whose value is wrong never; otherwise as a call of its own. After a
+         * disconnect that succeeded beside the workers, the connection is allocated again: unixODBC keeps an
+         * attribute set then for the next connect and answers the attributes' reads itself (SQL_SUCCESS), and
+         * SQLGetInfo with 08003. */
         const char* colon = strchr(answer, ':');
-        return (NULL != colon) && (0 != strcmp(colon + 1, "wrong")) && ConnBesideIsAllowed("", colon + 1, isAfter);
+        if ((NULL == colon) || (0 == strcmp(colon + 1, "wrong")))
+            return 0;
+        if (isAfter && (0 == strcmp(colon + 1, "0")) && (0 != strncmp(answer, "info:", 5)))
+            return 1;
+        return ConnBesideIsAllowed("", colon + 1, isAfter);
     }
     if (0 == strcmp(call, "diagrec"))
     {

@@ -98,6 +98,9 @@ class ZeduzoDOV : public IPRPageSource
     // Whether the last statement POST ended (a cancel, a deadline) once sent whole, its answer handed over
     // to the connection: the server has the statement.
     bool IsPostHandedOver() const noexcept { return m_isPostHandedOver; }
+    // Whether the last statement POST may have reached the server while its answer was not read (handed
+    // over unanswered): what the server did with it is not known.
+    bool IsPostUnanswered() const noexcept { return m_isPostHandedOver; }
 
   private:
     enum class Operation

@@ -54,4 +54,9 @@ bool PRErrors::IsEarlyEnd(const ErrorException& in_error) noexcept
 {
     return IsTimeout(in_error) || (Support::DIAG_OPERATION_CANCELED == in_error.GetDiagState());
 }
+
+bool PRErrors::IsAnswerLost(const ErrorException& in_error) noexcept
+{
+    return IsEarlyEnd(in_error);
+}
 } // namespace Velmo::Ravori

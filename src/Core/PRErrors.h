@@ -28,5 +28,8 @@ class PRErrors
     static bool IsTimeout(const Support::ErrorException& in_error) noexcept;
     // A timeout or a cancel: the call ended before the server's answer.
     static bool IsEarlyEnd(const Support::ErrorException& in_error) noexcept;
+    // The answer of a request that may have reached the server was not read: the call ended early (a cancel,
+    // a timeout). What the server did with the request is not known.
+    static bool IsAnswerLost(const Support::ErrorException& in_error) noexcept;
 };
 } // namespace Velmo::Ravori

@@ -61,10 +61,13 @@
 #define FETCH_BENCH_CALLGRIND 1
 #endif
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
+using Bench::Check;
+using Bench::Since;
+
 struct Outcome
 {
     std::int64_t m_rows = 0;
@@ -101,11 +104,6 @@ struct Folder
     }
     void Null() { m_sum += 1; }
 };
-
-double Since(std::chrono::steady_clock::time_point in_start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - in_start).count();
-}
 
 // What runs at the two ends of one reader's fetch: at its start (the connection made or the handle set up,
 // the bound buffers already written) and after its last row. Nothing while timing; the peak-memory and
@@ -237,15 +235,10 @@ int Digits(const char* in_text, int in_count)
 bool RunDriver(const std::string& in_connection, const std::string& in_sql, const DriverMode& in_mode,
                bool in_isFolding, Outcome& out_outcome)
 {
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHENV environment = Bench::NewEnvironment();
+    const SQLHDBC connection = Bench::Connect(environment, in_connection);
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    bool ok = Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)in_connection.c_str(), SQL_NTS, nullptr,
-                                     0, nullptr, SQL_DRIVER_NOPROMPT),
-                    SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+    bool ok = (SQL_NULL_HDBC != connection);
     if (ok)
     {
         SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
@@ -270,7 +263,7 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         AtFetchStart();
         const auto start = std::chrono::steady_clock::now();
-        ok = Check(SQLExecDirect(statement, (SQLCHAR*)in_sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
+        ok = Check(SQLExecDirect(statement, Bench::Text(in_sql), SQL_NTS), SQL_HANDLE_STMT, statement,
                    "SQLExecDirect");
         const bool isText = (Binding::Text == in_mode.m_binding);
         const bool isWide = (Binding::Default == in_mode.m_binding);
@@ -371,9 +364,8 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         AtFetchEnd();
         out_outcome.m_checksum = folder.m_sum;
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        SQLDisconnect(connection);
+        Bench::Disconnect(connection);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return ok;
 }

@@ -24,23 +24,15 @@
 #include <thread>
 #include <vector>
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Bench::Check;
+using Bench::Clock;
+using Bench::Text;
 
 constexpr const char* QUERY = "SELECT n, name FROM memory.default.numbers WHERE n < 5";
-
-double Since(Clock::time_point in_start)
-{
-    return std::chrono::duration<double>(Clock::now() - in_start).count();
-}
-
-SQLCHAR* Text(const char* in_text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
-}
 
 struct Case
 {
@@ -90,10 +82,8 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     std::vector<SQLHDBC> connections(in_isShared ? 1 : static_cast<std::size_t>(in_threads), SQL_NULL_HDBC);
     for (SQLHDBC& connection : connections)
     {
-        SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection);
-        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr,
-                                    0, nullptr, SQL_DRIVER_NOPROMPT),
-                   SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
+        connection = Bench::Connect(in_environment, in_connectionString);
+        if (SQL_NULL_HDBC == connection)
             std::exit(1);
         if (in_case.m_isManualCommit &&
             !Check(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
@@ -148,7 +138,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
         }
         for (std::thread& end : ends)
             end.join();
-        outcome.m_endSeconds = Since(endStart);
+        outcome.m_endSeconds = Bench::Since(endStart);
     }
     outcome.m_rounds = rounds.load();
     outcome.m_failures = failures.load();
@@ -157,10 +147,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     for (SQLHSTMT statement : statements)
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
     for (SQLHDBC connection : connections)
-    {
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    }
+        Bench::Disconnect(connection);
     return outcome;
 }
 } // namespace
@@ -176,9 +163,7 @@ int main(int argc, char** argv)
     const int threads = (argc > 2) ? std::max(1, std::atoi(argv[2])) : 8;
     const double seconds = (argc > 3) ? std::atof(argv[3]) : 2.0;
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const SQLHENV environment = Bench::NewEnvironment();
 
     const Case cases[] = {{"SQLExecDirect + fetch, autocommit", false, false},
                           {"SQLExecDirect + fetch, manual commit", false, true},

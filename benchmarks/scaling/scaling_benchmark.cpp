@@ -332,10 +332,11 @@ bool Pair(const OdbcCalls& in_calls, SQLHDBC in_connection, Work in_work, std::o
     return false;
 }
 
-// The C type pyodbc reads a column of the SQL type as (its GetData): whole numbers up to INTEGER as
-// SQL_C_LONG, BIGINT as SQL_C_SBIGINT, floating point as SQL_C_DOUBLE, BIT as SQL_C_BIT, dates, times and
-// timestamps as SQL_C_TYPE_TIMESTAMP, binary as SQL_C_BINARY, narrow text as SQL_C_CHAR (its default
-// decoding), and wide text, decimals (read as text and parsed by Python) and the rest as SQL_C_WCHAR.
+// The C type pyodbc reads a column of the SQL type as (its GetData; unixODBC's trace of pyodbc 4.0.34 over
+// this driver shows the same): whole numbers up to INTEGER as SQL_C_LONG, BIGINT as SQL_C_SBIGINT, floating
+// point as SQL_C_DOUBLE, BIT as SQL_C_BIT, dates, times and timestamps as SQL_C_TYPE_TIMESTAMP, binary as
+// SQL_C_BINARY, narrow text as SQL_C_CHAR (its default decoding), and wide text, decimals (read as text and
+// parsed by Python) and the rest as SQL_C_WCHAR.
 SQLSMALLINT PyodbcType(SQLSMALLINT in_sqlType)
 {
     switch (in_sqlType)
@@ -401,8 +402,8 @@ long ReadRow(const OdbcCalls& in_calls, SQLHSTMT in_statement, const std::vector
 {
     for (std::size_t i = 0; i < in_types.size(); ++i)
     {
-        // Large enough for any fixed-size C type; text and binary come in parts of its size.
-        alignas(8) unsigned char value[512];
+        // pyodbc's buffer: large enough for any fixed-size C type; text and binary come in parts of its size.
+        alignas(8) unsigned char value[4096];
         SQLLEN indicator = 0;
         SQLRETURN code;
         while (SQL_SUCCESS_WITH_INFO ==

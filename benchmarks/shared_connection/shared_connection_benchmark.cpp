@@ -9,7 +9,7 @@
 // case's time; the ends of separate connections run side by side). A commit beside the rounds would close the
 // cursors of the other threads of a shared connection (the driver closes cursors at a commit), so the ends
 // come when the rounds are done. Printed: rounds per second with the shared connection, with separate
-// connections, and their ratio. Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
+// connections, and shared over separate. Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
 
 #include <sql.h>
 #include <sqlext.h>
@@ -170,20 +170,21 @@ int main(int argc, char** argv)
                           {"SQLPrepare + SQLExecute + fetch, autocommit", true, false},
                           {"SQLPrepare + SQLExecute + fetch, manual commit", true, true}};
     std::printf("%d threads, %.1f s per case; a round: %s\n", threads, seconds, QUERY);
-    std::printf("%-48s %14s %14s %8s\n", "case (rounds per second)", "shared", "separate", "ratio");
+    std::printf("%-48s %14s %14s %18s\n", "case (rounds per second)", "shared", "separate",
+                "shared / separate");
     long failures = 0;
     for (const Case& c : cases)
     {
         const Outcome shared = Run(environment, connectionString, threads, seconds, true, c);
         const Outcome separate = Run(environment, connectionString, threads, seconds, false, c);
-        std::printf("%-48s %14.1f %14.1f %7.2fx", c.m_name, shared.m_rate, separate.m_rate,
+        std::printf("%-48s %14.1f %14.1f %17.2fx\n", c.m_name, shared.m_rate, separate.m_rate,
                     (separate.m_rate > 0) ? shared.m_rate / separate.m_rate : 0.0);
         if (c.m_isManualCommit)
-            std::printf("  (SQLEndTran: %.0f ms shared, %.0f ms separate)", shared.m_endSeconds * 1000,
+            std::printf("    SQLEndTran: %.0f ms shared, %.0f ms separate\n", shared.m_endSeconds * 1000,
                         separate.m_endSeconds * 1000);
         if ((shared.m_failures > 0) || (separate.m_failures > 0))
-            std::printf("  FAILED rounds: %ld shared, %ld separate", shared.m_failures, separate.m_failures);
-        std::printf("\n");
+            std::printf("    FAILED rounds: %ld shared, %ld separate\n", shared.m_failures,
+                        separate.m_failures);
         std::fflush(stdout);
         failures += shared.m_failures + separate.m_failures;
     }

@@ -1,21 +1,20 @@
 // How the driver's per-call work scales with threads: each figure measured on 1 thread and on 4 threads
 // against the test server, in several rounds taken in turn (every figure once per round), each printed as
 // the median of its rounds:
-//   cheap pairs, a connection each        SQLGetInfo(SQL_DRIVER_NAME) +
-//   SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT),
-//                                         each thread on a connection of its own
-//   cheap pairs, numeric answer           SQLGetInfo(SQL_TXN_CAPABLE) +
-//   SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT):
-//                                         no text converted, only the calls' own path
-//   cheap pairs, one shared connection    the first pair, every thread on one connection handle: through
-//                                         unixODBC, through unixODBC to a driver that does nothing
-//                                         (--nothing), and straight to the driver's library
-//                                         (--driver-library: the Driver Manager's own work on the handle left
-//                                         out)
-//   SQLGetData cells, a connection each   SQLFetch, then SQLGetData on every column in turn with the C type
-//                                         pyodbc reads its SQL type as, over a large result, each thread on a
-//                                         connection and a statement of its own, the query run again when its
-//                                         rows run out
+//   cheap pairs, a connection each       SQLGetInfo(SQL_DRIVER_NAME) +
+//                                        SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT), each thread on a connection
+//                                        of its own
+//   cheap pairs, numeric answer          SQLGetInfo(SQL_TXN_CAPABLE) +
+//                                        SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT): no text converted, only the
+//                                        calls' own path
+//   cheap pairs, one shared connection   the first pair, every thread on one connection handle: through
+//                                        unixODBC, through unixODBC to a driver that does nothing
+//                                        (--nothing), and straight to the driver's library (--driver-library:
+//                                        the Driver Manager's own work on the handle left out)
+//   SQLGetData cells, a connection each  SQLFetch, then SQLGetData on every column in turn with the C type
+//                                        pyodbc reads its SQL type as, over a large result, each thread on a
+//                                        connection and a statement of its own, the query run again when its
+//                                        rows run out
 // Every call goes through one table of the ODBC calls: the Driver Manager's, or the driver library's own.
 // A row gives the rate on 1 thread and on 4 (all threads together), 4 threads' rate over one thread's ("x one
 // thread"), the target and the figure measured at the last round of this work; the lines below it the
@@ -684,13 +683,13 @@ void PrintCellDetails(const Rounds& in_rounds, const Cores& in_cores, double in_
         one.m_cellsPerRow);
     const auto print = [](const char* in_what, const Outcome& in_outcome)
     {
-        std::printf("    %s: %.2f CPU here", in_what, in_outcome.m_cpuPerSecond);
+        std::printf("    %s: CPU %.2f here", in_what, in_outcome.m_cpuPerSecond);
         if (in_outcome.m_serverCpuPerSecond >= 0)
-            std::printf(", %.2f in the server's %zu processes (the busiest %.2f)",
+            std::printf(", %.2f in the server (%zu processes, the busiest %.2f)",
                         in_outcome.m_serverCpuPerSecond, in_outcome.m_serverProcesses,
                         in_outcome.m_serverBusiest);
         if (in_outcome.m_readersRunning >= 0)
-            std::printf("; readers %.0f %% on a core, %.0f %% queued", 100 * in_outcome.m_readersRunning,
+            std::printf("; %.0f %% on a core, %.0f %% queued", 100 * in_outcome.m_readersRunning,
                         100 * in_outcome.m_readersQueued);
         if (in_outcome.m_rate > 0)
             std::printf("; %.0f ns CPU here a cell", 1e9 * in_outcome.m_cpuPerSecond / in_outcome.m_rate);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions of one cheap pair on one thread with valgrind's callgrind: SQLGetInfo(SQL_DRIVER_NAME)
 # into an ANSI buffer and SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT), through the Driver Manager and the driver
-# (bench_pair_instructions, benchmarks/scaling/pair_instructions.c). The client runs once with PAIRS pairs and
+# (bench_pair_instructions, benchmarks/scaling/pair_instructions.cpp). The client runs once with PAIRS pairs and
 # once with none; the difference of the two counts over PAIRS leaves out start-up, the connection and the end.
 # Printed: the count per pair on all threads and on the application's thread, the part of it in each library
 # (unixODBC, the driver, the C and C++ runtimes), and beside them the target, the figures measured before

@@ -793,11 +793,14 @@ int main(int argc, char** argv)
     long failures = 0;
     if (!driverManager.Open())
         return 1;
+    // A path that was asked for and cannot be opened fails the run; its figures are left out.
     const bool hasNothing = !options.m_nothing.empty() && nothing.Open();
     const bool hasLibrary = !options.m_driverLibrary.empty() &&
                             FromLibrary(options.m_driverLibrary, library.m_calls) && library.Open();
-    failures +=
-        (!options.m_nothing.empty() && !hasNothing) + (!options.m_driverLibrary.empty() && !hasLibrary);
+    if (!options.m_nothing.empty() && !hasNothing)
+        ++failures;
+    if (!options.m_driverLibrary.empty() && !hasLibrary)
+        ++failures;
 
     enum
     {

@@ -818,7 +818,7 @@ int main(int argc, char** argv)
         {"cheap pairs, numeric answer, a connection each", Work::NUMERIC_PAIR, &driverManager, false, 3.5,
          "3.54-4.04x", nullptr},
         {"cheap pairs, one shared connection", Work::TEXT_PAIR, &driverManager, true, 0, "0.42-0.52x",
-         "its target is the share of the do-nothing driver's below"},
+         hasNothing ? "its target is the share of the do-nothing driver's below" : nullptr},
         {"  the same, a do-nothing driver", Work::TEXT_PAIR, hasNothing ? &nothing : nullptr, true, 0, "",
          "issue 110 as filed: 0.09-0.20x"},
         {"  the same, straight to the driver's library", Work::TEXT_PAIR, hasLibrary ? &library : nullptr,

@@ -32,7 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RateReporter.h"
+#include "RatioReporter.h"
 #include <sqlext.h>
 
 #include <cmath>
@@ -337,18 +337,6 @@ void RowByRow(benchmark::State& state, Pair in_pair)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 
-// Rows per second of both paths and the ratio, column-wise over row by row.
-class RatioReporter : public RateReporter
-{
-  public:
-    void PrintSummary() const
-    {
-        std::printf("\n%-20s %18s %18s %8s\n", "pair", "column-wise rows/s", "row-by-row rows/s", "ratio");
-        for (const Pair& pair : kPairs)
-            PrintRatio(20, pair.name, std::string("column-wise/") + pair.name,
-                       std::string("row-by-row/") + pair.name);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -361,13 +349,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("column-wise/") + pair.name).c_str(), ColumnWise, pair);
         benchmark::RegisterBenchmark((std::string("row-by-row/") + pair.name).c_str(), RowByRow, pair);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
+    // Rows per second of both paths and column-wise over row by row.
+    std::vector<Bench::RatioRow> rows;
+    for (const Pair& pair : kPairs)
+        rows.push_back(
+            {pair.name, std::string("column-wise/") + pair.name, std::string("row-by-row/") + pair.name});
+    Bench::RatioReporter reporter(
+        {"pair", "column-wise rows/s", "row-by-row rows/s", "column-wise / row-by-row"}, rows);
+    const int code = Bench::RunWithRatios(argc, argv, reporter);
     Platform::UninitializePlatform();
-    return 0;
+    return code;
 }

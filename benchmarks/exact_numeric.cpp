@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RateReporter.h"
+#include "RatioReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,30 +117,6 @@ void PrintSnprintf(benchmark::State& state, Shape in_shape)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// A summary of values per second and the ratio to the yardstick of the same run.
-class RatioReporter : public RateReporter
-{
-  public:
-    void PrintSummary() const
-    {
-        std::printf("\n%-23s %18s %18s %8s\n", "shape op", "velmo values/s", "yardstick values/s", "ratio");
-        for (const Shape& shape : kShapes)
-        {
-            PrintRatio(23, Label(shape.name, "parse"), std::string("parse/exact/") + shape.name,
-                       std::string("parse/strtod/") + shape.name);
-            PrintRatio(23, Label(shape.name, "print"), std::string("print/exact/") + shape.name,
-                       std::string("print/snprintf/") + shape.name);
-        }
-    }
-
-  private:
-    static std::string Label(const char* in_shape, const char* in_op)
-    {
-        std::string label(in_shape);
-        label.resize(std::max<std::size_t>(label.size(), 16), ' ');
-        return label + " " + in_op;
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,12 +129,16 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("print/snprintf/") + shape.name).c_str(), PrintSnprintf,
                                      shape);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    // Values per second of ours and of the yardstick of the same run (strtod, snprintf), ours over it.
+    std::vector<Bench::RatioRow> rows;
+    for (const Shape& shape : kShapes)
+    {
+        rows.push_back({std::string(shape.name) + " parse", std::string("parse/exact/") + shape.name,
+                        std::string("parse/strtod/") + shape.name});
+        rows.push_back({std::string(shape.name) + " print", std::string("print/exact/") + shape.name,
+                        std::string("print/snprintf/") + shape.name});
+    }
+    Bench::RatioReporter reporter({"shape op", "velmo values/s", "yardstick values/s", "velmo / yardstick"},
+                                  rows);
+    return Bench::RunWithRatios(argc, argv, reporter);
 }

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RateReporter.h"
+#include "RatioReporter.h"
 #include <unicode/ucnv.h>
 
 #include <cstdio>
@@ -154,38 +154,23 @@ BENCHMARK(IcuUtf8ToUtf16)->Arg(0)->Arg(1);
 BENCHMARK(KernelUtf16ToUtf8)->Arg(0)->Arg(1);
 BENCHMARK(IcuUtf16ToUtf8)->Arg(0)->Arg(1);
 
-// The console report, followed by the kernel/ICU throughput ratio of each direction and text (the mean of
-// repeated runs stands for a case).
-class RatioReporter : public RateReporter
-{
-  public:
-    RatioReporter() : RateReporter("bytes_per_second", "mean") {}
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-25s %18s %18s %8s\n", "direction text", "kernel MB/s", "ICU MB/s", "ratio");
-        for (const char* direction : {"Utf8ToUtf16", "Utf16ToUtf8"})
-        {
-            for (int kind : {0, 1})
-            {
-                const std::string suffix = std::string(direction) + "/" + std::to_string(kind);
-                PrintRatio(25, std::string(direction) + " " + KindName(kind), "Kernel" + suffix,
-                           "Icu" + suffix, 1e6);
-            }
-        }
-        std::fflush(stdout);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // The kernel's and ICU's MB/s of each direction and text (the mean of repeated runs stands for a case),
+    // the kernel's over ICU's.
+    std::vector<Bench::RatioRow> rows;
+    for (const char* direction : {"Utf8ToUtf16", "Utf16ToUtf8"})
+    {
+        for (int kind : {0, 1})
+        {
+            const std::string suffix = std::string(direction) + "/" + std::to_string(kind);
+            rows.push_back(
+                {std::string(direction) + " " + KindName(kind), "Kernel" + suffix, "Icu" + suffix});
+        }
+    }
+    Bench::RatioReporter reporter({"direction text", "kernel MB/s", "ICU MB/s", "kernel / ICU"}, rows,
+                                  "bytes_per_second", "mean", 1e6);
+    return Bench::RunWithRatios(argc, argv, reporter);
 }

@@ -4,8 +4,8 @@
 # query runs through isql and shows its rows, a row of every Trino type the driver maps is shown, then the
 # benchmarks run (the fetch and held-wait benchmarks against the same server, the shared-connection benchmark
 # against a second test server that answers every statement after 50 ms, then the Google Benchmark programs,
-# then the scaling of the per-call work with threads against a third server serving from 4 processes, and
-# the instructions of one cheap pair under callgrind against the first).
+# then the scaling of the per-call work with threads against a third server serving from 4 processes, on
+# cores apart from the benchmark's, and the instructions of one cheap pair under callgrind against the first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -21,11 +21,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_server NAME ARGS...: starts a test server, its port in the variable NAME
+# With 4 cores or more, the scaling benchmark's server runs on a quarter of them and the benchmark on the
+# rest, so that the readers' cores are the benchmark's own (bench_scaling counts its cores from its affinity).
+cores=$(nproc)
+pin_server=() pin_bench=()
+if [ "$cores" -ge 4 ]; then
+  server_cores=$((cores / 4))
+  pin_server=(taskset -c "$((cores - server_cores))-$((cores - 1))")
+  pin_bench=(taskset -c "0-$((cores - server_cores - 1))")
+fi
+
+# start_server NAME [COMMAND-PREFIX...] -- ARGS...: starts a test server (under the prefix, if any), its port
+# in the variable NAME
 start_server() {
-  local name=$1 out="$work/$1.out" found=
+  local name=$1 out="$work/$1.out" found= prefix=()
   shift
-  python3 testserver/run.py --port 0 "$@" > "$out" 2>&1 &
+  while [ "$1" != -- ]; do prefix+=("$1"); shift; done
+  shift
+  "${prefix[@]}" python3 testserver/run.py --port 0 "$@" > "$out" 2>&1 &
   server_pids+=($!)
   for _ in $(seq 1 600); do
     found=$(sed -n 's/^TRINO_TESTSERVER_PORT=//p' "$out")
@@ -35,15 +48,18 @@ start_server() {
   [ -n "$found" ] || { echo "the test server did not start" >&2; cat "$out" >&2; exit 1; }
   printf -v "$name" '%s' "$found"
 }
-start_server port --preencoded --prewarm 200000
+start_server port -- --preencoded --prewarm 200000
 # the scaling benchmark's readers need more than the one CPU a Python process serves: 4 worker processes
-start_server scaling_port --preencoded --prewarm 200000 --workers 4
+start_server scaling_port "${pin_server[@]}" -- --preencoded --prewarm 200000 --workers 4
 # a coordinator's latency: every statement answered after 50 ms
-start_server latency_port --statement-delay 0.05
+start_server latency_port -- --statement-delay 0.05
 
 cat > "$work/odbcinst.ini" <<INI
 [Quintaris]
 Driver=$PWD/build/release/src/quintarisodbc/libquintarisodbc.so
+
+[Nothing]
+Driver=$PWD/build/release/benchmarks/libbench_nothing_driver.so
 INI
 cat > "$work/odbc.ini" <<INI
 [trino]
@@ -63,6 +79,9 @@ Driver=Quintaris
 Host=127.0.0.1
 Port=$scaling_port
 UID=main
+
+[nothing]
+Driver=Nothing
 INI
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 
@@ -95,9 +114,10 @@ for b in build/release/benchmarks/bench_*; do
   "$b" --benchmark_min_time=0.2
 done
 
-echo "== bench_scaling (1 and 4 threads, a connection each and one shared, through unixODBC and straight to the driver; the server's CPU counted for the cells)"
-build/release/benchmarks/bench_scaling "DSN=trino_scaling" 1.5 "${server_pids[1]}" "" \
-  "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so"
+echo "== bench_scaling: 1 and 4 threads, a connection each and one shared, the median of 5 rounds${pin_bench:+ (the benchmark on cores ${pin_bench[2]}, the server on ${pin_server[2]})}"
+"${pin_bench[@]}" build/release/benchmarks/bench_scaling "DSN=trino_scaling" --seconds 0.8 --rounds 5 \
+  --server-pid "${server_pids[1]}" --driver-library "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so" \
+  --nothing "DSN=nothing"
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

@@ -61,10 +61,13 @@
 #define FETCH_BENCH_CALLGRIND 1
 #endif
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
+using Bench::Check;
+using Bench::Since;
+
 struct Outcome
 {
     std::int64_t m_rows = 0;
@@ -101,11 +104,6 @@ struct Folder
     }
     void Null() { m_sum += 1; }
 };
-
-double Since(std::chrono::steady_clock::time_point in_start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - in_start).count();
-}
 
 // What runs at the two ends of one reader's fetch: at its start (the connection made or the handle set up,
 // the bound buffers already written) and after its last row. Nothing while timing; the peak-memory and
@@ -237,15 +235,10 @@ int Digits(const char* in_text, int in_count)
 bool RunDriver(const std::string& in_connection, const std::string& in_sql, const DriverMode& in_mode,
                bool in_isFolding, Outcome& out_outcome)
 {
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
+    const SQLHENV environment = Bench::NewEnvironment();
+    const SQLHDBC connection = Bench::Connect(environment, in_connection);
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-    bool ok = Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)in_connection.c_str(), SQL_NTS, nullptr,
-                                     0, nullptr, SQL_DRIVER_NOPROMPT),
-                    SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+    bool ok = (SQL_NULL_HDBC != connection);
     if (ok)
     {
         SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
@@ -270,7 +263,7 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         AtFetchStart();
         const auto start = std::chrono::steady_clock::now();
-        ok = Check(SQLExecDirect(statement, (SQLCHAR*)in_sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, statement,
+        ok = Check(SQLExecDirect(statement, Bench::Text(in_sql), SQL_NTS), SQL_HANDLE_STMT, statement,
                    "SQLExecDirect");
         const bool isText = (Binding::Text == in_mode.m_binding);
         const bool isWide = (Binding::Default == in_mode.m_binding);
@@ -371,9 +364,8 @@ bool RunDriver(const std::string& in_connection, const std::string& in_sql, cons
         AtFetchEnd();
         out_outcome.m_checksum = folder.m_sum;
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        SQLDisconnect(connection);
+        Bench::Disconnect(connection);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return ok;
 }
@@ -647,19 +639,26 @@ struct Runs
     static bool Faster(const Outcome& in_a, const Outcome& in_b) { return in_a.m_seconds < in_b.m_seconds; }
 };
 
-// One reader's line: its median time and the range of its runs, its ratio against the DOM floor (the
-// headline), against the SAX floor and against the DOM floor sending the driver's request headers.
+constexpr const char* READER_FORMAT = "%-66s %10s %12s\n";
+
+// One reader's row: its median rows per second and that rate over the DOM floor's (the headline); below it
+// the runs' times, the rows and the checksum, and the rate over the SAX floor's and over the DOM floor's
+// sending the driver's request headers.
 void Print(const char* in_name, const Runs& in_runs, const Outcome& in_dom, const Outcome& in_sax,
            const Outcome& in_headers)
 {
     const Outcome median = in_runs.Median();
+    char rate[32];
+    char overFloor[32];
+    std::snprintf(rate, sizeof(rate), "%.0f", static_cast<double>(median.m_rows) / median.m_seconds);
+    std::snprintf(overFloor, sizeof(overFloor), "%.2fx", in_dom.m_seconds / median.m_seconds);
+    std::printf(READER_FORMAT, in_name, rate, overFloor);
     std::printf(
-        "%-66s rows=%lld checksum=%lld seconds=%.3f (%.3f-%.3f) rows/s=%.0f ratio=%.2f ratio-sax=%.2f "
-        "ratio-with-headers=%.2f\n",
-        in_name, static_cast<long long>(median.m_rows), static_cast<long long>(median.m_checksum),
-        median.m_seconds, in_runs.Fastest(), in_runs.Slowest(),
-        static_cast<double>(median.m_rows) / median.m_seconds, in_dom.m_seconds / median.m_seconds,
-        in_sax.m_seconds / median.m_seconds, in_headers.m_seconds / median.m_seconds);
+        "    %.3f s (%.3f-%.3f), %lld rows, checksum %lld; x SAX floor %.2f, x DOM floor with the driver's "
+        "headers %.2f\n",
+        median.m_seconds, in_runs.Fastest(), in_runs.Slowest(), static_cast<long long>(median.m_rows),
+        static_cast<long long>(median.m_checksum), in_sax.m_seconds / median.m_seconds,
+        in_headers.m_seconds / median.m_seconds);
 }
 
 // ---- peak memory
@@ -946,10 +945,10 @@ int main(int argc, char** argv)
     if (!ok)
         std::_Exit(1);
     std::printf(
-        "every reader: the median of %d runs after a warm-up, taken in turn (the range of the runs in "
-        "brackets); ratios against the DOM floor, the SAX floor and the DOM floor sending the "
-        "driver's headers\n",
+        "every reader: the median of %d runs after a warm-up, taken in turn; \"x\": its rows per second over "
+        "a floor's\n",
         RUNS);
+    std::printf(READER_FORMAT, "reader", "rows/s", "x DOM floor");
     const Outcome dom = domFloor.Median();
     const Outcome sax = saxFloor.Median();
     const Outcome headers = headersFloor.Median();
@@ -973,12 +972,12 @@ int main(int argc, char** argv)
     // files made resident before the fetch: the growth without the pages of code the fetch runs for the first
     // time, which are the library's, shared and given back under pressure, not the fetch's memory.
     constexpr int PEAK_RUNS = 3;
+    std::printf("\npeak memory of one fetch, each reader in a process of its own, the median of %d\n",
+                PEAK_RUNS);
     std::printf(
-        "peak memory of one fetch, each reader in a process of its own, the median of %d: the resident "
-        "set at the fetch's start, the peak's growth during the fetch (its ratio to the DOM floor's), "
-        "the growth with the libraries' pages resident before the fetch (the memory the fetch takes) "
-        "and the process's peak\n",
-        PEAK_RUNS);
+        "    growth: of the resident set's peak during the fetch; with the libraries' pages resident before "
+        "it: the memory the fetch takes\n");
+    std::printf("%-66s %10s %15s\n", "reader", "growth MiB", "growth / DOM's");
     const char* const peakKeys[] = {"dom", "sax", "natural", "default", "text"};
     const char* const peakNames[] = {"download-and-parse floor (DOM)", "download-and-parse floor (SAX)",
                                      DRIVER_MODES[0].m_name, DRIVER_MODES[1].m_name, DRIVER_MODES[2].m_name};
@@ -1013,12 +1012,13 @@ int main(int argc, char** argv)
             domPeak = peak;
         const long growth = peak.Growth();
         const long domGrowth = domPeak.Growth();
-        std::printf("%-66s rows=%lld start-MiB=%.1f growth-MiB=%.2f growth-ratio=%.2f data-growth-MiB=%.2f "
-                    "process-peak-MiB=%.1f\n",
-                    peakNames[reader], static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0,
-                    growth / 1024.0, (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0,
-                    dataPeak.Growth() / 1024.0,
-                    std::max(peak.m_startUpPeakKilobytes, peak.m_peakKilobytes) / 1024.0);
+        std::printf("%-66s %10.2f %14.2fx\n", peakNames[reader], growth / 1024.0,
+                    (domGrowth > 0) ? static_cast<double>(growth) / domGrowth : 0.0);
+        std::printf(
+            "    %lld rows; %.1f MiB at the start; %.2f MiB growth with the libraries' pages resident; "
+            "the process's peak %.1f MiB\n",
+            static_cast<long long>(peak.m_rows), peak.m_startKilobytes / 1024.0, dataPeak.Growth() / 1024.0,
+            std::max(peak.m_startUpPeakKilobytes, peak.m_peakKilobytes) / 1024.0);
     }
     std::fflush(stdout);
     // No curl_global_cleanup: the driver library, which uses libcurl too, may still be loaded. Ends without

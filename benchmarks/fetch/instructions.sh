@@ -60,11 +60,11 @@ dom=$((dom_app + dom_others))
 # line NAME COUNT [BESIDE]: the count, its ratio to the DOM floor, and what is printed beside it
 line() {
   awk -v name="$1" -v n="$2" -v floor="$dom" -v beside="${3:-}" \
-    'BEGIN { printf "%-76s %8d %8.2f   %s\n", name, n, n / floor, beside }'
+    'BEGIN { printf "%-76s %8d %9.2f   %s\n", name, n, n / floor, beside }'
 }
-echo "instructions per row (callgrind), SELECT * FROM tpch.gen.rows_N: the count over $((2 * rows)) rows less" \
-  "the count over $rows, each taken over one fetch after a warm-up fetch"
-printf "%-76s %8s %8s   %s\n" "reader" "per row" "x floor" "measured when filed (its floor 3,828); target"
+echo "instructions per row (callgrind), SELECT * FROM tpch.gen.rows_N"
+echo "    the count over $((2 * rows)) rows less the count over $rows, each over one fetch after a warm-up fetch"
+printf "%-76s %8s %9s   %s\n" "reader" "per row" "/ floor's" "/ floor's when the wide-text work was filed (its floor 3,828); target"
 line "floor: libcurl + RapidJSON DOM parse, one thread" "$dom"
 line "floor: libcurl + RapidJSON SAX reader in situ, one thread" $((sax_app + sax_others))
 declare -A name=(
@@ -83,5 +83,5 @@ for reader in "${drivers[@]}"; do
   line "  the other threads (the page worker)" "$drv_others"
 done
 awk -v wide="${app[default]}" -v narrow="${app[natural]}" 'BEGIN {
-  printf "%-76s %17.2f   %s\n", "row array 1000, the application'"'"'s thread: text as SQL_C_WCHAR / SQL_C_CHAR",
+  printf "%-76s %18.2f   %s\n", "row array 1000, the application'"'"'s thread: text as SQL_C_WCHAR / SQL_C_CHAR",
     wide / narrow, "1.52; <= 1.25" }'

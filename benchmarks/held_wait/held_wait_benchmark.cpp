@@ -13,7 +13,6 @@
 #include <curl/curl.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,40 +23,15 @@
 #include <thread>
 #include <vector>
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point in_start)
-{
-    return std::chrono::duration<double>(Clock::now() - in_start).count();
-}
-
-// The process's CPU time so far, in seconds.
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds of the process and wall seconds over a window of in_seconds.
-struct Window
-{
-    double m_cpu = 0;
-    double m_wall = 0;
-};
-
-Window Measure(double in_seconds)
-{
-    const double cpu = ProcessCpuSeconds();
-    const Clock::time_point start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
-    return {ProcessCpuSeconds() - cpu, Since(start)};
-}
+using Bench::Check;
+using Bench::Clock;
+using Bench::Since;
+using Bench::Text;
+using Bench::Window;
 
 std::size_t AppendBody(char* in_data, std::size_t in_size, std::size_t in_count, void* io_body)
 {
@@ -116,18 +90,12 @@ struct Statement
     SQLHSTMT m_statement = SQL_NULL_HSTMT;
 };
 
-// The median of the times, in milliseconds.
-double MedianMs(std::vector<double> in_seconds)
-{
-    std::sort(in_seconds.begin(), in_seconds.end());
-    return in_seconds.empty() ? 0 : in_seconds[in_seconds.size() / 2] * 1000;
-}
-
+// One row: the CPU per waiting request per second; below it, what it is made of.
 void PrintCost(const char* in_name, const Window& in_window, int in_requests)
 {
-    std::printf("%-10s %9.4f ms CPU per waiting request per second  (%.1f ms CPU over %.2f s, %d requests, "
-                "%.2f %% of a core)\n",
-                in_name, in_window.m_cpu * 1000 / in_window.m_wall / in_requests, in_window.m_cpu * 1000,
+    std::printf("%-10s %9.4f ms CPU per waiting request per second\n", in_name,
+                in_window.m_cpu * 1000 / in_window.m_wall / in_requests);
+    std::printf("    %.1f ms CPU over %.2f s, %d requests, %.2f %% of a core\n", in_window.m_cpu * 1000,
                 in_window.m_wall, in_requests, in_window.m_cpu * 100 / in_window.m_wall);
 }
 } // namespace
@@ -145,17 +113,12 @@ int main(int argc, char** argv)
     const double seconds = (argc > 4) ? std::atof(argv[4]) : 2.0;
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const SQLHENV environment = Bench::NewEnvironment();
     std::vector<Statement> statements(static_cast<std::size_t>(requests));
     for (Statement& statement : statements)
     {
-        SQLAllocHandle(SQL_HANDLE_DBC, environment, &statement.m_connection);
-        if (!Check(SQLDriverConnect(statement.m_connection, nullptr,
-                                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
-                                    SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-                   SQL_HANDLE_DBC, statement.m_connection, "SQLDriverConnect"))
+        statement.m_connection = Bench::Connect(environment, connectionString);
+        if (SQL_NULL_HDBC == statement.m_connection)
             return 1;
         SQLAllocHandle(SQL_HANDLE_STMT, statement.m_connection, &statement.m_statement);
     }
@@ -163,9 +126,8 @@ int main(int argc, char** argv)
     // The round trip of a small query on the first connection, after one to warm up.
     const auto roundTrip = [&](SQLHSTMT in_statement)
     {
-        if (!Check(SQLExecDirect(in_statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")),
-                                 SQL_NTS),
-                   SQL_HANDLE_STMT, in_statement, "SQLExecDirect"))
+        if (!Check(SQLExecDirect(in_statement, Text("SELECT 1"), SQL_NTS), SQL_HANDLE_STMT, in_statement,
+                   "SQLExecDirect"))
             std::exit(1);
         while (SQL_SUCCEEDED(SQLFetch(in_statement)))
         {
@@ -174,7 +136,7 @@ int main(int argc, char** argv)
     };
     roundTrip(statements[0].m_statement);
     std::vector<double> trips;
-    const double tripCpu = ProcessCpuSeconds();
+    const double tripCpu = Bench::ProcessCpuSeconds();
     const Clock::time_point tripStart = Clock::now();
     while (trips.size() < 20 || Since(tripStart) < 0.5)
     {
@@ -182,9 +144,10 @@ int main(int argc, char** argv)
         roundTrip(statements[0].m_statement);
         trips.push_back(Since(start));
     }
-    const double tripCpuMs = (ProcessCpuSeconds() - tripCpu) * 1000 / static_cast<double>(trips.size());
+    const double tripCpuMs =
+        (Bench::ProcessCpuSeconds() - tripCpu) * 1000 / static_cast<double>(trips.size());
 
-    const Window idle = Measure(seconds);
+    const Window idle = Bench::Measure(seconds);
 
     // The driver: each statement's first page is held by the server until the query is cancelled.
     Request(server + "/_test/faults", "POST",
@@ -200,9 +163,7 @@ int main(int argc, char** argv)
         threads.emplace_back(
             [&, i]
             {
-                SQLExecDirect(statements[i].m_statement,
-                              reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1 AS held_wait_driver")),
-                              SQL_NTS);
+                SQLExecDirect(statements[i].m_statement, Text("SELECT 1 AS held_wait_driver"), SQL_NTS);
                 if (!isCancelSent.load())
                     ++returnedEarly;
                 cancelSeconds[i] = Since(cancelStart);
@@ -210,7 +171,7 @@ int main(int argc, char** argv)
     }
     // Every statement has posted and asks for its page before the window starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const Window driver = Measure(seconds);
+    const Window driver = Bench::Measure(seconds);
     cancelStart = Clock::now();
     isCancelSent.store(true);
     for (Statement& statement : statements)
@@ -247,7 +208,7 @@ int main(int argc, char** argv)
             });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const Window yardstick = Measure(seconds);
+    const Window yardstick = Bench::Measure(seconds);
     isDeleteSent.store(true);
     for (const std::string& page : pages)
         Request(page, "DELETE", std::string());
@@ -257,8 +218,7 @@ int main(int argc, char** argv)
     for (Statement& statement : statements)
     {
         SQLFreeHandle(SQL_HANDLE_STMT, statement.m_statement);
-        SQLDisconnect(statement.m_connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, statement.m_connection);
+        Bench::Disconnect(statement.m_connection);
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
 
@@ -267,10 +227,11 @@ int main(int argc, char** argv)
     PrintCost("driver", driver, requests);
     PrintCost("yardstick", yardstick, requests);
     PrintCost("idle", idle, requests);
-    std::printf("round trip of SELECT 1: %.3f ms (median of %zu), %.3f ms CPU each\n", MedianMs(trips),
-                trips.size(), tripCpuMs);
-    std::printf("driver over yardstick: %.2f; a waiting request per second costs %.3f round trips' CPU\n",
-                (driver.m_cpu / driver.m_wall) / std::max(yardstick.m_cpu / yardstick.m_wall, 1e-9),
+    std::printf("round trip of SELECT 1: %.3f ms (median of %zu), %.3f ms CPU each\n",
+                Bench::Median(trips) * 1000, trips.size(), tripCpuMs);
+    std::printf("driver / yardstick, CPU per second: %.2f\n",
+                (driver.m_cpu / driver.m_wall) / std::max(yardstick.m_cpu / yardstick.m_wall, 1e-9));
+    std::printf("a waiting request per second costs %.3f round trips' CPU\n",
                 driver.m_cpu / driver.m_wall / requests * 1000 / std::max(tripCpuMs, 1e-9));
     std::printf("cancel of %d held statements: the last returned after %.1f ms\n", requests,
                 *std::max_element(cancelSeconds.begin(), cancelSeconds.end()) * 1000);

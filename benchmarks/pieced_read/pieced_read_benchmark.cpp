@@ -15,21 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "../RateReporter.h"
+#include "../Common.h"
+#include "../RatioReporter.h"
 
 namespace
 {
 constexpr std::size_t VALUE_LENGTH = 1000000;
-
-std::string Diagnostic(SQLSMALLINT in_type, SQLHANDLE in_handle)
-{
-    SQLCHAR state[6] = {0};
-    SQLCHAR text[512] = {0};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(in_type, in_handle, 1, state, &native, text, sizeof(text), &length);
-    return std::string(reinterpret_cast<const char*>(state)) + " " + reinterpret_cast<const char*>(text);
-}
 
 // One connection for the whole program, made on first use.
 class Connection
@@ -49,14 +40,11 @@ class Connection
     {
         const char* text = std::getenv("VELMO_BENCH_CONNECTION");
         const std::string connection = (nullptr != text) ? text : "DSN=trino";
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
-        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
-        const SQLRETURN rc = SQLDriverConnect(m_connection, nullptr, (SQLCHAR*)connection.c_str(), SQL_NTS,
-                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        if (!SQL_SUCCEEDED(rc))
+        m_environment = Bench::NewEnvironment();
+        m_connection = Bench::Connect(m_environment, connection);
+        if (SQL_NULL_HDBC == m_connection)
         {
-            m_error = "cannot connect with " + connection + ": " + Diagnostic(SQL_HANDLE_DBC, m_connection);
+            m_error = "cannot connect with " + connection;
             return;
         }
         SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement);
@@ -64,12 +52,11 @@ class Connection
 
     ~Connection()
     {
-        if (SQL_NULL_HSTMT != m_statement)
+        if (SQL_NULL_HDBC != m_connection)
         {
             SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
-            SQLDisconnect(m_connection);
+            Bench::Disconnect(m_connection);
         }
-        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
         SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
     }
 
@@ -133,10 +120,10 @@ template <SQLSMALLINT CType> void PiecedRead(benchmark::State& state, SQLLEN in_
     int pieces = 0;
     for (auto _ : state)
     {
-        if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)Query().c_str(), SQL_NTS)) ||
+        if (!SQL_SUCCEEDED(SQLExecDirect(statement, Bench::Text(Query()), SQL_NTS)) ||
             !SQL_SUCCEEDED(SQLFetch(statement)))
         {
-            state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, statement).c_str());
+            state.SkipWithError(Bench::Diagnostic(SQL_HANDLE_STMT, statement).c_str());
             break;
         }
         double seconds = 0;
@@ -164,18 +151,6 @@ std::string Name(const char* in_form, SQLLEN in_bufferLength)
     return std::string("PiecedRead/") + in_form + "/" + std::to_string(in_bufferLength);
 }
 
-// Per buffer length, the characters per second of both reads and the ratio of the narrow read to the wide
-// one.
-class RatioReporter : public RateReporter
-{
-  public:
-    void PrintSummary() const
-    {
-        std::printf("\n%-8s %18s %18s %8s\n", "buffer", "narrow chars/s", "wide chars/s", "ratio");
-        for (const SQLLEN length : BUFFER_LENGTHS)
-            PrintRatio(8, std::to_string(length), Name("narrow", length), Name("wide", length));
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,12 +166,10 @@ int main(int argc, char** argv)
             ->Iterations(ITERATIONS)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    // Per buffer length, the characters per second of both reads, the narrow read's over the wide one's.
+    std::vector<Bench::RatioRow> rows;
+    for (const SQLLEN length : BUFFER_LENGTHS)
+        rows.push_back({std::to_string(length), Name("narrow", length), Name("wide", length)});
+    Bench::RatioReporter reporter({"buffer", "narrow chars/s", "wide chars/s", "narrow / wide"}, rows);
+    return Bench::RunWithRatios(argc, argv, reporter);
 }

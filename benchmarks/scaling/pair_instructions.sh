@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Counts the instructions of one cheap pair on one thread with valgrind's callgrind: SQLGetInfo(SQL_DRIVER_NAME)
 # into an ANSI buffer and SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT), through the Driver Manager and the driver
-# (bench_pair_instructions, benchmarks/scaling/pair_instructions.c). The client runs once with PAIRS pairs and
+# (bench_pair_instructions, benchmarks/scaling/pair_instructions.cpp). The client runs once with PAIRS pairs and
 # once with none; the difference of the two counts over PAIRS leaves out start-up, the connection and the end.
 # Printed: the count per pair on all threads and on the application's thread, the part of it in each library
-# (unixODBC, the driver, the C and C++ runtimes), and beside it the target and the figures measured before.
+# (unixODBC, the driver, the C and C++ runtimes), and beside them the target, the figures measured before
+# and the peers' (psqlODBC, SQLite's driver) through the same unixODBC 2.3.11, each said where it comes from.
 # With PAIR_INSTRUCTIONS_KEEP=DIR the callgrind files stay in DIR (for callgrind_annotate --inclusive=yes).
 # Usage: benchmarks/scaling/pair_instructions.sh BENCH-BINARY CONNECTION-STRING [PAIRS]
 set -euo pipefail
@@ -66,7 +67,7 @@ by_library() {
       for (o in cost) {
         n = o; sub(/.*\//, "", n)
         if (n ~ /^libodbc\.so/) name = "unixODBC"
-        else if (n ~ /^libquintarisodbc/) name = "driver"
+        else if (n ~ /^libquintarisodbc|^libbench_nothing_driver/) name = "driver"
         else if (n ~ /^libc\.so|^ld-linux/) name = "C_library"
         else if (n ~ /^libstdc\+\+|^libgcc/) name = "C++_runtime"
         else name = "other"
@@ -80,14 +81,19 @@ count "$pairs"
 count 0
 read -r app_n all_n <<<"$(totals "$pairs")"
 read -r app_0 all_0 <<<"$(totals 0)"
-echo "instructions per cheap pair (callgrind, one thread): SQLGetInfo(SQL_DRIVER_NAME) into an ANSI buffer +" \
-  "SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT), the count over $pairs pairs less the count over none"
-printf "%-56s %10s   %s\n" "" "per pair" "target; when filed; before the pair's own path"
-printf "%-56s %10d   %s\n" "all threads" $(((all_n - all_0) / pairs)) "<= 2,000; 8,024; 4,330"
-printf "%-56s %10d\n" "  the application's thread" $(((app_n - app_0) / pairs))
+echo "instructions per cheap pair on one thread through unixODBC (callgrind)"
+echo "    SQLGetInfo(SQL_DRIVER_NAME) into an ANSI buffer + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT);" \
+  "the count over $pairs pairs less the count over none"
+printf "%-40s %10s   %s\n" "" "per pair" "target; before (where measured); peers (issue 110 as filed)"
+printf "%-40s %10d   %s\n" "all threads" $(((all_n - all_0) / pairs)) \
+  "<= 1,100; 1,790 (issue 110 as filed), 1,814 (issue 105's close); psqlODBC 1,086"
+printf "%-40s %10d\n" "  the application's thread" $(((app_n - app_0) / pairs))
 declare -A small large
 while read -r name value; do small[$name]=$value; done < <(by_library 0)
 while read -r name value; do large[$name]=$value; done < <(by_library "$pairs")
+declare -A beside=([unixODBC]="363 (issue 105's close)"
+  [driver]="1,427 (issue 105's close); psqlODBC's driver 415, SQLite's 513")
 for name in unixODBC driver C_library C++_runtime other; do
-  printf "%-56s %10d\n" "    in ${name//_/ }" $(((${large[$name]:-0} - ${small[$name]:-0}) / pairs))
+  printf "%-40s %10d   %s\n" "    in ${name//_/ }" $(((${large[$name]:-0} - ${small[$name]:-0}) / pairs)) \
+    "${beside[$name]:-}"
 done

@@ -1,109 +1,183 @@
-// How the driver's per-call work scales with threads: each figure measured on 1 thread and on 4 threads in
-// one run, through the ODBC Driver Manager and the shipped driver, against the test server:
-//   cheap pairs, a connection each        SQLGetInfo(SQL_DRIVER_NAME) + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT),
-//                                         each thread on a connection of its own
-//   cheap pairs, numeric answer           SQLGetInfo(SQL_TXN_CAPABLE) + SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT):
-//                                         no text converted, only the calls' own path
-//   cheap pairs, one shared connection    the first pair, every thread on one connection
-//   one shared connection, straight to    the same, the driver's library called without the Driver Manager
-//     the driver                          (only when its path is given): the Driver Manager's own work on
-//                                         a shared connection handle left out
-//   SQLGetData cells, a connection each   SQLFetch and SQLGetData cell by cell as pyodbc reads (the integer
-//                                         columns as SQL_C_SBIGINT, the text columns as SQL_C_WCHAR) over a
-//                                         large result, each thread on a connection and a statement of its
-//                                         own, the query run again when its rows run out
-// Printed for each: the rate on 1 thread and on 4 (all threads together), their ratio, the ideal (4.0) and
-// the target beside it, and the ratio measured before the per-call work was made to scale. For the cells,
-// what the cores allow is printed too: the CPU that one thread's reading takes in this process (the
-// application's thread and the driver's page worker) and in the server (when its process id is given),
-// against the cores this process may run on (its affinity, so a run under taskset counts its own cores). A
-// server whose affinity shares none of them runs on cores of its own: then this process's cores hold this
-// process's part of 4 readers, and the server's cores the server's part. A server that shares them (or one
-// not given) takes its part from the same cores, which must then hold one reader's whole CPU 4 times. Where
-// 4 such readers do not fit, the target is 85 % of what fits. The CPU of this process and of the server at 4
-// threads is printed beside it, to tell cores that are full from threads that wait; and the rows that 4
-// threads fetch without reading a cell, against one reader's, to tell a server (or page fetch) that cannot
-// feed 4 readers: below 4x, the readers wait on it whatever the driver's per-cell work. The server's CPU is
-// that of the given process and its children: a test server started with --workers N serves from N
-// processes, and the busiest of them is printed too (one process of the Python server serves at most one
-// CPU, so a figure near 1.0 there is the server's limit, not the driver's).
-// On a machine that other work keeps busy the threads do not each get a core, and the ratio falls for that
-// alone; so each figure also shows the ratio per CPU second ("per CPU": 4 x the operations per CPU second of
-// this process at 4 threads against those at 1), which a shared line or a spinning lock lowers and a busy
-// machine does not (a lock that puts threads to sleep lowers the ratio only).
+// How the driver's per-call work scales with threads: each figure measured on 1 thread and on 4 threads
+// against the test server, in several rounds taken in turn (every figure once per round), each printed as
+// the median of its rounds:
+//   cheap pairs, a connection each       SQLGetInfo(SQL_DRIVER_NAME) +
+//                                        SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT), each thread on a connection
+//                                        of its own
+//   cheap pairs, numeric answer          SQLGetInfo(SQL_TXN_CAPABLE) +
+//                                        SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT): no text converted, only the
+//                                        calls' own path
+//   cheap pairs, one shared connection   the first pair, every thread on one connection handle: through
+//                                        unixODBC, through unixODBC to a driver that does nothing
+//                                        (--nothing), and straight to the driver's library (--driver-library:
+//                                        the Driver Manager's own work on the handle left out)
+//   SQLGetData cells, a connection each  SQLFetch, then SQLGetData on every column in turn with the C type
+//                                        pyodbc reads its SQL type as, over a large result, each thread on a
+//                                        connection and a statement of its own, the query run again when its
+//                                        rows run out
+// Every call goes through one table of the ODBC calls: the Driver Manager's, or the driver library's own.
+// A row gives the rate on 1 thread and on 4 (all threads together), 4 threads' rate over one thread's ("x one
+// thread"), the target and the figure measured at the last round of this work; the lines below it the
+// rounds' range, the ratio per CPU second (4 x the operations per CPU second of this process at 4 threads
+// against those at 1: a shared line or a spinning lock lowers it, a busy machine does not) and what else
+// tells the figure apart. The shared handle through unixODBC is printed once more as a share: this driver's
+// pairs at 4 threads over the do-nothing driver's on the same kind of handle, in the same round.
+// The cells' target comes from the cores alone: 3.5x when this process has a core for each of the 4 readers
+// (the cores it may run on, its affinity, less the server's CPU when the server shares them), 0.875 x the
+// cores otherwise. Printed beside it: the CPU one reader and 4 readers take here and in the server (the given
+// process and its children: a test server started with --workers N serves from N processes, and the busiest
+// is printed too), the readers' share of the window on a core and queued for one, CPU per cell, and the rows
+// 4 threads fetch without reading a cell against one reader's (below 4x, the server or the page fetch cannot
+// feed 4 readers whatever the driver's per-cell work).
 // Not a test: it fails only when an ODBC call fails, never on a figure.
-// Usage: bench_scaling CONNECTION-STRING [SECONDS [SERVER-PID [QUERY [DRIVER-LIBRARY]]]] (an empty QUERY: the
-// default)
+// Usage: bench_scaling CONNECTION-STRING [--seconds S] [--rounds N] [--server-pid PID] [--query SQL]
+//                      [--driver-library PATH] [--nothing CONNECTION-STRING]
 
-#include <sql.h>
-#include <sqlext.h>
 #include <dlfcn.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Bench::Check;
+using Bench::Text;
 
 constexpr int THREADS = 4;
 constexpr const char* DEFAULT_QUERY = "SELECT * FROM tpch.gen.rows_200000";
+// The share of the ideal asked of a figure that scales: 3.5 of 4 readers.
+constexpr double TARGET_SHARE = 0.875;
 
-SQLCHAR* Text(const char* in_text)
+// The ODBC calls this program makes, as members named after them: the Driver Manager's by default, or those
+// of a driver's library taken with dlsym (FromLibrary).
+#define ODBC_CALLS(X)                                                                                        \
+    X(SQLAllocHandle)                                                                                        \
+    X(SQLSetEnvAttr)                                                                                         \
+    X(SQLDriverConnect)                                                                                      \
+    X(SQLGetDiagRec)                                                                                         \
+    X(SQLDisconnect)                                                                                         \
+    X(SQLFreeHandle)                                                                                         \
+    X(SQLGetInfo)                                                                                            \
+    X(SQLGetConnectAttr)                                                                                     \
+    X(SQLExecDirect)                                                                                         \
+    X(SQLNumResultCols)                                                                                      \
+    X(SQLDescribeCol)                                                                                        \
+    X(SQLFetch)                                                                                              \
+    X(SQLGetData)                                                                                            \
+    X(SQLCloseCursor)                                                                                        \
+    X(SQLFreeStmt)
+
+struct OdbcCalls
 {
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+#define DECLARE_CALL(name) decltype(&::name) name = &::name;
+    ODBC_CALLS(DECLARE_CALL)
+#undef DECLARE_CALL
+
+    bool Check(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle, const char* in_what) const
+    {
+        return Bench::Check(in_code, in_type, in_handle, in_what, SQLGetDiagRec);
+    }
+};
+
+// The calls of the driver's library itself, or false (the reason printed).
+bool FromLibrary(const std::string& in_path, OdbcCalls& out_calls)
+{
+    void* library = dlopen(in_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (nullptr == library)
+    {
+        std::fprintf(stderr, "cannot load %s: %s\n", in_path.c_str(), dlerror());
+        return false;
+    }
+    bool isWhole = true;
+#define RESOLVE_CALL(name)                                                                                   \
+    out_calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                             \
+    if (nullptr == out_calls.name)                                                                           \
+    {                                                                                                        \
+        std::fprintf(stderr, "%s has no %s\n", in_path.c_str(), #name);                                      \
+        isWhole = false;                                                                                     \
+    }
+    ODBC_CALLS(RESOLVE_CALL)
+#undef RESOLVE_CALL
+    return isWhole;
 }
+
+// Where a figure's calls go: a call table, its environment and the connection string.
+struct Path
+{
+    OdbcCalls m_calls;
+    std::string m_connectionString;
+    SQLHENV m_environment = SQL_NULL_HENV;
+
+    bool Open()
+    {
+        if (!SQL_SUCCEEDED(m_calls.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment)))
+            return false;
+        m_calls.SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION,
+                              reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return true;
+    }
+
+    // A connection, or the program ends (the record printed).
+    SQLHDBC Connect() const
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        m_calls.SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection);
+        if (!m_calls.Check(m_calls.SQLDriverConnect(connection, nullptr, Text(m_connectionString), SQL_NTS,
+                                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                           SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
+            std::exit(1);
+        return connection;
+    }
+
+    void Disconnect(SQLHDBC in_connection) const
+    {
+        m_calls.SQLDisconnect(in_connection);
+        m_calls.SQLFreeHandle(SQL_HANDLE_DBC, in_connection);
+    }
+};
 
 enum class Work
 {
     TEXT_PAIR,
     NUMERIC_PAIR,
     CELLS,
-    ROWS      // the cells' query, rows fetched and no cell read: what the server and the page fetch deliver
-};
-
-struct Figure
-{
-    const char* m_name;
-    Work m_work;
-    bool m_isShared;
-    double m_target;         // the ratio asked for (the cells' may be lowered to what the cores allow)
-    const char* m_before;    // the ratio measured before, on the same kind of machine
+    ROWS // the cells' query, rows fetched and no cell read: what the server and the page fetch deliver
 };
 
 struct Outcome
 {
-    double m_rate = 0;       // operations per second, all threads together
+    double m_rate = 0;         // operations per second, all threads together
     double m_cpuPerSecond = 0; // this process's CPU seconds per second of the window
     double m_serverCpuPerSecond = -1;
     double m_serverBusiest = -1; // the busiest of the server's processes, CPU seconds per second
     std::size_t m_serverProcesses = 0;
     // The cells' reader threads over the window, as shares of it (averaged over the threads; negative: not
-    // known): on a core, runnable but waiting for one (a busy machine), and the rest asleep (waiting for a
+    // known): on a core, and runnable but waiting for one (a busy machine); the rest asleep (waiting for a
     // page or a lock).
     double m_readersRunning = -1;
     double m_readersQueued = -1;
+    long m_cellsPerRow = 0;
     long m_failures = 0;
 };
 
-// The cores a process may run on (0: this one), or an empty set when they cannot be read.
+// ---- cores and CPU
+
+// The cores a process may run on (0: this one); out_isKnown false when they cannot be read.
 cpu_set_t Affinity(long in_pid, bool& out_isKnown)
 {
     cpu_set_t cores;
@@ -112,12 +186,12 @@ cpu_set_t Affinity(long in_pid, bool& out_isKnown)
     return cores;
 }
 
-// Where the cells' readers may run: this process's cores and, when the server's process is known, its cores
-// and whether they are apart from this process's.
+// Where the readers may run: this process's cores and, when the server's process is known, its cores and
+// whether they are apart from this process's.
 struct Cores
 {
-    int m_own = 0;            // this process's cores; with a server that shares them, the cores of both
-    int m_server = 0;         // the server's cores; 0: not known
+    int m_own = 0;    // this process's cores; with a server that shares them, the cores of both
+    int m_server = 0; // the server's cores; 0: not known
     bool m_isServerApart = false;
 };
 
@@ -141,38 +215,12 @@ Cores FindCores(long in_serverPid)
     }
     else
     {
-        // Shared cores: the readers and the server together have the cores of both.
         cpu_set_t both;
         CPU_OR(&both, &own, &server);
         cores.m_own = CPU_COUNT(&both);
         cores.m_server = cores.m_own;
     }
     return cores;
-}
-
-// How many readers the cores hold, at most THREADS, from one reader's CPU here and in the server (negative:
-// not measured).
-double AllowedReaders(const Cores& in_cores, double in_here, double in_server)
-{
-    double allowed = THREADS;
-    if (in_cores.m_isServerApart)
-    {
-        if (in_here > 0)
-            allowed = std::min(allowed, in_cores.m_own / in_here);
-        if (in_server > 0)
-            allowed = std::min(allowed, in_cores.m_server / in_server);
-        return allowed;
-    }
-    const double perReader = in_here + std::max(0.0, in_server);
-    return (perReader > 0) ? std::min(allowed, in_cores.m_own / perReader) : allowed;
-}
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The CPU seconds of another process from /proc, or a negative value when it cannot be read.
@@ -202,8 +250,8 @@ double OtherProcessCpuSeconds(long in_pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The CPU seconds of the server's processes: the given one and its children (a test server started with
-// --workers serves from forked worker processes), each by its process id. Empty when none can be read.
+// The CPU seconds of the server's processes: the given one and its children, each by its process id. Empty
+// when none can be read.
 std::map<long, double> ServerCpuSeconds(long in_pid)
 {
     std::map<long, double> cpu;
@@ -227,31 +275,23 @@ std::map<long, double> ServerCpuSeconds(long in_pid)
     return cpu;
 }
 
-// The server's CPU over a window: all its processes together and the busiest one, per second of the window.
-struct ServerCpu
+// The server's CPU over a window into out_outcome: all its processes together and the busiest one, per
+// second.
+void ServerCpuPerSecond(const std::map<long, double>& in_start, const std::map<long, double>& in_end,
+                        double in_window, Outcome& out_outcome)
 {
-    double m_all = -1;
-    double m_busiest = -1;
-    std::size_t m_processes = 0;
-};
-
-ServerCpu ServerCpuPerSecond(const std::map<long, double>& in_start, const std::map<long, double>& in_end,
-                             double in_window)
-{
-    ServerCpu cpu;
     if (in_start.empty() || in_end.empty() || (in_window <= 0))
-        return cpu;
-    cpu.m_all = 0;
-    cpu.m_busiest = 0;
+        return;
+    out_outcome.m_serverCpuPerSecond = 0;
+    out_outcome.m_serverBusiest = 0;
     for (const auto& [pid, seconds] : in_end)
     {
         const auto start = in_start.find(pid);
         const double used = (seconds - ((in_start.end() == start) ? 0.0 : start->second)) / in_window;
-        cpu.m_all += used;
-        cpu.m_busiest = std::max(cpu.m_busiest, used);
+        out_outcome.m_serverCpuPerSecond += used;
+        out_outcome.m_serverBusiest = std::max(out_outcome.m_serverBusiest, used);
     }
-    cpu.m_processes = in_end.size();
-    return cpu;
+    out_outcome.m_serverProcesses = in_end.size();
 }
 
 // The calling thread's time on a core and its time runnable but waiting for one, in nanoseconds
@@ -262,324 +302,307 @@ bool OwnSchedulerTimes(long long& out_running, long long& out_queued)
     return static_cast<bool>(stat >> out_running >> out_queued);
 }
 
+// ---- the work
+
 // One pair on in_connection; false when a call failed (its record printed once per figure).
-bool Pair(SQLHDBC in_connection, Work in_work, std::once_flag& io_report)
+bool Pair(const OdbcCalls& in_calls, SQLHDBC in_connection, Work in_work, std::once_flag& io_report)
 {
     SQLRETURN code;
     if (Work::TEXT_PAIR == in_work)
     {
         SQLCHAR name[128];
         SQLSMALLINT length = 0;
-        code = SQLGetInfo(in_connection, SQL_DRIVER_NAME, name, sizeof(name), &length);
+        code = in_calls.SQLGetInfo(in_connection, SQL_DRIVER_NAME, name, sizeof(name), &length);
     }
     else
     {
         SQLUSMALLINT capable = 0;
-        code = SQLGetInfo(in_connection, SQL_TXN_CAPABLE, &capable, sizeof(capable), nullptr);
+        code = in_calls.SQLGetInfo(in_connection, SQL_TXN_CAPABLE, &capable, sizeof(capable), nullptr);
     }
     if (SQL_SUCCEEDED(code))
     {
         SQLUINTEGER autocommit = 0;
-        code = SQLGetConnectAttr(in_connection, SQL_ATTR_AUTOCOMMIT, &autocommit, sizeof(autocommit), nullptr);
+        code = in_calls.SQLGetConnectAttr(in_connection, SQL_ATTR_AUTOCOMMIT, &autocommit, sizeof(autocommit),
+                                          nullptr);
     }
     if (SQL_SUCCEEDED(code))
         return true;
-    std::call_once(io_report, [&] { Check(code, SQL_HANDLE_DBC, in_connection, "a cheap pair"); });
+    std::call_once(io_report, [&] { in_calls.Check(code, SQL_HANDLE_DBC, in_connection, "a cheap pair"); });
     return false;
 }
 
-// The cells of one row as pyodbc reads them: columns 1 and 2 (bigint, integer) as SQL_C_SBIGINT, 5 and 9
-// (varchar) as SQL_C_WCHAR, a long value in as many parts as it takes. The number of cells read, or -1.
-long ReadRow(SQLHSTMT in_statement, std::once_flag& io_report)
+// The C type pyodbc reads a column of the SQL type as (its GetData; unixODBC's trace of pyodbc 4.0.34 over
+// this driver shows the same): whole numbers up to INTEGER as SQL_C_LONG, BIGINT as SQL_C_SBIGINT, floating
+// point as SQL_C_DOUBLE, BIT as SQL_C_BIT, dates, times and timestamps as SQL_C_TYPE_TIMESTAMP, binary as
+// SQL_C_BINARY, narrow text as SQL_C_CHAR (its default decoding), and wide text, decimals (read as text and
+// parsed by Python) and the rest as SQL_C_WCHAR.
+SQLSMALLINT PyodbcType(SQLSMALLINT in_sqlType)
 {
-    static constexpr SQLUSMALLINT INTEGER_COLUMNS[] = {1, 2};
-    static constexpr SQLUSMALLINT TEXT_COLUMNS[] = {5, 9};
-    const auto fail = [&](SQLRETURN in_code)
+    switch (in_sqlType)
     {
-        std::call_once(io_report, [&] { Check(in_code, SQL_HANDLE_STMT, in_statement, "SQLGetData"); });
-        return -1L;
-    };
-    for (SQLUSMALLINT column : INTEGER_COLUMNS)
-    {
-        SQLBIGINT value = 0;
-        SQLLEN indicator = 0;
-        const SQLRETURN code = SQLGetData(in_statement, column, SQL_C_SBIGINT, &value, sizeof(value), &indicator);
-        if (!SQL_SUCCEEDED(code))
-            return fail(code);
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+        return SQL_C_LONG;
+    case SQL_BIGINT:
+        return SQL_C_SBIGINT;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return SQL_C_DOUBLE;
+    case SQL_BIT:
+        return SQL_C_BIT;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+        return SQL_C_TYPE_TIMESTAMP;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return SQL_C_BINARY;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+        return SQL_C_CHAR;
+    default:
+        return SQL_C_WCHAR;
     }
-    for (SQLUSMALLINT column : TEXT_COLUMNS)
+}
+
+// The C types of the open result's columns, as pyodbc reads them; empty when a call failed.
+std::vector<SQLSMALLINT> DescribeColumns(const OdbcCalls& in_calls, SQLHSTMT in_statement)
+{
+    SQLSMALLINT count = 0;
+    if (!in_calls.Check(in_calls.SQLNumResultCols(in_statement, &count), SQL_HANDLE_STMT, in_statement,
+                        "SQLNumResultCols"))
+        return {};
+    std::vector<SQLSMALLINT> types;
+    for (SQLUSMALLINT column = 1; column <= count; ++column)
     {
-        SQLWCHAR text[256];
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        if (!in_calls.Check(in_calls.SQLDescribeCol(in_statement, column, name, sizeof(name), &nameLength,
+                                                    &sqlType, &size, &digits, &nullable),
+                            SQL_HANDLE_STMT, in_statement, "SQLDescribeCol"))
+            return {};
+        types.push_back(PyodbcType(sqlType));
+    }
+    return types;
+}
+
+// Every cell of the current row, in column order, each with its C type; a long value in as many parts as it
+// takes. The number of cells read, or -1.
+long ReadRow(const OdbcCalls& in_calls, SQLHSTMT in_statement, const std::vector<SQLSMALLINT>& in_types,
+             std::once_flag& io_report)
+{
+    for (std::size_t i = 0; i < in_types.size(); ++i)
+    {
+        // pyodbc's buffer: large enough for any fixed-size C type; text and binary come in parts of its size.
+        alignas(8) unsigned char value[4096];
         SQLLEN indicator = 0;
         SQLRETURN code;
         while (SQL_SUCCESS_WITH_INFO ==
-               (code = SQLGetData(in_statement, column, SQL_C_WCHAR, text, sizeof(text), &indicator)))
+               (code = in_calls.SQLGetData(in_statement, static_cast<SQLUSMALLINT>(i + 1), in_types[i], value,
+                                           sizeof(value), &indicator)))
         {
         }
         if (!SQL_SUCCEEDED(code))
-            return fail(code);
+        {
+            std::call_once(io_report,
+                           [&] { in_calls.Check(code, SQL_HANDLE_STMT, in_statement, "SQLGetData"); });
+            return -1;
+        }
     }
-    return 4;
+    return static_cast<long>(in_types.size());
 }
 
-// Runs in_threads threads of the figure's work until the window ends; the window starts when every thread is
-// ready (connected, and for the cells with its first rows fetched).
-Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, const std::string& in_query,
-            long in_serverPid, int in_threads, double in_seconds, const Figure& in_figure)
+// Runs in_threads threads of in_work on in_path until the window ends; the window opens when every thread
+// is ready (connected, and for the cells with its first row fetched). With in_isShared every thread uses one
+// connection.
+Outcome Run(const Path& in_path, Work in_work, bool in_isShared, int in_threads, double in_seconds,
+            const std::string& in_query, long in_serverPid)
 {
-    const std::size_t connectionCount = in_figure.m_isShared ? 1 : static_cast<std::size_t>(in_threads);
-    std::vector<SQLHDBC> connections(connectionCount, SQL_NULL_HDBC);
+    const OdbcCalls& calls = in_path.m_calls;
+    std::vector<SQLHDBC> connections(in_isShared ? 1 : static_cast<std::size_t>(in_threads), SQL_NULL_HDBC);
     for (SQLHDBC& connection : connections)
-    {
-        SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection);
-        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr,
-                                    0, nullptr, SQL_DRIVER_NOPROMPT),
-                   SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
-            std::exit(1);
-    }
+        connection = in_path.Connect();
 
     std::atomic<long> operations{0};
     std::atomic<long> failures{0};
+    std::atomic<long> cellsPerRow{0};
     std::atomic<long long> readersRunning{0};
     std::atomic<long long> readersQueued{0};
     std::atomic<int> readersTimed{0};
-    std::atomic<int> ready{0};
-    std::atomic<bool> isStarted{false};
-    std::atomic<bool> isOver{false};
     std::once_flag report;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < in_threads; ++t)
+    const bool isCells = (Work::CELLS == in_work) || (Work::ROWS == in_work);
+    const auto pairs = [&](SQLHDBC in_connection, Bench::TimedWindow& io_window)
     {
-        threads.emplace_back(
-            [&, t]
+        long done = 0;
+        long failed = 0;
+        io_window.WaitForStart();
+        while (io_window.IsOpen())
+        {
+            for (int i = 0; i < 64; ++i)
             {
-                SQLHDBC connection = connections[in_figure.m_isShared ? 0 : static_cast<std::size_t>(t)];
-                long done = 0;
-                if ((Work::CELLS != in_figure.m_work) && (Work::ROWS != in_figure.m_work))
-                {
-                    ++ready;
-                    while (!isStarted.load(std::memory_order_acquire))
-                        std::this_thread::yield();
-                    while (!isOver.load(std::memory_order_relaxed))
-                    {
-                        for (int i = 0; i < 64; ++i)
-                        {
-                            if (Pair(connection, in_figure.m_work, report))
-                                ++done;
-                            else
-                                ++failures;
-                        }
-                    }
-                    operations += done;
-                    return;
-                }
-                SQLHSTMT statement = SQL_NULL_HSTMT;
-                SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-                const auto execute = [&]
-                {
-                    const SQLRETURN code = SQLExecDirect(statement, Text(in_query.c_str()), SQL_NTS);
-                    if (SQL_SUCCEEDED(code))
-                        return true;
-                    std::call_once(report, [&] { Check(code, SQL_HANDLE_STMT, statement, "SQLExecDirect"); });
-                    ++failures;
-                    return false;
-                };
-                bool isOpen = execute() && SQL_SUCCEEDED(SQLFetch(statement));
-                ++ready;
-                while (!isStarted.load(std::memory_order_acquire))
-                    std::this_thread::yield();
-                long long runningStart = 0;
-                long long queuedStart = 0;
-                const bool isTimed = OwnSchedulerTimes(runningStart, queuedStart);
-                while (isOpen && !isOver.load(std::memory_order_relaxed))
-                {
-                    const long cells = (Work::ROWS == in_figure.m_work) ? 1 : ReadRow(statement, report);
-                    if (cells < 0)
-                    {
-                        ++failures;
-                        break;
-                    }
-                    done += cells;
-                    const SQLRETURN code = SQLFetch(statement);
-                    if (SQL_NO_DATA == code)
-                    {
-                        SQLCloseCursor(statement);
-                        isOpen = execute() && SQL_SUCCEEDED(SQLFetch(statement));
-                    }
-                    else if (!SQL_SUCCEEDED(code))
-                    {
-                        Check(code, SQL_HANDLE_STMT, statement, "SQLFetch");
-                        ++failures;
-                        break;
-                    }
-                }
-                long long runningEnd = 0;
-                long long queuedEnd = 0;
-                if (isTimed && OwnSchedulerTimes(runningEnd, queuedEnd))
-                {
-                    readersRunning += runningEnd - runningStart;
-                    readersQueued += queuedEnd - queuedStart;
-                    ++readersTimed;
-                }
-                operations += done;
-                SQLFreeStmt(statement, SQL_CLOSE);
-                SQLFreeHandle(SQL_HANDLE_STMT, statement);
-            });
-    }
-    while (ready.load() < in_threads)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double cpuStart = ProcessCpuSeconds();
-    const std::map<long, double> serverStart = ServerCpuSeconds(in_serverPid);
-    const Clock::time_point start = Clock::now();
-    isStarted.store(true, std::memory_order_release);
-    std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
-    isOver.store(true);
-    const double window = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = ProcessCpuSeconds() - cpuStart;
-    const std::map<long, double> serverEnd = ServerCpuSeconds(in_serverPid);
-    for (std::thread& thread : threads)
-        thread.join();
+                if (Pair(calls, in_connection, in_work, report))
+                    ++done;
+                else
+                    ++failed;
+            }
+        }
+        operations += done;
+        failures += failed;
+    };
+    const auto cells = [&](SQLHDBC in_connection, Bench::TimedWindow& io_window)
+    {
+        long done = 0;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        calls.SQLAllocHandle(SQL_HANDLE_STMT, in_connection, &statement);
+        std::vector<SQLSMALLINT> types;
+        // Executes the query and fetches its first row, describing its columns as pyodbc does.
+        const auto open = [&]
+        {
+            const SQLRETURN code = calls.SQLExecDirect(statement, Text(in_query), SQL_NTS);
+            if (!SQL_SUCCEEDED(code))
+            {
+                std::call_once(report,
+                               [&] { calls.Check(code, SQL_HANDLE_STMT, statement, "SQLExecDirect"); });
+                ++failures;
+                return false;
+            }
+            types = DescribeColumns(calls, statement);
+            return !types.empty() && SQL_SUCCEEDED(calls.SQLFetch(statement));
+        };
+        bool isOpen = open();
+        cellsPerRow = static_cast<long>(types.size());
+        io_window.WaitForStart();
+        long long runningStart = 0;
+        long long queuedStart = 0;
+        const bool isTimed = OwnSchedulerTimes(runningStart, queuedStart);
+        while (isOpen && io_window.IsOpen())
+        {
+            const long read = (Work::ROWS == in_work) ? 1 : ReadRow(calls, statement, types, report);
+            if (read < 0)
+            {
+                ++failures;
+                break;
+            }
+            done += read;
+            const SQLRETURN code = calls.SQLFetch(statement);
+            if (SQL_NO_DATA == code)
+            {
+                calls.SQLCloseCursor(statement);
+                isOpen = open();
+            }
+            else if (!calls.Check(code, SQL_HANDLE_STMT, statement, "SQLFetch"))
+            {
+                ++failures;
+                break;
+            }
+        }
+        long long runningEnd = 0;
+        long long queuedEnd = 0;
+        if (isTimed && OwnSchedulerTimes(runningEnd, queuedEnd))
+        {
+            readersRunning += runningEnd - runningStart;
+            readersQueued += queuedEnd - queuedStart;
+            ++readersTimed;
+        }
+        operations += done;
+        calls.SQLFreeStmt(statement, SQL_CLOSE);
+        calls.SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    };
+
+    std::map<long, double> serverStart;
+    std::map<long, double> serverEnd;
+    const Bench::Window window = Bench::RunInWindow(
+        in_threads, in_seconds,
+        [&](int in_thread, Bench::TimedWindow& io_window)
+        {
+            const SQLHDBC connection = connections[in_isShared ? 0 : static_cast<std::size_t>(in_thread)];
+            if (isCells)
+                cells(connection, io_window);
+            else
+                pairs(connection, io_window);
+        },
+        [&] { serverStart = ServerCpuSeconds(in_serverPid); },
+        [&] { serverEnd = ServerCpuSeconds(in_serverPid); });
 
     Outcome outcome;
     // Operations that finish just after the window are few against the window's; they are counted.
-    outcome.m_rate = static_cast<double>(operations.load()) / window;
-    outcome.m_cpuPerSecond = cpu / window;
-    const ServerCpu server = ServerCpuPerSecond(serverStart, serverEnd, window);
-    outcome.m_serverCpuPerSecond = server.m_all;
-    outcome.m_serverBusiest = server.m_busiest;
-    outcome.m_serverProcesses = server.m_processes;
+    outcome.m_rate = static_cast<double>(operations.load()) / window.m_wall;
+    outcome.m_cpuPerSecond = window.CpuPerSecond();
+    ServerCpuPerSecond(serverStart, serverEnd, window.m_wall, outcome);
+    outcome.m_cellsPerRow = cellsPerRow.load();
     outcome.m_failures = failures.load();
     if (readersTimed.load() > 0)
     {
-        const double threadWindow = window * readersTimed.load() * 1e9;
+        const double threadWindow = window.m_wall * readersTimed.load() * 1e9;
         outcome.m_readersRunning = static_cast<double>(readersRunning.load()) / threadWindow;
         outcome.m_readersQueued = static_cast<double>(readersQueued.load()) / threadWindow;
     }
     for (SQLHDBC connection : connections)
-    {
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    }
+        in_path.Disconnect(connection);
     return outcome;
 }
 
-// The driver's own entry points for the shared-connection pair, resolved from its library.
-struct DriverCalls
+// ---- the figures and their rows
+
+struct Figure
 {
-    SQLRETURN (*m_allocHandle)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
-    SQLRETURN (*m_setEnvAttr)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_driverConnect)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                 SQLUSMALLINT) = nullptr;
-    SQLRETURN (*m_getInfo)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*m_getConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
-    SQLRETURN (*m_getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                              SQLSMALLINT*) = nullptr;
-    SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
-    SQLRETURN (*m_freeHandle)(SQLSMALLINT, SQLHANDLE) = nullptr;
+    const char* m_name;
+    Work m_work;
+    const Path* m_path; // null: the path was not given, the figure is left out
+    bool m_isShared;
+    double m_target;      // the ratio asked for (the cells' is computed from the cores); 0: none
+    const char* m_before; // at the last round of this work, on the same path
+    const char* m_note;   // a detail line of its own, or null
 };
 
-template <class T> bool Resolve(void* in_library, const char* in_name, T& out_function)
+// A figure's rounds: the outcomes on 1 and on 4 threads, and for the cells the rows fetched without cells.
+struct Rounds
 {
-    out_function = reinterpret_cast<T>(dlsym(in_library, in_name));
-    if (nullptr == out_function)
-        std::fprintf(stderr, "the driver's library has no %s\n", in_name);
-    return nullptr != out_function;
-}
+    std::vector<Outcome> m_one;
+    std::vector<Outcome> m_four;
+    std::vector<Outcome> m_rows;
 
-bool LoadDriver(const std::string& in_path, DriverCalls& out_calls)
-{
-    void* library = dlopen(in_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (nullptr == library)
+    double Ratio(std::size_t in_round) const
     {
-        std::fprintf(stderr, "cannot load %s: %s\n", in_path.c_str(), dlerror());
-        return false;
+        return (m_one[in_round].m_rate > 0) ? m_four[in_round].m_rate / m_one[in_round].m_rate : 0.0;
     }
-    return Resolve(library, "SQLAllocHandle", out_calls.m_allocHandle) &&
-           Resolve(library, "SQLSetEnvAttr", out_calls.m_setEnvAttr) &&
-           Resolve(library, "SQLDriverConnect", out_calls.m_driverConnect) &&
-           Resolve(library, "SQLGetInfo", out_calls.m_getInfo) &&
-           Resolve(library, "SQLGetConnectAttr", out_calls.m_getConnectAttr) &&
-           Resolve(library, "SQLGetDiagRec", out_calls.m_getDiagRec) &&
-           Resolve(library, "SQLDisconnect", out_calls.m_disconnect) &&
-           Resolve(library, "SQLFreeHandle", out_calls.m_freeHandle);
-}
 
-// The first pair on in_threads threads sharing one connection made by the driver itself, as Run measures it.
-Outcome RunDirectShared(const DriverCalls& in_calls, SQLHDBC in_connection, int in_threads, double in_seconds)
-{
-    std::atomic<long> operations{0};
-    std::atomic<long> failures{0};
-    std::atomic<int> ready{0};
-    std::atomic<bool> isStarted{false};
-    std::atomic<bool> isOver{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < in_threads; ++t)
+    // The round whose ratio is the median: its details stand for the figure.
+    std::size_t MedianRound() const
     {
-        threads.emplace_back(
-            [&]
-            {
-                long done = 0;
-                long failed = 0;
-                ++ready;
-                while (!isStarted.load(std::memory_order_acquire))
-                    std::this_thread::yield();
-                while (!isOver.load(std::memory_order_relaxed))
-                {
-                    for (int i = 0; i < 64; ++i)
-                    {
-                        SQLCHAR name[128];
-                        SQLSMALLINT length = 0;
-                        SQLUINTEGER autocommit = 0;
-                        if (SQL_SUCCEEDED(in_calls.m_getInfo(in_connection, SQL_DRIVER_NAME, name, sizeof(name),
-                                                             &length)) &&
-                            SQL_SUCCEEDED(in_calls.m_getConnectAttr(in_connection, SQL_ATTR_AUTOCOMMIT, &autocommit,
-                                                                    sizeof(autocommit), nullptr)))
-                            ++done;
-                        else
-                            ++failed;
-                    }
-                }
-                operations += done;
-                failures += failed;
-            });
+        std::vector<std::size_t> order(m_one.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return Ratio(a) < Ratio(b); });
+        return order[order.size() / 2];
     }
-    while (ready.load() < in_threads)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double cpuStart = ProcessCpuSeconds();
-    const Clock::time_point start = Clock::now();
-    isStarted.store(true, std::memory_order_release);
-    std::this_thread::sleep_for(std::chrono::duration<double>(in_seconds));
-    isOver.store(true);
-    const double window = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = ProcessCpuSeconds() - cpuStart;
-    for (std::thread& thread : threads)
-        thread.join();
-    Outcome outcome;
-    outcome.m_rate = static_cast<double>(operations.load()) / window;
-    outcome.m_cpuPerSecond = cpu / window;
-    outcome.m_failures = failures.load();
-    return outcome;
-}
 
-// The driver's environment and connection for RunDirectShared, or false (the reason printed).
-bool ConnectDirect(const DriverCalls& in_calls, const std::string& in_connectionString, SQLHENV& out_environment,
-                   SQLHDBC& out_connection)
-{
-    in_calls.m_allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &out_environment);
-    in_calls.m_setEnvAttr(out_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    in_calls.m_allocHandle(SQL_HANDLE_DBC, out_environment, &out_connection);
-    const SQLRETURN code = in_calls.m_driverConnect(out_connection, nullptr, Text(in_connectionString.c_str()),
-                                                    SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (SQL_SUCCEEDED(code))
-        return true;
-    SQLCHAR state[6] = {0};
-    SQLCHAR message[512] = {0};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    in_calls.m_getDiagRec(SQL_HANDLE_DBC, out_connection, 1, state, &native, message, sizeof(message), &length);
-    std::fprintf(stderr, "SQLDriverConnect straight to the driver failed: %s %s\n", state, message);
-    return false;
-}
+    static double MedianOf(const std::vector<Outcome>& in_outcomes, double Outcome::*in_field)
+    {
+        std::vector<double> values;
+        for (const Outcome& outcome : in_outcomes)
+            values.push_back(outcome.*in_field);
+        return Bench::Median(values);
+    }
+
+    long Failures() const
+    {
+        long failures = 0;
+        for (const std::vector<Outcome>* outcomes : {&m_one, &m_four, &m_rows})
+            for (const Outcome& outcome : *outcomes)
+                failures += outcome.m_failures;
+        return failures;
+    }
+};
 
 std::string Rate(double in_rate)
 {
@@ -590,158 +613,286 @@ std::string Rate(double in_rate)
         std::snprintf(text, sizeof(text), "%.1f K/s", in_rate / 1e3);
     return text;
 }
+
+double PerCpu(const Outcome& in_one, const Outcome& in_four)
+{
+    return ((in_one.m_rate > 0) && (in_one.m_cpuPerSecond > 0) && (in_four.m_cpuPerSecond > 0))
+               ? THREADS * (in_four.m_rate / in_four.m_cpuPerSecond) / (in_one.m_rate / in_one.m_cpuPerSecond)
+               : 0.0;
+}
+
+constexpr const char* ROW_FORMAT = "%-48s %11s %11s %14s %9s  %s\n";
+
+// A figure's row: the median rates and ratio of its rounds, its target and its figure before; then the
+// rounds' range and the ratio per CPU on the line below.
+void PrintRow(const Figure& in_figure, const Rounds& in_rounds, double in_target)
+{
+    std::vector<double> ratios;
+    std::vector<double> perCpu;
+    for (std::size_t i = 0; i < in_rounds.m_one.size(); ++i)
+    {
+        ratios.push_back(in_rounds.Ratio(i));
+        perCpu.push_back(PerCpu(in_rounds.m_one[i], in_rounds.m_four[i]));
+    }
+    char ratio[32];
+    char target[32] = "";
+    std::snprintf(ratio, sizeof(ratio), "%.2fx", Bench::Median(ratios));
+    if (in_target > 0)
+        std::snprintf(target, sizeof(target), ">= %.2fx", in_target);
+    std::printf(ROW_FORMAT, in_figure.m_name,
+                Rate(Rounds::MedianOf(in_rounds.m_one, &Outcome::m_rate)).c_str(),
+                Rate(Rounds::MedianOf(in_rounds.m_four, &Outcome::m_rate)).c_str(), ratio, target,
+                in_figure.m_before);
+    std::printf("    %zu rounds: %.2f-%.2fx; per CPU %.2fx\n", ratios.size(),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), Bench::Median(perCpu));
+    if (nullptr != in_figure.m_note)
+        std::printf("    %s\n", in_figure.m_note);
+    if (in_rounds.Failures() > 0)
+        std::printf("    FAILED calls: %ld\n", in_rounds.Failures());
+}
+
+// The cells' target from the cores: a core for each reader, here, asks 3.5x of 4 readers; fewer cores ask
+// that share of what they hold. A server that shares the cores takes its CPU at 4 readers from them.
+double CellsTarget(const Cores& in_cores, double in_serverCpuAtFour, double& out_readerCores)
+{
+    out_readerCores = in_cores.m_own;
+    if (!in_cores.m_isServerApart && (in_serverCpuAtFour > 0))
+        out_readerCores = std::max(1.0, in_cores.m_own - in_serverCpuAtFour);
+    return TARGET_SHARE * std::min<double>(THREADS, out_readerCores);
+}
+
+// The cells' details, from their median round.
+void PrintCellDetails(const Rounds& in_rounds, const Cores& in_cores, double in_readerCores)
+{
+    const std::size_t median = in_rounds.MedianRound();
+    const Outcome& one = in_rounds.m_one[median];
+    const Outcome& four = in_rounds.m_four[median];
+    const Outcome& rows = in_rounds.m_rows[median];
+    if (in_cores.m_isServerApart)
+        std::printf(
+            "    the target: %.3f x %d readers, %d cores here for them (the server on %d of its own)\n",
+            TARGET_SHARE, THREADS, in_cores.m_own, in_cores.m_server);
+    else
+        std::printf("    the target: %.3f x %.1f readers' cores (%d cores here%s)\n", TARGET_SHARE,
+                    std::min<double>(THREADS, in_readerCores), in_cores.m_own,
+                    (in_cores.m_server > 0) ? ", less the server's CPU at 4 readers"
+                                            : ", the server's not known");
+    std::printf(
+        "    %ld cells a row, each column read as pyodbc reads its type; before: 4 of the 9 columns\n",
+        one.m_cellsPerRow);
+    const auto print = [](const char* in_what, const Outcome& in_outcome)
+    {
+        std::printf("    %s: CPU %.2f here", in_what, in_outcome.m_cpuPerSecond);
+        if (in_outcome.m_serverCpuPerSecond >= 0)
+            std::printf(", %.2f in the server (%zu processes, the busiest %.2f)",
+                        in_outcome.m_serverCpuPerSecond, in_outcome.m_serverProcesses,
+                        in_outcome.m_serverBusiest);
+        if (in_outcome.m_readersRunning >= 0)
+            std::printf("; %.0f %% on a core, %.0f %% queued", 100 * in_outcome.m_readersRunning,
+                        100 * in_outcome.m_readersQueued);
+        if (in_outcome.m_rate > 0)
+            std::printf("; %.0f ns CPU here a cell", 1e9 * in_outcome.m_cpuPerSecond / in_outcome.m_rate);
+        std::printf("\n");
+    };
+    print("one reader", one);
+    print("4 readers", four);
+    const double fed = ((one.m_rate > 0) && (one.m_cellsPerRow > 0))
+                           ? rows.m_rate / (one.m_rate / static_cast<double>(one.m_cellsPerRow))
+                           : 0.0;
+    std::printf("    4 threads fetching rows without cells: %s rows, %.2fx one reader's rows",
+                Rate(rows.m_rate).c_str(), fed);
+    if (rows.m_serverCpuPerSecond >= 0)
+        std::printf(", the server at %.2f CPU (the busiest process %.2f)", rows.m_serverCpuPerSecond,
+                    rows.m_serverBusiest);
+    std::printf("\n");
+}
+
+// The shared handle through unixODBC as a share of the do-nothing driver's pairs at 4 threads, round by
+// round.
+void PrintShareOfNothing(const Rounds& in_driver, const Rounds& in_nothing)
+{
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < in_driver.m_four.size(); ++i)
+        if (in_nothing.m_four[i].m_rate > 0)
+            shares.push_back(in_driver.m_four[i].m_rate / in_nothing.m_four[i].m_rate);
+    if (shares.empty())
+        return;
+    std::printf("\n");
+    std::printf(ROW_FORMAT, "through unixODBC, pairs/s at 4 threads", "this driver", "do-nothing",
+                "this / nothing", "target", "before (issue 110 as filed, 8 cores)");
+    char share[32];
+    std::snprintf(share, sizeof(share), "%.0f %%", 100 * Bench::Median(shares));
+    std::printf(ROW_FORMAT, "cheap pairs, one shared connection handle",
+                Rate(Rounds::MedianOf(in_driver.m_four, &Outcome::m_rate)).c_str(),
+                Rate(Rounds::MedianOf(in_nothing.m_four, &Outcome::m_rate)).c_str(), share, ">= 90 %",
+                "79-84 %");
+    std::printf(
+        "    %zu rounds: %.0f-%.0f %%; SQLite's driver 89-95 %% (issue 110 as filed, the same unixODBC)\n",
+        shares.size(), 100 * *std::min_element(shares.begin(), shares.end()),
+        100 * *std::max_element(shares.begin(), shares.end()));
+}
+
+struct Options
+{
+    std::string m_connectionString;
+    double m_seconds = 0.8;
+    int m_rounds = 5;
+    long m_serverPid = 0;
+    std::string m_query = DEFAULT_QUERY;
+    std::string m_driverLibrary;
+    std::string m_nothing;
+};
+
+bool ParseOptions(int argc, char** argv, Options& out_options)
+{
+    if (argc < 2)
+        return false;
+    out_options.m_connectionString = argv[1];
+    for (int i = 2; i < argc; i += 2)
+    {
+        if (i + 1 >= argc)
+            return false;
+        const std::string name = argv[i];
+        const char* value = argv[i + 1];
+        if ("--seconds" == name)
+            out_options.m_seconds = std::max(0.1, std::atof(value));
+        else if ("--rounds" == name)
+            out_options.m_rounds = std::max(1, std::atoi(value));
+        else if ("--server-pid" == name)
+            out_options.m_serverPid = std::atol(value);
+        else if ("--query" == name)
+            out_options.m_query = value;
+        else if ("--driver-library" == name)
+            out_options.m_driverLibrary = value;
+        else if ("--nothing" == name)
+            out_options.m_nothing = value;
+        else
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    Options options;
+    if (!ParseOptions(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: %s CONNECTION-STRING [SECONDS [SERVER-PID [QUERY [DRIVER-LIBRARY]]]]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s CONNECTION-STRING [--seconds S] [--rounds N] [--server-pid PID] [--query SQL]\n"
+            "       [--driver-library PATH] [--nothing CONNECTION-STRING]\n",
+            argv[0]);
         return 2;
     }
-    const std::string connectionString = argv[1];
-    const double seconds = (argc > 2) ? std::max(0.1, std::atof(argv[2])) : 1.5;
-    const long serverPid = (argc > 3) ? std::atol(argv[3]) : 0;
-    const std::string query = ((argc > 4) && ('\0' != argv[4][0])) ? argv[4] : DEFAULT_QUERY;
-    const std::string driverLibrary = (argc > 5) ? argv[5] : "";
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Path driverManager{OdbcCalls{}, options.m_connectionString};
+    Path nothing{OdbcCalls{}, options.m_nothing};
+    Path library{OdbcCalls{}, options.m_connectionString};
+    long failures = 0;
+    if (!driverManager.Open())
+        return 1;
+    // A path that was asked for and cannot be opened fails the run; its figures are left out.
+    const bool hasNothing = !options.m_nothing.empty() && nothing.Open();
+    const bool hasLibrary = !options.m_driverLibrary.empty() &&
+                            FromLibrary(options.m_driverLibrary, library.m_calls) && library.Open();
+    if (!options.m_nothing.empty() && !hasNothing)
+        ++failures;
+    if (!options.m_driverLibrary.empty() && !hasLibrary)
+        ++failures;
 
-    const Figure figures[] = {
-        {"cheap pairs, a connection each", Work::TEXT_PAIR, false, 3.5, "0.46-0.55x"},
-        {"cheap pairs, numeric answer, a connection each", Work::NUMERIC_PAIR, false, 3.5, "flat (2.1 M/s)"},
-        {"cheap pairs, one shared connection", Work::TEXT_PAIR, true, 1.0, "0.20-0.26x"},
-        {"SQLGetData cells, a connection each", Work::CELLS, false, 3.5, "1.1-1.3x"},
+    enum
+    {
+        TEXT_PAIRS,
+        NUMERIC_PAIRS,
+        SHARED,
+        SHARED_NOTHING,
+        SHARED_LIBRARY,
+        CELLS,
+        FIGURES
     };
-    const Cores cores = FindCores(serverPid);
+    const Figure figures[FIGURES] = {
+        {"cheap pairs, a connection each", Work::TEXT_PAIR, &driverManager, false, 3.5, "3.91-3.99x",
+         "psqlODBC on one thread: 10.7 M/s (issue 110 as filed, the same unixODBC)"},
+        {"cheap pairs, numeric answer, a connection each", Work::NUMERIC_PAIR, &driverManager, false, 3.5,
+         "3.54-4.04x", nullptr},
+        {"cheap pairs, one shared connection", Work::TEXT_PAIR, &driverManager, true, 0, "0.42-0.52x",
+         hasNothing ? "its target is the share of the do-nothing driver's below" : nullptr},
+        {"  the same, a do-nothing driver", Work::TEXT_PAIR, hasNothing ? &nothing : nullptr, true, 0, "",
+         "issue 110 as filed: 0.09-0.20x"},
+        {"  the same, straight to the driver's library", Work::TEXT_PAIR, hasLibrary ? &library : nullptr,
+         true, 1.0, "4.35x", nullptr},
+        {"SQLGetData cells, a connection each", Work::CELLS, &driverManager, false, 0, "3.89-3.95x", nullptr},
+    };
+
+    const Cores cores = FindCores(options.m_serverPid);
     double load = 0;
     getloadavg(&load, 1);
-    char where[160] = "the server's cores not known";
+    char where[96] = "the server's cores not known";
     if (cores.m_isServerApart)
         std::snprintf(where, sizeof(where), "the server on %d cores of its own", cores.m_server);
     else if (cores.m_server > 0)
         std::snprintf(where, sizeof(where), "the server sharing them (%d cores in all)", cores.m_own);
     bool isKnown = false;
     const cpu_set_t own = Affinity(0, isKnown);
-    std::printf("%d threads against 1, %.1f s per rate, %d cores to run on (%ld online), %s, load average "
-                "%.1f at the start\n",
-                THREADS, seconds, isKnown ? CPU_COUNT(&own) : -1, sysconf(_SC_NPROCESSORS_ONLN), where, load);
-    std::printf("%-48s %12s %12s %7s %8s %6s %9s  %s\n", "figure (all threads together)", "1 thread",
-                "4 threads", "ratio", "per CPU", "ideal", "target", "before");
+    std::printf(
+        "%d threads against 1, through unixODBC unless said; each figure the median of %d rounds taken in "
+        "turn, %.1f s a rate\n",
+        THREADS, options.m_rounds, options.m_seconds);
+    std::printf("    %d cores to run on (%ld online), %s; load average %.1f at the start\n",
+                isKnown ? CPU_COUNT(&own) : -1, sysconf(_SC_NPROCESSORS_ONLN), where, load);
+    std::fflush(stdout);
+
     // A short warm-up: the libraries' pages, the server's first answers.
     for (const Figure& figure : figures)
-        Run(environment, connectionString, query, 0, 1, 0.1, figure);
+        if (nullptr != figure.m_path)
+            Run(*figure.m_path, figure.m_work, figure.m_isShared, 1, 0.1, options.m_query, 0);
 
-    long failures = 0;
-    for (const Figure& figure : figures)
+    Rounds rounds[FIGURES];
+    for (int round = 0; round < options.m_rounds; ++round)
     {
-        const Outcome one = Run(environment, connectionString, query, serverPid, 1, seconds, figure);
-        const Outcome four = Run(environment, connectionString, query, serverPid, THREADS, seconds, figure);
-        const double ratio = (one.m_rate > 0) ? four.m_rate / one.m_rate : 0.0;
-        const double perCpu = ((one.m_rate > 0) && (four.m_cpuPerSecond > 0))
-                                  ? THREADS * (four.m_rate / four.m_cpuPerSecond) /
-                                        (one.m_rate / one.m_cpuPerSecond)
-                                  : 0.0;
-        double target = figure.m_target;
-        std::string note;
-        if (Work::CELLS == figure.m_work)
+        for (int f = 0; f < FIGURES; ++f)
         {
-            // One reader's CPU, in this process and in the server: how many such readers the cores hold.
-            const double allowed = AllowedReaders(cores, one.m_cpuPerSecond, one.m_serverCpuPerSecond);
-            // The rows that 4 threads fetch without reading a cell, against one reader's rows (4 cells a
-            // row): how many readers the server and the page fetch could feed.
-            const Figure rowsOnly = {"rows only", Work::ROWS, false, 0, ""};
-            const Outcome rows = Run(environment, connectionString, query, serverPid, THREADS, seconds, rowsOnly);
-            failures += rows.m_failures;
-            const double fed = (one.m_rate > 0) ? rows.m_rate / (one.m_rate / 4.0) : 0.0;
-            if (allowed < THREADS)
-                target = 0.85 * allowed;
-            char server[64] = ", the server's not measured";
-            char serverAtFour[96] = "";
-            if (one.m_serverCpuPerSecond >= 0)
-                std::snprintf(server, sizeof(server), ", %.2f in the server", one.m_serverCpuPerSecond);
-            if ((four.m_serverCpuPerSecond >= 0) && (four.m_serverProcesses > 1))
-                std::snprintf(serverAtFour, sizeof(serverAtFour),
-                              ", %.2f in the server's %zu processes (the busiest %.2f)",
-                              four.m_serverCpuPerSecond, four.m_serverProcesses, four.m_serverBusiest);
-            else if (four.m_serverCpuPerSecond >= 0)
-                std::snprintf(serverAtFour, sizeof(serverAtFour), ", %.2f in the server",
-                              four.m_serverCpuPerSecond);
-            char serverRows[96] = "";
-            if ((rows.m_serverCpuPerSecond >= 0) && (rows.m_serverProcesses > 1))
-                std::snprintf(serverRows, sizeof(serverRows), ", the server at %.2f CPU (the busiest process %.2f)",
-                              rows.m_serverCpuPerSecond, rows.m_serverBusiest);
-            else if (rows.m_serverCpuPerSecond >= 0)
-                std::snprintf(serverRows, sizeof(serverRows), ", the server at %.2f CPU",
-                              rows.m_serverCpuPerSecond);
-            // Where the reader threads' time went: a reader that sleeps waits for its pages (or a lock), one
-            // that queues waits for a core.
-            const auto readers = [](const Outcome& in_outcome)
+            const Figure& figure = figures[f];
+            if (nullptr == figure.m_path)
+                continue;
+            const auto run = [&](Work in_work, int in_threads)
             {
-                char shares[96] = "";
-                if (in_outcome.m_readersRunning >= 0)
-                    std::snprintf(shares, sizeof(shares), ", the readers %.0f %% on a core, %.0f %% queued for one",
-                                  100 * in_outcome.m_readersRunning, 100 * in_outcome.m_readersQueued);
-                return std::string(shares);
+                return Run(*figure.m_path, in_work, figure.m_isShared, in_threads, options.m_seconds,
+                           options.m_query, options.m_serverPid);
             };
-            // This process's CPU per cell (the driver's, the Driver Manager's and the reading loop's).
-            const auto perCell = [](const Outcome& in_outcome)
-            { return (in_outcome.m_rate > 0) ? 1e9 * in_outcome.m_cpuPerSecond / in_outcome.m_rate : 0.0; };
-            char text[720];
-            std::snprintf(text, sizeof(text),
-                          "  (one reader: %.2f CPU here%s%s; the cores allow %.2fx; at 4 threads %.2f CPU here%s%s;"
-                          " CPU here per cell %.0f ns on 1 thread, %.0f ns on 4;"
-                          " 4 threads fetching rows without cells: %s rows, %.2fx one reader's%s)",
-                          one.m_cpuPerSecond, server, readers(one).c_str(), allowed, four.m_cpuPerSecond,
-                          serverAtFour, readers(four).c_str(), perCell(one), perCell(four),
-                          Rate(rows.m_rate).c_str(), fed, serverRows);
-            note = text;
+            rounds[f].m_one.push_back(run(figure.m_work, 1));
+            rounds[f].m_four.push_back(run(figure.m_work, THREADS));
+            if (Work::CELLS == figure.m_work)
+                rounds[f].m_rows.push_back(run(Work::ROWS, THREADS));
         }
-        std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s%s", figure.m_name,
-                    Rate(one.m_rate).c_str(), Rate(four.m_rate).c_str(), ratio, perCpu,
-                    static_cast<double>(THREADS), target, figure.m_before, note.c_str());
-        if ((one.m_failures > 0) || (four.m_failures > 0))
-            std::printf("  FAILED calls: %ld on 1 thread, %ld on 4", one.m_failures, four.m_failures);
-        std::printf("\n");
-        std::fflush(stdout);
-        failures += one.m_failures + four.m_failures;
     }
 
-    // The shared connection without the Driver Manager, which writes its own connection handle on every call.
-    DriverCalls calls;
-    if (!driverLibrary.empty() && LoadDriver(driverLibrary, calls))
+    std::printf(ROW_FORMAT, "figure (all threads together)", "1 thread", "4 threads", "x one thread",
+                "target", "before (issue 105's close, 8 cores, the same path)");
+    for (int f = 0; f < FIGURES; ++f)
     {
-        SQLHENV directEnvironment = SQL_NULL_HENV;
-        SQLHDBC directConnection = SQL_NULL_HDBC;
-        if (ConnectDirect(calls, connectionString, directEnvironment, directConnection))
-        {
-            RunDirectShared(calls, directConnection, 1, 0.1);
-            const Outcome one = RunDirectShared(calls, directConnection, 1, seconds);
-            const Outcome four = RunDirectShared(calls, directConnection, THREADS, seconds);
-            const double ratio = (one.m_rate > 0) ? four.m_rate / one.m_rate : 0.0;
-            const double perCpu = ((one.m_rate > 0) && (four.m_cpuPerSecond > 0))
-                                      ? THREADS * (four.m_rate / four.m_cpuPerSecond) /
-                                            (one.m_rate / one.m_cpuPerSecond)
-                                      : 0.0;
-            std::printf("%-48s %12s %12s %6.2fx %7.2fx %5.2fx  >= %.2fx  %s", "one shared connection, straight to the driver",
-                        Rate(one.m_rate).c_str(), Rate(four.m_rate).c_str(), ratio, perCpu,
-                        static_cast<double>(THREADS), 1.0, "0.20-0.26x");
-            if ((one.m_failures > 0) || (four.m_failures > 0))
-                std::printf("  FAILED calls: %ld on 1 thread, %ld on 4", one.m_failures, four.m_failures);
-            std::printf("\n");
-            failures += one.m_failures + four.m_failures;
-            calls.m_disconnect(directConnection);
-            calls.m_freeHandle(SQL_HANDLE_DBC, directConnection);
-        }
-        else
-            ++failures;
-        calls.m_freeHandle(SQL_HANDLE_ENV, directEnvironment);
+        const Figure& figure = figures[f];
+        if (nullptr == figure.m_path)
+            continue;
+        double target = figure.m_target;
+        double readerCores = 0;
+        if (Work::CELLS == figure.m_work)
+            target = CellsTarget(cores, Rounds::MedianOf(rounds[f].m_four, &Outcome::m_serverCpuPerSecond),
+                                 readerCores);
+        PrintRow(figure, rounds[f], target);
+        if (Work::CELLS == figure.m_work)
+            PrintCellDetails(rounds[f], cores, readerCores);
+        failures += rounds[f].Failures();
     }
-    else if (!driverLibrary.empty())
-        ++failures;
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    if (hasNothing)
+        PrintShareOfNothing(rounds[SHARED], rounds[SHARED_NOTHING]);
+    std::fflush(stdout);
+    SQLFreeHandle(SQL_HANDLE_ENV, driverManager.m_environment);
+    if (hasNothing)
+        SQLFreeHandle(SQL_HANDLE_ENV, nothing.m_environment);
+    if (hasLibrary)
+        library.m_calls.SQLFreeHandle(SQL_HANDLE_ENV, library.m_environment);
     return (failures > 0) ? 1 : 0;
 }

@@ -9,7 +9,7 @@
 // case's time; the ends of separate connections run side by side). A commit beside the rounds would close the
 // cursors of the other threads of a shared connection (the driver closes cursors at a commit), so the ends
 // come when the rounds are done. Printed: rounds per second with the shared connection, with separate
-// connections, and their ratio. Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
+// connections, and shared over separate. Usage: bench_shared_connection CONNECTION-STRING [THREADS [SECONDS]]
 
 #include <sql.h>
 #include <sqlext.h>
@@ -24,23 +24,15 @@
 #include <thread>
 #include <vector>
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Bench::Check;
+using Bench::Clock;
+using Bench::Text;
 
 constexpr const char* QUERY = "SELECT n, name FROM memory.default.numbers WHERE n < 5";
-
-double Since(Clock::time_point in_start)
-{
-    return std::chrono::duration<double>(Clock::now() - in_start).count();
-}
-
-SQLCHAR* Text(const char* in_text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
-}
 
 struct Case
 {
@@ -90,10 +82,8 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     std::vector<SQLHDBC> connections(in_isShared ? 1 : static_cast<std::size_t>(in_threads), SQL_NULL_HDBC);
     for (SQLHDBC& connection : connections)
     {
-        SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection);
-        if (!Check(SQLDriverConnect(connection, nullptr, Text(in_connectionString.c_str()), SQL_NTS, nullptr,
-                                    0, nullptr, SQL_DRIVER_NOPROMPT),
-                   SQL_HANDLE_DBC, connection, "SQLDriverConnect"))
+        connection = Bench::Connect(in_environment, in_connectionString);
+        if (SQL_NULL_HDBC == connection)
             std::exit(1);
         if (in_case.m_isManualCommit &&
             !Check(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
@@ -148,7 +138,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
         }
         for (std::thread& end : ends)
             end.join();
-        outcome.m_endSeconds = Since(endStart);
+        outcome.m_endSeconds = Bench::Since(endStart);
     }
     outcome.m_rounds = rounds.load();
     outcome.m_failures = failures.load();
@@ -157,10 +147,7 @@ Outcome Run(SQLHENV in_environment, const std::string& in_connectionString, int 
     for (SQLHSTMT statement : statements)
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
     for (SQLHDBC connection : connections)
-    {
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    }
+        Bench::Disconnect(connection);
     return outcome;
 }
 } // namespace
@@ -176,29 +163,28 @@ int main(int argc, char** argv)
     const int threads = (argc > 2) ? std::max(1, std::atoi(argv[2])) : 8;
     const double seconds = (argc > 3) ? std::atof(argv[3]) : 2.0;
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const SQLHENV environment = Bench::NewEnvironment();
 
     const Case cases[] = {{"SQLExecDirect + fetch, autocommit", false, false},
                           {"SQLExecDirect + fetch, manual commit", false, true},
                           {"SQLPrepare + SQLExecute + fetch, autocommit", true, false},
                           {"SQLPrepare + SQLExecute + fetch, manual commit", true, true}};
     std::printf("%d threads, %.1f s per case; a round: %s\n", threads, seconds, QUERY);
-    std::printf("%-48s %14s %14s %8s\n", "case (rounds per second)", "shared", "separate", "ratio");
+    std::printf("%-48s %14s %14s %18s\n", "case (rounds per second)", "shared", "separate",
+                "shared / separate");
     long failures = 0;
     for (const Case& c : cases)
     {
         const Outcome shared = Run(environment, connectionString, threads, seconds, true, c);
         const Outcome separate = Run(environment, connectionString, threads, seconds, false, c);
-        std::printf("%-48s %14.1f %14.1f %7.2fx", c.m_name, shared.m_rate, separate.m_rate,
+        std::printf("%-48s %14.1f %14.1f %17.2fx\n", c.m_name, shared.m_rate, separate.m_rate,
                     (separate.m_rate > 0) ? shared.m_rate / separate.m_rate : 0.0);
         if (c.m_isManualCommit)
-            std::printf("  (SQLEndTran: %.0f ms shared, %.0f ms separate)", shared.m_endSeconds * 1000,
+            std::printf("    SQLEndTran: %.0f ms shared, %.0f ms separate\n", shared.m_endSeconds * 1000,
                         separate.m_endSeconds * 1000);
         if ((shared.m_failures > 0) || (separate.m_failures > 0))
-            std::printf("  FAILED rounds: %ld shared, %ld separate", shared.m_failures, separate.m_failures);
-        std::printf("\n");
+            std::printf("    FAILED rounds: %ld shared, %ld separate\n", shared.m_failures,
+                        separate.m_failures);
         std::fflush(stdout);
         failures += shared.m_failures + separate.m_failures;
     }

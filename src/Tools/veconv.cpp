@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
 
 namespace Velmo
 {
@@ -250,63 +252,16 @@ template <int To> inline uint32_t Representable(uint32_t in_cp)
 
 template <int To> inline size_t EncodedSize(uint32_t in_cp)
 {
-    if constexpr (To == VECONV_UTF8)
-        return in_cp < 0x80 ? 1 : in_cp < 0x800 ? 2 : in_cp < 0x10000 ? 3 : 4;
-    else if constexpr (IsUtf16(To))
-        return in_cp < 0x10000 ? 2 : 4;
-    else if constexpr (IsUtf32(To))
-        return 4;
+    if constexpr (To == VECONV_UTF8 || IsUtf16(To) || IsUtf32(To))
+        return veconv_code_point_size<To>(in_cp);
     else
         return 1;
 }
 
-template <bool BigEndian> inline void PutUnit16(uint8_t* out_p, uint32_t in_unit)
-{
-    out_p[BigEndian ? 1 : 0] = static_cast<uint8_t>(in_unit);
-    out_p[BigEndian ? 0 : 1] = static_cast<uint8_t>(in_unit >> 8);
-}
-
 template <int To> inline void Encode(uint8_t* out_p, uint32_t in_cp)
 {
-    if constexpr (To == VECONV_UTF8)
-    {
-        if (in_cp < 0x80)
-            out_p[0] = static_cast<uint8_t>(in_cp);
-        else if (in_cp < 0x800)
-        {
-            out_p[0] = static_cast<uint8_t>(0xC0 | in_cp >> 6);
-            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
-        }
-        else if (in_cp < 0x10000)
-        {
-            out_p[0] = static_cast<uint8_t>(0xE0 | in_cp >> 12);
-            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
-            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
-        }
-        else
-        {
-            out_p[0] = static_cast<uint8_t>(0xF0 | (in_cp >> 18 & 0x7));
-            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 12 & 0x3F));
-            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
-            out_p[3] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
-        }
-    }
-    else if constexpr (IsUtf16(To))
-    {
-        constexpr bool bigEndian = To == VECONV_UTF16BE;
-        if (in_cp < 0x10000)
-            PutUnit16<bigEndian>(out_p, in_cp);
-        else
-        {
-            PutUnit16<bigEndian>(out_p, 0xD800 | ((in_cp - 0x10000) >> 10 & 0x3FF));
-            PutUnit16<bigEndian>(out_p + 2, 0xDC00 | (in_cp & 0x3FF));
-        }
-    }
-    else if constexpr (IsUtf32(To))
-    {
-        for (int i = 0; i < 4; ++i)
-            out_p[To == VECONV_UTF32BE ? 3 - i : i] = static_cast<uint8_t>(in_cp >> (8 * i));
-    }
+    if constexpr (To == VECONV_UTF8 || IsUtf16(To) || IsUtf32(To))
+        veconv_encode_code_point<To>(in_cp, out_p);
     else if constexpr (To == VECONV_LATIN1)
         out_p[0] = in_cp <= 0xFF ? static_cast<uint8_t>(in_cp) : SUBSTITUTE;
     else
@@ -1063,6 +1018,94 @@ inline bool IsKnown(int in_encoding)
     return static_cast<unsigned>(in_encoding) < VECONV_TYPE_COUNT;
 }
 } // namespace
+
+// ---- UTF-16 text in the processor's order: the ASCII test and narrowing ----
+
+namespace
+{
+// Four code units in one word, in their order in memory.
+uint64_t LoadFourUnits(const char16_t* in_units)
+{
+    uint64_t word;
+    std::memcpy(&word, in_units, sizeof(word));
+    return word;
+}
+
+// Eight code units in one vector, in their order in memory.
+__m128i LoadEightUnits(const char16_t* in_units)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_units));
+}
+
+// Whether each of eight code units lies in 1..0x7F (signed compares: units from 0x8000 read negative).
+bool AreEightAsciiWithoutNul(__m128i in_units)
+{
+    const __m128i aboveZero = _mm_cmpgt_epi16(in_units, _mm_setzero_si128());
+    const __m128i belowHigh = _mm_cmplt_epi16(in_units, _mm_set1_epi16(0x80));
+    return 0xFFFF == _mm_movemask_epi8(_mm_and_si128(aboveZero, belowHigh));
+}
+} // namespace
+
+// Eight units a vector (the last eight of a text of eight or more read last, the same unit maybe twice);
+// below eight, four units a word: none has a bit above the low seven, and each plus 0x7FFF reaches bit 15 (no
+// carry leaves a unit below 0x80).
+bool veconv_utf16_is_ascii(const char16_t* in_units, size_t in_count)
+{
+    if (in_count >= 8)
+    {
+        for (size_t i = 0; i + 8 <= in_count; i += 8)
+        {
+            if (!AreEightAsciiWithoutNul(LoadEightUnits(in_units + i)))
+                return false;
+        }
+        return AreEightAsciiWithoutNul(LoadEightUnits(in_units + in_count - 8));
+    }
+    constexpr uint64_t HIGH_BITS = 0xFF80FF80FF80FF80u;
+    constexpr uint64_t NON_ZERO_ADD = 0x7FFF7FFF7FFF7FFFu;
+    constexpr uint64_t TOP_BITS = 0x8000800080008000u;
+    size_t i = 0;
+    for (; i + 4 <= in_count; i += 4)
+    {
+        const uint64_t word = LoadFourUnits(in_units + i);
+        if ((0 != (word & HIGH_BITS)) || (TOP_BITS != ((word + NON_ZERO_ADD) & TOP_BITS)))
+            return false;
+    }
+    for (; i < in_count; ++i)
+    {
+        if ((0 == in_units[i]) || (in_units[i] >= 0x80))
+            return false;
+    }
+    return true;
+}
+
+// Eight units a vector, packed (the last eight of a count of eight or more written last, the same byte maybe
+// twice); below eight, four a word.
+void veconv_utf16_narrow_ascii(const char16_t* in_units, size_t in_count, uint8_t* out_p)
+{
+    static_assert(std::endian::native == std::endian::little, "code units are read as little-endian words");
+    if (in_count >= 8)
+    {
+        const auto narrowEight = [&](size_t in_index)
+        {
+            const __m128i units = LoadEightUnits(in_units + in_index);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out_p + in_index), _mm_packus_epi16(units, units));
+        };
+        for (size_t i = 0; i + 8 <= in_count; i += 8)
+            narrowEight(i);
+        narrowEight(in_count - 8);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 4 <= in_count; i += 4)
+    {
+        const uint64_t word = LoadFourUnits(in_units + i);
+        const auto bytes = static_cast<uint32_t>((word & 0xFFu) | ((word >> 8) & 0xFF00u) |
+                                                 ((word >> 16) & 0xFF0000u) | ((word >> 24) & 0xFF000000u));
+        std::memcpy(out_p + i, &bytes, sizeof(bytes));
+    }
+    for (; i < in_count; ++i)
+        out_p[i] = static_cast<uint8_t>(in_units[i]);
+}
 
 veconv_fn veconv_kernel(int in_from, int in_to)
 {

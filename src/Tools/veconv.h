@@ -1,5 +1,6 @@
 #pragma once
-// Fast byte-level converters between seven character encodings, over Velmo::buf.
+// Fast byte-level converters between seven character encodings, over Velmo::buf; and the pieces of them that
+// other code calls alone: one code point in a Unicode encoding, the ASCII test and narrowing of UTF-16 text.
 //
 // A kernel reads the source's unread bytes [get, put) and appends to the target at put, never beyond
 // size; neither buffer grows. It substitutes ill-formed input (U+FFFD, or 0x1A in the single-byte
@@ -60,4 +61,112 @@ const char* veconv_name(int in_encoding);
 
 // Name of a kernel result: "" for 0, "BAD_INPUT", "INCOMPLETE", "OUTPUT_FULL"; null for other values.
 const char* veconv_result_name(int in_result);
+
+// ---- One code point, and UTF-16 text in the processor's order ----
+
+namespace veconv_detail
+{
+template <bool BigEndian> inline void PutUnit16(uint8_t* out_p, uint32_t in_unit)
+{
+    out_p[BigEndian ? 1 : 0] = static_cast<uint8_t>(in_unit);
+    out_p[BigEndian ? 0 : 1] = static_cast<uint8_t>(in_unit >> 8);
+}
+} // namespace veconv_detail
+
+// Bytes of one code point (at most 0x10FFFF) in a Unicode encoding: VECONV_UTF8 to VECONV_UTF32BE.
+template <int To> inline size_t veconv_code_point_size(uint32_t in_cp)
+{
+    static_assert(To >= VECONV_UTF8 && To <= VECONV_UTF32BE, "a Unicode encoding");
+    if constexpr (To == VECONV_UTF8)
+        return in_cp < 0x80 ? 1 : in_cp < 0x800 ? 2 : in_cp < 0x10000 ? 3 : 4;
+    else if constexpr (To == VECONV_UTF16LE || To == VECONV_UTF16BE)
+        return in_cp < 0x10000 ? 2 : 4;
+    else
+        return 4;
+}
+
+// Writes one code point (at most 0x10FFFF) in a Unicode encoding at out_p; returns the position after it.
+template <int To> inline uint8_t* veconv_encode_code_point(uint32_t in_cp, uint8_t* out_p)
+{
+    static_assert(To >= VECONV_UTF8 && To <= VECONV_UTF32BE, "a Unicode encoding");
+    if constexpr (To == VECONV_UTF8)
+    {
+        if (in_cp < 0x80)
+            out_p[0] = static_cast<uint8_t>(in_cp);
+        else if (in_cp < 0x800)
+        {
+            out_p[0] = static_cast<uint8_t>(0xC0 | in_cp >> 6);
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+        else if (in_cp < 0x10000)
+        {
+            out_p[0] = static_cast<uint8_t>(0xE0 | in_cp >> 12);
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
+            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+        else
+        {
+            out_p[0] = static_cast<uint8_t>(0xF0 | (in_cp >> 18 & 0x7));
+            out_p[1] = static_cast<uint8_t>(0x80 | (in_cp >> 12 & 0x3F));
+            out_p[2] = static_cast<uint8_t>(0x80 | (in_cp >> 6 & 0x3F));
+            out_p[3] = static_cast<uint8_t>(0x80 | (in_cp & 0x3F));
+        }
+    }
+    else if constexpr (To == VECONV_UTF16LE || To == VECONV_UTF16BE)
+    {
+        constexpr bool bigEndian = To == VECONV_UTF16BE;
+        if (in_cp < 0x10000)
+            veconv_detail::PutUnit16<bigEndian>(out_p, in_cp);
+        else
+        {
+            veconv_detail::PutUnit16<bigEndian>(out_p, 0xD800 | ((in_cp - 0x10000) >> 10 & 0x3FF));
+            veconv_detail::PutUnit16<bigEndian>(out_p + 2, 0xDC00 | (in_cp & 0x3FF));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < 4; ++i)
+            out_p[To == VECONV_UTF32BE ? 3 - i : i] = static_cast<uint8_t>(in_cp >> (8 * i));
+    }
+    return out_p + veconv_code_point_size<To>(in_cp);
+}
+
+// The same for an encoding chosen at run time; a number outside VECONV_UTF8..VECONV_UTF32BE counts as
+// VECONV_UTF32LE.
+inline size_t veconv_code_point_size(int in_to, uint32_t in_cp)
+{
+    switch (in_to)
+    {
+    case VECONV_UTF8:
+        return veconv_code_point_size<VECONV_UTF8>(in_cp);
+    case VECONV_UTF16LE:
+    case VECONV_UTF16BE:
+        return veconv_code_point_size<VECONV_UTF16LE>(in_cp);
+    default:
+        return 4;
+    }
+}
+
+inline uint8_t* veconv_encode_code_point(int in_to, uint32_t in_cp, uint8_t* out_p)
+{
+    switch (in_to)
+    {
+    case VECONV_UTF8:
+        return veconv_encode_code_point<VECONV_UTF8>(in_cp, out_p);
+    case VECONV_UTF16LE:
+        return veconv_encode_code_point<VECONV_UTF16LE>(in_cp, out_p);
+    case VECONV_UTF16BE:
+        return veconv_encode_code_point<VECONV_UTF16BE>(in_cp, out_p);
+    case VECONV_UTF32BE:
+        return veconv_encode_code_point<VECONV_UTF32BE>(in_cp, out_p);
+    default:
+        return veconv_encode_code_point<VECONV_UTF32LE>(in_cp, out_p);
+    }
+}
+
+// Whether each of in_count UTF-16 code units lies in 1..0x7F: ASCII without a NUL.
+bool veconv_utf16_is_ascii(const char16_t* in_units, size_t in_count);
+
+// The low bytes of in_count ASCII code units (see veconv_utf16_is_ascii) at out_p: exactly in_count bytes.
+void veconv_utf16_narrow_ascii(const char16_t* in_units, size_t in_count, uint8_t* out_p);
 } // namespace Velmo

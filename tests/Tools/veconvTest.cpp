@@ -1041,4 +1041,86 @@ TEST(VeconvTest, BoundAlwaysSuffices)
         }
     }
 }
+
+// The C library's iconv from UTF-32LE: one code point in a Unicode encoding.
+Bytes IconvCodePoint(uint32_t in_cp, int in_to)
+{
+    const char* names[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
+    const iconv_t converter = iconv_open(names[in_to], "UTF-32LE");
+    EXPECT_NE(reinterpret_cast<iconv_t>(-1), converter);
+    if (reinterpret_cast<iconv_t>(-1) == converter)
+        return {};
+    uint8_t source[4];
+    for (int i = 0; i < 4; ++i)
+        source[i] = static_cast<uint8_t>(in_cp >> (8 * i));
+    Bytes target(16);
+    char* in = reinterpret_cast<char*>(source);
+    size_t inLeft = sizeof(source);
+    char* out = reinterpret_cast<char*>(target.data());
+    size_t outLeft = target.size();
+    EXPECT_NE(static_cast<size_t>(-1), iconv(converter, &in, &inLeft, &out, &outLeft)) << in_cp;
+    iconv_close(converter);
+    target.resize(target.size() - outLeft);
+    return target;
+}
+
+// One code point at each boundary of the Unicode encodings' forms, written alone: the bytes iconv writes, its
+// size answered beforehand, and nothing written after it.
+TEST(VeconvTest, SingleCodePointsMatchIconv)
+{
+    const uint32_t codePoints[] = {0,       0x41,    0x7F,    0x80,     0xE9,    0xFF,   0x100,
+                                   0x7FF,   0x800,   0x20AC,  0xD7FF,   0xE000,  0xFFFD, 0xFFFF,
+                                   0x10000, 0x1F600, 0xFFFFF, 0x100000, 0x10FFFF};
+    for (const int to : {VECONV_UTF8, VECONV_UTF16LE, VECONV_UTF16BE, VECONV_UTF32LE, VECONV_UTF32BE})
+    {
+        for (const uint32_t cp : codePoints)
+        {
+            SCOPED_TRACE(Name(to) + " U+" + std::to_string(cp));
+            const Bytes expected = IconvCodePoint(cp, to);
+            Bytes written(8, 0xEE);
+            uint8_t* end = veconv_encode_code_point(to, cp, written.data());
+            EXPECT_EQ(expected.size(), veconv_code_point_size(to, cp));
+            ASSERT_EQ(expected.size(), static_cast<size_t>(end - written.data()));
+            EXPECT_EQ(
+                Hex(expected),
+                Hex(Bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(expected.size()))));
+            for (size_t i = expected.size(); i < written.size(); ++i)
+                EXPECT_EQ(0xEE, written[i]) << i;
+        }
+    }
+}
+
+// The ASCII test of UTF-16 text (every unit in 1..0x7F) and its narrowing, at every length up to 40 (the
+// four-unit steps below eight units, the eight-unit vectors and their overlapping last group from eight on):
+// ASCII text passes and narrows to its low bytes, exactly its length written; one unit outside 1..0x7F at any
+// place fails it, NUL, Latin-1 (0x80..0xFF, which a test of the wrong bit would pass), and wider units alike.
+TEST(VeconvTest, Utf16AsciiTestAndNarrowingAtEveryPlace)
+{
+    const char16_t outside[] = {0x0000, 0x0080, 0x00A0, 0x00E9, 0x00FF, 0x0100, 0x017F, 0x07FF,
+                                0x7F7F, 0x7FFF, 0x8000, 0x8041, 0xD800, 0xFF41, 0xFFFF};
+    for (size_t length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i)
+            text += static_cast<char16_t>(1 + (i * 37) % 0x7F); // 0x01 .. 0x7F, both ends included
+        EXPECT_TRUE(veconv_utf16_is_ascii(text.data(), length));
+        Bytes narrowed(length + 8, 0xEE);
+        veconv_utf16_narrow_ascii(text.data(), length, narrowed.data());
+        for (size_t i = 0; i < length; ++i)
+            EXPECT_EQ(static_cast<uint8_t>(text[i]), narrowed[i]) << i;
+        for (size_t i = length; i < narrowed.size(); ++i)
+            EXPECT_EQ(0xEE, narrowed[i]) << i;
+        for (size_t place = 0; place < length; ++place)
+        {
+            for (const char16_t unit : outside)
+            {
+                std::u16string changed = text;
+                changed[place] = unit;
+                EXPECT_FALSE(veconv_utf16_is_ascii(changed.data(), length))
+                    << "unit " << static_cast<unsigned>(unit) << " at " << place;
+            }
+        }
+    }
+}
 } // namespace

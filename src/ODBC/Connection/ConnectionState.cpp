@@ -29,15 +29,11 @@
 #include "Support/PlatformAbstraction/ODBCStringConverter.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
+#include "Tools/veconv.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Velmo::ODBC
 {
@@ -175,98 +171,6 @@ template <class T> void WriteInfoInteger(T in_value, SQLPOINTER out_value, SQLSM
         std::memcpy(out_value, &in_value, sizeof(T));
     if (nullptr != out_length)
         *out_length = static_cast<SQLSMALLINT>(sizeof(T));
-}
-
-// Four UTF-16 code units in one word, in their order in memory.
-std::uint64_t LoadUnits(const char16_t* in_units)
-{
-    std::uint64_t word;
-    std::memcpy(&word, in_units, sizeof(word));
-    return word;
-}
-
-#if defined(__SSE2__)
-// Eight code units in one vector, in their order in memory.
-__m128i LoadEightUnits(const char16_t* in_units)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_units));
-}
-
-// Whether each of eight code units lies in 1..0x7F (signed compares: units from 0x8000 read negative).
-bool AreEightAsciiWithoutNul(__m128i in_units)
-{
-    const __m128i aboveZero = _mm_cmpgt_epi16(in_units, _mm_setzero_si128());
-    const __m128i belowHigh = _mm_cmplt_epi16(in_units, _mm_set1_epi16(0x80));
-    return 0xFFFF == _mm_movemask_epi8(_mm_and_si128(aboveZero, belowHigh));
-}
-#endif
-
-// Whether every code unit lies in 1..0x7F: ASCII without a NUL (the wide path ends a text at its first NUL).
-// Eight units a vector where the processor has them (the last eight of a text of eight or more read last, the
-// same unit maybe twice); else four units a word: none has a bit above the low seven, and each plus 0x7FFF
-// reaches bit 15 (no carry leaves a unit below 0x80).
-bool IsAsciiWithoutNul(const char16_t* in_units, std::int32_t in_length)
-{
-#if defined(__SSE2__)
-    if (in_length >= 8)
-    {
-        for (std::int32_t i = 0; i + 8 <= in_length; i += 8)
-        {
-            if (!AreEightAsciiWithoutNul(LoadEightUnits(in_units + i)))
-                return false;
-        }
-        return AreEightAsciiWithoutNul(LoadEightUnits(in_units + in_length - 8));
-    }
-#endif
-    constexpr std::uint64_t HIGH_BITS = 0xFF80FF80FF80FF80u;
-    constexpr std::uint64_t NON_ZERO_ADD = 0x7FFF7FFF7FFF7FFFu;
-    constexpr std::uint64_t TOP_BITS = 0x8000800080008000u;
-    std::int32_t i = 0;
-    for (; i + 4 <= in_length; i += 4)
-    {
-        const std::uint64_t word = LoadUnits(in_units + i);
-        if ((0 != (word & HIGH_BITS)) || (TOP_BITS != ((word + NON_ZERO_ADD) & TOP_BITS)))
-            return false;
-    }
-    for (; i < in_length; ++i)
-    {
-        if ((0 == in_units[i]) || (in_units[i] >= 0x80))
-            return false;
-    }
-    return true;
-}
-
-// The low bytes of in_count ASCII code units: eight at a time where the processor packs vectors (the last
-// eight of a count of eight or more written last, the same byte maybe twice), else four at a time.
-void NarrowAscii(const char16_t* in_units, std::int32_t in_count, SQLCHAR* out_target)
-{
-    static_assert(std::endian::native == std::endian::little, "code units are read as little-endian words");
-#if defined(__SSE2__)
-    if (in_count >= 8)
-    {
-        const auto narrowEight = [&](std::int32_t in_index)
-        {
-            const __m128i units = LoadEightUnits(in_units + in_index);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out_target + in_index),
-                             _mm_packus_epi16(units, units));
-        };
-        for (std::int32_t i = 0; i + 8 <= in_count; i += 8)
-            narrowEight(i);
-        narrowEight(in_count - 8);
-        return;
-    }
-#endif
-    std::int32_t i = 0;
-    for (; i + 4 <= in_count; i += 4)
-    {
-        const std::uint64_t word = LoadUnits(in_units + i);
-        const auto bytes = static_cast<std::uint32_t>((word & 0xFFu) | ((word >> 8) & 0xFF00u) |
-                                                      ((word >> 16) & 0xFF0000u) |
-                                                      ((word >> 24) & 0xFF000000u));
-        std::memcpy(out_target + i, &bytes, sizeof(bytes));
-    }
-    for (; i < in_count; ++i)
-        out_target[i] = static_cast<SQLCHAR>(in_units[i]);
 }
 
 // SQLGetInfo writes each information type at its ODBC width: 16-bit and 32-bit integers in 2 and 4 bytes,
@@ -548,7 +452,7 @@ bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in
     if (length > MAX_ASCII_INFO_LENGTH)
         return false;
     const char16_t* units = text.GetConstBuffer();
-    if (!IsAsciiWithoutNul(units, length))
+    if (!veconv_utf16_is_ascii(units, static_cast<std::size_t>(length)))
         return false;
     if (nullptr != out_infoValue)
     {
@@ -556,7 +460,7 @@ bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in
         if (in_bufferLength > 0)
         {
             const std::int32_t count = std::min<std::int32_t>(length, in_bufferLength - 1);
-            NarrowAscii(units, count, target);
+            veconv_utf16_narrow_ascii(units, static_cast<std::size_t>(count), target);
             target[count] = 0;
         }
         DiagManager& diagnostics = io_connection.GetDiagManager();

@@ -4,7 +4,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/CInterface/VelmoWStringHelper.h"
 #include "ODBC/Connection/Connection.h"
-#include "ODBC/Connection/ODBCIniReader.h"
+#include "ODBC/ConnectionSettings/ODBCIniCache.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/ODBCIniNames.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -220,7 +220,7 @@ bool ConnectionSettings::LoadFromOdbcIni(const velmo_wstring& in_section,
                                          DSIConnSettingRequestMap& out_settings)
 {
     ILogger* log = m_connection->GetLog();
-    ODBCIniReader::GetKeyValuePairs(ODBCIniReader::ODBC_INI, in_section, out_settings, log);
+    ODBCIniCache::GetKeyValuePairs(in_section, out_settings);
     const bool isOdbcSection = in_section.CaseInsensitiveEquals(velmo_wstring(ODBC_SECTION_NAME));
     DSI::IConnection* dsiConnection = m_connection->GetDSIConnection();
     for (auto& [name, value] : out_settings)

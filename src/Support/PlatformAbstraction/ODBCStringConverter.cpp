@@ -9,6 +9,7 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
+#include "Tools/veconv.h"
 
 #include <unicode/unistr.h>
 
@@ -90,73 +91,30 @@ bool IsTrail(char16_t in_unit) noexcept
     return 0xDC00 == (in_unit & 0xFC00);
 }
 
-// Bytes of one code point in a driver-manager encoding.
-std::int64_t EncodedSize(EncodingType in_encoding, char32_t in_codePoint) noexcept
+// The transcoder's number of a driver-manager encoding (UTF-16LE, UTF-8 or UTF-32LE).
+int UnicodeForm(EncodingType in_encoding) noexcept
 {
     switch (in_encoding)
     {
     case ENC_UTF16_LE:
-        return (in_codePoint < 0x10000) ? 2 : 4;
+        return VECONV_UTF16LE;
     case ENC_UTF8:
-        return (in_codePoint < 0x80) ? 1 : (in_codePoint < 0x800) ? 2 : (in_codePoint < 0x10000) ? 3 : 4;
+        return VECONV_UTF8;
     default:
-        return 4;
+        return VECONV_UTF32LE;
     }
+}
+
+// Bytes of one code point in a driver-manager encoding.
+std::int64_t EncodedSize(EncodingType in_encoding, char32_t in_codePoint) noexcept
+{
+    return static_cast<std::int64_t>(veconv_code_point_size(UnicodeForm(in_encoding), in_codePoint));
 }
 
 // Writes one code point in a driver-manager encoding; returns the position after it.
 unsigned char* Encode(EncodingType in_encoding, char32_t in_codePoint, unsigned char* out_target) noexcept
 {
-    switch (in_encoding)
-    {
-    case ENC_UTF16_LE:
-        if (in_codePoint < 0x10000)
-        {
-            out_target[0] = static_cast<unsigned char>(in_codePoint);
-            out_target[1] = static_cast<unsigned char>(in_codePoint >> 8);
-            return out_target + 2;
-        }
-        else
-        {
-            const char32_t lead = 0xD7C0 + (in_codePoint >> 10);
-            const char32_t trail = 0xDC00 | (in_codePoint & 0x3FF);
-            out_target[0] = static_cast<unsigned char>(lead);
-            out_target[1] = static_cast<unsigned char>(lead >> 8);
-            out_target[2] = static_cast<unsigned char>(trail);
-            out_target[3] = static_cast<unsigned char>(trail >> 8);
-            return out_target + 4;
-        }
-    case ENC_UTF8:
-        if (in_codePoint < 0x80)
-        {
-            *out_target++ = static_cast<unsigned char>(in_codePoint);
-        }
-        else if (in_codePoint < 0x800)
-        {
-            *out_target++ = static_cast<unsigned char>(0xC0 | (in_codePoint >> 6));
-            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
-        }
-        else if (in_codePoint < 0x10000)
-        {
-            *out_target++ = static_cast<unsigned char>(0xE0 | (in_codePoint >> 12));
-            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 6) & 0x3F));
-            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
-        }
-        else
-        {
-            *out_target++ = static_cast<unsigned char>(0xF0 | (in_codePoint >> 18));
-            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 12) & 0x3F));
-            *out_target++ = static_cast<unsigned char>(0x80 | ((in_codePoint >> 6) & 0x3F));
-            *out_target++ = static_cast<unsigned char>(0x80 | (in_codePoint & 0x3F));
-        }
-        return out_target;
-    default:
-        out_target[0] = static_cast<unsigned char>(in_codePoint);
-        out_target[1] = static_cast<unsigned char>(in_codePoint >> 8);
-        out_target[2] = static_cast<unsigned char>(in_codePoint >> 16);
-        out_target[3] = 0;
-        return out_target + 4;
-    }
+    return veconv_encode_code_point(UnicodeForm(in_encoding), in_codePoint, out_target);
 }
 
 // What one step of the encoder takes from the text: a character, a lone surrogate replaced by U+FFFD, or

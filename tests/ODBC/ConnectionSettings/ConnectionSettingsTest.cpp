@@ -124,5 +124,22 @@ TEST(ConnectionSettingsTest, TheLogNeverShowsSensitiveValues)
     for (const char* secret : {"zanzibar", "quokka", "wombat", "platypus"})
         EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
 }
+
+// An edit of the data source between two connects shows at the second, though the value keeps its length and
+// the edit comes at once.
+TEST(ConnectionSettingsTest, AnEditOfTheDataSourceShowsAtTheNextConnect)
+{
+    InstallerFiles files("[Edited]\nHost=aaa\nPort=1\n");
+    ConnectionScope scope;
+    ConnectionSettings first(velmo_wstring(u"DSN=Edited"), &scope.Get());
+    EXPECT_EQ("aaa", Find(first, u"Host"));
+    EXPECT_EQ("1", Find(first, u"Port"));
+    WriteFile(files.Directory().File("odbc.ini"), "[Edited]\nHost=bbb\nUID=u\n");
+    ConnectionSettings second(velmo_wstring(u"DSN=Edited"), &scope.Get());
+    EXPECT_EQ("bbb", Find(second, u"Host"));
+    EXPECT_EQ("<none>", Find(second, u"Port"));
+    EXPECT_EQ("u", Find(second, u"UID"));
+    EXPECT_EQ("aaa", Find(first, u"Host"));
+}
 } // namespace SettingsTest
 } // namespace Velmo::ODBC::ConnectionTest

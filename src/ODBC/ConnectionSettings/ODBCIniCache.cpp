@@ -112,6 +112,22 @@ std::vector<Section> Parse(std::string_view in_text)
     return sections;
 }
 
+// A section's keys as the installer lists them: up to the first empty name, each with its first entry's value.
+ODBCIniCache::Pairs List(const Section& in_section)
+{
+    ODBCIniCache::Pairs pairs;
+    for (const auto& [name, value] : in_section.m_entries)
+    {
+        if (name.empty())
+            break;
+        auto first = in_section.m_entries.begin();
+        while (!EqualsIgnoringCase(first->first, name))
+            ++first;
+        pairs.emplace_back(name, first->second);
+    }
+    return pairs;
+}
+
 // The file's whole text; false when it cannot be read (missing, say).
 bool ReadText(const std::string& in_path, std::string& out_text)
 {
@@ -198,17 +214,18 @@ ODBCIniCache::Pairs ODBCIniCache::ReadSection(const std::string& in_section)
         const Section* section = Find(cache.m_files[i], paths[i], isRead[i], texts[i], in_section);
         if (nullptr == section)
             continue;
-        Pairs pairs;
-        for (const auto& [name, value] : section->m_entries)
-        {
-            if (name.empty())
-                break;
-            auto first = section->m_entries.begin();
-            while (!EqualsIgnoringCase(first->first, name))
-                ++first;
-            pairs.emplace_back(name, first->second);
-        }
-        return pairs;
+        return List(*section);
+    }
+    return {};
+}
+
+ODBCIniCache::Pairs ODBCIniCache::ReadSectionOfText(std::string_view in_text, const std::string& in_section)
+{
+    using namespace ODBCIniCacheDetail;
+    for (const Section& section : Parse(in_text))
+    {
+        if (EqualsIgnoringCase(section.m_name, in_section))
+            return List(section);
     }
     return {};
 }

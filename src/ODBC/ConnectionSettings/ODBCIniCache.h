@@ -17,6 +17,7 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,5 +36,8 @@ class ODBCIniCache
 
     // The pairs of in_section (UTF-8) in the files of the installer's current configuration.
     static Pairs ReadSection(const std::string& in_section);
+
+    // The pairs of in_section in one file's text, by the same rules (the fuzz target's entry).
+    static Pairs ReadSectionOfText(std::string_view in_text, const std::string& in_section);
 };
 } // namespace Velmo::ODBC

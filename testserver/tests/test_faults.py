@@ -71,6 +71,27 @@ class StatusFaultTest(ServerTest):
         self.assertEqual(c.run("SELECT 1")[1], [[1]])
         c.close()
 
+    def test_served_then_the_answer_lost(self):
+        # the statement runs (a second client sees its row), then its answer is lost: the connection closes
+        # with no answer, or a gateway's 504 stands in for it; the log holds the one POST
+        self.assertEqual(self.client.run("CREATE TABLE lost (a integer)")[2][-1].status, 200)
+        self.server.add_fault(target="post", sql="VALUES (1)", drop_after=True)
+        self.server.add_fault(target="post", sql="VALUES (2)", status_after=504, body="Gateway Timeout")
+        since = len(self.server.requests())
+        with self.assertRaises((http.client.HTTPException, ConnectionError)):
+            self.client.post("INSERT INTO lost VALUES (1)", raw=True)
+        self.client.close()
+        c = ProtocolClient(self.server.base_url, SESSION)
+        answer = c.post("INSERT INTO lost VALUES (2)", raw=True)
+        self.assertEqual((answer.status, answer.body), (504, b"Gateway Timeout"))
+        self.assertEqual(c.run("SELECT a FROM lost ORDER BY a")[1], [[1], [2]])
+        c.close()
+        posts = [(e["body"], e["status"]) for e in self.server.requests(since) if e["body"].startswith("INSERT")]
+        self.assertEqual(posts, [("INSERT INTO lost VALUES (1)", 0), ("INSERT INTO lost VALUES (2)", 504)])
+        # each fires once: the same statements are answered again
+        self.client = ProtocolClient(self.server.base_url, SESSION)
+        self.assertEqual(self.client.run("INSERT INTO lost VALUES (1)", raw=True)[2][-1].status, 200)
+
     def test_malformed_page(self):
         self.server.add_fault(target="page", malformed=True)
         a = self.client.post("SELECT 1")

@@ -92,6 +92,22 @@ class StatusFaultTest(ServerTest):
         self.client = ProtocolClient(self.server.base_url, SESSION)
         self.assertEqual(self.client.run("INSERT INTO lost VALUES (1)", raw=True)[2][-1].status, 200)
 
+    def test_close_after_the_answer(self):
+        # requests on one connection share a client port; "close" answers, then ends the connection
+        self.server.add_fault(target="any", sql="SELECT 7", close=True, times=100)
+        since = len(self.server.requests())
+        self.assertEqual(self.client.run("SELECT 6")[1], [[6]])
+        self.assertEqual(self.client.run("SELECT 6")[1], [[6]])
+        kept = {e["client_port"] for e in self.server.requests(since)}
+        self.assertEqual(len(kept), 1)
+        since = len(self.server.requests())
+        answer = self.client.post("SELECT 7")
+        self.assertEqual((answer.status, answer.header("Connection")), (200, ["close"]))
+        # http.client opens a new connection for the next request once the server said close
+        self.assertEqual(self.client.request("GET", answer.json["nextUri"]).status, 200)
+        ports = [e["client_port"] for e in self.server.requests(since)]
+        self.assertEqual((len(ports), len(set(ports)), ports[0] in kept), (2, 2, True))
+
     def test_malformed_page(self):
         self.server.add_fault(target="page", malformed=True)
         a = self.client.post("SELECT 1")

@@ -79,7 +79,8 @@ class Fault:
     """One fault-injection rule (see README)."""
 
     KEYS = {"target", "sql", "path", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
-            "drop", "delay", "malformed", "error", "warnings", "redirect", "origin", "drop_after", "status_after"}
+            "drop", "delay", "malformed", "error", "warnings", "redirect", "origin", "drop_after", "status_after",
+            "close"}
     ORIGINS = (None, "same", "second", "localhost")
 
     def __init__(self, rule):
@@ -460,7 +461,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if after is not None and after.get("drop_after"):
             # the request was served: its answer is lost as a relay that resets the connection loses it
             return self._drop()
-        if after is not None:
+        if after is not None and after.get("close"):
+            headers = list(headers) + [("Connection", "close")]
+            self.close_connection = True
+        elif after is not None:
             status = int(after["status_after"])
             body = after.get("body", "")
             content_type = after.get("content_type", "text/plain")
@@ -500,7 +504,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path
         self._entry = {"time": time.time(), "method": self.command, "path": path,
                        "headers": [[k, v] for k, v in self.headers.items()],
-                       "body": body.decode("utf-8", "replace"), "status": None, "port": self.server.server_address[1]}
+                       "body": body.decode("utf-8", "replace"), "status": None, "port": self.server.server_address[1],
+                       "client_port": self.client_address[1] if isinstance(self.client_address, tuple) else None}
         self._auth_user = None
         self._after_fault = None
         if not self.path.startswith("/_test/"):
@@ -609,7 +614,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 q.canceled.wait(rule["delay"])
             else:
                 time.sleep(rule["delay"])
-        if rule.get("drop_after") or "status_after" in rule:
+        if rule.get("drop_after") or "status_after" in rule or rule.get("close"):
             # the request is served as usual; its answer is then replaced (see _send)
             self._after_fault = rule
             return False

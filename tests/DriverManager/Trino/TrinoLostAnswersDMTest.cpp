@@ -74,7 +74,8 @@ for line in open(')PY" + m_logPath + R"PY('):
 // "the server may have run the statement"): autocommitted, its row is there once; in manual-commit mode the
 // commit rolls the transaction back and fails with 25S03, and nothing is committed. The COMMIT is posted once
 // and answers 08007 (the server committed: the row is there), and the connection goes on in a new
-// transaction.
+// transaction. Its transactions are SERIALIZABLE, so that no START TRANSACTION text ("READ UNCOMMITTED")
+// meets the fault meant for the COMMIT.
 TEST_F(TrinoLostAnswersDMTest, ARequestWhoseAnswerIsLostAfterTheServerRanItIsSentOnceAndNotReportedDone)
 {
     const struct
@@ -122,10 +123,12 @@ TEST_F(TrinoLostAnswersDMTest, ARequestWhoseAnswerIsLostAfterTheServerRanItIsSen
          "the server may have run the statement, and the driver did not send it again"},
         {"a COMMIT by SQLEndTran",
          "COMMIT",
-         "0 autocommit 0\n0 exec INSERT INTO {t} VALUES (1)\n0 commit\n1 exec SELECT a FROM {t}\n"
+         "0 autocommit 0\n0 setattr 108 8\n0 exec INSERT INTO {t} VALUES (1)\n0 commit\n1 exec SELECT a FROM "
+         "{t}\n"
          "0 exec INSERT INTO {t} VALUES (2)\n0 commit\n1 exec SELECT a FROM {t} ORDER BY a\n",
-         {"0 autocommit rc=0", "0 exec rc=0", "0 commit rc=-1", "diag 08007", "1 exec rc=0", "row 1",
-          "fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0", "row 1", "row 2", "fetch rc=100"},
+         {"0 autocommit rc=0", "0 setattr rc=0", "0 exec rc=0", "0 commit rc=-1", "diag 08007", "1 exec rc=0",
+          "row 1", "fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0", "row 1", "row 2",
+          "fetch rc=100"},
          {"t1 INSERT INTO {t} VALUES (1)", "t1 COMMIT {how}", "t2 INSERT INTO {t} VALUES (2)", "t2 COMMIT"},
          "08007",
          "whether the server committed the transaction is not known"},

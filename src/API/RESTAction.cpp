@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include <sys/select.h>
@@ -86,8 +87,14 @@ struct RESTAction::Exchange
     BodyRecord m_record{nullptr, nullptr, false};
     // The answer's headers, moved into the request once the transfer ends.
     RESTResponseHeaders m_capture;
-    // The POST body as libcurl sends it (and sends again when it retries on a new connection).
+    // The POST body, handed to libcurl by ReadBodyCallback from m_bodyOffset on. libcurl rewinds it to send
+    // it again on a new connection when a reused one closed after the request was written; SeekBodyCallback
+    // allows that only when m_isBodyRewindable.
     std::string m_postBody;
+    std::size_t m_bodyOffset = 0;
+    bool m_isBodyRewindable = true;
+    // Whether libcurl took any byte of the body, on any of its connections.
+    bool m_isBodyTaken = false;
     // The size of the request's body: the request is sent whole once libcurl has uploaded it all.
     curl_off_t m_uploadSize = 0;
     // The answer's body once the transfer is kept.
@@ -306,6 +313,63 @@ std::size_t RESTAction::WriteBodyCallback(char* in_data, std::size_t in_size, st
     if (record->m_body)
         record->m_body->append(in_data, length);
     return length;
+}
+
+std::size_t RESTAction::ReadBodyCallback(char* out_data, std::size_t in_size, std::size_t in_count,
+                                         void* io_exchange)
+{
+    Exchange* exchange = static_cast<Exchange*>(io_exchange);
+    const std::size_t length =
+        std::min(in_size * in_count, exchange->m_postBody.size() - exchange->m_bodyOffset);
+    exchange->m_postBody.copy(out_data, length, exchange->m_bodyOffset);
+    exchange->m_bodyOffset += length;
+    if (0 < length)
+        exchange->m_isBodyTaken = true;
+    return length;
+}
+
+int RESTAction::SeekBodyCallback(void* io_exchange, curl_off_t in_offset, int in_origin)
+{
+    Exchange* exchange = static_cast<Exchange*>(io_exchange);
+    if (!exchange->m_isBodyRewindable)
+        return CURL_SEEKFUNC_CANTSEEK;
+    if ((SEEK_SET != in_origin) || (in_offset < 0) ||
+        (static_cast<std::size_t>(in_offset) > exchange->m_postBody.size()))
+        return CURL_SEEKFUNC_FAIL;
+    exchange->m_bodyOffset = static_cast<std::size_t>(in_offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+bool RESTAction::IsCertainlyUnsent(CURLcode in_result, bool in_isAnyByteWritten) noexcept
+{
+    if (in_isAnyByteWritten)
+        return false;
+    switch (in_result)
+    {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_PROXY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int RESTAction::ProgressCallback(void* io_record, curl_off_t, curl_off_t, curl_off_t in_uploadTotal,
@@ -556,13 +620,21 @@ void RESTAction::SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRe
         SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_HTTPGET, 1L), in_url);
         break;
     case REST_POST:
+        // The body goes through a read callback rather than as libcurl's own copy, which libcurl would send
+        // again by itself on a new connection after a reused one closed once the request was written.
         io_exchange.m_postBody = io_request.m_body;
+        io_exchange.m_bodyOffset = 0;
+        io_exchange.m_isBodyRewindable = io_request.m_isResendable;
         io_exchange.m_uploadSize = static_cast<curl_off_t>(io_exchange.m_postBody.size());
         SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POST, 1L), in_url);
         SetOption(in_handle,
                   curl_easy_setopt(in_handle, CURLOPT_POSTFIELDSIZE_LARGE, io_exchange.m_uploadSize), in_url);
-        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_POSTFIELDS, io_exchange.m_postBody.c_str()),
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_READFUNCTION, &RESTAction::ReadBodyCallback),
                   in_url);
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_READDATA, &io_exchange), in_url);
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SEEKFUNCTION, &RESTAction::SeekBodyCallback),
+                  in_url);
+        SetOption(in_handle, curl_easy_setopt(in_handle, CURLOPT_SEEKDATA, &io_exchange), in_url);
         break;
     default:
         throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRAPIUnknownRequestType"),
@@ -613,9 +685,30 @@ void RESTAction::Perform(CURL* in_handle, RESTRequest& in_request, const std::st
         in_request.m_deadline.Throw();
     if (in_request.m_responseHeaders.m_isOverflowed)
         throw PRErrors::Transfer("the answer's headers are too large", in_url);
+    const std::string reason =
+        errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+    long requestBytes = 0;
+    const bool isAnyByteWritten =
+        exchange.m_isBodyTaken ||
+        (CURLE_OK != curl_easy_getinfo(in_handle, CURLINFO_REQUEST_SIZE, &requestBytes)) ||
+        (0 != requestBytes);
+    if (IsCertainlyUnsent(result, isAnyByteWritten))
+    {
+        DriverSupport::DSCURLSSLUtils::CheckAndThrowStandardizedError(m_sslSettings, result, errorBuffer);
+        throw PRErrors::Transfer(reason, in_url);
+    }
+    // The request may have reached the server, and its answer was not read.
+    if (!exchange.m_isBodyRewindable)
+    {
+        // CURLE_SEND_FAIL_REWIND: libcurl wanted to send the body again on a new connection, the one it was
+        // written on having closed without an answer.
+        throw PRErrors::AnswerLostMayHaveRun((CURLE_SEND_FAIL_REWIND == result)
+                                                 ? std::string("the connection closed before the answer came")
+                                                 : reason,
+                                             in_url);
+    }
     DriverSupport::DSCURLSSLUtils::CheckAndThrowStandardizedError(m_sslSettings, result, errorBuffer);
-    throw PRErrors::Transfer(
-        errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)), in_url);
+    throw PRErrors::TransferAfterSend(reason, in_url);
 }
 
 CURLcode RESTAction::RunTransfer(CURL* in_handle, const RESTRequest& in_request, const std::string& in_url,

@@ -122,6 +122,11 @@ struct RESTRequest
     PRDeadline m_deadline;
     // The transaction id the request carries (X-Trino-Transaction-Id), "NONE" for none.
     std::string m_transactionId;
+    // Whether the POST may be sent again once it may have reached the server: only a text that cannot change
+    // data. libcurl otherwise resends a body it can rewind when a reused connection closes after the request
+    // was written; the body of a POST that may not be resent can't be rewound, and such a failure is raised
+    // as an answer lost after the request was sent (PRErrors::AnswerLostMayHaveRun). Read for a POST only.
+    bool m_isResendable = false;
 };
 
 class RESTAction
@@ -177,6 +182,15 @@ class RESTAction
                                       void* io_capture);
     static std::size_t WriteBodyCallback(char* in_data, std::size_t in_size, std::size_t in_count,
                                          void* io_record);
+    // The POST body handed to libcurl, and its rewind, which only a resendable request allows.
+    static std::size_t ReadBodyCallback(char* out_data, std::size_t in_size, std::size_t in_count,
+                                        void* io_exchange);
+    static int SeekBodyCallback(void* io_exchange, curl_off_t in_offset, int in_origin);
+    // Whether a failed transfer certainly never reached the server: it failed before any byte of the request
+    // was written (a name that does not resolve, a refused connect, a failed TLS handshake) and libcurl
+    // wrote none (in_isAnyByteWritten: header or body bytes, across libcurl's own resends). Any other failure
+    // may have reached the server.
+    static bool IsCertainlyUnsent(CURLcode in_result, bool in_isAnyByteWritten) noexcept;
     static int ProgressCallback(void* io_record, curl_off_t, curl_off_t, curl_off_t in_uploadTotal,
                                 curl_off_t in_uploaded);
     // The token server's answer: the bytes up to the first NUL, appended to the string; ends the transfer
@@ -236,6 +250,7 @@ class RESTAction
                          HeaderList& out_headers);
     void SetRequestOptions(CURL* in_handle, RESTMethod in_method, RESTRequest& io_request,
                            const std::string& in_url, Exchange& io_exchange);
+    // A failure that may have reached the server is raised as an answer lost once sent (IsAnswerLost).
     void Perform(CURL* in_handle, RESTRequest& io_request, const std::string& in_url,
                  std::unique_ptr<Exchange>& io_exchange);
     // The transfer on the handle through the transport's multi handle; libcurl's result. It waits on the

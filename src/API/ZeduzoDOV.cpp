@@ -6,6 +6,7 @@
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
+#include "DataEngine/PRQueryExecutor.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging.h"
@@ -242,6 +243,10 @@ std::int32_t ZeduzoDOV::Send(Operation in_operation, RESTRequest& io_request)
         m_responseHeaders = io_request.m_responseHeaders;
         if (!IsRetryStatus(status))
             break;
+        // A gateway's 502 or 504 may come after it forwarded the request: only a request that cannot change
+        // data goes again. A 503 is the server's own refusal of a request it did not take.
+        if ((Operation::POST == in_operation) && !io_request.m_isResendable && (503 != status))
+            throw PRErrors::GatewayAnswerMayHaveRun(status, io_request.m_url);
         if (io_request.m_cancel && io_request.m_cancel->load())
             break;
         std::this_thread::sleep_for(RETRY_PAUSE);
@@ -260,6 +265,7 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     ENTRANCE_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "Execute");
     out_answer.clear();
     m_isPostHandedOver = false;
+    m_isPostUnanswered = false;
     RESTRequest request;
     // Nothing was sent when the request cannot be made (a statement held back after a lost transaction).
     CreateRequest(request, m_settings->m_hostAndPort + "/v1/statement", in_cancel, &out_answer, &in_text);
@@ -268,6 +274,7 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
         if (nullptr != out_transactionId)
             *out_transactionId = request.m_transactionId;
         request.m_deadline = in_deadline;
+        request.m_isResendable = IsResendable(in_text);
         // Once the server has the statement, its answer names the query that a cancel must end.
         request.m_isAnswerKeptAfterCancel = true;
         const std::int32_t status = Send(Operation::POST, request);
@@ -282,6 +289,9 @@ std::int32_t ZeduzoDOV::PostStatement(const std::string& in_text, std::string& o
     catch (const ErrorException& error)
     {
         HandOverKeptAnswer((in_cancel && in_cancel->load()) ? "cancel" : "timeout", request, in_text);
+        // A call that ended early before the request was sent whole left nothing the server could run.
+        m_isPostUnanswered =
+            m_isPostHandedOver || (!PRErrors::IsEarlyEnd(error) && PRErrors::IsAnswerLost(error));
         if (PRErrors::IsTimeout(error))
             throw;
         LogErrorAndThrow(error, out_answer, request.m_status);
@@ -321,6 +331,11 @@ void ZeduzoDOV::HandOverKeptAnswer(const char* in_what, const RESTRequest& in_re
                 "The answer of a statement's POST (%s) is not awaited without a connection.", in_what);
 }
 
+bool ZeduzoDOV::IsResendable(const std::string& in_text)
+{
+    return PRQueryExecutor::IsQueryText(in_text) && !PRQueryExecutor::MayChangeData(in_text);
+}
+
 std::int32_t ZeduzoDOV::Execute(const std::string& in_text, std::string& out_answer,
                                 const PRCancelFlag* in_cancel)
 {
@@ -357,6 +372,9 @@ PRPageOptions ZeduzoDOV::MakePageOptions() const
 
 void ZeduzoDOV::PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options)
 {
+    // A POST cancelled before it starts leaves nothing of an earlier one's outcome.
+    m_isPostHandedOver = false;
+    m_isPostUnanswered = false;
     TransferPage(in_options,
                  [&]
                  {

@@ -2,7 +2,8 @@
 // The driver's client of the Trino REST protocol. The connection makes one for its own requests and every
 // statement its own, so statements never share a libcurl handle. It builds each request from the
 // connection's settings and session state (one snapshot per request), resends it while the server answers
-// 502, 503 or 504, bounds it by its deadline and the connection's timeouts, and offers the protocol's
+// 503, or 502 or 504 when it cannot change data (a page, a query: a gateway may have forwarded it), bounds it
+// by its deadline and the connection's timeouts, and offers the protocol's
 // operations: submit a statement, fetch a page, cancel a query, abandon a query's pages (both DELETEs go
 // through the connection's PRDeleteSender), read the server's information, run a statement to its end. Its
 // page operations are the page step of PRPage.h.
@@ -99,8 +100,13 @@ class ZeduzoDOV : public IPRPageSource
     // to the connection: the server has the statement.
     bool IsPostHandedOver() const noexcept { return m_isPostHandedOver; }
     // Whether the last statement POST may have reached the server while its answer was not read (handed
-    // over unanswered): what the server did with it is not known.
-    bool IsPostUnanswered() const noexcept { return m_isPostHandedOver; }
+    // over unanswered after a cancel or a deadline, its connection lost once it may have been written, a
+    // gateway's 502 or 504 to a text that may change data): what the server did with it is not known.
+    bool IsPostUnanswered() const noexcept { return m_isPostUnanswered; }
+
+    // Whether a statement's POST may be sent again once it may have reached the server: a query, whose text
+    // cannot change data. Any other is sent once (neither libcurl nor the resend of a 502 or 504 repeats it).
+    static bool IsResendable(const std::string& in_text);
 
   private:
     enum class Operation
@@ -140,5 +146,7 @@ class ZeduzoDOV : public IPRPageSource
     bool m_isAuditLineWritten = false;
     // The last statement POST was handed over unanswered (IsPostHandedOver).
     bool m_isPostHandedOver = false;
+    // The last statement POST may have reached the server unanswered (IsPostUnanswered).
+    bool m_isPostUnanswered = false;
 };
 } // namespace Velmo::Ravori

@@ -1231,7 +1231,7 @@ void PRConnection::ExecuteDirect(const std::string& in_text, bool* out_isUnanswe
     {
         // The server has the text once its POST was answered, or handed over unanswered.
         if (nullptr != out_isUnanswered)
-            *out_isUnanswered = PRErrors::IsEarlyEnd(error) && (isPosted || client.IsPostHandedOver());
+            *out_isUnanswered = PRErrors::IsAnswerLost(error) && (isPosted || client.IsPostUnanswered());
         throw;
     }
     if (isStarted)

@@ -2,8 +2,10 @@
 
 #include "Core/PRConstants.h"
 #include "Core/PRUtils.h"
+#include "DriverSupport/Core/DSErrors.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Ravori
@@ -29,6 +31,27 @@ ErrorException PRErrors::Transfer(std::string_view in_reason, std::string_view i
     return ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRAPIErr"),
                           std::vector<velmo_wstring>{
                               PRUtils::ToWide(std::string(in_reason) + " (" + std::string(in_url) + ")")});
+}
+
+ErrorException PRErrors::TransferAfterSend(std::string_view in_reason, std::string_view in_url)
+{
+    return ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR, velmo_wstring(u"PRAPIErrAfterSend"),
+                          std::vector<velmo_wstring>{
+                              PRUtils::ToWide(std::string(in_reason) + " (" + std::string(in_url) + ")")});
+}
+
+ErrorException PRErrors::AnswerLostMayHaveRun(std::string_view in_reason, std::string_view in_url)
+{
+    return ErrorException(Support::DIAG_COMM_LINK_FAILURE, PR_ERROR, velmo_wstring(u"PRAnswerLostMayHaveRun"),
+                          std::vector<velmo_wstring>{
+                              PRUtils::ToWide(std::string(in_reason) + " (" + std::string(in_url) + ")")});
+}
+
+ErrorException PRErrors::GatewayAnswerMayHaveRun(std::int32_t in_status, std::string_view in_url)
+{
+    return ErrorException(
+        Support::DIAG_COMM_LINK_FAILURE, PR_ERROR, velmo_wstring(u"PRGatewayAnswerMayHaveRun"),
+        std::vector<velmo_wstring>{PRUtils::ToWide(std::to_string(in_status)), PRUtils::ToWide(in_url)});
 }
 
 DSI::OperationCanceledException PRErrors::Canceled()
@@ -57,6 +80,35 @@ bool PRErrors::IsEarlyEnd(const ErrorException& in_error) noexcept
 
 bool PRErrors::IsAnswerLost(const ErrorException& in_error) noexcept
 {
-    return IsEarlyEnd(in_error);
+    if (IsEarlyEnd(in_error))
+        return true;
+    const Support::LocalizableDiagnostic& diagnostic = in_error.GetDiagnostic();
+    if (diagnostic.IsPreformatted())
+        return false;
+    // The keys of the failures raised once the request may have reached the server (RESTAction::Perform,
+    // ZeduzoDOV::Send); "DSCurlRecvError" is "(11015) No response was received from the server".
+    static constexpr struct
+    {
+        std::int32_t m_component;
+        std::u16string_view m_key;
+    } LOST[] = {{PR_ERROR, u"PRAPIErrAfterSend"},
+                {PR_ERROR, u"PRAnswerLostMayHaveRun"},
+                {PR_ERROR, u"PRGatewayAnswerMayHaveRun"},
+                {DriverSupport::DS_ERROR, u"DSCurlRecvError"}};
+    try
+    {
+        const std::u16string key = diagnostic.GetMessageKey().GetAsU16String();
+        for (const auto& lost : LOST)
+        {
+            if ((lost.m_component == diagnostic.GetComponentId()) && (lost.m_key == key))
+                return true;
+        }
+        return false;
+    }
+    catch (...)
+    {
+        // Out of memory: what the request met is not known, so neither is what the server did.
+        return true;
+    }
 }
 } // namespace Velmo::Ravori

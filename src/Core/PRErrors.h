@@ -20,6 +20,15 @@ class PRErrors
     static Support::ErrorException JsonParse(std::string_view in_detail);
     // "PRAPIErr" (HY000): why the transfer failed, and its URL.
     static Support::ErrorException Transfer(std::string_view in_reason, std::string_view in_url);
+    // "PRAPIErrAfterSend" (HY000, the text of "PRAPIErr"): a transfer that failed once the request may have
+    // reached the server, before its answer was read.
+    static Support::ErrorException TransferAfterSend(std::string_view in_reason, std::string_view in_url);
+    // "PRAnswerLostMayHaveRun" (08S01): a request that may change data failed once it may have reached the
+    // server, before its answer was read; it was not sent again, and the server may have run it.
+    static Support::ErrorException AnswerLostMayHaveRun(std::string_view in_reason, std::string_view in_url);
+    // "PRGatewayAnswerMayHaveRun" (08S01): a gateway's 502 or 504 in place of the server's answer to a
+    // request that may change data, which the gateway may have forwarded; it was not sent again.
+    static Support::ErrorException GatewayAnswerMayHaveRun(std::int32_t in_status, std::string_view in_url);
     // "OperationCanceledError" (HY008).
     static DSI::OperationCanceledException Canceled();
     // "PRTimeoutExpired" for a query or login timeout (HYT00), "PRConnectionTimeoutExpired" for the
@@ -29,7 +38,9 @@ class PRErrors
     // A timeout or a cancel: the call ended before the server's answer.
     static bool IsEarlyEnd(const Support::ErrorException& in_error) noexcept;
     // The answer of a request that may have reached the server was not read: the call ended early (a cancel,
-    // a timeout). What the server did with the request is not known.
+    // a timeout), the connection failed after the request may have been written (closed or reset, no
+    // response), or a gateway answered 502 or 504 to a request that may change data. What the server did
+    // with the request is not known.
     static bool IsAnswerLost(const Support::ErrorException& in_error) noexcept;
 };
 } // namespace Velmo::Ravori

@@ -417,8 +417,10 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
         {
             EndCanceledQuery(page);
         }
-        // The server had the statement: what it did is not known.
-        if (isPosted && PRErrors::IsEarlyEnd(error))
+        // The server had the statement, or may have had its POST (a POST handed over is noted when adopted):
+        // what it did is not known.
+        if ((isPosted && PRErrors::IsAnswerLost(error)) ||
+            (client.IsPostUnanswered() && !client.IsPostHandedOver()))
             m_statement->GetConnection().NoteUnansweredStatement(page.m_transactionId, in_text);
         throw;
     }

@@ -207,9 +207,13 @@ void PRResultSet::Execute(const std::string& in_text)
         else if (m_isCanceled.load())
             EndUnreadQuery();
         m_isEnded = true;
-        // The server had the statement: what it did is not known.
-        if (isPosted && PRErrors::IsEarlyEnd(error))
-            m_statement->GetConnection().NoteUnansweredStatement(m_transactionId, in_text);
+        // The server had the statement, or may have had its POST (a POST handed over is noted when adopted):
+        // what it did is not known.
+        const ZeduzoDOV& client = m_statement->GetClient();
+        if ((isPosted && PRErrors::IsAnswerLost(error)) ||
+            (client.IsPostUnanswered() && !client.IsPostHandedOver()))
+            m_statement->GetConnection().NoteUnansweredStatement(
+                isPosted ? m_transactionId : m_current.m_transactionId, in_text);
         throw;
     }
     catch (...)

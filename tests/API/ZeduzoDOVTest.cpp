@@ -4,6 +4,7 @@
 
 #include "API/PRJsonValue.h"
 #include "API/ZeduzoDOV.h"
+#include "Core/PRErrors.h"
 #include "TestServerSettings.h"
 #include "DriverSupport/GeneralUtils/DSConversionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -112,6 +113,97 @@ TEST(ZeduzoDOVTest, TwoAnswers503AreResentAfterAboutOneHundredMilliseconds)
     EXPECT_GE(elapsed, std::chrono::milliseconds(100));
     EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
     EXPECT_EQ(3u, ReadLog(server).size());
+}
+
+// A statement is sent again only when that cannot do its work twice: a query after a 502, 503 or 504 and
+// after a reused connection that closed without an answer; a statement that may change data only after the
+// server's own 503. A statement whose answer is lost once the server may have run it fails with an error that
+// counts as an answer lost, and the client tells that its POST may have reached the server unanswered; a
+// connect that is refused reached nothing. The request log counts the POSTs of the text.
+TEST(ZeduzoDOVTest, AStatementThatMayChangeDataIsSentOnceWhenItsAnswerIsLost)
+{
+    using Velmo::Ravori::PRErrors;
+    const char* const query = "SELECT a FROM memory.default.sent";
+    const char* const insert = "INSERT INTO memory.default.sent VALUES (1)";
+    const struct
+    {
+        const char* m_name;
+        const char* m_text;
+        // The fault on the text's POST; null: none, and the connect is refused.
+        const char* m_fault;
+        // A request goes first on the client's connection, which the POST then reuses.
+        bool m_isReused;
+        std::size_t m_posts;
+        // The key of the error; null: the POST was answered 200.
+        const char* m_key;
+        bool m_isLost;
+    } cases[] = {
+        {"a query answered 502 after it ran", query,
+         R"({"target":"post","sql":"SELECT a","status_after":502})", true, 2, nullptr, false},
+        {"a query answered 504", query, R"({"target":"post","sql":"SELECT a","status":504})", true, 2,
+         nullptr, false},
+        {"a query on a reused connection closed after it ran", query,
+         R"({"target":"post","sql":"SELECT a","drop_after":true})", true, 2, nullptr, false},
+        {"a query on a new connection closed after it ran", query,
+         R"({"target":"post","sql":"SELECT a","drop_after":true})", false, 1, "DSCurlRecvError", true},
+        {"an INSERT answered 502 after it ran", insert,
+         R"({"target":"post","sql":"INSERT","status_after":502})", true, 1, "PRGatewayAnswerMayHaveRun",
+         true},
+        {"an INSERT answered 504 after it ran", insert,
+         R"({"target":"post","sql":"INSERT","status_after":504})", true, 1, "PRGatewayAnswerMayHaveRun",
+         true},
+        {"an INSERT refused with the server's 503", insert,
+         R"({"target":"post","sql":"INSERT","status":503})", true, 2, nullptr, false},
+        {"an INSERT on a reused connection closed after it ran", insert,
+         R"({"target":"post","sql":"INSERT","drop_after":true})", true, 1, "PRAnswerLostMayHaveRun", true},
+        {"an INSERT on a new connection closed after it ran", insert,
+         R"({"target":"post","sql":"INSERT","drop_after":true})", false, 1, "PRAnswerLostMayHaveRun", true},
+        {"an INSERT whose connect is refused", insert, nullptr, false, 0, "PRAPIErr", false},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        VelmoTest::TrinoTestServer server;
+        ASSERT_TRUE(server.Start());
+        Settings settings(server);
+        std::string error;
+        {
+            ZeduzoDOV setup(nullptr, &settings.m_record, nullptr);
+            ASSERT_TRUE(setup.ExecuteAndWait("CREATE TABLE memory.default.sent (a integer)", error)) << error;
+        }
+        ZeduzoDOV client(nullptr, &settings.m_record, nullptr);
+        if (row.m_isReused)
+        {
+            ASSERT_TRUE(client.ExecuteAndWait("SELECT 1", error)) << error;
+        }
+        if (nullptr != row.m_fault)
+        {
+            ASSERT_TRUE(server.AddFault(row.m_fault));
+        }
+        else
+        {
+            // Nothing listens on port 1 of loopback.
+            settings.m_record.m_hostAndPort = "127.0.0.1:1";
+        }
+        std::string answer;
+        try
+        {
+            EXPECT_EQ(200, client.Execute(row.m_text, answer, nullptr));
+            EXPECT_EQ(nullptr, row.m_key);
+            EXPECT_FALSE(client.IsPostUnanswered());
+        }
+        catch (const ErrorException& e)
+        {
+            ASSERT_NE(nullptr, row.m_key) << KeyOf(e);
+            EXPECT_EQ(row.m_key, KeyOf(e));
+            EXPECT_EQ(row.m_isLost, PRErrors::IsAnswerLost(e));
+            EXPECT_EQ(row.m_isLost, client.IsPostUnanswered());
+        }
+        std::size_t posts = 0;
+        for (const LoggedRequest& request : ReadLog(server))
+            posts += (row.m_text == request.m_body) ? 1 : 0;
+        EXPECT_EQ(row.m_posts, posts);
+    }
 }
 
 std::atomic<std::uint64_t> g_fakeClockMs{0};

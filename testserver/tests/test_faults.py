@@ -71,6 +71,43 @@ class StatusFaultTest(ServerTest):
         self.assertEqual(c.run("SELECT 1")[1], [[1]])
         c.close()
 
+    def test_served_then_the_answer_lost(self):
+        # the statement runs (a second client sees its row), then its answer is lost: the connection closes
+        # with no answer, or a gateway's 504 stands in for it; the log holds the one POST
+        self.assertEqual(self.client.run("CREATE TABLE lost (a integer)")[2][-1].status, 200)
+        self.server.add_fault(target="post", sql="VALUES (1)", drop_after=True)
+        self.server.add_fault(target="post", sql="VALUES (2)", status_after=504, body="Gateway Timeout")
+        since = len(self.server.requests())
+        with self.assertRaises((http.client.HTTPException, ConnectionError)):
+            self.client.post("INSERT INTO lost VALUES (1)", raw=True)
+        self.client.close()
+        c = ProtocolClient(self.server.base_url, SESSION)
+        answer = c.post("INSERT INTO lost VALUES (2)", raw=True)
+        self.assertEqual((answer.status, answer.body), (504, b"Gateway Timeout"))
+        self.assertEqual(c.run("SELECT a FROM lost ORDER BY a")[1], [[1], [2]])
+        c.close()
+        posts = [(e["body"], e["status"]) for e in self.server.requests(since) if e["body"].startswith("INSERT")]
+        self.assertEqual(posts, [("INSERT INTO lost VALUES (1)", 0), ("INSERT INTO lost VALUES (2)", 504)])
+        # each fires once: the same statements are answered again
+        self.client = ProtocolClient(self.server.base_url, SESSION)
+        self.assertEqual(self.client.run("INSERT INTO lost VALUES (1)", raw=True)[2][-1].status, 200)
+
+    def test_close_after_the_answer(self):
+        # requests on one connection share a client port; "close" answers, then ends the connection
+        self.server.add_fault(target="any", sql="SELECT 7", close=True, times=100)
+        since = len(self.server.requests())
+        self.assertEqual(self.client.run("SELECT 6")[1], [[6]])
+        self.assertEqual(self.client.run("SELECT 6")[1], [[6]])
+        kept = {e["client_port"] for e in self.server.requests(since)}
+        self.assertEqual(len(kept), 1)
+        since = len(self.server.requests())
+        answer = self.client.post("SELECT 7")
+        self.assertEqual((answer.status, answer.header("Connection")), (200, ["close"]))
+        # http.client opens a new connection for the next request once the server said close
+        self.assertEqual(self.client.request("GET", answer.json["nextUri"]).status, 200)
+        ports = [e["client_port"] for e in self.server.requests(since)]
+        self.assertEqual((len(ports), len(set(ports)), ports[0] in kept), (2, 2, True))
+
     def test_malformed_page(self):
         self.server.add_fault(target="page", malformed=True)
         a = self.client.post("SELECT 1")

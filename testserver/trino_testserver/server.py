@@ -79,7 +79,8 @@ class Fault:
     """One fault-injection rule (see README)."""
 
     KEYS = {"target", "sql", "path", "times", "seconds", "skip", "status", "body", "content_type", "html_pre", "headers",
-            "drop", "delay", "malformed", "error", "warnings", "redirect", "origin"}
+            "drop", "delay", "malformed", "error", "warnings", "redirect", "origin", "drop_after", "status_after",
+            "close"}
     ORIGINS = (None, "same", "second", "localhost")
 
     def __init__(self, rule):
@@ -417,6 +418,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     disable_nagle_algorithm = True
     server_version = "TrinoTestServer"
     sys_version = ""
+    # A fault that lets the request be served and then replaces its answer (drop_after, status_after).
+    _after_fault = None
 
     def version_string(self):
         return self.server_version
@@ -454,6 +457,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return "%s://%s:%d" % (scheme, host, port)
 
     def _send(self, status, body=b"", content_type="application/json", headers=()):
+        after, self._after_fault = self._after_fault, None
+        if after is not None and after.get("drop_after"):
+            # the request was served: its answer is lost as a relay that resets the connection loses it
+            return self._drop()
+        if after is not None and after.get("close"):
+            headers = list(headers) + [("Connection", "close")]
+            self.close_connection = True
+        elif after is not None:
+            status = int(after["status_after"])
+            body = after.get("body", "")
+            content_type = after.get("content_type", "text/plain")
+            headers = [tuple(h) for h in after.get("headers", [])]
         if isinstance(body, str):
             body = body.encode("utf-8")
         self.send_response(status)
@@ -489,8 +504,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path
         self._entry = {"time": time.time(), "method": self.command, "path": path,
                        "headers": [[k, v] for k, v in self.headers.items()],
-                       "body": body.decode("utf-8", "replace"), "status": None, "port": self.server.server_address[1]}
+                       "body": body.decode("utf-8", "replace"), "status": None, "port": self.server.server_address[1],
+                       "client_port": self.client_address[1] if isinstance(self.client_address, tuple) else None}
         self._auth_user = None
+        self._after_fault = None
         if not self.path.startswith("/_test/"):
             self.server.add_log(self._entry)
         return body
@@ -597,6 +614,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 q.canceled.wait(rule["delay"])
             else:
                 time.sleep(rule["delay"])
+        if rule.get("drop_after") or "status_after" in rule or rule.get("close"):
+            # the request is served as usual; its answer is then replaced (see _send)
+            self._after_fault = rule
+            return False
         if rule.get("drop"):
             self._drop()
             return True

@@ -77,7 +77,8 @@ void PRServerCapabilities::UpdateFromServerVersion(std::uint32_t in_major, std::
 
 void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::ILogger* in_log,
                                                 PRConnection& io_connection,
-                                                PRConnectionSettings& io_settings)
+                                                PRConnectionSettings& io_settings,
+                                                const PRCancelFlag* in_cancel, const PRDeadline& in_deadline)
 {
     ENTRANCE_LOG(in_log, LOG_NAMESPACE, LOG_CLASS, "DetectPrepareSupport");
     std::lock_guard<std::mutex> lock(*m_capabilitiesLock);
@@ -88,6 +89,8 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
     PRPageOptions options = io_client.MakePageOptions();
     options.m_isUnreadKept = true;
     options.m_isServerErrorKept = true;
+    options.m_cancel = in_cancel;
+    options.m_deadline = in_deadline;
     PRPage page;
     const PRJsonDocument& document = page.m_document;
     std::string message;
@@ -118,7 +121,8 @@ void PRServerCapabilities::DetectPrepareSupport(ZeduzoDOV& io_client, Support::I
         // The registry holds the statement itself, which the DESCRIBE OUTPUT sends along.
         const Support::velmo_wstring wideName = PRUtils::ToWide(name);
         io_connection.AddPreparedStatement(wideName, PRUtils::ToWide(statement));
-        PRPreparedStmtAutoDeallocate deallocate(name, io_client, in_log, io_connection, io_settings);
+        PRPreparedStmtAutoDeallocate deallocate(name, io_client, in_log, io_connection, io_settings,
+                                                in_cancel, in_deadline);
         io_client.RunToEnd("DESCRIBE OUTPUT " + name, page, options);
         if (!page.m_isJson)
         {

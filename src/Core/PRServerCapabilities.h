@@ -8,6 +8,8 @@
 // The prepare flags are read under the connection's capabilities lock, which the probe holds; every other
 // flag is written only while connecting, before statements exist.
 
+#include "API/PRDeadline.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -18,6 +20,7 @@ class ILogger;
 
 namespace Velmo::Ravori
 {
+class PRCancelFlag;
 class PRConnection;
 class ZeduzoDOV;
 struct PRConnectionSettings;
@@ -68,8 +71,10 @@ class PRServerCapabilities
     // runs "PREPARE prepare_test_stmt FROM SELECT 1", then its DESCRIBE OUTPUT, and deallocates it. A server
     // error or an answer that is not JSON clears the flags it concerns; failures of the client itself are
     // thrown, and the next call probes again. Holds the capabilities lock throughout.
+    // Its requests wait within the cancel flag and the deadline of the call it runs for.
     void DetectPrepareSupport(ZeduzoDOV& io_client, Support::ILogger* in_log, PRConnection& io_connection,
-                              PRConnectionSettings& io_settings);
+                              PRConnectionSettings& io_settings, const PRCancelFlag* in_cancel = nullptr,
+                              const PRDeadline& in_deadline = {});
 
     std::mutex* GetCapabilitiesLock() const noexcept { return m_capabilitiesLock; }
 

@@ -265,9 +265,10 @@ PRQueryExecutor::PRQueryExecutor(PRStatement* in_statement, const std::string& i
     {
         if (isPrepared)
         {
-            // After a cancel the server may be too busy to answer soon: the connection forgets the statement
-            // as a DEALLOCATE's answer would have it do (the server keeps no prepared statements).
-            if (m_isCanceled.load())
+            // After a cancel or a timeout the server may be too busy to answer soon, and the call's time is
+            // up: the connection forgets the statement as a DEALLOCATE's answer would have it do (the server
+            // keeps no prepared statements).
+            if (m_isCanceled.load() || IsAnswerLostInFlight())
                 ForgetPrepared();
             else
                 Deallocate();
@@ -336,6 +337,22 @@ PRQueryExecutor::~PRQueryExecutor()
     Deallocate();
 }
 
+bool PRQueryExecutor::IsAnswerLostInFlight() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const ErrorException& error)
+    {
+        return PRErrors::IsAnswerLost(error);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 void PRQueryExecutor::Deallocate() noexcept
 {
     if (m_statementName.empty())
@@ -343,8 +360,10 @@ void PRQueryExecutor::Deallocate() noexcept
     try
     {
         m_isCanceled.store(false);
-        // Freeing a statement is no query of the application: no query timeout.
-        m_callDeadline = PRDeadline();
+        // The DEALLOCATE is a wait of the application's call that frees or replaces the statement: that
+        // call's cancel and query timeout end it, as they end its other requests.
+        m_callDeadline = m_statement->GetQueryDeadline();
+        PRStatement::CallQueryScope callQuery(*m_statement, this);
         RunRowCount("DEALLOCATE PREPARE " + m_statementName, nullptr);
     }
     catch (const ErrorException& error)
@@ -352,6 +371,9 @@ void PRQueryExecutor::Deallocate() noexcept
         ERROR_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "Deallocate",
                   "Error occurred while deallocating prepared statement. %s",
                   PRUtils::GetErrorMessageText(error).c_str());
+        // Ended before its answer: the connection forgets the statement all the same.
+        if (PRErrors::IsAnswerLost(error))
+            ForgetPrepared();
     }
     catch (...)
     {
@@ -375,7 +397,8 @@ void PRQueryExecutor::ForgetPrepared() noexcept
     }
 }
 
-std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener)
+std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener,
+                                          bool* out_mayHaveRun)
 {
     INFO_LOG(m_statement->GetLog(), LOG_NAMESPACE, LOG_CLASS, "RunRowCount", "Query : %s", in_text.c_str());
     {
@@ -403,6 +426,9 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     }
     catch (const ErrorException& error)
     {
+        // Sent once its POST was answered, or handed over unanswered: the server may have run it.
+        if (nullptr != out_mayHaveRun)
+            *out_mayHaveRun = PRErrors::IsAnswerLost(error) && (isPosted || client.IsPostUnanswered());
         // A query that timed out is cancelled on the server, as SQLCancel would.
         if (PRErrors::IsTimeout(error))
         {
@@ -569,25 +595,33 @@ void PRQueryExecutor::RunSets(std::uint32_t in_setCount, const std::function<std
         for (std::uint32_t set = 0; set < in_setCount; ++set)
         {
             std::int64_t count = -1;
+            bool mayHaveRun = false;
             try
             {
-                count = RunRowCount(in_nextText(), in_warningListener);
-            }
-            catch (const DSI::OperationCanceledException&)
-            {
-                throw;
+                count = RunRowCount(in_nextText(), in_warningListener, &mayHaveRun);
             }
             catch (ErrorException& error)
             {
                 // A cancel ends the whole execution; a lone set's error is the statement's. A failed set of
                 // an array ends the execution too, which then fails (SQL_ERROR) whatever set it was: its
                 // error names it, the sets before it keep their success and the sets after it stay unused.
-                if (m_isCanceled.load())
+                // A set that a cancel or a timeout ended after its request may have reached the server is
+                // one of them, whichever ended it: the server may have run it, so it is counted as
+                // processed, failed, with a record that says so. A set the cancel ended before it was sent
+                // stays unused.
+                if (m_isCanceled.load() && !mayHaveRun)
                     throw;
                 if (nullptr != in_statuses)
                     in_statuses->SetStatus(set + 1, DSI::DSI_PARAM_SET_ERROR);
                 if (in_setCount > 1)
-                    error.SetRowNumber(static_cast<Support::velmo_row_t>(set + 1), true);
+                {
+                    const auto row = static_cast<Support::velmo_row_t>(set + 1);
+                    if (mayHaveRun && (nullptr != in_warningListener))
+                        in_warningListener->PostWarning(Support::DIAG_GENERAL_WARNING, PR_ERROR,
+                                                        velmo_wstring(u"PRParameterSetMayHaveRun"),
+                                                        {PRUtils::ToWide(std::to_string(set + 1))}, row, -1);
+                    error.SetRowNumber(row, true);
+                }
                 throw;
             }
             AutoPtr<DSI::DSISimpleRowCountResult> result(new DSI::DSISimpleRowCountResult(0));
@@ -648,12 +682,11 @@ void PRQueryExecutor::ClearCancel()
     if (nullptr != m_resultSet)
         m_resultSet->ClearCancel();
 }
-PRPreparedStmtAutoDeallocate::PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client,
-                                                           Support::ILogger* in_log,
-                                                           PRConnection& io_connection,
-                                                           const PRConnectionSettings& in_settings)
+PRPreparedStmtAutoDeallocate::PRPreparedStmtAutoDeallocate(
+    std::string in_name, ZeduzoDOV& io_client, Support::ILogger* in_log, PRConnection& io_connection,
+    const PRConnectionSettings& in_settings, const PRCancelFlag* in_cancel, const PRDeadline& in_deadline)
     : m_name(std::move(in_name)), m_client(io_client), m_log(in_log), m_connection(io_connection),
-      m_settings(in_settings)
+      m_settings(in_settings), m_cancel(in_cancel), m_deadline(in_deadline)
 {
 }
 
@@ -662,6 +695,13 @@ PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate");
     INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
              "Deallocating prepared statement: %s", m_name.c_str());
+    // A cancelled call sends nothing more: the connection forgets the statement as the DEALLOCATE's answer
+    // would have it do (the server keeps no prepared statements).
+    if ((nullptr != m_cancel) && m_cancel->load())
+    {
+        ForgetStatement();
+        return;
+    }
     try
     {
         PRPageOptions options;
@@ -669,6 +709,8 @@ PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
         options.m_logger = m_log;
         options.m_isUnreadKept = true;
         options.m_isServerErrorKept = true;
+        options.m_cancel = m_cancel;
+        options.m_deadline = m_deadline;
         PRPage page;
         m_client.RunToEnd("DEALLOCATE PREPARE " + m_name, page, options);
         m_connection.RemovePreparedStatement(PRUtils::ToWide(m_name));
@@ -694,11 +736,26 @@ PRPreparedStmtAutoDeallocate::~PRPreparedStmtAutoDeallocate()
         INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate",
                  "Error occurred while deallocating prepared statement. %s",
                  PRUtils::GetErrorMessageText(error).c_str());
+        if (PRErrors::IsAnswerLost(error))
+            ForgetStatement();
     }
     catch (...)
     {
         INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "~PRPreparedStmtAutoDeallocate", "%s",
                  "Unknown error occurred while deallocating prepared statement.");
+    }
+}
+
+void PRPreparedStmtAutoDeallocate::ForgetStatement() noexcept
+{
+    try
+    {
+        m_connection.RemovePreparedStatement(PRUtils::ToWide(m_name));
+    }
+    catch (...)
+    {
+        INFO_LOG(m_log, LOG_NAMESPACE, "PRPreparedStmtAutoDeallocate", "ForgetStatement", "%s",
+                 "Unknown error occurred while forgetting a prepared statement.");
     }
 }
 } // namespace Velmo::Ravori

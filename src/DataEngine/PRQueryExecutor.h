@@ -42,8 +42,11 @@ struct PRConnectionSettings;
 class PRPreparedStmtAutoDeallocate
 {
   public:
+    // The DEALLOCATE waits within the call's cancel and deadline; after a cancel it is not sent, and the
+    // connection forgets the statement.
     PRPreparedStmtAutoDeallocate(std::string in_name, ZeduzoDOV& io_client, Support::ILogger* in_log,
-                                 PRConnection& io_connection, const PRConnectionSettings& in_settings);
+                                 PRConnection& io_connection, const PRConnectionSettings& in_settings,
+                                 const PRCancelFlag* in_cancel = nullptr, const PRDeadline& in_deadline = {});
     ~PRPreparedStmtAutoDeallocate();
     PRPreparedStmtAutoDeallocate(const PRPreparedStmtAutoDeallocate&) = delete;
     PRPreparedStmtAutoDeallocate& operator=(const PRPreparedStmtAutoDeallocate&) = delete;
@@ -54,6 +57,10 @@ class PRPreparedStmtAutoDeallocate
     Support::ILogger* m_log;
     PRConnection& m_connection;
     const PRConnectionSettings& m_settings;
+    const PRCancelFlag* m_cancel;
+    PRDeadline m_deadline;
+
+    void ForgetStatement() noexcept;
 };
 
 class PRQueryExecutor : public DSI::IQueryExecutor
@@ -106,15 +113,21 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     // The result set of a describe that a cancel reaches too (none: nullptr); a cancel already made reaches
     // it at once.
     void SetDescribing(PRResultSet* in_describing);
-    // DEALLOCATE of the server's statement; failures are logged.
+    // Only inside a handler: whether the error in flight is a request's answer lost (PRErrors::IsAnswerLost).
+    static bool IsAnswerLostInFlight() noexcept;
+    // DEALLOCATE of the server's statement, under the call's cancel and query timeout; failures are logged,
+    // and one that ended before the answer leaves the statement forgotten.
     void Deallocate() noexcept;
     // The connection forgets the prepared statement without a DEALLOCATE; failures are logged.
     void ForgetPrepared() noexcept;
     // After a cancel ended a text without output: its query ends on the server, once, also when its id came
     // only with an answer left unread.
     void EndCanceledQuery(const PRPage& in_answer);
-    // Runs a text without output to its last page; its row count (-1 unknown).
-    std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener);
+    // Runs a text without output to its last page; its row count (-1 unknown). When it throws,
+    // out_mayHaveRun (if given) tells whether the text may have reached the server while its answer was not
+    // read.
+    std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener,
+                             bool* out_mayHaveRun = nullptr);
     // Runs the texts of the parameter sets (nextText gives each in turn) into the results.
     void RunSets(std::uint32_t in_setCount, const std::function<std::string()>& in_nextText,
                  Support::IWarningListener* in_warningListener, DSI::IParameterSetStatusSet* in_statuses);

@@ -4,6 +4,7 @@
 #include "Core/PRConnection.h"
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
+#include "Core/PRErrors.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/DSIConnProperties.h"
@@ -355,6 +356,7 @@ void PRStatement::NotifyCancel()
 {
     std::lock_guard<std::mutex> lock(m_callQueryLock);
     m_isCallCanceled = true;
+    m_callCancel.store(true);
     for (DSI::IQueryExecutor* executor : m_callQueries)
         executor->CancelExecute();
 }
@@ -363,6 +365,7 @@ void PRStatement::NotifyCancelCleared()
 {
     std::lock_guard<std::mutex> lock(m_callQueryLock);
     m_isCallCanceled = false;
+    m_callCancel.store(false);
 }
 
 void PRStatement::AddCallQuery(DSI::IQueryExecutor* in_executor)
@@ -425,29 +428,42 @@ AutoPtr<DSI::IQueryExecutor> PRDataEngine::Prepare(const velmo_wstring& in_sqlQu
     PRServerCapabilities& capabilities = settings.m_serverCapabilities;
     const bool wasPrepareSupported = capabilities.IsPrepareSupported();
     const bool wasDescribeSupported = capabilities.IsDescribeInputOutputSupported();
+    // One deadline bounds the prepare's requests together: the PREPARE and describes, a probe after a
+    // failure and the second try.
+    PRStatement::CallDeadline deadline(*m_prStatement);
     try
     {
         return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
     }
-    catch (const DSI::OperationCanceledException&)
+    catch (const ErrorException& error)
     {
-        // A cancelled prepare tells nothing of the server.
-        throw;
+        // A prepare ended by a cancel or a timeout tells nothing of the server, and its call's time is up.
+        if (PRErrors::IsAnswerLost(error))
+            throw;
+        ProbeAfterFailure(std::current_exception(), wasPrepareSupported, wasDescribeSupported);
     }
     catch (...)
     {
-        // A server that can't prepare or describe fails the first statement that needs it: the probe (once
-        // per connection, while prepare support is not known) tells, and the statement is tried once more
-        // without.
-        const std::exception_ptr failure = std::current_exception();
-        capabilities.DetectPrepareSupport(m_prStatement->GetClient(), m_statement->GetLog(),
-                                          m_prStatement->GetConnection(), settings);
-        const bool isPrepareLost = wasPrepareSupported && !capabilities.IsPrepareSupported();
-        const bool isDescribeLost = wasDescribeSupported && !capabilities.IsDescribeInputOutputSupported();
-        if (!isPrepareLost && !isDescribeLost)
-            std::rethrow_exception(failure);
+        ProbeAfterFailure(std::current_exception(), wasPrepareSupported, wasDescribeSupported);
     }
     return AutoPtr<DSI::IQueryExecutor>(new PRQueryExecutor(m_prStatement, text, m_isDirectExecute));
+}
+
+void PRDataEngine::ProbeAfterFailure(const std::exception_ptr& in_failure, bool in_wasPrepareSupported,
+                                     bool in_wasDescribeSupported)
+{
+    PRConnectionSettings& settings = m_prStatement->GetSettings();
+    PRServerCapabilities& capabilities = settings.m_serverCapabilities;
+    // A server that can't prepare or describe fails the first statement that needs it: the probe (once per
+    // connection, while prepare support is not known) tells, and the statement is tried once more without.
+    // The probe's requests wait within the call's cancel and query timeout.
+    capabilities.DetectPrepareSupport(m_prStatement->GetClient(), m_statement->GetLog(),
+                                      m_prStatement->GetConnection(), settings,
+                                      m_prStatement->GetCallCancel(), m_prStatement->GetQueryDeadline());
+    const bool isPrepareLost = in_wasPrepareSupported && !capabilities.IsPrepareSupported();
+    const bool isDescribeLost = in_wasDescribeSupported && !capabilities.IsDescribeInputOutputSupported();
+    if (!isPrepareLost && !isDescribeLost)
+        std::rethrow_exception(in_failure);
 }
 
 AutoPtr<DSI::DSIMetadataSource> PRDataEngine::MakeNewMetadataTable(

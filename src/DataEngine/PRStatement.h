@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,9 @@ class PRStatement : public DSI::DSIStatement
     // A catalog source's query registers for as long as it may wait for the server, a prepare's executor
     // while it prepares and describes.
     void AddCallQuery(DSI::IQueryExecutor* in_executor);
+    // Set while the cancel of the application's call stands (NotifyCancel until NotifyCancelCleared): the
+    // flag of a request made for the call by no query executor (the probe of the server's prepare support).
+    const PRCancelFlag* GetCallCancel() const noexcept { return &m_callCancel; }
     void RemoveCallQuery(DSI::IQueryExecutor* in_executor) noexcept;
 
     // A call's deadline for the scope (NotifyCallBegin and NotifyCallEnd).
@@ -142,6 +146,7 @@ class PRStatement : public DSI::DSIStatement
     std::mutex m_callQueryLock;
     std::vector<DSI::IQueryExecutor*> m_callQueries;
     bool m_isCallCanceled = false;
+    PRCancelFlag m_callCancel;
 };
 
 class PRDataEngine : public DSI::DSIDataEngine
@@ -164,6 +169,11 @@ class PRDataEngine : public DSI::DSIDataEngine
     static std::string RewriteShowSchemas(const std::string& in_text);
 
   private:
+    // After the prepare failed: the probe of the server's prepare support, if it is not known yet; rethrows
+    // the failure unless the probe found prepare or describe support gone (the prepare is then tried again).
+    void ProbeAfterFailure(const std::exception_ptr& in_failure, bool in_wasPrepareSupported,
+                           bool in_wasDescribeSupported);
+
     PRStatement* m_prStatement;
 };
 } // namespace Velmo::Ravori

@@ -37,10 +37,13 @@ bool StatementStateNeedData::IsNeedDataState()
 
 AutoPtr<StatementState> StatementStateNeedData::SQLCancel(bool in_isCallUnderway)
 {
-    // A SQLParamData or SQLPutData under way decides the outcome itself.
+    // A SQLParamData or SQLPutData under way decides the outcome itself; the execution of the final
+    // SQLParamData is cancelled, as an execution of SQLExecute is.
     if (in_isCallUnderway)
     {
         m_statement.GetDSIStatement()->NotifyCancel();
+        if (m_isCompleting.load())
+            RequireQueryManager()->CancelExecution(true);
         return AutoPtr<StatementState>();
     }
     RequireQueryManager()->CancelExecution(false);
@@ -220,6 +223,24 @@ StateTransition StatementStateNeedData::LeaveAfterFailure(const char* in_functio
     return {MakeNewLeaveNeedDataState(), result};
 }
 
+SQLRETURN StatementStateNeedData::RunCompletion(QueryExecutor& io_executor)
+{
+    // Either the cancel sees the flag and cancels the execution, or the check below sees the cancel.
+    m_isCompleting.store(true);
+    try
+    {
+        m_statement.CheckAndThrowCanceledOperation();
+        const SQLRETURN result = io_executor.CompleteExecution();
+        m_isCompleting.store(false);
+        return result;
+    }
+    catch (...)
+    {
+        m_isCompleting.store(false);
+        throw;
+    }
+}
+
 StatementState8::StatementState8(Statement& io_statement, NeedDataOrigin in_origin)
     : StatementStateNeedData(io_statement, in_origin)
 {
@@ -270,7 +291,7 @@ StateTransition StatementState10::SQLParamData(SQLPOINTER* out_value)
                 return AskForValue(token, out_value);
             // Only the completion's own diagnostics describe the execution.
             ClearDiagnostics(m_statement.GetDiagManager());
-            const SQLRETURN result = executor.CompleteExecution();
+            const SQLRETURN result = RunCompletion(executor);
             if (SQL_ERROR != result)
             {
                 CompleteExecution(queryManager, result);

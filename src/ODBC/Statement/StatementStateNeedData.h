@@ -7,8 +7,12 @@
 
 #include "ODBC/Statement/StatementState.h"
 
+#include <atomic>
+
 namespace Velmo::ODBC
 {
+class QueryExecutor;
+
 class StatementStateNeedData : public StatementState
 {
   public:
@@ -16,7 +20,8 @@ class StatementStateNeedData : public StatementState
 
     bool IsNeedDataState() override;
 
-    // Outside a call: ends the dialogue. During one: only the data source is told.
+    // Outside a call: ends the dialogue. During one: the data source is told, and the execution that the
+    // final SQLParamData runs is cancelled as SQLExecute's is (HY008).
     Support::AutoPtr<StatementState> SQLCancel(bool in_isCallUnderway) override;
     // HY011 for a cursor attribute of a prepared statement, else HY010.
     void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
@@ -75,7 +80,16 @@ class StatementStateNeedData : public StatementState
     // Discards the pending execution (no call of the statement is running).
     void DiscardExecution();
 
+    // Runs the execution that the last value completes: from here a cancel of the call reaches it. A cancel
+    // noted before it began ends the call before anything is sent.
+    SQLRETURN RunCompletion(QueryExecutor& io_executor);
+
     NeedDataOrigin m_origin;
+
+  private:
+    // Set while the final SQLParamData's execution runs; read by a cancel from another thread, under the
+    // statement's cancel lock (which the state's replacement takes too).
+    std::atomic<bool> m_isCompleting{false};
 };
 
 // S8: the execution needs data; SQLParamData names the first parameter.

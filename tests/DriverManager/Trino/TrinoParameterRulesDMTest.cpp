@@ -680,6 +680,98 @@ print(cursor.execute('SELECT k, q FROM memory.default.quotients ORDER BY k').fet
     }
 }
 
+// A prepared INSERT in autocommit with three parameter sets whose second set's POST the server holds 1.5 s,
+// ended 0.3 s in by SQLCancel from another thread or at 1 s by the query timeout. The server runs the set
+// (the held POST's INSERT writes its row, as a second connection sees once the hold is over): set 2 may have
+// run, so it is counted in SQL_ATTR_PARAMS_PROCESSED_PTR as SQL_PARAM_ERROR, never SQL_PARAM_UNUSED, with a
+// record that names it (SQL_DIAG_ROW_NUMBER 2) besides the HY008 or HYT00 of the call; set 3 stays unused and
+// is never sent. Both ends of the call agree.
+TEST_F(TrinoParameterRulesDMTest, ASetWhoseRequestMayHaveRunIsCountedFailedWhetherCancelledOrTimedOut)
+{
+    Start();
+    const std::vector<std::string> lines =
+        Lines(R"(
+import json, threading, time, urllib.request
+def fault(rule):
+    request = urllib.request.Request('http://)" +
+              m_server.GetHostAndPort() +
+              R"(/_test/faults', data=json.dumps(rule).encode(), method='POST')
+    urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).close()
+assert run('CREATE TABLE memory.default.held_sets (v varchar)') == 0
+second = ctypes.c_void_p(); judge = ctypes.c_void_p()
+assert odbc.SQLAllocHandle(2, env, ctypes.byref(second)) == 0
+assert odbc.SQLDriverConnect(second, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+assert odbc.SQLAllocHandle(3, second, ctypes.byref(judge)) == 0
+def stored(way):
+    sql = "SELECT v FROM memory.default.held_sets WHERE v LIKE '%%_%s' ORDER BY v" % way
+    assert odbc.SQLExecDirect(judge, sql.encode(), len(sql)) == 0
+    values = []
+    buffer = ctypes.create_string_buffer(64); length = ctypes.c_long()
+    while odbc.SQLFetch(judge) == 0:
+        assert odbc.SQLGetData(judge, 1, 1, buffer, 64, ctypes.byref(length)) == 0
+        values.append(buffer.value.decode())
+    odbc.SQLFreeStmt(judge, 0)
+    return values
+statuses = (ctypes.c_ushort * 3)()
+processed = ctypes.c_ulong(99)
+values = ctypes.create_string_buffer(48)
+lengths = (ctypes.c_long * 3)(-3, -3, -3)
+assert odbc.SQLSetStmtAttr(stmt, 22, 3, 0) == 0                                  # SQL_ATTR_PARAMSET_SIZE
+assert odbc.SQLSetStmtAttr(stmt, 20, ctypes.addressof(statuses), 0) == 0        # SQL_ATTR_PARAM_STATUS_PTR
+assert odbc.SQLSetStmtAttr(stmt, 21, ctypes.addressof(processed), 0) == 0       # SQL_ATTR_PARAMS_PROCESSED_PTR
+assert prepare('INSERT INTO memory.default.held_sets VALUES (?)') == 0
+assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 16, 0, values, 16, lengths) == 0
+for way in ('cancel', 'timeout'):
+    for index, name in enumerate(('first', 'second', 'third')):
+        values[index * 16:(index + 1) * 16] = ('%s_%s' % (name, way)).encode().ljust(16, b'\0')
+    for index in range(3):
+        statuses[index] = 9
+    assert odbc.SQLSetStmtAttr(stmt, 0, 1 if way == 'timeout' else 0, 0) == 0   # SQL_ATTR_QUERY_TIMEOUT
+    fault({'target': 'post', 'sql': 'second_' + way, 'delay': 1.5, 'times': 1})
+    outcome = {}
+    def execute():
+        outcome['rc'] = odbc.SQLExecute(stmt)
+        outcome['end'] = time.monotonic()
+    start = time.monotonic()
+    thread = threading.Thread(target=execute, daemon=True)
+    thread.start()
+    if way == 'cancel':
+        time.sleep(0.3)
+        assert odbc.SQLCancel(stmt) == 0
+    thread.join(10)
+    print(way, outcome.get('rc'), list(statuses), processed.value, diagnostics(),
+          outcome.get('end', start + 99) - start < 1.4)
+    time.sleep(max(0, start + 2.0 - time.monotonic()))
+    print(way, 'stored', stored(way))
+)");
+    ASSERT_EQ(4u, lines.size());
+    for (const char* way : {"cancel", "timeout"})
+    {
+        const std::string state = ('c' == way[0]) ? "HY008" : "HYT00";
+        const std::size_t at = ('c' == way[0]) ? 0 : 2;
+        EXPECT_EQ(0u, lines[at].rfind(std::string(way) + " -1 [0, 5, 7] 2 ['", 0)) << lines[at];
+        EXPECT_NE(std::string::npos, lines[at].find("'" + state + " 2 ")) << lines[at];
+        EXPECT_NE(
+            std::string::npos,
+            lines[at].find("01000 2 [Quintaris][Trino] (10177) Parameter set 2 may have run on the server"))
+            << lines[at];
+        EXPECT_EQ("True", lines[at].substr(lines[at].size() - 4)) << lines[at];
+        EXPECT_EQ(std::string(way) + " stored ['first_" + way + "', 'second_" + way + "']", lines[at + 1]);
+    }
+    // The second set's POST went once, the third set's never.
+    const std::vector<std::string> bodies = ReadRequestBodies();
+    for (const char* way : {"cancel", "timeout"})
+    {
+        std::size_t second = 0;
+        for (const std::string& body : bodies)
+        {
+            second += (std::string::npos != body.find(std::string("'second_") + way + "'")) ? 1 : 0;
+            EXPECT_EQ(std::string::npos, body.find(std::string("third_") + way)) << body;
+        }
+        EXPECT_EQ(1u, second) << way;
+    }
+}
+
 TEST_F(TrinoParameterRulesDMTest, AQueryWithAnArrayOfSetsIsRefusedOrRunsItsFirstSetWithAWarning)
 {
     Start();

@@ -4,8 +4,11 @@
 // over several late pages, as a whole; the login timeout ends a held connect with HYT00, and the connection
 // timeout a held catalog call with HYT01; with both a query and a connection timeout, the sooner one ends a
 // held execution. Closing a cursor, a statement or a connection while a page is asked for is not held up by
-// the server's wait, nor is a cancel from another thread once the driver's wait has been idle a while.
+// the server's wait, nor is a cancel from another thread once the driver's wait has been idle a while. Every
+// request a call makes for the statement (PREPARE, DESCRIBE INPUT and OUTPUT, the DEALLOCATE of the statement
+// it replaces, the execution of the final SQLParamData) ends by SQLCancel and the query timeout as promptly.
 
+#include "../DMTestSupport.h"
 #include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -432,5 +436,135 @@ print('again', len(held.cursor().tables(catalog='memory', schema='default').fetc
                                         "'DSN=trino'");
     EXPECT_CLEAN_RUN(python);
     EXPECT_EQ("connect HYT00 True\ntables HYT01 True\nagain True\n", python.m_stdout);
+}
+// A C application through ctypes: each request a call makes for its statement, held 8 s by the server, ended
+// by SQLCancel from another thread 0.3 s in or by a query timeout of 1 s. The final SQLParamData of a
+// data-at-execution INSERT (its EXECUTE), a SQLPrepare whose PREPARE, DESCRIBE INPUT or DESCRIBE OUTPUT is
+// held, and a SQLPrepare that replaces a prepared statement whose DEALLOCATE is held. ODBC: the cancelled or
+// timed out call answers SQL_ERROR with HY008 or HYT00, promptly (within 3 s, for the sanitizers' sake); the
+// server's request log shows the POSTs the call sent, the held one once, and nothing after it. The DEALLOCATE
+// is no part of the application's new statement: its timeout ends the wait and the new statement is prepared
+// (SQL_SUCCESS); its cancel ends the call before the new PREPARE is sent.
+TEST_F(TrinoTimeoutsDMTest, EveryRequestOfAStatementsCallEndsByItsCancelAndItsQueryTimeout)
+{
+    Start();
+    const ProcessResult python = m_environment->RunPython(std::string(Velmo::DMTest::CTYPES_PRELUDE) +
+                                                          ServerControl() + R"PY(
+import threading
+odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
+                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
+                                  ctypes.c_long, ctypes.c_void_p]
+odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
+odbc.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+def log():
+    request = urllib.request.Request('http://)PY" + m_server.GetHostAndPort() + R"PY(/_test/log')
+    return json.loads(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).read())
+connections = []
+def new_statement():
+    connection = ctypes.c_void_p()
+    assert odbc.SQLAllocHandle(2, env, ctypes.byref(connection)) == 0
+    assert odbc.SQLDriverConnect(connection, None, b'DSN=trino', -3, None, 0, None, 0) in (0, 1)
+    stmt = ctypes.c_void_p()
+    assert odbc.SQLAllocHandle(3, connection, ctypes.byref(stmt)) == 0
+    connections.append((connection, stmt))
+    return stmt
+def first_state(stmt):
+    state = ctypes.create_string_buffer(6); message = ctypes.create_string_buffer(512); native = ctypes.c_int()
+    if odbc.SQLGetDiagRec(3, stmt, 1, state, ctypes.byref(native), message, 512, None) != 0:
+        return '-'
+    return state.value.decode()
+def prepare(stmt, sql):
+    return odbc.SQLPrepare(stmt, sql.encode(), len(sql.encode()))
+at_exec = ctypes.c_long(-2)                                                      # SQL_DATA_AT_EXEC
+asked = ctypes.c_void_p()
+stmt = new_statement()
+sql = 'CREATE TABLE memory.default.waits (v varchar)'
+assert odbc.SQLExecDirect(stmt, sql.encode(), len(sql)) == 0
+# Each case: the set-up on a connection of its own, the held request's fault, the call.
+def param_data(stmt, way):
+    value = ('held_final_' + way).encode()
+    assert prepare(stmt, 'INSERT INTO memory.default.waits VALUES (?)') == 0
+    assert odbc.SQLBindParameter(stmt, 1, 1, 1, 12, 100, 0, ctypes.c_void_p(0x7e57), 0, ctypes.byref(at_exec)) == 0
+    assert odbc.SQLExecute(stmt) == 99
+    assert odbc.SQLParamData(stmt, ctypes.byref(asked)) == 99
+    assert odbc.SQLPutData(stmt, value, len(value)) == 0
+    return 'held_final_' + way, lambda: odbc.SQLParamData(stmt, ctypes.byref(asked))
+def prepare_held(held):
+    def setup(stmt, way):
+        sql = "INSERT INTO memory.default.waits VALUES (?), ('prepared_%s_%s')" % (held.split()[-1], way)
+        if held == 'DESCRIBE OUTPUT':
+            sql = "SELECT ?, 'prepared_output_%s'" % way
+        return held if held != 'PREPARE' else 'prepared_PREPARE_' + way, lambda: prepare(stmt, sql)
+    return setup
+def replaced(stmt, way):
+    assert prepare(stmt, "INSERT INTO memory.default.waits VALUES (?), ('replaced')") == 0
+    return 'DEALLOCATE', lambda: prepare(stmt, "INSERT INTO memory.default.waits VALUES (?), ('replacing')")
+cases = (('paramdata', param_data), ('prepare', prepare_held('PREPARE')),
+         ('describe input', prepare_held('DESCRIBE INPUT')), ('describe output', prepare_held('DESCRIBE OUTPUT')),
+         ('deallocate', replaced))
+windows = []
+for name, setup in cases:
+    for way in ('cancel', 'timeout'):
+        if windows:
+            windows[-1].append(time.time())
+        stmt = new_statement()
+        if way == 'timeout':
+            assert odbc.SQLSetStmtAttr(stmt, 0, 1, 0) == 0                         # SQL_ATTR_QUERY_TIMEOUT
+        held, call = setup(stmt, way)
+        fault({'target': 'post', 'sql': held, 'delay': 8, 'times': 1})
+        outcome = {}
+        def run():
+            outcome['rc'] = call()
+            outcome['end'] = time.monotonic()
+        start = time.monotonic()
+        windows.append([time.time()])
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        cancelled = ''
+        if way == 'cancel':
+            time.sleep(0.3)
+            cancelled = ' cancel=%d' % odbc.SQLCancel(stmt)
+        thread.join(15)
+        elapsed = outcome.get('end', start + 99) - start
+        print(name, way, outcome.get('rc'), first_state(stmt), elapsed < 3.0, cancelled, round(elapsed, 3))
+        clear_faults()
+#The POSTs of each case from its call to the next case's set-up, read once the last hold is over.
+time.sleep(max(0, windows[-1][0] + 8.5 - time.time()))
+windows[-1].append(time.time())
+entries = [e for e in log() if e['method'] == 'POST']
+for begin, end in windows:
+    words = []
+    for e in entries:
+        if begin <= e['time'] < end:
+            parts = e['body'].split()
+            words.append(' '.join(parts[:2]) if parts[0] in ('DESCRIBE', 'DEALLOCATE') else parts[0])
+    print('sent', words)
+for connection, stmt in connections:
+    odbc.SQLFreeHandle(3, stmt)
+    odbc.SQLDisconnect(connection)
+    odbc.SQLFreeHandle(2, connection)
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    const std::vector<std::string> lines = Velmo::TestUtils::SplitLines(python.m_stdout);
+    ASSERT_EQ(20u, lines.size()) << python.m_stdout;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"paramdata cancel -1 HY008 True  cancel=0 ", "sent ['EXECUTE']"},
+        {"paramdata timeout -1 HYT00 True  ", "sent ['EXECUTE']"},
+        {"prepare cancel -1 HY008 True  cancel=0 ", "sent ['PREPARE']"},
+        {"prepare timeout -1 HYT00 True  ", "sent ['PREPARE']"},
+        {"describe input cancel -1 HY008 True  cancel=0 ", "sent ['PREPARE', 'DESCRIBE INPUT']"},
+        {"describe input timeout -1 HYT00 True  ", "sent ['PREPARE', 'DESCRIBE INPUT']"},
+        {"describe output cancel -1 HY008 True  cancel=0 ",
+         "sent ['PREPARE', 'DESCRIBE INPUT', 'DESCRIBE OUTPUT']"},
+        {"describe output timeout -1 HYT00 True  ", "sent ['PREPARE', 'DESCRIBE INPUT', 'DESCRIBE OUTPUT']"},
+        {"deallocate cancel -1 HY008 True  cancel=0 ", "sent ['DEALLOCATE PREPARE']"},
+        {"deallocate timeout 0 - True  ", "sent ['DEALLOCATE PREPARE', 'PREPARE', 'DESCRIBE INPUT']"}};
+    for (std::size_t index = 0; index < expected.size(); ++index)
+    {
+        EXPECT_EQ(0u, lines[index].rfind(expected[index].first, 0)) << lines[index];
+        EXPECT_EQ(expected[index].second, lines[index + expected.size()]) << lines[index];
+        std::printf("[ figures  ] %s\n", lines[index].c_str());
+    }
 }
 } // namespace

@@ -803,14 +803,17 @@ static int ConnBesideRound(void* in_scenario, int number)
     return !isEnded ? 4 : !isAllowed ? 5 : 0;
 }
 
-/* Whether an error answer ("-1/<state>", "free:-1/<state>") read a state that is no SQLSTATE (five digits or
- * capital letters). */
+/* Whether an error answer ("-1/<state>", "free:-1/<state>", for "diagrec" "<rc>:<SQLGetDiagRec's rc>/<state>"
+ * of a record read) read a state that is no SQLSTATE (five digits or capital letters). */
 static int ConnBesideIsGarbledRecord(const char* answer)
 {
     const char* slash = strstr(answer, "-1/");
+    const char* colon = strchr(answer, ':');
+    if ((NULL != colon) && ((0 == strncmp(colon, ":0/", 3)) || (0 == strncmp(colon, ":1/", 3))))
+        slash = colon + 1;
     if (NULL == slash)
         return 0;
-    const char* state = slash + 3;
+    const char* state = strchr(slash, '/') + 1;
     if (0 == strcmp(state, "-"))
         return 0;
     if (5 != strlen(state))

@@ -209,13 +209,16 @@ int NoteDriverLibrary(const char* path)
 
 /* Whether a frame's library only carries a death to where it began: the C and C++ runtimes, the C library's
  * checking allocator (libc_malloc_debug, which aborts in a free of a block not in use: the caller of that
- * free is where the death began), the sanitizer runtimes, and this client (its death handler, its threads'
+ * free is where the death began), the free quarantine (FreeQuarantine.c, which stops the process in a second
+ * free of a block it holds), the sanitizer runtimes, and this client (its death handler, its threads'
  * starts). */
 static int IsPassedFrame(const Dl_info* info)
 {
-    static const char* const PASSED[] = {"libc.so",  "libc_malloc_debug", "ld-linux",   "libasan",
-                                         "libtsan",  "libubsan",          "liblsan",    "libstdc++",
-                                         "libgcc_s", "libpthread",        "linux-vdso", "libm.so"};
+    static const char* const PASSED[] = {"libc.so",  "libc_malloc_debug", "libvelmo_freequarantine",
+                                         "ld-linux", "libasan",           "libtsan",
+                                         "libubsan", "liblsan",           "libstdc++",
+                                         "libgcc_s", "libpthread",        "linux-vdso",
+                                         "libm.so"};
     if (info->dli_fbase == s_clientBase)
         return 1;
     const char* slash = (NULL == info->dli_fname) ? NULL : strrchr(info->dli_fname, '/');
@@ -226,6 +229,19 @@ static int IsPassedFrame(const Dl_info* info)
             return 1;
     }
     return 0;
+}
+
+/* Names a frame's library as a death's "in=" does: driver, unixodbc or other:<library>. */
+static void NameLibrary(const Dl_info* info, char* out_in, size_t size)
+{
+    const char* slash = (NULL == info->dli_fname) ? NULL : strrchr(info->dli_fname, '/');
+    const char* name = (NULL == slash) ? ((NULL == info->dli_fname) ? "" : info->dli_fname) : slash + 1;
+    if (info->dli_fbase == s_driverBase)
+        snprintf(out_in, size, "driver");
+    else if (0 == strncmp(name, "libodbc", 7))
+        snprintf(out_in, size, "unixodbc");
+    else
+        snprintf(out_in, size, "other:%s", name);
 }
 
 /* Writes "death <kind> in=<driver|unixodbc|other:<library>|none> <library>+<offset> ..." to standard output
@@ -251,14 +267,7 @@ static void WriteDeath(const char* kind, void* const* frames, int first, int cou
                          (unsigned long)((char*)frames[i] - (char*)info.dli_fbase),
                          (NULL == info.dli_sname) ? "" : ":", (NULL == info.dli_sname) ? "" : info.dli_sname);
         if ((0 == strcmp(in, "none")) && !IsPassedFrame(&info))
-        {
-            if (info.dli_fbase == s_driverBase)
-                strcpy(in, "driver");
-            else if (0 == strncmp(name, "libodbc", 7))
-                strcpy(in, "unixodbc");
-            else
-                snprintf(in, sizeof in, "other:%s", name);
-        }
+            NameLibrary(&info, in, sizeof in);
     }
     if (NULL != whose)
         snprintf(in, sizeof in, "%s", whose);
@@ -294,6 +303,10 @@ static void DescribeDeath(const char* kind, void* faultPc, const char* whose)
 
 static atomic_int s_isDying;
 
+/* The free quarantine's address of the free of a block written after it (FreeQuarantine.c), when the
+ * quarantine is loaded. */
+static void* volatile* s_quarantineFreer;
+
 static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
 {
     (void)info;
@@ -306,7 +319,16 @@ static void OnDeadlySignal(int signal, siginfo_t* info, void* context)
     }
     const ucontext_t* state = (const ucontext_t*)context;
     void* pc = (SIGABRT == signal) ? NULL : (void*)state->uc_mcontext.gregs[REG_RIP];
-    DescribeDeath((SIGSEGV == signal) ? "SIGSEGV" : (SIGBUS == signal) ? "SIGBUS" : "SIGABRT", pc, NULL);
+    /* A block written after its free is the death of the library that freed it, whichever code wrote it. */
+    char whose[160] = "";
+    Dl_info freer;
+    if ((SIGABRT == signal) && (NULL != s_quarantineFreer) && (NULL != *s_quarantineFreer) &&
+        (0 != dladdr(*s_quarantineFreer, &freer)))
+        NameLibrary(&freer, whose, sizeof whose);
+    DescribeDeath((SIGSEGV == signal)  ? "SIGSEGV"
+                  : (SIGBUS == signal) ? "SIGBUS"
+                                       : "SIGABRT",
+                  pc, ('\0' == whose[0]) ? NULL : whose);
     /* With the default action back, the fault happens again and abort raises again. */
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -414,6 +436,7 @@ static void WatchDeaths(void)
     sigaction(SIGABRT, &action, NULL);
     if (NULL != __sanitizer_set_death_callback)
         __sanitizer_set_death_callback(OnSanitizerDeath);
+    s_quarantineFreer = (void* volatile*)dlsym(RTLD_DEFAULT, "velmo_quarantine_freer");
 }
 
 /* Runs one round in a child process (standard output and error into a pipe the parent copies to its standard

@@ -84,6 +84,11 @@ static void TxnCommit(struct TxnRacer* racer)
     TxnPause(racer);
 }
 
+/* The end of the environment's transactions through unixODBC. unixODBC 2.3.11 never passes SQL_HANDLE_ENV to
+ * the driver: it calls the driver's SQLEndTran(SQL_HANDLE_DBC) on each connection of the environment on which
+ * a statement has run (none on a connection without one), and answers for the environment itself (25S01 when
+ * a connection's end failed). So this end reaches the driver as an end of each connection (here the race's
+ * one), beside the statement calls; the driver's own end of an environment is not reachable through it. */
 static void TxnCommitEnvironment(struct TxnRacer* racer)
 {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_ENV, racer->race->environment, SQL_COMMIT);
@@ -444,7 +449,8 @@ long ReadCommittedValues(const char* connectionString, const char* table, long* 
  * statement, for the seconds:
  *   commit       SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms against SQLPrepare and SQLExecute of
  *                an INSERT with a parameter
- *   envcommit    the same with SQLEndTran on the environment
+ *   envcommit    the same with SQLEndTran on the environment, which unixODBC turns into an end of each
+ *                connection (TxnCommitEnvironment)
  *   autocommit   the same with SQL_ATTR_AUTOCOMMIT switched on and off again
  *   mixed        two threads preparing a query with a parameter, one SQLExecDirect of an INSERT and one
  *                SQLEndTran(SQL_HANDLE_DBC, SQL_COMMIT) every 0 to 2 ms

@@ -80,13 +80,15 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
     // it). unixODBC 2.3.11 itself may still die when its SQLDisconnect frees the statements and descriptors
     // of the connection while another thread's call on them is in its own code: such deaths are counted
     // apart, told by their innermost frame, and written to the test's output.
-    // A free of a block that is not in use is told where it happens: by the sanitizer where there is one,
-    // otherwise by the C library's checking allocator (libc_malloc_debug with MALLOC_CHECK_=3, which aborts
-    // with "free(): invalid pointer" in the bad free itself, so that the death's innermost frame is the
-    // library that freed), without the thread caches and fast bins, which keep a freed block marked in use
-    // and so would let its second free pass. The C library's own allocator lets unixODBC's second free of a
-    // connection's record corrupt the heap silently, and the process die later wherever memory is allocated
-    // next (in ICU or in the driver), which no frame can tell from a fault of that code.
+    // A second free of a block is told where it happens: by the sanitizer where there is one, otherwise by
+    // the free quarantine (tests/DMClient/FreeQuarantine.c, preloaded), which holds freed blocks back from
+    // the C library's allocator and stops the process in a free of a block it holds, so that the death's
+    // innermost frame is the library that freed twice; a block written after its free is the death of the
+    // library that freed it. The C library's own allocator hands a freed block out again at once: unixODBC's
+    // second free of a connection's record then frees a block that ICU or the driver has by then, and the
+    // process dies later wherever that block is used or memory is allocated next, which no frame can tell
+    // from a fault of that code (its checking allocator, libc_malloc_debug with MALLOC_CHECK_=3, sees only a
+    // second free of a block still free).
     // in_ends: the ends and second connections to run (every one of each by default), in_rounds rounds each.
     void RunConnectionCall(const char* in_call,
                            const std::vector<std::pair<const char*, const char*>>& in_ends = EVERY_END,
@@ -95,10 +97,7 @@ class TrinoConnectionEndDMTest : public Velmo::TrinoDM::TrinoDMTest
         StartServer();
         std::vector<std::string> launcher;
         if (std::string(VELMO_SANITIZER_PRELOAD).empty())
-        {
-            launcher = {"/usr/bin/env", "LD_PRELOAD=libc_malloc_debug.so.0", "MALLOC_CHECK_=3",
-                        "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"};
-        }
+            launcher = {"/usr/bin/env", std::string("LD_PRELOAD=") + VELMO_FREE_QUARANTINE_LIBRARY};
         for (const auto& [end, second] : in_ends)
         {
             SCOPED_TRACE(std::string(in_call) + " " + end + " " + second);

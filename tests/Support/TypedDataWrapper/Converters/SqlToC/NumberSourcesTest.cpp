@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 namespace
 {
 using namespace ConverterTest;
@@ -429,74 +432,60 @@ constexpr BehaviourRow APPROXIMATE_COLUMN_WISE_EDGES[] = {
 };
 // clang-format on
 
-class NumberSourcesTest : public ::testing::Test
+// Each behaviour table runs through the single-value converters (row-wise), and through the column-wise ones,
+// where every value in a 3-row segment gives the single-value outcome.
+template <typename Runner> class NumberSourcesTest : public ::testing::Test
 {
   protected:
     SqlToCEnvironment m_environment;
-    SqlToCRunner m_runner{m_environment};
-    SqlToCBulkRunner m_bulkRunner{m_environment};
+    Runner m_runner{m_environment};
 };
 
-TEST_F(NumberSourcesTest, BitAndBinary)
+struct RunnerName
 {
-    ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, BIT_AND_BINARY),
+    template <typename Runner> static std::string GetName(int)
+    {
+        return std::is_same_v<Runner, SqlToCBulkRunner> ? "ColumnWise" : "RowWise";
+    }
+};
+
+using Runners = ::testing::Types<SqlToCRunner, SqlToCBulkRunner>;
+TYPED_TEST_SUITE(NumberSourcesTest, Runners, RunnerName);
+
+TYPED_TEST(NumberSourcesTest, BitAndBinary)
+{
+    ExpectEveryOfferedCellHasARow(this->m_runner, RunBehaviourTable(this->m_runner, BIT_AND_BINARY),
                                   "SQL_BIT SQL_BINARIES");
 }
 
-TEST_F(NumberSourcesTest, ExactNumbers)
+TYPED_TEST(NumberSourcesTest, ExactNumbers)
 {
-    ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, EXACT), "SQL_EXACT");
+    ExpectEveryOfferedCellHasARow(this->m_runner, RunBehaviourTable(this->m_runner, EXACT), "SQL_EXACT");
 }
 
-// The same rows column-wise: every value in a 3-row segment gives the single-value outcome.
-TEST_F(NumberSourcesTest, BitAndBinaryColumnWise)
+TYPED_TEST(NumberSourcesTest, SmallIntegers)
 {
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, BIT_AND_BINARY),
-                                  "SQL_BIT SQL_BINARIES");
-}
-
-TEST_F(NumberSourcesTest, ExactNumbersColumnWise)
-{
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, EXACT), "SQL_EXACT");
-}
-
-TEST_F(NumberSourcesTest, SmallIntegers)
-{
-    ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, SMALL_INTEGERS),
+    ExpectEveryOfferedCellHasARow(this->m_runner, RunBehaviourTable(this->m_runner, SMALL_INTEGERS),
                                   "SQL_SMALL_INTEGERS");
 }
 
-TEST_F(NumberSourcesTest, LargeIntegers)
+TYPED_TEST(NumberSourcesTest, LargeIntegers)
 {
-    ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, LARGE_INTEGERS),
+    ExpectEveryOfferedCellHasARow(this->m_runner, RunBehaviourTable(this->m_runner, LARGE_INTEGERS),
                                   "SQL_LARGE_INTEGERS");
 }
 
-TEST_F(NumberSourcesTest, ApproximateNumbers)
+// Column-wise, DOUBLE has no cells yet: its rows are skipped.
+TYPED_TEST(NumberSourcesTest, ApproximateNumbers)
 {
-    ExpectEveryOfferedCellHasARow(m_runner, RunBehaviourTable(m_runner, APPROXIMATE), "SQL_APPROXIMATE");
-}
-// The integer, REAL and FLOAT rows column-wise (DOUBLE has no column-wise cells yet: its rows are skipped).
-TEST_F(NumberSourcesTest, SmallIntegersColumnWise)
-{
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, SMALL_INTEGERS),
-                                  "SQL_SMALL_INTEGERS");
-}
-
-TEST_F(NumberSourcesTest, LargeIntegersColumnWise)
-{
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, LARGE_INTEGERS),
-                                  "SQL_LARGE_INTEGERS");
-}
-
-TEST_F(NumberSourcesTest, ApproximateNumbersColumnWise)
-{
-    ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, APPROXIMATE),
+    ExpectEveryOfferedCellHasARow(this->m_runner, RunBehaviourTable(this->m_runner, APPROXIMATE),
                                   "SQL_APPROXIMATE");
 }
 
-TEST_F(NumberSourcesTest, ApproximateEdgesColumnWise)
+using NumberSourcesColumnWiseTest = NumberSourcesTest<SqlToCBulkRunner>;
+
+TEST_F(NumberSourcesColumnWiseTest, ApproximateEdges)
 {
-    RunBehaviourTable(m_bulkRunner, APPROXIMATE_COLUMN_WISE_EDGES);
+    RunBehaviourTable(m_runner, APPROXIMATE_COLUMN_WISE_EDGES);
 }
 } // namespace

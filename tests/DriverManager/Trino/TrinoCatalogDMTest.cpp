@@ -2,15 +2,11 @@
 // help (ODBC 2 and 3), pyodbc's tables(), columns() and getTypeInfo(), the SQLTables enumerations, search
 // patterns and names holding quotes, with the request log showing the catalog queries sent.
 
-#include "DMTestSupport.h"
-#include "TestUtils/OdbcTestEnvironment.h"
-#include "TestUtils/TextSearch.h"
-#include "TestUtils/TrinoTestServer.h"
+#include "../DMTestSupport.h"
+#include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,50 +16,29 @@ using Velmo::DMTest::CTYPES_PRELUDE;
 using Velmo::TestUtils::Contains;
 using Velmo::TestUtils::CountOf;
 using Velmo::TestUtils::HasSanitizerReport;
-using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
-using Velmo::TestUtils::ShippedDriver;
 
 // A test server (statement bodies as raw SQL) with a request log, and a DSN "trino" on it.
-class TrinoCatalogDMTest : public ::testing::Test
+class TrinoCatalogDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
     // in_config: settings of the server as a JSON object.
-    void Start(std::vector<std::string> in_dsnKeys = {}, const std::string& in_config = "{}")
+    void Start(const std::vector<std::string>& in_dsnKeys = {}, const std::string& in_config = "{}")
     {
-        m_logPath = m_environment.GetFolder() + "/requests.jsonl";
-        const std::string configPath = m_environment.GetFolder() + "/server.json";
-        std::ofstream(configPath) << in_config;
-        ASSERT_TRUE(m_server.Start({"--strict-body", "--log-file", m_logPath, "--config", configPath}));
-        std::vector<std::string> keys = {"Host=127.0.0.1", "Port=" + std::to_string(m_server.GetPort()),
-                                         "UID=alice"};
-        keys.insert(keys.end(), in_dsnKeys.begin(), in_dsnKeys.end());
-        m_environment.AddDsn("trino", keys, OdbcTestEnvironment::SHIPPED_DRIVER);
+        TrinoDMTest::Start({"--strict-body"}, in_dsnKeys);
+        ASSERT_TRUE(m_server.Configure(in_config));
     }
 
-    std::string ReadRequests() const
-    {
-        std::ifstream file(m_logPath);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    // A pyodbc script: "cursor" on the DSN; show(rows) prints each row as a tuple of its first n columns.
+    // A pyodbc script: "cursor" on the DSN ("connection"); show(rows) prints each row as a tuple of its first
+    // n columns.
     ProcessResult Python(const std::string& in_body) const
     {
-        return m_environment.RunPython("import pyodbc\n"
-                                       "connection = pyodbc.connect('DSN=trino', autocommit=True)\n"
-                                       "cursor = connection.cursor()\n"
-                                       "def show(rows, n=4):\n"
-                                       "    for row in rows:\n"
-                                       "        print(tuple(row)[:n])\n" +
-                                       in_body);
+        return TrinoDMTest::Python("connection = c\n"
+                                   "def show(rows, n=4):\n"
+                                   "    for row in rows:\n"
+                                   "        print(tuple(row)[:n])\n" +
+                                   in_body);
     }
-
-    VelmoTest::TrinoTestServer m_server;
-    OdbcTestEnvironment m_environment{ShippedDriver{}};
-    std::string m_logPath;
 };
 
 TEST_F(TrinoCatalogDMTest, IsqlHelpListsTablesAndColumnsInOdbc3AndOdbc2)
@@ -73,7 +48,7 @@ TEST_F(TrinoCatalogDMTest, IsqlHelpListsTablesAndColumnsInOdbc3AndOdbc2)
          {std::vector<std::string>{"-v", "-3", "trino"}, std::vector<std::string>{"-v", "trino"}})
     {
         const ProcessResult isql =
-            m_environment.RunIsql(arguments, "help\nhelp all_types\nhelp big_orders\n");
+            m_environment->RunIsql(arguments, "help\nhelp all_types\nhelp big_orders\n");
         EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout;
         for (const char* expected :
              {"| memory", "| sales", "| big_orders", "| VIEW", "| customers", "| TABLE", "| SYSTEM TABLE",
@@ -133,7 +108,7 @@ TEST_F(TrinoCatalogDMTest, AnEmptyTableTypeListsEveryTable)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
     const std::string all = "['big_orders', 'customers', 'orders']\n";
     EXPECT_EQ(all + all + "['big_orders']\n" + all, python.m_stdout);
-    const ProcessResult perl = m_environment.Run({"perl", "-e", R"(
+    const ProcessResult perl = m_environment->Run({"perl", "-e", R"(
 use strict; use warnings; use DBI;
 my $dbh = DBI->connect('dbi:ODBC:DSN=trino', undef, undef, {RaiseError => 1, PrintError => 0, AutoCommit => 1});
 for my $types (undef, '') {
@@ -265,7 +240,7 @@ TEST_F(TrinoCatalogDMTest, OneCatalogOnlyNeedsTheConnectionsCatalogAndTheSystemC
 TEST_F(TrinoCatalogDMTest, AnOdbc2ApplicationGetsTheOdbc2Codes)
 {
     Start();
-    const ProcessResult python = m_environment.RunPython(R"PY(
+    const ProcessResult python = m_environment->RunPython(R"PY(
 import ctypes
 odbc = ctypes.CDLL('libodbc.so.2')
 env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
@@ -306,7 +281,7 @@ print(rows(lambda s: odbc.SQLTables(s, None, 0, b'sales', 5, None, 0, b'VIEW', 4
 TEST_F(TrinoCatalogDMTest, SQLGetTypeInfoRefusesANumberThatIsNoSqlType)
 {
     Start();
-    const ProcessResult python = m_environment.RunPython(std::string(CTYPES_PRELUDE) + R"PY(
+    const ProcessResult python = m_environment->RunPython(std::string(CTYPES_PRELUDE) + R"PY(
 assert connect('DSN=trino') in (0, 1)
 stmt = ctypes.c_void_p()
 assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0

@@ -1,13 +1,10 @@
 // Statements of the shipped driver against the project's test server, through unixODBC: isql and pyodbc run
 // queries, read typed rows over many pages, get DML row counts, send parameters and cancel.
 
-#include "TestUtils/OdbcTestEnvironment.h"
-#include "TestUtils/TextSearch.h"
-#include "TestUtils/TrinoTestServer.h"
+#include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,51 +14,23 @@ namespace
 using Velmo::TestUtils::Contains;
 using Velmo::TestUtils::CountOf;
 using Velmo::TestUtils::HasSanitizerReport;
-using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
-using Velmo::TestUtils::ShippedDriver;
 
 // A test server with a request log, and a DSN "trino" on it.
-class TrinoQueryDMTest : public ::testing::Test
+class TrinoQueryDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
-    void Start(std::vector<std::string> in_arguments = {}, std::vector<std::string> in_dsnKeys = {})
-    {
-        m_logPath = m_environment.GetFolder() + "/requests.jsonl";
-        in_arguments.push_back("--log-file");
-        in_arguments.push_back(m_logPath);
-        ASSERT_TRUE(m_server.Start(in_arguments));
-        std::vector<std::string> keys = {"Host=127.0.0.1", "Port=" + std::to_string(m_server.GetPort()),
-                                         "UID=alice"};
-        keys.insert(keys.end(), in_dsnKeys.begin(), in_dsnKeys.end());
-        m_environment.AddDsn("trino", keys, OdbcTestEnvironment::SHIPPED_DRIVER);
-    }
-
-    std::string ReadRequests() const
-    {
-        std::ifstream file(m_logPath);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
+    // A python script with "connection" on the DSN and "cursor" its cursor.
     ProcessResult Python(const std::string& in_body) const
     {
-        return m_environment.RunPython("import pyodbc\n"
-                                       "connection = pyodbc.connect('DSN=trino', autocommit=True)\n"
-                                       "cursor = connection.cursor()\n" +
-                                       in_body);
+        return TrinoDMTest::Python("connection = c\n" + in_body);
     }
-
-    VelmoTest::TrinoTestServer m_server;
-    OdbcTestEnvironment m_environment{ShippedDriver{}};
-    std::string m_logPath;
 };
 
 TEST_F(TrinoQueryDMTest, IsqlShowsTheRowsOfASelect)
 {
     Start();
-    const ProcessResult isql = m_environment.RunIsql(
+    const ProcessResult isql = m_environment->RunIsql(
         {"-v", "-3", "trino"},
         "SELECT name, regionkey FROM tpch.tiny.nation WHERE regionkey = 1 ORDER BY name\n");
     EXPECT_EQ(0, isql.m_exitCode) << isql.m_stdout;
@@ -209,7 +178,7 @@ assert odbc.SQLDisconnect(dbc) == 0
 TEST_P(TrinoParameterDMTest, APreparedSelectIsDescribedBeforeSQLExecute)
 {
     Start(GetParam());
-    const ProcessResult python = m_environment.RunPython(DESCRIBE_BEFORE_EXECUTE);
+    const ProcessResult python = m_environment->RunPython(DESCRIBE_BEFORE_EXECUTE);
     ASSERT_EQ(0, python.m_exitCode) << python.m_stdout << python.m_stderr;
     EXPECT_EQ("columns 2\ncolumn name True 25\ncolumn region True \nparams 2\n"
               "rows ARGENTINA,CANADA,PERU,UNITED STATES\nrows ARGENTINA,CANADA,PERU,UNITED STATES\n",
@@ -224,13 +193,10 @@ TEST_P(TrinoParameterDMTest, APreparedSelectIsDescribedBeforeSQLExecute)
 // server once, and statements then run with their values written in.
 TEST_P(TrinoParameterDMTest, AServerWithoutPrepareIsProbedOnceAndStatementsRunWithTheirValues)
 {
-    const std::string config = m_environment.GetFolder() + "/faults.json";
-    std::ofstream(config)
-        << R"J({"faults": [{"target":"post","sql":"prepare ","times":1000,"error":{"message":"no prepare here",)J"
-           R"J("errorCode":13,"errorName":"NOT_SUPPORTED","errorType":"USER_ERROR"}}]})J";
-    std::vector<std::string> arguments = GetParam();
-    arguments.insert(arguments.end(), {"--config", config});
-    Start(arguments, {"PrepareSupported=0"});
+    Start(GetParam(), {"PrepareSupported=0"});
+    ASSERT_TRUE(m_server.Configure(
+        R"J({"faults": [{"target":"post","sql":"prepare ","times":1000,"error":{"message":"no prepare here",)J"
+        R"J("errorCode":13,"errorName":"NOT_SUPPORTED","errorType":"USER_ERROR"}}]})J"));
     const ProcessResult python =
         Python("cursor.execute('SELECT name FROM tpch.tiny.nation WHERE regionkey = ? ORDER BY name', 1)\n"
                "print([row[0] for row in cursor.fetchall()])\n"

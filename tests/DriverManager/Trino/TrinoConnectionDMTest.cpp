@@ -2,8 +2,7 @@
 // SQLGetInfo's answers that the connection decides, and SQL_ATTR_RESET_CONNECTION (the pooling reset), which
 // gives back the connect-time catalog, schema, roles, session and attributes.
 
-#include "TestUtils/OdbcTestEnvironment.h"
-#include "TestUtils/TrinoTestServer.h"
+#include "TrinoDMSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +18,19 @@
 namespace
 {
 using Velmo::TestUtils::HasSanitizerReport;
-using Velmo::TestUtils::OdbcTestEnvironment;
 using Velmo::TestUtils::ProcessResult;
-using Velmo::TestUtils::ShippedDriver;
 
 // One "answers" step of the client: name -> value.
 using Answers = std::map<std::string, std::string>;
 
-class TrinoConnectionDMTest : public ::testing::Test
+class TrinoConnectionDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
     void Start(const std::vector<std::string>& in_dsnKeys)
     {
-        m_logPath = m_environment.GetFolder() + "/requests.jsonl";
-        ASSERT_TRUE(m_server.Start({"--log-file", m_logPath}));
-        std::vector<std::string> keys = {"Host=127.0.0.1", "Port=" + std::to_string(m_server.GetPort()),
-                                         "UID=alice", "TimeZoneID=UTC"};
+        std::vector<std::string> keys = {"TimeZoneID=UTC"};
         keys.insert(keys.end(), in_dsnKeys.begin(), in_dsnKeys.end());
-        m_environment.AddDsn("trino", keys, OdbcTestEnvironment::SHIPPED_DRIVER);
+        TrinoDMTest::Start({}, keys);
     }
 
     // Runs the client's steps; answers the "answers" steps in order.
@@ -44,7 +38,7 @@ class TrinoConnectionDMTest : public ::testing::Test
     {
         std::vector<std::string> arguments = {"steps", in_connection};
         arguments.insert(arguments.end(), in_steps.begin(), in_steps.end());
-        const ProcessResult client = m_environment.RunClient(arguments);
+        const ProcessResult client = Client(arguments);
         EXPECT_EQ(0, client.m_exitCode) << client.m_stdout << client.m_stderr;
         EXPECT_FALSE(HasSanitizerReport(client.m_stderr)) << client.m_stderr;
         std::vector<Answers> answers;
@@ -84,10 +78,6 @@ class TrinoConnectionDMTest : public ::testing::Test
     {
         return "[\"" + in_name + "\", \"" + in_value + "\"]";
     }
-
-    VelmoTest::TrinoTestServer m_server;
-    OdbcTestEnvironment m_environment{ShippedDriver{}};
-    std::string m_logPath;
 };
 
 // The masks as the ODBC standard names their bits.

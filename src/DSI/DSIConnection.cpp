@@ -99,7 +99,7 @@ DSIConnection::~DSIConnection()
 {
     for (std::atomic<const AttributeData*>& slot : m_slots)
         slot.store(nullptr, std::memory_order_relaxed);
-    m_properties.clear();
+    m_otherValues.clear();
     m_keptValues.clear();
     m_metadataFilterFactory.Reset();
     m_typeConversionInfo.Reset();
@@ -202,7 +202,7 @@ void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
                     m_slots[static_cast<std::size_t>(key)].load(std::memory_order_relaxed))
                 copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
         }
-        for (const auto& [key, value] : m_properties)
+        for (const auto& [key, value] : m_otherValues)
             copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
     }
     out_properties.swap(copy);
@@ -295,43 +295,34 @@ DSIEnvironment* DSIConnection::GetParentEnvironment()
     return m_environment;
 }
 
-std::shared_ptr<const AttributeData> DSIConnection::GetProperty(std::int32_t in_key)
+ConnectionValueRef DSIConnection::GetProperty(std::int32_t in_key)
 {
     const bool isKnown = (0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT);
     if (isKnown)
     {
         if (const AttributeData* value =
                 m_slots[static_cast<std::size_t>(in_key)].load(std::memory_order_acquire))
-            return ShareUnowned(value);
+            return ConnectionValueRef(value);
     }
+    else
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
-        // The slot again: a value may have been published since.
-        if (isKnown)
-        {
-            if (const AttributeData* value =
-                    m_slots[static_cast<std::size_t>(in_key)].load(std::memory_order_relaxed))
-                return ShareUnowned(value);
-        }
-        const auto found = m_properties.find(in_key);
-        if (m_properties.end() != found)
-            return found->second;
+        const auto found = m_otherValues.find(in_key);
+        if (m_otherValues.end() != found)
+            return ConnectionValueRef(found->second);
     }
     ThrowGeneralError(velmo_wstring(u"DSIConnPropNotFound"), {DSIConnProperties::GetPropertyName(in_key)});
 }
 
-std::shared_ptr<const AttributeData> DSIConnection::Publish(std::int32_t in_key,
-                                                            const AttributeData* in_value)
+const AttributeData* DSIConnection::Keep(std::int32_t in_key, std::unique_ptr<const AttributeData>& io_value)
 {
-    m_slots[static_cast<std::size_t>(in_key)].store(in_value, std::memory_order_release);
-    std::shared_ptr<const AttributeData> replaced;
-    const auto found = m_properties.find(in_key);
-    if (m_properties.end() != found)
+    const auto [first, last] = m_keptValues.equal_range(in_key);
+    for (auto kept = first; kept != last; ++kept)
     {
-        replaced = std::move(found->second);
-        m_properties.erase(found);
+        if (*kept->second == *io_value)
+            return kept->second.get();
     }
-    return replaced;
+    return m_keptValues.emplace_hint(last, in_key, std::move(io_value))->second.get();
 }
 
 void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
@@ -347,39 +338,14 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
                                                 std::vector<velmo_wstring>{catalog}));
         }
     }
+    // A value equal to a kept one is let go after the lock.
     std::unique_ptr<const AttributeData> value(in_value.Detach());
-    // What this replaces or does not keep is let go after the lock, in case this was its last holder.
-    std::shared_ptr<const AttributeData> replaced;
     std::lock_guard<std::mutex> lock(m_propertiesLock);
+    const AttributeData* kept = Keep(in_key, value);
     if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
-    {
-        const auto [first, last] = m_keptValues.equal_range(in_key);
-        for (auto kept = first; kept != last; ++kept)
-        {
-            if (*kept->second == *value)
-            {
-                replaced = Publish(in_key, kept->second.get());
-                return;
-            }
-        }
-        const bool isFirst = (first == last);
-        if (isFirst || (m_keptReplacements < MAX_KEPT_REPLACEMENTS))
-        {
-            if (!isFirst)
-                ++m_keptReplacements;
-            const AttributeData* published = value.get();
-            m_keptValues.emplace(in_key, std::move(value));
-            replaced = Publish(in_key, published);
-            return;
-        }
-        // Past the bound: into the map, which readers find once the slot reads null.
-        replaced.reset(value.release());
-        m_properties[in_key].swap(replaced);
-        m_slots[static_cast<std::size_t>(in_key)].store(nullptr, std::memory_order_release);
-        return;
-    }
-    replaced.reset(value.release());
-    m_properties[in_key].swap(replaced);
+        m_slots[static_cast<std::size_t>(in_key)].store(kept, std::memory_order_release);
+    else
+        m_otherValues[in_key] = kept;
 }
 
 bool DSIConnection::IsValidCurrentCatalog(const velmo_wstring& /*in_catalog*/)

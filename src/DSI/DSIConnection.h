@@ -54,7 +54,7 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     Support::ILogger* GetLog() override;
     DSIMetadataFilterFactory* GetMetadataFilterFactory() override;
     DSIEnvironment* GetParentEnvironment() override;
-    std::shared_ptr<const AttributeData> GetProperty(std::int32_t in_key) override;
+    ConnectionValueRef GetProperty(std::int32_t in_key) override;
     void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) override;
     // Access mode and autocommit accept 0 and 1 only; any other key any value.
     bool IsValueSupported(std::int32_t in_key, const AttributeData& in_value) override;
@@ -158,30 +158,25 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
 
     // The statements of one connection run side by side, and a statement's answer may set a property (the
     // catalog of a USE) while another thread reads one; every call reads properties, and threads that share
-    // the connection read the same ones. So a read of a known key writes no memory: the key's value is kept
-    // by the connection until it is destroyed, published in the key's slot and read with one acquire load,
-    // and handed out unowned. A replaced value is kept as well (a reader may still use it); a value equal to
-    // one the key had is that kept value again, so that settings that go back and forth (a catalog,
-    // autocommit, a reset's defaults) keep only their distinct values. Besides each key's first value the
-    // connection keeps at most MAX_KEPT_REPLACEMENTS values; past that a key's new values are kept as the
-    // values of keys without a slot are: in the map, read and changed under its lock, owned by their readers
-    // too, a replaced one freed with its last reader (its slot then reads null). Values are published and
-    // kept under the map's lock.
-    static constexpr std::size_t MAX_KEPT_REPLACEMENTS = 64;
+    // the connection read the same ones. So a read writes no memory and a value read stays valid while the
+    // connection exists: every value is kept by the connection until it is destroyed, a replaced one too (a
+    // reader may still use it), and handed out unowned. A value equal to one the key had is that kept value
+    // again, so a key keeps each of its distinct values once: settings that go back and forth (a catalog,
+    // autocommit, a reset's defaults) keep only their distinct values, however often they are set. A known
+    // key's current value is published in its slot and read with one acquire load; other keys' under the
+    // lock. Values are kept and published under m_propertiesLock.
 
-    // Publishes a kept value in the key's slot (under m_propertiesLock); answers what the map held for the
-    // key, to be let go after the lock.
-    std::shared_ptr<const AttributeData> Publish(std::int32_t in_key, const AttributeData* in_value);
+    // The kept value equal to io_value for the key, else io_value itself, which is then kept (io_value is
+    // left empty). Under m_propertiesLock.
+    const AttributeData* Keep(std::int32_t in_key, std::unique_ptr<const AttributeData>& io_value);
 
-    // The published value of each known key; null when never set or when the map holds it.
+    // The current value of each known key; null when never set.
     std::array<std::atomic<const AttributeData*>, DSIConnProperties::KEY_COUNT> m_slots{};
     std::mutex m_propertiesLock;
-    // Every value kept for the connection's life, by key.
+    // Every value kept for the connection's life, by key: the distinct values each key has had.
     std::multimap<std::int32_t, std::unique_ptr<const AttributeData>> m_keptValues;
-    // How many of them replaced a key's first value.
-    std::size_t m_keptReplacements = 0;
-    // The values of other keys, and of known keys past the bound.
-    std::map<std::int32_t, std::shared_ptr<const AttributeData>> m_properties;
+    // The current values of the keys without a slot.
+    std::map<std::int32_t, const AttributeData*> m_otherValues;
     DSIEnvironment* m_environment;
     std::intptr_t m_userData = 0;
     std::string m_locale;

@@ -7,9 +7,9 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/TypedDataWrapper/AttributeData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 
 namespace Velmo::DSI
 {
@@ -32,13 +32,30 @@ AttributeData* GetStoredProperty(const DSIPropertyMap& in_properties, std::int32
                                  const char16_t* in_messageKey,
                                  const velmo_wstring& in_keyName = velmo_wstring());
 
-// A value that another object owns and keeps (a driver's or an environment's property, an ODBC-layer
-// attribute), in the shared form a connection property is handed out in (IConnection::GetProperty), without
-// taking ownership: it is valid for as long as its owner keeps it.
-inline std::shared_ptr<const AttributeData> ShareUnowned(const AttributeData* in_value)
+// A connection's property value, not owned. The connection keeps every value it hands out until it is
+// destroyed (a replaced value stays, see DSIConnection), so the reference is valid while the connection
+// exists; values of the driver and the environment, which outlive their connections, are handed out the same
+// way. A caller that needs a value beyond the connection's end copies it (Clone). May be null.
+class ConnectionValueRef
 {
-    return std::shared_ptr<const AttributeData>(std::shared_ptr<const AttributeData>(), in_value);
-}
+  public:
+    ConnectionValueRef() noexcept = default;
+    ConnectionValueRef(std::nullptr_t) noexcept {}
+    explicit ConnectionValueRef(const AttributeData* in_value) noexcept : m_value(in_value) {}
+
+    const AttributeData* operator->() const noexcept { return m_value; }
+    const AttributeData& operator*() const noexcept { return *m_value; }
+    const AttributeData* Get() const noexcept { return m_value; }
+    bool IsNull() const noexcept { return nullptr == m_value; }
+    explicit operator bool() const noexcept { return nullptr != m_value; }
+    friend bool operator==(const ConnectionValueRef& in_ref, std::nullptr_t) noexcept
+    {
+        return nullptr == in_ref.m_value;
+    }
+
+  private:
+    const AttributeData* m_value = nullptr;
+};
 
 // Stores the value under the key, deleting a value it replaces. A null value is fatal.
 void StoreProperty(DSIPropertyMap& io_properties, std::int32_t in_key, AutoPtr<AttributeData> in_value);

@@ -102,10 +102,8 @@ class IConnection : public IDSIObject
 
     // The current value of a connection property (DSIConnProperties.h); an unknown key throws DSIException
     // "DSIConnPropNotFound" with the key's name. A value is never changed in place: SetProperty replaces it
-    // whole, and the one handed out here stays as it is, and alive, for as long as the caller holds it while
-    // the connection exists (the connection may keep it rather than share its ownership; hold none beyond
-    // the connection's end).
-    virtual std::shared_ptr<const AttributeData> GetProperty(std::int32_t in_key) = 0;
+    // whole, and the one handed out here stays as it is while the connection exists (ConnectionValueRef).
+    virtual ConnectionValueRef GetProperty(std::int32_t in_key) = 0;
     // Stores the value; the current catalog is first offered to the driver, which may refuse it with
     // InvalidCatalogException "InvalidCurrentCatalog" (3D000).
     virtual void SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value) = 0;

@@ -91,7 +91,7 @@ TEST_F(DSIConnectionTest, PropertiesStartWithTheirDefaults)
     for (const PropertyCase& c : cases)
     {
         SCOPED_TRACE(DSIConnProperties::GetPropertyName(c.m_key).GetAsUTF8());
-        const std::shared_ptr<const AttributeData> value = m_connection.GetProperty(c.m_key);
+        const ConnectionValueRef value = m_connection.GetProperty(c.m_key);
         EXPECT_EQ(c.m_type, value->GetAttributeType());
         EXPECT_EQ(c.m_value, ValueText(*value));
     }
@@ -527,16 +527,15 @@ TEST_F(DSIConnectionTest, CopiesHoldEveryPropertyIndependently)
     EXPECT_EQ(u"TEXT", FindProperty(copy, DSI_CONN_DBMS_NAME)->GetWStringValue());
 }
 
-// A value read stays as it was read for as long as its reader holds it, however often the key is replaced:
-// values the key goes back to (autocommit, a few catalogs in turns) and values past any bound on what the
-// connection keeps (a new catalog each time). Once replaced and let go, a value of the latter kind is freed;
-// the copy of the properties holds the current one.
+// A value read stays as it was read while the connection exists, however often the key is replaced: values
+// the key goes back to (autocommit, a few catalogs in turns) and values it has once (a new catalog each
+// time). The copy of the properties holds the current one.
 TEST_F(DSIConnectionTest, AReadValueOutlivesItsReplacementsWhileHeld)
 {
     m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(u"tpch"));
-    const std::shared_ptr<const AttributeData> first = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
-    const std::shared_ptr<const AttributeData> autocommit = m_connection.GetProperty(DSI_CONN_AUTOCOMMIT);
-    std::vector<std::shared_ptr<const AttributeData>> held;
+    const ConnectionValueRef first = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+    const ConnectionValueRef autocommit = m_connection.GetProperty(DSI_CONN_AUTOCOMMIT);
+    std::vector<ConnectionValueRef> held;
     for (int i = 0; i < 1000; ++i)
     {
         m_connection.SetProperty(
@@ -554,10 +553,9 @@ TEST_F(DSIConnectionTest, AReadValueOutlivesItsReplacementsWhileHeld)
     EXPECT_EQ(u"catalog-999", m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
     EXPECT_EQ(1U, m_connection.GetProperty(DSI_CONN_AUTOCOMMIT)->GetUInt32Value());
 
-    std::weak_ptr<const AttributeData> last = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
-    EXPECT_FALSE(last.expired());
+    const ConnectionValueRef last = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
     m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG, Text(u"catalog-1000"));
-    EXPECT_TRUE(last.expired());
+    EXPECT_EQ(u"catalog-999", last->GetWStringValue());
     DSIPropertyMap copy;
     m_connection.CopyProperties(copy);
     EXPECT_EQ(u"catalog-1000", FindProperty(copy, DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
@@ -569,6 +567,43 @@ TEST_F(DSIConnectionTest, AReadValueOutlivesItsReplacementsWhileHeld)
     m_connection.Reset();
     EXPECT_EQ(u"", m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG)->GetWStringValue());
     EXPECT_EQ(u"tpch", first->GetWStringValue());
+}
+
+// Setting a value equal to one the key had gives back the value the connection kept for it, not a new one:
+// a setting that goes back and forth (autocommit, a catalog in turns, a driver's own key) keeps each of its
+// distinct values once, however often it is set.
+TEST_F(DSIConnectionTest, AnEqualValueSetAgainIsTheKeptOne)
+{
+    struct Case
+    {
+        std::int32_t m_key;
+        std::function<AutoPtr<AttributeData>()> m_first;
+        std::function<AutoPtr<AttributeData>()> m_second;
+    };
+    const std::vector<Case> cases = {
+        {DSI_CONN_AUTOCOMMIT, [] { return U32(0); }, [] { return U32(1); }},
+        {DSI_CONN_CURRENT_CATALOG, [] { return Text(u"tpch"); }, [] { return Text(u"memory"); }},
+        {4711, [] { return Text(u"one"); }, [] { return Text(u"two"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_key);
+        m_connection.SetProperty(c.m_key, c.m_first());
+        const AttributeData* first = m_connection.GetProperty(c.m_key).Get();
+        m_connection.SetProperty(c.m_key, c.m_second());
+        const AttributeData* second = m_connection.GetProperty(c.m_key).Get();
+        ASSERT_NE(first, second);
+        EXPECT_FALSE(*first == *second);
+        for (int i = 0; i < 100; ++i)
+        {
+            m_connection.SetProperty(c.m_key, c.m_first());
+            ASSERT_EQ(first, m_connection.GetProperty(c.m_key).Get()) << i;
+            m_connection.SetProperty(c.m_key, c.m_second());
+            ASSERT_EQ(second, m_connection.GetProperty(c.m_key).Get()) << i;
+        }
+        EXPECT_TRUE(*c.m_first() == *first);
+        EXPECT_TRUE(*c.m_second() == *second);
+    }
 }
 
 // Readers on three threads beside a writer that replaces two properties: every value read is one the writer
@@ -598,13 +633,11 @@ TEST_F(DSIConnectionTest, ReadersBesideAWriterReadOnlyWholeStoredValues)
         readers.emplace_back(
             [&]
             {
-                std::shared_ptr<const AttributeData> previous =
-                    m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+                ConnectionValueRef previous = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
                 velmo_wstring heldText = previous->GetWStringValue();
                 while (isWriting.load() || (reads.load() < 1000))
                 {
-                    std::shared_ptr<const AttributeData> value =
-                        m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
+                    ConnectionValueRef value = m_connection.GetProperty(DSI_CONN_CURRENT_CATALOG);
                     const std::uint32_t autocommit =
                         m_connection.GetProperty(DSI_CONN_AUTOCOMMIT)->GetUInt32Value();
                     if (!isStored(value->GetWStringValue()) || (autocommit > 1) ||

@@ -52,7 +52,7 @@ constexpr const char LOG_CLASS[] = "ConnectionAttributes";
 // An SQLGetInfo value read as an unsigned 32-bit integer; 0 when the connection has none.
 std::uint32_t GetInfoUInt32(Connection& in_connection, SQLUSMALLINT in_infoType)
 {
-    const std::shared_ptr<const AttributeData> value = in_connection.GetInfo(in_infoType);
+    const DSI::ConnectionValueRef value = in_connection.GetInfo(in_infoType);
     return (nullptr == value) ? 0 : value->GetUInt32Value();
 }
 
@@ -281,16 +281,16 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
     if ((SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) &&
         DSI::LookupConnectionAttributeKey(in_attribute, key))
     {
-        ExtractAttrData(GetWarningListener(), m_connection->GetDSIConnection()->GetProperty(key).get(),
+        ExtractAttrData(GetWarningListener(), m_connection->GetDSIConnection()->GetProperty(key).Get(),
                         in_bufferLength, out_value, out_stringLength);
         return;
     }
     CriticalSectionLock lock(GetLock());
-    ExtractAttrData(GetWarningListener(), GetAttribute(in_attribute).get(), in_bufferLength, out_value,
+    ExtractAttrData(GetWarningListener(), GetAttribute(in_attribute).Get(), in_bufferLength, out_value,
                     out_stringLength);
 }
 
-std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
+DSI::ConnectionValueRef ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
 {
     CriticalSectionLock lock(GetLock());
     if (SQL_ATTR_RESET_CONNECTION == in_attribute)
@@ -300,12 +300,12 @@ std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttribute(SQLINTEG
     {
         const AttributeData* stored = FindValue(in_attribute);
         if (nullptr != stored)
-            return DSI::ShareUnowned(stored);
+            return DSI::ConnectionValueRef(stored);
     }
     return GetAttributeData(in_attribute);
 }
 
-std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
+DSI::ConnectionValueRef ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     CriticalSectionLock lock(GetLock());
     if (SQL_ATTR_ANSI_APP == in_attribute)
@@ -315,14 +315,14 @@ std::shared_ptr<const AttributeData> ConnectionAttributes::GetAttributeData(SQLI
         const AttributeData* stored = FindValue(in_attribute);
         if (nullptr == stored)
             VELMO_THROW(NoDataException(OdbcErrAttrValNotFound));
-        return DSI::ShareUnowned(stored);
+        return DSI::ConnectionValueRef(stored);
     }
     DSI::IConnection* dsiConnection = m_connection->GetDSIConnection();
     std::int32_t key = 0;
     if (DSI::LookupConnectionAttributeKey(in_attribute, key))
         return dsiConnection->GetProperty(key);
     if (dsiConnection->IsCustomProperty(in_attribute))
-        return DSI::ShareUnowned(dsiConnection->GetCustomProperty(in_attribute));
+        return DSI::ConnectionValueRef(dsiConnection->GetCustomProperty(in_attribute));
     ThrowInvalidAttrIdent(in_attribute);
 }
 

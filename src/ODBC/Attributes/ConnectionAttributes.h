@@ -4,9 +4,8 @@
 // connection's statements (they listen to it). Four attributes are kept by the layer; the others live as
 // DSI connection properties or are the DSI connection's driver-specific ones.
 
+#include "DSI/DSIPropertyMap.h"
 #include "ODBC/Attributes/Attributes.h"
-
-#include <memory>
 
 namespace Velmo::ODBC
 {
@@ -25,11 +24,11 @@ class ConnectionAttributes : public Attributes
     void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                       SQLINTEGER* out_stringLength) override;
 
-    // The value, borrowed until the attribute is set again.
-    // A value of the driver's connection is shared with the caller, who may hold it while a statement of the
-    // connection replaces it (a USE); the layer's own values are the connection's (ShareUnowned).
-    std::shared_ptr<const AttributeData> GetAttribute(SQLINTEGER in_attribute);
-    std::shared_ptr<const AttributeData> GetAttributeData(SQLINTEGER in_attribute);
+    // The value. One of the driver's connection stays valid while the connection exists, even when a
+    // statement of the connection replaces it (a USE); one the layer keeps itself stays until the attribute
+    // is set again (SQLSetConnectAttr, a reset).
+    DSI::ConnectionValueRef GetAttribute(SQLINTEGER in_attribute);
+    DSI::ConnectionValueRef GetAttributeData(SQLINTEGER in_attribute);
 
     // The value the layer keeps for an attribute a new statement store takes over, or null.
     const AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);

@@ -93,8 +93,7 @@ void StatementAttributes::InitializeValues()
 {
     DSI::IConnection* dsiConnection = m_connection->GetDSIConnection();
     std::uintptr_t autoIpd = 0;
-    if (const std::shared_ptr<const AttributeData> connectionAutoIpd =
-            dsiConnection->GetProperty(DSI::DSI_CONN_AUTO_IPD))
+    if (const DSI::ConnectionValueRef connectionAutoIpd = dsiConnection->GetProperty(DSI::DSI_CONN_AUTO_IPD))
     {
         autoIpd = ((1 == connectionAutoIpd->GetUInt32Value()) &&
                    Driver::GetDriverUnlocked()->GetSemantics()->IsAutoIPDAllowed(dsiConnection))
@@ -143,7 +142,7 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     const std::uintptr_t number = reinterpret_cast<std::uintptr_t>(in_value);
     if ((SQL_ATTR_ASYNC_ENABLE == in_attribute) && (SQL_ASYNC_ENABLE_ON == number))
     {
-        const std::shared_ptr<const AttributeData> asyncMode = m_connection->GetInfo(SQL_ASYNC_MODE);
+        const DSI::ConnectionValueRef asyncMode = m_connection->GetInfo(SQL_ASYNC_MODE);
         if ((nullptr == asyncMode) || (0 == asyncMode->GetUInt32Value()))
             VELMO_THROW(
                 ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrSetAsyncEnabNotSupported));
@@ -168,7 +167,7 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     }
     if (SQL_ATTR_ENABLE_AUTO_IPD == in_attribute)
     {
-        const std::shared_ptr<const AttributeData> autoIpd =
+        const DSI::ConnectionValueRef autoIpd =
             m_connection->GetDSIConnection()->GetProperty(DSI::DSI_CONN_AUTO_IPD);
         if (nullptr == autoIpd)
             VELMO_THROW(ODBCInternalException(OdbcErrObtainCheckingConnAttrFailed));

@@ -87,7 +87,7 @@ bool IsSearchPatternArgument(std::int32_t in_catalogFunctionId, std::int32_t in_
 
 velmo_wstring GetSearchPatternEscape(Statement* in_statement)
 {
-    const std::shared_ptr<const AttributeData> escape =
+    const DSI::ConnectionValueRef escape =
         in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
     return (nullptr == escape) ? velmo_wstring() : escape->GetWStringValue();
 }
@@ -96,7 +96,7 @@ void CheckNameLength(Statement* in_statement, const velmo_wstring& in_name, Name
                      bool in_isMetadataId, bool in_isPattern)
 {
     const NameKindInfo& info = NAME_KINDS[in_kind];
-    const std::shared_ptr<const AttributeData> limitValue =
+    const DSI::ConnectionValueRef limitValue =
         in_statement->GetParentConnection()->GetInfo(info.m_limitInfoType);
     const std::uint16_t limit = (nullptr == limitValue) ? 0 : limitValue->GetUInt16Value();
     if (0 == limit)
@@ -123,7 +123,7 @@ void CheckNullName(Statement* in_statement, const velmo_wstring& in_name, NameKi
     bool isRefused = in_isMetadataId;
     if (NAME_CATALOG == in_kind)
     {
-        const std::shared_ptr<const AttributeData> catalogName =
+        const DSI::ConnectionValueRef catalogName =
             in_statement->GetParentConnection()->GetInfo(SQL_CATALOG_NAME);
         isRefused = isRefused && (nullptr != catalogName) && (u"Y" == View(catalogName->GetWStringValue()));
     }
@@ -380,7 +380,7 @@ velmo_wstring CatalogFunctionUtilities::GetFilterForNullCatalog(std::int32_t in_
                                                                       in_statement->GetDSIStatement());
     if (filter.IsEmpty() || !in_filterFlag)
         return filter;
-    const std::shared_ptr<const AttributeData> escape =
+    const DSI::ConnectionValueRef escape =
         in_statement->GetParentConnection()->GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
     VELMO_ASSERT(escape);
     VELMO_ASSERT(!escape->GetWStringValue().IsEmpty());

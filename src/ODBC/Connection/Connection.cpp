@@ -395,7 +395,7 @@ void Connection::OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool i
         m_stateManager.SetConnected();
     }
     // Autocommit is on until the application stores another value.
-    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const DSI::ConnectionValueRef autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
                                        (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
     UpdateDataSourceNameInfo();
@@ -1005,7 +1005,7 @@ bool Connection::IsConnected()
 void Connection::SetCursorNameForStatement(const velmo_wstring& in_cursorName, Statement* in_statement)
 {
     ENTRANCE_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SetCursorNameForStatement");
-    const std::shared_ptr<const AttributeData> maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
+    const DSI::ConnectionValueRef maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
     if (nullptr != maximum)
     {
         const std::uint16_t length = maximum->GetUInt16Value();
@@ -1061,7 +1061,7 @@ void Connection::SetAutoCommit(bool in_isAutoCommit)
 
 bool Connection::SupportsTransactions()
 {
-    const std::shared_ptr<const AttributeData> capable = GetInfo(SQL_TXN_CAPABLE);
+    const DSI::ConnectionValueRef capable = GetInfo(SQL_TXN_CAPABLE);
     return (nullptr != capable) && (SQL_TC_NONE != capable->GetUInt16Value());
 }
 
@@ -1085,7 +1085,7 @@ void Connection::ResetConnection()
         SetExecutionModeAtomic(false);
     SetAsyncEnableForStatements(false);
     m_isDelayedAutocommitOff = false;
-    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const DSI::ConnectionValueRef autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     m_transactionManager.SetAutoCommit((nullptr == autocommit) ||
                                        (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
     m_transactionManager.ClearSuspended();
@@ -1111,27 +1111,27 @@ void Connection::ApplyDelayedAutocommitSetting()
         return;
     m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                SQL_IS_INTEGER);
-    const std::shared_ptr<const AttributeData> autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const DSI::ConnectionValueRef autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     VELMO_ASSERT(autocommit);
     m_transactionManager.SetAutoCommit(SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value());
 }
 
-std::shared_ptr<const AttributeData> Connection::GetInfo(SQLUSMALLINT in_infoType)
+DSI::ConnectionValueRef Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
     if (MayBeDriverOrEnvironmentInfo(in_infoType))
     {
         if (std::optional<std::int32_t> key = FindDSIKey(DRIVER_INFO_MAP, in_infoType))
-            return DSI::ShareUnowned(
+            return DSI::ConnectionValueRef(
                 m_dsiConnection->GetParentEnvironment()->GetParentDriver()->GetProperty(*key));
         if (std::optional<std::int32_t> key = FindDSIKey(ENVIRONMENT_INFO_MAP, in_infoType))
-            return DSI::ShareUnowned(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
+            return DSI::ConnectionValueRef(m_dsiConnection->GetParentEnvironment()->GetProperty(*key));
     }
     std::int32_t connectionKey = 0;
     if (DSI::LookupInfoTypeKey(in_infoType, connectionKey))
         return m_dsiConnection->GetProperty(connectionKey);
     CriticalSectionLock lock(m_infoLock);
     auto found = m_infoValues.find(in_infoType);
-    return (m_infoValues.end() == found) ? nullptr : DSI::ShareUnowned(found->second.Get());
+    return (m_infoValues.end() == found) ? nullptr : DSI::ConnectionValueRef(found->second.Get());
 }
 
 void Connection::UpdateDataSourceNameInfo()

@@ -22,6 +22,7 @@
 // statement), so the list lock is never held while a child dies. A child's handle leaves the driver's map
 // before the child is destroyed.
 
+#include "DSI/DSIPropertyMap.h"
 #include "ODBC/Connection/ConnectionLock.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
@@ -159,11 +160,9 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     void ResetConnection();
 
     // The value of an SQLGetInfo information type from the DSI layer or the connection's own values; null
-    // when no source knows it. Borrowed for the call that needs it.
-    // Null when the connection has no value for the type. A value of the driver's connection is shared with
-    // the caller, who may hold it while a statement of the connection replaces it; the others are owned by
-    // the driver, the environment or this connection, and kept until it ends (DSI::ShareUnowned).
-    std::shared_ptr<const Support::AttributeData> GetInfo(SQLUSMALLINT in_infoType);
+    // when no source knows it. Valid while the connection exists (the driver's and the environment's values
+    // outlive it), but for SQL_DATA_SOURCE_NAME, which a connect replaces.
+    DSI::ConnectionValueRef GetInfo(SQLUSMALLINT in_infoType);
     // Refreshes SQL_DATA_SOURCE_NAME after a connect attempt.
     void UpdateDataSourceNameInfo();
 

@@ -414,7 +414,7 @@ SQLRETURN ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT i
         WriteInfoInteger(static_cast<SQLUINTEGER>(0), out_infoValue, out_stringLength);
         return SQL_SUCCESS;
     }
-    const std::shared_ptr<const AttributeData> value = io_connection.GetInfo(in_infoType);
+    const DSI::ConnectionValueRef value = io_connection.GetInfo(in_infoType);
     if (nullptr == value)
     {
         try
@@ -442,7 +442,7 @@ bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in
     if (((nullptr != out_infoValue) && (in_bufferLength < 0)) ||
         !EncodingInfo::IsASCIISuperset(io_connection.GetAnsiEncoding()))
         return false;
-    const std::shared_ptr<const AttributeData> value = io_connection.GetInfo(in_infoType);
+    const DSI::ConnectionValueRef value = io_connection.GetInfo(in_infoType);
     if ((nullptr == value) || (ATTR_WSTRING != value->GetAttributeType()))
         return false;
     const velmo_wstring& text = value->GetWStringValue();
@@ -508,8 +508,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
         DSI::IConnection* dsiConnection = io_connection.GetDSIConnection();
         if (io_connection.IsConnected())
         {
-            const std::shared_ptr<const AttributeData> readOnly =
-                io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
+            const DSI::ConnectionValueRef readOnly = io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
             VELMO_ASSERT(readOnly);
             // Autocommit stays on and the call succeeds.
             if ((velmo_wstring(u"Y") == readOnly->GetWStringValue()) ||
@@ -541,7 +540,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
     attributes->SetAttribute(in_attribute, in_value, in_stringLength);
     if (SQL_ATTR_AUTOCOMMIT == in_attribute)
     {
-        const std::shared_ptr<const AttributeData> autocommit = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+        const DSI::ConnectionValueRef autocommit = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
         VELMO_ASSERT(autocommit);
         io_connection.SetAutoCommit(SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value());
     }
@@ -957,7 +956,7 @@ SQLRETURN ConnectionState6::SQLEndTran(Connection& io_connection, SQLSMALLINT in
     EndTransaction(io_connection, in_completionType);
     if (SQL_HANDLE_ENV == in_originHandleType)
     {
-        const std::shared_ptr<const AttributeData> behavior = io_connection.GetInfo(
+        const DSI::ConnectionValueRef behavior = io_connection.GetInfo(
             (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR);
         // Cursors that survive the end of a transaction go on in a new one.
         if (io_connection.HasStatements() && (nullptr != behavior) &&

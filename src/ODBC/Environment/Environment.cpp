@@ -167,8 +167,7 @@ void Environment::BeginTransaction(Connection* in_connection)
 {
     VELMO_ASSERT(in_connection);
     // A connection that cannot answer does not support several transactions, or any.
-    const std::shared_ptr<const AttributeData> multipleActive =
-        in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+    const DSI::ConnectionValueRef multipleActive = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
     const bool isMultipleActive =
         (nullptr != multipleActive) && (velmo_wstring(u"Y") == multipleActive->GetWStringValue());
     CriticalSectionLock lock(m_transactionLock);
@@ -176,7 +175,7 @@ void Environment::BeginTransaction(Connection* in_connection)
                         std::find(m_transactionHolders.begin(), m_transactionHolders.end(), in_connection);
     if ((m_transactionHolders.size() > (isHeld ? 1u : 0u)) && !isMultipleActive)
         ThrowODBCInternalException(ODBCInternalException(OdbcErrMultipleTransNotSupported));
-    const std::shared_ptr<const AttributeData> capable = in_connection->GetInfo(SQL_TXN_CAPABLE);
+    const DSI::ConnectionValueRef capable = in_connection->GetInfo(SQL_TXN_CAPABLE);
     if ((nullptr == capable) || (SQL_TC_NONE == capable->GetUInt16Value()))
         VELMO_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, OdbcErrTransNotSupported));
     if (!isHeld)

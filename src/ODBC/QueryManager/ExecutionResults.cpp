@@ -26,8 +26,7 @@ constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
 
 std::uint32_t GetConnectionFlags(IExecutorStatement& in_statement, std::int32_t in_property)
 {
-    const std::shared_ptr<const AttributeData> value =
-        in_statement.GetDSIConnection()->GetProperty(in_property);
+    const DSI::ConnectionValueRef value = in_statement.GetDSIConnection()->GetProperty(in_property);
     return (nullptr == value) ? 0 : value->GetUInt32Value();
 }
 } // namespace

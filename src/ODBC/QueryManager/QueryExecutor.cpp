@@ -169,7 +169,7 @@ class ExecutionContextFactory
         while ((ipdCount < UINT16_MAX) && (nullptr != m_statement.GetIPD()->GetRecord(ipdCount + 1)))
             ++ipdCount;
         const std::uint16_t bound = std::min(m_statement.GetAPD()->GetContiguousRecordCount(), ipdCount);
-        const std::shared_ptr<const AttributeData> property =
+        const DSI::ConnectionValueRef property =
             m_statement.GetDSIConnection()->GetProperty(DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT);
         const std::uint32_t flags = (nullptr == property) ? 0 : property->GetUInt32Value();
         m_numParams = demanded;

@@ -69,7 +69,7 @@ void EmptyDescriptor(Descriptor* io_descriptor)
 // A text information value of the connection; empty when the connection has none.
 velmo_wstring GetTextInfo(Connection* in_connection, SQLUSMALLINT in_infoType)
 {
-    const std::shared_ptr<const AttributeData> value = in_connection->GetInfo(in_infoType);
+    const DSI::ConnectionValueRef value = in_connection->GetInfo(in_infoType);
     return (nullptr == value) ? velmo_wstring(u"") : value->GetWStringValue();
 }
 
@@ -165,7 +165,7 @@ SQLSMALLINT GetResultColumnCount(ImplRowDescriptor* in_ird)
 // An information value of the connection as an unsigned 16-bit number; 0 when the connection has none.
 std::uint16_t GetUInt16Info(Connection* in_connection, SQLUSMALLINT in_infoType)
 {
-    const std::shared_ptr<const AttributeData> value = in_connection->GetInfo(in_infoType);
+    const DSI::ConnectionValueRef value = in_connection->GetInfo(in_infoType);
     return (nullptr == value) ? 0 : value->GetUInt16Value();
 }
 } // namespace
@@ -841,8 +841,7 @@ std::uint16_t StatementState::GetCursorBehavior(SQLSMALLINT in_completionType)
     else
         VELMO_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, OdbcErrInvalidTransType,
                                    NumberParameter(in_completionType)));
-    const std::shared_ptr<const AttributeData> behavior =
-        m_statement.GetParentConnection()->GetInfo(infoType);
+    const DSI::ConnectionValueRef behavior = m_statement.GetParentConnection()->GetInfo(infoType);
     return (nullptr == behavior) ? SQL_CB_PRESERVE : behavior->GetUInt16Value();
 }
 

@@ -95,7 +95,7 @@ AutoPtr<StatementState> StatementStateCursor::LeaveCursorState()
 
 void StatementStateCursor::CheckCursorAbandonment()
 {
-    const std::shared_ptr<const AttributeData> allowed =
+    const DSI::ConnectionValueRef allowed =
         m_statement.GetParentConnection()->GetDSIConnection()->GetProperty(
             DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if ((nullptr == allowed) || (1 != allowed->GetUInt32Value()))

@@ -45,7 +45,7 @@ TEST(ConnectionConnectTest, ConnectByDataSourceNameMergesTheEntriesOfOdbcIni)
     EXPECT_EQ(std::string::npos, connects[0].find("fromdsn")) << connects[0];
     EXPECT_EQ(std::string::npos, connects[0].find("secret")) << connects[0];
 
-    const std::shared_ptr<const AttributeData> name = scope.Get().GetInfo(SQL_DATA_SOURCE_NAME);
+    const DSI::ConnectionValueRef name = scope.Get().GetInfo(SQL_DATA_SOURCE_NAME);
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("Sales", name->GetWStringValue().GetAsUTF8());
     // The output connection string is the application's input alone.

@@ -103,7 +103,7 @@ TEST(ConnectionTest, TheConnectionsOwnInformationValues)
         SCOPED_TRACE(row.m_infoType);
         std::int32_t key = 0;
         EXPECT_FALSE(DSI::LookupInfoTypeKey(row.m_infoType, key));
-        const std::shared_ptr<const AttributeData> value = scope.Get().GetInfo(row.m_infoType);
+        const DSI::ConnectionValueRef value = scope.Get().GetInfo(row.m_infoType);
         ASSERT_NE(nullptr, value);
         const std::int64_t stored = (ATTR_UINT32 == value->GetAttributeType())
                                         ? static_cast<std::int64_t>(value->GetUInt32Value())

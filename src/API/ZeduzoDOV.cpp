@@ -357,6 +357,9 @@ PRPageOptions ZeduzoDOV::MakePageOptions() const
 
 void ZeduzoDOV::PostPage(const std::string& in_text, PRPage& out_page, const PRPageOptions& in_options)
 {
+    // The transaction's START TRANSACTION, when due, goes first, under this request's cancel and deadline.
+    if (nullptr != m_connection)
+        m_connection->SendDueBegin(in_text, in_options.m_cancel, in_options.m_deadline);
     TransferPage(in_options,
                  [&]
                  {

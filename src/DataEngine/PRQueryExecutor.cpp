@@ -4,6 +4,7 @@
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
+#include "Core/PRTransaction.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/Client/IParameterSource.h"
@@ -103,9 +104,7 @@ bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
 bool PRQueryExecutor::IsQueryText(const std::string& in_text)
 {
     static const char* const WORDS[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESCRIBE", "EXPLAIN"};
-    const std::string text = Trim(in_text);
-    if (!text.empty() && ('(' == text.front()))
-        return true;
+    const std::string_view text = std::string_view(in_text).substr(PRTransactionLedger::FirstWordAt(in_text));
     for (const char* words : WORDS)
     {
         if (BeginsWithWords(text, words))
@@ -118,7 +117,7 @@ bool PRQueryExecutor::MayChangeData(const std::string& in_text)
 {
     static const char* const WORDS[] = {"PREPARE", "DEALLOCATE PREPARE", "START TRANSACTION", "COMMIT",
                                         "ROLLBACK"};
-    const std::string text = Trim(in_text);
+    const std::string text = in_text.substr(PRTransactionLedger::FirstWordAt(in_text));
     if (BeginsWithWords(text, "EXPLAIN ANALYZE"))
         return true;
     if (IsQueryText(text))
@@ -387,13 +386,28 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     options.m_cancel = &m_isCanceled;
     options.m_deadline = m_callDeadline;
     options.m_isServerErrorKept = true;
+    // A COMMIT or ROLLBACK text ends the transaction as SQLEndTran does (PRConnection::RunTransactionText).
+    return m_statement->GetConnection().RunTransactionText(
+        in_text,
+        [&](const std::string& in_sent, PRRequestOutcome& out_outcome, std::string& out_transactionId) {
+            return RunRowCountRequest(client, options, in_sent, in_listener, out_outcome, out_transactionId);
+        });
+}
+
+std::int64_t PRQueryExecutor::RunRowCountRequest(ZeduzoDOV& io_client, const PRPageOptions& in_options,
+                                                 const std::string& in_text,
+                                                 Support::IWarningListener* in_listener,
+                                                 PRRequestOutcome& out_outcome,
+                                                 std::string& out_transactionId)
+{
     PRPage page;
     bool isPosted = false;
     try
     {
-        client.PostPage(in_text, page, options);
+        io_client.PostPage(in_text, page, in_options);
         isPosted = true;
-        ReadPage(page, options);
+        out_transactionId = page.m_transactionId;
+        ReadPage(page, in_options);
         return m_statement->DrainAnswer(page, in_listener, &m_isCanceled, m_callDeadline,
                                         [this](const std::string& in_id)
                                         {
@@ -403,6 +417,8 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     }
     catch (const ErrorException& error)
     {
+        out_transactionId = page.m_transactionId;
+        out_outcome = PRTransactionLedger::OutcomeOf(error, isPosted, io_client.IsPostUnanswered());
         // A query that timed out is cancelled on the server, as SQLCancel would.
         if (PRErrors::IsTimeout(error))
         {
@@ -417,8 +433,9 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
         {
             EndCanceledQuery(page);
         }
-        // The server had the statement: what it did is not known.
-        if (isPosted && PRErrors::IsEarlyEnd(error))
+        // The server had the statement and its answer was not read to its end: what it did is not known. (A
+        // POST handed over unanswered is noted when handed over, its late answer awaited.)
+        if (isPosted && (PRRequestOutcome::UNKNOWN == out_outcome))
             m_statement->GetConnection().NoteUnansweredStatement(page.m_transactionId, in_text);
         throw;
     }

@@ -4,6 +4,7 @@
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
+#include "Core/PRTransaction.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
@@ -207,8 +208,11 @@ void PRResultSet::Execute(const std::string& in_text)
         else if (m_isCanceled.load())
             EndUnreadQuery();
         m_isEnded = true;
-        // The server had the statement: what it did is not known.
-        if (isPosted && PRErrors::IsEarlyEnd(error))
+        // The server had the statement and its answer was not read to its end: what it did is not known. (A
+        // POST handed over unanswered is noted when handed over, its late answer awaited.)
+        if (isPosted &&
+            (PRRequestOutcome::UNKNOWN ==
+             PRTransactionLedger::OutcomeOf(error, isPosted, m_statement->GetClient().IsPostUnanswered())))
             m_statement->GetConnection().NoteUnansweredStatement(m_transactionId, in_text);
         throw;
     }

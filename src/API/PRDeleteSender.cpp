@@ -191,14 +191,66 @@ bool PRDeleteSender::IsUnchangedAnswer(std::int32_t in_status, const std::string
     return answer.Parse(in_body) && answer.GetRoot().Member("error").IsPresent();
 }
 
+PRLateAnswer PRDeleteSender::ReadLateAnswer(const KeptAnswer& in_answer, std::int32_t in_status,
+                                            const std::string& in_body)
+{
+    if ((400 <= in_status) && (in_status < 500))
+        return PRLateAnswer::FAILED;
+    if (200 != in_status)
+        return PRLateAnswer::NONE;
+    // The answer's later pages, within the time left of its wait: only what the server answered by then
+    // tells whether the statement ran to its end or failed.
+    const auto left = std::chrono::ceil<std::chrono::seconds>(in_answer.m_end - Clock::now()).count();
+    PRPageOptions options;
+    options.m_settings = m_settings;
+    options.m_logger = m_logger;
+    options.m_cancel = &m_abort;
+    options.m_deadline = PRDeadline::After(static_cast<std::uint64_t>(std::max<long long>(left, 1)),
+                                           Support::DIAG_TIMEOUT_EXPIRED);
+    options.m_isServerErrorKept = true;
+    PRPage page;
+    page.m_status = in_status;
+    page.m_body = in_body;
+    try
+    {
+        ReadPage(page, options);
+        bool isFailed = page.HasError();
+        if (!isFailed)
+        {
+            ZeduzoDOV client(m_logger, m_settings, nullptr, m_share);
+            FollowPages(client, page, options,
+                        [&](const PRPage& in_page)
+                        {
+                            isFailed = in_page.HasError();
+                            return isFailed;
+                        });
+        }
+        return isFailed ? PRLateAnswer::FAILED : PRLateAnswer::DONE;
+    }
+    catch (const ErrorException& error)
+    {
+        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                 "The late answer of a statement's POST (%s) was not read to its end: %s",
+                 in_answer.m_what.c_str(), PRUtils::GetErrorMessageText(error).c_str());
+    }
+    catch (const std::exception& error)
+    {
+        INFO_LOG(m_logger, LOG_NAMESPACE, LOG_CLASS, "ReadAnswers",
+                 "The late answer of a statement's POST (%s) was not read to its end: %s",
+                 in_answer.m_what.c_str(), error.what());
+    }
+    return PRLateAnswer::NONE;
+}
+
 std::optional<PRDeleteSender::Item> PRDeleteSender::TakeAnswer(const KeptAnswer& in_answer,
                                                                std::int32_t in_status, std::string&& in_body)
 {
     if (!in_answer.m_transactionId.empty() && (nullptr != m_connection))
     {
+        const PRLateAnswer late = ReadLateAnswer(in_answer, in_status, in_body);
         try
         {
-            m_connection->NoteLateAnswer(in_answer.m_transactionId, IsUnchangedAnswer(in_status, in_body));
+            m_connection->NoteLateAnswer(in_answer.m_transactionId, late);
         }
         catch (const std::exception& error)
         {
@@ -206,6 +258,9 @@ std::optional<PRDeleteSender::Item> PRDeleteSender::TakeAnswer(const KeptAnswer&
                       "The late answer of a statement's POST (%s) was not noted: %s",
                       in_answer.m_what.c_str(), error.what());
         }
+        // Read to its end: its query is over, and needs no DELETE.
+        if (PRLateAnswer::NONE != late)
+            return std::nullopt;
     }
     if (0 == in_status)
     {

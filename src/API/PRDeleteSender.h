@@ -14,7 +14,10 @@
 // transport, the transfer still running: the server may have started the query, which only the answer names.
 // One thread of the sender reads the answers of all such POSTs side by side, each for up to the time limit of
 // one request from its hand-over, and queues the DELETE of the query each names as a cancel's; a POST the
-// server leaves unanswered that long ends (logged), its query unnamed.
+// server leaves unanswered that long ends (logged), its query unnamed. The answer of a POST whose outcome the
+// connection awaits (a statement or an end of its transaction) is read on, page after page, within the same
+// time: the connection learns whether it ran to its end or failed (PRConnection::NoteLateAnswer), and only a
+// query not read to its end gets the DELETE.
 //
 // Stop (the connection's disconnect and its end) sends every DELETE still due, those of POSTs still awaited
 // included, and waits while the server answers: it gives up once STOP_GRACE (the time limit of one request)
@@ -23,6 +26,7 @@
 
 #include "API/PRCancelFlag.h"
 #include "API/RESTAction.h"
+#include "Core/PRTransaction.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -152,6 +156,9 @@ class PRDeleteSender
     void Enqueue(Item&& in_item);
     // The thread that reads the answers of the POSTs handed over, while there are any.
     void ReadAnswers();
+    // What the late answer of a noted statement shows, its later pages read within its wait's time.
+    PRLateAnswer ReadLateAnswer(const KeptAnswer& in_answer, std::int32_t in_status,
+                                const std::string& in_body);
     // An awaited POST ended: its answer (status 0: none) and the DELETE of the query it names, made without
     // m_lock.
     std::optional<Item> TakeAnswer(const KeptAnswer& in_answer, std::int32_t in_status,

@@ -375,6 +375,9 @@ void ZeduzoDOV::PostPage(const std::string& in_text, PRPage& out_page, const PRP
     // A POST cancelled before it starts leaves nothing of an earlier one's outcome.
     m_isPostHandedOver = false;
     m_isPostUnanswered = false;
+    // The transaction's START TRANSACTION, when due, goes first, under this request's cancel and deadline.
+    if (nullptr != m_connection)
+        m_connection->SendDueBegin(in_text, in_options.m_cancel, in_options.m_deadline);
     TransferPage(in_options,
                  [&]
                  {

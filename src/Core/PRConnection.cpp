@@ -142,7 +142,8 @@ void ShareUnlock(CURL*, curl_lock_data in_data, void* in_locks)
 
 PRConnection::PRConnection(DSI::DSIEnvironment* in_environment, Support::ICredentials* in_credentials)
     : DSCommonConnection(in_environment), m_settings(&m_capabilitiesLock),
-      m_initialSettings(&m_capabilitiesLock), m_shareLocks(std::make_unique<ShareLocks>())
+      m_initialSettings(&m_capabilitiesLock), m_ledger(m_settings),
+      m_shareLocks(std::make_unique<ShareLocks>())
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "PRConnection");
     m_settings.m_autoIPD = PRUtils::GetDefaultAutoIPD();
@@ -286,7 +287,18 @@ void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, con
     bool isNoted = false;
     try
     {
-        isNoted = NoteAwaitedStatement(in_transactionId, in_text);
+        // An end's late answer tells what the server did with the transaction; a statement's whether it
+        // changed it.
+        const PRTransactionLedger::TextKind kind = PRTransactionLedger::KindOfText(in_text);
+        if ((PRTransactionLedger::TextKind::COMMIT == kind) ||
+            (PRTransactionLedger::TextKind::ROLLBACK == kind))
+        {
+            isNoted = !in_transactionId.empty() && ("NONE" != in_transactionId);
+            if (isNoted)
+                m_ledger.NoteAwaitedEnd(in_transactionId, PRTransactionLedger::TextKind::COMMIT == kind);
+        }
+        else
+            isNoted = NoteAwaitedStatement(in_transactionId, in_text);
     }
     catch (const std::exception& error)
     {
@@ -312,53 +324,41 @@ void PRConnection::AdoptKeptAnswer(std::unique_ptr<RESTAction> in_transport, con
     }
     // No answer will come: the statement may have changed the transaction.
     if (isNoted)
-        NoteLateAnswer(in_transactionId, false);
+        NoteLateAnswer(in_transactionId, PRLateAnswer::NONE);
 }
 
 bool PRConnection::NoteAwaitedStatement(const std::string& in_transactionId, const std::string& in_text)
 {
-    return NoteStatement(in_transactionId, in_text, true);
+    const bool isNoted = m_ledger.NoteStatement(in_transactionId, in_text, true);
+    if (isNoted)
+    {
+        WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteAwaitedStatement",
+                    "A statement of transaction %s ended before the server's answer: its late answer tells "
+                    "whether it changed the transaction",
+                    in_transactionId.c_str());
+    }
+    return isNoted;
 }
 
 void PRConnection::NoteUnansweredStatement(const std::string& in_transactionId, const std::string& in_text)
 {
-    NoteStatement(in_transactionId, in_text, false);
+    if (m_ledger.NoteStatement(in_transactionId, in_text, false))
+    {
+        WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteUnansweredStatement",
+                    "A statement of transaction %s ended before the server's answer: it may have changed the "
+                    "transaction, which a commit rolls back",
+                    in_transactionId.c_str());
+    }
 }
 
-bool PRConnection::NoteStatement(const std::string& in_transactionId, const std::string& in_text,
-                                 bool in_isAwaited)
+void PRConnection::NoteLateAnswer(const std::string& in_transactionId, PRLateAnswer in_answer)
 {
-    if (in_transactionId.empty() || ("NONE" == in_transactionId) || !PRQueryExecutor::MayChangeData(in_text))
-        return false;
-    std::lock_guard<std::mutex> lock(m_transactionLock);
-    // A statement of a transaction that has ended since changes nothing a later commit makes durable.
-    if (in_transactionId != m_settings.m_session.Get()->m_transactionId)
-        return false;
-    if (in_transactionId != m_unsureWork.m_transactionId)
-        m_unsureWork = UnsureWork{in_transactionId};
-    if (in_isAwaited)
-        ++m_unsureWork.m_awaited;
-    else
-        m_unsureWork.m_isChanged = true;
-    WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteStatement",
-                "A statement of transaction %s ended before the server's answer: %s",
-                in_transactionId.c_str(),
-                in_isAwaited ? "its late answer tells whether it changed the transaction"
-                             : "it may have changed the transaction, which a commit rolls back");
-    return true;
-}
-
-void PRConnection::NoteLateAnswer(const std::string& in_transactionId, bool in_isUnchanged)
-{
-    std::lock_guard<std::mutex> lock(m_transactionLock);
-    if ((in_transactionId != m_unsureWork.m_transactionId) || (0 == m_unsureWork.m_awaited))
-        return;
-    --m_unsureWork.m_awaited;
-    if (!in_isUnchanged)
-        m_unsureWork.m_isChanged = true;
+    m_ledger.NoteLateAnswer(in_transactionId, in_answer);
     INFO_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NoteLateAnswer",
-             "The late answer of a statement of transaction %s: %s", in_transactionId.c_str(),
-             in_isUnchanged ? "it changed nothing" : "it may have changed the transaction");
+             "The late answer of a request of transaction %s: %s", in_transactionId.c_str(),
+             (PRLateAnswer::DONE == in_answer)     ? "done"
+             : (PRLateAnswer::FAILED == in_answer) ? "refused or failed"
+                                                   : "none that tells");
 }
 
 void PRConnection::StopDeleteSender() noexcept
@@ -378,13 +378,7 @@ void PRConnection::ClearSessionState()
         std::lock_guard<std::mutex> lock(m_preparedStatementsLock);
         m_preparedStatements.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_inExplicitTransaction = false;
-        m_endingTransaction = false;
-        m_isEndReported = false;
-        m_unsureWork = UnsureWork();
-    }
+    m_ledger.Clear();
     m_settings.m_session.Update(
         [](PRSessionState& io_state)
         {
@@ -941,13 +935,9 @@ std::map<velmo_wstring, velmo_wstring> PRConnection::GetSessionPropertiesSnapsho
 void PRConnection::NotifyBeginTransaction()
 {
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyBeginTransaction");
-    bool isImplicit = false;
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        isImplicit = !m_inExplicitTransaction;
-    }
-    // Told after the lock is released: the ODBC transaction manager calls in here holding its own lock.
-    if (isImplicit)
+    // Told after the ledger's lock is released: the ODBC transaction manager calls in here holding its own
+    // lock.
+    if (m_ledger.IsImplicitBegin())
     {
         SetUInt32Property(DSI::DSI_CONN_AUTOCOMMIT, 0);
         if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
@@ -960,42 +950,8 @@ void PRConnection::NotifyEndTransaction(bool in_isCommitted, const std::string* 
     ENTRANCE_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "NotifyEndTransaction");
     bool isToldToListener = false;
     bool isAutoCommitRestored = false;
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        // Checked under the transaction lock, so that an end told meanwhile is not told twice, and a
-        // transaction begun meanwhile is not the one that ends.
-        bool isOtherTransaction = false;
-        m_settings.m_session.Update(
-            [&](PRSessionState& io_state)
-            {
-                if ((nullptr != in_forgottenId) &&
-                    (io_state.m_transactionId.empty() || ("NONE" == io_state.m_transactionId) ||
-                     (*in_forgottenId != io_state.m_transactionId)))
-                {
-                    isOtherTransaction = true;
-                    return false;
-                }
-                io_state.m_transactionId = "NONE";
-                // A statement that began in the lost transaction and posts after this would run outside
-                // any: it is refused until the application ends the transaction (EndLostTransaction).
-                io_state.m_isTransactionLost =
-                    (nullptr != in_forgottenId) && m_inExplicitTransaction && !m_endingTransaction;
-                return true;
-            });
-        if (isOtherTransaction)
-            return;
-        // During SQLEndTran the ending call tells the ODBC layer, whoever reported the end: its own answer,
-        // or another statement's answer that the server no longer knows the transaction (which the end made
-        // so).
-        if (m_endingTransaction)
-            m_isEndReported = true;
-        else
-        {
-            isAutoCommitRestored = !m_inExplicitTransaction;
-            isToldToListener = true;
-        }
-        m_inExplicitTransaction = false;
-    }
+    if (!m_ledger.ReportEnd(in_forgottenId, isToldToListener, isAutoCommitRestored))
+        return;
     if (nullptr != in_forgottenId)
     {
         WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "ForgetTransaction", "%s",
@@ -1029,13 +985,6 @@ void PRConnection::BeginTransaction()
             "Transaction started");
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_inExplicitTransaction = true;
-        // A new transaction ends the hold of a lost one: its statements go in the new one.
-        m_settings.m_session.Update([](PRSessionState& io_state)
-                                    { return std::exchange(io_state.m_isTransactionLost, false); });
-    }
     std::string text = "START TRANSACTION";
     bool hasIsolation = true;
     switch (GetProperty(DSI::DSI_CONN_TRANSACTION_ISOLATION)->GetUInt32Value())
@@ -1059,16 +1008,35 @@ void PRConnection::BeginTransaction()
     const std::uint32_t accessMode = GetProperty(DSI::DSI_CONN_ACCESS_MODE)->GetUInt32Value();
     if (0 == accessMode || 1 == accessMode)
         text += std::string(hasIsolation ? "," : "") + (0 == accessMode ? " READ WRITE" : " READ ONLY");
-    try
-    {
-        ExecuteDirect(text);
-    }
-    catch (...)
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_inExplicitTransaction = false;
-        throw;
-    }
+    // Sent by the first request of the transaction, under that call's cancel flag and deadline.
+    m_ledger.MarkBegun(std::move(text));
+}
+
+void PRConnection::SendDueBegin(const std::string& in_text, const PRCancelFlag* in_cancel,
+                                const PRDeadline& in_deadline)
+{
+    m_ledger.SendDueBegin(in_text, in_cancel, in_deadline,
+                          [&](const std::string& in_begin)
+                          {
+                              PRRequestOutcome outcome = PRRequestOutcome::ANSWERED;
+                              try
+                              {
+                                  ExecuteDirect(in_begin, &outcome, in_cancel, in_deadline);
+                              }
+                              catch (const ErrorException&)
+                              {
+                                  // A transaction the server may have begun is never named by a request:
+                                  // the next request sends the begin again, and the server ends the
+                                  // unnamed one on its own.
+                                  if (PRRequestOutcome::UNKNOWN == outcome)
+                                  {
+                                      WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "SendDueBegin", "%s",
+                                                  "The call ended before the server answered its START "
+                                                  "TRANSACTION: the next request sends it again");
+                                  }
+                                  throw;
+                              }
+                          });
 }
 
 void PRConnection::Commit()
@@ -1079,6 +1047,59 @@ void PRConnection::Commit()
 void PRConnection::Rollback()
 {
     EndTransaction("Rollback", "ROLLBACK");
+}
+
+namespace
+{
+// What an end retried after an 08007 answers once the outcome of the earlier end is known or not.
+void AnswerRetry(PRTransactionLedger::Retry in_retry, const std::string& in_asked)
+{
+    switch (in_retry)
+    {
+    case PRTransactionLedger::Retry::NONE:
+    case PRTransactionLedger::Retry::SUCCESS:
+        return;
+    case PRTransactionLedger::Retry::STILL_UNKNOWN:
+        throw ErrorException(Support::DIAG_CONN_FAILURE_DURING_TRANSACTION, PR_ERROR,
+                             velmo_wstring(u"PRTransactionEndStillUnknown"),
+                             std::vector<velmo_wstring>{PRUtils::ToWide(in_asked)});
+    case PRTransactionLedger::Retry::NOT_COMMITTED:
+        throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                             velmo_wstring(u"PRTransactionNotCommittedLate"),
+                             std::vector<velmo_wstring>{PRUtils::ToWide(in_asked)});
+    case PRTransactionLedger::Retry::COMMITTED:
+        throw ErrorException(Support::DIAG_GENERAL_ERROR, PR_ERROR,
+                             velmo_wstring(u"PRTransactionCommittedLate"));
+    }
+}
+} // namespace
+
+ErrorException PRConnection::EndUnknown(const std::string& in_transactionId, const std::string& in_asked,
+                                        bool in_isUnsure, bool in_isCall, const ErrorException& in_error)
+{
+    WARNING_LOG(
+        GetLog(), LOG_NAMESPACE, LOG_CLASS, "EndUnknown",
+        "The call ended before the server answered the %s of transaction %s: its outcome is not known",
+        in_isUnsure ? "ROLLBACK" : in_asked.c_str(), in_transactionId.c_str());
+    // The server may have ended the transaction or not: either way the connection is done with it (the server
+    // rolls back a transaction it is not asked to commit).
+    NotifyEndTransaction(false);
+    if (in_isCall)
+    {
+        m_ledger.FinishEnd();
+        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+            listener->NotifyRollback(false);
+    }
+    if (in_isUnsure)
+        return ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                              velmo_wstring(u"PRTransactionRolledBackUnsure"));
+    const bool isCommit = ("COMMIT" == in_asked);
+    m_ledger.NoteUnknownEnd(in_transactionId, isCommit);
+    return ErrorException(
+        Support::DIAG_CONN_FAILURE_DURING_TRANSACTION, PR_ERROR,
+        velmo_wstring(isCommit ? u"PRTransactionEndUnanswered" : u"PRRollbackUnanswered"),
+        std::vector<velmo_wstring>{PRUtils::ToWide(in_asked),
+                                   PRUtils::ToWide(PRUtils::GetErrorMessageText(in_error))});
 }
 
 void PRConnection::EndTransaction(const char* in_function, const char* in_statement)
@@ -1095,18 +1116,19 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
             in_function);
         return;
     }
-    const std::string_view asked(in_statement);
+    const std::string asked(in_statement);
+    const bool isCommit = ("COMMIT" == asked);
+    // An end after one that answered 08007, with nothing done since, tells what the server did with it.
+    AnswerRetry(m_ledger.TakeRetry(isCommit), asked);
     // A commit of work the application was told failed, and that the server may have done, would make it
     // durable: the transaction is rolled back instead and the commit fails.
-    bool isUnsure = false;
+    const PRTransactionLedger::EndPlan plan = m_ledger.BeginEnd(isCommit, true);
+    if (plan.m_isNothingSent)
     {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_endingTransaction = true;
-        m_isEndReported = false;
-        isUnsure = ("COMMIT" == asked) &&
-                   (m_unsureWork.m_transactionId == m_settings.m_session.Get()->m_transactionId) &&
-                   ((0 != m_unsureWork.m_awaited) || m_unsureWork.m_isChanged);
+        m_ledger.FinishEnd();
+        return;
     }
+    const bool isUnsure = plan.m_isUnsure;
     const char* const statement = isUnsure ? "ROLLBACK" : in_statement;
     if (isUnsure)
     {
@@ -1114,49 +1136,23 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
                     "A statement the application was told failed may have changed the transaction: rolling "
                     "it back instead of committing it");
     }
-    // The end is over: whether an answer reported it meanwhile (on a failure: the server answered that it did
-    // not know the transaction).
-    const auto isForgotten = [this]
-    {
-        std::lock_guard<std::mutex> lock(m_transactionLock);
-        m_endingTransaction = false;
-        return std::exchange(m_isEndReported, false);
-    };
-    // The transaction is over on the driver's side, whatever the server did: no later request carries its id,
-    // and the ODBC layer learns that it ended.
-    const auto endHere = [&]
-    {
-        NotifyEndTransaction(false);
-        isForgotten();
-        if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
-            listener->NotifyRollback(false);
-    };
-    bool isUnanswered = false;
+    PRRequestOutcome outcome = PRRequestOutcome::ANSWERED;
+    std::string transactionId;
     try
     {
-        ExecuteDirect(statement, &isUnanswered);
+        ExecuteDirect(statement, &outcome, nullptr, PRDeadline(), &transactionId);
     }
     catch (const ErrorException& error)
     {
-        if (isUnanswered)
-        {
-            // The server may have ended the transaction or not: either way the connection is done with it
-            // (the server rolls back a transaction it is not asked to commit).
-            endHere();
-            if (isUnsure)
-                throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
-                                     velmo_wstring(u"PRTransactionRolledBackUnsure"));
-            throw ErrorException(
-                Support::DIAG_CONN_FAILURE_DURING_TRANSACTION, PR_ERROR,
-                velmo_wstring(u"PRTransactionEndUnanswered"),
-                std::vector<velmo_wstring>{PRUtils::ToWide(std::string(in_statement)),
-                                           PRUtils::ToWide(PRUtils::GetErrorMessageText(error))});
-        }
-        if (!isForgotten())
+        if (PRRequestOutcome::UNKNOWN == outcome)
+            throw EndUnknown(transactionId, asked, isUnsure, true, error);
+        // The end is over: whether an answer reported it meanwhile (on a failure: the server answered that it
+        // did not know the transaction).
+        if (!m_ledger.FinishEnd())
             throw;
         // The transaction is over on both sides: a rollback did what it was asked (the server's answer is
         // kept as a warning); a commit failed, and the ODBC layer learns that the transaction ended.
-        if ("ROLLBACK" == asked)
+        if (!isCommit)
         {
             if (Support::IWarningListener* listener = GetWarningListener())
                 listener->PostWarning(error, Support::DIAG_GENERAL_WARNING);
@@ -1168,22 +1164,62 @@ void PRConnection::EndTransaction(const char* in_function, const char* in_statem
     }
     catch (...)
     {
-        isForgotten();
+        m_ledger.FinishEnd();
         throw;
     }
     if (!isUnsure)
     {
-        isForgotten();
+        m_ledger.FinishEnd();
         return;
     }
-    endHere();
+    // The ROLLBACK sent instead is over: the transaction ends on the driver's side, and the ODBC layer learns
+    // that it rolled back.
+    NotifyEndTransaction(false);
+    m_ledger.FinishEnd();
+    if (DSI::ITransactionEvents* listener = GetTransactionEventsListener())
+        listener->NotifyRollback(false);
     throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
                          velmo_wstring(u"PRTransactionRolledBackUnsure"));
 }
 
+std::int64_t PRConnection::RunTransactionText(
+    const std::string& in_text,
+    const std::function<std::int64_t(const std::string&, PRRequestOutcome&, std::string&)>& in_run)
+{
+    PRRequestOutcome outcome = PRRequestOutcome::ANSWERED;
+    std::string transactionId;
+    const PRTransactionLedger::TextKind kind = PRTransactionLedger::KindOfText(in_text);
+    if ((PRTransactionLedger::TextKind::COMMIT != kind) && (PRTransactionLedger::TextKind::ROLLBACK != kind))
+        return in_run(in_text, outcome, transactionId);
+    const bool isCommit = (PRTransactionLedger::TextKind::COMMIT == kind);
+    const std::string asked = isCommit ? "COMMIT" : "ROLLBACK";
+    const PRTransactionLedger::EndPlan plan = m_ledger.BeginEnd(isCommit, false);
+    if (plan.m_isUnsure)
+    {
+        WARNING_LOG(GetLog(), LOG_NAMESPACE, LOG_CLASS, "RunTransactionText", "%s",
+                    "A statement the application was told failed may have changed the transaction: rolling "
+                    "it back instead of committing it");
+    }
+    std::int64_t count = -1;
+    try
+    {
+        count = in_run(plan.m_isUnsure ? std::string("ROLLBACK") : in_text, outcome, transactionId);
+    }
+    catch (const ErrorException& error)
+    {
+        // An end of the transaction whose outcome is unknown, as SQLEndTran's.
+        if ((PRRequestOutcome::UNKNOWN == outcome) && !transactionId.empty() && ("NONE" != transactionId))
+            throw EndUnknown(transactionId, asked, plan.m_isUnsure, false, error);
+        throw;
+    }
+    if (plan.m_isUnsure)
+        throw ErrorException(Support::DIAG_TRANSACTION_ROLLED_BACK, PR_ERROR,
+                             velmo_wstring(u"PRTransactionRolledBackUnsure"));
+    return count;
+}
+
 void PRConnection::EndLostTransaction()
 {
-    std::lock_guard<std::mutex> lock(m_transactionLock);
     m_settings.m_session.Update([](PRSessionState& io_state)
                                 { return std::exchange(io_state.m_isTransactionLost, false); });
 }
@@ -1193,13 +1229,17 @@ void PRConnection::ForgetTransaction(const std::string& in_transactionId)
     NotifyEndTransaction(false, &in_transactionId);
 }
 
-void PRConnection::ExecuteDirect(const std::string& in_text, bool* out_isUnanswered)
+void PRConnection::ExecuteDirect(const std::string& in_text, PRRequestOutcome* out_outcome,
+                                 const PRCancelFlag* in_cancel, const PRDeadline& in_deadline,
+                                 std::string* out_transactionId)
 {
     Support::ILogger* log = GetLog();
     ENTRANCE_LOG(log, LOG_NAMESPACE, LOG_CLASS, "ExecuteDirect");
     ZeduzoDOV client(log, &m_settings, this, m_share.get());
     PRPageOptions options = client.MakePageOptions();
     options.m_warnings = GetWarningListener();
+    options.m_cancel = in_cancel;
+    options.m_deadline = in_deadline;
     bool isStarted = false;
     bool isEnded = false;
     std::string updateType;
@@ -1209,6 +1249,8 @@ void PRConnection::ExecuteDirect(const std::string& in_text, bool* out_isUnanswe
     {
         client.PostPage(in_text, page, options);
         isPosted = true;
+        if (nullptr != out_transactionId)
+            *out_transactionId = page.m_transactionId;
         ReadPage(page, options);
         FollowPages(client, page, options,
                     [&](const PRPage& in_page)
@@ -1229,9 +1271,10 @@ void PRConnection::ExecuteDirect(const std::string& in_text, bool* out_isUnanswe
     }
     catch (const ErrorException& error)
     {
-        // The server has the text once its POST was answered, or handed over unanswered.
-        if (nullptr != out_isUnanswered)
-            *out_isUnanswered = PRErrors::IsAnswerLost(error) && (isPosted || client.IsPostUnanswered());
+        if ((nullptr != out_transactionId) && !isPosted)
+            *out_transactionId = page.m_transactionId;
+        if (nullptr != out_outcome)
+            *out_outcome = PRTransactionLedger::OutcomeOf(error, isPosted, client.IsPostUnanswered());
         throw;
     }
     if (isStarted)

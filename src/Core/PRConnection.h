@@ -9,23 +9,27 @@
 // token, the Kerberos probe) is its session (PRSession): one immutable record, taken whole by each reader and
 // replaced whole by each writer, so that a request, a catalog call or a log line reads one consistent state.
 //
-// Locks: one each for the prepared statements, the transaction flags, the capabilities, kinit, and the
-// DELETE sender; the catalog writers' lock; the session's own lock. The order where two are held: the
-// catalog writers' lock, then the DSI properties' lock (inside SetProperty), then the session lock; the
-// transaction lock, then the session lock. The session lock is innermost and taken for a copy only. No other
-// lock is held while another is taken, and none while the ODBC layer's transaction listener or SetProperty
-// is called, but the catalog writers' lock around SetProperty of the current catalog. SQLSetConnectAttr comes
-// in holding the ODBC layer's attributes lock of the connection, which its readers (SQLGetConnectAttr) hold
-// around the DSI properties' lock: that lock comes before all of these. Under the catalog writers' lock only
-// the DSI properties' and the session lock are taken, so a statement's USE may take it whatever it holds.
+// Locks: one each for the prepared statements, the capabilities, kinit, and the DELETE sender; the
+// transaction's bookkeeping's own (PRTransactionLedger); the catalog writers' lock; the session's own lock.
+// The order where two are held: the catalog writers' lock, then the DSI properties' lock (inside
+// SetProperty), then the session lock; the bookkeeping's lock, then the session lock. The session lock is
+// innermost and taken for a copy only. No other lock is held while another is taken, and none while the ODBC
+// layer's transaction listener or SetProperty is called, but the catalog writers' lock around SetProperty of
+// the current catalog. SQLSetConnectAttr comes in holding the ODBC layer's attributes lock of the connection,
+// which its readers (SQLGetConnectAttr) hold around the DSI properties' lock: that lock comes before all of
+// these. Under the catalog writers' lock only the DSI properties' and the session lock are taken, so a
+// statement's USE may take it whatever it holds.
 
 #include "API/PRDeadline.h"
 #include "Core/PRConnectionSettings.h"
+#include "Core/PRTransaction.h"
 #include "DriverSupport/Core/DSCommonConnection.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include <curl/curl.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,10 +125,27 @@ class PRConnection : public DriverSupport::DSCommonConnection
     void ForgetTransaction(const std::string& in_transactionId);
 
     // Runs one statement text for the connection itself, through every page of its answer, and applies the
-    // transaction and session headers the answer carried. A failed query throws the server's error. When the
-    // call ends early (a cancel or a timeout) once the server has the text, so that what the server did with
-    // it is not known, out_isUnanswered is set.
-    void ExecuteDirect(const std::string& in_text, bool* out_isUnanswered = nullptr);
+    // transaction and session headers the answer carried, under the cancel flag and deadline given (none:
+    // the connection timeout alone). A failed query throws the server's error; out_outcome, when given, is
+    // the request's outcome (PRTransactionLedger::OutcomeOf) and out_transactionId the transaction it
+    // carried.
+    void ExecuteDirect(const std::string& in_text, PRRequestOutcome* out_outcome = nullptr,
+                       const PRCancelFlag* in_cancel = nullptr, const PRDeadline& in_deadline = PRDeadline(),
+                       std::string* out_transactionId = nullptr);
+
+    // A statement text that begins or ends a transaction (COMMIT, ROLLBACK), run for a statement's call under
+    // its cancel flag and deadline by in_run (which answers the row count and sets the outcome and the
+    // transaction carried), accounted as SQLEndTran's end: an unknown outcome ends the transaction on the
+    // driver's side and fails with 08007; a commit after a statement whose outcome is unknown runs ROLLBACK
+    // instead and fails with 25S03. Other texts run as they are.
+    std::int64_t RunTransactionText(
+        const std::string& in_text,
+        const std::function<std::int64_t(const std::string&, PRRequestOutcome&, std::string&)>& in_run);
+
+    // Before a statement's request: the transaction's START TRANSACTION, when due, under the request's cancel
+    // flag and deadline (PRTransactionLedger::SendDueBegin).
+    void SendDueBegin(const std::string& in_text, const PRCancelFlag* in_cancel,
+                      const PRDeadline& in_deadline);
 
     // ---- Statements whose call ended before the server's answer (a cancel, a query or connection timeout)
     // once the server had them: the application was told they failed, yet their work may be in the
@@ -135,9 +156,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // The statement's POST is awaited by the DELETE sender: NoteLateAnswer follows. Answers whether it
     // counts (the caller then reports its late answer).
     bool NoteAwaitedStatement(const std::string& in_transactionId, const std::string& in_text);
-    // The late answer of an awaited statement: in_isUnchanged when it shows that the statement changed
-    // nothing (the server refused it or failed it).
-    void NoteLateAnswer(const std::string& in_transactionId, bool in_isUnchanged);
+    // The late answer of an awaited statement or end of transaction, as far as it was read.
+    void NoteLateAnswer(const std::string& in_transactionId, PRLateAnswer in_answer);
 
     // Learns the server's version through an ordinary statement, "SELECT version()" run at once, and parses
     // it into the settings. A query the server fails is logged, not thrown.
@@ -194,10 +214,12 @@ class PRConnection : public DriverSupport::DSCommonConnection
     // (25S03); an end whose call ended before the server's answer ends the transaction on the driver's side
     // and fails with its outcome unknown (08007).
     void EndTransaction(const char* in_function, const char* in_statement);
-    // NoteUnansweredStatement and NoteAwaitedStatement: the connection's transaction, if it is
-    // in_transactionId, may hold work the application was told failed (in_isAwaited: until its late answer
-    // tells). Answers whether the statement counts.
-    bool NoteStatement(const std::string& in_transactionId, const std::string& in_text, bool in_isAwaited);
+    // The end's outcome is unknown: the transaction ends on the driver's side (the ODBC layer told when
+    // in_isCall is false, the ending call telling it otherwise), and the error to throw (08007, or 25S03 for
+    // a commit that rolled back instead).
+    Support::ErrorException EndUnknown(const std::string& in_transactionId, const std::string& in_asked,
+                                       bool in_isUnsure, bool in_isCall,
+                                       const Support::ErrorException& in_error);
     void SetConnectionPropertyValues();
     void SetDBMSProperties();
     void SetUInt32Property(std::int32_t in_key, std::uint32_t in_value);
@@ -219,7 +241,6 @@ class PRConnection : public DriverSupport::DSCommonConnection
     Support::AutoPtr<DriverSupport::DSLogger> m_log;
 
     std::mutex m_preparedStatementsLock;
-    std::mutex m_transactionLock;
     std::int64_t m_preparedStatementCounter = -1;
     std::mutex m_capabilitiesLock;
     // Held by the writers of the current catalog (SetProperty, ApplyUse) across the DSI property and the
@@ -228,21 +249,8 @@ class PRConnection : public DriverSupport::DSCommonConnection
     PRConnectionSettings m_settings;
     PRConnectionSettings m_initialSettings;
     std::map<Support::velmo_wstring, Support::velmo_wstring> m_preparedStatements;
-    bool m_inExplicitTransaction = false;
-    bool m_endingTransaction = false;
-    // An end reported while m_endingTransaction: the ending call tells the ODBC layer.
-    bool m_isEndReported = false;
-    // Work of the transaction m_transactionId that the application was told failed (NoteStatement); stale
-    // once another transaction is the connection's. Under m_transactionLock.
-    struct UnsureWork
-    {
-        std::string m_transactionId;
-        // Statements whose late answer is still awaited.
-        std::size_t m_awaited = 0;
-        // A statement that may have changed the transaction.
-        bool m_isChanged = false;
-    };
-    UnsureWork m_unsureWork;
+    // The transaction's bookkeeping: every request that can begin, change or end it is accounted there.
+    PRTransactionLedger m_ledger;
     std::mutex m_kinitLock;
     std::unique_ptr<PRCacheAccessToken> m_accessTokenCache;
     // Declared before the share, which its lock callbacks use.

@@ -4,6 +4,7 @@
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
+#include "Core/PRTransaction.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/Client/IParameterSource.h"
@@ -103,9 +104,7 @@ bool PRQueryExecutor::IsRowCountText(const std::string& in_text)
 bool PRQueryExecutor::IsQueryText(const std::string& in_text)
 {
     static const char* const WORDS[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESCRIBE", "EXPLAIN"};
-    const std::string text = Trim(in_text);
-    if (!text.empty() && ('(' == text.front()))
-        return true;
+    const std::string_view text = std::string_view(in_text).substr(PRTransactionLedger::FirstWordAt(in_text));
     for (const char* words : WORDS)
     {
         if (BeginsWithWords(text, words))
@@ -118,7 +117,7 @@ bool PRQueryExecutor::MayChangeData(const std::string& in_text)
 {
     static const char* const WORDS[] = {"PREPARE", "DEALLOCATE PREPARE", "START TRANSACTION", "COMMIT",
                                         "ROLLBACK"};
-    const std::string text = Trim(in_text);
+    const std::string text = in_text.substr(PRTransactionLedger::FirstWordAt(in_text));
     if (BeginsWithWords(text, "EXPLAIN ANALYZE"))
         return true;
     if (IsQueryText(text))
@@ -410,13 +409,48 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     options.m_cancel = &m_isCanceled;
     options.m_deadline = m_callDeadline;
     options.m_isServerErrorKept = true;
+    // A COMMIT or ROLLBACK text ends the transaction as SQLEndTran does (PRConnection::RunTransactionText).
+    PRRequestOutcome outcome = PRRequestOutcome::ANSWERED;
+    try
+    {
+        return m_statement->GetConnection().RunTransactionText(
+            in_text,
+            [&](const std::string& in_sent, PRRequestOutcome& out_outcome, std::string& out_transactionId)
+            {
+                try
+                {
+                    return RunRowCountRequest(client, options, in_sent, in_listener, out_outcome,
+                                              out_transactionId);
+                }
+                catch (...)
+                {
+                    outcome = out_outcome;
+                    throw;
+                }
+            });
+    }
+    catch (...)
+    {
+        if (nullptr != out_mayHaveRun)
+            *out_mayHaveRun = (PRRequestOutcome::UNKNOWN == outcome);
+        throw;
+    }
+}
+
+std::int64_t PRQueryExecutor::RunRowCountRequest(ZeduzoDOV& io_client, const PRPageOptions& in_options,
+                                                 const std::string& in_text,
+                                                 Support::IWarningListener* in_listener,
+                                                 PRRequestOutcome& out_outcome,
+                                                 std::string& out_transactionId)
+{
     PRPage page;
     bool isPosted = false;
     try
     {
-        client.PostPage(in_text, page, options);
+        io_client.PostPage(in_text, page, in_options);
         isPosted = true;
-        ReadPage(page, options);
+        out_transactionId = page.m_transactionId;
+        ReadPage(page, in_options);
         return m_statement->DrainAnswer(page, in_listener, &m_isCanceled, m_callDeadline,
                                         [this](const std::string& in_id)
                                         {
@@ -426,9 +460,8 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
     }
     catch (const ErrorException& error)
     {
-        // Sent once its POST was answered, or handed over unanswered: the server may have run it.
-        if (nullptr != out_mayHaveRun)
-            *out_mayHaveRun = PRErrors::IsAnswerLost(error) && (isPosted || client.IsPostUnanswered());
+        out_transactionId = page.m_transactionId;
+        out_outcome = PRTransactionLedger::OutcomeOf(error, isPosted, io_client.IsPostUnanswered());
         // A query that timed out is cancelled on the server, as SQLCancel would.
         if (PRErrors::IsTimeout(error))
         {
@@ -443,10 +476,10 @@ std::int64_t PRQueryExecutor::RunRowCount(const std::string& in_text, Support::I
         {
             EndCanceledQuery(page);
         }
-        // The server had the statement, or may have had its POST (a POST handed over is noted when adopted):
-        // what it did is not known.
-        if ((isPosted && PRErrors::IsAnswerLost(error)) ||
-            (client.IsPostUnanswered() && !client.IsPostHandedOver()))
+        // The server had the statement and its answer was not read to its end, or its POST may have reached the
+        // server unanswered: what it did is not known. (A POST handed over unanswered is noted when handed over,
+        // its late answer awaited.)
+        if ((PRRequestOutcome::UNKNOWN == out_outcome) && (isPosted || !io_client.IsPostHandedOver()))
             m_statement->GetConnection().NoteUnansweredStatement(page.m_transactionId, in_text);
         throw;
     }

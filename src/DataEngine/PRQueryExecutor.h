@@ -12,6 +12,7 @@
 #include "API/PRCancelFlag.h"
 #include "API/PRDeadline.h"
 #include "API/PRPage.h"
+#include "Core/PRTransaction.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/IQueryExecutor.h"
 
@@ -85,10 +86,12 @@ class PRQueryExecutor : public DSI::IQueryExecutor
 
     // Whether a text (leading blanks skipped) is a statement without output, answered by a row count.
     static bool IsRowCountText(const std::string& in_text);
-    // Whether a text (leading blanks skipped) is a query, which answers with rows.
+    // Whether a text is a query, which answers with rows, by its first word (leading blanks, comments and
+    // opening parentheses skipped).
     static bool IsQueryText(const std::string& in_text);
     // Whether what a text does may be work that a commit makes durable: anything but a query (an EXPLAIN
-    // ANALYZE runs its statement), a PREPARE or DEALLOCATE PREPARE, and the start and ends of transactions.
+    // ANALYZE runs its statement), a PREPARE or DEALLOCATE PREPARE, and the start and ends of transactions;
+    // known by the first words after leading blanks, comments and opening parentheses.
     static bool MayChangeData(const std::string& in_text);
     // Whether the text begins with the words, ignoring case, followed by its end or a character that can't
     // continue a word; any run of blanks in the text matches the blank between two words.
@@ -125,9 +128,14 @@ class PRQueryExecutor : public DSI::IQueryExecutor
     void EndCanceledQuery(const PRPage& in_answer);
     // Runs a text without output to its last page; its row count (-1 unknown). When it throws,
     // out_mayHaveRun (if given) tells whether the text may have reached the server while its answer was not
-    // read.
+    // read (its outcome unknown).
     std::int64_t RunRowCount(const std::string& in_text, Support::IWarningListener* in_listener,
                              bool* out_mayHaveRun = nullptr);
+    // The request of RunRowCount: posts the text (sent as is) and reads its answer; out_outcome and
+    // out_transactionId tell what became of the request and the transaction it carried.
+    std::int64_t RunRowCountRequest(ZeduzoDOV& io_client, const PRPageOptions& in_options,
+                                    const std::string& in_text, Support::IWarningListener* in_listener,
+                                    PRRequestOutcome& out_outcome, std::string& out_transactionId);
     // Runs the texts of the parameter sets (nextText gives each in turn) into the results.
     void RunSets(std::uint32_t in_setCount, const std::function<std::string()>& in_nextText,
                  Support::IWarningListener* in_warningListener, DSI::IParameterSetStatusSet* in_statuses);

@@ -4,6 +4,7 @@
 #include "Core/PRConnectionSettings.h"
 #include "Core/PRConstants.h"
 #include "Core/PRErrors.h"
+#include "Core/PRTransaction.h"
 #include "Core/PRUtils.h"
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/SqlToCBulkConverterWrapper.h"
@@ -207,11 +208,12 @@ void PRResultSet::Execute(const std::string& in_text)
         else if (m_isCanceled.load())
             EndUnreadQuery();
         m_isEnded = true;
-        // The server had the statement, or may have had its POST (a POST handed over is noted when adopted):
-        // what it did is not known.
+        // The server had the statement and its answer was not read to its end, or its POST may have reached the
+        // server unanswered: what it did is not known. (A POST handed over unanswered is noted when handed over,
+        // its late answer awaited.)
         const ZeduzoDOV& client = m_statement->GetClient();
-        if ((isPosted && PRErrors::IsAnswerLost(error)) ||
-            (client.IsPostUnanswered() && !client.IsPostHandedOver()))
+        if ((PRRequestOutcome::UNKNOWN == PRTransactionLedger::OutcomeOf(error, isPosted, client.IsPostUnanswered())) &&
+            (isPosted || !client.IsPostHandedOver()))
             m_statement->GetConnection().NoteUnansweredStatement(
                 isPosted ? m_transactionId : m_current.m_transactionId, in_text);
         throw;

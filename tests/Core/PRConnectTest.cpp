@@ -230,15 +230,19 @@ TEST(PRConnectTest, TransactionsTravelWithTheirIdAndAutoCommitAlwaysTrueSendsNot
     connection.m_trino.SetProperty(
         Velmo::DSI::DSI_CONN_ACCESS_MODE,
         AutoPtr<Velmo::Support::AttributeData>(Velmo::Support::AttributeData::MakeNewUInt32AttrData(1)));
+    // The begin goes before the transaction's first request, by that request's call.
     connection.m_trino.BeginTransaction();
+    EXPECT_EQ("NONE", connection.m_trino.GetSettings().m_session.Get()->m_transactionId);
+    EXPECT_TRUE(PostedBodies(ReadLog(server)).empty());
+    connection.m_trino.ExecuteDirect("SELECT 1");
     const std::string id = connection.m_trino.GetSettings().m_session.Get()->m_transactionId;
     EXPECT_NE("NONE", id);
     connection.m_trino.Commit();
     EXPECT_EQ("NONE", connection.m_trino.GetSettings().m_session.Get()->m_transactionId);
     std::vector<LoggedRequest> log = ReadLog(server);
-    EXPECT_EQ(
-        (std::vector<std::string>{"START TRANSACTION ISOLATION LEVEL READ COMMITTED, READ ONLY", "COMMIT"}),
-        PostedBodies(log));
+    EXPECT_EQ((std::vector<std::string>{"START TRANSACTION ISOLATION LEVEL READ COMMITTED, READ ONLY",
+                                        "SELECT 1", "COMMIT"}),
+              PostedBodies(log));
     for (const LoggedRequest& request : log)
     {
         if ("COMMIT" == request.m_body)
@@ -282,13 +286,15 @@ TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneIt
                                    [](const Velmo::Ravori::PRPage&) { return false; });
     };
 
+    // Each START TRANSACTION goes with the transaction's first request.
     trino.BeginTransaction();
-    const std::string first = trino.GetSettings().m_session.Get()->m_transactionId;
     Velmo::Ravori::PRPage late;
     client.PostPage("SELECT 'late'", late, client.MakePageOptions());
+    const std::string first = trino.GetSettings().m_session.Get()->m_transactionId;
     EXPECT_EQ(first, late.m_transactionId);
     trino.Commit();
     trino.BeginTransaction();
+    trino.ExecuteDirect("SELECT 2");
     const std::string second = trino.GetSettings().m_session.Get()->m_transactionId;
     ASSERT_NE(first, second);
     EXPECT_THROW(readToEnd(late), ErrorException);
@@ -321,7 +327,8 @@ TEST(PRConnectTest, AnAnswerThatTheServerDoesNotKnowATransactionEndsOnlyTheOneIt
     }
     const std::string start = "START TRANSACTION";
     EXPECT_EQ((std::vector<std::string>{"NONE " + start, first + " SELECT 'late'", first + " COMMIT",
-                                        "NONE " + start, second + " SELECT 'late'", "NONE SELECT 'after'"}),
+                                        "NONE " + start, second + " SELECT 2", second + " SELECT 'late'",
+                                        "NONE SELECT 'after'"}),
               posted);
 }
 

@@ -522,10 +522,17 @@ struct CancelledExecution
     SQLRETURN rc;
 };
 
+/* The text's SQLExecDirect; without a text, SQLExecute of the prepared statement; with the text "tables",
+ * SQLTables of every table. */
 static void* RunCancelledExecution(void* argument)
 {
     struct CancelledExecution* execution = argument;
-    execution->rc = SQLExecDirect(execution->statement, (SQLCHAR*)execution->text, SQL_NTS);
+    if (NULL == execution->text)
+        execution->rc = SQLExecute(execution->statement);
+    else if (0 == strcmp(execution->text, "tables"))
+        execution->rc = SQLTables(execution->statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
+    else
+        execution->rc = SQLExecDirect(execution->statement, (SQLCHAR*)execution->text, SQL_NTS);
     return NULL;
 }
 
@@ -539,6 +546,11 @@ static void* RunCancelledExecution(void* argument)
  *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
  *   <n> exec <sql>            SQLExecDirect, then PrintRows of a result
  *   <n> cancelexec <ms> <sql> SQLExecDirect on another thread, SQLCancel from this one <ms> after it began
+ *   <n> cancelexecute <ms>    the same with SQLExecute of the prepared statement
+ *   <n> canceltables <ms>     the same with SQLTables of every table
+ *   <n> execute               SQLExecute of the prepared statement, then PrintRows of a result
+ *   <n> envcommit | envrollback  SQLEndTran on the environment (the diagnostics: those of connection <n>)
+ *   time <command>            the command, "ms=<its call's milliseconds>" after its rc
  *   <n> stmtattr <attr> <v>   SQLSetStmtAttr of an integer on the statement
  *   <n> prepare <sql>         SQLPrepare on the statement, which keeps it
  *   <n> tables                SQLTables of every table (its rows not read)
@@ -546,12 +558,11 @@ static void* RunCancelledExecution(void* argument)
  *   <n> commit | rollback     SQLEndTran on the connection
  *   <n> commitbeside <call>   SQLEndTran(SQL_COMMIT), then, before the connection's diagnostics are read, one
  * call another thread might make: "free" (SQLFreeHandle of a statement allocated before the commit), "alloc"
- * (SQLAllocHandle of a statement, then its free) or "getinfo" (SQLGetInfo); "<call>=<its SQLRETURN>" after the rc
- *   <n> reset                 the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement
- *   <n> disconnect            the statement freed, SQLDisconnect, the connection freed when it succeeded
- *   threads                   "threads=<the process's threads>"
- * Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics; the connection calls are repeated
- * while they answer SQL_STILL_EXECUTING. */
+ * (SQLAllocHandle of a statement, then its free) or "getinfo" (SQLGetInfo); "<call>=<its SQLRETURN>" after
+ * the rc <n> reset                 the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement <n>
+ * disconnect            the statement freed, SQLDisconnect, the connection freed when it succeeded threads
+ * "threads=<the process's threads>" Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics;
+ * the connection calls are repeated while they answer SQL_STILL_EXECUTING. */
 int Sessions(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -562,6 +573,10 @@ int Sessions(const char* connectionString)
     while (NULL != fgets(line, sizeof line, stdin))
     {
         line[strcspn(line, "\n")] = '\0';
+        const int isTimed = (0 == strncmp(line, "time ", 5));
+        if (isTimed)
+            memmove(line, line + 5, strlen(line + 5) + 1);
+        const long started = NowMs();
         if (0 == strcmp(line, "threads"))
         {
             printf("threads=%d\n", CountThreads());
@@ -671,15 +686,30 @@ int Sessions(const char* connectionString)
             SQLFreeStmt(*statement, SQL_CLOSE);
             rc = SQLExecDirect(*statement, (SQLCHAR*)rest, SQL_NTS);
         }
-        else if (0 == strcmp(command, "cancelexec"))
+        else if (0 == strcmp(command, "execute"))
+        {
+            handleType = SQL_HANDLE_STMT;
+            handle = *statement;
+            SQLFreeStmt(*statement, SQL_CLOSE);
+            rc = SQLExecute(*statement);
+        }
+        else if ((0 == strcmp(command, "envcommit")) || (0 == strcmp(command, "envrollback")))
+            rc = SQLEndTran(SQL_HANDLE_ENV, environment, ('c' == command[3]) ? SQL_COMMIT : SQL_ROLLBACK);
+        else if ((0 == strcmp(command, "cancelexec")) || (0 == strcmp(command, "cancelexecute")) ||
+                 (0 == strcmp(command, "canceltables")))
         {
             handleType = SQL_HANDLE_STMT;
             handle = *statement;
             char* text = NULL;
             const long milliseconds = strtol(rest, &text, 10);
             text += strspn(text, " ");
+            const char* executed = text;
+            if (0 == strcmp(command, "cancelexecute"))
+                executed = NULL;
+            else if (0 == strcmp(command, "canceltables"))
+                executed = "tables";
             SQLFreeStmt(*statement, SQL_CLOSE);
-            struct CancelledExecution execution = {*statement, text, SQL_SUCCESS};
+            struct CancelledExecution execution = {*statement, executed, SQL_SUCCESS};
             pthread_t thread;
             pthread_create(&thread, NULL, RunCancelledExecution, &execution);
             usleep((useconds_t)milliseconds * 1000);
@@ -711,9 +741,11 @@ int Sessions(const char* connectionString)
             fprintf(stderr, "unknown command %s\n", command);
             return 2;
         }
+        if (isTimed)
+            snprintf(extra + strlen(extra), sizeof extra - strlen(extra), " ms=%ld", NowMs() - started);
         printf("%d %s rc=%d%s\n", number, command, (int)rc, extra);
         PrintDiagnostics(handleType, handle);
-        if ((0 == strcmp(command, "exec")) && SQL_SUCCEEDED(rc))
+        if (((0 == strcmp(command, "exec")) || (0 == strcmp(command, "execute"))) && SQL_SUCCEEDED(rc))
         {
             SQLSMALLINT columns = 0;
             SQLNumResultCols(*statement, &columns);

@@ -85,6 +85,8 @@ TEST(PRStatementTextTest, QueriesAreKnownByTheirFirstWords)
         {"DESCRIBE t", true},
         {"EXPLAIN SELECT ?", true},
         {"(SELECT ?) UNION ALL (SELECT ?)", true},
+        {"/* a query */ SELECT ?", true},
+        {"-- a query\n(VALUES (?))", true},
         {"EXECUTE s USING ?", false},
         {"INSERT INTO t VALUES (?)", false},
         {"SELECTED", false},
@@ -117,7 +119,12 @@ TEST(PRStatementTextTest, WorkACommitMakesDurableIsAnythingButQueriesPreparesAnd
         {"DELETE FROM t", true},
         {"CREATE TABLE t (a integer)", true},
         {"CALL system.p()", true},
-        {"/* c */ SELECT 1", true},
+        {"/* c */ SELECT 1", false},
+        {"-- c\n  select 1", false},
+        {"((SELECT 1) UNION ALL (SELECT 2))", false},
+        {"/* c */ COMMIT", false},
+        {"/* c */ INSERT INTO t VALUES (1)", true},
+        {"-- SELECT\nDELETE FROM t", true},
         {"", true},
     };
     for (const auto& row : cases)

@@ -1067,6 +1067,7 @@ bool Connection::SupportsTransactions()
 
 void Connection::ResetConnection()
 {
+    m_transactionManager.ForgetUnknownEnd();
     if (m_transactionManager.HasTransactionToEnd())
     {
         try

@@ -39,6 +39,8 @@ bool ConnectionTransactionManager::BeginTransaction(Statement* in_statement, boo
     CriticalSectionLock beginLock(m_beginLock);
     {
         CriticalSectionLock lock(m_lock);
+        // Something is done since an end whose outcome was unknown: the next end is of what comes now.
+        m_isEndUnknown = false;
         if (m_isAutoCommit)
             return true;
         // Work after a loss would be thrown away by the application's end: a statement is refused until then,
@@ -106,15 +108,22 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
     // works in it meanwhile, so the flags' lock need not be held while the data source answers (which lets
     // SQLGetInfo and SQLGetConnectAttr, which read the flags, answer at once).
     bool isLost = false;
+    bool isRetry = false;
     {
         CriticalSectionLock lock(m_lock);
-        if (!m_isInTransaction && !m_isLost)
+        if (!m_isInTransaction && !m_isLost && !m_isEndUnknown)
             return;
         isLost = m_isLost;
+        isRetry = !m_isInTransaction && !m_isLost;
     }
     if (isLost)
     {
         EndLostTransaction(in_completionType, in_flag);
+        return;
+    }
+    if (isRetry)
+    {
+        RetryUnknownEnd(in_completionType);
         return;
     }
     if (!m_connection->SupportsTransactions())
@@ -143,7 +152,52 @@ void ConnectionTransactionManager::EndTransaction(SQLUSMALLINT in_completionType
     }
     TellStatements(end);
     if (nullptr != failure)
-        std::rethrow_exception(failure);
+    {
+        // An end whose outcome is not known (08007) ended the transaction here: the next end, with nothing
+        // done since, asks the data source what became of it.
+        try
+        {
+            std::rethrow_exception(failure);
+        }
+        catch (const ErrorException& e)
+        {
+            if (DIAG_CONN_FAILURE_DURING_TRANSACTION == e.GetDiagState())
+            {
+                CriticalSectionLock lock(m_lock);
+                m_isEndUnknown = !m_isInTransaction;
+            }
+            throw;
+        }
+    }
+}
+
+void ConnectionTransactionManager::RetryUnknownEnd(SQLUSMALLINT in_completionType)
+{
+    // No transaction is open: the data source answers from what it learnt of the earlier end since. While
+    // that is still unknown it answers 08007 again, and the end stays to be asked about.
+    bool isStillUnknown = false;
+    try
+    {
+        if (SQL_COMMIT == in_completionType)
+            m_connection->GetDSIConnection()->Commit();
+        else
+            m_connection->GetDSIConnection()->Rollback();
+    }
+    catch (const ErrorException& e)
+    {
+        isStillUnknown = (DIAG_CONN_FAILURE_DURING_TRANSACTION == e.GetDiagState());
+        CriticalSectionLock lock(m_lock);
+        m_isEndUnknown = isStillUnknown && !m_isInTransaction;
+        throw;
+    }
+    CriticalSectionLock lock(m_lock);
+    m_isEndUnknown = false;
+}
+
+void ConnectionTransactionManager::ForgetUnknownEnd()
+{
+    CriticalSectionLock lock(m_lock);
+    m_isEndUnknown = false;
 }
 
 void ConnectionTransactionManager::EndLostTransaction(SQLUSMALLINT in_completionType, bool in_flag)
@@ -196,6 +250,7 @@ std::optional<ErrorException> ConnectionTransactionManager::AbandonTransaction()
     m_isSuspended = false;
     m_isEndPending = false;
     m_isLost = false;
+    m_isEndUnknown = false;
     m_isAutoCommit = true;
     return failure;
 }
@@ -296,7 +351,7 @@ bool ConnectionTransactionManager::IsInTransaction()
 bool ConnectionTransactionManager::HasTransactionToEnd()
 {
     CriticalSectionLock lock(m_lock);
-    return m_isInTransaction || m_isLost;
+    return m_isInTransaction || m_isLost || m_isEndUnknown;
 }
 
 void ConnectionTransactionManager::GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit)

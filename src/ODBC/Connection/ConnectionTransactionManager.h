@@ -16,6 +16,10 @@
 // with 25S03 "TransEndedByDataSource" (nothing of the unit of work is committed), and so does switching
 // autocommit on.
 //
+// An end whose outcome the data source does not know (08007: the call ended before the server's answer) ends
+// the transaction here all the same. The next end with nothing done since goes to the data source, which
+// tells what the server did with the earlier one once it knows (RetryUnknownEnd).
+//
 // Lock order (see Statement.h): the begin lock, held while the data source begins a transaction, is taken
 // under a statement's locks (a statement's call begins the transaction); this manager's lock, which guards
 // the flags only and is never held while the data source answers, under it and under a statement's locks (the
@@ -81,8 +85,11 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     bool IsAutoCommit();
     void SetAutoCommit(bool in_isAutoCommit);
     bool IsInTransaction();
-    // An open transaction, or one the data source lost that the application has not ended yet.
+    // An open transaction, one the data source lost that the application has not ended yet, or an end whose
+    // outcome was unknown (08007) with nothing done since, which the next end asks the data source about.
     bool HasTransactionToEnd();
+    // The reset gives back a connection without the outcome of an earlier end to tell.
+    void ForgetUnknownEnd();
     // Both flags in one view.
     void GetTransactionFlags(bool& out_isInTransaction, bool& out_isAutoCommit);
     // An open transaction that a disconnect gives up (AbandonTransaction) rather than refuses: one whose
@@ -101,6 +108,9 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     };
 
     void EndTransaction(SQLUSMALLINT in_completionType, bool in_flag);
+    // An end with no transaction open after an end whose outcome was unknown: the data source tells what the
+    // server did with that one (success, 25S03 when nothing was committed, 08007 while it does not know).
+    void RetryUnknownEnd(SQLUSMALLINT in_completionType);
     // The application's end of a transaction the data source lost (see above).
     void EndLostTransaction(SQLUSMALLINT in_completionType, bool in_flag);
     void NotifyEnd(SQLUSMALLINT in_completionType, bool in_flag);
@@ -121,5 +131,7 @@ class ConnectionTransactionManager : public DSI::ITransactionEvents
     bool m_isSuspended = false;
     // The data source lost a transaction that the application has not ended since.
     bool m_isLost = false;
+    // An end failed with its outcome unknown (08007), and nothing was done since.
+    bool m_isEndUnknown = false;
 };
 } // namespace Velmo::ODBC

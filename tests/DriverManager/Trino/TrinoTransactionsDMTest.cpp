@@ -1158,4 +1158,347 @@ print(cursor.execute('SELECT a, count(*) FROM memory.default.tx_once GROUP BY a 
               python.m_stdout);
 }
 
+// The server's failure of a held end of transaction, and a hold that ends with the connection dropped.
+std::string FailedEndFault(const std::string& in_text)
+{
+    return R"({"target": "post", "sql": ")" + in_text +
+           R"(", "error": {"message": "End failed", "errorCode": 65536, "errorName": "GENERIC_INTERNAL_ERROR", )"
+           R"("errorType": "INTERNAL_ERROR", "failureInfo": false}})";
+}
+
+std::string DroppedEndFault(const std::string& in_text)
+{
+    // libcurl sends a request again once when a reused connection closes without an answer: the hold and
+    // the drop last long enough to meet that request too.
+    return R"({"target": "post", "sql": ")" + in_text +
+           R"(", "delay": 1.5, "drop": true, "times": 10, "seconds": 2})";
+}
+
+// The COMMIT and ROLLBACK texts a statement executes end the transaction as SQLEndTran does. In manual-commit
+// mode an INSERT, then the text (SQLExecDirect, or SQLPrepare and SQLExecute) whose POST the server holds
+// 1.5 s, its call ended by the query timeout (1 s), SQLCancel (300 ms in) or the connection timeout (1 s),
+// whatever the server then does with it: it does what the text asks, it fails it, or it never answers. The
+// call fails with 08007, its outcome unknown; the connection is done with that transaction, so the next
+// INSERT begins a new one whose commit succeeds, and a second connection sees the first row only when the
+// late COMMIT went through (never a 25S03 "rolled back its work" for work the server committed). After a
+// statement told it failed (an INSERT cancelled or timed out while the server held it), a COMMIT text rolls
+// back and fails with 25S03, and nothing of the unit of work is committed. The transactions are SERIALIZABLE,
+// so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the end.
+TEST_F(TrinoTransactionsDMTest, TheCommitAndRollbackTextsEndTheTransactionAsSQLEndTranDoes)
+{
+    Start();
+    struct Cut
+    {
+        const char* m_name;
+        std::string m_before;
+        std::string m_after;
+        // The call, for a direct text and for a prepared one.
+        std::string m_direct;
+        std::string m_prepared;
+    };
+    const Cut cuts[] = {
+        {"query timeout", "0 stmtattr 0 1\n", "0 stmtattr 0 0\n", "0 exec {e}\n", "0 execute\n"},
+        {"cancel", "", "", "0 cancelexec 300 {e}\n", "0 cancelexecute 300\n"},
+        {"connection timeout", "0 setattr 113 1\n", "0 setattr 113 0\n", "0 exec {e}\n", "0 execute\n"},
+    };
+    const char* const answers[] = {"does it", "fails it", "never answers"};
+    int number = 0;
+    for (const char* text : {"COMMIT", "ROLLBACK"})
+    {
+        for (const bool isPrepared : {false, true})
+        {
+            for (const Cut& cut : cuts)
+            {
+                for (const char* answer : answers)
+                {
+                    const std::string name = std::string(text) + (isPrepared ? " prepared, " : " direct, ") +
+                                             cut.m_name + ", the server " + answer;
+                    SCOPED_TRACE(name);
+                    ASSERT_TRUE(m_server.ClearFaults());
+                    const std::string held =
+                        R"({"target": "post", "sql": ")" + std::string(text) + R"(", "delay": 1.5})";
+                    ASSERT_TRUE(m_server.AddFault(('n' == answer[0]) ? DroppedEndFault(text) : held));
+                    if ('f' == answer[0])
+                    {
+                        ASSERT_TRUE(m_server.AddFault(FailedEndFault(text)));
+                    }
+                    const std::string table = "memory.default.tx_text" + std::to_string(++number);
+                    std::string call = isPrepared ? cut.m_prepared : cut.m_direct;
+                    if (const std::size_t at = call.find("{e}"); std::string::npos != at)
+                        call.replace(at, 3, text);
+                    const std::vector<std::string> lines = Sessions(
+                        Named("0 connect\n0 exec CREATE TABLE {t} (a integer)\n1 connect\n0 autocommit "
+                              "0\n0 setattr 108 8\n0 exec INSERT INTO {t} VALUES (1)\n" +
+                                  (isPrepared ? std::string("0 prepare ") + text + "\n" : std::string()) +
+                                  cut.m_before + call + cut.m_after +
+                                  "0 sleep 1800\n1 exec SELECT a FROM {t}\n0 exec INSERT INTO {t} VALUES "
+                                  "(2)\n0 commit\n1 exec SELECT a FROM {t} ORDER BY a\n0 disconnect\n",
+                              table));
+                    const bool isCommitted = ('C' == text[0]) && ('d' == answer[0]);
+                    std::vector<std::string> expected = {"0 connect rc=0", "0 exec rc=0",
+                                                         "1 connect rc=0", "0 autocommit rc=0",
+                                                         "0 setattr rc=0", "0 exec rc=0"};
+                    if (isPrepared)
+                        expected.push_back("0 prepare rc=0");
+                    if (!cut.m_before.empty())
+                        expected.push_back(cut.m_before.substr(0, cut.m_before.find(' ', 2)) + " rc=0");
+                    expected.push_back(call.substr(0, call.find_first_of(" \n", 2)) + " rc=-1");
+                    expected.push_back("diag 08007");
+                    if (!cut.m_after.empty())
+                        expected.push_back(cut.m_after.substr(0, cut.m_after.find(' ', 2)) + " rc=0");
+                    expected.insert(expected.end(), {"0 sleep rc=0", "1 exec rc=0"});
+                    if (isCommitted)
+                        expected.push_back("row 1");
+                    expected.insert(expected.end(),
+                                    {"fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0"});
+                    if (isCommitted)
+                        expected.push_back("row 1");
+                    expected.insert(expected.end(), {"row 2", "fetch rc=100", "0 disconnect rc=0"});
+                    EXPECT_EQ(expected, lines) << m_output;
+                    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, ('C' == text[0])
+                                                                         ? "whether the server committed"
+                                                                         : "whether the server rolled back"))
+                        << m_output;
+                    // The end text was posted once (libcurl's own resend of a dropped one aside), and the
+                    // INSERT of row 2 began a new transaction.
+                    const std::vector<std::string> posted = PostedStatements();
+                    const auto ends = std::count(posted.begin(), posted.end(), "t1 " + std::string(text));
+                    EXPECT_TRUE((1 == ends) || (('n' == answer[0]) && (2 == ends))) << m_output;
+                    EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t2 COMMIT")) << m_output;
+                    std::filesystem::remove(m_logPath);
+                }
+            }
+        }
+    }
+
+    // After a statement told it failed, a COMMIT text commits nothing of the unit of work.
+    const std::string cancelled = "0 cancelexec 200 INSERT INTO {t} VALUES (1)\n";
+    const std::string timedOut = "0 stmtattr 0 1\n0 exec INSERT INTO {t} VALUES (1)\n0 stmtattr 0 0\n";
+    const struct
+    {
+        std::string m_name;
+        std::string m_held;
+        std::string m_commit;
+    } toldFailed[] = {
+        {"cancel, COMMIT text", cancelled, "0 exec COMMIT\n"},
+        {"timeout, COMMIT text", timedOut, "0 exec COMMIT\n"},
+        {"cancel, COMMIT prepared", cancelled, "0 prepare COMMIT\n0 execute\n"},
+        {"timeout, COMMIT text after the late answer", timedOut + "0 sleep 700\n", "0 exec COMMIT\n"},
+    };
+    for (const auto& row : toldFailed)
+    {
+        SCOPED_TRACE(row.m_name);
+        ASSERT_TRUE(m_server.ClearFaults());
+        ASSERT_TRUE(m_server.AddFault(R"J({"target": "post", "sql": "VALUES (1)", "delay": 1.5})J"));
+        const std::string table = "memory.default.tx_text" + std::to_string(++number);
+        const std::vector<std::string> lines = Sessions(Named(R"(0 connect
+0 exec CREATE TABLE {t} (a integer)
+1 connect
+0 autocommit 0
+0 exec INSERT INTO {t} VALUES (0)
+)" + row.m_held + "0 exec INSERT INTO {t} VALUES (2)\n" + row.m_commit +
+                                                                  R"(0 sleep 1600
+1 exec SELECT a FROM {t} ORDER BY a
+0 exec INSERT INTO {t} VALUES (3)
+0 commit
+1 exec SELECT a FROM {t} ORDER BY a
+0 disconnect
+)",
+                                                              table));
+        // The commit's line: the last statement call before the last sleep.
+        const auto last = std::find(lines.rbegin(), lines.rend(), "0 sleep rc=0");
+        ASSERT_NE(lines.rend(), last) << m_output;
+        const auto sleep = std::prev(last.base());
+        ASSERT_GE(sleep - lines.begin(), 2) << m_output;
+        EXPECT_EQ("diag 25S03", *(sleep - 1)) << m_output;
+        EXPECT_NE(std::string::npos, (sleep - 2)->find(" rc=-1")) << m_output;
+        // Nothing of the unit of work, then the next one's row.
+        const std::vector<std::string> tail(sleep + 1, lines.end());
+        EXPECT_EQ((std::vector<std::string>{"1 exec rc=0", "fetch rc=100", "0 exec rc=0", "0 commit rc=0",
+                                            "1 exec rc=0", "row 3", "fetch rc=100", "0 disconnect rc=0"}),
+                  tail)
+            << m_output;
+    }
+}
+
+// In manual-commit mode the START TRANSACTION that goes before a transaction's first statement or catalog
+// function is under that call's SQLCancel and query timeout: with the server holding it 12 s, an INSERT
+// cancelled 300 ms in (HY008) and SQLTables cancelled so end within 1 s; an INSERT and SQLTables with a query
+// timeout of 1 s (HYT00) within 1 s of it. The INSERT was never sent; the next INSERT sends START TRANSACTION
+// again and its commit succeeds, and a second connection sees that row only.
+TEST_F(TrinoTransactionsDMTest, TheStartOfATransactionIsUnderTheCallsCancelAndDeadline)
+{
+    Start();
+    const struct
+    {
+        const char* m_name;
+        std::string m_call;
+        std::string m_before;
+        std::string m_after;
+        std::string m_state;
+    } cases[] = {
+        {"INSERT cancelled", "time 0 cancelexec 300 INSERT INTO {t} VALUES (1)\n", "", "", "HY008"},
+        {"INSERT timed out", "time 0 exec INSERT INTO {t} VALUES (1)\n", "0 stmtattr 0 1\n",
+         "0 stmtattr 0 0\n", "HYT00"},
+        {"SQLTables cancelled", "time 0 canceltables 300\n", "", "", "HY008"},
+        {"SQLTables timed out", "time 0 tables\n", "0 stmtattr 0 1\n", "0 stmtattr 0 0\n", "HYT00"},
+    };
+    int number = 0;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.m_name);
+        ASSERT_TRUE(m_server.ClearFaults());
+        const std::string table = "memory.default.tx_begin" + std::to_string(++number);
+        Sessions(Named("1 connect\n1 exec CREATE TABLE {t} (a integer)\n", table));
+        std::filesystem::remove(m_logPath);
+        ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "START TRANSACTION", "delay": 12})"));
+        const std::vector<std::string> lines = Sessions(
+            Named("0 connect\n1 connect\n0 autocommit 0\n" + row.m_before + row.m_call + row.m_after +
+                      "0 exec INSERT INTO {t} VALUES (2)\n0 commit\n1 exec SELECT a FROM {t} ORDER BY a\n0 "
+                      "disconnect\n",
+                  table));
+        ASSERT_LE(5u, lines.size()) << m_output;
+        std::size_t at = 3 + (row.m_before.empty() ? 0 : 1);
+        ASSERT_LT(at + 1, lines.size()) << m_output;
+        const std::regex timed("^0 [a-z]+ rc=-1 ms=([0-9]+)$");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[at], match, timed)) << m_output;
+        // A cancel 300 ms in ends the call within 1 s; a query timeout of 1 s within 1 s of its end.
+        EXPECT_LT(std::stol(match[1].str()), ("HY008" == row.m_state) ? 1000 : 2000) << m_output;
+        EXPECT_EQ("diag " + row.m_state, lines[at + 1]) << m_output;
+        const std::vector<std::string> tail(
+            lines.begin() + static_cast<long>(at + 2 + (row.m_after.empty() ? 0 : 1)), lines.end());
+        EXPECT_EQ((std::vector<std::string>{"0 exec rc=0", "0 commit rc=0", "1 exec rc=0", "row 2",
+                                            "fetch rc=100", "0 disconnect rc=0"}),
+                  tail)
+            << m_output;
+        // The INSERT of row 1 never went; row 2's went in the transaction its own START TRANSACTION began.
+        const std::vector<std::string> posted = PostedStatements();
+        EXPECT_EQ(posted.end(), std::find_if(posted.begin(), posted.end(),
+                                             [](const std::string& in_line)
+                                             { return std::string::npos != in_line.find("VALUES (1)"); }))
+            << m_output;
+        EXPECT_NE(posted.end(), std::find_if(posted.begin(), posted.end(),
+                                             [](const std::string& in_line) {
+                                                 return (0 == in_line.rfind("t", 0)) &&
+                                                        (std::string::npos != in_line.find("VALUES (2)"));
+                                             }))
+            << m_output;
+    }
+}
+
+// An end retried after its 08007, with nothing done since, tells what the server did with the one before: a
+// COMMIT whose call the connection timeout (1 s) ended while the server held it 1.5 s. Retried at once, the
+// end answers 08007 again (no answer is in yet); retried once the late answer is in, it succeeds when the
+// server committed, fails with 25S03 when the server failed the COMMIT (nothing of the transaction is left,
+// which a second connection sees), and answers 08007 again when the server never answered. Retried through
+// the environment, unixODBC 2.3.11 passes each connection's end on and answers SQL_ERROR for the first that
+// fails (with no record of the driver's); SQL_SUCCESS once the server committed.
+TEST_F(TrinoTransactionsDMTest, AnEndRetriedAfterItsUnknownOutcomeTellsWhatTheServerDid)
+{
+    Start();
+    const struct
+    {
+        const char* m_answer;
+        std::vector<std::string> m_faults;
+        std::string m_retried;
+        bool m_isCommitted;
+    } answers[] = {
+        {"commits", {R"({"target": "post", "sql": "COMMIT", "delay": 1.5})"}, "", true},
+        {"fails",
+         {R"({"target": "post", "sql": "COMMIT", "delay": 1.5})", FailedEndFault("COMMIT")},
+         "25S03",
+         false},
+        {"never answers", {DroppedEndFault("COMMIT")}, "08007", false},
+    };
+    int number = 0;
+    for (const char* retry : {"commit", "envcommit"})
+    {
+        for (const auto& row : answers)
+        {
+            SCOPED_TRACE(std::string(retry) + ", the server " + row.m_answer);
+            ASSERT_TRUE(m_server.ClearFaults());
+            for (const std::string& fault : row.m_faults)
+                ASSERT_TRUE(m_server.AddFault(fault));
+            const std::string table = "memory.default.tx_retry" + std::to_string(++number);
+            const std::vector<std::string> lines =
+                Sessions(Named("0 connect\n0 exec CREATE TABLE {t} (a integer)\n"
+                               "1 connect\n0 autocommit 0\n0 setattr 108 8\n"
+                               "0 exec INSERT INTO {t} VALUES (1)\n0 setattr 113 1\n"
+                               "0 commit\n0 setattr 113 0\n0 " +
+                                   std::string(retry) + "\n0 sleep 1800\n0 " + retry +
+                                   "\n1 exec SELECT a FROM {t}\n0 disconnect\n",
+                               table));
+            const bool isEnvironment = ('e' == retry[0]);
+            std::vector<std::string> expected = {"0 connect rc=0",
+                                                 "0 exec rc=0",
+                                                 "1 connect rc=0",
+                                                 "0 autocommit rc=0",
+                                                 "0 setattr rc=0",
+                                                 "0 exec rc=0",
+                                                 "0 setattr rc=0",
+                                                 "0 commit rc=-1",
+                                                 "diag 08007",
+                                                 "0 setattr rc=0",
+                                                 "0 " + std::string(retry) + " rc=-1"};
+            if (!isEnvironment)
+                expected.push_back("diag 08007");
+            expected.push_back("0 sleep rc=0");
+            // The sleep makes no call: the connection's records are still those of the retry.
+            if (!isEnvironment)
+                expected.push_back("diag 08007");
+            expected.push_back("0 " + std::string(retry) + " rc=" + (row.m_retried.empty() ? "0" : "-1"));
+            if (!row.m_retried.empty() && !isEnvironment)
+                expected.push_back("diag " + row.m_retried);
+            expected.push_back("1 exec rc=0");
+            if (row.m_isCommitted)
+                expected.push_back("row 1");
+            expected.insert(expected.end(), {"fetch rc=100", "0 disconnect rc=0"});
+            EXPECT_EQ(expected, lines) << m_output;
+            // The retries sent nothing: one COMMIT of the transaction (libcurl's own resend of a dropped one
+            // aside).
+            const std::vector<std::string> posted = PostedStatements();
+            const auto commits = std::count(posted.begin(), posted.end(), "t1 COMMIT");
+            EXPECT_TRUE((1 == commits) || (('n' == row.m_answer[0]) && (2 == commits))) << m_output;
+            std::filesystem::remove(m_logPath);
+        }
+    }
+}
+
+// pyodbc's cursor.execute("COMMIT") whose POST the server holds 2.5 s, ended by a query timeout of 1 s: the
+// call fails with 08007 (not a 25S03 later for work the server committed); the server commits, so a second
+// connection sees row 1, and the next INSERT and commit succeed: each row is in the table once.
+TEST_F(TrinoTransactionsDMTest, APyodbcCommitTextThatTimesOutIsReportedUnknownAndFollowed)
+{
+    Start();
+    ASSERT_TRUE(m_server.AddFault(R"({"target": "post", "sql": "COMMIT", "delay": 2.5})"));
+    const ProcessResult python = m_environment->RunPython(R"PY(
+import pyodbc, time
+setup = pyodbc.connect('DSN=trino', autocommit=True)
+setup.cursor().execute('CREATE TABLE memory.default.tx_pytext (a integer)')
+c = pyodbc.connect('DSN=trino')
+c.set_attr(pyodbc.SQL_ATTR_TXN_ISOLATION, pyodbc.SQL_TXN_SERIALIZABLE)
+cursor = c.cursor()
+cursor.execute('INSERT INTO memory.default.tx_pytext VALUES (1)')
+c.timeout = 1
+timed = c.cursor()
+start = time.time()
+try:
+    timed.execute('COMMIT')
+    print('commit ok')
+except pyodbc.Error as e:
+    print('commit', e.args[0], 'in time' if time.time() - start < 2 else 'late')
+c.timeout = 0
+time.sleep(2.5)
+seen = setup.cursor().execute('SELECT a FROM memory.default.tx_pytext').fetchall()
+print('seen', [tuple(r) for r in seen])
+cursor.execute('INSERT INTO memory.default.tx_pytext VALUES (2)')
+c.commit()
+rows = setup.cursor().execute('SELECT a, count(*) FROM memory.default.tx_pytext GROUP BY a ORDER BY a')
+print('rows', [tuple(r) for r in rows.fetchall()])
+)PY");
+    EXPECT_CLEAN_RUN(python);
+    EXPECT_EQ("commit 08007 in time\nseen [(1,)]\nrows [(1, 1), (2, 1)]\n", python.m_stdout);
+}
+
 } // namespace

@@ -90,7 +90,7 @@ build/release/benchmarks/bench_shared_connection "DSN=trino_latency" 8 2
 
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions) continue ;; esac
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions | bench_handle_lock) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
@@ -98,6 +98,9 @@ done
 echo "== bench_scaling (1 and 4 threads, a connection each and one shared, through unixODBC and straight to the driver; the server's CPU counted for the cells)"
 build/release/benchmarks/bench_scaling "DSN=trino_scaling" 1.5 "${server_pids[1]}" "" \
   "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so"
+
+echo "== bench_handle_lock (16 readers beside 8 threads allocating and freeing handles: the worst waits)"
+build/release/benchmarks/bench_handle_lock "DSN=trino_scaling" 2 "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so"
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

@@ -235,7 +235,8 @@ static int CommandAsyncPoll(int argc, char** argv)
 
 static int CommandForkBeside(int argc, char** argv)
 {
-    return ForkBesideScenario(argv[2], (int)strtol(argv[3], NULL, 10), (int)strtol(argv[4], NULL, 10));
+    return ForkBesideScenario(argv[2], (int)strtol(argv[3], NULL, 10), (int)strtol(argv[4], NULL, 10),
+                              argv[5]);
 }
 
 static int CommandPool(int argc, char** argv)
@@ -289,7 +290,7 @@ static const struct Command
      "<library>"},
     {"asyncpoll", ARGC(5), CommandAsyncPoll, "asyncpoll <connection string> <rounds> <library>"},
     {"pool", ARGC(6), CommandPool, "pool <connection string> <rounds> <milliseconds> <library>"},
-    {"forkbeside", ARGC(5), CommandForkBeside, "forkbeside <connection string> <rounds> <threads>"},
+    {"forkbeside", ARGC(6), CommandForkBeside, "forkbeside <connection string> <rounds> <threads> <library>"},
 };
 
 /* Whether a subcommand that takes the counts in_argcs takes in_argc arguments. */

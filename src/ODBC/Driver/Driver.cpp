@@ -137,13 +137,13 @@ void TakeLocksBeforeFork() noexcept
     DriverState::GetEnvironmentLock().Enter();
     s_forkedDriver = Driver::FindDriver();
     if (nullptr != s_forkedDriver)
-        s_forkedDriver->ForEachHandleMapLock([](ShardedLock& io_lock) { io_lock.lock(); });
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.lock(); });
 }
 
 void GiveLocksBackInParent() noexcept
 {
     if (nullptr != s_forkedDriver)
-        s_forkedDriver->ForEachHandleMapLock([](ShardedLock& io_lock) { io_lock.unlock(); });
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.unlock(); });
     s_forkedDriver = nullptr;
     DriverState::GetEnvironmentLock().Leave();
 }
@@ -152,7 +152,7 @@ void ResetInForkedChild() noexcept
 {
     DriverState::s_entryPointsInFlight.ResetInForkedChild();
     if (nullptr != s_forkedDriver)
-        s_forkedDriver->ForEachHandleMapLock([](ShardedLock& io_lock) { io_lock.ResetInForkedChild(); });
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.ResetInForkedChild(); });
     s_forkedDriver = nullptr;
     DriverState::GetEnvironmentLock().Leave();
 }

@@ -94,7 +94,7 @@ class Driver
     HandleMap<Connection>& GetConnectionMap() { return *m_connectionMap; }
     HandleMap<Statement>& GetStatementMap() { return *m_statementMap; }
     // The maps' locks, in one order (for a fork, Driver.cpp).
-    template <class TDo> void ForEachHandleMapLock(TDo&& in_do)
+    template <class TDo> void ForEachMapLock(TDo&& in_do)
     {
         in_do(m_environmentMap->GetLock());
         in_do(m_connectionMap->GetLock());

@@ -109,7 +109,7 @@ build/release/benchmarks/bench_shared_connection "DSN=trino_latency" 8 2
 
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions) continue ;; esac
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions | bench_handle_lock) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
@@ -118,6 +118,9 @@ echo "== bench_scaling: 1 and 4 threads, a connection each and one shared, the m
 "${pin_bench[@]}" build/release/benchmarks/bench_scaling "DSN=trino_scaling" --seconds 0.8 --rounds 5 \
   --server-pid "${server_pids[1]}" --driver-library "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so" \
   --nothing "DSN=nothing"
+
+echo "== bench_handle_lock (16 readers beside 8 threads allocating and freeing handles: the worst waits)"
+build/release/benchmarks/bench_handle_lock "DSN=trino_scaling" 2 "$PWD/build/release/src/quintarisodbc/libquintarisodbc.so"
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"

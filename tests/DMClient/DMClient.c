@@ -233,6 +233,12 @@ static int CommandAsyncPoll(int argc, char** argv)
            AsyncPoll(argv[2], (int)strtol(argv[3], NULL, 10));
 }
 
+static int CommandForkBeside(int argc, char** argv)
+{
+    return ForkBesideScenario(argv[2], (int)strtol(argv[3], NULL, 10), (int)strtol(argv[4], NULL, 10),
+                              argv[5]);
+}
+
 static int CommandPool(int argc, char** argv)
 {
     return KeepLoaded(1, argv + 5) || NoteDriverLibrary(argv[5]) ||
@@ -256,9 +262,11 @@ static const struct Command
     {"querycycles", ARGC_FROM(6), CommandQueryCycles,
      "querycycles <connection string> <count> <query> <library> [<kept>...]"},
     {"direct", ARGC_FROM(3), CommandDirect, "direct <library> [<kept>...]"},
-    {"arguments", ARGC_FROM(5), CommandArguments, "arguments <library> <connection string> <query> [<kept>...]"},
+    {"arguments", ARGC_FROM(5), CommandArguments,
+     "arguments <library> <connection string> <query> [<kept>...]"},
     {"async", ARGC(5), CommandAsync, "async <connection string> <latch file> <query>"},
-    {"arrays", ARGC(5) | ARGC(6), CommandArrays, "arrays <connection string> <query> <rows|columns> [numbers]"},
+    {"arrays", ARGC(5) | ARGC(6), CommandArrays,
+     "arrays <connection string> <query> <rows|columns> [numbers]"},
     {"typesets", ARGC(6) | ARGC(8), CommandTypeSets,
      "typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]"},
     {"script", ARGC(3), CommandScript, "script <connection string>"},
@@ -282,6 +290,7 @@ static const struct Command
      "<library>"},
     {"asyncpoll", ARGC(5), CommandAsyncPoll, "asyncpoll <connection string> <rounds> <library>"},
     {"pool", ARGC(6), CommandPool, "pool <connection string> <rounds> <milliseconds> <library>"},
+    {"forkbeside", ARGC(6), CommandForkBeside, "forkbeside <connection string> <rounds> <threads> <library>"},
 };
 
 /* Whether a subcommand that takes the counts in_argcs takes in_argc arguments. */

@@ -86,6 +86,9 @@ int Direct(const char* libraryPath);
 int Arguments(const char* libraryPath, const char* connectionString, const char* query);
 int CatalogMemory(const char* connectionString, long sets, long uses);
 
+/* A fork beside calls under way (DMFork.c). */
+int ForkBesideScenario(const char* connectionString, int rounds, int threads, const char* libraryPath);
+
 /* The end of a connection beside calls (DMEnds.c). */
 int EndBeside(const char* connectionString, const char* call, const char* end, int rounds);
 int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,

@@ -26,34 +26,33 @@ constexpr const char LOG_NAMESPACE[] = "";
 constexpr const char LOG_CLASS[] = "CInterface";
 
 // What the lookup of a call's object found under the handle map's lock.
-struct LifeEntry
+template <class TOwnLife> struct LifeEntry
 {
-    HandleLife* m_lives[2] = {nullptr, nullptr};
+    TOwnLife* m_ownLife = nullptr;
+    PerThreadLife* m_connectionLife = nullptr;
     SQLUSMALLINT m_pollFunctionId = 0;
     bool m_isEnd = false;
     bool m_isRefused = false;
 };
 
-// The lives a call on the object is counted on: the object's own first, then its connection's.
-void GetLives(Environment& io_environment, HandleLife** out_lives)
+// The connection whose life a call on the object is counted on besides the object's own, if any.
+PerThreadLife* GetConnectionLife(Environment&)
 {
-    out_lives[0] = &io_environment.GetLife();
+    return nullptr;
 }
-void GetLives(Connection& io_connection, HandleLife** out_lives)
+PerThreadLife* GetConnectionLife(Connection&)
 {
-    out_lives[0] = &io_connection.GetLife();
+    return nullptr;
 }
-void GetLives(Statement& io_statement, HandleLife** out_lives)
+PerThreadLife* GetConnectionLife(Statement& io_statement)
 {
-    out_lives[0] = &io_statement.GetLife();
-    if (Connection* connection = io_statement.GetParentConnection())
-        out_lives[1] = &connection->GetLife();
+    Connection* connection = io_statement.GetParentConnection();
+    return (nullptr != connection) ? &connection->GetLife() : nullptr;
 }
-void GetLives(Descriptor& io_descriptor, HandleLife** out_lives)
+PerThreadLife* GetConnectionLife(Descriptor& io_descriptor)
 {
-    out_lives[0] = &io_descriptor.GetLife();
-    if (Connection* connection = io_descriptor.GetParentConnection())
-        out_lives[1] = &connection->GetLife();
+    Connection* connection = io_descriptor.GetParentConnection();
+    return (nullptr != connection) ? &connection->GetLife() : nullptr;
 }
 
 // Whether the object holds a task of the function: the call is then a poll (or the collection) of it.
@@ -71,29 +70,29 @@ template <class T> bool HoldsTaskOf(const T& in_object, SQLUSMALLINT in_function
 template <class T>
 inline __attribute__((always_inline)) void EnterLives(T& io_object, void* io_entry) noexcept
 {
-    auto* entry = static_cast<LifeEntry*>(io_entry);
+    auto* entry = static_cast<LifeEntry<typename OwnLifeOf<T>::Type>*>(io_entry);
     // A call of this thread begins on the handle: its own records of an earlier refusal go.
     io_object.GetDiagManager().ForgetThreadRecords();
-    HandleLife* lives[2] = {nullptr, nullptr};
-    GetLives(io_object, lives);
-    if (entry->m_isEnd)
-        lives[0] = nullptr;
+    typename OwnLifeOf<T>::Type* ownLife = entry->m_isEnd ? nullptr : &io_object.GetLife();
+    PerThreadLife* connectionLife = GetConnectionLife(io_object);
     const auto isPoll = [&]() noexcept { return HoldsTaskOf(io_object, entry->m_pollFunctionId); };
-    for (std::size_t i = 0; i < 2; ++i)
+    if ((nullptr == ownLife) || ownLife->EnterCall(isPoll))
     {
-        if ((nullptr == lives[i]) || lives[i]->EnterCall(isPoll))
+        if ((nullptr == connectionLife) || connectionLife->EnterCall(isPoll))
         {
-            entry->m_lives[i] = lives[i];
-            continue;
+            entry->m_ownLife = ownLife;
+            entry->m_connectionLife = connectionLife;
         }
-        for (HandleLife*& entered : entry->m_lives)
+        else
         {
-            if (nullptr != entered)
-                entered->LeaveCall();
-            entered = nullptr;
+            if (nullptr != ownLife)
+                ownLife->LeaveCall();
+            entry->m_isRefused = true;
         }
+    }
+    else
+    {
         entry->m_isRefused = true;
-        break;
     }
     if (!entry->m_isRefused)
         return;
@@ -224,12 +223,12 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLU
         return;
     m_log = driver->GetLog();
     m_eventHandler = driver->GetEventHandler();
-    LifeEntry entry;
+    LifeEntry<typename OwnLifeOf<T>::Type> entry;
     entry.m_pollFunctionId = in_pollFunctionId;
     entry.m_isEnd = in_isEnd;
     T* object = HandleKind<T>::FindForCall(*driver, in_handle, &entry);
-    m_lives[0] = entry.m_lives[0];
-    m_lives[1] = entry.m_lives[1];
+    m_ownLife = entry.m_ownLife;
+    m_connectionLife = entry.m_connectionLife;
     m_isRefused = entry.m_isRefused;
     if (m_isRefused)
     {

@@ -25,6 +25,17 @@ class Driver;
 class Environment;
 class Statement;
 
+// The life a call on an object of kind T is counted on first (HandleLife.h): a connection's calls come from
+// every thread that shares it, the other objects' from few.
+template <class T> struct OwnLifeOf
+{
+    using Type = OneWordLife;
+};
+template <> struct OwnLifeOf<Connection>
+{
+    using Type = PerThreadLife;
+};
+
 // The log of the driver when there is one, else null.
 Support::ILogger* GetDriverLog() noexcept;
 
@@ -92,11 +103,10 @@ template <class T> class HandleCall
                bool in_isEnd = false) noexcept;
     ~HandleCall()
     {
-        for (HandleLife* life : m_lives)
-        {
-            if (nullptr != life)
-                life->LeaveCall();
-        }
+        if (nullptr != m_ownLife)
+            m_ownLife->LeaveCall();
+        if (nullptr != m_connectionLife)
+            m_connectionLife->LeaveCall();
     }
 
     HandleCall(const HandleCall&) = delete;
@@ -108,9 +118,9 @@ template <class T> class HandleCall
     // refused.
     SQLRETURN GetFailure() const { return m_isRefused ? SQL_ERROR : SQL_INVALID_HANDLE; }
     // The object's own life, for its free, which counts itself there.
-    HandleLife* GetOwnLife() const { return m_lives[0]; }
+    typename OwnLifeOf<T>::Type* GetOwnLife() const { return m_ownLife; }
     // The call destroyed its object (a free that succeeded): its own life went with it.
-    void ForgetOwnLife() { m_lives[0] = nullptr; }
+    void ForgetOwnLife() { m_ownLife = nullptr; }
     // The driver's log and event handler, read once for the call's frame (null without a driver).
     Support::ILogger* GetLog() const { return m_log; }
     DSI::DriverEventHandler GetEventHandler() const { return m_eventHandler; }
@@ -119,8 +129,9 @@ template <class T> class HandleCall
     T* m_object = nullptr;
     Support::ILogger* m_log = nullptr;
     DSI::DriverEventHandler m_eventHandler = nullptr;
-    // The object's own life first, then its connection's.
-    HandleLife* m_lives[2] = {nullptr, nullptr};
+    // The object's own life, and its connection's (a statement's or a descriptor's).
+    typename OwnLifeOf<T>::Type* m_ownLife = nullptr;
+    PerThreadLife* m_connectionLife = nullptr;
     bool m_isRefused = false;
 };
 

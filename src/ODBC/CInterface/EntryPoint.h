@@ -4,13 +4,11 @@
 // stream and fails), the floating-point guard around the call, and the call itself. The shell catches
 // nothing: every body turns its failures into diagnostics.
 //
-// The count (DriverState::s_entryPointsInFlight, a shard per thread) is taken before the state check and
-// released after the body (its exit trace line included). The increment, the state's load, the end's store of
-// the not-ready state and its reading of the shards are all sequentially consistent (Dekker's pattern): a
-// call that read "ready" incremented its shard before the end's store, so the end's later reading of that
-// shard sees it until the call leaves; and a call whose increment the end did not see reads the not-ready
-// state and refuses. So the free of the last environment, which publishes the not-ready state and then waits
-// for every shard to drain, destroys the driver under no call.
+// The count (DriverState::s_entryPointsInFlight, a slot per thread) is taken before the state check and
+// released after the body (its exit trace line included): with the end's store of the not-ready state and its
+// reading of the count, the handshake of ThreadShards.h. So a call that read "ready" is seen by the free of
+// the last environment, which publishes the not-ready state and then waits for the count to drain, and that
+// free destroys the driver under no call.
 // SQLAllocHandle and SQLFreeHandle of an environment are not counted: they run under the environment lock,
 // which that free holds while it waits.
 
@@ -42,21 +40,21 @@ class EntryPointCount
 {
   public:
     explicit EntryPointCount(bool in_isCounted = true) noexcept
-        : m_shard(in_isCounted ? DriverState::s_entryPointsInFlight.Enter() : NOT_COUNTED)
+        : m_slot(in_isCounted ? DriverState::s_entryPointsInFlight.Enter() : NOT_COUNTED)
     {
     }
     ~EntryPointCount()
     {
-        if (NOT_COUNTED != m_shard)
-            DriverState::s_entryPointsInFlight.Leave(m_shard);
+        if (NOT_COUNTED != m_slot)
+            DriverState::s_entryPointsInFlight.Leave(m_slot);
     }
     EntryPointCount(const EntryPointCount&) = delete;
     EntryPointCount& operator=(const EntryPointCount&) = delete;
 
   private:
     static constexpr std::size_t NOT_COUNTED = ~static_cast<std::size_t>(0);
-    // The shard the call was counted on, left on the same one whatever the thread does meanwhile.
-    const std::size_t m_shard;
+    // The slot the call was counted on, left on the same one whatever the thread does meanwhile.
+    const std::size_t m_slot;
 };
 
 // The call under the floating-point guard.

@@ -1166,7 +1166,7 @@ bool Connection::HasRunningAsyncWork()
     return IsTaskRunning() || HasRunningStatementTasks();
 }
 
-Connection::EndRefusal Connection::IsEndRefused(HandleEnd& io_end, bool in_isConnectionFreed)
+Connection::EndRefusal Connection::IsEndRefused(HandleEnd<PerThreadLife>& io_end, bool in_isConnectionFreed)
 {
     if (!io_end.IsMarked())
         return EndRefusal::CALL_UNDER_WAY;

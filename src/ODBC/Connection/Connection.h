@@ -204,7 +204,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
 
     // The count of the calls under way on the connection, its statements and descriptors, and the mark of
     // its end.
-    HandleLife& GetLife() { return m_life; }
+    PerThreadLife& GetLife() { return m_life; }
     // Why an end of the connection is refused.
     enum class EndRefusal
     {
@@ -220,7 +220,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     // as it began or was admitted since, a statement holds an asynchronous task or waits for data at
     // execution, or (in_isConnectionFreed) a task of the connection runs. A refused end's mark is cleared
     // here, before anything is told. Once confirmed the answer does not change, since no call begins.
-    EndRefusal IsEndRefused(HandleEnd& io_end, bool in_isConnectionFreed);
+    EndRefusal IsEndRefused(HandleEnd<PerThreadLife>& io_end, bool in_isConnectionFreed);
     // Throws the refusal (HY010) of such an end.
     [[noreturn]] void RefuseEnd(const char* in_functionName, EndRefusal in_refusal);
 
@@ -317,7 +317,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     Support::ILogger* m_log;
     // Taken first, and never waited for: see HandleLife.h. Counted per thread: threads that share the
     // connection call it side by side.
-    HandleLife m_life{HandleLife::Counting::PER_THREAD};
+    PerThreadLife m_life;
     // In the order of the ODBC layer's locks (see Statement.h): the transaction gate, the connection lock,
     // the cancel lock, the attribute store's, the statement list's, then the statements' locks; the cursor
     // names, child counts and information values last.

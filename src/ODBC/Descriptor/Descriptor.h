@@ -110,8 +110,8 @@ class Descriptor : public ObjectWithHandle
     Connection* GetParentConnection() { return m_parentConnection; }
     // The life a call on the descriptor is counted on besides its connection's (HandleLife.h): an explicit
     // descriptor's own, an implicit one's statement's (SetOwnerLife), which destroys it with itself.
-    HandleLife& GetLife() { return *m_life; }
-    void SetOwnerLife(HandleLife& io_ownerLife) { m_life = &io_ownerLife; }
+    OneWordLife& GetLife() { return *m_life; }
+    void SetOwnerLife(OneWordLife& io_ownerLife) { m_life = &io_ownerLife; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Support::CriticalSection& GetLock() { return *m_lock; }
     Support::ILogger* GetLog() { return m_log; }
@@ -160,7 +160,7 @@ class Descriptor : public ObjectWithHandle
     Support::ILogger* m_log;
     Support::CriticalSection* m_lock;
     Connection* m_parentConnection;
-    HandleLife m_ownLife;
-    HandleLife* m_life = &m_ownLife;
+    OneWordLife m_ownLife;
+    OneWordLife* m_life = &m_ownLife;
 };
 } // namespace Velmo::ODBC

@@ -8,6 +8,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Driver/DriverState.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/DMCharacteristics.h"
@@ -24,6 +25,7 @@
 #include "Tools/Trace.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <string>
 
 namespace Velmo::ODBC
@@ -119,6 +121,46 @@ Driver* Driver::FindDriver()
 {
     return s_driverHolder.HasInstance() ? s_driverHolder.GetInstanceUnlocked() : nullptr;
 }
+
+namespace
+{
+// A fork while other threads are inside the driver. The child has only the forking thread (which is not
+// inside the driver: fork is not an ODBC call): every count of the parent's threads there is stale, and a
+// lock one of them held would be held for good. So the forking thread takes the environment lock and every
+// handle map's lock exclusive before the fork (waiting for the lookups under way, which are short), and gives
+// them back after it in both processes; in the child the entry points in flight are counted afresh. The
+// driver whose maps were taken is kept, so that the same ones are given back.
+Driver* s_forkedDriver = nullptr;
+
+void TakeLocksBeforeFork() noexcept
+{
+    DriverState::GetEnvironmentLock().Enter();
+    s_forkedDriver = Driver::FindDriver();
+    if (nullptr != s_forkedDriver)
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.lock(); });
+}
+
+void GiveLocksBackInParent() noexcept
+{
+    if (nullptr != s_forkedDriver)
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.unlock(); });
+    s_forkedDriver = nullptr;
+    DriverState::GetEnvironmentLock().Leave();
+}
+
+void ResetInForkedChild() noexcept
+{
+    DriverState::s_entryPointsInFlight.ResetInForkedChild();
+    if (nullptr != s_forkedDriver)
+        s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.ResetInForkedChild(); });
+    s_forkedDriver = nullptr;
+    DriverState::GetEnvironmentLock().Leave();
+}
+
+// Registered once, at load; the C library drops a library's handlers when it is unloaded.
+[[maybe_unused]] const int s_forkHandlers =
+    pthread_atfork(&TakeLocksBeforeFork, &GiveLocksBackInParent, &ResetInForkedChild);
+} // namespace
 
 AutoPtr<Driver> Driver::TakeDriver()
 {

@@ -93,6 +93,15 @@ class Driver
     HandleMap<Environment>& GetEnvironmentMap() { return *m_environmentMap; }
     HandleMap<Connection>& GetConnectionMap() { return *m_connectionMap; }
     HandleMap<Statement>& GetStatementMap() { return *m_statementMap; }
+    // The maps' locks, in one order (for a fork, Driver.cpp).
+    template <class TDo> void ForEachMapLock(TDo&& in_do)
+    {
+        in_do(m_environmentMap->GetLock());
+        in_do(m_connectionMap->GetLock());
+        in_do(m_statementMap->GetLock());
+        in_do(m_descriptorMap->GetLock());
+        in_do(m_appDescriptorMap->GetLock());
+    }
 
     // A new handle, stored in the object too; HY014 "TooManyHandles" when none is left.
     SQLHANDLE RegisterEnvironment(Environment* in_environment);

@@ -26,9 +26,9 @@ class DriverState
     alignas(Support::SHARD_ALIGNMENT) static std::atomic<std::int32_t> s_driverState;
 
     // The entry points in flight (EntryPoint.h), counted from before their driver-state check to after their
-    // body, each on its thread's shard; not SQLAllocHandle and SQLFreeHandle of an environment, which run
+    // body, each on its thread's slot; not SQLAllocHandle and SQLFreeHandle of an environment, which run
     // under the environment lock. The free of the last environment publishes that the driver is not ready,
-    // then waits for every shard to drain before it destroys the driver (WaitForEntryPointsToDrain).
+    // then waits for the count to drain before it destroys the driver (WaitForEntryPointsToDrain).
     static Support::ShardedCount s_entryPointsInFlight;
 
     // Waits, sleeping a little between reads, until no entry point is counted in flight; false when a call

@@ -22,21 +22,19 @@
 // handles as soon as the driver's end succeeds, while the thread of such a call may still be on its way out
 // of the Driver Manager.
 //
-// Two ways of counting, chosen when the life is made:
-// - ONE_WORD: one atomic word holds the count of the calls under way and the ending mark. A call's entry and
-//   exit are one atomic operation each (two for a call refused or admitted during an end); an end marks only
-//   while the count is its own, in one operation. For the objects that come many to a connection
+// Two ways of counting, two types with the same calls, chosen by the kind of object:
+// - OneWordLife: one atomic word holds the count of the calls under way and the ending mark. A call's entry
+//   and exit are one atomic operation each (two for a call refused or admitted during an end); an end marks
+//   only while the count is its own, in one operation. For the objects that come many to a connection
 //   (statements, descriptors) and for the environment: a few bytes each.
-// - PER_THREAD: threads that share the object count their calls in slots of their own (GetThreadSlot), each
-//   on cache lines of its own, and read the mark, which only ends write: calls on several threads write no
-//   line in common. A call counts itself, then reads the mark; an end sets the mark, then sums the slots
-//   (all sequentially consistent: of a call and an end that meet, at least one sees the other). While the
-//   end sums, its mark is tentative: a call that finds it so waits the few slot reads until the end has
-//   decided, so that, as with ONE_WORD, an end that finds a call under way refuses without any call being
+// - PerThreadLife: threads that share the object count their calls in a Support::ShardedCount and read the
+//   mark, which only ends write: calls on several threads write no line in common. A call counts itself,
+//   then reads the mark; an end sets the mark, then sums the count (the handshake of ThreadShards.h). While
+//   the end sums, its mark is tentative: a call that finds it so waits the few slot reads until the end has
+//   decided, so that, as with OneWordLife, an end that finds a call under way refuses without any call being
 //   refused for it. For the connection, whose calls come from every thread that shares it: about 2 KB, on
 //   the heap.
 
-#include "ODBC/Driver/ThreadSlot.h"
 #include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
@@ -46,152 +44,131 @@
 
 namespace Velmo::ODBC
 {
-class HandleLife
+// The calls of both types:
+// - EnterCall(isAdmittedWhileEnding): a call enters: true and counted unless an end holds the mark. While one
+//   does, the call is admitted only when in_isAdmittedWhileEnding() says so (a poll), asked after the count
+//   is taken, so that an end that confirmed before the count was taken has already seen what the call would
+//   find; otherwise false, and nothing stays counted.
+// - LeaveCall(): a call that entered returns, on the thread it entered on.
+// - TryBeginEnd(ownCalls): marks the life ending when no call but the end's own (in_ownCalls) is under way,
+//   nor another end; false otherwise.
+// - IsUndisturbed(ownCalls): asked by an end that holds the mark, after its own checks: whether no call was
+//   admitted since.
+// - FinishEnd(): the end returned (succeeded or failed): calls are taken again.
+class OneWordLife
 {
   public:
-    enum class Counting
-    {
-        ONE_WORD,
-        PER_THREAD
-    };
+    OneWordLife() = default;
+    OneWordLife(const OneWordLife&) = delete;
+    OneWordLife& operator=(const OneWordLife&) = delete;
 
-    explicit HandleLife(Counting in_counting = Counting::ONE_WORD)
-        : m_threads((Counting::PER_THREAD == in_counting) ? std::make_unique<ThreadCounts>() : nullptr)
-    {
-    }
-    HandleLife(const HandleLife&) = delete;
-    HandleLife& operator=(const HandleLife&) = delete;
-
-    // A call enters: true and counted unless an end holds the mark. While one does, the call is admitted only
-    // when in_isAdmittedWhileEnding() says so (a poll), asked after the count is taken, so that an end that
-    // confirmed before the count was taken has already seen what the call would find; otherwise false, and
-    // nothing stays counted.
     template <class TIsAdmitted> bool EnterCall(TIsAdmitted&& in_isAdmittedWhileEnding) noexcept
     {
-        if (nullptr == m_threads)
-        {
-            if (0 == (m_word.fetch_add(1) & ENDING))
-                return true;
-            if (in_isAdmittedWhileEnding())
-                return true;
-            m_word.fetch_sub(1);
-            return false;
-        }
-        std::atomic<std::uint32_t>& calls = m_threads->GetThreadCalls();
-        calls.fetch_add(1);
-        std::uint8_t ending = m_threads->m_ending.load();
-        if (NOT_ENDING == ending)
-            return true;
-        // An end still summing has counted this call or will decide without it: wait for its decision.
-        while (TRYING == ending)
-        {
-            std::this_thread::yield();
-            ending = m_threads->m_ending.load();
-        }
-        if (NOT_ENDING == ending)
+        if (0 == (m_word.fetch_add(1) & ENDING))
             return true;
         if (in_isAdmittedWhileEnding())
             return true;
-        calls.fetch_sub(1);
+        m_word.fetch_sub(1);
         return false;
     }
     bool EnterCall() noexcept
     {
         return EnterCall([]() noexcept { return false; });
     }
+    void LeaveCall() noexcept { m_word.fetch_sub(1); }
 
-    // A call that entered returns, on the thread it entered on.
-    void LeaveCall() noexcept
-    {
-        if (nullptr == m_threads)
-            m_word.fetch_sub(1);
-        else
-            m_threads->GetThreadCalls().fetch_sub(1);
-    }
-
-    // Marks the life ending when no call but the end's own (in_ownCalls) is under way, nor another end; false
-    // otherwise.
     bool TryBeginEnd(std::uint32_t in_ownCalls = 0) noexcept
     {
-        if (nullptr == m_threads)
-        {
-            std::uint32_t idle = in_ownCalls;
-            return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
-        }
-        std::uint8_t idle = NOT_ENDING;
-        if (!m_threads->m_ending.compare_exchange_strong(idle, TRYING))
-            return false;
-        if (in_ownCalls == m_threads->SumCalls())
-        {
-            m_threads->m_ending.store(MARKED);
-            return true;
-        }
-        m_threads->m_ending.store(NOT_ENDING);
-        return false;
+        std::uint32_t idle = in_ownCalls;
+        return m_word.compare_exchange_strong(idle, in_ownCalls | ENDING);
     }
-
-    // Asked by an end that holds the mark, after its own checks: whether no call was admitted since.
     bool IsUndisturbed(std::uint32_t in_ownCalls = 0) const noexcept
     {
-        if (nullptr == m_threads)
-            return (in_ownCalls | ENDING) == m_word.load();
-        return (MARKED == m_threads->m_ending.load()) && (in_ownCalls == m_threads->SumCalls());
+        return (in_ownCalls | ENDING) == m_word.load();
     }
-
-    // The end returned (succeeded or failed): calls are taken again.
-    void FinishEnd() noexcept
-    {
-        if (nullptr == m_threads)
-            m_word.fetch_and(~ENDING);
-        else
-            m_threads->m_ending.store(NOT_ENDING);
-    }
+    void FinishEnd() noexcept { m_word.fetch_and(~ENDING); }
 
   private:
     static constexpr std::uint32_t ENDING = 0x80000000u;
-    static constexpr std::size_t LINE = Support::SHARD_ALIGNMENT;
-    // PER_THREAD's mark: none; set while the end sums the slots; held.
+
+    // The count and the mark.
+    std::atomic<std::uint32_t> m_word{0};
+};
+
+class PerThreadLife
+{
+  public:
+    PerThreadLife() : m_counts(std::make_unique<Counts>()) {}
+    PerThreadLife(const PerThreadLife&) = delete;
+    PerThreadLife& operator=(const PerThreadLife&) = delete;
+
+    template <class TIsAdmitted> bool EnterCall(TIsAdmitted&& in_isAdmittedWhileEnding) noexcept
+    {
+        const std::size_t slot = m_counts->m_calls.Enter();
+        std::uint8_t ending = m_counts->m_ending.load();
+        if (NOT_ENDING == ending)
+            return true;
+        // An end still summing has counted this call or will decide without it: wait for its decision.
+        while (TRYING == ending)
+        {
+            std::this_thread::yield();
+            ending = m_counts->m_ending.load();
+        }
+        if (NOT_ENDING == ending)
+            return true;
+        if (in_isAdmittedWhileEnding())
+            return true;
+        m_counts->m_calls.Leave(slot);
+        return false;
+    }
+    bool EnterCall() noexcept
+    {
+        return EnterCall([]() noexcept { return false; });
+    }
+    // Left on this thread's slot, where the call entered.
+    void LeaveCall() noexcept { m_counts->m_calls.Leave(Support::GetThreadSlot()); }
+
+    bool TryBeginEnd(std::uint32_t in_ownCalls = 0) noexcept
+    {
+        std::uint8_t idle = NOT_ENDING;
+        if (!m_counts->m_ending.compare_exchange_strong(idle, TRYING))
+            return false;
+        if (in_ownCalls == m_counts->m_calls.Sum())
+        {
+            m_counts->m_ending.store(MARKED);
+            return true;
+        }
+        m_counts->m_ending.store(NOT_ENDING);
+        return false;
+    }
+    bool IsUndisturbed(std::uint32_t in_ownCalls = 0) const noexcept
+    {
+        return (MARKED == m_counts->m_ending.load()) && (in_ownCalls == m_counts->m_calls.Sum());
+    }
+    void FinishEnd() noexcept { m_counts->m_ending.store(NOT_ENDING); }
+
+  private:
+    // The mark: none; set while the end sums the count; held.
     static constexpr std::uint8_t NOT_ENDING = 0;
     static constexpr std::uint8_t TRYING = 1;
     static constexpr std::uint8_t MARKED = 2;
 
-    // The PER_THREAD count and mark.
-    struct ThreadCounts
+    struct Counts
     {
-        struct alignas(LINE) Slot
-        {
-            std::atomic<std::uint32_t> m_calls{0};
-        };
-
-        std::atomic<std::uint32_t>& GetThreadCalls() noexcept { return m_slots[GetThreadSlot()].m_calls; }
-        // Read one slot after the other. A slot never reads below what its threads' calls under way add up
-        // to, and a call that entered before the mark was set is seen unless it has left.
-        std::uint64_t SumCalls() const noexcept
-        {
-            std::uint64_t sum = 0;
-            for (const Slot& slot : m_slots)
-                sum += slot.m_calls.load();
-            return sum;
-        }
-
-        Slot m_slots[THREAD_SLOT_COUNT];
-        alignas(LINE) std::atomic<std::uint8_t> m_ending{NOT_ENDING};
+        Support::ShardedCount m_calls;
+        alignas(Support::SHARD_ALIGNMENT) std::atomic<std::uint8_t> m_ending{NOT_ENDING};
     };
-
-    // ONE_WORD: the count and the mark.
-    std::atomic<std::uint32_t> m_word{0};
-    // PER_THREAD: the slots and the mark; null for ONE_WORD.
-    const std::unique_ptr<ThreadCounts> m_threads;
+    const std::unique_ptr<Counts> m_counts;
 };
 
 // The ending mark for a scope: tried by the constructor, cleared by the destructor unless it was given up
 // (Abandon) or the object was destroyed meanwhile (Release).
-class HandleEnd
+template <class TLife> class HandleEnd
 {
   public:
     // in_ownCalls: the calls on the object that the end itself holds (1 for a free, counted on the object it
     // frees).
-    explicit HandleEnd(HandleLife& io_life, std::uint32_t in_ownCalls = 0) noexcept
+    explicit HandleEnd(TLife& io_life, std::uint32_t in_ownCalls = 0) noexcept
         : m_life(&io_life), m_ownCalls(in_ownCalls), m_isMarked(io_life.TryBeginEnd(in_ownCalls))
     {
     }
@@ -214,7 +191,7 @@ class HandleEnd
     void Release() noexcept { m_life = nullptr; }
 
   private:
-    HandleLife* m_life;
+    TLife* m_life;
     const std::uint32_t m_ownCalls;
     bool m_isMarked;
 };

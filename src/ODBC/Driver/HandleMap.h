@@ -10,9 +10,10 @@
 // its map before it is destroyed, so the object is alive for that function (a call is counted there on the
 // lives of what could destroy the object, HandleLife.h, and a diagnostics read reads there).
 //
-// Every call of every thread looks its handle up, while handles come and go rarely: the lock (HandleMapLock)
-// counts its readers by thread shard, so a lookup writes only its own thread's count, and an addition or a
-// removal waits until every count is zero.
+// Every call of every thread looks its handle up, while handles come and go rarely: the lock is a
+// Support::ShardedLock, so a lookup writes only its own thread's slot, and an addition or a removal waits
+// until no lookup is inside. No code looks a handle up while it holds a lookup, and nothing adds or removes a
+// handle under one.
 
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"
@@ -24,109 +25,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <atomic>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 namespace Velmo::ODBC
 {
-// The reader/writer lock of a handle map. A reader counts itself on its thread's shard and then reads the
-// writer's flag; a writer (one at a time, under the writers' mutex) sets the flag and then reads every
-// shard's count. Both sides sequentially consistent (Dekker's pattern): a reader that read no flag was
-// counted before the writer's reading of its shard, and a reader that read the flag uncounts itself and
-// waits until the flag is down. A writer that keeps finding a reader in puts the flag down for a moment
-// and retries, so that no reader waits for another reader for good (as with the C library's reader/writer
-// lock, which prefers readers: a thread may look its own handle up while another holds the lock and a
-// writer waits). A reader costs two atomic operations on its own thread's line.
-class HandleMapLock
-{
-  public:
-    static constexpr std::size_t SHARD_COUNT = 16;
-
-    HandleMapLock() = default;
-    HandleMapLock(const HandleMapLock&) = delete;
-    HandleMapLock& operator=(const HandleMapLock&) = delete;
-
-    // The answer goes to unlock_shared.
-    std::size_t lock_shared()
-    {
-        const std::size_t shard = Support::GetThreadShard() % SHARD_COUNT;
-        std::atomic<std::int64_t>& readers = m_shards[shard].m_readers;
-        for (;;)
-        {
-            readers.fetch_add(1);
-            if (!m_isWriting.load())
-                return shard;
-            readers.fetch_sub(1);
-            // A writer's flag stays up only while it reads the counts or changes the map.
-            while (m_isWriting.load())
-                std::this_thread::yield();
-        }
-    }
-    void unlock_shared(std::size_t in_shard) { m_shards[in_shard].m_readers.fetch_sub(1); }
-
-    void lock()
-    {
-        m_writerLock.lock();
-        for (;;)
-        {
-            m_isWriting.store(true);
-            // The readers inside leave while new ones wait for a while; then the flag goes down for a
-            // moment, in case a reader inside waits for one of them.
-            for (int i = 0; i < WRITER_TRIES; ++i)
-            {
-                if (AreReadersOut())
-                    return;
-                std::this_thread::yield();
-            }
-            m_isWriting.store(false);
-            std::this_thread::yield();
-        }
-    }
-    void unlock()
-    {
-        m_isWriting.store(false);
-        m_writerLock.unlock();
-    }
-
-  private:
-    static constexpr int WRITER_TRIES = 64;
-
-    bool AreReadersOut() const
-    {
-        for (const Shard& shard : m_shards)
-        {
-            if (0 != shard.m_readers.load())
-                return false;
-        }
-        return true;
-    }
-
-    struct alignas(Support::SHARD_ALIGNMENT) Shard
-    {
-        std::atomic<std::int64_t> m_readers{0};
-    };
-    Shard m_shards[SHARD_COUNT];
-    alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> m_isWriting{false};
-    std::mutex m_writerLock;
-};
-
-// The shared side of a HandleMapLock for a scope.
-class HandleMapReadLock
-{
-  public:
-    explicit HandleMapReadLock(HandleMapLock& io_lock) : m_lock(io_lock), m_shard(io_lock.lock_shared()) {}
-    ~HandleMapReadLock() { m_lock.unlock_shared(m_shard); }
-    HandleMapReadLock(const HandleMapReadLock&) = delete;
-    HandleMapReadLock& operator=(const HandleMapReadLock&) = delete;
-
-  private:
-    HandleMapLock& m_lock;
-    const std::size_t m_shard;
-};
-
 template <class T> class HandleMap
 {
   public:
@@ -149,8 +53,13 @@ template <class T> class HandleMap
     // A new handle for the object; HY014 "TooManyHandles" when the generator has none left.
     virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
 
+    // The map's lock, for a fork: held exclusive across it, so that the child finds the map whole.
+    Support::ShardedLock& GetLock() { return m_lock; }
+
   protected:
     explicit HandleMap(bool in_isPointerMap) : m_isPointerMap(in_isPointerMap) {}
+
+    Support::ShardedLock m_lock;
 
   private:
     // Which of the two kinds below this map is.
@@ -169,7 +78,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     {
         const std::size_t index = HandleToIndex(in_handle);
         {
-            std::unique_lock<HandleMapLock> lock(m_lock);
+            std::unique_lock<Support::ShardedLock> lock(this->m_lock);
             if (index < m_handleMap.size())
                 m_handleMap[index] = nullptr;
         }
@@ -193,7 +102,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         if (nullptr == in_handle)
             return nullptr;
         const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
-        HandleMapReadLock lock(m_lock);
+        Support::ShardedSharedLock lock(this->m_lock);
         T* object = (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
         if (nullptr != object)
             in_whileFound(*object);
@@ -211,7 +120,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         const std::size_t index = HandleToIndex(handle);
         try
         {
-            std::unique_lock<HandleMapLock> lock(m_lock);
+            std::unique_lock<Support::ShardedLock> lock(this->m_lock);
             if (index >= m_handleMap.size())
                 m_handleMap.resize(std::max(index + 1, 2 * m_handleMap.capacity()), nullptr);
             VELMO_ASSERT(!m_handleMap[index]);
@@ -234,7 +143,6 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     }
 
     std::vector<T*> m_handleMap;
-    HandleMapLock m_lock;
     Support::HandleGenerator<void*>* m_generator;
 };
 
@@ -245,7 +153,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     void RemoveHandle(SQLHANDLE in_handle) override
     {
-        std::unique_lock<HandleMapLock> lock(m_lock);
+        std::unique_lock<Support::ShardedLock> lock(this->m_lock);
         m_liveObjects.erase(static_cast<T*>(in_handle));
     }
 
@@ -265,7 +173,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
     {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
         T* object = static_cast<T*>(in_handle);
-        HandleMapReadLock lock(m_lock);
+        Support::ShardedSharedLock lock(this->m_lock);
         if (0 == m_liveObjects.count(object))
             return nullptr;
         in_whileFound(*object);
@@ -274,14 +182,13 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     SQLHANDLE DoGenerateHandle(T* in_object) override
     {
-        std::unique_lock<HandleMapLock> lock(m_lock);
+        std::unique_lock<Support::ShardedLock> lock(this->m_lock);
         m_liveObjects.insert(in_object);
         return static_cast<SQLHANDLE>(in_object);
     }
 
   private:
     std::unordered_set<T*> m_liveObjects;
-    HandleMapLock m_lock;
 };
 
 template <class T>

@@ -221,7 +221,7 @@ SQLRETURN Environment::EndTransactionOnAll(SQLSMALLINT in_completionType)
         if (!connection->HasTransactionToEnd())
             continue;
         // A call on the connection: not while it is being ended, and no end of it meanwhile.
-        HandleLife& life = connection->GetLife();
+        PerThreadLife& life = connection->GetLife();
         if (!life.EnterCall())
         {
             ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLEndTran", "%s",

@@ -90,7 +90,7 @@ class Environment : public ObjectWithHandle
     // Whether a task of any connection of the environment, or of their statements, is still running.
     bool HasRunningAsyncWork();
     // The count of the calls under way on the environment handle, and the mark of its free.
-    HandleLife& GetLife() { return m_life; }
+    OneWordLife& GetLife() { return m_life; }
     // Marks the environment and every connection ending (HandleLife.h) before the environment is destroyed
     // with them: false, with no mark left, when a call on the environment or on one of its connections,
     // statements or descriptors is under way or was admitted since the marks, or a task runs.
@@ -111,6 +111,6 @@ class Environment : public ObjectWithHandle
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_environmentLock;
     std::vector<Support::AutoPtr<Connection>> m_connections;
-    HandleLife m_life;
+    OneWordLife m_life;
 };
 } // namespace Velmo::ODBC

@@ -186,7 +186,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Connection* GetParentConnection() { return m_parentConnection; }
     // The count of the calls under way on the statement and its implicit descriptors, and the mark of its
     // free (HandleLife.h).
-    HandleLife& GetLife() { return m_life; }
+    OneWordLife& GetLife() { return m_life; }
     StatementAttributes* GetAttributes() { return m_attributes.Get(); }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     std::int32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
@@ -258,7 +258,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     Support::AutoPtr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
     Connection* m_parentConnection;
-    HandleLife m_life;
+    OneWordLife m_life;
     Support::AutoPtr<StatementAttributes> m_attributes;
     DiagManager m_diagMgr;
     Support::ILogger* m_log = nullptr;

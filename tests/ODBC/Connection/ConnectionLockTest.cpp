@@ -1,23 +1,30 @@
-// The connection lock: shared holders run together, an exclusive holder waits for them and keeps them out
-// while it runs, a waiting exclusive holder keeps new shared holders out (reads that keep coming never starve
-// a change), the exclusive holder takes it again in either mode, and no shared holder ever sees a change half
-// made. Each wait is bounded.
+// The two locks that keep new shared holders out while an exclusive holder waits, the connection lock and the
+// transaction gate: shared holders run together, an exclusive holder waits for them and keeps them out while
+// it runs, a waiting exclusive holder keeps new shared holders out (reads or statements that keep coming
+// never starve a change or an end). The connection lock besides: the exclusive holder takes it again in
+// either mode, and no shared holder ever sees a change half made. Each wait is bounded.
 
 #include "ODBC/Connection/ConnectionLock.h"
+#include "ODBC/Connection/TransactionGate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
 using Velmo::ODBC::ConnectionLock;
 using Velmo::ODBC::ExclusiveConnectionLock;
+using Velmo::ODBC::ExclusiveTransactionGateLock;
 using Velmo::ODBC::SharedConnectionLock;
+using Velmo::ODBC::SharedTransactionGateLock;
+using Velmo::ODBC::TransactionGate;
 using namespace std::chrono_literals;
 
 // Whether the future is ready within the time.
@@ -26,15 +33,41 @@ template <class T> bool IsDoneWithin(std::future<T>& in_future, std::chrono::mil
     return std::future_status::ready == in_future.wait_for(in_time);
 }
 
-TEST(ConnectionLockTest, SharedHoldersRunTogetherAndAnExclusiveHolderWaitsForThemAll)
+// Each lock's scopes.
+template <class TLock> struct LockScopes;
+template <> struct LockScopes<ConnectionLock>
 {
-    ConnectionLock lock;
+    using Shared = SharedConnectionLock;
+    using Exclusive = ExclusiveConnectionLock;
+};
+template <> struct LockScopes<TransactionGate>
+{
+    using Shared = SharedTransactionGateLock;
+    using Exclusive = ExclusiveTransactionGateLock;
+};
+
+template <class TLock> class WriterPreferringLockTest : public testing::Test
+{
+};
+struct LockNames
+{
+    template <class TLock> static std::string GetName(int)
+    {
+        return std::is_same_v<TLock, ConnectionLock> ? "ConnectionLock" : "TransactionGate";
+    }
+};
+using Locks = testing::Types<ConnectionLock, TransactionGate>;
+TYPED_TEST_SUITE(WriterPreferringLockTest, Locks, LockNames);
+
+TYPED_TEST(WriterPreferringLockTest, SharedHoldersRunTogetherAndAnExclusiveHolderWaitsForThemAll)
+{
+    TypeParam lock;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> inside{0};
     const auto hold = [&]
     {
-        SharedConnectionLock shared(lock);
+        typename LockScopes<TypeParam>::Shared shared(lock);
         ++inside;
         released.wait();
         --inside;
@@ -48,7 +81,7 @@ TEST(ConnectionLockTest, SharedHoldersRunTogetherAndAnExclusiveHolderWaitsForThe
     std::future<int> change = std::async(std::launch::async,
                                          [&]
                                          {
-                                             ExclusiveConnectionLock exclusive(lock);
+                                             typename LockScopes<TypeParam>::Exclusive exclusive(lock);
                                              return inside.load();
                                          });
     EXPECT_FALSE(IsDoneWithin(change, 200ms));
@@ -59,9 +92,9 @@ TEST(ConnectionLockTest, SharedHoldersRunTogetherAndAnExclusiveHolderWaitsForThe
     second.get();
 }
 
-TEST(ConnectionLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItIsDone)
+TYPED_TEST(WriterPreferringLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItIsDone)
 {
-    ConnectionLock lock;
+    TypeParam lock;
     std::promise<void> releaseShared;
     std::future<void> sharedReleased = releaseShared.get_future();
     std::promise<void> sharedIn;
@@ -69,7 +102,7 @@ TEST(ConnectionLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItI
     std::future<void> holder = std::async(std::launch::async,
                                           [&]
                                           {
-                                              SharedConnectionLock shared(lock);
+                                              typename LockScopes<TypeParam>::Shared shared(lock);
                                               sharedIn.set_value();
                                               sharedReleased.wait();
                                           });
@@ -81,7 +114,7 @@ TEST(ConnectionLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItI
     std::future<void> change = std::async(std::launch::async,
                                           [&]
                                           {
-                                              ExclusiveConnectionLock exclusive(lock);
+                                              typename LockScopes<TypeParam>::Exclusive exclusive(lock);
                                               changeReleased.wait();
                                               isChangeDone = true;
                                           });
@@ -90,7 +123,7 @@ TEST(ConnectionLockTest, AWaitingExclusiveHolderKeepsNewSharedHoldersOutUntilItI
     std::future<bool> late = std::async(std::launch::async,
                                         [&]
                                         {
-                                            SharedConnectionLock shared(lock);
+                                            typename LockScopes<TypeParam>::Shared shared(lock);
                                             return isChangeDone.load();
                                         });
     EXPECT_FALSE(IsDoneWithin(late, 200ms));

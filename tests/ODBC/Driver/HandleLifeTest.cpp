@@ -11,7 +11,9 @@
 #include <latch>
 #include <memory>
 #include <semaphore>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace Velmo::ODBC
@@ -20,20 +22,24 @@ namespace
 {
 const auto POLL = []() noexcept { return true; };
 
-class HandleLifeTest : public testing::TestWithParam<HandleLife::Counting>
+// Both ways of counting, with the same calls.
+template <class TLife> class HandleLifeTest : public testing::Test
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Counting, HandleLifeTest,
-                         testing::Values(HandleLife::Counting::ONE_WORD, HandleLife::Counting::PER_THREAD),
-                         [](const testing::TestParamInfo<HandleLife::Counting>& in_info) {
-                             return (HandleLife::Counting::ONE_WORD == in_info.param) ? "OneWord"
-                                                                                      : "PerThread";
-                         });
-
-TEST_P(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFinishes)
+struct LifeNames
 {
-    HandleLife life(GetParam());
+    template <class TLife> static std::string GetName(int)
+    {
+        return std::is_same_v<TLife, OneWordLife> ? "OneWord" : "PerThread";
+    }
+};
+using Lives = testing::Types<OneWordLife, PerThreadLife>;
+TYPED_TEST_SUITE(HandleLifeTest, Lives, LifeNames);
+
+TYPED_TEST(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFinishes)
+{
+    TypeParam life;
     ASSERT_TRUE(life.EnterCall());
     // A call under way: the end is refused and leaves no mark.
     EXPECT_FALSE(life.TryBeginEnd());
@@ -56,9 +62,9 @@ TEST_P(HandleLifeTest, AnEndIsMarkedOnlyWithoutCallsAndRefusesNewCallsUntilItFin
     life.LeaveCall();
 }
 
-TEST_P(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
+TYPED_TEST(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
 {
-    HandleLife life(GetParam());
+    TypeParam life;
     {
         HandleEnd end(life);
         ASSERT_TRUE(end.IsMarked());
@@ -96,9 +102,9 @@ TEST_P(HandleLifeTest, APollIsAdmittedDuringAnEndWhichThenRefuses)
     life.LeaveCall();
 }
 
-TEST_P(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
+TYPED_TEST(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
 {
-    HandleLife life(GetParam());
+    TypeParam life;
     ASSERT_TRUE(life.EnterCall());
     {
         // Another call on the object: the free is refused.
@@ -127,9 +133,9 @@ TEST_P(HandleLifeTest, AFreeToleratesItsOwnCallOnly)
 
 // Calls and ends on several threads: an end that is confirmed never sees a call under way until it finishes,
 // and every mark and count is given back.
-TEST_P(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
+TYPED_TEST(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
 {
-    HandleLife life(GetParam());
+    TypeParam life;
     std::atomic<int> callsInside{0};
     std::atomic<int> overlaps{0};
     std::atomic<bool> isStopped{false};
@@ -174,10 +180,10 @@ TEST_P(HandleLifeTest, AConfirmedEndNeverOverlapsACall)
 // end is refused while any one of them is under way (and leaves no mark behind), and marked once the last has
 // left on its own thread. During the mark a call on another thread is refused, and a poll on another thread
 // is admitted and keeps the end from confirming until it leaves.
-TEST_P(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
+TYPED_TEST(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
 {
     constexpr int THREADS = 20;
-    HandleLife life(GetParam());
+    TypeParam life;
     std::latch entered(THREADS);
     std::atomic<int> admitted{0};
     std::vector<std::unique_ptr<std::binary_semaphore>> mayLeave;
@@ -238,9 +244,9 @@ TEST_P(HandleLifeTest, AnEndSeesACallUnderWayOnAnyThread)
 }
 // Ends tried again and again while a call is under way, each refused: a call that comes meanwhile on another
 // thread is never refused for them (an end that is refused changes no other call's answer).
-TEST_P(HandleLifeTest, EndsRefusedBesideACallRefuseNoOtherCall)
+TYPED_TEST(HandleLifeTest, EndsRefusedBesideACallRefuseNoOtherCall)
 {
-    HandleLife life(GetParam());
+    TypeParam life;
     ASSERT_TRUE(life.EnterCall());
     std::atomic<bool> isOver{false};
     std::atomic<long> endsTried{0};

@@ -1,54 +1,62 @@
 #pragma once
-// Process-wide state that every call of every thread touches, split into shards by thread so that a call
-// writes only a cache line of its own thread's: a count whose total only a rare waiter needs (ShardedCount),
-// and a reader/writer lock whose readers are many and whose writers are rare (ShardedSharedMutex).
+// State that every call of every thread touches, split into slots by thread so that a call writes only a
+// cache line of its own thread's: a count whose total only a rare waiter needs (ShardedCount), and a
+// reader/writer lock whose readers are many and whose writers are rare (ShardedLock), built on that count.
 //
-// A thread's shard is fixed for its life (GetThreadShard): threads take the shards in turn as they first ask,
-// so that up to THREAD_SHARD_COUNT threads each have one of their own; beyond that threads share shards,
-// which stays correct (every operation on a shard is atomic or under the shard's lock) and only costs speed.
-// Nothing is registered or reclaimed when a thread ends: its shard simply goes on to a later thread.
+// A thread's slot is fixed for its life (GetThreadSlot): threads take the slots in turn as they first ask, so
+// that up to THREAD_SLOT_COUNT threads each have one of their own; beyond that threads share slots, which
+// stays correct (every operation on a slot is atomic) and only costs speed. Nothing is registered or
+// reclaimed when a thread ends: its slot simply goes on to a later thread. (A hash of pthread_self spreads
+// threads worse: the control blocks of threads lie one stack apart.)
+//
+// The handshake. A thread that counts itself in (ShardedCount::Enter) and then reads a flag, and a waiter
+// that stores the flag and then reads every slot (IsZero, Sum), never both miss each other, because all four
+// operations are sequentially consistent: they take places in one total order, so either the count comes
+// before the waiter's reading of that slot (the waiter sees it) or the flag's store comes before the thread's
+// load (the thread sees the flag). Weaken either side and this fails on x86: a release store of the flag, or
+// a flag read before the count, may pass the other side's later load, and both go on as if alone.
+// ThreadShardsTest's handshake test fails on each of those two weakenings.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <shared_mutex>
 
 namespace Velmo::Support
 {
 // Two cache lines: x86 processors fetch lines in adjacent pairs, so that neighbours one line apart still
 // interfere.
 inline constexpr std::size_t SHARD_ALIGNMENT = 128;
-inline constexpr std::size_t THREAD_SHARD_COUNT = 64;
+// The slots of every sharded object: each costs SHARD_ALIGNMENT bytes, so that a lock or count is 2 KB.
+inline constexpr std::size_t THREAD_SLOT_COUNT = 16;
 
 namespace Impl
 {
-inline constexpr std::size_t NO_THREAD_SHARD = ~static_cast<std::size_t>(0);
+inline constexpr std::size_t NO_THREAD_SLOT = ~static_cast<std::size_t>(0);
 
-// This thread's shard once it has one. Constant-initialised and trivially destructible: nothing is
+// This thread's slot once it has one. Constant-initialised and trivially destructible: nothing is
 // registered for the thread's exit, which keeps the library free to be unloaded while threads that called it
 // live on. In the initial-exec model (8 bytes of the static TLS block the C library keeps for the libraries
 // it loads later): every call reads it, with one instruction instead of a call into the dynamic loader.
-extern thread_local constinit std::size_t t_threadShard __attribute__((tls_model("initial-exec")));
+extern thread_local constinit std::size_t t_threadSlot __attribute__((tls_model("initial-exec")));
 
-// Gives the thread the next shard.
-std::size_t AssignThreadShard() noexcept;
+// Gives the thread the next slot.
+std::size_t AssignThreadSlot() noexcept;
+
+// Debug builds: the sharded locks this thread holds shared, to refuse a wait to write beside one of them.
+void NoteSharedHold(const void* in_lock, bool in_isTaken) noexcept;
+void CheckNoSharedHold(const void* in_lock) noexcept;
 } // namespace Impl
 
-// This thread's shard, in [0, THREAD_SHARD_COUNT), the same at every call of the thread.
-inline std::size_t GetThreadShard() noexcept
+// This thread's slot, in [0, THREAD_SLOT_COUNT), the same at every call of the thread.
+inline std::size_t GetThreadSlot() noexcept
 {
-    const std::size_t shard = Impl::t_threadShard;
-    return (Impl::NO_THREAD_SHARD != shard) ? shard : Impl::AssignThreadShard();
+    const std::size_t slot = Impl::t_threadSlot;
+    return (Impl::NO_THREAD_SLOT != slot) ? slot : Impl::AssignThreadSlot();
 }
 
-// A count of things in progress, each counted and uncounted on the shard of one thread. Not a value anyone
-// reads on the way of a call: only IsZero, which reads every shard.
-//
-// Every operation is sequentially consistent, so that the count can take part in a Dekker-style handshake: a
-// thread that increments (Enter) and then reads a flag, and a waiter that stores the flag and then asks
-// IsZero, never both miss each other. A shard's value is never negative (a thing leaves the shard it entered,
-// after it entered), so every shard reading zero means that nothing that entered before those readings is
-// still in.
+// A count of things in progress, each counted in and out on the slot of one thread (the handshake above).
+// A slot's value is never negative (a thing leaves the slot it entered, after it entered), so every slot
+// reading zero means that nothing that entered before those readings is still in.
 class ShardedCount
 {
   public:
@@ -56,95 +64,131 @@ class ShardedCount
     ShardedCount(const ShardedCount&) = delete;
     ShardedCount& operator=(const ShardedCount&) = delete;
 
-    // Counts one in on this thread's shard; the answer goes to Leave.
+    // Counts one in on this thread's slot; the answer goes to Leave.
     std::size_t Enter() noexcept
     {
-        const std::size_t shard = GetThreadShard();
-        m_shards[shard].m_count.fetch_add(1);
-        return shard;
+        const std::size_t slot = GetThreadSlot();
+        m_slots[slot].m_count.fetch_add(1);
+        return slot;
     }
 
-    // Counts out what Enter counted on in_shard.
-    void Leave(std::size_t in_shard) noexcept { m_shards[in_shard].m_count.fetch_sub(1); }
+    // Counts out what Enter counted on in_slot.
+    void Leave(std::size_t in_slot) noexcept { m_slots[in_slot].m_count.fetch_sub(1); }
 
-    // Whether every shard reads zero, read one after the other.
+    // The slots added up, read one after the other.
+    std::uint64_t Sum() const noexcept
+    {
+        std::uint64_t sum = 0;
+        for (const Slot& slot : m_slots)
+            sum += slot.m_count.load();
+        return sum;
+    }
     bool IsZero() const noexcept
     {
-        for (const Shard& shard : m_shards)
+        for (const Slot& slot : m_slots)
         {
-            if (0 != shard.m_count.load())
+            if (0 != slot.m_count.load())
                 return false;
         }
         return true;
     }
 
-  private:
-    struct alignas(SHARD_ALIGNMENT) Shard
+    // In a child process just forked: the threads counted were the parent's, and none of them is here.
+    void ResetInForkedChild() noexcept
     {
-        std::atomic<std::int64_t> m_count{0};
+        for (Slot& slot : m_slots)
+            slot.m_count.store(0, std::memory_order_relaxed);
+    }
+
+  private:
+    struct alignas(SHARD_ALIGNMENT) Slot
+    {
+        std::atomic<std::uint64_t> m_count{0};
     };
-    Shard m_shards[THREAD_SHARD_COUNT];
+    Slot m_slots[THREAD_SLOT_COUNT];
 };
 
-// A reader/writer lock whose readers take the shared side of their own thread's shard only, and whose
-// writers take every shard exclusively, in index order (so two writers cannot deadlock, and a writer holds
-// the lock only once no reader of any shard does). Readers of different shards never write a common line;
-// a writer costs two lock operations per shard, for the rare changes. Fewer shards than threads' shards
-// (LOCK_SHARD_COUNT): a writer stays cheap, and up to that many threads still read apart.
+// A reader/writer lock whose readers count themselves in a ShardedCount and then read the writers' word, and
+// whose writer sets its bit in that word and then waits for the count to read zero (the handshake above). A
+// reader that finds the bit set takes its count back and waits. A reader costs two atomic operations on its
+// own thread's line and a load of a line that only writers write.
 //
-// Each shard is a std::shared_mutex, with its rules: a thread that holds the lock shared must not take it
-// exclusively.
-class ShardedSharedMutex
+// Neither side starves. A writer's bit keeps new readers out, so the readers inside leave and the writer gets
+// in however many readers keep coming. A reader that finds the bit set registers in the word as waiting for
+// that writer; no writer sets the bit while a reader is registered, and a registered reader counts itself in
+// before it unregisters: so when a writer leaves, the readers that waited for it get in before the next
+// writer, which then waits for them like for any reader inside.
+//
+// Waits spin briefly, then block (futex, through std::atomic::wait). Writers are not re-entrant, and a thread
+// that holds the lock shared must not wait to write it (checked in debug builds): nothing would let it in.
+class ShardedLock
 {
   public:
-    static constexpr std::size_t LOCK_SHARD_COUNT = 16;
+    ShardedLock() = default;
+    ShardedLock(const ShardedLock&) = delete;
+    ShardedLock& operator=(const ShardedLock&) = delete;
 
-    ShardedSharedMutex() = default;
-    ShardedSharedMutex(const ShardedSharedMutex&) = delete;
-    ShardedSharedMutex& operator=(const ShardedSharedMutex&) = delete;
+    // The answer goes to unlock_shared.
+    std::size_t lock_shared() noexcept
+    {
+        std::size_t slot = m_readers.Enter();
+        if (0 != (m_state.load() & WRITER))
+            slot = WaitForWriter(slot);
+#ifndef NDEBUG
+        Impl::NoteSharedHold(this, true);
+#endif
+        return slot;
+    }
+    void unlock_shared(std::size_t in_slot) noexcept
+    {
+#ifndef NDEBUG
+        Impl::NoteSharedHold(this, false);
+#endif
+        m_readers.Leave(in_slot);
+        // A writer waiting for the readers to leave is woken (the handshake again: it reads the count after
+        // setting its bit, this reads the bit after taking the count back).
+        if (0 != (m_state.load() & WRITER))
+            WakeWriter();
+    }
 
-    // The shared side of this thread's shard; the answer goes to unlock_shared.
-    std::size_t lock_shared()
-    {
-        const std::size_t shard = GetThreadShard() % LOCK_SHARD_COUNT;
-        m_shards[shard].m_mutex.lock_shared();
-        return shard;
-    }
-    void unlock_shared(std::size_t in_shard) { m_shards[in_shard].m_mutex.unlock_shared(); }
+    void lock() noexcept;
+    void unlock() noexcept;
 
-    // Every shard, exclusively, in index order; released in the reverse order.
-    void lock()
-    {
-        for (Shard& shard : m_shards)
-            shard.m_mutex.lock();
-    }
-    void unlock()
-    {
-        for (std::size_t i = LOCK_SHARD_COUNT; i > 0; --i)
-            m_shards[i - 1].m_mutex.unlock();
-    }
+    // In a child process just forked: the readers counted and the writer were the parent's threads, and none
+    // of them is here. What they guard is as consistent as the caller made it before the fork.
+    void ResetInForkedChild() noexcept;
 
   private:
-    struct alignas(SHARD_ALIGNMENT) Shard
-    {
-        std::shared_mutex m_mutex;
-    };
-    Shard m_shards[LOCK_SHARD_COUNT];
+    static constexpr std::uint32_t WRITER = 1;
+    static constexpr std::uint32_t WAITING_READER = 2;
+
+    std::size_t WaitForWriter(std::size_t in_slot) noexcept;
+    void WakeWriter() noexcept;
+
+    ShardedCount m_readers;
+    // WRITER while a writer holds the lock or waits for the readers inside; plus WAITING_READER for each
+    // reader registered as waiting for it.
+    alignas(SHARD_ALIGNMENT) std::atomic<std::uint32_t> m_state{0};
+    // 1 while a writer holds the lock or waits for it to be free: writers one at a time. On a line of its
+    // own, so that writers waiting for each other do not take the readers' line away.
+    alignas(SHARD_ALIGNMENT) std::atomic<std::uint32_t> m_writer{0};
+    // Moved by a reader that leaves while a writer waits for the readers, so that the writer wakes.
+    alignas(SHARD_ALIGNMENT) std::atomic<std::uint32_t> m_readersLeft{0};
 };
 
-// The shared side of a ShardedSharedMutex for a scope.
+// The shared side of a ShardedLock for a scope.
 class ShardedSharedLock
 {
   public:
-    explicit ShardedSharedLock(ShardedSharedMutex& io_mutex) : m_mutex(io_mutex), m_shard(io_mutex.lock_shared())
+    explicit ShardedSharedLock(ShardedLock& io_lock) noexcept : m_lock(io_lock), m_slot(io_lock.lock_shared())
     {
     }
-    ~ShardedSharedLock() { m_mutex.unlock_shared(m_shard); }
+    ~ShardedSharedLock() { m_lock.unlock_shared(m_slot); }
     ShardedSharedLock(const ShardedSharedLock&) = delete;
     ShardedSharedLock& operator=(const ShardedSharedLock&) = delete;
 
   private:
-    ShardedSharedMutex& m_mutex;
-    const std::size_t m_shard;
+    ShardedLock& m_lock;
+    const std::size_t m_slot;
 };
 } // namespace Velmo::Support

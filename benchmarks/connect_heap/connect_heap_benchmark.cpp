@@ -17,7 +17,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "../OdbcCheck.h"
+#include "../Common.h"
+
+using Bench::Check;
+using Bench::NewEnvironment;
+using Bench::Text;
 
 namespace
 {
@@ -27,9 +31,8 @@ bool Cycle(SQLHDBC in_connection, const std::string& in_connectionString)
 {
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN code = SQLDriverConnect(
-        in_connection, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_connectionString.c_str())),
-        SQL_NTS, out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN code = SQLDriverConnect(in_connection, nullptr, Text(in_connectionString), SQL_NTS, out,
+                                            sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
     if (!Check(code, SQL_HANDLE_DBC, in_connection, "SQLDriverConnect"))
         return false;
     return Check(SQLDisconnect(in_connection), SQL_HANDLE_DBC, in_connection, "SQLDisconnect");
@@ -50,9 +53,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const long cycles = std::atol(argv[1]);
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHENV environment = NewEnvironment();
     int status = 0;
     for (int i = 2; i < argc; ++i)
     {

@@ -81,6 +81,21 @@ void TrimRight(std::string& io_string)
     io_string.erase(last == std::string::npos ? 0 : last + 1);
 }
 
+bool IsAsciiBlank(char in_char)
+{
+    return (' ' == in_char) || ('\t' == in_char) || ('\r' == in_char) || ('\v' == in_char) ||
+           ('\f' == in_char) || ('\n' == in_char);
+}
+
+std::string_view Trim(std::string_view in_text)
+{
+    while (!in_text.empty() && IsAsciiBlank(in_text.front()))
+        in_text.remove_prefix(1);
+    while (!in_text.empty() && IsAsciiBlank(in_text.back()))
+        in_text.remove_suffix(1);
+    return in_text;
+}
+
 void Split(const std::string& in_string, char in_delimiter, std::vector<std::string>& out_pieces)
 {
     if (in_string.empty())

@@ -16,6 +16,9 @@ std::string FormatStringV(const char* in_format, va_list in_args) __attribute__(
 // Remove leading / trailing " \v\n\t\r\f" in place.
 void TrimLeft(std::string& io_string);
 void TrimRight(std::string& io_string);
+// Whether a byte is one of those blanks; the view without them at either end.
+bool IsAsciiBlank(char in_char);
+std::string_view Trim(std::string_view in_text);
 
 // Appends the pieces between delimiters; "" appends nothing, a trailing delimiter appends a final empty
 // piece.

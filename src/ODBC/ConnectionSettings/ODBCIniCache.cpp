@@ -1,5 +1,6 @@
 #include "ODBC/ConnectionSettings/ODBCIniCache.h"
 
+#include "Support/NarrowStringUtils.h"
 #include "Support/PlatformAbstraction/InstallerLock.h"
 
 #include <odbcinst.h>
@@ -45,38 +46,6 @@ struct File
     std::vector<Section> m_sections;
 };
 
-bool IsBlank(char in_char)
-{
-    return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) ||
-           ('\v' == in_char) || ('\f' == in_char);
-}
-
-std::string_view Trim(std::string_view in_text)
-{
-    while (!in_text.empty() && IsBlank(in_text.front()))
-        in_text.remove_prefix(1);
-    while (!in_text.empty() && IsBlank(in_text.back()))
-        in_text.remove_suffix(1);
-    return in_text;
-}
-
-char FoldAscii(char in_char)
-{
-    return (('A' <= in_char) && (in_char <= 'Z')) ? static_cast<char>(in_char - 'A' + 'a') : in_char;
-}
-
-bool EqualsIgnoringCase(std::string_view in_left, std::string_view in_right)
-{
-    if (in_left.size() != in_right.size())
-        return false;
-    for (std::size_t i = 0; i < in_left.size(); ++i)
-    {
-        if (FoldAscii(in_left[i]) != FoldAscii(in_right[i]))
-            return false;
-    }
-    return true;
-}
-
 std::vector<Section> Parse(std::string_view in_text)
 {
     std::vector<Section> sections;
@@ -121,7 +90,7 @@ ODBCIniCache::Pairs List(const Section& in_section)
         if (name.empty())
             break;
         auto first = in_section.m_entries.begin();
-        while (!EqualsIgnoringCase(first->first, name))
+        while (!EqualsIgnoreCase(first->first, name))
             ++first;
         pairs.emplace_back(name, first->second);
     }
@@ -173,7 +142,7 @@ const Section* Find(File& io_file, const std::string& in_path, bool in_isRead, s
     }
     for (const Section& section : io_file.m_sections)
     {
-        if (EqualsIgnoringCase(section.m_name, in_section))
+        if (EqualsIgnoreCase(section.m_name, in_section))
             return &section;
     }
     return nullptr;
@@ -224,7 +193,7 @@ ODBCIniCache::Pairs ODBCIniCache::ReadSectionOfText(std::string_view in_text, co
     using namespace ODBCIniCacheDetail;
     for (const Section& section : Parse(in_text))
     {
-        if (EqualsIgnoringCase(section.m_name, in_section))
+        if (EqualsIgnoreCase(section.m_name, in_section))
             return List(section);
     }
     return {};

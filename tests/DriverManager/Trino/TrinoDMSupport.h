@@ -166,6 +166,10 @@ class TrinoDMTest : public ::testing::Test
                                         in_body);
     }
 
+    // DMClient's "sessions" over the commands, its output with each diagnostic shortened to its SQLSTATE (the
+    // whole output stays in m_output).
+    std::vector<std::string> Sessions(const std::string& in_commands);
+
     ProcessResult Run(const std::vector<std::string>& in_arguments, const std::string& in_stdin = {}) const
     {
         return m_environment->Run(in_arguments, in_stdin);
@@ -183,6 +187,8 @@ class TrinoDMTest : public ::testing::Test
     VelmoTest::TrinoTestServer m_server;
     std::unique_ptr<OdbcTestEnvironment> m_environment;
     std::string m_logPath;
+    // The whole output of the last Sessions.
+    std::string m_output;
 };
 
 // A client run ended normally and the driver raised no sanitizer report.
@@ -192,4 +198,15 @@ class TrinoDMTest : public ::testing::Test
         EXPECT_EQ(0, (result).m_exitCode) << (result).m_stdout << (result).m_stderr;                         \
         EXPECT_FALSE(::Velmo::TestUtils::HasSanitizerReport((result).m_stderr)) << (result).m_stderr;        \
     } while (false)
+
+inline std::vector<std::string> TrinoDMTest::Sessions(const std::string& in_commands)
+{
+    const ProcessResult client = Client({"sessions", ConnectionString()}, in_commands);
+    EXPECT_CLEAN_RUN(client);
+    m_output = client.m_stdout;
+    std::vector<std::string> lines;
+    for (const std::string& line : TestUtils::SplitLines(client.m_stdout))
+        lines.push_back((0 == line.rfind("diag ", 0)) ? line.substr(0, 10) : line);
+    return lines;
+}
 } // namespace Velmo::TrinoDM

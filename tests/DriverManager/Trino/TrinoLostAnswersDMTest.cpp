@@ -20,19 +20,6 @@ using Velmo::TestUtils::SplitLines;
 class TrinoLostAnswersDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
-    // DMClient's "sessions" over the commands, its output with each diagnostic shortened to its SQLSTATE (the
-    // whole output stays in m_output).
-    std::vector<std::string> Sessions(const std::string& in_commands)
-    {
-        const ProcessResult client = Client({"sessions", ConnectionString()}, in_commands);
-        EXPECT_CLEAN_RUN(client);
-        m_output = client.m_stdout;
-        std::vector<std::string> lines;
-        for (const std::string& line : SplitLines(client.m_stdout))
-            lines.push_back((0 == line.rfind("diag ", 0)) ? line.substr(0, 10) : line);
-        return lines;
-    }
-
     // The INSERT, COMMIT and ROLLBACK statements posted, in order: "<transaction> <text>", the transaction
     // "NONE" or t1, t2, ... by the order in which its id first appears; the first POST of in_lost gets
     // " (reused)" when it came on a connection an earlier request came on, else " (new)".
@@ -66,7 +53,6 @@ for line in open(')PY" + m_logPath + R"PY('):
         return SplitLines(python.m_stdout);
     }
 
-    std::string m_output;
 };
 
 // The server runs the request, then its answer is lost, × an autocommitted INSERT, an INSERT in manual-commit

@@ -25,19 +25,6 @@ using Velmo::TestUtils::SplitLines;
 class TrinoTransactionsDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
-    // DMClient's "sessions" over the commands, its output with each diagnostic shortened to its SQLSTATE (the
-    // whole output stays in m_output).
-    std::vector<std::string> Sessions(const std::string& in_commands)
-    {
-        const ProcessResult client = Client({"sessions", ConnectionString()}, in_commands);
-        EXPECT_CLEAN_RUN(client);
-        m_output = client.m_stdout;
-        std::vector<std::string> lines;
-        for (const std::string& line : SplitLines(client.m_stdout))
-            lines.push_back((0 == line.rfind("diag ", 0)) ? line.substr(0, 10) : line);
-        return lines;
-    }
-
     // The statements posted, in order: "<transaction> <text>", the transaction "NONE" or t1, t2, ... by the
     // order in which its id first appears.
     std::vector<std::string> PostedStatements() const
@@ -138,7 +125,6 @@ print(len(outside), outside[:1])
         return in_text;
     }
 
-    std::string m_output;
 };
 
 // pyodbc's connections start with autocommit off: two, then eight, threads each with its own connection hold

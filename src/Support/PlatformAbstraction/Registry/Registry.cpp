@@ -1,5 +1,6 @@
 #include "Support/PlatformAbstraction/Registry/Registry.h"
 
+#include "Support/NarrowStringUtils.h"
 #include "Tools/Trace.h"
 
 #include <fcntl.h>
@@ -40,38 +41,6 @@ std::array<std::string, 2> s_directoryOverrides;
 std::atomic<unsigned> s_tempCounter{0};
 
 // ---- Text helpers
-
-bool IsBlank(char in_char)
-{
-    return (' ' == in_char) || ('\t' == in_char) || ('\r' == in_char) || ('\v' == in_char) ||
-           ('\f' == in_char) || ('\n' == in_char);
-}
-
-std::string_view Trim(std::string_view in_text)
-{
-    while (!in_text.empty() && IsBlank(in_text.front()))
-        in_text.remove_prefix(1);
-    while (!in_text.empty() && IsBlank(in_text.back()))
-        in_text.remove_suffix(1);
-    return in_text;
-}
-
-char AsciiLower(char in_char)
-{
-    return (('A' <= in_char) && (in_char <= 'Z')) ? static_cast<char>(in_char - 'A' + 'a') : in_char;
-}
-
-bool StartsWithIgnoreCase(std::string_view in_text, std::string_view in_prefix)
-{
-    if (in_text.size() < in_prefix.size())
-        return false;
-    for (std::size_t index = 0; index < in_prefix.size(); ++index)
-    {
-        if (AsciiLower(in_text[index]) != AsciiLower(in_prefix[index]))
-            return false;
-    }
-    return true;
-}
 
 bool IsAscii(std::string_view in_text)
 {
@@ -239,7 +208,7 @@ bool Unquote(std::string_view in_text, std::size_t& io_position, std::string& ou
 
 bool NameNeedsQuotes(std::string_view in_name)
 {
-    if (in_name.empty() || IsBlank(in_name.front()) || IsBlank(in_name.back()))
+    if (in_name.empty() || IsAsciiBlank(in_name.front()) || IsAsciiBlank(in_name.back()))
         return true;
     if (('"' == in_name.front()) || ('[' == in_name.front()) || (';' == in_name.front()) ||
         ('#' == in_name.front()))
@@ -256,7 +225,7 @@ bool TextNeedsQuotes(std::string_view in_text)
 {
     if (in_text.empty())
         return false;
-    if (IsBlank(in_text.front()) || IsBlank(in_text.back()) || ('"' == in_text.front()))
+    if (IsAsciiBlank(in_text.front()) || IsAsciiBlank(in_text.back()) || ('"' == in_text.front()))
         return true;
     if (StartsWithIgnoreCase(in_text, PREFIX_DWORD) || StartsWithIgnoreCase(in_text, PREFIX_QWORD) ||
         StartsWithIgnoreCase(in_text, PREFIX_HEX) || StartsWithIgnoreCase(in_text, PREFIX_HEX_TYPED))
@@ -336,7 +305,7 @@ bool ParseValueName(std::string_view in_line, std::string& out_name, std::size_t
         std::size_t position = 0;
         if (!Unquote(in_line, position, out_name))
             return false;
-        while ((position < in_line.size()) && IsBlank(in_line[position]))
+        while ((position < in_line.size()) && IsAsciiBlank(in_line[position]))
             ++position;
         if ((position >= in_line.size()) || ('=' != in_line[position]))
             return false;
@@ -765,14 +734,7 @@ bool Registry::AreNamesEqual(const std::string& in_left, const std::string& in_r
 {
     if (IsAscii(in_left) && IsAscii(in_right))
     {
-        if (in_left.size() != in_right.size())
-            return false;
-        for (std::size_t index = 0; index < in_left.size(); ++index)
-        {
-            if (AsciiLower(in_left[index]) != AsciiLower(in_right[index]))
-                return false;
-        }
-        return true;
+        return EqualsIgnoreCase(in_left, in_right);
     }
     if ((in_left.size() > static_cast<std::size_t>(INT32_MAX)) ||
         (in_right.size() > static_cast<std::size_t>(INT32_MAX)))

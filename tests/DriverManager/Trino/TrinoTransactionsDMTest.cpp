@@ -907,8 +907,8 @@ TEST_F(TrinoTransactionsDMTest, AnEndOfTransactionTheCallStoppedWaitingForIsRepo
     const std::string failed =
         R"({"target": "post", "sql": "COMMIT", "error": {"message": "Commit failed", "errorCode": 65536, )"
         R"("errorName": "GENERIC_INTERNAL_ERROR", "errorType": "INTERNAL_ERROR", "failureInfo": false}})";
-    // libcurl sends a request again once when a reused connection closes without an answer: the hold and
-    // the drop last long enough to meet that request too.
+    // The hold and the drop meet every request of the text within 2 s; the driver sends a COMMIT or ROLLBACK
+    // once (libcurl may not send it again on a reused connection), so they meet the one.
     const std::string dropped =
         R"({"target": "post", "sql": "COMMIT", "delay": 1.5, "drop": true, "times": 10, "seconds": 2})";
     const struct
@@ -1154,8 +1154,8 @@ std::string FailedEndFault(const std::string& in_text)
 
 std::string DroppedEndFault(const std::string& in_text)
 {
-    // libcurl sends a request again once when a reused connection closes without an answer: the hold and
-    // the drop last long enough to meet that request too.
+    // The hold and the drop meet every request of the text within 2 s; the driver sends a COMMIT or ROLLBACK
+    // once (libcurl may not send it again on a reused connection), so they meet the one.
     return R"({"target": "post", "sql": ")" + in_text +
            R"(", "delay": 1.5, "drop": true, "times": 10, "seconds": 2})";
 }

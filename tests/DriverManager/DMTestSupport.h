@@ -37,12 +37,19 @@ inline std::vector<std::string> RunPyodbcLines(const TestUtils::OdbcTestEnvironm
                               "c.close()\n");
 }
 
-// Python: "odbc" (the Driver Manager's library), an ODBC 3.80 environment "env" with a connection "dbc",
+// Python: "odbc" (the Driver Manager's library) with the 64-bit prototypes of the statement calls whose
+// arguments ctypes would pass wrongly by default, an ODBC 3.80 environment "env" with a connection "dbc",
 // connect(text) (SQLDriverConnect, its SQLRETURN) and diagnostics() (the connection's records, each
 // "<SQLSTATE> <message>").
 inline const char CTYPES_PRELUDE[] = R"(
 import ctypes
 odbc = ctypes.CDLL('libodbc.so.2')
+odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
+                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
+                                  ctypes.c_long, ctypes.c_void_p]
+odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
+odbc.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 env = ctypes.c_void_p(); dbc = ctypes.c_void_p()
 assert odbc.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
 assert odbc.SQLSetEnvAttr(env, 200, ctypes.c_void_p(380), 0) == 0

@@ -63,7 +63,6 @@ class Counts(ctypes.Structure):
     _fields_ = [('pad', ctypes.c_char), ('status', ctypes.c_ushort * 4), ('fetched', ctypes.c_size_t)]
 rows = (Row * 4)()
 counts = Counts()
-odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 assert odbc.SQLSetStmtAttr(stmt, 5, ctypes.sizeof(Row), 0) == 0         # SQL_ATTR_ROW_BIND_TYPE
 assert odbc.SQLSetStmtAttr(stmt, 27, 4, 0) == 0                          # SQL_ATTR_ROW_ARRAY_SIZE
 assert odbc.SQLSetStmtAttr(stmt, 25, ctypes.addressof(counts) + Counts.status.offset, 0) == 0

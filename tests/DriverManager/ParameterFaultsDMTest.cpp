@@ -26,11 +26,6 @@ const std::string STATEMENT_PRELUDE = std::string(CTYPES_PRELUDE) + R"(
 assert connect('DSN=velmo') in (0, 1)
 stmt = ctypes.c_void_p()
 assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
-odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
-                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
-                                  ctypes.c_long, ctypes.c_void_p]
-odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
 sql = b')" + TEST_INSERT_QUERY + R"('
 def stmt_diagnostics():
     state = ctypes.create_string_buffer(6); message = ctypes.create_string_buffer(512); native = ctypes.c_int()

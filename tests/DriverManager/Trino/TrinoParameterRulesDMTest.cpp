@@ -27,12 +27,6 @@ const std::string PRELUDE = std::string(Velmo::DMTest::CTYPES_PRELUDE) + R"(
 assert connect('DSN=trino') in (0, 1)
 stmt = ctypes.c_void_p()
 assert odbc.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
-odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
-                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
-                                  ctypes.c_long, ctypes.c_void_p]
-odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
-odbc.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 odbc.SQLGetData.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, ctypes.c_long,
                             ctypes.c_void_p]
 odbc.SQLGetInfo.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_void_p, ctypes.c_short, ctypes.c_void_p]

@@ -451,12 +451,6 @@ TEST_F(TrinoTimeoutsDMTest, EveryRequestOfAStatementsCallEndsByItsCancelAndItsQu
     const ProcessResult python = m_environment->RunPython(std::string(Velmo::DMTest::CTYPES_PRELUDE) +
                                                           ServerControl() + R"PY(
 import threading
-odbc.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-odbc.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
-                                  ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
-                                  ctypes.c_long, ctypes.c_void_p]
-odbc.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
-odbc.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 def log():
     request = urllib.request.Request('http://)PY" + m_server.GetHostAndPort() + R"PY(/_test/log')
     return json.loads(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request).read())

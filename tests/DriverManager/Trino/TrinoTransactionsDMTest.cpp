@@ -25,6 +25,9 @@ using Velmo::TestUtils::SplitLines;
 class TrinoTransactionsDMTest : public Velmo::TrinoDM::TrinoDMTest
 {
   protected:
+    // The rounds of an end text (COMMIT or ROLLBACK), direct or prepared (defined with their tests).
+    void EndTextRounds(const char* in_text, bool in_isPrepared);
+
     // The statements posted, in order: "<transaction> <text>", the transaction "NONE" or t1, t2, ... by the
     // order in which its id first appears.
     std::vector<std::string> PostedStatements() const
@@ -1160,17 +1163,8 @@ std::string DroppedEndFault(const std::string& in_text)
            R"(", "delay": 1.5, "drop": true, "times": 10, "seconds": 2})";
 }
 
-// The COMMIT and ROLLBACK texts a statement executes end the transaction as SQLEndTran does. In manual-commit
-// mode an INSERT, then the text (SQLExecDirect, or SQLPrepare and SQLExecute) whose POST the server holds
-// 1.5 s, its call ended by the query timeout (1 s), SQLCancel (300 ms in) or the connection timeout (1 s),
-// whatever the server then does with it: it does what the text asks, it fails it, or it never answers. The
-// call fails with 08007, its outcome unknown; the connection is done with that transaction, so the next
-// INSERT begins a new one whose commit succeeds, and a second connection sees the first row only when the
-// late COMMIT went through (never a 25S03 "rolled back its work" for work the server committed). After a
-// statement told it failed (an INSERT cancelled or timed out while the server held it), a COMMIT text rolls
-// back and fails with 25S03, and nothing of the unit of work is committed. The transactions are SERIALIZABLE,
-// so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the end.
-TEST_F(TrinoTransactionsDMTest, TheCommitAndRollbackTextsEndTheTransactionAsSQLEndTranDoes)
+// One table of the end-text rounds below: the text, direct or prepared, × the three cuts × the three answers.
+void TrinoTransactionsDMTest::EndTextRounds(const char* in_text, bool in_isPrepared)
 {
     Start();
     struct Cut
@@ -1189,74 +1183,103 @@ TEST_F(TrinoTransactionsDMTest, TheCommitAndRollbackTextsEndTheTransactionAsSQLE
     };
     const char* const answers[] = {"does it", "fails it", "never answers"};
     int number = 0;
-    for (const char* text : {"COMMIT", "ROLLBACK"})
+    for (const Cut& cut : cuts)
     {
-        for (const bool isPrepared : {false, true})
+        for (const char* answer : answers)
         {
-            for (const Cut& cut : cuts)
+            const std::string name = std::string(in_text) + (in_isPrepared ? " prepared, " : " direct, ") +
+                                     cut.m_name + ", the server " + answer;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(m_server.ClearFaults());
+            const std::string held =
+                R"({"target": "post", "sql": ")" + std::string(in_text) + R"(", "delay": 1.5})";
+            ASSERT_TRUE(m_server.AddFault(('n' == answer[0]) ? DroppedEndFault(in_text) : held));
+            if ('f' == answer[0])
             {
-                for (const char* answer : answers)
-                {
-                    const std::string name = std::string(text) + (isPrepared ? " prepared, " : " direct, ") +
-                                             cut.m_name + ", the server " + answer;
-                    SCOPED_TRACE(name);
-                    ASSERT_TRUE(m_server.ClearFaults());
-                    const std::string held =
-                        R"({"target": "post", "sql": ")" + std::string(text) + R"(", "delay": 1.5})";
-                    ASSERT_TRUE(m_server.AddFault(('n' == answer[0]) ? DroppedEndFault(text) : held));
-                    if ('f' == answer[0])
-                    {
-                        ASSERT_TRUE(m_server.AddFault(FailedEndFault(text)));
-                    }
-                    const std::string table = "memory.default.tx_text" + std::to_string(++number);
-                    std::string call = isPrepared ? cut.m_prepared : cut.m_direct;
-                    if (const std::size_t at = call.find("{e}"); std::string::npos != at)
-                        call.replace(at, 3, text);
-                    const std::vector<std::string> lines = Sessions(
-                        Named("0 connect\n0 exec CREATE TABLE {t} (a integer)\n1 connect\n0 autocommit "
-                              "0\n0 setattr 108 8\n0 exec INSERT INTO {t} VALUES (1)\n" +
-                                  (isPrepared ? std::string("0 prepare ") + text + "\n" : std::string()) +
-                                  cut.m_before + call + cut.m_after +
-                                  "0 sleep 1800\n1 exec SELECT a FROM {t}\n0 exec INSERT INTO {t} VALUES "
-                                  "(2)\n0 commit\n1 exec SELECT a FROM {t} ORDER BY a\n0 disconnect\n",
-                              table));
-                    const bool isCommitted = ('C' == text[0]) && ('d' == answer[0]);
-                    std::vector<std::string> expected = {"0 connect rc=0", "0 exec rc=0",
-                                                         "1 connect rc=0", "0 autocommit rc=0",
-                                                         "0 setattr rc=0", "0 exec rc=0"};
-                    if (isPrepared)
-                        expected.push_back("0 prepare rc=0");
-                    if (!cut.m_before.empty())
-                        expected.push_back(cut.m_before.substr(0, cut.m_before.find(' ', 2)) + " rc=0");
-                    expected.push_back(call.substr(0, call.find_first_of(" \n", 2)) + " rc=-1");
-                    expected.push_back("diag 08007");
-                    if (!cut.m_after.empty())
-                        expected.push_back(cut.m_after.substr(0, cut.m_after.find(' ', 2)) + " rc=0");
-                    expected.insert(expected.end(), {"0 sleep rc=0", "1 exec rc=0"});
-                    if (isCommitted)
-                        expected.push_back("row 1");
-                    expected.insert(expected.end(),
-                                    {"fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0"});
-                    if (isCommitted)
-                        expected.push_back("row 1");
-                    expected.insert(expected.end(), {"row 2", "fetch rc=100", "0 disconnect rc=0"});
-                    EXPECT_EQ(expected, lines) << m_output;
-                    EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, ('C' == text[0])
-                                                                         ? "whether the server committed"
-                                                                         : "whether the server rolled back"))
-                        << m_output;
-                    // The end text was posted once (libcurl's own resend of a dropped one aside), and the
-                    // INSERT of row 2 began a new transaction.
-                    const std::vector<std::string> posted = PostedStatements();
-                    const auto ends = std::count(posted.begin(), posted.end(), "t1 " + std::string(text));
-                    EXPECT_TRUE((1 == ends) || (('n' == answer[0]) && (2 == ends))) << m_output;
-                    EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t2 COMMIT")) << m_output;
-                    std::filesystem::remove(m_logPath);
-                }
+                ASSERT_TRUE(m_server.AddFault(FailedEndFault(in_text)));
             }
+            const std::string table = "memory.default.tx_text" + std::to_string(++number);
+            std::string call = in_isPrepared ? cut.m_prepared : cut.m_direct;
+            if (const std::size_t at = call.find("{e}"); std::string::npos != at)
+                call.replace(at, 3, in_text);
+            const std::vector<std::string> lines = Sessions(
+                Named("0 connect\n0 exec CREATE TABLE {t} (a integer)\n1 connect\n0 autocommit "
+                      "0\n0 setattr 108 8\n0 exec INSERT INTO {t} VALUES (1)\n" +
+                          (in_isPrepared ? std::string("0 prepare ") + in_text + "\n" : std::string()) +
+                          cut.m_before + call + cut.m_after +
+                          "0 sleep 1800\n1 exec SELECT a FROM {t}\n0 exec INSERT INTO {t} VALUES "
+                          "(2)\n0 commit\n1 exec SELECT a FROM {t} ORDER BY a\n0 disconnect\n",
+                      table));
+            const bool isCommitted = ('C' == in_text[0]) && ('d' == answer[0]);
+            std::vector<std::string> expected = {"0 connect rc=0", "0 exec rc=0",
+                                                 "1 connect rc=0", "0 autocommit rc=0",
+                                                 "0 setattr rc=0", "0 exec rc=0"};
+            if (in_isPrepared)
+                expected.push_back("0 prepare rc=0");
+            if (!cut.m_before.empty())
+                expected.push_back(cut.m_before.substr(0, cut.m_before.find(' ', 2)) + " rc=0");
+            expected.push_back(call.substr(0, call.find_first_of(" \n", 2)) + " rc=-1");
+            expected.push_back("diag 08007");
+            if (!cut.m_after.empty())
+                expected.push_back(cut.m_after.substr(0, cut.m_after.find(' ', 2)) + " rc=0");
+            expected.insert(expected.end(), {"0 sleep rc=0", "1 exec rc=0"});
+            if (isCommitted)
+                expected.push_back("row 1");
+            expected.insert(expected.end(),
+                            {"fetch rc=100", "0 exec rc=0", "0 commit rc=0", "1 exec rc=0"});
+            if (isCommitted)
+                expected.push_back("row 1");
+            expected.insert(expected.end(), {"row 2", "fetch rc=100", "0 disconnect rc=0"});
+            EXPECT_EQ(expected, lines) << m_output;
+            EXPECT_TRUE(Velmo::TestUtils::Contains(m_output, ('C' == in_text[0])
+                                                                 ? "whether the server committed"
+                                                                 : "whether the server rolled back"))
+                << m_output;
+            // The end text was posted once (libcurl's own resend of a dropped one aside), and the
+            // INSERT of row 2 began a new transaction.
+            const std::vector<std::string> posted = PostedStatements();
+            const auto ends = std::count(posted.begin(), posted.end(), "t1 " + std::string(in_text));
+            EXPECT_TRUE((1 == ends) || (('n' == answer[0]) && (2 == ends))) << m_output;
+            EXPECT_EQ(1, std::count(posted.begin(), posted.end(), "t2 COMMIT")) << m_output;
+            std::filesystem::remove(m_logPath);
         }
     }
+}
 
+// The COMMIT and ROLLBACK texts a statement executes end the transaction as SQLEndTran does. In manual-commit
+// mode an INSERT, then the text (SQLExecDirect, or SQLPrepare and SQLExecute) whose POST the server holds
+// 1.5 s, its call ended by the query timeout (1 s), SQLCancel (300 ms in) or the connection timeout (1 s),
+// whatever the server then does with it: it does what the text asks, it fails it, or it never answers. The
+// call fails with 08007, its outcome unknown; the connection is done with that transaction, so the next
+// INSERT begins a new one whose commit succeeds, and a second connection sees the first row only when the
+// late COMMIT went through (never a 25S03 "rolled back its work" for work the server committed). After a
+// statement told it failed (an INSERT cancelled or timed out while the server held it), a COMMIT text rolls
+// back and fails with 25S03, and nothing of the unit of work is committed. The transactions are SERIALIZABLE,
+// so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the end.
+TEST_F(TrinoTransactionsDMTest, ACommitTextEndsTheTransactionAsSQLEndTranDoes)
+{
+    EndTextRounds("COMMIT", false);
+}
+
+TEST_F(TrinoTransactionsDMTest, APreparedCommitEndsTheTransactionAsSQLEndTranDoes)
+{
+    EndTextRounds("COMMIT", true);
+}
+
+TEST_F(TrinoTransactionsDMTest, ARollbackTextEndsTheTransactionAsSQLEndTranDoes)
+{
+    EndTextRounds("ROLLBACK", false);
+}
+
+TEST_F(TrinoTransactionsDMTest, APreparedRollbackEndsTheTransactionAsSQLEndTranDoes)
+{
+    EndTextRounds("ROLLBACK", true);
+}
+
+TEST_F(TrinoTransactionsDMTest, ACommitTextAfterAStatementToldItFailedCommitsNothing)
+{
+    Start();
+    int number = 0;
     // After a statement told it failed, a COMMIT text commits nothing of the unit of work.
     const std::string cancelled = "0 cancelexec 200 INSERT INTO {t} VALUES (1)\n";
     const std::string timedOut = "0 stmtattr 0 1\n0 exec INSERT INTO {t} VALUES (1)\n0 stmtattr 0 0\n";

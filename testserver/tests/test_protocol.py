@@ -1,6 +1,7 @@
 """Paging, answer shapes, request headers and the statement lifecycle."""
 
 import json
+import socket
 import threading
 import time
 import unittest
@@ -153,6 +154,22 @@ class HeaderTest(ServerTest):
         self.assertEqual(e["method"], "POST")
         self.assertEqual(e["path"], "/v1/statement")
         self.assertEqual(e["status"], 200)
+
+    def test_request_log_names_the_query_a_post_started(self):
+        self.server.clear_log()
+        a = self.client.post("SELECT 1")
+        # a POST whose client ends it after its headers, before its text: logged, no query started
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(b"POST /v1/statement HTTP/1.1\r\nHost: test\r\nX-Trino-User: tester\r\n"
+                      b"Content-Length: 8\r\n\r\n")
+        deadline = time.time() + 10
+        while time.time() < deadline and not (len(self.server.requests()) == 2 and
+                                              self.server.requests()[1]["status"] is not None):
+            time.sleep(0.01)
+        log = self.server.requests()
+        self.assertEqual(log[0]["query"], a.json["id"])
+        self.assertEqual((log[1]["method"], log[1]["body"], log[1]["status"]), ("POST", "", 400))
+        self.assertNotIn("query", log[1])
 
     def test_transaction_none_any_case(self):
         _, rows = self.query("SELECT 1", headers={"X-Trino-Transaction-Id": "none"})

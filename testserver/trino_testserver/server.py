@@ -812,6 +812,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ValueError as e:
             return self._send(400, str(e), "text/plain")
         q = Query(srv, sql, session)
+        # the in-memory log names the query this POST started (the file has the request as received)
+        self._entry["query"] = q.id
         q.failure_info = cfg["failure_info"]
         q.warnings = list(cfg["warnings"])
         q.header_prepared = not session.prepared_in_body

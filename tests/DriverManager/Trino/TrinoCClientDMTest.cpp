@@ -100,24 +100,56 @@ class TrinoCClientDMTest : public Velmo::TrinoDM::TrinoDMTest
         return Velmo::TestUtils::SplitLines(client.m_stdout);
     }
 
-    // The DELETEs of the query whose text holds in_mark, from the log: the k-th statement the server received
-    // is the query with k in its id.
+    // The queries the server started for the statement POSTs whose text holds in_mark, from the in_from-th
+    // logged request on, in the order the POSTs came: each the id the server gave it, or "" for a POST that
+    // started none (its text never came whole, its request ended by a cancel after the headers). Read from
+    // the server's own log once it has answered each of these POSTs (their handling ends with the answer,
+    // also when the client has gone), within 10 s.
+    std::vector<std::string> QueriesOf(const std::string& in_mark, std::size_t in_from = 0) const
+    {
+        const ProcessResult python =
+            m_environment->Run({"/usr/bin/python3", "-c", R"PY(
+import json, sys, time, urllib.request
+port, since, mark = sys.argv[1:4]
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+end = time.monotonic() + 10
+while True:
+    with opener.open('http://127.0.0.1:%s/_test/log?since=%s' % (port, since)) as answer:
+        posts = [e for e in json.load(answer)
+                 if e['method'] == 'POST' and e['path'] == '/v1/statement' and mark in e['body']]
+    if all(e['status'] is not None for e in posts) or time.monotonic() > end:
+        break
+    time.sleep(0.05)
+for e in posts:
+    print(e.get('query') or '-')
+)PY",
+                                std::to_string(m_server.GetPort()), std::to_string(in_from), in_mark});
+        EXPECT_EQ(0, python.m_exitCode) << python.m_stderr;
+        std::vector<std::string> queries = Velmo::TestUtils::SplitLines(python.m_stdout);
+        for (std::string& query : queries)
+        {
+            if ("-" == query)
+                query.clear();
+        }
+        return queries;
+    }
+
+    // The first query the server started for a statement POST whose text holds in_mark (QueriesOf); "" when
+    // none.
+    std::string FirstQueryOf(const std::string& in_mark, std::size_t in_from = 0) const
+    {
+        for (const std::string& query : QueriesOf(in_mark, in_from))
+        {
+            if (!query.empty())
+                return query;
+        }
+        return std::string();
+    }
+
+    // The DELETEs in the log of the first query the server started for a statement whose text holds in_mark.
     std::vector<LoggedLine> DeletesOf(const std::vector<LoggedLine>& in_log, const std::string& in_mark) const
     {
-        int posts = 0;
-        std::string id;
-        for (const LoggedLine& line : in_log)
-        {
-            if (("POST" != line.m_method) || ("/v1/statement" != line.m_path))
-                continue;
-            ++posts;
-            if (Contains(line.m_body, in_mark))
-            {
-                char text[16];
-                std::snprintf(text, sizeof text, "_%05d_", posts);
-                id = text;
-            }
-        }
+        const std::string id = FirstQueryOf(in_mark);
         std::vector<LoggedLine> deletes;
         for (const LoggedLine& line : in_log)
         {
@@ -345,30 +377,26 @@ TEST_F(TrinoCClientDMTest, AsynchronousCallsCancelledAtOnceEndPromptlyAndTheirQu
         // The statement of the rounds is freed.
         EXPECT_EQ("cancelloop free=0", lines[at++]);
     }
-    // The k-th statement the server received is the query with k in its id: each of the rounds' queries that
-    // reached the server was deleted (an execution or a catalog query cancelled before its text was sent
-    // whole never reaches it; the fetches' queries all do).
-    std::vector<std::string> deletes;
-    std::vector<int> roundQueries;
-    int posts = 0;
-    for (const std::string& request : Velmo::TestUtils::SplitLines(ReadRequests()))
+    // Each of the rounds' queries that the server started was deleted: the server's log names the query each
+    // POST started. An execution or a catalog query cancelled before its text was sent whole started none
+    // (its POST may still be logged, its text missing); the fetches' queries all start.
+    std::vector<std::string> started;
+    for (const char* mark : {"FROM tpch.tiny.nation", "information_schema"})
     {
-        if (Contains(request, "\"method\": \"DELETE\""))
-            deletes.push_back(request);
-        if (!Contains(request, "\"method\": \"POST\", \"path\": \"/v1/statement\""))
-            continue;
-        ++posts;
-        if (Contains(request, "FROM tpch.tiny.nation") || Contains(request, "information_schema"))
-            roundQueries.push_back(posts);
+        for (const std::string& query : QueriesOf(mark))
+        {
+            if (!query.empty())
+                started.push_back(query);
+        }
     }
-    EXPECT_LE(static_cast<std::size_t>(FETCH_ROUNDS), roundQueries.size());
-    for (const int query : roundQueries)
+    EXPECT_LE(static_cast<std::size_t>(FETCH_ROUNDS), started.size());
+    const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
+    for (const std::string& query : started)
     {
-        char id[16];
-        std::snprintf(id, sizeof id, "_%05d_", query);
         bool isDeleted = false;
-        for (const std::string& request : deletes)
-            isDeleted = isDeleted || Contains(request, id);
+        for (const std::string& request : requests)
+            isDeleted =
+                isDeleted || (Contains(request, "\"method\": \"DELETE\"") && Contains(request, query));
         EXPECT_TRUE(isDeleted) << "query " << query << "\n" << ReadRequests();
     }
 }
@@ -571,23 +599,10 @@ TEST_F(TrinoCClientDMTest, APrepareOrExecutionCancelledFromAnotherThreadEndsAtOn
         EXPECT_EQ(0u, lines[at + 3].rfind("diag 24000 ", 0)) << lines[at + 3];
         EXPECT_EQ((std::vector<std::string>{"prepare rc=0", "execute rc=0", "row 3", "fetch rc=100"}),
                   std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at) + 4, lines.end()));
-        // The k-th statement the server received is the query with k in its id: the held one was deleted.
-        const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
-        int posts = 0;
-        std::string heldId;
-        for (std::size_t index = 0; index < requests.size(); ++index)
-        {
-            if (!Contains(requests[index], "\"method\": \"POST\", \"path\": \"/v1/statement\""))
-                continue;
-            ++posts;
-            if ((index >= logStart) && heldId.empty() && Contains(requests[index], row.m_held))
-            {
-                char id[16];
-                std::snprintf(id, sizeof id, "_%05d_", posts);
-                heldId = id;
-            }
-        }
+        // The held query, as the server named it, was deleted.
+        const std::string heldId = FirstQueryOf(row.m_held, logStart);
         ASSERT_FALSE(heldId.empty()) << ReadRequests();
+        const std::vector<std::string> requests = Velmo::TestUtils::SplitLines(ReadRequests());
         bool isDeleted = false;
         for (std::size_t index = logStart; index < requests.size(); ++index)
             isDeleted =

@@ -245,12 +245,9 @@ int AsyncMoreResults(const char* connectionString, const char* table, long round
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    SQLHSTMT first = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == first)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     int sawStill = 0;
@@ -345,12 +342,9 @@ int AsyncDescribe(const char* connectionString, long rounds)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    SQLHSTMT first = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == first)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     static const char* const functions[] = {"describeparam", "describecol", "colattribute"};
     for (int function = 0; function < 3; ++function)

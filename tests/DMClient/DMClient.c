@@ -217,7 +217,7 @@ static int CommandSoak(int argc, char** argv)
 
 static int CommandEndBeside(int argc, char** argv)
 {
-    return KeepLoaded(argc - 6, argv + 6) ||
+    return KeepLoaded(argc - 6, argv + 6) || ((argc > 6) && NoteDriverLibrary(argv[6])) ||
            EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
 }
 

@@ -58,6 +58,8 @@ struct RoundTally
     int driverDeaths;
     int unixOdbcDeaths;
     int otherDeaths;
+    /* Of the deaths, those that ended the process with SIGABRT. */
+    int aborts;
 };
 
 /* The harness (DMHarness.c). */
@@ -65,7 +67,9 @@ extern SQLINTEGER s_odbcVersion;
 void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 int CountThreads(void);
 int KeepLoaded(int count, char** paths);
-SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection);
+/* An environment of the script's ODBC version, a connection by the string and a statement; NULL when the
+ * connection or the statement failed, after the connection's records are printed. */
+SQLHSTMT ConnectOrReport(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection);
 void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement);
 long NowMs(void);
 struct timespec DeadlineIn(long in_seconds);
@@ -75,6 +79,10 @@ void FirstState(SQLHSTMT statement, char out_state[6]);
 int NoteDriverLibrary(const char* path);
 void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsigned in_seconds,
                const char* in_refusedMark, struct RoundTally* io_tally);
+/* ForkRound in_rounds times from a process that runs one thread only (else says so, named in_name, and
+ * returns 1), into a tally it zeroes first. */
+int ForkRounds(const char* in_name, int (*in_round)(void*, int), void* in_context, int in_rounds,
+               unsigned in_seconds, const char* in_refusedMark, struct RoundTally* out_tally);
 void PrintTally(const struct RoundTally* tally);
 
 /* Lifetimes (DMLifetimes.c). */
@@ -91,10 +99,12 @@ int ForkBesideScenario(const char* connectionString, int rounds, int threads, co
 
 /* The end of a connection beside calls (DMEnds.c). */
 int EndBeside(const char* connectionString, const char* call, const char* end, int rounds);
-int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
-               int rounds);
 int AsyncPoll(const char* connectionString, int rounds);
 int PoolScenario(const char* connectionString, int rounds, long milliseconds);
+
+/* The end of a connection beside calls on its handle (DMConnBeside.c). */
+int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
+               int rounds);
 
 /* Asynchronous calls (DMAsync.c). */
 int Async(const char* connectionString, const char* latchFile, const char* query);

@@ -166,7 +166,7 @@ int Arrays(const char* connectionString, const char* query, int isRowWise, int i
     }
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    const SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     const int failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 1, ROWS, 0);
@@ -255,7 +255,7 @@ int TypeSets(const char* connectionString, const char* query, int isRowWise, con
     ++columns;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    const SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     int failed = 0;

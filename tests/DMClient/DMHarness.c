@@ -88,7 +88,7 @@ int KeepLoaded(int count, char** paths)
     return 0;
 }
 
-SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
+SQLHSTMT ConnectOrReport(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
@@ -99,7 +99,10 @@ SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC
                                     SQL_DRIVER_NOPROMPT);
     printf("SQLDriverConnect rc=%d\n", (int)rc);
     if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *out_connection, &statement)))
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, *out_connection);
         return SQL_NULL_HSTMT;
+    }
     return statement;
 }
 
@@ -478,6 +481,8 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     }
     else if (NULL != in)
     {
+        if (WIFSIGNALED(status) && (SIGABRT == WTERMSIG(status)))
+            ++io_tally->aborts;
         if (0 == strncmp(in, " in=driver", 10))
             ++io_tally->driverDeaths;
         else if (0 == strncmp(in, " in=unixodbc", 12))
@@ -493,6 +498,8 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     }
     else if (WIFSIGNALED(status))
     {
+        if (SIGABRT == WTERMSIG(status))
+            ++io_tally->aborts;
         ++io_tally->otherDeaths;
         printf("round %d signal %d\n", number, WTERMSIG(status));
     }
@@ -508,6 +515,21 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     if ((NULL != in_refusedMark) && (NULL != strstr(output, in_refusedMark)))
         ++io_tally->refused;
     free(output);
+}
+
+int ForkRounds(const char* in_name, int (*in_round)(void*, int), void* in_context, int in_rounds,
+               unsigned in_seconds, const char* in_refusedMark, struct RoundTally* out_tally)
+{
+    memset(out_tally, 0, sizeof *out_tally);
+    /* A child has only the thread that forked it: a library loaded first must have started none. */
+    if (1 != CountThreads())
+    {
+        printf("%s: %d threads before the rounds\n", in_name, CountThreads());
+        return 1;
+    }
+    for (int number = 0; number < in_rounds; ++number)
+        ForkRound(in_round, in_context, number, in_seconds, in_refusedMark, out_tally);
+    return 0;
 }
 
 void PrintTally(const struct RoundTally* tally)

@@ -507,7 +507,7 @@ int CatalogMemory(const char* connectionString, long sets, long uses)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     long setFailures = 0;

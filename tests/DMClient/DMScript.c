@@ -139,12 +139,9 @@ int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     static char line[1 << 16];
     while (NULL != fgets(line, sizeof line, stdin))
     {
@@ -444,12 +441,9 @@ int Steps(const char* connectionString, int count, char** steps)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     /* The reset refuses a connection with statements: each query gets a statement of its own. */
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     int failed = 0;

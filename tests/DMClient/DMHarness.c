@@ -75,15 +75,20 @@ int CountThreads(void)
     return count;
 }
 
+void* OpenLibrary(const char* path)
+{
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+        printf("dlopen failed: %s\n", dlerror());
+    return library;
+}
+
 int KeepLoaded(int count, char** paths)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (NULL == dlopen(paths[i], RTLD_NOW | RTLD_LOCAL))
-        {
-            printf("dlopen failed: %s\n", dlerror());
+        if (NULL == OpenLibrary(paths[i]))
             return 1;
-        }
     }
     return 0;
 }

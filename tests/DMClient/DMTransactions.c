@@ -445,6 +445,37 @@ long ReadCommittedValues(const char* connectionString, const char* table, long* 
     return count;
 }
 
+/* A thread's part in a race: its name (in what the race prints) and what it runs once per round. */
+struct TxnPart
+{
+    const char* name;
+    void (*round)(struct TxnRacer*);
+};
+
+/* The scenarios of fixed threads (see TxnRace), each thread's part in turn. */
+static const struct TxnScenario
+{
+    const char* name;
+    struct TxnPart parts[TXN_THREADS];
+} TXN_SCENARIOS[] = {
+    {"commit", {{"commit", TxnCommit}, {"prepare", TxnPrepareInsert}}},
+    {"envcommit", {{"commit", TxnCommitEnvironment}, {"prepare", TxnPrepareInsert}}},
+    {"autocommit", {{"autocommit", TxnToggleAutocommit}, {"prepare", TxnPrepareInsert}}},
+    {"catalogs", {{"use1", TxnUse}, {"use2", TxnUse}, {"getattr", TxnReadCatalog}}},
+    {"settings",
+     {{"use1", TxnUse},
+      {"use2", TxnUse},
+      {"setattr", TxnSetCatalog},
+      {"tables", TxnCurrentTables},
+      {"columns", TxnColumns},
+      {"select", TxnSelect}}},
+    {"mixed",
+     {{"commit", TxnCommit},
+      {"prepare1", TxnPrepareQuery},
+      {"prepare2", TxnPrepareQuery},
+      {"insert", TxnExecDirectInsert}}},
+};
+
 /* The threads of a race, as its scenario casts them. */
 struct TxnCast
 {
@@ -453,64 +484,13 @@ struct TxnCast
     struct TxnRacer racers[TXN_THREADS];
 };
 
-/* The next thread of the race: its name (in what the race prints) and what it runs once per round. */
-static void AddRacer(struct TxnCast* io_cast, const char* name, void (*round)(struct TxnRacer*))
+/* The next thread of the race. */
+static void AddRacer(struct TxnCast* io_cast, const struct TxnPart* part)
 {
     const int number = io_cast->count++;
     io_cast->racers[number] =
-        (struct TxnRacer){io_cast->race, name, round, SQL_NULL_HSTMT, number, 0, 0, 0, "", 0};
+        (struct TxnRacer){io_cast->race, part->name, part->round, SQL_NULL_HSTMT, number, 0, 0, 0, "", 0};
 }
-
-/* The scenarios of fixed threads (see TxnRace). */
-static void CastCommit(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "commit", TxnCommit);
-    AddRacer(io_cast, "prepare", TxnPrepareInsert);
-}
-
-static void CastEnvironmentCommit(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "commit", TxnCommitEnvironment);
-    AddRacer(io_cast, "prepare", TxnPrepareInsert);
-}
-
-static void CastAutocommit(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "autocommit", TxnToggleAutocommit);
-    AddRacer(io_cast, "prepare", TxnPrepareInsert);
-}
-
-static void CastCatalogs(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "use1", TxnUse);
-    AddRacer(io_cast, "use2", TxnUse);
-    AddRacer(io_cast, "getattr", TxnReadCatalog);
-}
-
-static void CastSettings(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "use1", TxnUse);
-    AddRacer(io_cast, "use2", TxnUse);
-    AddRacer(io_cast, "setattr", TxnSetCatalog);
-    AddRacer(io_cast, "tables", TxnCurrentTables);
-    AddRacer(io_cast, "columns", TxnColumns);
-    AddRacer(io_cast, "select", TxnSelect);
-}
-
-static void CastMixed(struct TxnCast* io_cast)
-{
-    AddRacer(io_cast, "commit", TxnCommit);
-    AddRacer(io_cast, "prepare1", TxnPrepareQuery);
-    AddRacer(io_cast, "prepare2", TxnPrepareQuery);
-    AddRacer(io_cast, "insert", TxnExecDirectInsert);
-}
-
-/* A thread's part in a race: its name and its round. */
-struct TxnPart
-{
-    const char* name;
-    void (*round)(struct TxnRacer*);
-};
 
 /* The index of the part named by in_name (in_length characters), -1 when none is. */
 static int FindPart(const struct TxnPart* in_parts, int in_count, const char* in_name, size_t in_length)
@@ -540,11 +520,12 @@ static int CastEndAgainstCall(struct TxnCast* io_cast, const char* scenario)
     const int call = FindPart(CALLS, (int)(sizeof CALLS / sizeof CALLS[0]), dash + 1, strlen(dash + 1));
     if ((end < 0) || (call < 0))
         return 1;
-    AddRacer(io_cast, ENDS[end].name, ENDS[end].round);
-    AddRacer(io_cast, CALLS[call].name, CALLS[call].round);
+    AddRacer(io_cast, &ENDS[end]);
+    AddRacer(io_cast, &CALLS[call]);
     /* The catalog call writes nothing: an INSERT beside it gives the second connection a value to see. */
+    static const struct TxnPart INSERT_BESIDE = {"insert", TxnExecDirectInsert};
     if (TxnCatalog == CALLS[call].round)
-        AddRacer(io_cast, "insert", TxnExecDirectInsert);
+        AddRacer(io_cast, &INSERT_BESIDE);
     io_cast->race->isRefusalAllowed = (TxnDataAtExecution == CALLS[call].round);
     return 0;
 }
@@ -552,20 +533,13 @@ static int CastEndAgainstCall(struct TxnCast* io_cast, const char* scenario)
 /* The threads of the scenario; 1 when there is no such scenario. */
 static int CastRace(struct TxnCast* io_cast, const char* scenario)
 {
-    static const struct
+    for (size_t i = 0; i < sizeof TXN_SCENARIOS / sizeof TXN_SCENARIOS[0]; ++i)
     {
-        const char* name;
-        void (*cast)(struct TxnCast*);
-    } SCENARIOS[] = {{"commit", CastCommit},         {"envcommit", CastEnvironmentCommit},
-                     {"autocommit", CastAutocommit}, {"catalogs", CastCatalogs},
-                     {"settings", CastSettings},     {"mixed", CastMixed}};
-    for (size_t i = 0; i < sizeof SCENARIOS / sizeof SCENARIOS[0]; ++i)
-    {
-        if (0 == strcmp(scenario, SCENARIOS[i].name))
-        {
-            SCENARIOS[i].cast(io_cast);
-            return 0;
-        }
+        if (0 != strcmp(scenario, TXN_SCENARIOS[i].name))
+            continue;
+        for (int part = 0; (part < TXN_THREADS) && (NULL != TXN_SCENARIOS[i].parts[part].name); ++part)
+            AddRacer(io_cast, &TXN_SCENARIOS[i].parts[part]);
+        return 0;
     }
     return CastEndAgainstCall(io_cast, scenario);
 }

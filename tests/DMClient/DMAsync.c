@@ -2,6 +2,9 @@
  * the disconnect beside them. */
 #include "DMClient.h"
 
+/* Runs the query asynchronously while the latch file exists (the test driver holds Execute as long as it is
+ * there, see its switch ExecuteLatchFile): a call, a call once Execute is held, then the calls until the
+ * execution completes, and the first column of each row ("row <text>"). */
 int Async(const char* connectionString, const char* latchFile, const char* query)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -54,10 +57,21 @@ int Async(const char* connectionString, const char* latchFile, const char* query
     return 0;
 }
 
+/* A statement of its own on the connection, with SQL_ATTR_ASYNC_ENABLE on. */
+static SQLHSTMT AsyncStatement(SQLHDBC connection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    return statement;
+}
+
 /* Asynchronous execution cancelled while the server holds its answer: the first return code, SQLCancel's,
  * and the one the execution ends with, with its diagnostics. */
-void AsyncCancel(SQLHSTMT statement, const char* query)
+void AsyncCancel(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* query = line->rest;
     SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
     const SQLRETURN first = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     usleep(300 * 1000);
@@ -80,11 +94,11 @@ void AsyncCancel(SQLHSTMT statement, const char* query)
 /* On a statement of its own: the query executed and fetched to its end asynchronously, then the statement
  * closed and freed: "asyncfetch exec=<SQLRETURN> rows=<rows> waits=<fetches that first answered
  * SQL_STILL_EXECUTING> end=<last fetch's SQLRETURN> close=<SQLFreeStmt's> free=<SQLFreeHandle's>". */
-void AsyncFetch(SQLHDBC connection, const char* query)
+void AsyncFetch(struct ScriptLine* line)
 {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLHDBC connection = *line->connection;
+    const char* query = line->rest;
+    SQLHSTMT statement = AsyncStatement(connection);
     SQLRETURN exec;
     POLL(exec, SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS));
     long rows = 0;
@@ -132,8 +146,10 @@ void AsyncFetch(SQLHDBC connection, const char* query)
  * is not cancelled. Before each fetch the rows-fetched cell holds 99999. Prints "asyncblocks
  * cancelled=<fetches that failed with HY008> written=<those that set rows fetched to 0> end=<the last
  * fetch's SQLRETURN> state=<its SQLSTATE or -> values=<the delivered values, comma-separated>". */
-void AsyncBlocks(SQLHDBC connection, const char* rest)
+void AsyncBlocks(struct ScriptLine* line)
 {
+    SQLHDBC connection = *line->connection;
+    const char* rest = line->rest;
     unsigned arraySize = 0;
     char mode[8] = {0};
     int delay = 0;
@@ -142,9 +158,7 @@ void AsyncBlocks(SQLHDBC connection, const char* rest)
         (arraySize > 64))
         return;
     const int isWaiting = (0 == strcmp(mode, "waiting"));
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLHSTMT statement = AsyncStatement(connection);
     SQLBIGINT values[64];
     SQLLEN indicators[64];
     SQLUSMALLINT status[64];
@@ -206,11 +220,11 @@ void AsyncBlocks(SQLHDBC connection, const char* rest)
 /* On a statement of its own: the query started asynchronously, SQLDisconnect tried while it runs, and then
  * the execution polled to its end: "disconnect rc=<SQLRETURN>" with the connection's diagnostics, then
  * "execution rc=<SQLRETURN> records=<count>" with the statement's. */
-void AsyncDisconnect(SQLHDBC connection, const char* query)
+void AsyncDisconnect(struct ScriptLine* line)
 {
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-    SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+    SQLHDBC connection = *line->connection;
+    const char* query = line->rest;
+    SQLHSTMT statement = AsyncStatement(connection);
     SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)query, SQL_NTS);
     const SQLRETURN disconnect = SQLDisconnect(connection);
     printf("disconnect rc=%d\n", (int)disconnect);
@@ -245,12 +259,9 @@ int AsyncMoreResults(const char* connectionString, const char* table, long round
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    SQLHSTMT first = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == first)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     int sawStill = 0;
@@ -345,12 +356,9 @@ int AsyncDescribe(const char* connectionString, long rounds)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT first = Connect(connectionString, &environment, &connection);
+    SQLHSTMT first = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == first)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLFreeHandle(SQL_HANDLE_STMT, first);
     static const char* const functions[] = {"describeparam", "describecol", "colattribute"};
     for (int function = 0; function < 3; ++function)
@@ -362,9 +370,7 @@ int AsyncDescribe(const char* connectionString, long rounds)
         long freeFailures = 0;
         for (long round = 0; round < rounds; ++round)
         {
-            SQLHSTMT statement = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-            SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, (SQLPOINTER)SQL_ASYNC_ENABLE_ON, 0);
+            SQLHSTMT statement = AsyncStatement(connection);
             SQLRETURN rc;
             VELMO_POLL(rc, SQLPrepare(statement, (SQLCHAR*)"SELECT n FROM memory.default.numbers WHERE n < ?",
                                       SQL_NTS));

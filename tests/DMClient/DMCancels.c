@@ -29,8 +29,10 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
  * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
 static int CountLinesWith(const char* path, const char* text);
 
-void CancelLoop(SQLHDBC connection, const char* rest)
+void CancelLoop(struct ScriptLine* line)
 {
+    SQLHDBC connection = *line->connection;
+    const char* rest = line->rest;
     char kind[16] = {0};
     int rounds = 0;
     int consumed = 0;
@@ -186,8 +188,10 @@ static int CountLinesWith(const char* path, const char* text)
  * call's SQLRETURN> cancel=<SQLCancel's> prompt=<1 when the call ended within 3 s of the cancel>" with the
  * statement's diagnostics; then SQLCloseCursor's answer, "closecursor rc=<SQLRETURN>", with its
  * diagnostics. */
-void ThreadCancel(SQLHSTMT statement, const char* rest)
+void ThreadCancel(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     char logPath[4096] = {0};
     char kind[16] = {0};
     int consumed = 0;
@@ -279,8 +283,10 @@ static long CpuMs(void)
  * diagnostics, then "cpu=<the process's CPU milliseconds over the next 2 s>", then the same statement
  * executes "SELECT count(*) FROM memory.default.numbers" and fetches it: "again rc=<SQLExecDirect's>
  * fetch=<SQLFetch's> ms=<both>" with the diagnostics. */
-void HeldCancel(SQLHSTMT statement, const char* rest)
+void HeldCancel(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     char logPath[4096] = {0};
     char kind[16] = {0};
     int consumed = 0;
@@ -378,8 +384,10 @@ static void* RunStepped(void* in_stepped)
  * SQLCancel, and 200 ms later the call goes on. Prints "stepcancel step=<1 when the step was reached>
  * call=<the call's SQLRETURN> cancel=<SQLCancel's> cancelms=<from the call going on to SQLCancel's return>"
  * with the statement's diagnostics. Every other step passes at once. */
-void StepCancel(SQLHSTMT statement, const char* rest)
+void StepCancel(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     char step[128] = {0};
     char kind[16] = {0};
     int consumed = 0;
@@ -464,8 +472,10 @@ static void* CancelRead(void* in_read)
  * "<latch file>.held" appears) SQLCancel on a third thread; the latch file removed once SQLCancel returned or
  * after 2 s, whichever comes first: "getdatacancel getdata=<SQLGetData's SQLRETURN> cancel=<SQLCancel's>
  * early=<1 when SQLCancel returned while SQLGetData was held>". */
-void GetDataCancel(SQLHSTMT statement, const char* rest)
+void GetDataCancel(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     char latch[4096] = {0};
     int consumed = 0;
     if (1 != sscanf(rest, "%4095s %n", latch, &consumed))
@@ -523,15 +533,18 @@ static void* RunHeldCall(void* in_call)
  * SQLFreeHandle of the statement on this thread: "heldfree free=<the free's SQLRETURN>", then, while the call
  * is still held, the connection's diagnostics after "free connection" and the statement's after "free
  * statement"; the latch removed and the call joined: "heldfree call=<the call's SQLRETURN> value=<column 1 as
- * read>" and the statement's diagnostics; then the statement freed again: "free rc=<SQLRETURN>". Returns 1
- * when the statement is gone. */
-int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest)
+ * read>" and the statement's diagnostics; then the statement freed again: "free rc=<SQLRETURN>". The script's
+ * statement is gone after it. */
+void HeldFree(struct ScriptLine* line)
 {
+    SQLHDBC connection = *line->connection;
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     char kind[16] = {0};
     char latch[4096] = {0};
     int consumed = 0;
     if (2 != sscanf(rest, "%15s %4095s %n", kind, latch, &consumed))
-        return 0;
+        return;
     struct HeldCall call = {statement, 0 == strcmp(kind, "fetch"), SQL_ERROR};
     printf("exec rc=%d\n", (int)SQLExecDirect(statement, (SQLCHAR*)(rest + consumed), SQL_NTS));
     memset(s_heldText, 0, sizeof s_heldText);
@@ -562,11 +575,11 @@ int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest)
     unlink(latch);
     pthread_join(caller, NULL);
     printf("heldfree call=%d value=%s\n", (int)call.rc, s_heldText);
+    *line->statement = SQL_NULL_HSTMT;
     if (SQL_SUCCEEDED(freed))
-        return 1;
+        return;
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
     printf("free rc=%d\n", (int)SQLFreeHandle(SQL_HANDLE_STMT, statement));
-    return 1;
 }
 
 /* "<close|cancel> <stay|disconnect> <sql A>|<sql B>": statements A and B of the connection each execute their
@@ -574,19 +587,21 @@ int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest)
  * or B is cancelled with no call under way ("cancel"), then, with "disconnect", the connection is
  * disconnected at once (the script's commands end there). Prints "twoends a=<A's SQLCloseCursor> b=<B's call>
  * ms=<both> disconnect=<SQLDisconnect's SQLRETURN, 9 without> disconnectms=<its duration, -1 without>", with
- * "stay" after the statements were freed. Answers 1 when the connection was disconnected (its statements,
- * the script's own among them, are gone with it), 0 otherwise. */
-int TwoEnds(SQLHDBC connection, const char* rest)
+ * "stay" after the statements were freed. Once the connection was disconnected, its statements, the
+ * script's own among them, are gone with it. */
+void TwoEnds(struct ScriptLine* line)
 {
+    SQLHDBC connection = *line->connection;
+    const char* rest = line->rest;
     char how[8] = {0};
     char after[12] = {0};
     int consumed = 0;
     if (2 != sscanf(rest, "%7s %11s %n", how, after, &consumed))
-        return 0;
+        return;
     char queries[2][1024] = {{0}};
     const char* bar = strchr(rest + consumed, '|');
     if (NULL == bar)
-        return 0;
+        return;
     snprintf(queries[0], sizeof queries[0], "%.*s", (int)(bar - (rest + consumed)), rest + consumed);
     snprintf(queries[1], sizeof queries[1], "%s", bar + 1);
     SQLHSTMT statements[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
@@ -599,7 +614,7 @@ int TwoEnds(SQLHDBC connection, const char* rest)
         {
             printf("twoends exec=%d fetch=%d\n", (int)exec, (int)fetch);
             PrintDiagnostics(SQL_HANDLE_STMT, statements[index]);
-            return 0;
+            return;
         }
     }
     const long start = NowMs();
@@ -622,5 +637,6 @@ int TwoEnds(SQLHDBC connection, const char* rest)
     }
     printf("twoends a=%d b=%d ms=%ld disconnect=%d disconnectms=%ld\n", (int)a, (int)b, ms, (int)disconnect,
            disconnectMs);
-    return SQL_SUCCEEDED(disconnect) ? 1 : 0;
+    if (SQL_SUCCEEDED(disconnect))
+        *line->statement = SQL_NULL_HSTMT;
 }

@@ -4,102 +4,12 @@
  * driver library itself. It prints one line per result, which the tests read:
  *   <function> rc=<SQLRETURN>
  *   diag <SQLSTATE> <native error> <message>
- *   threads=<count> mapped=<0|1> grown=<bytes> later=<bytes> kept=<bytes>
  *
- * Commands:
- *   connect <connection string>          SQLDriverConnect and the connection's diagnostics.
- *   cycles <connection string> <count> <library path> [<library kept loaded>...]
- *                                        count times: an environment, a connection attempt, both freed; then
- *                                        the most threads seen after a cycle (CountThreads), whether the
- *                                        library was still mapped after the last one, and how much more heap
- *                                        was in use after the last cycle than after the first (grown) and
- *                                        than after the middle one (later: what the cycles keep adding once
- *                                        every cache filled once is full); under the sanitizer, how much of
- *                                        what grew after the first cycle is neither the C library's exit
- *                                        handlers nor the Driver Manager's libraries' own (kept, -1 when not
- *                                        instrumented; see DriverSideInUse).
- *   querycycles <connection string> <count> <query> <library path> [<library kept loaded>...]
- *                                        as cycles, each connection running the query and fetching it whole.
- *   direct <library path> [<library kept loaded>...]
- *                                        loads the driver library without the Driver Manager and calls it
- *                                        before, during and after the life of an environment.
- *   arguments <library path> <connection string> <query> [<library kept loaded>...]
- *                                        loads the driver library without the Driver Manager, connects, runs
- *                                        the query, fetches a row and makes the calls whose arguments a
- *                                        Driver Manager would refuse itself (null and negative buffers, a
- *                                        null cursor name), with the diagnostics of each.
- *   async <connection string> <latch file> <query>
- *                                        runs the query asynchronously while the latch file exists (the test
- *                                        driver holds Execute as long as it is there, see its switch
- *                                        ExecuteLatchFile): a call, a call once Execute is held, then the
- *                                        calls until the execution completes, and the first column of each
- *                                        row ("row <text>").
- *   arrays <connection string> <query> <rows|columns> [numbers]
- *                                        fetches the bulk query's result (the test driver's TEST_BULK_QUERY,
- *                                        or with "numbers" its TEST_BULK_NUMBERS_QUERY)
- *                                        into 1000-row arrays, bound in packed rows from an odd address or
- *                                        column-wise from an odd address: per row set the return code, the
- *                                        rows fetched, a hash of every byte of the arrays and of the status
- *                                        array, and the diagnostics' count and hash (state, row, column);
- *                                        after the first row set the second row's first value
- *                                        ("second <text>", a number for the numbers query).
- *   typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]
- *                                        the targets are each column's C types (ODBC codes separated by
- *                                        ",", the columns by ";"); set n binds each column as its n-th C type
- *                                        (counted round its list) and fetches the query's result as "arrays"
- *                                        does, for every n up to the longest list ("set <n>" before each);
- *                                        a column with an empty list stays unbound. The row set size is
- *                                        1000 unless given; a bind offset other than 0 is set through
- *                                        SQL_ATTR_ROW_BIND_OFFSET_PTR.
- *   script <connection string>           runs the commands of standard input on one connection (see Script).
- *   sessions <connection string>         runs the commands of standard input on several connections of one
- *                                        environment (see Sessions).
- *   steps <connection string> <step>...
- *                                        connects and runs the steps in order: "sql:<text>" runs the text and
- *                                        fetches its rows, "catalog:<name>" sets SQL_ATTR_CURRENT_CATALOG,
- *                                        "attr:<attribute>=<number>" sets an integer connection attribute,
- *                                        "reset" sets SQL_ATTR_RESET_CONNECTION, "answers" prints the
- *                                        connection's attributes and SQLGetInfo answers that its state
- *                                        decides, one "<name>=<value>" line each.
- *   race <connection string> <scenario> <rounds> <seconds>
- *                                        threads that call on the handles of one connection at once (see
- *                                        Race); a run that has not ended within the seconds is a hang.
- *   txnrace <connection string> <scenario> <table> <seconds>
- *                                        threads that end the transaction of one connection while others
- *                                        prepare and insert in it (see TxnRace).
- *   catalogmemory <connection string> <sets> <uses>
- *                                        what SQL_ATTR_CURRENT_CATALOG sets and USE statements leave in memory
- *                                        (see CatalogMemory).
- *   heldprepare <connection string> <autocommit 0|1> <text>
- *                                        the calls beside a prepare that the server holds (see HeldPrepare).
- *   soak <connection string> <threads> <seconds> <rows> <query> [<hold>]
- *                                        threads that connect, query, fetch and free over and over for the
- *                                        seconds (see Soak); a thread that stops is a stall.
- *   endbeside <connection string> <call> <disconnect|free> <rounds> [<library kept loaded>...]
- *                                        SQLDisconnect (and SQLFreeHandle of the connection) while another
- *                                        thread is inside a statement call, each round in a child process
- *                                        (see EndBeside); a library kept loaded (the driver) is loaded once,
- *                                        before the children are forked.
- *   connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> <library>
- *                                        the end of a connection (SQLDisconnect; then SQLFreeHandle of the
- *                                        connection; then of the environment) while another thread calls on
- *                                        the connection handle (three threads for the call "shared": one
- *                                        sets attributes, two read), with or without a second connection of the
- *                                        environment, each round in a child process whose death is told by
- *                                        the library it happened in (see ConnBeside); the driver library is
- *                                        loaded once, before the children are forked, and kept.
- *   asyncpoll <connection string> <rounds> <library>
- *                                        SQLDisconnect while another thread polls an asynchronous fetch (see
- *                                        AsyncPoll), each round in a child process, the driver kept loaded.
- *   pool <connection string> <rounds> <milliseconds> <library>
- *                                        a pool's health check (SQL_ATTR_CONNECTION_DEAD) beside its
- *                                        evictions (see PoolRound), each round in a child process.
- * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
- * The libraries kept loaded are loaded first and never closed, as by an application that uses them too.
- *
- * This file reads the arguments and runs the subcommand from the table below. The harness (forked rounds,
- * the death classifier, deadline joins, diagnostics, connection set-up) is DMHarness.c; each family of
- * scenarios has a source of its own, and DMClient.h declares what they share.
+ * This file reads the arguments and runs the subcommand from the table below (COMMANDS), which also says
+ * what each one does: run without one to read it. Libraries kept loaded are loaded first and never closed, as
+ * by an application that uses them too. The harness (forked rounds, the death classifier, deadline joins,
+ * diagnostics, connection set-up) is DMHarness.c; each family of scenarios has a source of its own, and
+ * DMClient.h declares what they share.
  */
 #include "DMClient.h"
 
@@ -217,7 +127,7 @@ static int CommandSoak(int argc, char** argv)
 
 static int CommandEndBeside(int argc, char** argv)
 {
-    return KeepLoaded(argc - 6, argv + 6) ||
+    return KeepLoaded(argc - 6, argv + 6) || ((argc > 6) && NoteDriverLibrary(argv[6])) ||
            EndBeside(argv[2], argv[3], argv[4], (int)strtol(argv[5], NULL, 10));
 }
 
@@ -256,41 +166,98 @@ static const struct Command
     uint64_t argcs;
     int (*run)(int argc, char** argv);
     const char* usage;
+    const char* what;
 } COMMANDS[] = {
-    {"connect", ARGC(3), CommandConnect, "connect <connection string>"},
-    {"cycles", ARGC_FROM(5), CommandCycles, "cycles <connection string> <count> <library> [<kept>...]"},
+    {"connect", ARGC(3), CommandConnect, "connect <connection string>",
+     "SQLDriverConnect and the connection's diagnostics."},
+    {"cycles", ARGC_FROM(5), CommandCycles, "cycles <connection string> <count> <library> [<kept>...]",
+     "count times: an environment, a connection attempt, both freed; then the most threads seen after a "
+     "cycle, "
+     "whether the library was still mapped after the last one, and how much more heap was in use after the "
+     "last "
+     "cycle than after the first and than after the middle one (see Cycles)."},
     {"querycycles", ARGC_FROM(6), CommandQueryCycles,
-     "querycycles <connection string> <count> <query> <library> [<kept>...]"},
-    {"direct", ARGC_FROM(3), CommandDirect, "direct <library> [<kept>...]"},
+     "querycycles <connection string> <count> <query> <library> [<kept>...]",
+     "as cycles, each connection running the query and fetching it whole."},
+    {"direct", ARGC_FROM(3), CommandDirect, "direct <library> [<kept>...]",
+     "loads the driver library without the Driver Manager and calls it before, during and after the life of "
+     "an "
+     "environment."},
     {"arguments", ARGC_FROM(5), CommandArguments,
-     "arguments <library> <connection string> <query> [<kept>...]"},
-    {"async", ARGC(5), CommandAsync, "async <connection string> <latch file> <query>"},
+     "arguments <library> <connection string> <query> [<kept>...]",
+     "loads the driver library without the Driver Manager, connects, runs the query, fetches a row and makes "
+     "the "
+     "calls whose arguments a Driver Manager would refuse itself, with the diagnostics of each."},
+    {"async", ARGC(5), CommandAsync, "async <connection string> <latch file> <query>",
+     "runs the query asynchronously while the latch file exists (the test driver holds Execute while it is "
+     "there), polls it to its end and prints the first column of each row (see Async)."},
     {"arrays", ARGC(5) | ARGC(6), CommandArrays,
-     "arrays <connection string> <query> <rows|columns> [numbers]"},
+     "arrays <connection string> <query> <rows|columns> [numbers]",
+     "fetches the test driver's bulk query (or its numbers query) into 1000-row arrays bound by rows or by "
+     "columns from an odd address, with a hash of each row set (see Arrays)."},
     {"typesets", ARGC(6) | ARGC(8), CommandTypeSets,
-     "typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]"},
-    {"script", ARGC(3), CommandScript, "script <connection string>"},
-    {"script2", ARGC(3), CommandScript2, "script2 <connection string>"},
-    {"sessions", ARGC(3), CommandSessions, "sessions <connection string>"},
-    {"steps", ARGC_FROM(3), CommandSteps, "steps <connection string> <step>..."},
-    {"race", ARGC(6), CommandRace, "race <connection string> <scenario> <rounds> <seconds>"},
-    {"txnrace", ARGC(6), CommandTxnRace, "txnrace <connection string> <scenario> <table> <seconds>"},
-    {"txnlost", ARGC(5), CommandTxnLost, "txnlost <connection string> <table> <seconds>"},
-    {"lostcommits", ARGC(5), CommandLostCommits, "lostcommits <connection string> <table> <seconds>"},
-    {"asyncmore", ARGC(5), CommandAsyncMore, "asyncmore <connection string> <table> <rounds>"},
-    {"asyncdescribe", ARGC(4), CommandAsyncDescribe, "asyncdescribe <connection string> <rounds>"},
-    {"catalogmemory", ARGC(5), CommandCatalogMemory, "catalogmemory <connection string> <sets> <uses>"},
-    {"heldprepare", ARGC(5), CommandHeldPrepare, "heldprepare <connection string> <autocommit 0|1> <text>"},
+     "typesets <connection string> <query> <rows|columns> <targets> [<row set size> <bind offset>]",
+     "fetches the query as arrays does, once per set of C types drawn from the targets (each column's ODBC "
+     "codes "
+     "separated by \",\", the columns by \";\"; see TypeSets)."},
+    {"script", ARGC(3), CommandScript, "script <connection string>",
+     "runs the commands of standard input on one connection (see Script)."},
+    {"script2", ARGC(3), CommandScript2, "script2 <connection string>",
+     "as script, by an application that declares ODBC 2 and reads its statement errors with SQLError."},
+    {"sessions", ARGC(3), CommandSessions, "sessions <connection string>",
+     "runs the commands of standard input on several connections of one environment (see Sessions)."},
+    {"steps", ARGC_FROM(3), CommandSteps, "steps <connection string> <step>...",
+     "connects and runs the steps in order: \"sql:<text>\", \"catalog:<name>\", "
+     "\"attr:<attribute>=<number>\", "
+     "\"reset\", \"answers\" (see Steps)."},
+    {"race", ARGC(6), CommandRace, "race <connection string> <scenario> <rounds> <seconds>",
+     "threads that call on the handles of one connection at once (see Race); a run not ended within the "
+     "seconds "
+     "is a hang."},
+    {"txnrace", ARGC(6), CommandTxnRace, "txnrace <connection string> <scenario> <table> <seconds>",
+     "threads that end the transaction of one connection while others prepare and insert in it (see "
+     "TxnRace)."},
+    {"txnlost", ARGC(5), CommandTxnLost, "txnlost <connection string> <table> <seconds>",
+     "threads of statements on one connection while the server loses its transaction (see TxnLost)."},
+    {"lostcommits", ARGC(5), CommandLostCommits, "lostcommits <connection string> <table> <seconds>",
+     "threads that insert and commit while the server loses the transaction; what the commits reported "
+     "against "
+     "what a second connection reads (see LostCommits)."},
+    {"asyncmore", ARGC(5), CommandAsyncMore, "asyncmore <connection string> <table> <rounds>",
+     "asynchronous INSERTs and SQLMoreResults after them, round by round (see AsyncMoreResults)."},
+    {"asyncdescribe", ARGC(4), CommandAsyncDescribe, "asyncdescribe <connection string> <rounds>",
+     "the describe functions on asynchronous statements (see AsyncDescribe)."},
+    {"catalogmemory", ARGC(5), CommandCatalogMemory, "catalogmemory <connection string> <sets> <uses>",
+     "what SQL_ATTR_CURRENT_CATALOG sets and USE statements leave in memory (see CatalogMemory)."},
+    {"heldprepare", ARGC(5), CommandHeldPrepare, "heldprepare <connection string> <autocommit 0|1> <text>",
+     "the calls beside a prepare that the server holds (see HeldPrepareCalls)."},
     {"soak", ARGC(7) | ARGC(8), CommandSoak,
-     "soak <connection string> <threads> <seconds> <rows> <query> [<hold>]"},
+     "soak <connection string> <threads> <seconds> <rows> <query> [<hold>]",
+     "threads that connect, query, fetch and free over and over for the seconds; a thread that stops is a "
+     "stall "
+     "(see Soak)."},
     {"endbeside", ARGC_FROM(6), CommandEndBeside,
-     "endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]"},
+     "endbeside <connection string> <call> <disconnect|free> <rounds> [<kept>...]",
+     "SQLDisconnect (and SQLFreeHandle of the connection) while another thread is inside a statement call, "
+     "each "
+     "round in a child process (see EndBeside); the first library kept is the driver."},
     {"connbeside", ARGC(8), CommandConnBeside,
-     "connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> "
-     "<library>"},
-    {"asyncpoll", ARGC(5), CommandAsyncPoll, "asyncpoll <connection string> <rounds> <library>"},
-    {"pool", ARGC(6), CommandPool, "pool <connection string> <rounds> <milliseconds> <library>"},
-    {"forkbeside", ARGC(6), CommandForkBeside, "forkbeside <connection string> <rounds> <threads> <library>"},
+     "connbeside <connection string> <call> <disconnect|free|environment> <single|second> <rounds> <library>",
+     "the end of a connection while other threads call on its handle, with or without a second connection of "
+     "the "
+     "environment, each round in a child process whose death is told by the library it happened in (see "
+     "ConnBeside)."},
+    {"asyncpoll", ARGC(5), CommandAsyncPoll, "asyncpoll <connection string> <rounds> <library>",
+     "SQLDisconnect while another thread polls an asynchronous fetch, each round in a child process (see "
+     "AsyncPoll)."},
+    {"pool", ARGC(6), CommandPool, "pool <connection string> <rounds> <milliseconds> <library>",
+     "a pool's health check (SQL_ATTR_CONNECTION_DEAD) beside its evictions, each round in a child process "
+     "(see "
+     "PoolScenario)."},
+    {"forkbeside", ARGC(6), CommandForkBeside, "forkbeside <connection string> <rounds> <threads> <library>",
+     "children forked while threads call the driver library, each connecting and querying through unixODBC "
+     "(see "
+     "ForkBesideScenario)."},
 };
 
 /* Whether a subcommand that takes the counts in_argcs takes in_argc arguments. */
@@ -308,9 +275,8 @@ int main(int argc, char** argv)
         if ((0 == strcmp(argv[1], COMMANDS[i].name)) && TakesArgc(COMMANDS[i].argcs, argc))
             return COMMANDS[i].run(argc, argv);
     }
-    fprintf(stderr, "usage: %s", argv[0]);
+    fprintf(stderr, "usage: %s <subcommand> <argument>...\n", argv[0]);
     for (size_t i = 0; i < count; ++i)
-        fprintf(stderr, "%s%s", (0 == i) ? " " : " | ", COMMANDS[i].usage);
-    fputc('\n', stderr);
+        fprintf(stderr, "  %s\n      %s\n", COMMANDS[i].usage, COMMANDS[i].what);
     return 2;
 }

@@ -1,5 +1,6 @@
-/* What the sources of the Driver Manager test client share: the harness (DMHarness.c) and the scenario
- * entries that main() runs from its table of subcommands (DMClient.c). */
+/* What the sources of the Driver Manager test client share: the harness (DMHarness.c), the line a script
+ * command runs on (the table of script commands is in DMScript.c), and the scenario entries that main() runs
+ * from its table of subcommands (DMClient.c). */
 #ifndef VELMO_DMCLIENT_H
 #define VELMO_DMCLIENT_H
 
@@ -58,14 +59,42 @@ struct RoundTally
     int driverDeaths;
     int unixOdbcDeaths;
     int otherDeaths;
+    /* Of the deaths, those that ended the process with SIGABRT. */
+    int aborts;
 };
+
+/* A line of the script commands ("script" and "sessions", one table in DMScript.c) and what it works on. A
+ * command that frees the statement, or ends the connection with it, sets the statement to SQL_NULL_HSTMT.
+ * For "sessions", the command also sets the SQLRETURN its line prints, the handle whose records follow that
+ * line, words after its rc, and what runs once they are printed. */
+struct ScriptLine
+{
+    const char* connectionString;
+    SQLHENV environment;
+    SQLHDBC* connection;
+    SQLHSTMT* statement;
+    const char* command;
+    const char* rest;
+    SQLRETURN rc;
+    SQLSMALLINT handleType;
+    SQLHANDLE handle;
+    char extra[64];
+    void (*then)(struct ScriptLine* line);
+};
+
+/* What a script command runs on its line. */
+typedef void ScriptCommand(struct ScriptLine* line);
 
 /* The harness (DMHarness.c). */
 extern SQLINTEGER s_odbcVersion;
 void PrintDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 int CountThreads(void);
+/* dlopen of the library, NULL after "dlopen failed: <why>" when it cannot be loaded. */
+void* OpenLibrary(const char* path);
 int KeepLoaded(int count, char** paths);
-SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection);
+/* An environment of the script's ODBC version, a connection by the string and a statement; NULL when the
+ * connection or the statement failed, after the connection's records are printed. */
+SQLHSTMT ConnectOrReport(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection);
 void Disconnect(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement);
 long NowMs(void);
 struct timespec DeadlineIn(long in_seconds);
@@ -75,6 +104,10 @@ void FirstState(SQLHSTMT statement, char out_state[6]);
 int NoteDriverLibrary(const char* path);
 void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsigned in_seconds,
                const char* in_refusedMark, struct RoundTally* io_tally);
+/* ForkRound in_rounds times from a process that runs one thread only (else says so, named in_name, and
+ * returns 1), into a tally it zeroes first. */
+int ForkRounds(const char* in_name, int (*in_round)(void*, int), void* in_context, int in_rounds,
+               unsigned in_seconds, const char* in_refusedMark, struct RoundTally* out_tally);
 void PrintTally(const struct RoundTally* tally);
 
 /* Lifetimes (DMLifetimes.c). */
@@ -91,29 +124,22 @@ int ForkBesideScenario(const char* connectionString, int rounds, int threads, co
 
 /* The end of a connection beside calls (DMEnds.c). */
 int EndBeside(const char* connectionString, const char* call, const char* end, int rounds);
-int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
-               int rounds);
 int AsyncPoll(const char* connectionString, int rounds);
 int PoolScenario(const char* connectionString, int rounds, long milliseconds);
 
+/* The end of a connection beside calls on its handle (DMConnBeside.c). */
+int ConnBeside(const char* connectionString, const char* call, const char* end, const char* second,
+               int rounds);
+
 /* Asynchronous calls (DMAsync.c). */
 int Async(const char* connectionString, const char* latchFile, const char* query);
-void AsyncCancel(SQLHSTMT statement, const char* query);
-void AsyncFetch(SQLHDBC connection, const char* query);
-void AsyncBlocks(SQLHDBC connection, const char* rest);
-void AsyncDisconnect(SQLHDBC connection, const char* query);
+ScriptCommand AsyncCancel, AsyncFetch, AsyncBlocks, AsyncDisconnect;
 int AsyncMoreResults(const char* connectionString, const char* table, long rounds);
 int AsyncDescribe(const char* connectionString, long rounds);
 
 /* Cancels and DELETEs (DMCancels.c). */
-void CancelLoop(SQLHDBC connection, const char* rest);
-void ThreadCancel(SQLHSTMT statement, const char* rest);
+ScriptCommand CancelLoop, ThreadCancel, HeldCancel, StepCancel, GetDataCancel, HeldFree, TwoEnds;
 SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread);
-void HeldCancel(SQLHSTMT statement, const char* rest);
-void StepCancel(SQLHSTMT statement, const char* rest);
-void GetDataCancel(SQLHSTMT statement, const char* rest);
-int HeldFree(SQLHDBC connection, SQLHSTMT statement, const char* rest);
-int TwoEnds(SQLHDBC connection, const char* rest);
 
 /* Transactions (DMTransactions.c). */
 long ReadCommittedValues(const char* connectionString, const char* table, long* out_values, long capacity);
@@ -122,21 +148,11 @@ int TxnLost(const char* connectionString, const char* table, long seconds);
 int LostCommits(const char* connectionString, const char* table, long seconds);
 
 /* Fetches and values (DMFetch.c). */
-extern unsigned char s_bound[];
-extern SQLLEN s_boundIndicator;
 int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers);
 int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
              SQLULEN rowSetSize, SQLLEN bindOffset);
-void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query);
-void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk);
-void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query);
-void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query);
-void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength);
-void FetchBound(SQLHSTMT statement, SQLLEN bufferLength);
-void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength);
-void PrintColumns(SQLHSTMT statement);
-void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize);
-void RowSets(SQLHSTMT statement, const char* rest);
+ScriptCommand VolumeArrays, LongText, ParameterArray, RowSetChanges, GetDataHex, BindColumn, FetchBound,
+    DescribeHex, PrintColumns, ExtendedFetch, RowSets;
 
 /* The script, steps and sessions (DMScript.c). */
 int Script(const char* connectionString);

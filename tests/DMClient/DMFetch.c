@@ -143,6 +143,11 @@ struct Binding
     SQLLEN size;
 };
 
+/* Fetches the bulk query's result (the test driver's TEST_BULK_QUERY, or with isNumbers its
+ * TEST_BULK_NUMBERS_QUERY) into 1000-row arrays, bound in packed rows from an odd address or column-wise from
+ * an odd address: per row set the return code, the rows fetched, a hash of every byte of the arrays and of
+ * the status array, and the diagnostics' count and hash (state, row, column); after the first row set the
+ * second row's first value ("second <text>", a number for the numbers query). */
 int Arrays(const char* connectionString, const char* query, int isRowWise, int isNumbers)
 {
     /* The integer, REAL and FLOAT columns of the numbers query. */
@@ -166,7 +171,7 @@ int Arrays(const char* connectionString, const char* query, int isRowWise, int i
     }
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    const SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     const int failed = FetchIntoArrays(statement, query, columns, cTypes, sizes, isRowWise, 1, ROWS, 0);
@@ -218,6 +223,10 @@ static SQLLEN BufferLengthOf(SQLSMALLINT cType)
     }
 }
 
+/* The targets are each column's C types (ODBC codes separated by ",", the columns by ";"); set n binds each
+ * column as its n-th C type (counted round its list) and fetches the query's result as Arrays does, for every
+ * n up to the longest list ("set <n>" before each); a column with an empty list stays unbound. A bind offset
+ * other than 0 is set through SQL_ATTR_ROW_BIND_OFFSET_PTR. */
 int TypeSets(const char* connectionString, const char* query, int isRowWise, const char* targets,
              SQLULEN rowSetSize, SQLLEN bindOffset)
 {
@@ -255,7 +264,7 @@ int TypeSets(const char* connectionString, const char* query, int isRowWise, con
     ++columns;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    const SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    const SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     int failed = 0;
@@ -275,11 +284,12 @@ int TypeSets(const char* connectionString, const char* query, int isRowWise, con
     return failed;
 }
 
-/* The checksum of the rows of a generated volume table (tpch.gen.rows_N: id bigint, int_col integer, dbl
- * double, amount decimal(12,2), name varchar, day date, ts timestamp(3), flag boolean, note varchar), read
- * into arrays of rowSetSize rows bound by rows or by columns: integers as they are, the double times 4, the
- * decimal in cents, text by its length, the date as yyyymmdd, the timestamp as milliseconds of its day, true
- * as 1 and a NULL as 1. Prints "arrays rows=<count> checksum=<sum> rowsets=<count>". */
+/* "<rows|columns> <row set size> <query>": the checksum of the rows of a generated volume table
+ * (tpch.gen.rows_N: id bigint, int_col integer, dbl double, amount decimal(12,2), name varchar, day date, ts
+ * timestamp(3), flag boolean, note varchar), read into arrays of that many rows bound by rows or by columns:
+ * integers as they are, the double times 4, the decimal in cents, text by its length, the date as yyyymmdd,
+ * the timestamp as milliseconds of its day, true as 1 and a NULL as 1. Prints "arrays rows=<count>
+ * checksum=<sum> rowsets=<count>". */
 enum
 {
     VOLUME_COLUMNS = 9,
@@ -332,8 +342,17 @@ static long long FoldVolumeRow(const struct VolumeRow* row)
     return sum;
 }
 
-void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const char* query)
+void VolumeArrays(struct ScriptLine* line)
 {
+    char kind[16] = {0};
+    unsigned long size = 0;
+    int used = 0;
+    if (2 != sscanf(line->rest, "%15s %lu %n", kind, &size, &used))
+        return;
+    SQLHSTMT statement = *line->statement;
+    const int isRowWise = (0 == strcmp(kind, "rows"));
+    const SQLULEN rowSetSize = (SQLULEN)size;
+    const char* query = line->rest + used;
     struct VolumeRow* rows = calloc(rowSetSize, sizeof(struct VolumeRow));
     /* Column-wise: one array per value and per length. */
     unsigned char* columns[VOLUME_COLUMNS * 2];
@@ -421,9 +440,17 @@ void VolumeArrays(SQLHSTMT statement, int isRowWise, SQLULEN rowSetSize, const c
     free(rows);
 }
 
-/* SELECT of a text of the given length (letters in a pattern), read back by SQLGetData in chunks. */
-void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
+/* "<length> <chunk>": SELECT of a text of the length (letters in a pattern), read back by SQLGetData in
+ * chunks of that many bytes. */
+void LongText(struct ScriptLine* line)
 {
+    unsigned long textLength = 0;
+    long chunkLength = 0;
+    if (2 != sscanf(line->rest, "%lu %ld", &textLength, &chunkLength))
+        return;
+    SQLHSTMT statement = *line->statement;
+    const size_t length = (size_t)textLength;
+    const SQLLEN chunk = (SQLLEN)chunkLength;
     char* text = malloc(length + 1);
     char* query = malloc(length + 32);
     char* back = malloc(length + (size_t)chunk + 1);
@@ -463,10 +490,17 @@ void LongText(SQLHSTMT statement, size_t length, SQLLEN chunk)
     free(text);
 }
 
-/* An INSERT of count parameter sets bound as arrays: the return code, then each set's row count from
- * SQLRowCount and SQLMoreResults ("set <count>", "more rc=<SQLRETURN>"). */
-void ParameterArray(SQLHSTMT statement, SQLULEN count, const char* query)
+/* "<count> <query>": an INSERT of count parameter sets bound as arrays: the return code, then each set's row
+ * count from SQLRowCount and SQLMoreResults ("set <count>", "more rc=<SQLRETURN>"). */
+void ParameterArray(struct ScriptLine* line)
 {
+    unsigned long sets = 0;
+    int used = 0;
+    if (1 != sscanf(line->rest, "%lu %n", &sets, &used))
+        return;
+    SQLHSTMT statement = *line->statement;
+    const SQLULEN count = (SQLULEN)sets;
+    const char* query = line->rest + used;
     SQLBIGINT* numbers = calloc(count, sizeof(SQLBIGINT));
     SQLCHAR(*texts)[16] = calloc(count, 16);
     SQLLEN* lengths = calloc(count, sizeof(SQLLEN));
@@ -623,8 +657,11 @@ static void RebindUnderOffset(SQLHDBC connection, SQLHSTMT statement, const char
 /* Fetches column 1 of the query (an integer) as SQL_C_SLONG while what lies between two fetches of one
  * cursor changes: the row array size, the bind offset, the bind type, the buffers, the binding itself. The
  * query runs twice, then twice more for RebindUnderOffset; each fetch is one FetchChangesStep line. */
-void RowSetChanges(SQLHDBC connection, SQLHSTMT statement, const char* query)
+void RowSetChanges(struct ScriptLine* line)
 {
+    SQLHDBC connection = *line->connection;
+    SQLHSTMT statement = *line->statement;
+    const char* query = line->rest;
     SQLULEN fetched = 0;
     SQLLEN offset = 0;
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
@@ -682,13 +719,44 @@ static void PrintHex(const unsigned char* bytes, size_t count)
 
 /* The column bound by "bindcol", and the row set cells "fetchbound" sets. */
 #define BOUND_CAPACITY 64
-unsigned char s_bound[BOUND_CAPACITY];
-SQLLEN s_boundIndicator;
+static unsigned char s_bound[BOUND_CAPACITY];
+static SQLLEN s_boundIndicator;
 
-/* SQLGetData of a column into a buffer of the length, filled with 0xEE first: "getdata rc=<SQLRETURN>
- * ind=<indicator> hex=<the buffer's first bytes, up to 64>" and the diagnostics. */
-void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN bufferLength)
+/* "<column> <C type> <length>" of "getdata" and "bindcol"; 0 when the line does not hold them. */
+static int ReadColumnBuffer(const char* rest, SQLUSMALLINT* out_column, SQLSMALLINT* out_cType,
+                            SQLLEN* out_length)
 {
+    unsigned column = 0;
+    int cType = 0;
+    long length = 0;
+    if (3 != sscanf(rest, "%u %d %ld", &column, &cType, &length))
+        return 0;
+    *out_column = (SQLUSMALLINT)column;
+    *out_cType = (SQLSMALLINT)cType;
+    *out_length = (SQLLEN)length;
+    return 1;
+}
+
+/* "<column> <C type> <length>": SQLBindCol of the column into the one bound buffer (s_bound). */
+void BindColumn(struct ScriptLine* line)
+{
+    SQLUSMALLINT column = 0;
+    SQLSMALLINT cType = 0;
+    SQLLEN length = 0;
+    if (ReadColumnBuffer(line->rest, &column, &cType, &length))
+        SQLBindCol(*line->statement, column, cType, s_bound, length, &s_boundIndicator);
+}
+
+/* "<column> <C type> <length>": SQLGetData of the column into a buffer of the length, filled with 0xEE first:
+ * "getdata rc=<SQLRETURN> ind=<indicator> hex=<the buffer's first bytes, up to 64>" and the diagnostics. */
+void GetDataHex(struct ScriptLine* line)
+{
+    SQLUSMALLINT column = 0;
+    SQLSMALLINT cType = 0;
+    SQLLEN bufferLength = 0;
+    if (!ReadColumnBuffer(line->rest, &column, &cType, &bufferLength))
+        return;
+    SQLHSTMT statement = *line->statement;
     unsigned char buffer[BOUND_CAPACITY];
     memset(buffer, 0xEE, sizeof buffer);
     SQLLEN indicator = -99;
@@ -699,11 +767,13 @@ void GetDataHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLL
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
-/* SQLFetch with the row status array and rows-fetched cell set, the bound column's buffer filled with 0xEE
- * first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status, "-" when the fetch failed>
- * ind=<indicator> hex=<buffer>". */
-void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
+/* "<length>": SQLFetch with the row status array and rows-fetched cell set, the bound column's buffer filled
+ * with 0xEE first: "fetchbound rc=<SQLRETURN> fetched=<rows> status=<first status, "-" when the fetch failed>
+ * ind=<indicator> hex=<the buffer's first bytes, up to the length>". */
+void FetchBound(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const SQLLEN bufferLength = (SQLLEN)strtol(line->rest, NULL, 10);
     SQLUSMALLINT status[4] = {99, 99, 99, 99};
     SQLULEN fetched = 99;
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status, 0);
@@ -724,10 +794,17 @@ void FetchBound(SQLHSTMT statement, SQLLEN bufferLength)
     SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, NULL, 0);
 }
 
-/* SQLDescribeCol (ANSI) with a name buffer of the length: "describe rc=<SQLRETURN> length=<NameLength>
- * hex=<the name as written, up to its terminator>" and the diagnostics. */
-void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLength)
+/* "<column> <length>": SQLDescribeCol (ANSI) of the column with a name buffer of the length: "describe
+ * rc=<SQLRETURN> length=<NameLength> hex=<the name as written, up to its terminator>" and the diagnostics. */
+void DescribeHex(struct ScriptLine* line)
 {
+    unsigned number = 0;
+    int nameLength = 0;
+    if (2 != sscanf(line->rest, "%u %d", &number, &nameLength))
+        return;
+    SQLHSTMT statement = *line->statement;
+    const SQLUSMALLINT column = (SQLUSMALLINT)number;
+    const SQLSMALLINT bufferLength = (SQLSMALLINT)nameLength;
     unsigned char name[BOUND_CAPACITY];
     memset(name, 0xEE, sizeof name);
     SQLSMALLINT length = -99;
@@ -746,8 +823,9 @@ void DescribeHex(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT bufferLeng
 /* The result's columns: "columns rc=<SQLNumResultCols> count=<count>", then for each column "column <number>
  * rc=<SQLDescribeCol> name=<name> type=<SQL type> size=<column size> digits=<decimal digits>
  * nullable=<nullability>". */
-void PrintColumns(SQLHSTMT statement)
+void PrintColumns(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
     SQLSMALLINT count = -1;
     const SQLRETURN rc = SQLNumResultCols(statement, &count);
     printf("columns rc=%d count=%d\n", (int)rc, (int)count);
@@ -767,10 +845,12 @@ void PrintColumns(SQLHSTMT statement)
     }
 }
 
-/* SQLExtendedFetch of a row set into column 1 bound as text: "extfetch rc=<SQLRETURN> rows=<count>
- * values=<a|b|...>" and the diagnostics. */
-void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
+/* "<row set size>": SQLExtendedFetch of a row set (at most 16 rows) into column 1 bound as text: "extfetch
+ * rc=<SQLRETURN> rows=<count> values=<a|b|...>" and the diagnostics. */
+void ExtendedFetch(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    SQLULEN rowSetSize = (SQLULEN)strtoul(line->rest, NULL, 10);
     char values[16][32];
     SQLLEN indicators[16];
     SQLUSMALLINT status[16];
@@ -792,8 +872,10 @@ void ExtendedFetch(SQLHSTMT statement, SQLULEN rowSetSize)
  * (at most 16), fetched until a fetch neither succeeds nor fails, every cell and status at a mark before each
  * fetch: "rowsets rc=<SQLRETURN> fetched=<rows fetched> values=<the values, - for one left at its mark>
  * statuses=<the row statuses, - for one left at its mark>" with the diagnostics of each. */
-void RowSets(SQLHSTMT statement, const char* rest)
+void RowSets(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
+    const char* rest = line->rest;
     int size = 0;
     int consumed = 0;
     if ((1 != sscanf(rest, "%d %n", &size, &consumed)) || (size < 1) || (size > 16))

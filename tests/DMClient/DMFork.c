@@ -62,12 +62,9 @@ static int ForkBesideChild(void* in_context, int number)
     const struct ForkBeside* scenario = in_context;
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(scenario->connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(scenario->connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLINTEGER value = 0;
     SQLLEN indicator = 0;
     const SQLRETURN executed = SQLExecDirect(statement, (SQLCHAR*)"SELECT 1", SQL_NTS);

@@ -75,20 +75,25 @@ int CountThreads(void)
     return count;
 }
 
+void* OpenLibrary(const char* path)
+{
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (NULL == library)
+        printf("dlopen failed: %s\n", dlerror());
+    return library;
+}
+
 int KeepLoaded(int count, char** paths)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (NULL == dlopen(paths[i], RTLD_NOW | RTLD_LOCAL))
-        {
-            printf("dlopen failed: %s\n", dlerror());
+        if (NULL == OpenLibrary(paths[i]))
             return 1;
-        }
     }
     return 0;
 }
 
-SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
+SQLHSTMT ConnectOrReport(const char* connectionString, SQLHENV* out_environment, SQLHDBC* out_connection)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, out_environment)))
@@ -99,7 +104,10 @@ SQLHSTMT Connect(const char* connectionString, SQLHENV* out_environment, SQLHDBC
                                     SQL_DRIVER_NOPROMPT);
     printf("SQLDriverConnect rc=%d\n", (int)rc);
     if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *out_connection, &statement)))
+    {
+        PrintDiagnostics(SQL_HANDLE_DBC, *out_connection);
         return SQL_NULL_HSTMT;
+    }
     return statement;
 }
 
@@ -478,6 +486,8 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     }
     else if (NULL != in)
     {
+        if (WIFSIGNALED(status) && (SIGABRT == WTERMSIG(status)))
+            ++io_tally->aborts;
         if (0 == strncmp(in, " in=driver", 10))
             ++io_tally->driverDeaths;
         else if (0 == strncmp(in, " in=unixodbc", 12))
@@ -493,6 +503,8 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     }
     else if (WIFSIGNALED(status))
     {
+        if (SIGABRT == WTERMSIG(status))
+            ++io_tally->aborts;
         ++io_tally->otherDeaths;
         printf("round %d signal %d\n", number, WTERMSIG(status));
     }
@@ -508,6 +520,21 @@ void ForkRound(int (*in_round)(void*, int), void* in_context, int number, unsign
     if ((NULL != in_refusedMark) && (NULL != strstr(output, in_refusedMark)))
         ++io_tally->refused;
     free(output);
+}
+
+int ForkRounds(const char* in_name, int (*in_round)(void*, int), void* in_context, int in_rounds,
+               unsigned in_seconds, const char* in_refusedMark, struct RoundTally* out_tally)
+{
+    memset(out_tally, 0, sizeof *out_tally);
+    /* A child has only the thread that forked it: a library loaded first must have started none. */
+    if (1 != CountThreads())
+    {
+        printf("%s: %d threads before the rounds\n", in_name, CountThreads());
+        return 1;
+    }
+    for (int number = 0; number < in_rounds; ++number)
+        ForkRound(in_round, in_context, number, in_seconds, in_refusedMark, out_tally);
+    return 0;
 }
 
 void PrintTally(const struct RoundTally* tally)

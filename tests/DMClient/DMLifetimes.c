@@ -273,6 +273,14 @@ int ConnectOnce(const char* connectionString, int verbose)
     return (SQL_SUCCEEDED(rc) && !failed) ? 0 : 1;
 }
 
+/* "cycles": count times an environment, a connection attempt, both freed; then the most threads seen after a
+ * cycle (CountThreads), whether the library was still mapped after the last one, and how much more heap was
+ * in use after the last cycle than after the first (grown) and than after the middle one (later: what the
+ * cycles keep adding once every cache filled once is full); under the sanitizer, how much of what grew after
+ * the first cycle is neither the C library's exit handlers nor the Driver Manager's libraries' own (kept, -1
+ * when not instrumented; see DriverSideInUse): "threads=<count> mapped=<0|1> grown=<bytes> later=<bytes>
+ * kept=<bytes>". With s_cycleQuery set ("querycycles"), each connection runs the query and fetches it whole.
+ */
 int Cycles(const char* connectionString, long count, const char* libraryPath, int keptCount,
            char** keptPaths)
 {
@@ -322,12 +330,9 @@ typedef SQLRETURN (*ExecuteFunction)(SQLHSTMT);
  * exists and after it is gone. */
 int Direct(const char* libraryPath)
 {
-    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    void* library = OpenLibrary(libraryPath);
     if (NULL == library)
-    {
-        printf("dlopen failed: %s\n", dlerror());
         return 1;
-    }
     AllocHandleFunction allocHandle = (AllocHandleFunction)dlsym(library, "SQLAllocHandle");
     FreeHandleFunction freeHandle = (FreeHandleFunction)dlsym(library, "SQLFreeHandle");
     ExecuteFunction execute = (ExecuteFunction)dlsym(library, "SQLExecute");
@@ -383,15 +388,14 @@ static void PrintDirectResult(const char* name, SQLRETURN rc, SQLHSTMT statement
     }
 }
 
-/* The arguments a Driver Manager checks before it calls the driver, given to the driver directly. */
+/* The arguments a Driver Manager checks before it calls the driver, given to the driver directly: connects,
+ * runs the query, fetches a row and makes the calls whose arguments a Driver Manager would refuse itself
+ * (null and negative buffers, a null cursor name), with the diagnostics of each. */
 int Arguments(const char* libraryPath, const char* connectionString, const char* query)
 {
-    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+    void* library = OpenLibrary(libraryPath);
     if (NULL == library)
-    {
-        printf("dlopen failed: %s\n", dlerror());
         return 1;
-    }
     AllocHandleFunction allocHandle = (AllocHandleFunction)dlsym(library, "SQLAllocHandle");
     FreeHandleFunction freeHandle = (FreeHandleFunction)dlsym(library, "SQLFreeHandle");
     SetEnvAttrFunction setEnvAttr = (SetEnvAttrFunction)dlsym(library, "SQLSetEnvAttr");
@@ -507,7 +511,7 @@ int CatalogMemory(const char* connectionString, long sets, long uses)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return 1;
     long setFailures = 0;

@@ -226,12 +226,9 @@ int Race(const char* connectionString, const char* scenario, long rounds, long s
     }
 #undef VELMO_RACER
     SQLHENV environment = SQL_NULL_HENV;
-    race.statement = Connect(connectionString, &environment, &race.connection);
+    race.statement = ConnectOrReport(connectionString, &environment, &race.connection);
     if (SQL_NULL_HSTMT == race.statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
         return 1;
-    }
     SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &race.second);
     /* The driver library, loaded already, by the file name the driver tells. */
     SQLCHAR driverName[256] = {0};
@@ -325,12 +322,9 @@ int HeldPrepareCalls(const char* connectionString, int autocommit, const char* t
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT other = Connect(connectionString, &environment, &connection);
+    SQLHSTMT other = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == other)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
                       (SQLPOINTER)(SQLULEN)(autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
     struct HeldPrepare prepare = {SQL_NULL_HSTMT, text, SQL_ERROR, 0};

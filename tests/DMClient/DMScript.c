@@ -1,6 +1,8 @@
-/* The script of commands on one connection, the steps of a connection, and the sessions of several
- * connections of one environment. */
+/* The script of commands on one connection and the sessions of several connections of one environment, read
+ * from one table of commands, and the steps of a connection. */
 #include "DMClient.h"
+
+/* ---- The commands, one table for "script" and "sessions" */
 
 /* Every row of the statement's result, each column read as text ("row a|b|NULL"). */
 static void PrintRows(SQLHSTMT statement)
@@ -23,6 +25,57 @@ static void PrintRows(SQLHSTMT statement)
     printf("fetch rc=%d\n", (int)rc);
 }
 
+/* "<command> rc=<SQLRETURN>" and the statement's records: what most of the script's calls print. */
+static void PrintStatementCall(const struct ScriptLine* line, SQLRETURN rc)
+{
+    printf("%s rc=%d\n", line->command, (int)rc);
+    PrintDiagnostics(SQL_HANDLE_STMT, *line->statement);
+}
+
+/* ---- The commands of "script" (one connection, one statement) */
+
+static void ScriptExec(struct ScriptLine* line)
+{
+    PrintStatementCall(line, SQLExecDirect(*line->statement, (SQLCHAR*)line->rest, SQL_NTS));
+}
+
+static void ScriptPrepare(struct ScriptLine* line)
+{
+    PrintStatementCall(line, SQLPrepare(*line->statement, (SQLCHAR*)line->rest, SQL_NTS));
+}
+
+static void ScriptExecute(struct ScriptLine* line)
+{
+    PrintStatementCall(line, SQLExecute(*line->statement));
+}
+
+static void ScriptRows(struct ScriptLine* line)
+{
+    PrintRows(*line->statement);
+}
+
+static void ScriptRowCount(struct ScriptLine* line)
+{
+    SQLLEN rows = 0;
+    const SQLRETURN rc = SQLRowCount(*line->statement, &rows);
+    printf("rowcount %ld rc=%d\n", (long)rows, (int)rc);
+}
+
+static void ScriptMore(struct ScriptLine* line)
+{
+    printf("more rc=%d\n", (int)SQLMoreResults(*line->statement));
+}
+
+static void ScriptClose(struct ScriptLine* line)
+{
+    SQLFreeStmt(*line->statement, SQL_CLOSE);
+}
+
+static void ScriptCloseCursor(struct ScriptLine* line)
+{
+    PrintStatementCall(line, SQLCloseCursor(*line->statement));
+}
+
 /* Parameter values bound by "bindparam": each parameter's bytes and length, kept until it is bound again. */
 static struct
 {
@@ -36,21 +89,22 @@ static struct
     SQLLEN length;
 } boundValues[8];
 
-/* "bindparam <n> <slong|sbigint|ubigint|char> <SQL type code> <value>": binds parameter n (1 to 8) to the
- * value; a char value may hold \0 for a NUL. */
-static void BindValue(SQLHSTMT statement, const char* arguments)
+/* "<n> <slong|sbigint|ubigint|char> <SQL type code> <value>": binds parameter n (1 to 8) to the value; a char
+ * value may hold \0 for a NUL. */
+static void ScriptBindParameter(struct ScriptLine* line)
 {
+    SQLHSTMT statement = *line->statement;
     unsigned number = 0;
     char kind[16] = {0};
     int sqlType = 0;
     int used = 0;
-    if ((3 != sscanf(arguments, "%u %15s %d %n", &number, kind, &sqlType, &used)) || (number < 1) ||
+    if ((3 != sscanf(line->rest, "%u %15s %d %n", &number, kind, &sqlType, &used)) || (number < 1) ||
         (number > 8))
     {
         printf("bindparam bad arguments\n");
         return;
     }
-    const char* text = arguments + used;
+    const char* text = line->rest + used;
     SQLSMALLINT cType = SQL_C_CHAR;
     memset(&boundValues[number - 1], 0, sizeof boundValues[0]);
     SQLLEN* length = NULL;
@@ -88,259 +142,568 @@ static void BindValue(SQLHSTMT statement, const char* arguments)
     PrintDiagnostics(SQL_HANDLE_STMT, statement);
 }
 
-/* Runs the commands of standard input, one a line, on one connection:
- *   exec <sql>            SQLExecDirect: "exec rc=<SQLRETURN>" and the diagnostics
- *   prepare <sql>         SQLPrepare: "prepare rc=<SQLRETURN>" and the diagnostics
- *   execute               SQLExecute: "execute rc=<SQLRETURN>" and the diagnostics
- *   columns               PrintColumns
- *   rows                  the rows of the result (PrintRows)
- *   rowcount              "rowcount <SQLRowCount>"
- *   more                  "more rc=<SQLMoreResults>"
- *   close                 SQLFreeStmt(SQL_CLOSE)
- *   bindparam <n> <kind> <SQL type> <value>     BindValue
- *   unbindparams          SQLFreeStmt(SQL_RESET_PARAMS)
- *   native <sql>          "native <SQLNativeSql's text>"
- *   dbmsver               "dbmsver <SQLGetInfo(SQL_DBMS_VER)>"
- *   arrays <rows|columns> <row set size> <sql>     VolumeArrays
- *   rowsetchanges <sql>                            RowSetChanges
- *   longtext <length> <chunk>                      LongText
- *   paramarray <count> <sql>                       ParameterArray
- *   asynccancel <sql>                              AsyncCancel
- *   setattr <attribute> <value>                    SQLSetStmtAttr of an integer: "setattr rc=" and
- *                                                  diagnostics
- *   getattr <attribute>                            "getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's integer>"
- *   setoption <option> <value>                     SQLSetStmtOption: "setoption rc=" and diagnostics
- *   info <type>                                    "info rc=<SQLRETURN> value=<SQLGetInfo's 32-bit integer>"
- *   scrolloptions <concurrency> <keyset> <rows>    SQLSetScrollOptions: "scrolloptions rc=" and diagnostics
- *   extfetch <row set size>                        ExtendedFetch
- *   fetch                                          "fetch rc=<SQLFetch's SQLRETURN>" and diagnostics
- *   getdata <column> <C type> <length>             GetDataHex
- *   bindcol <column> <C type> <length>             SQLBindCol into the one bound buffer
- *   fetchbound <length>                            FetchBound
- *   describe <column> <length>                     DescribeHex
- *   asyncfetch <sql>                               AsyncFetch
- *   asyncdisconnect <sql>                          AsyncDisconnect
- *   twoends <close|cancel> <stay|disconnect> <sql A>|<sql B>             TwoEnds
- *   cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog>     CancelLoop
- *   cancelloop execsent <rounds> <request log> <sql>                     CancelLoop
- *   asyncblocks <row array size> <now|waiting> <page delay ms> <sql>     AsyncBlocks
- *   threadcancel <request log> <fetch|tables|columns> <sql or catalog>   ThreadCancel
- *   threadcancel <request log> <prepare|execdirect|execute> <request text> <sql>   ThreadCancel
- *   heldcancel <request log> <fetch|idle|idlethread> <sql>                 HeldCancel
- *   stepcancel <step> <prepare|execdirect> <sql>                            StepCancel
- *   cancel [thread]       SQLCancel with no call under way, on this thread or on a second one (joined before
- *                         the next command): "cancel rc=<SQLRETURN>" and the diagnostics
- *   getdatacancel <latch file> <sql>               GetDataCancel
- *   heldfree <fetch|getdata> <latch file> <sql>    HeldFree (the script's statement is gone after it)
- *   closecursor                                    "closecursor rc=<SQLCloseCursor's SQLRETURN>" and
- * diagnostics rowsets <row set size> <sql>                   RowSets With "script2" the application declares
- * ODBC 2 and reads its statement errors with SQLError. */
+static void ScriptUnbindParameters(struct ScriptLine* line)
+{
+    SQLFreeStmt(*line->statement, SQL_RESET_PARAMS);
+}
+
+static void ScriptNativeSql(struct ScriptLine* line)
+{
+    SQLCHAR text[4096] = {0};
+    SQLINTEGER length = 0;
+    const SQLRETURN rc =
+        SQLNativeSql(*line->connection, (SQLCHAR*)line->rest, SQL_NTS, text, sizeof text, &length);
+    printf("native rc=%d length=%d %s\n", (int)rc, (int)length, (const char*)text);
+}
+
+static void ScriptDbmsVersion(struct ScriptLine* line)
+{
+    SQLCHAR text[128] = {0};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetInfo(*line->connection, SQL_DBMS_VER, text, sizeof text, &length);
+    printf("dbmsver rc=%d %s\n", (int)rc, (const char*)text);
+}
+
+/* "setattr" and "setoption": "<attribute> <value>", an integer. */
+static void ScriptSetAttribute(struct ScriptLine* line)
+{
+    long attribute = 0;
+    unsigned long value = 0;
+    if (2 != sscanf(line->rest, "%ld %lu", &attribute, &value))
+        return;
+    PrintStatementCall(line,
+                       (0 == strcmp(line->command, "setattr"))
+                           ? SQLSetStmtAttr(*line->statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0)
+                           : SQLSetStmtOption(*line->statement, (SQLUSMALLINT)attribute, (SQLULEN)value));
+}
+
+static void ScriptGetAttribute(struct ScriptLine* line)
+{
+    SQLULEN value = 0;
+    const SQLRETURN rc =
+        SQLGetStmtAttr(*line->statement, (SQLINTEGER)strtol(line->rest, NULL, 10), &value, 0, NULL);
+    printf("getattr rc=%d value=%lu\n", (int)rc, (unsigned long)value);
+    PrintDiagnostics(SQL_HANDLE_STMT, *line->statement);
+}
+
+static void ScriptInfo(struct ScriptLine* line)
+{
+    SQLUINTEGER value = 0;
+    const SQLRETURN rc =
+        SQLGetInfo(*line->connection, (SQLUSMALLINT)strtol(line->rest, NULL, 10), &value, sizeof value, NULL);
+    printf("info rc=%d value=%lu\n", (int)rc, (unsigned long)value);
+}
+
+static void ScriptScrollOptions(struct ScriptLine* line)
+{
+    unsigned concurrency = 0;
+    long keyset = 0;
+    unsigned rows = 0;
+    if (3 != sscanf(line->rest, "%u %ld %u", &concurrency, &keyset, &rows))
+        return;
+    PrintStatementCall(line, SQLSetScrollOptions(*line->statement, (SQLUSMALLINT)concurrency, (SQLLEN)keyset,
+                                                 (SQLUSMALLINT)rows));
+}
+
+static void ScriptFetch(struct ScriptLine* line)
+{
+    PrintStatementCall(line, SQLFetch(*line->statement));
+}
+
+static void ScriptCancel(struct ScriptLine* line)
+{
+    PrintStatementCall(line, IdleCancel(*line->statement, 0 == strcmp(line->rest, "thread")));
+}
+
+/* ---- The commands of "sessions" (up to SESSION_COUNT connections of one environment) */
+
+#define SESSION_COUNT 16
+
+/* The connections of "sessions", each with one statement while it is connected. */
+static struct
+{
+    SQLHDBC connection;
+    SQLHSTMT statement;
+} s_sessions[SESSION_COUNT];
+
+/* The line's call is on the statement: its records follow the line. */
+static SQLHSTMT OnStatement(struct ScriptLine* line)
+{
+    line->handleType = SQL_HANDLE_STMT;
+    line->handle = *line->statement;
+    return *line->statement;
+}
+
+static void SessionConnect(struct ScriptLine* line)
+{
+    const int isAsync = (0 == strcmp(line->command, "asyncconnect"));
+    SQLAllocHandle(SQL_HANDLE_DBC, line->environment, line->connection);
+    line->handle = *line->connection;
+    if (isAsync)
+        SQLSetConnectAttr(*line->connection, SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE,
+                          (SQLPOINTER)SQL_ASYNC_DBC_ENABLE_ON, SQL_IS_UINTEGER);
+    int calls = 0;
+    do
+    {
+        ++calls;
+        line->rc = SQLDriverConnect(*line->connection, NULL, (SQLCHAR*)line->connectionString, SQL_NTS, NULL,
+                                    0, NULL, SQL_DRIVER_NOPROMPT);
+    } while ((SQL_STILL_EXECUTING == line->rc) && (calls < 300));
+    if (isAsync)
+        snprintf(line->extra, sizeof line->extra, " calls=%d", calls);
+    if (SQL_SUCCEEDED(line->rc))
+        SQLAllocHandle(SQL_HANDLE_STMT, *line->connection, line->statement);
+}
+
+static void SessionAutocommit(struct ScriptLine* line)
+{
+    line->rc = SQLSetConnectAttr(*line->connection, SQL_ATTR_AUTOCOMMIT,
+                                 (SQLPOINTER)strtoul(line->rest, NULL, 10), SQL_IS_UINTEGER);
+}
+
+static void SessionSetAttribute(struct ScriptLine* line)
+{
+    char* end = NULL;
+    const long attribute = strtol(line->rest, &end, 10);
+    line->rc = SQLSetConnectAttr(*line->connection, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10),
+                                 SQL_IS_UINTEGER);
+}
+
+static void SessionGetAttribute(struct ScriptLine* line)
+{
+    SQLULEN value = 0;
+    line->rc = SQLGetConnectAttr(*line->connection, (SQLINTEGER)strtol(line->rest, NULL, 10), &value,
+                                 sizeof value, NULL);
+    snprintf(line->extra, sizeof line->extra, " value=%lu", (unsigned long)value);
+}
+
+static void SessionEndTransaction(struct ScriptLine* line)
+{
+    POLL(line->rc, SQLEndTran(SQL_HANDLE_DBC, *line->connection,
+                              (0 == strcmp(line->command, "commit")) ? SQL_COMMIT : SQL_ROLLBACK));
+}
+
+/* What another thread of the application may call between a commit and the reading of its records, made here
+ * in between: a statement freed, one allocated, a function on the connection. */
+static void SessionCommitBeside(struct ScriptLine* line)
+{
+    SQLHDBC connection = *line->connection;
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &other);
+    line->rc = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
+    SQLRETURN besideRc = SQL_SUCCESS;
+    if (0 == strcmp(line->rest, "free"))
+    {
+        besideRc = SQLFreeHandle(SQL_HANDLE_STMT, other);
+        other = SQL_NULL_HSTMT;
+    }
+    else if (0 == strcmp(line->rest, "alloc"))
+    {
+        SQLHSTMT fresh = SQL_NULL_HSTMT;
+        besideRc = SQLAllocHandle(SQL_HANDLE_STMT, connection, &fresh);
+        SQLFreeHandle(SQL_HANDLE_STMT, fresh);
+    }
+    else if (0 == strcmp(line->rest, "getinfo"))
+    {
+        char name[64];
+        besideRc = SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, NULL);
+    }
+    snprintf(line->extra, sizeof line->extra, " %s=%d", line->rest, (int)besideRc);
+    if (SQL_NULL_HSTMT != other)
+        SQLFreeHandle(SQL_HANDLE_STMT, other);
+}
+
+static void SessionReset(struct ScriptLine* line)
+{
+    SQLFreeHandle(SQL_HANDLE_STMT, *line->statement);
+    *line->statement = SQL_NULL_HSTMT;
+    line->rc = SQLSetConnectAttr(*line->connection, SQL_ATTR_RESET_CONNECTION,
+                                 (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
+    SQLAllocHandle(SQL_HANDLE_STMT, *line->connection, line->statement);
+}
+
+/* Once the disconnect's line is printed: the connection freed when it ended, else a statement again. */
+static void AfterDisconnect(struct ScriptLine* line)
+{
+    if (SQL_SUCCEEDED(line->rc))
+    {
+        SQLFreeHandle(SQL_HANDLE_DBC, *line->connection);
+        *line->connection = SQL_NULL_HDBC;
+    }
+    else
+        SQLAllocHandle(SQL_HANDLE_STMT, *line->connection, line->statement);
+}
+
+static void SessionDisconnect(struct ScriptLine* line)
+{
+    SQLFreeHandle(SQL_HANDLE_STMT, *line->statement);
+    *line->statement = SQL_NULL_HSTMT;
+    POLL(line->rc, SQLDisconnect(*line->connection));
+    line->then = AfterDisconnect;
+}
+
+/* Once an execution's line is printed: the rows of its result, when it succeeded with one. */
+static void AfterExecution(struct ScriptLine* line)
+{
+    SQLSMALLINT columns = 0;
+    if (SQL_SUCCEEDED(line->rc) && SQL_SUCCEEDED(SQLNumResultCols(*line->statement, &columns)) &&
+        (columns > 0))
+        PrintRows(*line->statement);
+}
+
+static void SessionExec(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    line->rc = SQLExecDirect(statement, (SQLCHAR*)line->rest, SQL_NTS);
+    line->then = AfterExecution;
+}
+
+static void SessionExecute(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    line->rc = SQLExecute(statement);
+    line->then = AfterExecution;
+}
+
+static void SessionEnvironmentEnd(struct ScriptLine* line)
+{
+    line->rc = SQLEndTran(SQL_HANDLE_ENV, line->environment,
+                          (0 == strcmp(line->command, "envcommit")) ? SQL_COMMIT : SQL_ROLLBACK);
+}
+
+/* "cancelexec": an execution on a thread of its own, cancelled from the session's thread. */
+struct CancelledExecution
+{
+    SQLHSTMT statement;
+    const char* text;
+    SQLRETURN rc;
+};
+
+/* The text's SQLExecDirect; without a text, SQLExecute of the prepared statement; with the text "tables",
+ * SQLTables of every table. */
+static void* RunCancelledExecution(void* argument)
+{
+    struct CancelledExecution* execution = argument;
+    if (NULL == execution->text)
+        execution->rc = SQLExecute(execution->statement);
+    else if (0 == strcmp(execution->text, "tables"))
+        execution->rc = SQLTables(execution->statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
+    else
+        execution->rc = SQLExecDirect(execution->statement, (SQLCHAR*)execution->text, SQL_NTS);
+    return NULL;
+}
+
+/* "cancelexec", "cancelexecute", "canceltables": "<ms> [<sql>]". */
+static void SessionCancelledCall(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    char* text = NULL;
+    const long milliseconds = strtol(line->rest, &text, 10);
+    text += strspn(text, " ");
+    const char* executed = text;
+    if (0 == strcmp(line->command, "cancelexecute"))
+        executed = NULL;
+    else if (0 == strcmp(line->command, "canceltables"))
+        executed = "tables";
+    SQLFreeStmt(statement, SQL_CLOSE);
+    struct CancelledExecution execution = {statement, executed, SQL_SUCCESS};
+    pthread_t thread;
+    pthread_create(&thread, NULL, RunCancelledExecution, &execution);
+    usleep((useconds_t)milliseconds * 1000);
+    SQLCancel(statement);
+    pthread_join(thread, NULL);
+    line->rc = execution.rc;
+}
+
+static void SessionStatementAttribute(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    char* end = NULL;
+    const long attribute = strtol(line->rest, &end, 10);
+    line->rc =
+        SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10), SQL_IS_UINTEGER);
+}
+
+static void SessionPrepare(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    line->rc = SQLPrepare(statement, (SQLCHAR*)line->rest, SQL_NTS);
+}
+
+static void SessionTables(struct ScriptLine* line)
+{
+    SQLHSTMT statement = OnStatement(line);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    line->rc = SQLTables(statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
+}
+
+static void SessionSleep(struct ScriptLine* line)
+{
+    usleep((useconds_t)strtoul(line->rest, NULL, 10) * 1000);
+}
+
+static void SessionThreads(struct ScriptLine* line)
+{
+    (void)line;
+    printf("threads=%d\n", CountThreads());
+}
+
+/* ---- The table */
+
+/* Where a command is read: a line of "script", a numbered line of "sessions" ("<n> <command> ..."), or a line
+ * of "sessions" without a number. */
+enum ScriptMode
+{
+    IN_SCRIPT = 1,
+    IN_SESSION = 2,
+    IN_SESSIONS = 4
+};
+
+static const struct ScriptEntry
+{
+    const char* name;
+    enum ScriptMode mode;
+    ScriptCommand* run;
+    const char* usage;
+} SCRIPT_COMMANDS[] = {
+    {"exec", IN_SCRIPT, ScriptExec, "exec <sql>: SQLExecDirect"},
+    {"prepare", IN_SCRIPT, ScriptPrepare, "prepare <sql>: SQLPrepare"},
+    {"execute", IN_SCRIPT, ScriptExecute, "execute: SQLExecute"},
+    {"columns", IN_SCRIPT, PrintColumns, "columns: SQLNumResultCols and each column's SQLDescribeCol"},
+    {"rows", IN_SCRIPT, ScriptRows, "rows: the rows of the result, \"row a|b|NULL\", then \"fetch rc=\""},
+    {"rowcount", IN_SCRIPT, ScriptRowCount, "rowcount: \"rowcount <SQLRowCount> rc=<SQLRETURN>\""},
+    {"more", IN_SCRIPT, ScriptMore, "more: \"more rc=<SQLMoreResults>\""},
+    {"close", IN_SCRIPT, ScriptClose, "close: SQLFreeStmt(SQL_CLOSE)"},
+    {"closecursor", IN_SCRIPT, ScriptCloseCursor, "closecursor: SQLCloseCursor"},
+    {"bindparam", IN_SCRIPT, ScriptBindParameter,
+     "bindparam <n> <slong|sbigint|ubigint|char> <SQL type> <value>: SQLBindParameter of parameter n (1 to "
+     "8)"},
+    {"unbindparams", IN_SCRIPT, ScriptUnbindParameters, "unbindparams: SQLFreeStmt(SQL_RESET_PARAMS)"},
+    {"native", IN_SCRIPT, ScriptNativeSql, "native <sql>: \"native rc=<SQLRETURN> length=<length> <text>\""},
+    {"dbmsver", IN_SCRIPT, ScriptDbmsVersion,
+     "dbmsver: \"dbmsver rc=<SQLRETURN> <SQLGetInfo(SQL_DBMS_VER)>\""},
+    {"arrays", IN_SCRIPT, VolumeArrays, "arrays <rows|columns> <row set size> <sql>: VolumeArrays"},
+    {"rowsetchanges", IN_SCRIPT, RowSetChanges, "rowsetchanges <sql>: RowSetChanges"},
+    {"longtext", IN_SCRIPT, LongText, "longtext <length> <chunk>: LongText"},
+    {"paramarray", IN_SCRIPT, ParameterArray, "paramarray <count> <sql>: ParameterArray"},
+    {"asynccancel", IN_SCRIPT, AsyncCancel, "asynccancel <sql>: AsyncCancel"},
+    {"setattr", IN_SCRIPT, ScriptSetAttribute, "setattr <attribute> <value>: SQLSetStmtAttr of an integer"},
+    {"setoption", IN_SCRIPT, ScriptSetAttribute, "setoption <option> <value>: SQLSetStmtOption"},
+    {"getattr", IN_SCRIPT, ScriptGetAttribute,
+     "getattr <attribute>: \"getattr rc=<SQLRETURN> value=<SQLGetStmtAttr's integer>\""},
+    {"info", IN_SCRIPT, ScriptInfo,
+     "info <type>: \"info rc=<SQLRETURN> value=<SQLGetInfo's 32-bit integer>\""},
+    {"scrolloptions", IN_SCRIPT, ScriptScrollOptions,
+     "scrolloptions <concurrency> <keyset> <rows>: SQLSetScrollOptions"},
+    {"extfetch", IN_SCRIPT, ExtendedFetch, "extfetch <row set size>: ExtendedFetch"},
+    {"fetch", IN_SCRIPT, ScriptFetch, "fetch: SQLFetch"},
+    {"getdata", IN_SCRIPT, GetDataHex, "getdata <column> <C type> <length>: GetDataHex"},
+    {"bindcol", IN_SCRIPT, BindColumn, "bindcol <column> <C type> <length>: BindColumn"},
+    {"fetchbound", IN_SCRIPT, FetchBound, "fetchbound <length>: FetchBound"},
+    {"describe", IN_SCRIPT, DescribeHex, "describe <column> <length>: DescribeHex"},
+    {"asyncfetch", IN_SCRIPT, AsyncFetch, "asyncfetch <sql>: AsyncFetch"},
+    {"asyncdisconnect", IN_SCRIPT, AsyncDisconnect, "asyncdisconnect <sql>: AsyncDisconnect"},
+    {"twoends", IN_SCRIPT, TwoEnds, "twoends <close|cancel> <stay|disconnect> <sql A>|<sql B>: TwoEnds"},
+    {"cancelloop", IN_SCRIPT, CancelLoop,
+     "cancelloop <exec|fetch|tables|columns> <rounds> <sql or catalog> | execsent <rounds> <request log> "
+     "<sql>: "
+     "CancelLoop"},
+    {"asyncblocks", IN_SCRIPT, AsyncBlocks,
+     "asyncblocks <row array size> <now|waiting> <page delay ms> <sql>: AsyncBlocks"},
+    {"threadcancel", IN_SCRIPT, ThreadCancel,
+     "threadcancel <request log> <fetch|tables|columns> <sql or catalog> | <request log> "
+     "<prepare|execdirect|execute> <request text> <sql>: ThreadCancel"},
+    {"heldcancel", IN_SCRIPT, HeldCancel,
+     "heldcancel <request log> <fetch|idle|idlethread> <sql>: HeldCancel"},
+    {"stepcancel", IN_SCRIPT, StepCancel, "stepcancel <step> <prepare|execdirect> <sql>: StepCancel"},
+    {"cancel", IN_SCRIPT, ScriptCancel,
+     "cancel [thread]: SQLCancel with no call under way, on this thread or on a second one"},
+    {"getdatacancel", IN_SCRIPT, GetDataCancel, "getdatacancel <latch file> <sql>: GetDataCancel"},
+    {"heldfree", IN_SCRIPT, HeldFree,
+     "heldfree <fetch|getdata> <latch file> <sql>: HeldFree (the statement is gone after it)"},
+    {"rowsets", IN_SCRIPT, RowSets, "rowsets <row set size> <sql>: RowSets"},
+
+    {"connect", IN_SESSION, SessionConnect,
+     "<n> connect: SQLDriverConnect with the connection string, and a statement"},
+    {"asyncconnect", IN_SESSION, SessionConnect,
+     "<n> asyncconnect: SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it no "
+     "longer "
+     "answers SQL_STILL_EXECUTING, 300 calls at most (\"calls=<count>\"), and a statement"},
+    {"autocommit", IN_SESSION, SessionAutocommit, "<n> autocommit <0|1>: SQL_ATTR_AUTOCOMMIT"},
+    {"setattr", IN_SESSION, SessionSetAttribute,
+     "<n> setattr <attribute> <value>: SQLSetConnectAttr of an integer"},
+    {"getattr", IN_SESSION, SessionGetAttribute,
+     "<n> getattr <attribute>: \"value=<SQLGetConnectAttr's integer>\" after the rc"},
+    {"exec", IN_SESSION, SessionExec, "<n> exec <sql>: SQLExecDirect, then the rows of a result"},
+    {"execute", IN_SESSION, SessionExecute,
+     "<n> execute: SQLExecute of the prepared statement, then the rows of a result"},
+    {"cancelexec", IN_SESSION, SessionCancelledCall,
+     "<n> cancelexec <ms> <sql>: SQLExecDirect on another thread, SQLCancel from this one <ms> after it "
+     "began"},
+    {"cancelexecute", IN_SESSION, SessionCancelledCall,
+     "<n> cancelexecute <ms>: the same with SQLExecute of the prepared statement"},
+    {"canceltables", IN_SESSION, SessionCancelledCall,
+     "<n> canceltables <ms>: the same with SQLTables of every table"},
+    {"envcommit", IN_SESSION, SessionEnvironmentEnd,
+     "<n> envcommit: SQLEndTran(SQL_COMMIT) on the environment (the records: those of connection <n>)"},
+    {"envrollback", IN_SESSION, SessionEnvironmentEnd,
+     "<n> envrollback: SQLEndTran(SQL_ROLLBACK) on the environment"},
+    {"stmtattr", IN_SESSION, SessionStatementAttribute,
+     "<n> stmtattr <attribute> <value>: SQLSetStmtAttr of an integer on the statement"},
+    {"prepare", IN_SESSION, SessionPrepare, "<n> prepare <sql>: SQLPrepare on the statement, which keeps it"},
+    {"tables", IN_SESSION, SessionTables, "<n> tables: SQLTables of every table (its rows not read)"},
+    {"sleep", IN_SESSION, SessionSleep, "<n> sleep <ms>: nothing for <ms> (the rc is 0)"},
+    {"commit", IN_SESSION, SessionEndTransaction, "<n> commit: SQLEndTran(SQL_COMMIT) on the connection"},
+    {"rollback", IN_SESSION, SessionEndTransaction,
+     "<n> rollback: SQLEndTran(SQL_ROLLBACK) on the connection"},
+    {"commitbeside", IN_SESSION, SessionCommitBeside,
+     "<n> commitbeside <free|alloc|getinfo>: SQLEndTran(SQL_COMMIT), then, before the records are read, a "
+     "statement allocated before it freed, a statement allocated and freed, or SQLGetInfo "
+     "(\"<call>=<SQLRETURN>\" "
+     "after the rc)"},
+    {"reset", IN_SESSION, SessionReset,
+     "<n> reset: the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement"},
+    {"disconnect", IN_SESSION, SessionDisconnect,
+     "<n> disconnect: the statement freed, SQLDisconnect, the connection freed when it succeeded"},
+    {"threads", IN_SESSIONS, SessionThreads, "threads: \"threads=<the process's threads>\""},
+};
+
+/* The command of the name read in the mode, NULL when there is none. */
+static const struct ScriptEntry* FindCommand(const char* name, enum ScriptMode mode)
+{
+    for (size_t i = 0; i < sizeof SCRIPT_COMMANDS / sizeof SCRIPT_COMMANDS[0]; ++i)
+    {
+        if ((mode == SCRIPT_COMMANDS[i].mode) && (0 == strcmp(name, SCRIPT_COMMANDS[i].name)))
+            return &SCRIPT_COMMANDS[i];
+    }
+    return NULL;
+}
+
+/* The usage of every command read in the modes, to standard error. */
+static void PrintUsage(int modes)
+{
+    for (size_t i = 0; i < sizeof SCRIPT_COMMANDS / sizeof SCRIPT_COMMANDS[0]; ++i)
+    {
+        if (0 != (modes & (int)SCRIPT_COMMANDS[i].mode))
+            fprintf(stderr, "  %s\n", SCRIPT_COMMANDS[i].usage);
+    }
+}
+
+/* Runs the commands of standard input, one a line, on one connection (the IN_SCRIPT commands of the table); a
+ * line with no such command prints "unknown <word>". With "script2" the application declares ODBC 2 and reads
+ * its statement errors with SQLError. */
 int Script(const char* connectionString)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
-    static char line[1 << 16];
-    while (NULL != fgets(line, sizeof line, stdin))
+    int isUsagePrinted = 0;
+    static char text[1 << 16];
+    while (NULL != fgets(text, sizeof text, stdin))
     {
-        line[strcspn(line, "\n")] = '\0';
-        char* rest = strchr(line, ' ');
+        text[strcspn(text, "\n")] = '\0';
+        char* rest = strchr(text, ' ');
         if (NULL != rest)
             *rest++ = '\0';
         else
-            rest = line + strlen(line);
-        if (0 == strcmp(line, "exec"))
+            rest = text + strlen(text);
+        struct ScriptLine line = {.connectionString = connectionString,
+                                  .environment = environment,
+                                  .connection = &connection,
+                                  .statement = &statement,
+                                  .command = text,
+                                  .rest = rest};
+        const struct ScriptEntry* command = FindCommand(text, IN_SCRIPT);
+        if (NULL != command)
+            command->run(&line);
+        else if ('\0' != text[0])
         {
-            const SQLRETURN rc = SQLExecDirect(statement, (SQLCHAR*)rest, SQL_NTS);
-            printf("exec rc=%d\n", (int)rc);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
+            printf("unknown %s\n", text);
+            if (!isUsagePrinted)
+                PrintUsage(IN_SCRIPT);
+            isUsagePrinted = 1;
         }
-        else if (0 == strcmp(line, "prepare"))
-        {
-            const SQLRETURN rc = SQLPrepare(statement, (SQLCHAR*)rest, SQL_NTS);
-            printf("prepare rc=%d\n", (int)rc);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "execute"))
-        {
-            const SQLRETURN rc = SQLExecute(statement);
-            printf("execute rc=%d\n", (int)rc);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "columns"))
-            PrintColumns(statement);
-        else if (0 == strcmp(line, "rows"))
-            PrintRows(statement);
-        else if (0 == strcmp(line, "rowcount"))
-        {
-            SQLLEN rows = 0;
-            const SQLRETURN rc = SQLRowCount(statement, &rows);
-            printf("rowcount %ld rc=%d\n", (long)rows, (int)rc);
-        }
-        else if (0 == strcmp(line, "more"))
-            printf("more rc=%d\n", (int)SQLMoreResults(statement));
-        else if (0 == strcmp(line, "close"))
-            SQLFreeStmt(statement, SQL_CLOSE);
-        else if (0 == strcmp(line, "closecursor"))
-        {
-            printf("closecursor rc=%d\n", (int)SQLCloseCursor(statement));
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "bindparam"))
-            BindValue(statement, rest);
-        else if (0 == strcmp(line, "unbindparams"))
-            SQLFreeStmt(statement, SQL_RESET_PARAMS);
-        else if (0 == strcmp(line, "native"))
-        {
-            SQLCHAR text[4096] = {0};
-            SQLINTEGER length = 0;
-            const SQLRETURN rc =
-                SQLNativeSql(connection, (SQLCHAR*)rest, SQL_NTS, text, sizeof text, &length);
-            printf("native rc=%d length=%d %s\n", (int)rc, (int)length, (const char*)text);
-        }
-        else if (0 == strcmp(line, "dbmsver"))
-        {
-            SQLCHAR text[128] = {0};
-            SQLSMALLINT length = 0;
-            const SQLRETURN rc = SQLGetInfo(connection, SQL_DBMS_VER, text, sizeof text, &length);
-            printf("dbmsver rc=%d %s\n", (int)rc, (const char*)text);
-        }
-        else if (0 == strcmp(line, "arrays"))
-        {
-            char kind[16] = {0};
-            unsigned long size = 0;
-            int used = 0;
-            if (2 == sscanf(rest, "%15s %lu %n", kind, &size, &used))
-                VolumeArrays(statement, 0 == strcmp(kind, "rows"), (SQLULEN)size, rest + used);
-        }
-        else if (0 == strcmp(line, "rowsetchanges"))
-            RowSetChanges(connection, statement, rest);
-        else if (0 == strcmp(line, "longtext"))
-        {
-            unsigned long length = 0;
-            long chunk = 0;
-            if (2 == sscanf(rest, "%lu %ld", &length, &chunk))
-                LongText(statement, (size_t)length, (SQLLEN)chunk);
-        }
-        else if (0 == strcmp(line, "paramarray"))
-        {
-            unsigned long count = 0;
-            int used = 0;
-            if (1 == sscanf(rest, "%lu %n", &count, &used))
-                ParameterArray(statement, (SQLULEN)count, rest + used);
-        }
-        else if (0 == strcmp(line, "asynccancel"))
-            AsyncCancel(statement, rest);
-        else if ((0 == strcmp(line, "setattr")) || (0 == strcmp(line, "setoption")))
-        {
-            long attribute = 0;
-            unsigned long value = 0;
-            if (2 != sscanf(rest, "%ld %lu", &attribute, &value))
-                continue;
-            const SQLRETURN rc = ('a' == line[3])
-                                     ? SQLSetStmtAttr(statement, (SQLINTEGER)attribute, (SQLPOINTER)value, 0)
-                                     : SQLSetStmtOption(statement, (SQLUSMALLINT)attribute, (SQLULEN)value);
-            printf("%s rc=%d\n", line, (int)rc);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "getattr"))
-        {
-            SQLULEN value = 0;
-            const SQLRETURN rc =
-                SQLGetStmtAttr(statement, (SQLINTEGER)strtol(rest, NULL, 10), &value, 0, NULL);
-            printf("getattr rc=%d value=%lu\n", (int)rc, (unsigned long)value);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "info"))
-        {
-            SQLUINTEGER value = 0;
-            const SQLRETURN rc =
-                SQLGetInfo(connection, (SQLUSMALLINT)strtol(rest, NULL, 10), &value, sizeof value, NULL);
-            printf("info rc=%d value=%lu\n", (int)rc, (unsigned long)value);
-        }
-        else if (0 == strcmp(line, "scrolloptions"))
-        {
-            unsigned concurrency = 0;
-            long keyset = 0;
-            unsigned rows = 0;
-            if (3 != sscanf(rest, "%u %ld %u", &concurrency, &keyset, &rows))
-                continue;
-            const SQLRETURN rc =
-                SQLSetScrollOptions(statement, (SQLUSMALLINT)concurrency, (SQLLEN)keyset, (SQLUSMALLINT)rows);
-            printf("scrolloptions rc=%d\n", (int)rc);
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "extfetch"))
-            ExtendedFetch(statement, (SQLULEN)strtoul(rest, NULL, 10));
-        else if (0 == strcmp(line, "fetch"))
-        {
-            printf("fetch rc=%d\n", (int)SQLFetch(statement));
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if ((0 == strcmp(line, "getdata")) || (0 == strcmp(line, "bindcol")))
-        {
-            unsigned column = 0;
-            int cType = 0;
-            long length = 0;
-            if (3 != sscanf(rest, "%u %d %ld", &column, &cType, &length))
-                continue;
-            if ('g' == line[0])
-                GetDataHex(statement, (SQLUSMALLINT)column, (SQLSMALLINT)cType, (SQLLEN)length);
-            else
-                SQLBindCol(statement, (SQLUSMALLINT)column, (SQLSMALLINT)cType, s_bound, (SQLLEN)length,
-                           &s_boundIndicator);
-        }
-        else if (0 == strcmp(line, "fetchbound"))
-            FetchBound(statement, (SQLLEN)strtol(rest, NULL, 10));
-        else if (0 == strcmp(line, "describe"))
-        {
-            unsigned column = 0;
-            int length = 0;
-            if (2 == sscanf(rest, "%u %d", &column, &length))
-                DescribeHex(statement, (SQLUSMALLINT)column, (SQLSMALLINT)length);
-        }
-        else if (0 == strcmp(line, "asyncfetch"))
-            AsyncFetch(connection, rest);
-        else if (0 == strcmp(line, "asyncdisconnect"))
-            AsyncDisconnect(connection, rest);
-        else if (0 == strcmp(line, "twoends"))
-        {
-            if (TwoEnds(connection, rest))
-                statement = SQL_NULL_HSTMT;
-        }
-        else if (0 == strcmp(line, "cancelloop"))
-            CancelLoop(connection, rest);
-        else if (0 == strcmp(line, "asyncblocks"))
-            AsyncBlocks(connection, rest);
-        else if (0 == strcmp(line, "threadcancel"))
-            ThreadCancel(statement, rest);
-        else if (0 == strcmp(line, "heldcancel"))
-            HeldCancel(statement, rest);
-        else if (0 == strcmp(line, "stepcancel"))
-            StepCancel(statement, rest);
-        else if (0 == strcmp(line, "cancel"))
-        {
-            printf("cancel rc=%d\n", (int)IdleCancel(statement, 0 == strcmp(rest, "thread")));
-            PrintDiagnostics(SQL_HANDLE_STMT, statement);
-        }
-        else if (0 == strcmp(line, "getdatacancel"))
-            GetDataCancel(statement, rest);
-        else if (0 == strcmp(line, "heldfree"))
-        {
-            if (HeldFree(connection, statement, rest))
-                statement = SQL_NULL_HSTMT;
-        }
-        else if (0 == strcmp(line, "rowsets"))
-            RowSets(statement, rest);
-        else if ('\0' != line[0])
-            printf("unknown %s\n", line);
     }
     Disconnect(environment, connection, statement);
+    return 0;
+}
+
+/* Runs the commands of standard input, one a line, on up to SESSION_COUNT connections of one environment
+ * (ODBC 3.80): "<n> <command> ..." (the IN_SESSION commands of the table) on connection n, or an IN_SESSIONS
+ * command alone; "time " before a line adds "ms=<its call's milliseconds>" after its rc. Each numbered
+ * command prints "<n> <command> rc=<SQLRETURN>" and the handle's records; the connection calls are repeated
+ * while they answer SQL_STILL_EXECUTING. A line with no such command ends the run with exit code 2. */
+int Sessions(const char* connectionString)
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return 1;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3_80, 0);
+    static char text[1 << 16];
+    while (NULL != fgets(text, sizeof text, stdin))
+    {
+        text[strcspn(text, "\n")] = '\0';
+        const int isTimed = (0 == strncmp(text, "time ", 5));
+        if (isTimed)
+            memmove(text, text + 5, strlen(text + 5) + 1);
+        const long started = NowMs();
+        const struct ScriptEntry* command = FindCommand(text, IN_SESSIONS);
+        if (NULL != command)
+        {
+            struct ScriptLine line = {.connectionString = connectionString, .command = text, .rest = ""};
+            command->run(&line);
+            continue;
+        }
+        int number = 0;
+        char name[32] = {0};
+        int used = 0;
+        if ((2 != sscanf(text, "%d %31s %n", &number, name, &used)) || (number < 0) ||
+            (number >= SESSION_COUNT))
+        {
+            fprintf(stderr, "bad command %s\n", text);
+            PrintUsage(IN_SESSION | IN_SESSIONS);
+            return 2;
+        }
+        command = FindCommand(name, IN_SESSION);
+        if (NULL == command)
+        {
+            fprintf(stderr, "unknown command %s\n", name);
+            PrintUsage(IN_SESSION | IN_SESSIONS);
+            return 2;
+        }
+        struct ScriptLine line = {.connectionString = connectionString,
+                                  .environment = environment,
+                                  .connection = &s_sessions[number].connection,
+                                  .statement = &s_sessions[number].statement,
+                                  .command = name,
+                                  .rest = text + used,
+                                  .rc = SQL_SUCCESS,
+                                  .handleType = SQL_HANDLE_DBC,
+                                  .handle = s_sessions[number].connection};
+        command->run(&line);
+        if (isTimed)
+            snprintf(line.extra + strlen(line.extra), sizeof line.extra - strlen(line.extra), " ms=%ld",
+                     NowMs() - started);
+        printf("%d %s rc=%d%s\n", number, name, (int)line.rc, line.extra);
+        PrintDiagnostics(line.handleType, line.handle);
+        if (NULL != line.then)
+            line.then(&line);
+    }
+    for (int number = 0; number < SESSION_COUNT; ++number)
+    {
+        if (SQL_NULL_HDBC == s_sessions[number].connection)
+            continue;
+        if (SQL_NULL_HSTMT != s_sessions[number].statement)
+            SQLFreeHandle(SQL_HANDLE_STMT, s_sessions[number].statement);
+        SQLDisconnect(s_sessions[number].connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, s_sessions[number].connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return 0;
 }
 
@@ -440,16 +803,17 @@ static void PrintAnswers(SQLHDBC connection)
     }
 }
 
+/* Connects and runs the steps in order: "sql:<text>" runs the text and fetches its rows, "catalog:<name>"
+ * sets SQL_ATTR_CURRENT_CATALOG, "attr:<attribute>=<number>" sets an integer connection attribute, "reset"
+ * sets SQL_ATTR_RESET_CONNECTION, "answers" prints the connection's attributes and SQLGetInfo answers that
+ * its state decides, one "<name>=<value>" line each (PrintAnswers). */
 int Steps(const char* connectionString, int count, char** steps)
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, connection);
         return 1;
-    }
     /* The reset refuses a connection with statements: each query gets a statement of its own. */
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     int failed = 0;
@@ -503,272 +867,4 @@ int Steps(const char* connectionString, int count, char** steps)
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return failed;
-}
-
-#define SESSION_COUNT 16
-
-/* The connections of "sessions", each with one statement while it is connected. */
-static struct
-{
-    SQLHDBC connection;
-    SQLHSTMT statement;
-} s_sessions[SESSION_COUNT];
-
-/* "cancelexec": an execution on a thread of its own, cancelled from the session's thread. */
-struct CancelledExecution
-{
-    SQLHSTMT statement;
-    const char* text;
-    SQLRETURN rc;
-};
-
-/* The text's SQLExecDirect; without a text, SQLExecute of the prepared statement; with the text "tables",
- * SQLTables of every table. */
-static void* RunCancelledExecution(void* argument)
-{
-    struct CancelledExecution* execution = argument;
-    if (NULL == execution->text)
-        execution->rc = SQLExecute(execution->statement);
-    else if (0 == strcmp(execution->text, "tables"))
-        execution->rc = SQLTables(execution->statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
-    else
-        execution->rc = SQLExecDirect(execution->statement, (SQLCHAR*)execution->text, SQL_NTS);
-    return NULL;
-}
-
-/* Runs the commands of standard input, one a line, on up to 16 connections of one environment (ODBC 3.80);
- * each command but "threads" starts with the number of its connection:
- *   <n> connect               SQLDriverConnect with the connection string, and a statement
- *   <n> asyncconnect          SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE on, then SQLDriverConnect called until it
- * no longer answers SQL_STILL_EXECUTING, 300 calls at most ("calls=<count>" after the rc), and a statement
- *   <n> autocommit <0|1>      SQL_ATTR_AUTOCOMMIT
- *   <n> setattr <attr> <v>    SQLSetConnectAttr of an integer
- *   <n> getattr <attr>        "value=<SQLGetConnectAttr's integer>" after the rc
- *   <n> exec <sql>            SQLExecDirect, then PrintRows of a result
- *   <n> cancelexec <ms> <sql> SQLExecDirect on another thread, SQLCancel from this one <ms> after it began
- *   <n> cancelexecute <ms>    the same with SQLExecute of the prepared statement
- *   <n> canceltables <ms>     the same with SQLTables of every table
- *   <n> execute               SQLExecute of the prepared statement, then PrintRows of a result
- *   <n> envcommit | envrollback  SQLEndTran on the environment (the diagnostics: those of connection <n>)
- *   time <command>            the command, "ms=<its call's milliseconds>" after its rc
- *   <n> stmtattr <attr> <v>   SQLSetStmtAttr of an integer on the statement
- *   <n> prepare <sql>         SQLPrepare on the statement, which keeps it
- *   <n> tables                SQLTables of every table (its rows not read)
- *   <n> sleep <ms>            nothing for <ms> (the rc is 0)
- *   <n> commit | rollback     SQLEndTran on the connection
- *   <n> commitbeside <call>   SQLEndTran(SQL_COMMIT), then, before the connection's diagnostics are read, one
- * call another thread might make: "free" (SQLFreeHandle of a statement allocated before the commit), "alloc"
- * (SQLAllocHandle of a statement, then its free) or "getinfo" (SQLGetInfo); "<call>=<its SQLRETURN>" after
- * the rc <n> reset                 the statement freed, SQL_ATTR_RESET_CONNECTION, a new statement <n>
- * disconnect            the statement freed, SQLDisconnect, the connection freed when it succeeded threads
- * "threads=<the process's threads>" Each prints "<n> <command> rc=<SQLRETURN>" and the handle's diagnostics;
- * the connection calls are repeated while they answer SQL_STILL_EXECUTING. */
-int Sessions(const char* connectionString)
-{
-    SQLHENV environment = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-        return 1;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3_80, 0);
-    static char line[1 << 16];
-    while (NULL != fgets(line, sizeof line, stdin))
-    {
-        line[strcspn(line, "\n")] = '\0';
-        const int isTimed = (0 == strncmp(line, "time ", 5));
-        if (isTimed)
-            memmove(line, line + 5, strlen(line + 5) + 1);
-        const long started = NowMs();
-        if (0 == strcmp(line, "threads"))
-        {
-            printf("threads=%d\n", CountThreads());
-            continue;
-        }
-        int number = 0;
-        char command[32] = {0};
-        int used = 0;
-        if ((2 != sscanf(line, "%d %31s %n", &number, command, &used)) || (number < 0) ||
-            (number >= SESSION_COUNT))
-        {
-            fprintf(stderr, "bad command %s\n", line);
-            return 2;
-        }
-        const char* rest = line + used;
-        SQLHDBC* connection = &s_sessions[number].connection;
-        SQLHSTMT* statement = &s_sessions[number].statement;
-        SQLRETURN rc = SQL_SUCCESS;
-        SQLSMALLINT handleType = SQL_HANDLE_DBC;
-        SQLHANDLE handle = *connection;
-        char extra[64] = {0};
-        if ((0 == strcmp(command, "connect")) || (0 == strcmp(command, "asyncconnect")))
-        {
-            SQLAllocHandle(SQL_HANDLE_DBC, environment, connection);
-            handle = *connection;
-            if ('a' == command[0])
-                SQLSetConnectAttr(*connection, SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE,
-                                  (SQLPOINTER)SQL_ASYNC_DBC_ENABLE_ON, SQL_IS_UINTEGER);
-            int calls = 0;
-            do
-            {
-                ++calls;
-                rc = SQLDriverConnect(*connection, NULL, (SQLCHAR*)connectionString, SQL_NTS, NULL, 0, NULL,
-                                      SQL_DRIVER_NOPROMPT);
-            } while ((SQL_STILL_EXECUTING == rc) && (calls < 300));
-            if ('a' == command[0])
-                snprintf(extra, sizeof extra, " calls=%d", calls);
-            if (SQL_SUCCEEDED(rc))
-                SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
-        }
-        else if (0 == strcmp(command, "autocommit"))
-            rc = SQLSetConnectAttr(*connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)strtoul(rest, NULL, 10),
-                                   SQL_IS_UINTEGER);
-        else if (0 == strcmp(command, "setattr"))
-        {
-            char* end = NULL;
-            const long attribute = strtol(rest, &end, 10);
-            rc = SQLSetConnectAttr(*connection, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10),
-                                   SQL_IS_UINTEGER);
-        }
-        else if (0 == strcmp(command, "getattr"))
-        {
-            SQLULEN value = 0;
-            rc = SQLGetConnectAttr(*connection, (SQLINTEGER)strtol(rest, NULL, 10), &value, sizeof value,
-                                   NULL);
-            snprintf(extra, sizeof extra, " value=%lu", (unsigned long)value);
-        }
-        else if ((0 == strcmp(command, "commit")) || (0 == strcmp(command, "rollback")))
-            POLL(rc,
-                 SQLEndTran(SQL_HANDLE_DBC, *connection, ('c' == command[0]) ? SQL_COMMIT : SQL_ROLLBACK));
-        else if (0 == strcmp(command, "commitbeside"))
-        {
-            /* What another thread of the application may call between a commit and the reading of its
-             * records, made here in between: a statement freed, one allocated, a function on the connection. */
-            SQLHSTMT other = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, *connection, &other);
-            rc = SQLEndTran(SQL_HANDLE_DBC, *connection, SQL_COMMIT);
-            SQLRETURN besideRc = SQL_SUCCESS;
-            if (0 == strcmp(rest, "free"))
-            {
-                besideRc = SQLFreeHandle(SQL_HANDLE_STMT, other);
-                other = SQL_NULL_HSTMT;
-            }
-            else if (0 == strcmp(rest, "alloc"))
-            {
-                SQLHSTMT fresh = SQL_NULL_HSTMT;
-                besideRc = SQLAllocHandle(SQL_HANDLE_STMT, *connection, &fresh);
-                SQLFreeHandle(SQL_HANDLE_STMT, fresh);
-            }
-            else if (0 == strcmp(rest, "getinfo"))
-            {
-                char name[64];
-                besideRc = SQLGetInfo(*connection, SQL_DBMS_NAME, name, sizeof name, NULL);
-            }
-            snprintf(extra, sizeof extra, " %s=%d", rest, (int)besideRc);
-            if (SQL_NULL_HSTMT != other)
-                SQLFreeHandle(SQL_HANDLE_STMT, other);
-        }
-        else if (0 == strcmp(command, "reset"))
-        {
-            SQLFreeHandle(SQL_HANDLE_STMT, *statement);
-            *statement = SQL_NULL_HSTMT;
-            rc = SQLSetConnectAttr(*connection, SQL_ATTR_RESET_CONNECTION,
-                                   (SQLPOINTER)SQL_RESET_CONNECTION_YES, SQL_IS_UINTEGER);
-            SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
-        }
-        else if (0 == strcmp(command, "disconnect"))
-        {
-            SQLFreeHandle(SQL_HANDLE_STMT, *statement);
-            *statement = SQL_NULL_HSTMT;
-            POLL(rc, SQLDisconnect(*connection));
-        }
-        else if (0 == strcmp(command, "exec"))
-        {
-            handleType = SQL_HANDLE_STMT;
-            handle = *statement;
-            SQLFreeStmt(*statement, SQL_CLOSE);
-            rc = SQLExecDirect(*statement, (SQLCHAR*)rest, SQL_NTS);
-        }
-        else if (0 == strcmp(command, "execute"))
-        {
-            handleType = SQL_HANDLE_STMT;
-            handle = *statement;
-            SQLFreeStmt(*statement, SQL_CLOSE);
-            rc = SQLExecute(*statement);
-        }
-        else if ((0 == strcmp(command, "envcommit")) || (0 == strcmp(command, "envrollback")))
-            rc = SQLEndTran(SQL_HANDLE_ENV, environment, ('c' == command[3]) ? SQL_COMMIT : SQL_ROLLBACK);
-        else if ((0 == strcmp(command, "cancelexec")) || (0 == strcmp(command, "cancelexecute")) ||
-                 (0 == strcmp(command, "canceltables")))
-        {
-            handleType = SQL_HANDLE_STMT;
-            handle = *statement;
-            char* text = NULL;
-            const long milliseconds = strtol(rest, &text, 10);
-            text += strspn(text, " ");
-            const char* executed = text;
-            if (0 == strcmp(command, "cancelexecute"))
-                executed = NULL;
-            else if (0 == strcmp(command, "canceltables"))
-                executed = "tables";
-            SQLFreeStmt(*statement, SQL_CLOSE);
-            struct CancelledExecution execution = {*statement, executed, SQL_SUCCESS};
-            pthread_t thread;
-            pthread_create(&thread, NULL, RunCancelledExecution, &execution);
-            usleep((useconds_t)milliseconds * 1000);
-            SQLCancel(*statement);
-            pthread_join(thread, NULL);
-            rc = execution.rc;
-        }
-        else if (0 == strcmp(command, "stmtattr"))
-        {
-            handleType = SQL_HANDLE_STMT;
-            handle = *statement;
-            char* end = NULL;
-            const long attribute = strtol(rest, &end, 10);
-            rc = SQLSetStmtAttr(*statement, (SQLINTEGER)attribute, (SQLPOINTER)strtoul(end, NULL, 10),
-                                SQL_IS_UINTEGER);
-        }
-        else if ((0 == strcmp(command, "prepare")) || (0 == strcmp(command, "tables")))
-        {
-            handleType = SQL_HANDLE_STMT;
-            handle = *statement;
-            SQLFreeStmt(*statement, SQL_CLOSE);
-            rc = ('p' == command[0]) ? SQLPrepare(*statement, (SQLCHAR*)rest, SQL_NTS)
-                                     : SQLTables(*statement, NULL, 0, NULL, 0, NULL, 0, NULL, 0);
-        }
-        else if (0 == strcmp(command, "sleep"))
-            usleep((useconds_t)strtoul(rest, NULL, 10) * 1000);
-        else
-        {
-            fprintf(stderr, "unknown command %s\n", command);
-            return 2;
-        }
-        if (isTimed)
-            snprintf(extra + strlen(extra), sizeof extra - strlen(extra), " ms=%ld", NowMs() - started);
-        printf("%d %s rc=%d%s\n", number, command, (int)rc, extra);
-        PrintDiagnostics(handleType, handle);
-        if (((0 == strcmp(command, "exec")) || (0 == strcmp(command, "execute"))) && SQL_SUCCEEDED(rc))
-        {
-            SQLSMALLINT columns = 0;
-            SQLNumResultCols(*statement, &columns);
-            if (columns > 0)
-                PrintRows(*statement);
-        }
-        if ((0 == strcmp(command, "disconnect")) && SQL_SUCCEEDED(rc))
-        {
-            SQLFreeHandle(SQL_HANDLE_DBC, *connection);
-            *connection = SQL_NULL_HDBC;
-        }
-        else if (0 == strcmp(command, "disconnect"))
-            SQLAllocHandle(SQL_HANDLE_STMT, *connection, statement);
-    }
-    for (int number = 0; number < SESSION_COUNT; ++number)
-    {
-        if (SQL_NULL_HDBC == s_sessions[number].connection)
-            continue;
-        if (SQL_NULL_HSTMT != s_sessions[number].statement)
-            SQLFreeHandle(SQL_HANDLE_STMT, s_sessions[number].statement);
-        SQLDisconnect(s_sessions[number].connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, s_sessions[number].connection);
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return 0;
 }

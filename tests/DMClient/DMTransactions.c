@@ -416,7 +416,7 @@ long ReadCommittedValues(const char* connectionString, const char* table, long* 
 {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = Connect(connectionString, &environment, &connection);
+    SQLHSTMT statement = ConnectOrReport(connectionString, &environment, &connection);
     if (SQL_NULL_HSTMT == statement)
         return -1;
     char text[256];
@@ -443,6 +443,216 @@ long ReadCommittedValues(const char* connectionString, const char* table, long* 
     if (count > 0)
         qsort(out_values, (size_t)count, sizeof *out_values, CompareLongs);
     return count;
+}
+
+/* A thread's part in a race: its name (in what the race prints) and what it runs once per round. */
+struct TxnPart
+{
+    const char* name;
+    void (*round)(struct TxnRacer*);
+};
+
+/* The scenarios of fixed threads (see TxnRace), each thread's part in turn. */
+static const struct TxnScenario
+{
+    const char* name;
+    struct TxnPart parts[TXN_THREADS];
+} TXN_SCENARIOS[] = {
+    {"commit", {{"commit", TxnCommit}, {"prepare", TxnPrepareInsert}}},
+    {"envcommit", {{"commit", TxnCommitEnvironment}, {"prepare", TxnPrepareInsert}}},
+    {"autocommit", {{"autocommit", TxnToggleAutocommit}, {"prepare", TxnPrepareInsert}}},
+    {"catalogs", {{"use1", TxnUse}, {"use2", TxnUse}, {"getattr", TxnReadCatalog}}},
+    {"settings",
+     {{"use1", TxnUse},
+      {"use2", TxnUse},
+      {"setattr", TxnSetCatalog},
+      {"tables", TxnCurrentTables},
+      {"columns", TxnColumns},
+      {"select", TxnSelect}}},
+    {"mixed",
+     {{"commit", TxnCommit},
+      {"prepare1", TxnPrepareQuery},
+      {"prepare2", TxnPrepareQuery},
+      {"insert", TxnExecDirectInsert}}},
+};
+
+/* The threads of a race, as its scenario casts them. */
+struct TxnCast
+{
+    struct TxnRace* race;
+    int count;
+    struct TxnRacer racers[TXN_THREADS];
+};
+
+/* The next thread of the race. */
+static void AddRacer(struct TxnCast* io_cast, const struct TxnPart* part)
+{
+    const int number = io_cast->count++;
+    io_cast->racers[number] =
+        (struct TxnRacer){io_cast->race, part->name, part->round, SQL_NULL_HSTMT, number, 0, 0, 0, "", 0};
+}
+
+/* The index of the part named by in_name (in_length characters), -1 when none is. */
+static int FindPart(const struct TxnPart* in_parts, int in_count, const char* in_name, size_t in_length)
+{
+    for (int i = 0; i < in_count; ++i)
+    {
+        if ((strlen(in_parts[i].name) == in_length) && (0 == strncmp(in_name, in_parts[i].name, in_length)))
+            return i;
+    }
+    return -1;
+}
+
+/* "<end>-<call>": one kind of end against one statement call; 1 when the scenario names none. */
+static int CastEndAgainstCall(struct TxnCast* io_cast, const char* scenario)
+{
+    static const struct TxnPart ENDS[] = {
+        {"commit", TxnCommit}, {"envcommit", TxnCommitEnvironment}, {"autocommit", TxnToggleAutocommit}};
+    static const struct TxnPart CALLS[] = {{"prepare", TxnPrepareInsert},
+                                           {"execdirect", TxnExecDirectInsert},
+                                           {"paramdata", TxnDataAtExecution},
+                                           {"moreresults", TxnMoreResults},
+                                           {"catalog", TxnCatalog}};
+    const char* dash = strchr(scenario, '-');
+    if (NULL == dash)
+        return 1;
+    const int end = FindPart(ENDS, (int)(sizeof ENDS / sizeof ENDS[0]), scenario, (size_t)(dash - scenario));
+    const int call = FindPart(CALLS, (int)(sizeof CALLS / sizeof CALLS[0]), dash + 1, strlen(dash + 1));
+    if ((end < 0) || (call < 0))
+        return 1;
+    AddRacer(io_cast, &ENDS[end]);
+    AddRacer(io_cast, &CALLS[call]);
+    /* The catalog call writes nothing: an INSERT beside it gives the second connection a value to see. */
+    static const struct TxnPart INSERT_BESIDE = {"insert", TxnExecDirectInsert};
+    if (TxnCatalog == CALLS[call].round)
+        AddRacer(io_cast, &INSERT_BESIDE);
+    io_cast->race->isRefusalAllowed = (TxnDataAtExecution == CALLS[call].round);
+    return 0;
+}
+
+/* The threads of the scenario; 1 when there is no such scenario. */
+static int CastRace(struct TxnCast* io_cast, const char* scenario)
+{
+    for (size_t i = 0; i < sizeof TXN_SCENARIOS / sizeof TXN_SCENARIOS[0]; ++i)
+    {
+        if (0 != strcmp(scenario, TXN_SCENARIOS[i].name))
+            continue;
+        for (int part = 0; (part < TXN_THREADS) && (NULL != TXN_SCENARIOS[i].parts[part].name); ++part)
+            AddRacer(io_cast, &TXN_SCENARIOS[i].parts[part]);
+        return 0;
+    }
+    return CastEndAgainstCall(io_cast, scenario);
+}
+
+/* Connects in manual-commit mode, runs the threads until the deadline and joins them, then commits what is
+ * left (out_endRc) and turns autocommit on again. Returns 1 when the connection failed. */
+static int RunRace(struct TxnCast* io_cast, const char* connectionString, const char* scenario, long seconds,
+                   SQLRETURN* out_endRc)
+{
+    struct TxnRace* race = io_cast->race;
+    SQLHSTMT first = ConnectOrReport(connectionString, &race->environment, &race->connection);
+    if (SQL_NULL_HSTMT == first)
+        return 1;
+    SQLFreeHandle(SQL_HANDLE_STMT, first);
+    for (int i = 0; i < io_cast->count; ++i)
+        SQLAllocHandle(SQL_HANDLE_STMT, race->connection, &io_cast->racers[i].statement);
+    for (int i = 0; i < TXN_FRESH; ++i)
+        SQLAllocHandle(SQL_HANDLE_STMT, race->connection, &race->fresh[i]);
+    SQLSetConnectAttr(race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+    race->deadline = NowMs() + seconds * 1000L;
+    for (int i = 0; i < io_cast->count; ++i)
+        pthread_create(&io_cast->racers[i].thread, NULL, RunTxnRacer, &io_cast->racers[i]);
+    /* Each thread ends its round once the time is up; one that is still in a call a minute later hangs. */
+    const struct timespec until = DeadlineIn(seconds + 60L);
+    char hung[64];
+    snprintf(hung, sizeof hung, "txnrace %s hung", scenario);
+    for (int i = 0; i < io_cast->count; ++i)
+        JoinOrHang(io_cast->racers[i].thread, &until, hung);
+    *out_endRc = SQLEndTran(SQL_HANDLE_DBC, race->connection, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(*out_endRc))
+        PrintDiagnostics(SQL_HANDLE_DBC, race->connection);
+    SQLSetConnectAttr(race->connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+    return 0;
+}
+
+/* The values whose INSERT was reported done that another connection does not see in the table. */
+static long CountMissing(const struct TxnRace* race, const char* connectionString)
+{
+    static long s_committed[TXN_VALUES];
+    const long committed = ReadCommittedValues(connectionString, race->table, s_committed, TXN_VALUES);
+    long missing = 0;
+    for (long i = 0; i < race->doneCount; ++i)
+    {
+        if ((committed <= 0) || (NULL == bsearch(&race->done[i], s_committed, (size_t)committed,
+                                                 sizeof *s_committed, CompareLongs)))
+            ++missing;
+    }
+    return missing;
+}
+
+static void PrintRace(const struct TxnCast* cast, const char* scenario, long missing, SQLRETURN endRc)
+{
+    printf("txnrace %s", scenario);
+    for (int i = 0; i < cast->count; ++i)
+    {
+        printf(" %s=%ld", cast->racers[i].name, cast->racers[i].failures);
+        if (0 != cast->racers[i].failures)
+            printf(" [%s]", cast->racers[i].first);
+    }
+    printf(" inserted=%s missing=%ld end=%d\n", (cast->race->doneCount > 0) ? "some" : "none", missing,
+           (int)endRc);
+    printf("rounds");
+    long refusals = 0;
+    for (int i = 0; i < cast->count; ++i)
+    {
+        printf(" %s=%ld", cast->racers[i].name, cast->racers[i].rounds);
+        refusals += cast->racers[i].refusals;
+    }
+    printf(" refused=%ld\n", refusals);
+    fflush(stdout);
+}
+
+/* Once every call of the race has returned, its ends succeed: the frees of the statements, SQLDisconnect, the
+ * frees of the connection and the environment. A failure goes to stderr with the handle's first record, and
+ * the exit code is 4. */
+static int EndRace(const struct TxnCast* cast, const char* scenario)
+{
+    const struct TxnRace* race = cast->race;
+    struct TxnEnd
+    {
+        const char* call;
+        SQLSMALLINT type;
+        SQLHANDLE handle;
+    } ends[TXN_THREADS + TXN_FRESH + 3];
+    int endCount = 0;
+    for (int i = 0; i < cast->count; ++i)
+        ends[endCount++] =
+            (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, cast->racers[i].statement};
+    for (int i = 0; i < TXN_FRESH; ++i)
+        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, race->fresh[i]};
+    ends[endCount++] = (struct TxnEnd){"SQLDisconnect", SQL_HANDLE_DBC, race->connection};
+    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC, race->connection};
+    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_ENV)", SQL_HANDLE_ENV, race->environment};
+    int exitCode = 0;
+    for (int i = 0; i < endCount; ++i)
+    {
+        const SQLRETURN rc = (0 == strcmp(ends[i].call, "SQLDisconnect"))
+                                 ? SQLDisconnect(ends[i].handle)
+                                 : SQLFreeHandle(ends[i].type, ends[i].handle);
+        if (SQL_SUCCEEDED(rc))
+            continue;
+        SQLCHAR state[6] = "-";
+        SQLCHAR message[256] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(ends[i].type, ends[i].handle, 1, state, &native, message, sizeof message,
+                                         &length)))
+            strcpy((char*)state, "-");
+        fprintf(stderr, "txnrace %s %s rc=%d %s %s\n", scenario, ends[i].call, (int)rc, (const char*)state,
+                (const char*)message);
+        exitCode = 4;
+    }
+    return exitCode;
 }
 
 /* "<scenario> <table> <seconds>": threads call on one connection in manual-commit mode, each on its own
@@ -476,181 +686,20 @@ long ReadCommittedValues(const char* connectionString, const char* table, long* 
 int TxnRace(const char* connectionString, const char* scenario, const char* table, long seconds)
 {
     static struct TxnRace race;
-    struct TxnRacer racers[TXN_THREADS];
-    int count = 0;
-    memset(racers, 0, sizeof racers);
+    static struct TxnCast cast;
     race.table = table;
     pthread_mutex_init(&race.doneLock, NULL);
-#define VELMO_TXN_RACER(name_, round_)                                                                       \
-    racers[count] = (struct TxnRacer){&race, name_, round_, SQL_NULL_HSTMT, count, 0, 0, 0, "", 0};          \
-    ++count
-    if (0 == strcmp(scenario, "commit"))
+    cast.race = &race;
+    if (0 != CastRace(&cast, scenario))
     {
-        VELMO_TXN_RACER("commit", TxnCommit);
-        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
+        fprintf(stderr, "unknown scenario %s\n", scenario);
+        return 2;
     }
-    else if (0 == strcmp(scenario, "envcommit"))
-    {
-        VELMO_TXN_RACER("commit", TxnCommitEnvironment);
-        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
-    }
-    else if (0 == strcmp(scenario, "autocommit"))
-    {
-        VELMO_TXN_RACER("autocommit", TxnToggleAutocommit);
-        VELMO_TXN_RACER("prepare", TxnPrepareInsert);
-    }
-    else if (0 == strcmp(scenario, "catalogs"))
-    {
-        VELMO_TXN_RACER("use1", TxnUse);
-        VELMO_TXN_RACER("use2", TxnUse);
-        VELMO_TXN_RACER("getattr", TxnReadCatalog);
-    }
-    else if (0 == strcmp(scenario, "settings"))
-    {
-        VELMO_TXN_RACER("use1", TxnUse);
-        VELMO_TXN_RACER("use2", TxnUse);
-        VELMO_TXN_RACER("setattr", TxnSetCatalog);
-        VELMO_TXN_RACER("tables", TxnCurrentTables);
-        VELMO_TXN_RACER("columns", TxnColumns);
-        VELMO_TXN_RACER("select", TxnSelect);
-    }
-    else if (0 == strcmp(scenario, "mixed"))
-    {
-        VELMO_TXN_RACER("commit", TxnCommit);
-        VELMO_TXN_RACER("prepare1", TxnPrepareQuery);
-        VELMO_TXN_RACER("prepare2", TxnPrepareQuery);
-        VELMO_TXN_RACER("insert", TxnExecDirectInsert);
-    }
-    else
-    {
-        /* "<end>-<call>": one kind of end against one statement call. */
-        static const struct
-        {
-            const char* name;
-            void (*round)(struct TxnRacer*);
-        } ends[] = {{"commit", TxnCommit},
-                    {"envcommit", TxnCommitEnvironment},
-                    {"autocommit", TxnToggleAutocommit}},
-          calls[] = {{"prepare", TxnPrepareInsert},
-                     {"execdirect", TxnExecDirectInsert},
-                     {"paramdata", TxnDataAtExecution},
-                     {"moreresults", TxnMoreResults},
-                     {"catalog", TxnCatalog}};
-        const char* dash = strchr(scenario, '-');
-        int end = -1;
-        int call = -1;
-        for (int i = 0; (NULL != dash) && (i < (int)(sizeof ends / sizeof ends[0])); ++i)
-        {
-            if ((strlen(ends[i].name) == (size_t)(dash - scenario)) &&
-                (0 == strncmp(scenario, ends[i].name, (size_t)(dash - scenario))))
-                end = i;
-        }
-        for (int i = 0; (NULL != dash) && (i < (int)(sizeof calls / sizeof calls[0])); ++i)
-        {
-            if (0 == strcmp(dash + 1, calls[i].name))
-                call = i;
-        }
-        if ((end < 0) || (call < 0))
-        {
-            fprintf(stderr, "unknown scenario %s\n", scenario);
-            return 2;
-        }
-        VELMO_TXN_RACER(ends[end].name, ends[end].round);
-        VELMO_TXN_RACER(calls[call].name, calls[call].round);
-        /* The catalog call writes nothing: an INSERT beside it gives the second connection a value to see. */
-        if (0 == strcmp(calls[call].name, "catalog"))
-        {
-            VELMO_TXN_RACER("insert", TxnExecDirectInsert);
-        }
-        race.isRefusalAllowed = (0 == strcmp(calls[call].name, "paramdata"));
-    }
-#undef VELMO_TXN_RACER
-    SQLHSTMT first = Connect(connectionString, &race.environment, &race.connection);
-    if (SQL_NULL_HSTMT == first)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
+    SQLRETURN endRc = SQL_SUCCESS;
+    if (0 != RunRace(&cast, connectionString, scenario, seconds, &endRc))
         return 1;
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, first);
-    for (int i = 0; i < count; ++i)
-        SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &racers[i].statement);
-    for (int i = 0; i < TXN_FRESH; ++i)
-        SQLAllocHandle(SQL_HANDLE_STMT, race.connection, &race.fresh[i]);
-    SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
-    race.deadline = NowMs() + seconds * 1000L;
-    for (int i = 0; i < count; ++i)
-        pthread_create(&racers[i].thread, NULL, RunTxnRacer, &racers[i]);
-    /* Each thread ends its round once the time is up; one that is still in a call a minute later hangs. */
-    const struct timespec until = DeadlineIn(seconds + 60L);
-    char hung[64];
-    snprintf(hung, sizeof hung, "txnrace %s hung", scenario);
-    for (int i = 0; i < count; ++i)
-        JoinOrHang(racers[i].thread, &until, hung);
-    const SQLRETURN endRc = SQLEndTran(SQL_HANDLE_DBC, race.connection, SQL_COMMIT);
-    if (!SQL_SUCCEEDED(endRc))
-        PrintDiagnostics(SQL_HANDLE_DBC, race.connection);
-    SQLSetConnectAttr(race.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
-    static long s_committed[TXN_VALUES];
-    const long committed = ReadCommittedValues(connectionString, table, s_committed, TXN_VALUES);
-    long missing = 0;
-    for (long i = 0; i < race.doneCount; ++i)
-    {
-        if ((committed <= 0) || (NULL == bsearch(&race.done[i], s_committed, (size_t)committed,
-                                                 sizeof *s_committed, CompareLongs)))
-            ++missing;
-    }
-    printf("txnrace %s", scenario);
-    for (int i = 0; i < count; ++i)
-    {
-        printf(" %s=%ld", racers[i].name, racers[i].failures);
-        if (0 != racers[i].failures)
-            printf(" [%s]", racers[i].first);
-    }
-    printf(" inserted=%s missing=%ld end=%d\n", (race.doneCount > 0) ? "some" : "none", missing, (int)endRc);
-    printf("rounds");
-    for (int i = 0; i < count; ++i)
-        printf(" %s=%ld", racers[i].name, racers[i].rounds);
-    long refusals = 0;
-    for (int i = 0; i < count; ++i)
-        refusals += racers[i].refusals;
-    printf(" refused=%ld\n", refusals);
-    fflush(stdout);
-    /* Once every call of the race has returned, its ends succeed: a failure goes to stderr with the handle's
-     * first record, and the exit code is 4. */
-    struct TxnEnd
-    {
-        const char* call;
-        SQLSMALLINT type;
-        SQLHANDLE handle;
-    } ends[TXN_THREADS + TXN_FRESH + 3];
-    int endCount = 0;
-    for (int i = 0; i < count; ++i)
-        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, racers[i].statement};
-    for (int i = 0; i < TXN_FRESH; ++i)
-        ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT, race.fresh[i]};
-    ends[endCount++] = (struct TxnEnd){"SQLDisconnect", SQL_HANDLE_DBC, race.connection};
-    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC, race.connection};
-    ends[endCount++] = (struct TxnEnd){"SQLFreeHandle(SQL_HANDLE_ENV)", SQL_HANDLE_ENV, race.environment};
-    int exitCode = 0;
-    for (int i = 0; i < endCount; ++i)
-    {
-        const SQLRETURN rc = (0 == strcmp(ends[i].call, "SQLDisconnect"))
-                                 ? SQLDisconnect(ends[i].handle)
-                                 : SQLFreeHandle(ends[i].type, ends[i].handle);
-        if (SQL_SUCCEEDED(rc))
-            continue;
-        SQLCHAR state[6] = "-";
-        SQLCHAR message[256] = {0};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(ends[i].type, ends[i].handle, 1, state, &native, message, sizeof message,
-                                         &length)))
-            strcpy((char*)state, "-");
-        fprintf(stderr, "txnrace %s %s rc=%d %s %s\n", scenario, ends[i].call, (int)rc, (const char*)state,
-                (const char*)message);
-        exitCode = 4;
-    }
-    return exitCode;
+    PrintRace(&cast, scenario, CountMissing(&race, connectionString), endRc);
+    return EndRace(&cast, scenario);
 }
 
 /* ---- A transaction the server loses beside threads of statements */
@@ -789,12 +838,9 @@ int TxnLost(const char* connectionString, const char* table, long seconds)
     run.table = table;
     pthread_mutex_init(&run.lock, NULL);
     SQLHENV environment = SQL_NULL_HENV;
-    SQLHSTMT marker = Connect(connectionString, &environment, &run.connection);
+    SQLHSTMT marker = ConnectOrReport(connectionString, &environment, &run.connection);
     if (SQL_NULL_HSTMT == marker)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, run.connection);
         return 1;
-    }
     SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     for (int i = 0; i < LOST_WORKERS; ++i)
     {
@@ -1004,12 +1050,9 @@ int LostCommits(const char* connectionString, const char* table, long seconds)
     pthread_rwlock_init(&run.gate, NULL);
     pthread_mutex_init(&run.lock, NULL);
     SQLHENV environment = SQL_NULL_HENV;
-    SQLHSTMT marker = Connect(connectionString, &environment, &run.connection);
+    SQLHSTMT marker = ConnectOrReport(connectionString, &environment, &run.connection);
     if (SQL_NULL_HSTMT == marker)
-    {
-        PrintDiagnostics(SQL_HANDLE_DBC, run.connection);
         return 1;
-    }
     SQLSetConnectAttr(run.connection, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
     run.deadline = NowMs() + seconds * 1000L;
     for (int i = 0; i < COMMIT_WORKERS; ++i)
@@ -1034,7 +1077,7 @@ int LostCommits(const char* connectionString, const char* table, long seconds)
     /* What was committed, as another connection sees it. */
     SQLHENV readerEnvironment = SQL_NULL_HENV;
     SQLHDBC reader = SQL_NULL_HDBC;
-    SQLHSTMT read = Connect(connectionString, &readerEnvironment, &reader);
+    SQLHSTMT read = ConnectOrReport(connectionString, &readerEnvironment, &reader);
     char text[256];
     snprintf(text, sizeof text, "SELECT a FROM %s", table);
     long missing = 0;

@@ -7,6 +7,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/Attributes/ConnectionAttributesInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
@@ -142,6 +143,21 @@ constexpr std::array<bool, LOW_INFO_TYPES> LOW_DRIVER_OR_ENVIRONMENT_INFO = []
 bool MayBeDriverOrEnvironmentInfo(SQLUSMALLINT in_infoType)
 {
     return (in_infoType >= LOW_INFO_TYPES) || LOW_DRIVER_OR_ENVIRONMENT_INFO[in_infoType];
+}
+
+// Whether the DSI connection answers an information type from its own slots (Connection::GetInfo).
+bool IsKeptInfo(SQLUSMALLINT in_infoType)
+{
+    std::int32_t key = 0;
+    return !MayBeDriverOrEnvironmentInfo(in_infoType) && DSI::LookupInfoTypeKey(in_infoType, key);
+}
+
+// Whether the DSI connection answers an attribute from its own slots (ConnectionAttributes::GetAttribute).
+bool IsKeptAttribute(SQLINTEGER in_attribute)
+{
+    std::int32_t key = 0;
+    return (SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) &&
+           DSI::LookupConnectionAttributeKey(in_attribute, key);
 }
 
 // Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
@@ -347,12 +363,15 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     return result;
 }
 
-template <class TBody> SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, TBody&& in_body)
+template <class TBody>
+SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, bool in_readsOnlyKeptValues, TBody&& in_body)
 {
     VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) &&
                  (Section::NONE == in_frame.m_section) && (nullptr == in_frame.m_beginStep) &&
                  (nullptr == in_frame.m_endStep) && (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
-    SharedConnectionLock lock(m_connectionLock);
+    std::optional<SharedConnectionLock> lock;
+    if (!in_readsOnlyKeptValues)
+        lock.emplace(m_connectionLock);
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
     // The call clears the connection's records; calls beside it clear and post the same records, so its
     // result counts only its own.
@@ -401,8 +420,9 @@ void Connection::OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool i
     UpdateDataSourceNameInfo();
     if (in_isConnect)
         UpdateLocale();
-    m_ansiEncoding = static_cast<EncodingType>(
-        m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+    m_ansiEncoding.store(static_cast<EncodingType>(
+                             m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value()),
+                         std::memory_order_relaxed);
 }
 
 void Connection::UpdateLocale()
@@ -648,7 +668,7 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
     static constexpr Frame FRAME = {
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
-    return RunSharedFrame(FRAME,
+    return RunSharedFrame(FRAME, IsKeptAttribute(in_attribute),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
@@ -676,7 +696,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
     static constexpr Frame FRAME = {
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
-    return RunSharedFrame(FRAME,
+    return RunSharedFrame(FRAME, false,
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
@@ -695,7 +715,7 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
-    return RunSharedFrame(FRAME,
+    return RunSharedFrame(FRAME, IsKeptInfo(in_infoType),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",

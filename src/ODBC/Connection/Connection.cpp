@@ -145,19 +145,25 @@ bool MayBeDriverOrEnvironmentInfo(SQLUSMALLINT in_infoType)
     return (in_infoType >= LOW_INFO_TYPES) || LOW_DRIVER_OR_ENVIRONMENT_INFO[in_infoType];
 }
 
-// Whether the DSI connection answers an information type from its own slots (Connection::GetInfo).
-bool IsKeptInfo(SQLUSMALLINT in_infoType)
+// The key of an information type the DSI connection answers from its own slots (Connection::GetInfo), if
+// it is one.
+std::optional<std::int32_t> FindKeptInfoKey(SQLUSMALLINT in_infoType)
 {
     std::int32_t key = 0;
-    return !MayBeDriverOrEnvironmentInfo(in_infoType) && DSI::LookupInfoTypeKey(in_infoType, key);
+    if (MayBeDriverOrEnvironmentInfo(in_infoType) || !DSI::LookupInfoTypeKey(in_infoType, key))
+        return std::nullopt;
+    return key;
 }
 
-// Whether the DSI connection answers an attribute from its own slots (ConnectionAttributes::GetAttribute).
-bool IsKeptAttribute(SQLINTEGER in_attribute)
+// The key of an attribute the DSI connection answers from its own slots (ConnectionAttributes::GetAttribute),
+// if it is one.
+std::optional<std::int32_t> FindKeptAttributeKey(SQLINTEGER in_attribute)
 {
     std::int32_t key = 0;
-    return (SQL_ATTR_ANSI_APP != in_attribute) && ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) &&
-           DSI::LookupConnectionAttributeKey(in_attribute, key);
+    if ((SQL_ATTR_ANSI_APP == in_attribute) || !ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) ||
+        !DSI::LookupConnectionAttributeKey(in_attribute, key))
+        return std::nullopt;
+    return key;
 }
 
 // Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
@@ -668,12 +674,21 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
     static constexpr Frame FRAME = {
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
-    return RunSharedFrame(FRAME, IsKeptAttribute(in_attribute),
+    const std::optional<std::int32_t> key = FindKeptAttributeKey(in_attribute);
+    return RunSharedFrame(FRAME, key.has_value(),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
                                        "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
                                        in_attribute);
+                              // Connected, every state answers as ConnectionState does: the kept value.
+                              if (key.has_value() && m_stateManager.IsConnected())
+                              {
+                                  Attributes::ExtractAttrData(&m_diagMgr,
+                                                              m_dsiConnection->GetProperty(*key).Get(),
+                                                              in_bufferLength, out_value, out_stringLength);
+                                  return SQL_SUCCESS;
+                              }
                               m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
                                   *this, in_attribute, out_value, in_bufferLength, out_stringLength);
                               return SQL_SUCCESS;
@@ -715,13 +730,16 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
-    return RunSharedFrame(FRAME, IsKeptInfo(in_infoType),
+    const std::optional<std::int32_t> key = FindKeptInfoKey(in_infoType);
+    return RunSharedFrame(FRAME, key.has_value(),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
                                        GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
                               out_isDeclined = !ConnectionState::SQLGetInfoAscii(
-                                  *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                                  *this,
+                                  key.has_value() ? m_dsiConnection->GetProperty(*key) : GetInfo(in_infoType),
+                                  out_infoValue, in_bufferLength, out_stringLength);
                               return SQL_SUCCESS;
                           });
 }

@@ -86,13 +86,13 @@ echo "    SQLGetInfo(SQL_DRIVER_NAME) into an ANSI buffer + SQLGetConnectAttr(SQ
   "the count over $pairs pairs less the count over none"
 printf "%-40s %10s   %s\n" "" "per pair" "target; before (where measured); peers (issue 110 as filed)"
 printf "%-40s %10d   %s\n" "all threads" $(((all_n - all_0) / pairs)) \
-  "<= 1,100; 1,790 (issue 110 as filed), 1,814 (issue 105's close); psqlODBC 1,086"
+  "<= 1,100; 1,724 (issue 110's last round), 1,790 (issue 110 as filed); psqlODBC 1,086"
 printf "%-40s %10d\n" "  the application's thread" $(((app_n - app_0) / pairs))
 declare -A small large
 while read -r name value; do small[$name]=$value; done < <(by_library 0)
 while read -r name value; do large[$name]=$value; done < <(by_library "$pairs")
-declare -A beside=([unixODBC]="363 (issue 105's close)"
-  [driver]="1,427 (issue 105's close); psqlODBC's driver 415, SQLite's 513")
+declare -A beside=([unixODBC]="363 (issue 110's last round)"
+  [driver]="1,333 (issue 110's last round), 1,427 (as filed); psqlODBC's driver 415, SQLite's 513")
 for name in unixODBC driver C_library C++_runtime other; do
   printf "%-40s %10d   %s\n" "    in ${name//_/ }" $(((${large[$name]:-0} - ${small[$name]:-0}) / pairs)) \
     "${beside[$name]:-}"

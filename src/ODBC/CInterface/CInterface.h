@@ -12,6 +12,11 @@ namespace Velmo::Support
 class ILogger;
 }
 
+namespace Velmo::ODBC
+{
+class Connection;
+}
+
 namespace Velmo::ODBC::CInterface
 {
 // SQLFreeHandle with its shell (the driver-state check and the floating-point guard); SQLFreeStmt(SQL_DROP)
@@ -107,6 +112,16 @@ SQLRETURN SQLForeignKeysW(SQLHSTMT in_statementHandle, SQLWCHAR* in_pkCatalogNam
                           SQLWCHAR* in_fkSchemaName, SQLSMALLINT in_nameLength5, SQLWCHAR* in_fkTableName,
                           SQLSMALLINT in_nameLength6);
 SQLRETURN SQLFreeStmt(SQLHSTMT in_statementHandle, SQLUSMALLINT in_option);
+// The bodies of the cheap reads of a connection on the connection found (Exports.cpp admits them on the
+// thread's call word, RunConnectionRead).
+SQLRETURN SQLGetConnectAttrOn(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                              SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
+SQLRETURN SQLGetConnectAttrWOn(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                               SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
+SQLRETURN SQLGetInfoOn(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+SQLRETURN SQLGetInfoWOn(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
 SQLRETURN SQLGetConnectAttr(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute, SQLPOINTER out_value,
                             SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
 SQLRETURN SQLGetConnectAttrW(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute, SQLPOINTER out_value,

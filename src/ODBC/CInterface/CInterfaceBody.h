@@ -7,6 +7,7 @@
 
 #include "ODBC/CInterface/CInterfaceReporting.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Environment/Environment.h"
@@ -74,6 +75,33 @@ SQLRETURN RunHandleBody(const char* in_functionName, SQLUSMALLINT in_functionId,
 {
     return RunHandleBody<H>(
         in_functionName, in_functionId, in_handle, [] {}, in_body);
+}
+
+// A cheap read of a connection, in the exported function itself: in_body(Connection&) when the call is
+// admitted on its thread's call word (ConnectionRead), under the floating-point guard, in the frame of
+// RunHandleBody (trace lines, events, the catch ladder); else in_otherwise(), the entry point's shell and
+// body.
+template <class TBody, class TOtherwise>
+SQLRETURN RunConnectionRead(const char* in_functionName, SQLUSMALLINT in_functionId, SQLHANDLE in_handle,
+                            TBody&& in_body, TOtherwise&& in_otherwise) noexcept
+{
+    const ConnectionRead read(in_handle);
+    Connection* connection = read.Get();
+    if (nullptr == connection)
+        return in_otherwise();
+    FPExceptionDisabler guard;
+    ProfileLogger profile(in_functionName, read.GetLog());
+    EventHandlerHelper events(in_functionId, read.GetEventHandler());
+    try
+    {
+        StartEvent(events, *connection);
+        return in_body(*connection);
+    }
+    catch (...)
+    {
+        LogODBCApiException<Connection>(in_handle, in_functionName);
+        return SQL_ERROR;
+    }
 }
 
 // Stores in_value where the application asked for an output, on the invalid-handle path.

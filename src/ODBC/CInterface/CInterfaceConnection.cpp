@@ -89,24 +89,33 @@ SQLRETURN SQLSetConnectAttrW(SQLHDBC in_connectionHandle, SQLINTEGER in_attribut
     return DoTask<SQLSetConnectAttrTask<1>>("SQLSetConnectAttrW", in_connectionHandle, parameters);
 }
 
+SQLRETURN SQLGetConnectAttrOn(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                              SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
+{
+    if (ATTR_WSTRING != GetConnectionAttributeType(&io_connection, in_attribute))
+        return io_connection.SQLGetConnectAttr(in_attribute, out_value, in_bufferLength, out_stringLength);
+    return CallWithAnsiOutput(io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_value,
+                              in_bufferLength, out_stringLength, ANSI_BYTES_32,
+                              [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
+                                  return io_connection.SQLGetConnectAttr(in_attribute, out_text,
+                                                                         in_textBufferLength, io_textLength);
+                              });
+}
+
+SQLRETURN SQLGetConnectAttrWOn(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                               SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
+{
+    return io_connection.SQLGetConnectAttr(in_attribute, out_value, in_bufferLength, out_stringLength);
+}
+
 SQLRETURN SQLGetConnectAttr(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute, SQLPOINTER out_value,
                             SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    return RunHandleBody<Connection>(
-        "SQLGetConnectAttr", SQL_API_SQLGETCONNECTATTR, in_connectionHandle,
-        [&](Connection& io_connection)
-        {
-            if (ATTR_WSTRING != GetConnectionAttributeType(&io_connection, in_attribute))
-                return io_connection.SQLGetConnectAttr(in_attribute, out_value, in_bufferLength,
-                                                       out_stringLength);
-            return CallWithAnsiOutput(
-                io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_value, in_bufferLength,
-                out_stringLength, ANSI_BYTES_32,
-                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength) {
-                    return io_connection.SQLGetConnectAttr(in_attribute, out_text, in_textBufferLength,
-                                                           io_textLength);
-                });
-        });
+    return RunHandleBody<Connection>("SQLGetConnectAttr", SQL_API_SQLGETCONNECTATTR, in_connectionHandle,
+                                     [&](Connection& io_connection) {
+                                         return SQLGetConnectAttrOn(io_connection, in_attribute, out_value,
+                                                                    in_bufferLength, out_stringLength);
+                                     });
 }
 
 SQLRETURN SQLGetConnectAttrW(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -114,8 +123,8 @@ SQLRETURN SQLGetConnectAttrW(SQLHDBC in_connectionHandle, SQLINTEGER in_attribut
 {
     return RunHandleBody<Connection>("SQLGetConnectAttrW", SQL_API_SQLGETCONNECTATTR, in_connectionHandle,
                                      [&](Connection& io_connection) {
-                                         return io_connection.SQLGetConnectAttr(
-                                             in_attribute, out_value, in_bufferLength, out_stringLength);
+                                         return SQLGetConnectAttrWOn(io_connection, in_attribute, out_value,
+                                                                     in_bufferLength, out_stringLength);
                                      });
 }
 
@@ -129,31 +138,41 @@ SQLRETURN SQLGetFunctions(SQLHDBC in_connectionHandle, SQLUSMALLINT in_functionI
         { return io_connection.SQLGetFunctions(in_functionId, out_supported); });
 }
 
+SQLRETURN SQLGetInfoOn(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
+{
+    if (ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(in_infoType))
+        return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+    // ASCII values (nearly all) go straight into the ANSI buffer; any other through a wide buffer.
+    bool isDeclined = false;
+    const SQLRETURN result = io_connection.SQLGetInfoAscii(in_infoType, out_infoValue, in_bufferLength,
+                                                           out_stringLength, isDeclined);
+    if (!isDeclined)
+        return result;
+    return CallWithAnsiOutput(io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_infoValue,
+                              in_bufferLength, out_stringLength, ANSI_BYTES_16,
+                              [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
+                              {
+                                  return io_connection.SQLGetInfoW(
+                                      in_infoType, out_text, static_cast<SQLSMALLINT>(in_textBufferLength),
+                                      io_textLength);
+                              });
+}
+
+SQLRETURN SQLGetInfoWOn(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
+                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
+{
+    return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+}
+
 SQLRETURN SQLGetInfo(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
                      SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
 {
-    return RunHandleBody<Connection>(
-        "SQLGetInfo", SQL_API_SQLGETINFO, in_connectionHandle,
-        [&](Connection& io_connection)
-        {
-            if (ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(in_infoType))
-                return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength,
-                                                 out_stringLength);
-            // ASCII values (nearly all) go straight into the ANSI buffer; any other through a wide buffer.
-            bool isDeclined = false;
-            const SQLRETURN result = io_connection.SQLGetInfoAscii(
-                in_infoType, out_infoValue, in_bufferLength, out_stringLength, isDeclined);
-            if (!isDeclined)
-                return result;
-            return CallWithAnsiOutput(
-                io_connection.GetDiagManager(), io_connection.GetAnsiEncoding(), out_infoValue,
-                in_bufferLength, out_stringLength, ANSI_BYTES_16,
-                [&](SQLWCHAR* out_text, SQLINTEGER in_textBufferLength, auto* io_textLength)
-                {
-                    return io_connection.SQLGetInfoW(
-                        in_infoType, out_text, static_cast<SQLSMALLINT>(in_textBufferLength), io_textLength);
-                });
-        });
+    return RunHandleBody<Connection>("SQLGetInfo", SQL_API_SQLGETINFO, in_connectionHandle,
+                                     [&](Connection& io_connection) {
+                                         return SQLGetInfoOn(io_connection, in_infoType, out_infoValue,
+                                                             in_bufferLength, out_stringLength);
+                                     });
 }
 
 SQLRETURN SQLGetInfoW(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
@@ -162,8 +181,10 @@ SQLRETURN SQLGetInfoW(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType, SQL
     return RunHandleBody<Connection>(
         "SQLGetInfoW", SQL_API_SQLGETINFO, in_connectionHandle,
         [&] { ResetOutput<SQLSMALLINT>(out_stringLength, 0); },
-        [&](Connection& io_connection)
-        { return io_connection.SQLGetInfoW(in_infoType, out_infoValue, in_bufferLength, out_stringLength); });
+        [&](Connection& io_connection) {
+            return SQLGetInfoWOn(io_connection, in_infoType, out_infoValue, in_bufferLength,
+                                 out_stringLength);
+        });
 }
 
 SQLRETURN SQLNativeSql(SQLHDBC in_connectionHandle, SQLCHAR* in_inStatementText, SQLINTEGER in_textLength1,

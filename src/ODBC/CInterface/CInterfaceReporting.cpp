@@ -241,6 +241,25 @@ HandleCall<T>::HandleCall(SQLHANDLE in_handle, const char* in_functionName, SQLU
         ERROR_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, in_functionName, "%s", HandleKind<T>::INVALID);
 }
 
+ConnectionRead::ConnectionRead(SQLHANDLE in_handle) noexcept : m_slot(GetThreadSlot())
+{
+    if (!DriverState::s_callSlots.TryTake(m_slot))
+        return;
+    Driver* driver =
+        (DriverState::DRIVER_READY == DriverState::s_driverState.load()) ? Driver::FindDriver() : nullptr;
+    Connection* connection =
+        (nullptr != driver) ? driver->GetConnectionMap().FindWithoutLock(in_handle) : nullptr;
+    if ((nullptr == connection) || !connection->GetLife().EnterCallOnWord(m_slot))
+    {
+        DriverState::s_callSlots.Free(m_slot);
+        return;
+    }
+    connection->GetDiagManager().ForgetThreadRecords();
+    m_connection = connection;
+    m_log = driver->GetLog();
+    m_eventHandler = driver->GetEventHandler();
+}
+
 template <class T>
 void LogErrorMessage(SQLHANDLE in_handle, const ErrorException& in_exception,
                      const char* in_functionName) noexcept

@@ -135,6 +135,38 @@ template <class T> class HandleCall
     bool m_isRefused = false;
 };
 
+// A cheap read of a connection (SQLGetInfo, SQLGetConnectAttr) admitted on the calling thread's call word
+// (DriverState::s_callSlots) with one locked operation, instead of the entry points' count, the handle
+// map's lock and the connection's life (HandleCall): taken unsettled, it stands for all three while the
+// driver state is read and the handle is looked up without the map's lock, and is settled on the
+// connection's life once the life's ending mark was found clear; the scope frees it. Get() is null, and the
+// word free, when the word was taken already, the driver is not ready, a writer holds the connection map,
+// the handle is unknown or the connection is being ended: the call then goes the way of every call, which
+// tells each of those as it does. The lookup drops the calling thread's own records on the connection.
+class ConnectionRead
+{
+  public:
+    explicit ConnectionRead(SQLHANDLE in_handle) noexcept;
+    ~ConnectionRead()
+    {
+        if (nullptr != m_connection)
+            PerThreadLife::LeaveCallOnWord(m_slot);
+    }
+    ConnectionRead(const ConnectionRead&) = delete;
+    ConnectionRead& operator=(const ConnectionRead&) = delete;
+
+    Connection* Get() const { return m_connection; }
+    // The driver's log and event handler, read once for the call's frame.
+    Support::ILogger* GetLog() const { return m_log; }
+    DSI::DriverEventHandler GetEventHandler() const { return m_eventHandler; }
+
+  private:
+    Connection* m_connection = nullptr;
+    Support::ILogger* m_log = nullptr;
+    DSI::DriverEventHandler m_eventHandler = nullptr;
+    const std::size_t m_slot;
+};
+
 // Logs the exception and makes it the only diagnostic record of the handle (when the handle still exists).
 template <class T>
 void LogErrorMessage(SQLHANDLE in_handle, const Support::ErrorException& in_exception,

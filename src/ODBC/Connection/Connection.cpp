@@ -7,6 +7,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/Attributes/ConnectionAttributesInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
@@ -142,6 +143,27 @@ constexpr std::array<bool, LOW_INFO_TYPES> LOW_DRIVER_OR_ENVIRONMENT_INFO = []
 bool MayBeDriverOrEnvironmentInfo(SQLUSMALLINT in_infoType)
 {
     return (in_infoType >= LOW_INFO_TYPES) || LOW_DRIVER_OR_ENVIRONMENT_INFO[in_infoType];
+}
+
+// The key of an information type the DSI connection answers from its own slots (Connection::GetInfo), if
+// it is one.
+std::optional<std::int32_t> FindKeptInfoKey(SQLUSMALLINT in_infoType)
+{
+    std::int32_t key = 0;
+    if (MayBeDriverOrEnvironmentInfo(in_infoType) || !DSI::LookupInfoTypeKey(in_infoType, key))
+        return std::nullopt;
+    return key;
+}
+
+// The key of an attribute the DSI connection answers from its own slots (ConnectionAttributes::GetAttribute),
+// if it is one.
+std::optional<std::int32_t> FindKeptAttributeKey(SQLINTEGER in_attribute)
+{
+    std::int32_t key = 0;
+    if ((SQL_ATTR_ANSI_APP == in_attribute) || !ConnectionAttributesInfo::IsKnownDSIAttribute(in_attribute) ||
+        !DSI::LookupConnectionAttributeKey(in_attribute, key))
+        return std::nullopt;
+    return key;
 }
 
 // Frame flag (Connection::Frame::m_flags): the call is on a statement's or descriptor's handle (their free),
@@ -347,12 +369,15 @@ SQLRETURN Connection::RunFrame(const Frame& in_frame, TBody&& in_body, Statement
     return result;
 }
 
-template <class TBody> SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, TBody&& in_body)
+template <class TBody>
+SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, bool in_readsOnlyKeptValues, TBody&& in_body)
 {
     VELMO_ASSERT((Order::CONNECTION_LOCK_SHARED == in_frame.m_order) &&
                  (Section::NONE == in_frame.m_section) && (nullptr == in_frame.m_beginStep) &&
                  (nullptr == in_frame.m_endStep) && (0 == (in_frame.m_flags & FRAME_CHILD_HANDLE)));
-    SharedConnectionLock lock(m_connectionLock);
+    std::optional<SharedConnectionLock> lock;
+    if (!in_readsOnlyKeptValues)
+        lock.emplace(m_connectionLock);
     ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
     // The call clears the connection's records; calls beside it clear and post the same records, so its
     // result counts only its own.
@@ -401,8 +426,9 @@ void Connection::OnConnectReturned(SQLRETURN in_result, bool in_isBrowse, bool i
     UpdateDataSourceNameInfo();
     if (in_isConnect)
         UpdateLocale();
-    m_ansiEncoding = static_cast<EncodingType>(
-        m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+    m_ansiEncoding.store(static_cast<EncodingType>(
+                             m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value()),
+                         std::memory_order_relaxed);
 }
 
 void Connection::UpdateLocale()
@@ -648,12 +674,21 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
     static constexpr Frame FRAME = {
         "SQLGetConnectAttr", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, true,
         FRAME_NO_DATA};
-    return RunSharedFrame(FRAME,
+    const std::optional<std::int32_t> key = FindKeptAttributeKey(in_attribute);
+    return RunSharedFrame(FRAME, key.has_value(),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
                                        "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
                                        in_attribute);
+                              // Connected, every state answers as ConnectionState does: the kept value.
+                              if (key.has_value() && m_stateManager.IsConnected())
+                              {
+                                  Attributes::ExtractAttrData(&m_diagMgr,
+                                                              m_dsiConnection->GetProperty(*key).Get(),
+                                                              in_bufferLength, out_value, out_stringLength);
+                                  return SQL_SUCCESS;
+                              }
                               m_stateManager.GetConnectAttrState()->SQLGetConnectAttr(
                                   *this, in_attribute, out_value, in_bufferLength, out_stringLength);
                               return SQL_SUCCESS;
@@ -676,7 +711,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
     static constexpr Frame FRAME = {
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
-    return RunSharedFrame(FRAME,
+    return RunSharedFrame(FRAME, false,
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
@@ -695,13 +730,16 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     out_isDeclined = false;
-    return RunSharedFrame(FRAME,
+    const std::optional<std::int32_t> key = FindKeptInfoKey(in_infoType);
+    return RunSharedFrame(FRAME, key.has_value(),
                           [&]
                           {
                               INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
                                        GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
                               out_isDeclined = !ConnectionState::SQLGetInfoAscii(
-                                  *this, in_infoType, out_infoValue, in_bufferLength, out_stringLength);
+                                  *this,
+                                  key.has_value() ? m_dsiConnection->GetProperty(*key) : GetInfo(in_infoType),
+                                  out_infoValue, in_bufferLength, out_stringLength);
                               return SQL_SUCCESS;
                           });
 }

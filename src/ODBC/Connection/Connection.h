@@ -39,6 +39,7 @@
 #include "Support/TypedDataWrapper/AttributeData.h"
 #include "Support/Variant.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -194,7 +195,7 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     bool IsCancelable();
     Support::ICredentials* GetCredentials() { return m_credentials.Get(); }
     // The encoding of the ANSI entry points' text on this connection.
-    Support::EncodingType GetAnsiEncoding() const { return m_ansiEncoding; }
+    Support::EncodingType GetAnsiEncoding() const { return m_ansiEncoding.load(std::memory_order_relaxed); }
     bool GetAsyncEnable();
 
     // Whether a task of the connection or of one of its statements is still running.
@@ -283,8 +284,12 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     SQLRETURN RunFrame(const Frame& in_frame, TBody&& in_body, Statement* in_statement = nullptr);
     // RunFrame's path for a frame on the connection's own handle that holds the connection lock shared with
     // no section and no steps (the reads: SQLGetConnectAttr, SQLGetInfo): the same order of work without the
-    // branches and scope objects of the other frames.
-    template <class TBody> SQLRETURN RunSharedFrame(const Frame& in_frame, TBody&& in_body);
+    // branches and scope objects of the other frames. With in_readsOnlyKeptValues the body reads only values
+    // the DSI connection keeps in slots of their own, each published whole and kept for the connection's
+    // life (its information values and attributes), and the lock is not taken: such a read beside a change
+    // finds the value before or after it, as it would just before or after the change.
+    template <class TBody>
+    SQLRETURN RunSharedFrame(const Frame& in_frame, bool in_readsOnlyKeptValues, TBody&& in_body);
     // The attributes whose change ends, begins or shapes the transaction: set under the gate held exclusive.
     bool IsTransactionAttribute(SQLINTEGER in_attribute);
     // Whether a statement waits for data at execution or holds an asynchronous call; HY010 when one does, or
@@ -339,7 +344,8 @@ class Connection : public ODBCTaskContainer, public ObjectWithHandle
     std::uint32_t m_numChildStatementsInAsync = 0;
     std::uint32_t m_numChildStatementsInNeedData = 0;
     std::uint32_t m_defaultQueryTimeout = 0;
-    Support::EncodingType m_ansiEncoding;
+    // Set by a connect, read by the reads that take no lock (RunSharedFrame).
+    std::atomic<Support::EncodingType> m_ansiEncoding;
     bool m_isCancelable = false;
     bool m_isDelayedAutocommitOff = false;
     bool m_asyncEnable = false;

@@ -435,14 +435,14 @@ SQLRETURN ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT i
     return SQL_SUCCESS;
 }
 
-bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in_infoType,
+bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, const DSI::ConnectionValueRef& in_value,
                                       SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
                                       SQLSMALLINT* out_stringLength)
 {
     if (((nullptr != out_infoValue) && (in_bufferLength < 0)) ||
         !EncodingInfo::IsASCIISuperset(io_connection.GetAnsiEncoding()))
         return false;
-    const DSI::ConnectionValueRef value = io_connection.GetInfo(in_infoType);
+    const DSI::ConnectionValueRef& value = in_value;
     if ((nullptr == value) || (ATTR_WSTRING != value->GetAttributeType()))
         return false;
     const velmo_wstring& text = value->GetWStringValue();

@@ -7,6 +7,7 @@
 // The base holds the operations of the connected states; C2 connects (SQLConnect, SQLDriverConnect, the first
 // SQLBrowseConnect) and C3 continues a browse connect.
 
+#include "DSI/DSIPropertyMap.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/Variant.h"
 
@@ -61,8 +62,10 @@ class ConnectionState
     // whole length in bytes, 01004 when cut). False, with nothing written or posted, for any other value, a
     // negative buffer length or another encoding: the caller then takes the wide path.
     static constexpr std::int32_t MAX_ASCII_INFO_LENGTH = 4096;
-    static bool SQLGetInfoAscii(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_infoValue,
-                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+    // in_value: the information type's value (Connection::GetInfo).
+    static bool SQLGetInfoAscii(Connection& io_connection, const DSI::ConnectionValueRef& in_value,
+                                SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_stringLength);
     virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_statementText,
                                SQLINTEGER in_textLength, SQLWCHAR* out_statementText,
                                SQLINTEGER in_bufferLength, SQLINTEGER* out_textLength);

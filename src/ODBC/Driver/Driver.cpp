@@ -151,6 +151,7 @@ void GiveLocksBackInParent() noexcept
 void ResetInForkedChild() noexcept
 {
     DriverState::s_entryPointsInFlight.ResetInForkedChild();
+    DriverState::s_callSlots.ResetInForkedChild();
     if (nullptr != s_forkedDriver)
         s_forkedDriver->ForEachMapLock([](ShardedLock& io_lock) { io_lock.ResetInForkedChild(); });
     s_forkedDriver = nullptr;

@@ -12,7 +12,7 @@ bool DriverState::WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds
 {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(in_maxWaitMilliseconds);
-    while (!s_entryPointsInFlight.IsZero())
+    while (!s_entryPointsInFlight.IsZero() || !s_callSlots.IsZero())
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -24,6 +24,7 @@ bool DriverState::WaitForEntryPointsToDrain(std::uint32_t in_maxWaitMilliseconds
 alignas(Support::SHARD_ALIGNMENT) std::atomic<std::int32_t> DriverState::s_driverState{
     DriverState::DRIVER_NOT_INITIALIZED};
 constinit Support::ShardedCount DriverState::s_entryPointsInFlight;
+constinit Support::CallSlots DriverState::s_callSlots;
 alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> DriverState::s_staticDestructionStarted{false};
 std::atomic<bool> DriverState::s_fakeCleanupDuringStaticDestruction{false};
 alignas(Support::SHARD_ALIGNMENT) std::atomic<bool> DriverState::s_fpExceptionDisablerEnabled{true};

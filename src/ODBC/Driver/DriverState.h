@@ -31,6 +31,14 @@ class DriverState
     // then waits for the count to drain before it destroys the driver (WaitForEntryPointsToDrain).
     static Support::ShardedCount s_entryPointsInFlight;
 
+    // The cheap reads of a connection (SQLGetInfo, SQLGetConnectAttr) counted instead on their thread's word,
+    // which stands for the count above, the handle map's lock and the connection's life at once
+    // (CInterfaceReporting.h, ConnectionRead): unsettled while the call checks the driver state and finds its
+    // connection, then settled on the connection's life. The free of the last environment waits for these
+    // too (WaitForEntryPointsToDrain); the connection map's writers wait for the unsettled ones, and the
+    // ends of a connection count the ones settled on its life.
+    static Support::CallSlots s_callSlots;
+
     // Waits, sleeping a little between reads, until no entry point is counted in flight; false when a call
     // still is after in_maxWaitMilliseconds (logged by the caller). Once the state is not ready, a call that
     // comes refuses at once, and one under way can only find no handle, so the wait is short.

@@ -33,8 +33,12 @@
 //   the end sums, its mark is tentative: a call that finds it so waits the few slot reads until the end has
 //   decided, so that, as with OneWordLife, an end that finds a call under way refuses without any call being
 //   refused for it. For the connection, whose calls come from every thread that shares it: about 2 KB, on
-//   the heap.
+//   the heap. Its cheap reads are counted instead on their thread's call word (DriverState::s_callSlots),
+//   which they settle on the life once they found the mark clear after taking the word (EnterCallOnWord);
+//   an end counts those words as calls, after setting its mark (the same handshake), and a read that finds
+//   the mark set frees its word and enters as any call.
 
+#include "ODBC/Driver/DriverState.h"
 #include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <atomic>
@@ -128,12 +132,25 @@ class PerThreadLife
     // Left on this thread's slot, where the call entered.
     void LeaveCall() noexcept { m_counts->m_calls.Leave(Support::GetThreadSlot()); }
 
+    // A call that took its thread's call word (Support::CallSlots::TryTake on DriverState::s_callSlots,
+    // in_slot) enters: true, the word settled on this life, when no end holds or tries the mark; false
+    // otherwise, the word left to the caller, which frees it and enters as any call (EnterCall).
+    bool EnterCallOnWord(std::size_t in_slot) noexcept
+    {
+        if (NOT_ENDING != m_counts->m_ending.load())
+            return false;
+        DriverState::s_callSlots.Settle(in_slot, GetCallWordValue());
+        return true;
+    }
+    // The call that entered on its word returns.
+    static void LeaveCallOnWord(std::size_t in_slot) noexcept { DriverState::s_callSlots.Free(in_slot); }
+
     bool TryBeginEnd(std::uint32_t in_ownCalls = 0) noexcept
     {
         std::uint8_t idle = NOT_ENDING;
         if (!m_counts->m_ending.compare_exchange_strong(idle, TRYING))
             return false;
-        if (in_ownCalls == m_counts->m_calls.Sum())
+        if (in_ownCalls == CountCalls())
         {
             m_counts->m_ending.store(MARKED);
             return true;
@@ -143,7 +160,7 @@ class PerThreadLife
     }
     bool IsUndisturbed(std::uint32_t in_ownCalls = 0) const noexcept
     {
-        return (MARKED == m_counts->m_ending.load()) && (in_ownCalls == m_counts->m_calls.Sum());
+        return (MARKED == m_counts->m_ending.load()) && (in_ownCalls == CountCalls());
     }
     void FinishEnd() noexcept { m_counts->m_ending.store(NOT_ENDING); }
 
@@ -152,6 +169,17 @@ class PerThreadLife
     static constexpr std::uint8_t NOT_ENDING = 0;
     static constexpr std::uint8_t TRYING = 1;
     static constexpr std::uint8_t MARKED = 2;
+
+    // What a call on a thread's call word settles on: an even value, the life's own while it lasts.
+    std::uintptr_t GetCallWordValue() const noexcept
+    {
+        return reinterpret_cast<std::uintptr_t>(m_counts.get());
+    }
+    // The calls counted, and those on call words.
+    std::uint64_t CountCalls() const noexcept
+    {
+        return m_counts->m_calls.Sum() + DriverState::s_callSlots.Count(GetCallWordValue());
+    }
 
     struct Counts
     {

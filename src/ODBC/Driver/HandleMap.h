@@ -14,7 +14,13 @@
 // Support::ShardedLock, so a lookup writes only its own thread's slot, and an addition or a removal waits
 // until no lookup is inside. No code looks a handle up while it holds a lookup, and nothing adds or removes a
 // handle under one.
+//
+// A cheap read of a connection looks its handle up without the lock (FindWithoutLock), under its thread's
+// word of DriverState::s_callSlots held unsettled: it reads the writer's bit after taking the word, and an
+// addition or a removal, once it holds the lock, waits until no word is unsettled before it changes the map
+// (the handshake of ThreadShards.h). So no change of the map runs beside such a lookup.
 
+#include "ODBC/Driver/DriverState.h"
 #include "ODBC/ODBCDiagnostics/ODBCMessageKeys.h"
 #include "ODBC/ODBCHeaders.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -49,6 +55,9 @@ template <class T> class HandleMap
     // The same with in_whileFound(T&) a callable, compiled into the caller's lookup: no call through the
     // virtual table or a function pointer on the way of every call.
     template <class TWhileFound> T* FindInline(SQLHANDLE in_handle, TWhileFound&& in_whileFound);
+    // The object behind a handle, looked up without the lock by a call that holds its thread's call word
+    // unsettled; null when a writer is in (the call then looks up with the lock) or for an unknown handle.
+    T* FindWithoutLock(SQLHANDLE in_handle);
 
     // A new handle for the object; HY014 "TooManyHandles" when the generator has none left.
     virtual SQLHANDLE DoGenerateHandle(T* in_object) = 0;
@@ -58,6 +67,19 @@ template <class T> class HandleMap
 
   protected:
     explicit HandleMap(bool in_isPointerMap) : m_isPointerMap(in_isPointerMap) {}
+
+    // The map's lock held exclusive, and no lookup without it under way: for a change of the map.
+    class WriteLock
+    {
+      public:
+        explicit WriteLock(Support::ShardedLock& io_lock) : m_lock(io_lock)
+        {
+            DriverState::s_callSlots.WaitForSettled();
+        }
+
+      private:
+        std::unique_lock<Support::ShardedLock> m_lock;
+    };
 
     Support::ShardedLock m_lock;
 
@@ -78,7 +100,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
     {
         const std::size_t index = HandleToIndex(in_handle);
         {
-            std::unique_lock<Support::ShardedLock> lock(this->m_lock);
+            typename HandleMap<T>::WriteLock lock(this->m_lock);
             if (index < m_handleMap.size())
                 m_handleMap[index] = nullptr;
         }
@@ -95,6 +117,12 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
                         if (nullptr != in_whileFound)
                             in_whileFound(io_object, io_context);
                     });
+    }
+
+    T* FindWithoutLock(SQLHANDLE in_handle) const
+    {
+        const std::size_t index = reinterpret_cast<std::uintptr_t>(in_handle) - 1;
+        return (index < m_handleMap.size()) ? m_handleMap[index] : nullptr;
     }
 
     template <class TWhileFound> T* Find(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
@@ -120,7 +148,7 @@ template <class T> class GeneratedHandleMap : public HandleMap<T>
         const std::size_t index = HandleToIndex(handle);
         try
         {
-            std::unique_lock<Support::ShardedLock> lock(this->m_lock);
+            typename HandleMap<T>::WriteLock lock(this->m_lock);
             if (index >= m_handleMap.size())
                 m_handleMap.resize(std::max(index + 1, 2 * m_handleMap.capacity()), nullptr);
             VELMO_ASSERT(!m_handleMap[index]);
@@ -153,7 +181,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     void RemoveHandle(SQLHANDLE in_handle) override
     {
-        std::unique_lock<Support::ShardedLock> lock(this->m_lock);
+        typename HandleMap<T>::WriteLock lock(this->m_lock);
         m_liveObjects.erase(static_cast<T*>(in_handle));
     }
 
@@ -169,6 +197,12 @@ template <class T> class PointerHandleMap : public HandleMap<T>
                     });
     }
 
+    T* FindWithoutLock(SQLHANDLE in_handle) const
+    {
+        T* object = static_cast<T*>(in_handle);
+        return (0 != m_liveObjects.count(object)) ? object : nullptr;
+    }
+
     template <class TWhileFound> T* Find(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
     {
         // Only compared, never dereferenced, until it is known to be a live object of this kind.
@@ -182,7 +216,7 @@ template <class T> class PointerHandleMap : public HandleMap<T>
 
     SQLHANDLE DoGenerateHandle(T* in_object) override
     {
-        std::unique_lock<Support::ShardedLock> lock(this->m_lock);
+        typename HandleMap<T>::WriteLock lock(this->m_lock);
         m_liveObjects.insert(in_object);
         return static_cast<SQLHANDLE>(in_object);
     }
@@ -198,5 +232,14 @@ T* HandleMap<T>::FindInline(SQLHANDLE in_handle, TWhileFound&& in_whileFound)
     if (m_isPointerMap)
         return static_cast<PointerHandleMap<T>*>(this)->Find(in_handle, in_whileFound);
     return static_cast<GeneratedHandleMap<T>*>(this)->Find(in_handle, in_whileFound);
+}
+
+template <class T> T* HandleMap<T>::FindWithoutLock(SQLHANDLE in_handle)
+{
+    if (m_lock.IsWriterIn())
+        return nullptr;
+    if (m_isPointerMap)
+        return static_cast<const PointerHandleMap<T>*>(this)->FindWithoutLock(in_handle);
+    return static_cast<const GeneratedHandleMap<T>*>(this)->FindWithoutLock(in_handle);
 }
 } // namespace Velmo::ODBC

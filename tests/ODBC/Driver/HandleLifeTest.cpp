@@ -279,5 +279,118 @@ TYPED_TEST(HandleLifeTest, EndsRefusedBesideACallRefuseNoOtherCall)
     life.LeaveCall();
     EXPECT_TRUE(life.TryBeginEnd());
 }
+
+// A life counted per thread against calls admitted on their thread's call word (the cheap reads of a
+// connection) beside calls counted in its slots, on more threads than there are words, so that some find
+// their word taken and are counted the other way: an end that is confirmed never sees a call of either kind
+// under way until it finishes; a call on a word that finds the mark set is refused there and enters as any
+// call. Each kind of call is admitted many times, and every word and mark is given back.
+TEST(PerThreadLifeTest, AConfirmedEndNeverOverlapsACallOnACallWord)
+{
+    constexpr int THREADS = static_cast<int>(Support::THREAD_SLOT_COUNT) + 4;
+    PerThreadLife life;
+    std::atomic<int> callsInside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<long> onWords{0};
+    std::atomic<long> counted{0};
+    std::atomic<bool> isStopped{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        callers.emplace_back(
+            [&]
+            {
+                while (!isStopped.load())
+                {
+                    const std::size_t slot = Support::GetThreadSlot();
+                    bool isOnWord = DriverState::s_callSlots.TryTake(slot);
+                    if (isOnWord && !life.EnterCallOnWord(slot))
+                    {
+                        DriverState::s_callSlots.Free(slot);
+                        isOnWord = false;
+                    }
+                    if (!isOnWord && !life.EnterCall())
+                        continue;
+                    callsInside.fetch_add(1);
+                    callsInside.fetch_sub(1);
+                    if (isOnWord)
+                    {
+                        PerThreadLife::LeaveCallOnWord(slot);
+                        ++onWords;
+                    }
+                    else
+                    {
+                        life.LeaveCall();
+                        ++counted;
+                    }
+                    std::this_thread::yield();
+                }
+            });
+    }
+    int confirmed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; (i < 20000) || (((confirmed < 100) || (counted.load() < 100)) &&
+                                    (std::chrono::steady_clock::now() < deadline));
+         ++i)
+    {
+        HandleEnd end(life);
+        if (!end.IsConfirmed())
+            continue;
+        ++confirmed;
+        if (0 != callsInside.load())
+            overlaps.fetch_add(1);
+    }
+    isStopped.store(true);
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(0, overlaps.load());
+    EXPECT_LT(0, confirmed);
+    EXPECT_LT(0, onWords.load());
+    EXPECT_LT(0, counted.load());
+    EXPECT_TRUE(DriverState::s_callSlots.IsZero());
+    EXPECT_TRUE(life.TryBeginEnd());
+    EXPECT_TRUE(life.IsUndisturbed());
+}
+
+// A call settled on its word keeps every end of the life refused, without a mark left behind, and a call of
+// another thread admitted; once it left, the end is marked, and a call on a word is then refused.
+TEST(PerThreadLifeTest, AnEndIsRefusedWhileACallIsSettledOnItsWord)
+{
+    PerThreadLife life;
+    std::binary_semaphore entered(0);
+    std::binary_semaphore mayLeave(0);
+    std::thread caller(
+        [&]
+        {
+            const std::size_t slot = Support::GetThreadSlot();
+            ASSERT_TRUE(DriverState::s_callSlots.TryTake(slot));
+            EXPECT_TRUE(life.EnterCallOnWord(slot));
+            entered.release();
+            mayLeave.acquire();
+            PerThreadLife::LeaveCallOnWord(slot);
+        });
+    entered.acquire();
+    for (int i = 0; i < 3; ++i)
+    {
+        HandleEnd end(life);
+        EXPECT_FALSE(end.IsMarked());
+        EXPECT_TRUE(life.EnterCall());
+        life.LeaveCall();
+    }
+    mayLeave.release();
+    caller.join();
+    HandleEnd end(life);
+    ASSERT_TRUE(end.IsConfirmed());
+    std::thread(
+        [&]
+        {
+            const std::size_t slot = Support::GetThreadSlot();
+            ASSERT_TRUE(DriverState::s_callSlots.TryTake(slot));
+            EXPECT_FALSE(life.EnterCallOnWord(slot));
+            DriverState::s_callSlots.Free(slot);
+        })
+        .join();
+    EXPECT_TRUE(end.IsConfirmed());
+}
 } // namespace
 } // namespace Velmo::ODBC

@@ -3,6 +3,7 @@
 // (exports.map).
 
 #include "ODBC/CInterface/CInterface.h"
+#include "ODBC/CInterface/CInterfaceBody.h"
 #include "ODBC/CInterface/EntryPoint.h"
 
 #define VELMO_ODBC_EXPORT extern "C" __attribute__((visibility("default")))
@@ -17,6 +18,14 @@ constexpr const char* SOURCE_PATH = GetProjectSourcePath(__FILE__);
 // The shell and the body of an entry point with the same name and arguments.
 #define VELMO_ENTRY_POINT(name, ...)                                                                         \
     RunEntryPoint(SOURCE_PATH, #name, __LINE__, [&] { return CInterface::name(__VA_ARGS__); })
+
+// A cheap read of a connection: admitted on the thread's call word and run on the connection found
+// (CInterface::name##On), or else through the shell and the body of every entry point.
+#define VELMO_CONNECTION_READ(name, functionId, handle, ...)                                                 \
+    RunConnectionRead(                                                                                       \
+        #name, functionId, handle,                                                                           \
+        [&](Connection& io_connection) { return CInterface::name##On(io_connection, __VA_ARGS__); },         \
+        [&] { return VELMO_ENTRY_POINT(name, handle, __VA_ARGS__); })
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                                    SQLHANDLE* out_outputHandle)
@@ -302,16 +311,16 @@ VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC in_connectionHandl
                                                       SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                                       SQLINTEGER* out_stringLength)
 {
-    return VELMO_ENTRY_POINT(SQLGetConnectAttr, in_connectionHandle, in_attribute, out_value, in_bufferLength,
-                             out_stringLength);
+    return VELMO_CONNECTION_READ(SQLGetConnectAttr, SQL_API_SQLGETCONNECTATTR, in_connectionHandle,
+                                 in_attribute, out_value, in_bufferLength, out_stringLength);
 }
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC in_connectionHandle, SQLINTEGER in_attribute,
                                                        SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                                        SQLINTEGER* out_stringLength)
 {
-    return VELMO_ENTRY_POINT(SQLGetConnectAttrW, in_connectionHandle, in_attribute, out_value,
-                             in_bufferLength, out_stringLength);
+    return VELMO_CONNECTION_READ(SQLGetConnectAttrW, SQL_API_SQLGETCONNECTATTR, in_connectionHandle,
+                                 in_attribute, out_value, in_bufferLength, out_stringLength);
 }
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetCursorName(SQLHSTMT in_statementHandle, SQLCHAR* out_cursorName,
@@ -431,16 +440,16 @@ VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC in_connectionHandle, SQLU
                                                SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
                                                SQLSMALLINT* out_stringLength)
 {
-    return VELMO_ENTRY_POINT(SQLGetInfo, in_connectionHandle, in_infoType, out_infoValue, in_bufferLength,
-                             out_stringLength);
+    return VELMO_CONNECTION_READ(SQLGetInfo, SQL_API_SQLGETINFO, in_connectionHandle, in_infoType,
+                                 out_infoValue, in_bufferLength, out_stringLength);
 }
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfoW(SQLHDBC in_connectionHandle, SQLUSMALLINT in_infoType,
                                                 SQLPOINTER out_infoValue, SQLSMALLINT in_bufferLength,
                                                 SQLSMALLINT* out_stringLength)
 {
-    return VELMO_ENTRY_POINT(SQLGetInfoW, in_connectionHandle, in_infoType, out_infoValue, in_bufferLength,
-                             out_stringLength);
+    return VELMO_CONNECTION_READ(SQLGetInfoW, SQL_API_SQLGETINFO, in_connectionHandle, in_infoType,
+                                 out_infoValue, in_bufferLength, out_stringLength);
 }
 
 VELMO_ODBC_EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT in_statementHandle, SQLINTEGER in_attribute,

@@ -159,6 +159,38 @@ void ShardedLock::unlock() noexcept
     m_writer.notify_one();
 }
 
+std::uintptr_t CallSlots::ReadSettled(const std::atomic<std::uintptr_t>& in_word) const noexcept
+{
+    int spins = 0;
+    std::uintptr_t value = in_word.load();
+    while (UNSETTLED == value)
+    {
+        if (++spins < SPINS)
+            Pause();
+        else
+            std::this_thread::yield();
+        value = in_word.load();
+    }
+    return value;
+}
+
+std::uint32_t CallSlots::Count(std::uintptr_t in_value) const noexcept
+{
+    std::uint32_t count = 0;
+    for (const Word& word : m_words)
+    {
+        if (in_value == ReadSettled(word.m_word))
+            ++count;
+    }
+    return count;
+}
+
+void CallSlots::WaitForSettled() const noexcept
+{
+    for (const Word& word : m_words)
+        ReadSettled(word.m_word);
+}
+
 void ShardedLock::ResetInForkedChild() noexcept
 {
     m_readers.ResetInForkedChild();

@@ -108,6 +108,71 @@ class ShardedCount
     Slot m_slots[THREAD_SLOT_COUNT];
 };
 
+// One word a thread slot for a call that a thread has under way, taken whole by one call at a time: the one
+// locked operation of a cheap call that is counted nowhere else. A call takes its thread's word when it is
+// free (TryTake, the value UNSETTLED), finds what it is counted on and writes that there (Settle, an even
+// value that names it), and frees the word when it returns (Free); a word that is taken already (by a thread
+// that shares the slot, or by a call under way on this thread) leaves the call to be counted another way.
+// Settle and Free are plain stores: only the call that took the word writes it until it frees it.
+//
+// What waits for such calls reads the words after its own flag (Count, WaitForSettled, IsZero): the handshake
+// above, with TryTake as the count and the call's reading of the flag after it. A word that is unsettled is
+// read again until it settles: a call settles or frees its word within a few loads, waiting for nothing.
+class CallSlots
+{
+  public:
+    static constexpr std::uintptr_t FREE = 0;
+    static constexpr std::uintptr_t UNSETTLED = 1;
+
+    constexpr CallSlots() = default;
+    CallSlots(const CallSlots&) = delete;
+    CallSlots& operator=(const CallSlots&) = delete;
+
+    bool TryTake(std::size_t in_slot) noexcept
+    {
+        std::uintptr_t free = FREE;
+        return m_words[in_slot].m_word.compare_exchange_strong(free, UNSETTLED);
+    }
+    void Settle(std::size_t in_slot, std::uintptr_t in_value) noexcept
+    {
+        m_words[in_slot].m_word.store(in_value, std::memory_order_release);
+    }
+    void Free(std::size_t in_slot) noexcept
+    {
+        m_words[in_slot].m_word.store(FREE, std::memory_order_release);
+    }
+
+    // The calls settled on in_value, each word read until it is settled or free.
+    std::uint32_t Count(std::uintptr_t in_value) const noexcept;
+    // Returns once every word that was unsettled as it was read has settled or been freed.
+    void WaitForSettled() const noexcept;
+    bool IsZero() const noexcept
+    {
+        for (const Word& word : m_words)
+        {
+            if (FREE != word.m_word.load())
+                return false;
+        }
+        return true;
+    }
+
+    // In a child process just forked: the calls were the parent's threads'.
+    void ResetInForkedChild() noexcept
+    {
+        for (Word& word : m_words)
+            word.m_word.store(FREE, std::memory_order_relaxed);
+    }
+
+  private:
+    std::uintptr_t ReadSettled(const std::atomic<std::uintptr_t>& in_word) const noexcept;
+
+    struct alignas(SHARD_ALIGNMENT) Word
+    {
+        std::atomic<std::uintptr_t> m_word{FREE};
+    };
+    Word m_words[THREAD_SLOT_COUNT];
+};
+
 // A reader/writer lock whose readers count themselves in a ShardedCount and then read the writers' word, and
 // whose writer sets its bit in that word and then waits for the count to read zero (the handshake above). A
 // reader that finds the bit set takes its count back and waits. A reader costs two atomic operations on its
@@ -153,6 +218,14 @@ class ShardedLock
 
     void lock() noexcept;
     void unlock() noexcept;
+
+    // Whether a writer holds the lock or waits for it to be free of readers. Read by a reader that reads
+    // without the lock after a CallSlots::TryTake, beside a writer that waits for the unsettled words after
+    // lock() (CallSlots::WaitForSettled): the handshake.
+    bool IsWriterIn() const noexcept
+    {
+        return 0 != (m_state.load() & WRITER);
+    }
 
     // In a child process just forked: the readers counted and the writer were the parent's threads, and none
     // of them is here. What they guard is as consistent as the caller made it before the fork.

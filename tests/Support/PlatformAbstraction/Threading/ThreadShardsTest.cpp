@@ -154,6 +154,88 @@ TEST(ThreadShardsTest, AnEndThatWaitsForZeroNeverMeetsACallThatSawReady)
     EXPECT_TRUE(count.IsZero());
 }
 
+// The same handshake on call words, with calls on more threads than there are words: a call that takes its
+// word reads the flag and settles on a value when it finds it clear (else frees the word); a call whose word
+// is taken is counted instead. The end sets the flag, then counts the words settled on the value (waiting for
+// the unsettled ones) and the count; when both read zero, no call is inside until the flag is cleared. Both
+// kinds of call get in, and every word is free at the end.
+TEST(ThreadShardsTest, AnEndThatCountsTheCallWordsNeverMeetsACallThatSawTheFlagClear)
+{
+    static CallSlots words;
+    constexpr std::uintptr_t VALUE = 2;
+    ShardedCount count;
+    std::atomic<bool> isEnding{false};
+    std::atomic<bool> isEnded{false};
+    std::atomic<bool> isOver{false};
+    std::atomic<long> insideWhileEnded{0};
+    std::atomic<long> onWords{0};
+    std::atomic<long> counted{0};
+    constexpr std::size_t CALLERS = THREAD_SLOT_COUNT + 4;
+    std::thread end(
+        [&]
+        {
+            for (int round = 0; (round < 200) || ((counted.load() < 100) && (round < 20000)); ++round)
+            {
+                const long before = onWords.load() + counted.load();
+                while (onWords.load() + counted.load() < before + 20)
+                    std::this_thread::yield();
+                isEnding.store(true);
+                if ((0 == words.Count(VALUE)) && count.IsZero())
+                {
+                    isEnded.store(true);
+                    for (int i = 0; i < 50; ++i)
+                        std::this_thread::yield();
+                    isEnded.store(false);
+                }
+                isEnding.store(false);
+            }
+            isOver = true;
+        });
+    OnThreads(CALLERS,
+              [&](std::size_t)
+              {
+                  while (!isOver.load())
+                  {
+                      const std::size_t slot = GetThreadSlot();
+                      if (words.TryTake(slot))
+                      {
+                          if (!isEnding.load())
+                          {
+                              words.Settle(slot, VALUE);
+                              for (int i = 0; i < 8; ++i)
+                              {
+                                  if (isEnded.load())
+                                      ++insideWhileEnded;
+                              }
+                              ++onWords;
+                          }
+                          words.Free(slot);
+                      }
+                      else
+                      {
+                          const std::size_t shard = count.Enter();
+                          if (!isEnding.load())
+                          {
+                              for (int i = 0; i < 8; ++i)
+                              {
+                                  if (isEnded.load())
+                                      ++insideWhileEnded;
+                              }
+                              ++counted;
+                          }
+                          count.Leave(shard);
+                      }
+                      std::this_thread::yield();
+                  }
+              });
+    end.join();
+    EXPECT_EQ(0, insideWhileEnded.load());
+    EXPECT_LT(0, onWords.load());
+    EXPECT_LT(0, counted.load());
+    EXPECT_TRUE(words.IsZero());
+    EXPECT_TRUE(count.IsZero());
+}
+
 // A writer holds the lock only while no reader of any slot does, and readers of every slot wait for it;
 // readers do not wait for each other; the writer is not starved by readers that keep coming.
 TEST(ThreadShardsTest, AWriterExcludesTheReadersOfEverySlotAndReadersShareTheLock)

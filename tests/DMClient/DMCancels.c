@@ -27,7 +27,6 @@ static SQLRETURN CatalogCall(SQLHSTMT statement, const char* kind, const char* c
  * and the statement closed, a connection attribute set and a statement attribute set (" close=<SQLFreeStmt's
  * SQLRETURN> connattr=<SQLSetConnectAttr's> stmtattr=<SQLSetStmtAttr's>"); "cancelloop <round> nowait" when
  * no call answered SQL_STILL_EXECUTING. Last "cancelloop free=<SQLFreeHandle's SQLRETURN>". */
-static int CountLinesWith(const char* path, const char* text);
 
 void CancelLoop(struct ScriptLine* line)
 {
@@ -160,7 +159,7 @@ static void* RunUntilFailure(void* in_call)
 }
 
 /* The number of lines of the file that hold the text. */
-static int CountLinesWith(const char* path, const char* text)
+int CountLinesWith(const char* path, const char* text)
 {
     static char line[1 << 16];
     int count = 0;

@@ -140,6 +140,8 @@ int AsyncDescribe(const char* connectionString, long rounds);
 /* Cancels and DELETEs (DMCancels.c). */
 ScriptCommand CancelLoop, ThreadCancel, HeldCancel, StepCancel, GetDataCancel, HeldFree, TwoEnds;
 SQLRETURN IdleCancel(SQLHSTMT statement, int isOnThread);
+/* The lines of the file at path that hold text (0 when it cannot be read). */
+int CountLinesWith(const char* path, const char* text);
 
 /* Transactions (DMTransactions.c). */
 long ReadCommittedValues(const char* connectionString, const char* table, long* out_values, long capacity);

@@ -395,12 +395,23 @@ static void* RunCancelledExecution(void* argument)
     return NULL;
 }
 
-/* "cancelexec", "cancelexecute", "canceltables": "<ms> [<sql>]". */
+/* "cancelexec", "cancelexecute", "canceltables": "<ms>[@<request log>@<mark>] [<sql>]". With a request log,
+ * the <ms> count from when the log shows one more request holding <mark> than before the call began (the
+ * server has the request whole), not from the call's start. */
 static void SessionCancelledCall(struct ScriptLine* line)
 {
     SQLHSTMT statement = OnStatement(line);
     char* text = NULL;
     const long milliseconds = strtol(line->rest, &text, 10);
+    char logPath[4096] = {0};
+    char mark[256] = {0};
+    if ('@' == *text)
+    {
+        int consumed = 0;
+        if (2 != sscanf(text, "@%4095[^@]@%255s%n", logPath, mark, &consumed))
+            return;
+        text += consumed;
+    }
     text += strspn(text, " ");
     const char* executed = text;
     if (0 == strcmp(line->command, "cancelexecute"))
@@ -410,7 +421,14 @@ static void SessionCancelledCall(struct ScriptLine* line)
     SQLFreeStmt(statement, SQL_CLOSE);
     struct CancelledExecution execution = {statement, executed, SQL_SUCCESS};
     pthread_t thread;
+    const int before = ('\0' == logPath[0]) ? 0 : CountLinesWith(logPath, mark);
     pthread_create(&thread, NULL, RunCancelledExecution, &execution);
+    if ('\0' != logPath[0])
+    {
+        const long start = NowMs();
+        while ((CountLinesWith(logPath, mark) <= before) && (NowMs() - start < 10000))
+            usleep(5 * 1000);
+    }
     usleep((useconds_t)milliseconds * 1000);
     SQLCancel(statement);
     pthread_join(thread, NULL);
@@ -541,8 +559,8 @@ static const struct ScriptEntry
     {"execute", IN_SESSION, SessionExecute,
      "<n> execute: SQLExecute of the prepared statement, then the rows of a result"},
     {"cancelexec", IN_SESSION, SessionCancelledCall,
-     "<n> cancelexec <ms> <sql>: SQLExecDirect on another thread, SQLCancel from this one <ms> after it "
-     "began"},
+     "<n> cancelexec <ms>[@<request log>@<mark>] <sql>: SQLExecDirect on another thread, SQLCancel from "
+     "this one <ms> after it began (or after the log shows one more request holding <mark>)"},
     {"cancelexecute", IN_SESSION, SessionCancelledCall,
      "<n> cancelexecute <ms>: the same with SQLExecute of the prepared statement"},
     {"canceltables", IN_SESSION, SessionCancelledCall,

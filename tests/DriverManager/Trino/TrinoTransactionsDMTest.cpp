@@ -1178,7 +1178,8 @@ void TrinoTransactionsDMTest::EndTextRounds(const char* in_text, bool in_isPrepa
     };
     const Cut cuts[] = {
         {"query timeout", "0 stmtattr 0 1\n", "0 stmtattr 0 0\n", "0 exec {e}\n", "0 execute\n"},
-        {"cancel", "", "", "0 cancelexec 300 {e}\n", "0 cancelexecute 300\n"},
+        // SQLCancel 300 ms after the server has the end's request whole, inside its hold.
+        {"cancel", "", "", "0 cancelexec 300@{log}@{m} {e}\n", "0 cancelexecute 300@{log}@{m}\n"},
         {"connection timeout", "0 setattr 113 1\n", "0 setattr 113 0\n", "0 exec {e}\n", "0 execute\n"},
     };
     const char* const answers[] = {"does it", "fails it", "never answers"};
@@ -1200,8 +1201,13 @@ void TrinoTransactionsDMTest::EndTextRounds(const char* in_text, bool in_isPrepa
             }
             const std::string table = "memory.default.tx_text" + std::to_string(++number);
             std::string call = in_isPrepared ? cut.m_prepared : cut.m_direct;
-            if (const std::size_t at = call.find("{e}"); std::string::npos != at)
-                call.replace(at, 3, in_text);
+            for (const auto& [name, value] : {std::pair<std::string, std::string>{"{e}", in_text},
+                                              {"{m}", in_text},
+                                              {"{log}", m_logPath}})
+            {
+                if (const std::size_t at = call.find(name); std::string::npos != at)
+                    call.replace(at, name.size(), value);
+            }
             const std::vector<std::string> lines = Sessions(
                 Named("0 connect\n0 exec CREATE TABLE {t} (a integer)\n1 connect\n0 autocommit "
                       "0\n0 setattr 108 8\n0 exec INSERT INTO {t} VALUES (1)\n" +
@@ -1248,14 +1254,14 @@ void TrinoTransactionsDMTest::EndTextRounds(const char* in_text, bool in_isPrepa
 
 // The COMMIT and ROLLBACK texts a statement executes end the transaction as SQLEndTran does. In manual-commit
 // mode an INSERT, then the text (SQLExecDirect, or SQLPrepare and SQLExecute) whose POST the server holds
-// 1.5 s, its call ended by the query timeout (1 s), SQLCancel (300 ms in) or the connection timeout (1 s),
-// whatever the server then does with it: it does what the text asks, it fails it, or it never answers. The
-// call fails with 08007, its outcome unknown; the connection is done with that transaction, so the next
-// INSERT begins a new one whose commit succeeds, and a second connection sees the first row only when the
-// late COMMIT went through (never a 25S03 "rolled back its work" for work the server committed). After a
-// statement told it failed (an INSERT cancelled or timed out while the server held it), a COMMIT text rolls
-// back and fails with 25S03, and nothing of the unit of work is committed. The transactions are SERIALIZABLE,
-// so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the end.
+// 1.5 s, its call ended by the query timeout (1 s), SQLCancel (300 ms after the server has the request) or
+// the connection timeout (1 s), whatever the server then does with it: it does what the text asks, it fails
+// it, or it never answers. The call fails with 08007, its outcome unknown; the connection is done with that
+// transaction, so the next INSERT begins a new one whose commit succeeds, and a second connection sees the
+// first row only when the late COMMIT went through (never a 25S03 "rolled back its work" for work the server
+// committed). After a statement told it failed (an INSERT cancelled or timed out while the server held it), a
+// COMMIT text rolls back and fails with 25S03, and nothing of the unit of work is committed. The transactions
+// are SERIALIZABLE, so that no START TRANSACTION text ("READ UNCOMMITTED") meets the holds meant for the end.
 TEST_F(TrinoTransactionsDMTest, ACommitTextEndsTheTransactionAsSQLEndTranDoes)
 {
     EndTextRounds("COMMIT", false);

@@ -100,16 +100,18 @@ echo "    $sql: $cells cells of $rows rows, each column with pyodbc's C type; th
   "cells and fetching the rows less the count only fetching them"
 printf "%-40s %10s   %s\n" "" "a cell" "target; before (where measured); peers (issue 110 as filed)"
 printf "%-40s %10.0f   %s\n" "instructions" "$(per_cell "$(sum with "${libraries[@]}")" "$(sum without "${libraries[@]}")")" \
-  "<= 1,900; 2,186 (issue 110 as filed); psqlODBC 2,757"
+  "<= 1,900; 2,186 (issue 110 as filed), 1,973 (this count before its fix); psqlODBC 2,757"
 for name in "${libraries[@]}"; do
   printf "%-40s %10.0f\n" "    in ${name//_/ }" "$(per_cell "${with[$name]:-0}" "${without[$name]:-0}")"
 done
 printf "%-40s %10s   %s\n" "lock acquisitions" "$(per_cell "$(sum with "${lockers[@]}")" "$(sum without "${lockers[@]}")")" \
-  "<= 2; 5.9 (issue 110 as filed); psqlODBC 1.1"
+  "<= 2; 5.9 (issue 110 as filed), 5.0 (this count before its fix); psqlODBC 1.1"
 for name in "${lockers[@]}"; do
   printf "%-40s %10s\n" "    taken by ${name#locks_}" "$(per_cell "${with[$name]:-0}" "${without[$name]:-0}")" | sed 's/_/ /g'
 done
 printf "%-40s %10s   %s\n" "__dynamic_cast calls" "$(per_cell "${with[casts]}" "${without[casts]}")" \
   "0; 1 (issue 110 as filed)"
-printf "%-40s %10s\n" "a row's SQLFetch alone: instructions" "$(per_row "$(sum without "${libraries[@]}")")"
-printf "%-40s %10s\n" "    lock acquisitions" "$(per_row "$(sum without "${lockers[@]}")")"
+printf "%-40s %10s   %s\n" "a row's SQLFetch alone: instructions" "$(per_row "$(sum without "${libraries[@]}")")" \
+  "2,154 (this count before issue 110's fix)"
+printf "%-40s %10s   %s\n" "    lock acquisitions" "$(per_row "$(sum without "${lockers[@]}")")" \
+  "7.0 (this count before issue 110's fix)"

@@ -1,6 +1,6 @@
 // What the ODBC benchmark programs share: the check of a call, text for the calls' SQLCHAR arguments, an
-// environment and a connection, the process's CPU time, a median, and a timed window that threads enter
-// together.
+// environment and a connection, the C type pyodbc reads a column as, the process's CPU time, a median, and a
+// timed window that threads enter together.
 #pragma once
 
 #include <sql.h>
@@ -91,6 +91,44 @@ inline void Disconnect(SQLHDBC in_connection)
 {
     SQLDisconnect(in_connection);
     SQLFreeHandle(SQL_HANDLE_DBC, in_connection);
+}
+
+// The C type pyodbc reads a column of the SQL type as (its GetData; unixODBC's trace of pyodbc 4.0.34 over
+// this driver shows the same): whole numbers up to INTEGER as SQL_C_LONG, BIGINT as SQL_C_SBIGINT, floating
+// point as SQL_C_DOUBLE, BIT as SQL_C_BIT, dates, times and timestamps as SQL_C_TYPE_TIMESTAMP, binary as
+// SQL_C_BINARY, narrow text as SQL_C_CHAR (its default decoding), and wide text, decimals (read as text and
+// parsed by Python) and the rest as SQL_C_WCHAR.
+inline SQLSMALLINT PyodbcType(SQLSMALLINT in_sqlType)
+{
+    switch (in_sqlType)
+    {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+        return SQL_C_LONG;
+    case SQL_BIGINT:
+        return SQL_C_SBIGINT;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return SQL_C_DOUBLE;
+    case SQL_BIT:
+        return SQL_C_BIT;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+        return SQL_C_TYPE_TIMESTAMP;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return SQL_C_BINARY;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+        return SQL_C_CHAR;
+    default:
+        return SQL_C_WCHAR;
+    }
 }
 
 inline double Since(Clock::time_point in_start)

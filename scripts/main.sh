@@ -5,7 +5,8 @@
 # benchmarks run (the fetch and held-wait benchmarks against the same server, the shared-connection benchmark
 # against a second test server that answers every statement after 50 ms, then the Google Benchmark programs,
 # then the scaling of the per-call work with threads against a third server serving from 4 processes, on
-# cores apart from the benchmark's, and the instructions of one cheap pair under callgrind against the first).
+# cores apart from the benchmark's, the instructions of one cheap pair and of one SQLGetData cell under callgrind
+# against the first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -109,7 +110,7 @@ build/release/benchmarks/bench_shared_connection "DSN=trino_latency" 8 2
 
 for b in build/release/benchmarks/bench_*; do
   [ -x "$b" ] || continue
-  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions | bench_handle_lock) continue ;; esac
+  case "$(basename "$b")" in bench_fetch_rows | bench_held_wait | bench_shared_connection | bench_scaling | bench_pair_instructions | bench_cell_instructions | bench_handle_lock) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
@@ -124,3 +125,6 @@ build/release/benchmarks/bench_handle_lock "DSN=trino_scaling" 2 "$PWD/build/rel
 
 echo "== bench_pair_instructions: the instructions of a cheap pair on one thread under callgrind"
 bash benchmarks/scaling/pair_instructions.sh build/release/benchmarks/bench_pair_instructions "DSN=trino"
+
+echo "== bench_cell_instructions: a SQLGetData cell as pyodbc reads it, on one thread under callgrind"
+bash benchmarks/scaling/cell_instructions.sh build/release/benchmarks/bench_cell_instructions "DSN=trino"

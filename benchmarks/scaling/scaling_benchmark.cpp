@@ -331,44 +331,6 @@ bool Pair(const OdbcCalls& in_calls, SQLHDBC in_connection, Work in_work, std::o
     return false;
 }
 
-// The C type pyodbc reads a column of the SQL type as (its GetData; unixODBC's trace of pyodbc 4.0.34 over
-// this driver shows the same): whole numbers up to INTEGER as SQL_C_LONG, BIGINT as SQL_C_SBIGINT, floating
-// point as SQL_C_DOUBLE, BIT as SQL_C_BIT, dates, times and timestamps as SQL_C_TYPE_TIMESTAMP, binary as
-// SQL_C_BINARY, narrow text as SQL_C_CHAR (its default decoding), and wide text, decimals (read as text and
-// parsed by Python) and the rest as SQL_C_WCHAR.
-SQLSMALLINT PyodbcType(SQLSMALLINT in_sqlType)
-{
-    switch (in_sqlType)
-    {
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-        return SQL_C_LONG;
-    case SQL_BIGINT:
-        return SQL_C_SBIGINT;
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return SQL_C_DOUBLE;
-    case SQL_BIT:
-        return SQL_C_BIT;
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-    case SQL_TYPE_TIMESTAMP:
-        return SQL_C_TYPE_TIMESTAMP;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-        return SQL_C_BINARY;
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR:
-        return SQL_C_CHAR;
-    default:
-        return SQL_C_WCHAR;
-    }
-}
-
 // The C types of the open result's columns, as pyodbc reads them; empty when a call failed.
 std::vector<SQLSMALLINT> DescribeColumns(const OdbcCalls& in_calls, SQLHSTMT in_statement)
 {
@@ -389,7 +351,7 @@ std::vector<SQLSMALLINT> DescribeColumns(const OdbcCalls& in_calls, SQLHSTMT in_
                                                     &sqlType, &size, &digits, &nullable),
                             SQL_HANDLE_STMT, in_statement, "SQLDescribeCol"))
             return {};
-        types.push_back(PyodbcType(sqlType));
+        types.push_back(Bench::PyodbcType(sqlType));
     }
     return types;
 }

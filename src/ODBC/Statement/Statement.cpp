@@ -620,7 +620,7 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_columnNumber, SQLSMALLINT in_tar
             // section stays closed and the cancel lock is not held either: a cancel never waits for the read,
             // it is noted on the call under way and closes the cursor once the read is over (below).
             CancelableStatementSection section(*this, Driver::s_sqlGetDataCancelableOrAsync.load());
-            if (const auto* cursorState = dynamic_cast<StatementStateCursor*>(m_state.Get()))
+            if (const StatementStateCursor* cursorState = m_state->GetCursorState())
             {
                 if (!cursorState->IsPositioned())
                     VELMO_THROW(
@@ -821,58 +821,69 @@ void Statement::OnFinishAsync()
 
 bool Statement::BeginCall(bool in_isAsynchronous) noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    return BeginCallHeld(in_isAsynchronous);
+    bool isBegun = false;
+    BeginCallWord(in_isAsynchronous, isBegun);
+    return isBegun;
 }
 
-bool Statement::BeginCallHeld(bool in_isAsynchronous) noexcept
+std::uint8_t Statement::BeginCallWord(bool in_isAsynchronous, bool& out_isBegun) noexcept
 {
-    if (m_isCallUnderway)
+    // Acquire and release as the lock this word replaces gave: what a call did before it ended is seen by
+    // the next one and by a cancel.
+    const std::uint8_t asynchronous = in_isAsynchronous ? CALL_ASYNCHRONOUS : 0;
+    std::uint8_t word = m_call.load(std::memory_order_acquire);
+    for (;;)
     {
-        // A synchronous call that became a task.
-        m_isCallAsynchronous = m_isCallAsynchronous || in_isAsynchronous;
-        return false;
+        // A call under way stays (a synchronous call that became a task is asynchronous from then on); a new
+        // one begins without a cancel.
+        out_isBegun = (0 == (word & CALL_UNDERWAY));
+        const std::uint8_t next = out_isBegun ? static_cast<std::uint8_t>(CALL_UNDERWAY | asynchronous)
+                                              : static_cast<std::uint8_t>(word | asynchronous);
+        // The call the dispatch began, entering its section: nothing to write.
+        if (next == word)
+            return word;
+        if (m_call.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_acquire))
+            return next;
     }
-    ++m_callNumber;
-    m_isCallUnderway = true;
-    m_isCallAsynchronous = in_isAsynchronous;
-    return true;
 }
 
 void Statement::EndCall() noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    m_isCallUnderway = false;
+    // Only a call under way is read: the kind and the cancel of the last call go with it.
+    m_call.store(0, std::memory_order_release);
 }
 
 bool Statement::BeginCallNotingCancel(bool& out_isCancelRequested) noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    const bool isBegun = BeginCallHeld(false);
-    out_isCancelRequested = (m_canceledCall == m_callNumber);
+    bool isBegun = false;
+    out_isCancelRequested = (0 != (BeginCallWord(false, isBegun) & CALL_CANCELED));
     return isBegun;
 }
 
 bool Statement::IsCancelRequested() noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    return m_isCallUnderway && (m_canceledCall == m_callNumber);
+    const std::uint8_t word = m_call.load(std::memory_order_acquire);
+    return (0 != (word & CALL_UNDERWAY)) && (0 != (word & CALL_CANCELED));
 }
 
 std::optional<bool> Statement::GetCanceledCall() noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    if (!m_isCallUnderway || (m_canceledCall != m_callNumber))
+    const std::uint8_t word = m_call.load(std::memory_order_acquire);
+    if ((0 == (word & CALL_UNDERWAY)) || (0 == (word & CALL_CANCELED)))
         return std::nullopt;
-    return m_isCallAsynchronous;
+    return 0 != (word & CALL_ASYNCHRONOUS);
 }
 
 bool Statement::NoteCancel() noexcept
 {
-    const std::lock_guard<std::mutex> lock(m_callLock);
-    if (m_isCallUnderway)
-        m_canceledCall = m_callNumber;
-    return m_isCallUnderway;
+    std::uint8_t word = m_call.load(std::memory_order_acquire);
+    while (0 != (word & CALL_UNDERWAY))
+    {
+        if (m_call.compare_exchange_weak(word, static_cast<std::uint8_t>(word | CALL_CANCELED),
+                                         std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+    return false;
 }
 
 void Statement::DropDescriptor(AppDescriptor* in_descriptor)

@@ -14,8 +14,8 @@
 #include "Support/PlatformAbstraction/velmo_wstring.h"
 #include "Support/Variant.h"
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -123,7 +123,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // runs as a task (a synchronous call under way that became one is marked so).
     bool BeginCall(bool in_isAsynchronous = false) noexcept;
     // BeginCall for a synchronous call, and whether a cancel was issued during the call under way (after it
-    // began), under one hold of the call lock.
+    // began), in one change of the call word.
     bool BeginCallNotingCancel(bool& out_isCancelRequested) noexcept;
     void EndCall() noexcept;
     // Whether a cancel was issued during the call under way.
@@ -239,8 +239,8 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // passed to the state) or a task waits to be collected (too late to cancel); nothing when the statement
     // is idle.
     std::optional<SQLRETURN> CancelCallUnderway();
-    // BeginCall with the call lock held.
-    bool BeginCallHeld(bool in_isAsynchronous) noexcept;
+    // BeginCall, and the call word it left.
+    std::uint8_t BeginCallWord(bool in_isAsynchronous, bool& out_isBegun) noexcept;
     // Under the statement lock: SQLCancel with no call under way, which acts on the statement's state.
     SQLRETURN CancelIdleStatement();
     // Under the cancel lock: the DSI statement is told that a cancel of an earlier call is spent; one of the
@@ -288,8 +288,7 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     //   4. m_criticalSection, the statement lock, which the implicit descriptors share; then the locks of
     //      explicit descriptors (the APD's before the IPD's).
     //   5. m_cancelCriticalSection, the cancel lock.
-    //   6. The statement's attribute store, then the task container lock (ODBCTaskContainer), then
-    //   m_callLock.
+    //   6. The statement's attribute store, then the task container lock (ODBCTaskContainer).
     //   7. Last, with nothing taken under them but what follows them here: the connection's cursor names,
     //      child counts and information values; its state manager; its transaction manager's begin lock, then
     //      its flags' lock, then the environment's transaction lock; the diagnostics; a task's result.
@@ -333,16 +332,14 @@ class Statement : public IDescriptorDeleteListener, public ODBCTaskContainer, pu
     // A cancel that the DSI statement was told of and not yet told is spent.
     bool m_cancelRequested = false;
     bool m_isCancelable = false;
-    // Guards the four fields after it; taken innermost (under the container lock or the cancel lock), only by
-    // BeginCall, BeginCallNotingCancel, EndCall, IsCancelRequested, GetCanceledCall and NoteCancel, none of
-    // which takes it again: a plain mutex.
-    std::mutex m_callLock;
-    // The number of the call under way or of the last one; the call a cancel was issued during (0: none).
-    std::uint64_t m_callNumber = 0;
-    std::uint64_t m_canceledCall = 0;
-    bool m_isCallUnderway = false;
-    // The call under way or the last one runs as a task.
-    bool m_isCallAsynchronous = false;
+    // The call under way, one word read and changed atomically (no lock: it changes on every call, and
+    // SQLCancel reads it from another thread): CALL_UNDERWAY while a call runs, CALL_ASYNCHRONOUS when it runs
+    // as a task, CALL_CANCELED when a cancel was issued during it. A call begins without a cancel and its end
+    // clears the word, so a cancel belongs to the call it was issued during.
+    static constexpr std::uint8_t CALL_UNDERWAY = 1;
+    static constexpr std::uint8_t CALL_ASYNCHRONOUS = 2;
+    static constexpr std::uint8_t CALL_CANCELED = 4;
+    std::atomic<std::uint8_t> m_call{0};
     Support::velmo_wstring m_cursorName;
     bool m_isPrepared = false;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;

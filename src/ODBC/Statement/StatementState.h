@@ -16,6 +16,7 @@ namespace Velmo::ODBC
 class QueryManager;
 class Statement;
 class StatementState;
+class StatementStateCursor;
 
 // What most state operations return: the state to install (null keeps the current one) and the code.
 struct StateTransition
@@ -38,6 +39,9 @@ class StatementState
     StatementState& operator=(const StatementState&) = delete;
 
     bool HasCursor() const { return m_hasCursor; }
+    // The state as a cursor state (S5 to S7), or null: the type known without a run-time cast, for the calls
+    // made once per cell.
+    StatementStateCursor* GetCursorState() const { return m_cursorState; }
 
     virtual bool IsNeedDataState();
 
@@ -190,6 +194,9 @@ class StatementState
     StateTransition FallBackToAllocated(const char* in_functionName);
 
     Statement& m_statement;
+
+    // Set by the cursor states' constructor.
+    StatementStateCursor* m_cursorState = nullptr;
 
   private:
     bool m_hasCursor;

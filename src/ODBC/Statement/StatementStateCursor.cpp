@@ -41,6 +41,7 @@ bool Succeeded(SQLRETURN in_result)
 StatementStateCursor::StatementStateCursor(Statement& io_statement, bool in_isPositioned)
     : StatementState(io_statement, true), m_isPositioned(in_isPositioned)
 {
+    m_cursorState = this;
 }
 
 SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_fetchOrientation, SQLLEN in_fetchOffset)

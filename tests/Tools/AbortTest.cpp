@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+namespace AbortTestFile
+{
 namespace
 {
 class AbortDeathTest : public ::testing::Test
@@ -55,3 +57,4 @@ TEST_F(AbortDeathTest, TAbortReport)
                 "Current stack trace:\n");
 }
 } // namespace
+} // namespace AbortTestFile

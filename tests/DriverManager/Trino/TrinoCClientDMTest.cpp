@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoCClientDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -932,3 +934,4 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
     }
 }
 } // namespace
+} // namespace TrinoCClientDMTestFile

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoTransactionsDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -1511,3 +1513,4 @@ print('rows', [tuple(r) for r in rows.fetchall()])
 }
 
 } // namespace
+} // namespace TrinoTransactionsDMTestFile

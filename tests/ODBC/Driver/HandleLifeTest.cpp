@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::HandleLifeTestFile
 {
 namespace
 {
@@ -280,4 +280,4 @@ TYPED_TEST(HandleLifeTest, EndsRefusedBesideACallRefuseNoOtherCall)
     EXPECT_TRUE(life.TryBeginEnd());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::HandleLifeTestFile

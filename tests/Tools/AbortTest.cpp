@@ -22,7 +22,7 @@ void FailingCheck(int value)
 TEST_F(AbortDeathTest, AssertWritesReasonStackAndModulesThenAborts)
 {
     EXPECT_EXIT(FailingCheck(3), ::testing::KilledBySignal(SIGABRT),
-                "velmo_abort\\(\\) called from void \\{anonymous\\}::FailingCheck\\(int\\) at "
+                "velmo_abort\\(\\) called from void AbortTestFile::\\{anonymous\\}::FailingCheck\\(int\\) at "
                 ".*AbortTest.cpp:[0-9]+ for "
                 "reason: Assertion Failed: value == 2\n"
                 "Current stack trace:\n\tat 0x[0-9a-f]{16}.*\n"

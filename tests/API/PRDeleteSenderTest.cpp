@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace PRDeleteSenderTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRDeleteSender;
@@ -350,3 +352,4 @@ TEST(PRDeleteSenderTest, TheQueryOfADeleteIsTheOneItsAddressNames)
         EXPECT_EQ(row.m_query, PRDeleteSender::QueryOf(row.m_url)) << row.m_url;
 }
 } // namespace
+} // namespace PRDeleteSenderTestFile

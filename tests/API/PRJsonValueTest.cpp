@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace PRJsonValueTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRJsonDocument;
@@ -237,3 +239,4 @@ TEST(PRJsonValueTest, ATakenTextReadsAsACopiedOne)
     }
 }
 } // namespace
+} // namespace PRJsonValueTestFile

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace RESTActionSignInTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnectionSettings;
@@ -396,3 +398,4 @@ TEST_F(RESTActionSignInTlsTest, TheTokenServerIsAskedOverTlsWithTheConnectionsTr
     ::unsetenv("VELMO_FAKE_BROWSER_CA");
 }
 } // namespace
+} // namespace RESTActionSignInTestFile

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+namespace RESTActionTlsProxyTestFile
+{
 namespace
 {
 using Velmo::DriverSupport::Proxy;
@@ -169,3 +171,4 @@ TEST_F(RESTActionTlsTest, TheBasicAuthProxyPassesWrongCredentialsAre407AndTheEnv
     unsetenv("https_proxy");
 }
 } // namespace
+} // namespace RESTActionTlsProxyTestFile

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ZeduzoDOVTestFile
+{
 namespace
 {
 using Velmo::Ravori::RESTAction;
@@ -554,3 +556,4 @@ TEST(ZeduzoDOVTest, ThePreparedStatementThatATextNamesIsFound)
         EXPECT_EQ(name, ZeduzoDOV::FindPreparedStatementName(text)) << text;
 }
 } // namespace
+} // namespace ZeduzoDOVTestFile

@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 
+namespace PRConnectKerberosTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnection;
@@ -123,3 +125,4 @@ TEST_F(PRConnectKerberosTest, GssapiAgainstAServerWithoutAuthenticationIsReporte
     EXPECT_EQ(0u, CountNegotiate(ReadLog(server)));
 }
 } // namespace
+} // namespace PRConnectKerberosTestFile

@@ -28,6 +28,8 @@
 #include <sstream>
 #include <string>
 
+namespace PRConnectOidcTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnection;
@@ -270,3 +272,4 @@ TEST(PRConnectOidcTest, TheTraceLogNamesTheOpenerAndItsFailingExitButNotTheToken
     std::filesystem::remove_all(folder);
 }
 } // namespace
+} // namespace PRConnectOidcTestFile

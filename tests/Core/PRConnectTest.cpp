@@ -29,6 +29,8 @@
 #include <map>
 #include <string>
 
+namespace PRConnectTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnection;
@@ -594,3 +596,4 @@ TEST(PRConnectTest, AnOidcConnectionLearnsTheVersionThroughAStatementWhenTheTest
     }
 }
 } // namespace
+} // namespace PRConnectTestFile

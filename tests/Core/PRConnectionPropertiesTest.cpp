@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace PRConnectionPropertiesTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnection;
@@ -270,3 +272,4 @@ TEST(PRConnectionPropertiesTest, WithoutAWindowThePromptIsNotOfferedAndLeavesThe
     EXPECT_EQ("h", settings.begin()->second.GetWStringValue().GetAsUTF8());
 }
 } // namespace
+} // namespace PRConnectionPropertiesTestFile

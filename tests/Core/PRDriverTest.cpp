@@ -22,6 +22,8 @@
 #include <string>
 #include <utility>
 
+namespace PRDriverTestFile
+{
 namespace
 {
 using Velmo::Support::AutoPtr;
@@ -139,3 +141,4 @@ TEST(PRDriverTest, TurkishAndAzeriDefaultLocalesSelectTheirCaseRules)
     }
 }
 } // namespace
+} // namespace PRDriverTestFile

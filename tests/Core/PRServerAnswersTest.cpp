@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+namespace PRServerAnswersTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnectionSettings;
@@ -280,3 +282,4 @@ TEST(PRServerAnswersTest, OneCollectedTextGivesItsReasonAndDetail)
     }
 }
 } // namespace
+} // namespace PRServerAnswersTestFile

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+namespace PRServerVersionTestFile
+{
 namespace
 {
 using Velmo::Ravori::Community;
@@ -153,3 +155,4 @@ TEST(PRServerVersionTest, MarkingPrepareSupportKnownLeavesTheBodyModeToTheVersio
     EXPECT_FALSE(capabilities.IsPrepareSupportKnown());
 }
 } // namespace
+} // namespace PRServerVersionTestFile

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace PRSettingsReaderTestFile
+{
 namespace
 {
 using Velmo::DSI::DSIConnSettingRequestMap;
@@ -362,3 +364,4 @@ TEST(PRSettingsReaderTest, TheEffectiveSettingsLogNamesNoSecret)
     }
 }
 } // namespace
+} // namespace PRSettingsReaderTestFile

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace PRTransactionTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRTransactionLedger;
@@ -44,3 +46,4 @@ TEST(PRTransactionTest, TransactionTextsAreKnownByTheirFirstWordsAfterBlanksComm
     }
 }
 } // namespace
+} // namespace PRTransactionTestFile

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace PRUtilsTestFile
+{
 namespace
 {
 using Velmo::DriverSupport::DSIdentityFile;
@@ -265,3 +267,4 @@ TEST(PRUtilsTest, TheConstantTables)
     EXPECT_EQ(first + 1, PRConstants::TakeConnectionLogNumber());
 }
 } // namespace
+} // namespace PRUtilsTestFile

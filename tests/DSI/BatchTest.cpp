@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::BatchTestFile
 {
 namespace
 {
@@ -438,4 +438,4 @@ TEST_F(BatchDeathTest, ABatchNeedsTheStatementsListenerAndKeepsItsLocale)
     EXPECT_DEATH(m_statement.ExecuteBatch({}), "Assertion Failed: m_wrapped");
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::BatchTestFile

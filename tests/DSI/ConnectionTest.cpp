@@ -23,7 +23,7 @@
 #include <tuple>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::ConnectionTestFile
 {
 namespace
 {
@@ -670,4 +670,4 @@ TEST_F(DSIPropertyUtilitiesDeathTest, ATransactionLevelOutsideTheFiveIsFatal)
     EXPECT_DEATH(DSIPropertyUtilities::SetTransactionSupport(&m_connection, 5), "Assertion Failed");
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::ConnectionTestFile

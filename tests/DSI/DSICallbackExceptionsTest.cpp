@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::DSICallbackExceptionsTestFile
 {
 namespace
 {
@@ -90,4 +90,4 @@ TEST(DSICallbackExceptionsTest, EveryFormIsAGeneralErrorWithItsKeyRowAndColumn)
     }
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::DSICallbackExceptionsTestFile

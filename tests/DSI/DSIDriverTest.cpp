@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::DSIDriverTestFile
 {
 namespace
 {
@@ -239,4 +239,4 @@ TEST(DSIDriverTest, DefaultHooksAndTheTemporaryDirectory)
     EXPECT_FALSE(std::filesystem::exists(temp));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::DSIDriverTestFile

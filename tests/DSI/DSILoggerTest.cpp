@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::DSILoggerTestFile
 {
 namespace
 {
@@ -162,4 +162,4 @@ TEST(DSIFileLoggerSettingsTest, TheSettingsGiveLevelFilterPathAndSizes)
     EXPECT_TRUE(std::filesystem::exists(folder + "/test.1.log"));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::DSILoggerTestFile

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::ETWLoggerTestFile
 {
 namespace
 {
@@ -273,4 +273,4 @@ TEST_F(ETWLoggerTest, ThreadsLogThroughTheirOwnInstancesIntoOneRegistration)
     EXPECT_EQ(1u, m_sink.Unregistered().size());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::ETWLoggerTestFile

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::EnvironmentTestFile
 {
 namespace
 {
@@ -82,4 +82,4 @@ TEST_F(DSIEnvironmentTest, ConnectionsComeFromTheDriversEnvironmentAndShareItsSe
     EXPECT_EQ("FuncNotSupported", refused.key);
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::EnvironmentTestFile

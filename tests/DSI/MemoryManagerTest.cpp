@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::MemoryManagerTestFile
 {
 namespace
 {
@@ -455,4 +455,4 @@ TEST_P(MemoryManagerThreadsTest, AReservationTooSmallForItsBlocksWakesWaitersFor
 
 INSTANTIATE_TEST_SUITE_P(EachStrategy, MemoryManagerThreadsTest, ::testing::Values(1, 2, 3));
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::MemoryManagerTestFile

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::MessageFilesTestFile
 {
 namespace
 {
@@ -495,4 +495,4 @@ TEST(MessageFilesTest, TheProjectsMessageFilesHoldEveryKeyOfTheLowerLayers)
     }
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::MessageFilesTestFile

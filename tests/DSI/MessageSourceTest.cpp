@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::MessageSourceTestFile
 {
 namespace
 {
@@ -63,4 +63,4 @@ TEST(MessageSourceTest, ParameterIndexFindsTheNextPlaceholder)
     EXPECT_EQ(-1, end);
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::MessageSourceTestFile

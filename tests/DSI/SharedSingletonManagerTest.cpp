@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::SharedSingletonManagerTestFile
 {
 namespace
 {
@@ -30,13 +30,20 @@ using Support::SingletonWrapperT;
 // What the library's driver factory does in these tests; replaced per test.
 std::function<AutoPtr<IDriver>()> g_createDriver;
 } // namespace
+} // namespace Velmo::DSI::SharedSingletonManagerTestFile
 
+// The program's driver factory (one for the whole program, so in the namespace that declares it).
+namespace Velmo::DSI
+{
 AutoPtr<IDriver> CreateDSIDriver(Support::ModuleHandle& out_moduleHandle)
 {
     out_moduleHandle = nullptr;
-    return g_createDriver();
+    return SharedSingletonManagerTestFile::g_createDriver();
 }
+} // namespace Velmo::DSI
 
+namespace Velmo::DSI::SharedSingletonManagerTestFile
+{
 namespace
 {
 class SharedSingletonManagerTest : public ::testing::Test
@@ -189,4 +196,4 @@ TEST(SharedSingletonManagerDeathTest, AnUnmatchedUninitializeIsFatal)
     EXPECT_DEATH(SharedSingletonManager::Uninitialize(), "s_initCount");
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::SharedSingletonManagerTestFile

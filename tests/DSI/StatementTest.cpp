@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::StatementTestFile
 {
 namespace
 {
@@ -163,4 +163,4 @@ TEST_F(DSIStatementTest, CopiesHoldEveryPropertyIndependently)
     EXPECT_EQ(0U, FindProperty(copy, DSI_STMT_MAX_ROWS)->GetUIntNativeValue());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::StatementTestFile

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::TypeDescriptorTestFile
 {
 namespace
 {
@@ -116,4 +116,4 @@ TEST(TypeDescriptorTest, StandardTypesHaveTheirValueLayout)
               ErrorOf([&] { TypeDescriptor::GetDescriptorForStandardType(*custom); }));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::TypeDescriptorTestFile

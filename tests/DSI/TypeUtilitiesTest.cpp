@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::TypeUtilitiesTestFile
 {
 namespace
 {
@@ -190,4 +190,4 @@ TEST_F(DSITypeUtilitiesTest, ConvertedTextReadInPiecesJoinsToTheWhole)
     EXPECT_EQ(utf16, BytesOf(*wide));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::TypeUtilitiesTestFile

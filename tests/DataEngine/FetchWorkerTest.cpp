@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace FetchWorkerTestFile
+{
 using namespace Velmo::Ravori;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -530,3 +532,4 @@ TEST(FetchWorkerTest, TellsWhetherThePagesReadySettleTheNextTakesWithoutTakingTh
     EXPECT_EQ(nullptr, worker.PopFilled());
     EXPECT_EQ(3, source.m_fetches.load());
 }
+} // namespace FetchWorkerTestFile

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace PRNativeSqlTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRNativeSql;
@@ -380,3 +382,4 @@ TEST(PRNativeSqlTest, ArgumentCommasSkipNestedCallsAndLiterals)
     }
 }
 } // namespace
+} // namespace PRNativeSqlTestFile

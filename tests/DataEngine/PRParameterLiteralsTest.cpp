@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace PRParameterLiteralsTestFile
+{
 using namespace Velmo::Ravori;
 using namespace Velmo::Ravori::Testing;
 using Velmo::Support::SqlData;
@@ -519,3 +521,4 @@ TEST(PRParameterLiteralsTest, ValuesThatCannotBeSentAreRefused)
         }
     }
 }
+} // namespace PRParameterLiteralsTestFile

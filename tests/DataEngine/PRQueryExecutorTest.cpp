@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace PRQueryExecutorTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRConnection;
@@ -711,3 +713,4 @@ TEST(PRQueryExecutorTest, ARowCountIsReadByTheTypeOfTheFirstColumn)
         }
     }
 }
+} // namespace PRQueryExecutorTestFile

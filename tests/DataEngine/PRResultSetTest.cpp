@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace PRResultSetTestFile
+{
 namespace
 {
 using namespace Velmo::Ravori;
@@ -571,3 +573,4 @@ TEST(PRResultSetTest, AfterAwaitNextMoveTheNextMoveIsReadyPastPagesWithoutRows)
         EXPECT_EQ((std::string::npos == std::string(query).find("WHERE")) ? 25 : 3, rows);
     }
 }
+} // namespace PRResultSetTestFile

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace PRStatementTextTestFile
+{
 namespace
 {
 using Velmo::Ravori::PRDataEngine;
@@ -187,3 +189,4 @@ TEST(PRStatementTextTest, ValuesReplaceTheMarkersAndNeverJoinTheirNeighbours)
     }
 }
 } // namespace
+} // namespace PRStatementTextTestFile

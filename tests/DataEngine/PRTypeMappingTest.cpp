@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace PRTypeMappingTestFile
+{
 using namespace Velmo::Ravori;
 using Velmo::Support::velmo_wstring;
 
@@ -229,3 +231,4 @@ TEST(PRTypeMappingTest, DateTimePrecisionAtMostNine)
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(expected, GetDateTimePrecision(W(name))) << name;
 }
+} // namespace PRTypeMappingTestFile

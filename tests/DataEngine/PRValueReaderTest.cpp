@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace PRValueReaderTestFile
+{
 using namespace Velmo::Ravori;
 using namespace Velmo::Support;
 
@@ -311,3 +313,4 @@ TEST(PRValueReaderTest, PiecesFromAnOffset)
     EXPECT_TRUE(ReadRavoriValue(document.GetRoot().At(1), 1, &bytes, 1, 2));
     EXPECT_EQ("0102", Canonical(bytes));
 }
+} // namespace PRValueReaderTestFile

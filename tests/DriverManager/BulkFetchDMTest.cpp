@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace BulkFetchDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -169,3 +171,4 @@ TEST_P(BulkFetchDMTest, EverySourceTypeAsEveryOfferedCType)
 INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchDMTest, testing::Values("columns", "rows"),
                          [](const testing::TestParamInfo<const char*>& in_info) { return in_info.param; });
 } // namespace
+} // namespace BulkFetchDMTestFile

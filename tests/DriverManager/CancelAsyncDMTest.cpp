@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace CancelAsyncDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -70,3 +72,4 @@ TEST(CancelAsyncDMTest, ACancelFromAnotherThreadDuringSQLGetDataLeavesAStatement
               CallsStartingWith(environment, "TestTableResult::RetrieveData held"));
 }
 } // namespace
+} // namespace CancelAsyncDMTestFile

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace CatalogDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::Contains;
@@ -74,3 +76,4 @@ c.close()
               lines);
 }
 } // namespace
+} // namespace CatalogDMTestFile

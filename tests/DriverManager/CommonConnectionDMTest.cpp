@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace CommonConnectionDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -184,3 +186,4 @@ for setting in ('1', '0'):
     EXPECT_EQ((std::vector<std::string>{"3", "done", "HYC00"}), lines);
 }
 } // namespace
+} // namespace CommonConnectionDMTestFile

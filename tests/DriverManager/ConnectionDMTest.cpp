@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ConnectionDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -248,3 +250,4 @@ print(odbc.SQLDisconnect(dbc))
     EXPECT_EQ((std::vector<std::string>{"0 0", "0", "0", "0 3", "0 0", "0"}), lines);
 }
 } // namespace
+} // namespace ConnectionDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace CutValuesDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CTYPES_PRELUDE;
@@ -75,3 +77,4 @@ read(10, -8, 28)
               lines);
 }
 } // namespace
+} // namespace CutValuesDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace DescriptorDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CTYPES_PRELUDE;
@@ -68,3 +70,4 @@ assert odbc.SQLDisconnect(dbc) == 0
               lines);
 }
 } // namespace
+} // namespace DescriptorDMTestFile

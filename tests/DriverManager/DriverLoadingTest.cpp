@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace DriverLoadingTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -222,3 +224,4 @@ TEST(DriverLoadingTest, CalledWithoutADriverManagerTheDriverRefusesNullAndNegati
     EXPECT_EQ(expected, SplitLines(direct.m_stdout));
 }
 } // namespace
+} // namespace DriverLoadingTestFile

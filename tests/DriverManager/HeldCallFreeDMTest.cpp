@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace HeldCallFreeDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::HasSanitizerReport;
@@ -54,3 +56,4 @@ TEST(HeldCallFreeDMTest, AFreeBesideACallOnItsStatementAnswersHY010AndTheCallCom
     }
 }
 } // namespace
+} // namespace HeldCallFreeDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace IsqlScriptDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -120,3 +122,4 @@ print(len(cursor.execute(')" + Queries::TEST_SELECT_QUERY + R"(').fetchall()))
               lines);
 }
 } // namespace
+} // namespace IsqlScriptDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace NeedDataDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -75,3 +77,4 @@ assert odbc.SQLDisconnect(dbc) == 0
               CallsStartingWith(environment, "QueryExecutor::CancelExecute"));
 }
 } // namespace
+} // namespace NeedDataDMTestFile

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace OidcDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -285,3 +287,4 @@ TEST(OidcDMTest, ATracedSignInLeavesNoSignInOrTokenAddressInTheLogs)
     EXPECT_TRUE(Contains(traces, "GET ********** HTTP/1.1"));
 }
 } // namespace
+} // namespace OidcDMTestFile

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace OutputTextDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CTYPES_PRELUDE;
@@ -171,3 +173,4 @@ assert odbc.SQLDisconnect(dbc) == 0
     EXPECT_EQ((std::vector<std::string>{"14 1 []", "14 -8 []", "13 1 []", "13 -8 []", "2 1 []"}), lines);
 }
 } // namespace
+} // namespace OutputTextDMTestFile

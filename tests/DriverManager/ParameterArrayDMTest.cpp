@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace ParameterArrayDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -86,3 +88,4 @@ odbc.SQLDisconnect(dbc)
               lines);
 }
 } // namespace
+} // namespace ParameterArrayDMTestFile

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ParameterFaultsDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -161,3 +163,4 @@ assert odbc.SQLDisconnect(dbc) == 0
               CallsStartingWith(environment, "QueryExecutor::Execute set="));
 }
 } // namespace
+} // namespace ParameterFaultsDMTestFile

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace ShippedDriverDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -162,3 +164,4 @@ TEST(ShippedDriverDMTest, ADriverSupportErrorShowsItsTextWithTheVendorPrefix)
         << isql.m_stdout;
 }
 } // namespace
+} // namespace ShippedDriverDMTestFile

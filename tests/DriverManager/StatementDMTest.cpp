@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace StatementDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -81,3 +83,4 @@ c.close()
               executions);
 }
 } // namespace
+} // namespace StatementDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace TypedValuesDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CallsStartingWith;
@@ -175,3 +177,4 @@ c.close()
               CallsStartingWith(environment, "QueryExecutor::Execute set="));
 }
 } // namespace
+} // namespace TypedValuesDMTestFile

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace Velmo::KerberosSupport
+namespace Velmo::KerberosSupport::KSKinitSupportTestFile
 {
 namespace
 {
@@ -156,4 +156,4 @@ TEST_F(KSKinitSupportTest, KinitReplacesTheCachedTicket)
     EXPECT_EQ(ALICE, CachedPrincipal());
 }
 } // namespace
-} // namespace Velmo::KerberosSupport
+} // namespace Velmo::KerberosSupport::KSKinitSupportTestFile

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace Velmo::KerberosSupport
+namespace Velmo::KerberosSupport::KSLibraryLoaderTestFile
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST(KSGSSAPIWrapperDeathTest, TheTableStaysUsableWhileTheProcessExits)
         ::testing::ExitedWithCode(7), "");
 }
 } // namespace
-} // namespace Velmo::KerberosSupport
+} // namespace Velmo::KerberosSupport::KSLibraryLoaderTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::ConfigDSNTestFile
 {
 namespace
 {
@@ -235,4 +235,4 @@ TEST_F(ConfigDSNTest, NarrowListsAndNullLists)
     EXPECT_EQ(std::u16string(u"A=1\0B=2\0", 8), text.GetAsU16String());
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::ConfigDSNTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::DSLoggingDialogTestFile
 {
 namespace
 {
@@ -175,4 +175,4 @@ TEST_F(DSLoggingDialogTest, ExportThenImport)
     EXPECT_EQ(0U, m_host.m_warnings[0].rfind("DSN Configuration Error: ", 0));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::DSLoggingDialogTestFile

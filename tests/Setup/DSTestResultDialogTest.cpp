@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::DSTestResultDialogTestFile
 {
 namespace
 {
@@ -112,4 +112,4 @@ TEST_F(DSTestResultDialogTest, LocalCredentialsWithoutASecurityApiMeanNone)
     EXPECT_EQ(0U, Result({}, {Click(1)}, result).rfind("SUCCESS! \r\n", 0));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::DSTestResultDialogTestFile

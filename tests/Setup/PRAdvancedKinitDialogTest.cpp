@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRAdvancedKinitDialogTestFile
 {
 namespace
 {
@@ -207,4 +207,4 @@ TEST_F(PRAdvancedKinitDialogTest, ADialogThatIsNotShownIsNotOk)
     DriverSupport::DSDialogHost::Set(&m_host);
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRAdvancedKinitDialogTestFile

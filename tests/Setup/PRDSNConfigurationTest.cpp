@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRDSNConfigurationTestFile
 {
 namespace
 {
@@ -316,4 +316,4 @@ TEST_F(PRDSNConfigurationTest, EverySecretForEveryChoiceAndRequestType)
     }
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRDSNConfigurationTestFile

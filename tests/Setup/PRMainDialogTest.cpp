@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRMainDialogTestFile
 {
 namespace
 {
@@ -425,4 +425,4 @@ TEST_F(PRMainDialogTest, ADialogThatCantBeShownIsAnError)
     EXPECT_TRUE(Dialog::Show(nullptr, *m_model, m_connection));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRMainDialogTestFile

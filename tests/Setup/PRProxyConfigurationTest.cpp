@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRProxyConfigurationTestFile
 {
 namespace
 {
@@ -146,4 +146,4 @@ TEST_F(PRProxyConfigurationTest, DialogControlsFollowTheCheckBox)
     EXPECT_FALSE(promptHost.m_initial.at(0).IsEnabled(Dialog::ID_PASSWORD_OPTIONS));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRProxyConfigurationTestFile

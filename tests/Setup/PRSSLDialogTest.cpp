@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRSSLDialogTestFile
 {
 namespace
 {
@@ -220,4 +220,4 @@ TEST_F(PRSSLDialogTest, OkStoresTheDialogsView)
     EXPECT_EQ("1", Stored("SSL"));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRSSLDialogTestFile

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::Ravori
+namespace Velmo::Ravori::PRSetupConnectionTestFile
 {
 namespace
 {
@@ -287,4 +287,4 @@ TEST_F(PRSetupConnectionTest, TheOdbcLayersOwnBodiesGiveWholeNames)
     EXPECT_EQ(0u, DSI::SharedSingletonManager::GetInitCount());
 }
 } // namespace
-} // namespace Velmo::Ravori
+} // namespace Velmo::Ravori::PRSetupConnectionTestFile

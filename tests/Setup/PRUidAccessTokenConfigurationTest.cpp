@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Velmo::Ravori::SetupTest
+namespace Velmo::Ravori::SetupTest::PRUidAccessTokenConfigurationTestFile
 {
 namespace
 {
@@ -102,4 +102,4 @@ TEST_F(PRUidAccessTokenConfigurationTest, OptionsDialog)
     EXPECT_EQ("<absent>", Value("AccessToken"));
 }
 } // namespace
-} // namespace Velmo::Ravori::SetupTest
+} // namespace Velmo::Ravori::SetupTest::PRUidAccessTokenConfigurationTestFile

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <utility>
 
-namespace Velmo::Support
+namespace Velmo::Support::ArrayHolderTestFile
 {
 namespace
 {
@@ -92,4 +92,4 @@ TEST(ArrayHolderTest, AdoptDetachAndClear)
     EXPECT_EQ(nullptr, cleared.Get());
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ArrayHolderTestFile

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AutoPtrTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -141,3 +143,4 @@ TEST(AutoPtrTest, DeallocatorPolicies)
     EXPECT_EQ(2, destroyed);
 }
 } // namespace
+} // namespace AutoPtrTestFile

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace BinaryHexTestFile
+{
 using namespace Velmo::Support;
 
 TEST(BinaryHexTest, FromBinaryHexInOrderAndReversed)
@@ -57,3 +59,4 @@ TEST(BinaryHexDeathTest, BadArgumentsAreFatal)
     EXPECT_DEATH(ToBinaryHex(nullptr, 1, text, false), "Assertion Failed: in_source");
     EXPECT_DEATH(ToBinaryHex(bytes, 1, nullptr, false), "Assertion Failed: in_target");
 }
+} // namespace BinaryHexTestFile

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::ConnectionSettingParserTestFile
 {
 namespace
 {
@@ -376,4 +376,4 @@ TEST(ConnectionSettingParserTest, ComposeBrowseResultListsMissingSettings)
         "UID:User Name=?;",
         ConnectionSettingParser::ComposeBrowseResult(settings).GetAsUTF8());
 }
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ConnectionSettingParserTestFile

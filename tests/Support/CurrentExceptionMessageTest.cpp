@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace CurrentExceptionMessageTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -50,3 +52,4 @@ TEST(CurrentExceptionMessage, TextOfTheCurrentException)
     EXPECT_FALSE(unknown.empty());
 }
 } // namespace
+} // namespace CurrentExceptionMessageTestFile

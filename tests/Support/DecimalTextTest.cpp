@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace DecimalTextTestFile
+{
 using Velmo::Support::velmo_dtoa;
 using Velmo::Support::velmo_strtod;
 
@@ -193,3 +195,4 @@ TEST(DecimalTextTest, IndependentOfACommaLocale)
     ExpectStrtodCases();
     ExpectDtoaCases();
 }
+} // namespace DecimalTextTestFile

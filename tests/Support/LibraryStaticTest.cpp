@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::LibraryStaticTestFile
 {
 namespace
 {
@@ -128,4 +128,4 @@ TEST_F(LibraryStaticTest, ThreadsUsingTheObjectFirstAtOnceMakeItOnce)
     EXPECT_EQ((std::vector<std::string>{"make inner", "make outer"}), g_libraryStaticLog);
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::LibraryStaticTestFile

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace LoggingTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -486,3 +488,4 @@ TEST_F(LoggingTraceTest, DoubleFailureOfEntranceLeavesTheSwallowNoteInTheTrace)
     EXPECT_NE(std::string::npos,
               ReadTrace().find("Exception thrown during ENTRANCE_LOG_SWALLOW_EXCEPTIONS."));
 }
+} // namespace LoggingTestFile

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace Murmur3HashTestFile
+{
 using Velmo::Support::Murmur3Hash128;
 using Velmo::Support::Murmur3Hash64;
 
@@ -86,3 +88,4 @@ TEST(Murmur3HashTest, EveryTailLengthAndAlignment)
         previous = h;
     }
 }
+} // namespace Murmur3HashTestFile

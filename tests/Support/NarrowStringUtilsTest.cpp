@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace NarrowStringUtilsTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -140,3 +142,4 @@ TEST(NarrowStringUtils, ToUpperAndToLower)
     EXPECT_EQ(t, "varchar(10) \xC3\x89");
 }
 } // namespace
+} // namespace NarrowStringUtilsTestFile

@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace NumberConverterTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -657,3 +659,4 @@ TEST(NumberConverterTest, IndependentOfTheProcessLocale)
     EXPECT_EQ(1234567, NumberConverter::ConvertStringToInt32("1234567"));
     EXPECT_THROW(NumberConverter::ConvertStringToInt32("1.234.567"), NumberConversionInvalidDataException);
 }
+} // namespace NumberConverterTestFile

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace SharedObjectsTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -224,3 +226,4 @@ TEST(SharedPtrTest, ResetToTheHeldObjectKeepsItAlive)
     EXPECT_EQ(1u, object->Count());
 }
 } // namespace
+} // namespace SharedObjectsTestFile

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SingletonWrapperTTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -63,3 +65,4 @@ TEST(SingletonWrapperTTest, InstallingASecondInstanceDestroysTheFirst)
     delete detached;
 }
 } // namespace
+} // namespace SingletonWrapperTTestFile

@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace TrackedMallocWrapperTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -149,3 +151,4 @@ TEST_F(TrackedMallocWrapperTest, OutOfMemoryKeepsTheOldBlockAndLeaksAreTracedOld
     EXPECT_EQ(collected, expected) << text;
 }
 } // namespace
+} // namespace TrackedMallocWrapperTestFile

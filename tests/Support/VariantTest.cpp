@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace VariantTestFile
+{
 using namespace Velmo::Support;
 
 TEST(VariantTest, ConstructorsStoreTextAndTag)
@@ -185,3 +187,4 @@ TEST(VariantTest, NarrowTextComesBackAsUtf8)
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
+} // namespace VariantTestFile

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace VelmoPrintfTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -108,3 +110,4 @@ TEST(VelmoPrintfTest, VfprintfWritesToTheStream)
     EXPECT_STREQ("value=123", buffer);
     std::fclose(stream);
 }
+} // namespace VelmoPrintfTestFile

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+namespace AbortTestFile
+{
 namespace
 {
 class AbortDeathTest : public ::testing::Test
@@ -20,7 +22,7 @@ void FailingCheck(int value)
 TEST_F(AbortDeathTest, AssertWritesReasonStackAndModulesThenAborts)
 {
     EXPECT_EXIT(FailingCheck(3), ::testing::KilledBySignal(SIGABRT),
-                "velmo_abort\\(\\) called from void \\{anonymous\\}::FailingCheck\\(int\\) at "
+                "velmo_abort\\(\\) called from void AbortTestFile::\\{anonymous\\}::FailingCheck\\(int\\) at "
                 ".*AbortTest.cpp:[0-9]+ for "
                 "reason: Assertion Failed: value == 2\n"
                 "Current stack trace:\n\tat 0x[0-9a-f]{16}.*\n"
@@ -55,3 +57,4 @@ TEST_F(AbortDeathTest, TAbortReport)
                 "Current stack trace:\n");
 }
 } // namespace
+} // namespace AbortTestFile

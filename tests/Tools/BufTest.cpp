@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace BufTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -263,3 +265,4 @@ TEST(Buf, ReleaseKeepsErrnoAndFreesByFlags)
     }
 }
 } // namespace
+} // namespace BufTestFile

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+namespace MemoryTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -158,3 +160,4 @@ TEST_F(MemoryDeathTest, CorruptedMallocaHeaderEndsTheProcess)
         "Assertion failed: \\(_malloca_heap_marker == type\\) \\|\\| \\(_malloca_stack_marker == type\\)");
 }
 } // namespace
+} // namespace MemoryTestFile

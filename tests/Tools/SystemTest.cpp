@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace SystemTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -79,3 +81,4 @@ TEST(System, UptimeIsMonotonicSeconds)
     EXPECT_DOUBLE_EQ(a * 1000.0, static_cast<double>(static_cast<long long>(a * 1000.0 + 0.5)));
 }
 } // namespace
+} // namespace SystemTestFile

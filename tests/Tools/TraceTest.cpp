@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace TraceTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -337,3 +339,4 @@ TEST_F(TraceTest, LockedWritesFromSeveralProcessesNeverInterleave)
         EXPECT_EQ(c, lines);
 }
 } // namespace
+} // namespace TraceTestFile

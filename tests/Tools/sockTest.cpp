@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace sockTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -126,3 +128,4 @@ TEST(SockCountDeathTest, DataCallsNeedTheLayerStarted)
     EXPECT_DEATH(sock_send(1, "x", 1), "Assertion failed: g_initCount");
     EXPECT_DEATH(sock_close(5), "Assertion failed: g_initCount");
 }
+} // namespace sockTestFile

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace veconvTestFile
+{
 using namespace Velmo;
 
 namespace
@@ -1124,3 +1126,4 @@ TEST(VeconvTest, Utf16AsciiTestAndNarrowingAtEveryPlace)
     }
 }
 } // namespace
+} // namespace veconvTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::ColumnsTestFile
 {
 namespace
 {
@@ -150,4 +150,4 @@ TEST(DSIColumnMetadataTest, EveryFieldTakesPartInEquality)
     EXPECT_TRUE(DSIColumnMetadata(DSIBinaryCollationFactory::GetDefault()) == base);
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::ColumnsTestFile

@@ -27,7 +27,7 @@
 #include <thread>
 #include <typeinfo>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::DSISqlToCBulkConverterFactoryTestFile
 {
 namespace
 {
@@ -265,4 +265,4 @@ TEST_F(DSISqlToCBulkConverterFactoryTest, TwoFirstRequestsAtOnceMakeOneFactory)
     EXPECT_EQ(first.load(), second.load());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::DSISqlToCBulkConverterFactoryTestFile

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::DataEngineTestFile
 {
 namespace
 {
@@ -345,4 +345,4 @@ TEST_F(FilteredResultTest, RowsThatFailAFilterAreSkipped)
     EXPECT_TRUE(ReadRows(*Make({R({u"a", u"", u"X1"}), R({u"b", u"", u"T1"})}, none, true), {0}).empty());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::DataEngineTestFile

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::FilterFactoryTestFile
 {
 namespace
 {
@@ -368,4 +368,4 @@ TEST_F(FilterFactoryTest, TheRestrictionMapHoldsWhatTheSourceCanUse)
               TestUtils::Capture([&] { generator.Visit(static_cast<PVMetadataFilter*>(nullptr)); }).key);
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::FilterFactoryTestFile

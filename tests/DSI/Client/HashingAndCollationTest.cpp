@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::HashingAndCollationTestFile
 {
 namespace
 {
@@ -335,4 +335,4 @@ TEST(DSIBinaryCollationFactoryTest, TheDefaultIsTheBinaryCollation)
               dynamic_cast<DSIBinarySortKeyGetter*>(factory->CreateSortKeyGetter(Support::ENC_UTF8).Get()));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::HashingAndCollationTestFile

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::LikeMatcherTestFile
 {
 namespace
 {
@@ -152,4 +152,4 @@ TEST_F(LikeMatcherTest, BadEscapesAreRefusedWhenThePatternIsCompiled)
     }
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::LikeMatcherTestFile

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::MetadataFilterTestFile
 {
 namespace
 {
@@ -269,4 +269,4 @@ TEST_F(MetadataFilterTest, TheBaseFilterCannotBeCloned)
     EXPECT_THROW(Bare().Clone(), Support::InvalidOperationException);
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::MetadataFilterTestFile

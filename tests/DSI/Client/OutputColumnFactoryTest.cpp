@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::OutputColumnFactoryTestFile
 {
 namespace
 {
@@ -434,4 +434,4 @@ TEST_F(OutputColumnFactoryTest, AMetadataSourceMayReplaceColumnMetadata)
     EXPECT_EQ(SQL_WVARCHAR, columns[2]->GetTypeMetadata()->GetSqlType());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::OutputColumnFactoryTestFile

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::ResultsTestFile
 {
 namespace
 {
@@ -222,4 +222,4 @@ TEST(DSIStatementTypeTest, UpsertSharesTheCodeOfUpdateWhere)
     EXPECT_EQ(DSI_STATEMENT_TYPE_UPDATE_WHERE.GetCode(), DSI_STATEMENT_TYPE_UPSERT.GetCode());
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::ResultsTestFile

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::SqlToCBulkConverterWrapperTestFile
 {
 namespace
 {
@@ -227,4 +227,4 @@ TEST_F(SqlToCBulkConverterWrapperTest, APairWithoutAConverterIsRefused)
     }
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::SqlToCBulkConverterWrapperTestFile

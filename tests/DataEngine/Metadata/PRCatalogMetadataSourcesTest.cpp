@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace PRCatalogMetadataSourcesTestFile
+{
 namespace
 {
 using Velmo::DSI::DSIMetadataRestrictions;
@@ -594,3 +596,4 @@ TEST_F(PRCatalogSourcesServerTest, TheSystemCatalogAnswersWhenAsked)
               ReadRows(*columns, {10, 16}));
 }
 } // namespace
+} // namespace PRCatalogMetadataSourcesTestFile

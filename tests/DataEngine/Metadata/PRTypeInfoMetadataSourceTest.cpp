@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace PRTypeInfoMetadataSourceTestFile
+{
 namespace
 {
 using Velmo::DSI::DSIMetadataRestrictions;
@@ -321,3 +323,4 @@ TEST_F(PRTypeInfoMetadataSourceTest, UnknownTagsAndNonNumericTypesAreRefused)
                     .thrown);
 }
 } // namespace
+} // namespace PRTypeInfoMetadataSourceTestFile

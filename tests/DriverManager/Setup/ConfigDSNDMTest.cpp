@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ConfigDSNDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -179,3 +181,4 @@ TEST_F(ConfigDSNDMTest, APasswordFromAnOdbcinstTemplateIsStoredEncrypted)
     EXPECT_EQ("t", keys["UID"]);
 }
 } // namespace
+} // namespace ConfigDSNDMTestFile

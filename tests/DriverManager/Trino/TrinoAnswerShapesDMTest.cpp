@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoAnswerShapesDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -138,3 +140,4 @@ TEST_F(TrinoAnswerShapesDMTest, ARowCountThatIsNoNumberFailsTheStatementAndLeave
     EXPECT_EQ("fetch rc=100", lines[8]);
 }
 } // namespace
+} // namespace TrinoAnswerShapesDMTestFile

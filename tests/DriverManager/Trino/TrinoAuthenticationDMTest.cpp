@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace TrinoAuthenticationDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -480,3 +482,4 @@ TEST_F(TrinoAuthenticationDMTest, TlsWithTheDefaultSettingsTrustsTheSystemsCerti
     setOrUnset("SSL_CERT_DIR", "");
 }
 } // namespace
+} // namespace TrinoAuthenticationDMTestFile

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoCClientDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -947,3 +949,4 @@ TEST_F(TrinoCClientDMTest, ACloseOrCancelFollowedAtOnceBySQLDisconnectStillReach
     }
 }
 } // namespace
+} // namespace TrinoCClientDMTestFile

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoCatalogDMTestFile
+{
 namespace
 {
 using Velmo::DMTest::CTYPES_PRELUDE;
@@ -306,3 +308,4 @@ for code in (0, -5, 91, -11, 110, 12345, -12345, 114, 90):
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 } // namespace
+} // namespace TrinoCatalogDMTestFile

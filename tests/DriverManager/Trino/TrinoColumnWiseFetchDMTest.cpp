@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoColumnWiseFetchDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -330,3 +332,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FetchCase>& in_info) { return "Case" + std::to_string(in_info.index); });
 // clang-format on
 } // namespace
+} // namespace TrinoColumnWiseFetchDMTestFile

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoConnectionDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::HasSanitizerReport;
@@ -219,3 +221,4 @@ TEST_F(TrinoConnectionDMTest, TheResetKeepsTheSettingsAttributes)
     EXPECT_EQ(std::to_string(SQL_TXN_READ_UNCOMMITTED), answers[1].at("SQL_ATTR_TXN_ISOLATION"));
 }
 } // namespace
+} // namespace TrinoConnectionDMTestFile

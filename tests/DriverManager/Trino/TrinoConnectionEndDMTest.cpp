@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace TrinoConnectionEndDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -264,3 +266,4 @@ TEST_F(TrinoConnectionEndDMTest, PollsOfAnAsynchronousFetchAreNotRefusedByAnEndR
     RunAsyncPolls(50);
 }
 } // namespace
+} // namespace TrinoConnectionEndDMTestFile

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoFaultsDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -215,3 +217,4 @@ print('server', *cursor.execute('SELECT count(*), sum(nationkey) FROM tpch.tiny.
         Velmo::TestUtils::Contains(posts[1], "\"port\": " + std::to_string(m_server.GetSecondPort())));
 }
 } // namespace
+} // namespace TrinoFaultsDMTestFile

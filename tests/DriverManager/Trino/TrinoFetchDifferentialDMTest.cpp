@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoFetchDifferentialDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -102,3 +104,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DiffCase>& in_info) { return "Pages" + std::to_string(in_info.param.m_pageRows) + "Seed" + std::to_string(in_info.param.m_seeds.front()); });
 // clang-format on
 } // namespace
+} // namespace TrinoFetchDifferentialDMTestFile

@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+namespace TrinoForkDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -41,3 +43,4 @@ TEST_F(TrinoForkDMTest, AChildForkedBesideCallsUnderWayConnectsAndQueries)
         << client.m_stdout;
 }
 } // namespace
+} // namespace TrinoForkDMTestFile

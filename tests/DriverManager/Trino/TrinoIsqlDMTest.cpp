@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoIsqlDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -176,3 +178,4 @@ TEST_F(TrinoIsqlDMTest, IusqlRunsAParameterizedInsertWithItsCountThroughTheWideE
     EXPECT_TRUE(Contains(iusql.m_stdout, "\u00fcn\u00efc\u00f8d\u00e9 \u2713")) << iusql.m_stdout;
 }
 } // namespace
+} // namespace TrinoIsqlDMTestFile

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoLifecycleDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::CountOf;
@@ -224,3 +226,4 @@ TEST_F(TrinoLifecycleDMTest, ThreadsThatConnectQueryAndFreeAtOnceNeverStall)
     EXPECT_LE(8, cycles) << soak.m_stdout;
 }
 } // namespace
+} // namespace TrinoLifecycleDMTestFile

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoLostAnswersDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -168,3 +170,4 @@ TEST_F(TrinoLostAnswersDMTest, ARequestWhoseAnswerIsLostAfterTheServerRanItIsSen
     }
 }
 } // namespace
+} // namespace TrinoLostAnswersDMTestFile

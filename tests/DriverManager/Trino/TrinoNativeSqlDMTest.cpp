@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoNativeSqlDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -578,3 +580,4 @@ TEST_F(TrinoNativeSqlDMTest, NoScanSendsTheTextAsWritten)
     EXPECT_TRUE(Contains(requests, "SELECT UPPER('x') AS w")) << requests;
 }
 } // namespace
+} // namespace TrinoNativeSqlDMTestFile

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace TrinoParameterRulesDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -1037,3 +1039,4 @@ print('timestamp(6)', columns['c_timestamp_6'], 'time(0)', columns['c_time_0'])
         python.m_stdout);
 }
 } // namespace
+} // namespace TrinoParameterRulesDMTestFile

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoPhpDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -172,3 +174,4 @@ print('rows 10000', total)
         EXPECT_TRUE(Velmo::TestUtils::Contains(requests, values)) << values;
 }
 } // namespace
+} // namespace TrinoPhpDMTestFile

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoPyodbcDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -481,3 +483,4 @@ print('faults', faults)
     EXPECT_CLEAN_RUN(python);
     EXPECT_EQ("faults []\n", python.m_stdout);
 }
+} // namespace TrinoPyodbcDMTestFile

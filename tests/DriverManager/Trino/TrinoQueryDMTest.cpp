@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoQueryDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::Contains;
@@ -363,3 +365,4 @@ TEST_F(TrinoQueryDMTest, BrokenPagesAreGeneralErrors)
     EXPECT_FALSE(HasSanitizerReport(python.m_stderr)) << python.m_stderr;
 }
 } // namespace
+} // namespace TrinoQueryDMTestFile

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoResultValuesDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -1017,3 +1019,4 @@ print('faults', faults)
 )PY");
     EXPECT_EQ((std::vector<std::string>{"faults []"}), lines);
 }
+} // namespace TrinoResultValuesDMTestFile

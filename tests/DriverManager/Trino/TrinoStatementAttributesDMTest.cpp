@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoStatementAttributesDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -446,3 +448,4 @@ TEST_F(TrinoStatementAttributesDMTest, ARefusedDisconnectLeavesTheRunningStateme
               Lines(client));
 }
 } // namespace
+} // namespace TrinoStatementAttributesDMTestFile

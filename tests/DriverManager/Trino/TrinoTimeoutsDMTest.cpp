@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace TrinoTimeoutsDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::CountOf;
@@ -562,3 +564,4 @@ for connection, stmt in connections:
     }
 }
 } // namespace
+} // namespace TrinoTimeoutsDMTestFile

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace TrinoTransactionsDMTestFile
+{
 namespace
 {
 using Velmo::TestUtils::ProcessResult;
@@ -1517,3 +1519,4 @@ print('rows', [tuple(r) for r in rows.fetchall()])
 }
 
 } // namespace
+} // namespace TrinoTransactionsDMTestFile

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSCommonConnectionTestFile
 {
 namespace
 {
@@ -429,4 +429,4 @@ TEST_F(DSCommonConnectionTest, TheConnectRunsItsStepsInOrder)
     EXPECT_FALSE(connection.AreTransactionsIgnored());
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSCommonConnectionTestFile

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSConnectionUtilsRecordsTestFile
 {
 namespace
 {
@@ -439,4 +439,4 @@ TEST_F(DSConnectionUtilsRecordsTest, StillNeededSettings)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSConnectionUtilsRecordsTestFile

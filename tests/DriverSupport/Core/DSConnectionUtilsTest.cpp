@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSConnectionUtilsTestFile
 {
 namespace
 {
@@ -452,4 +452,4 @@ TEST_F(DSConnectionUtilsDriverWideTest, UnderATurkishDefaultLocaleADriverWideKey
         ::testing::ExitedWithCode(0), "");
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSConnectionUtilsTestFile

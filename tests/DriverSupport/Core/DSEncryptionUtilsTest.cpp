@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSEncryptionUtilsTestFile
 {
 namespace
 {
@@ -202,4 +202,4 @@ TEST_F(DSEncryptionUtilsTest, CounterModeAddsNoPadding)
     EXPECT_NE("seventeen bytes!!", plainText);
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSEncryptionUtilsTestFile

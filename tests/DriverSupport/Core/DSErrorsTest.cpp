@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSErrorsTestFile
 {
 namespace
 {
@@ -25,4 +25,4 @@ TEST(DSErrorsTest, TheMessageTextComesFromTheInstalledDriver)
         << text;
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSErrorsTestFile

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSLoggerTestFile
 {
 namespace
 {
@@ -374,4 +374,4 @@ TEST_F(DSLoggerStartUpTest, ANewLogTellsWhenTheProductIniCameTooLate)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSLoggerTestFile

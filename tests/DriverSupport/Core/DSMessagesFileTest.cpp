@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSMessagesFileTestFile
 {
 namespace
 {
@@ -123,4 +123,4 @@ TEST(DSMessagesFileTest, EveryRaisedMessageIsThereWithItsParameters)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSMessagesFileTestFile

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSProtectedDataTestFile
 {
 namespace
 {
@@ -308,4 +308,4 @@ TEST_F(DSProtectedDataTest, ProcessesEncryptingFirstAtOnceShareOneKey)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSProtectedDataTestFile

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSSecretSettingsTestFile
 {
 namespace
 {
@@ -71,4 +71,4 @@ TEST(DSSecretSettingsDeathTest, TheDefaultLocaleChangesNothing)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSSecretSettingsTestFile

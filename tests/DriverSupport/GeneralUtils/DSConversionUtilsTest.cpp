@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSConversionUtilsTestFile
 {
 namespace
 {
@@ -44,4 +44,4 @@ TEST(DSConversionUtilsTest, TheSystemClockIsUTCSince1970AndComesBack)
     EXPECT_LE(before, DSConversionUtils::GetCurrTimeAsUnixTimestamp(nullptr));
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSConversionUtilsTestFile

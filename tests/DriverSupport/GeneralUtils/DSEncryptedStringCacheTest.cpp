@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSEncryptedStringCacheTestFile
 {
 namespace
 {
@@ -268,4 +268,4 @@ TEST_F(DSEncryptedStringCacheTest, TheCacheMayOutliveItsOptionsAndTheCacheBelow)
     cache.reset();
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSEncryptedStringCacheTestFile

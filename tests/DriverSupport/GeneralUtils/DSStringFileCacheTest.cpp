@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSStringFileCacheTestFile
 {
 namespace
 {
@@ -261,4 +261,4 @@ TEST(DSStringFileCacheTest, AnotherWritersLaterExpiryWins)
     EXPECT_EQ("4100000000,k,new\r\n4000000000,x,y\r\n", ReadAll(path));
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSStringFileCacheTestFile

@@ -10,6 +10,8 @@
 #include <vector>
 
 // Allocation failure on demand: once armed with n, the allocation after n others on the same thread fails.
+namespace Velmo::DriverSupport::DSStringMemoryCacheTestFile
+{
 namespace
 {
 thread_local long t_allocationsBeforeFailure = -1;
@@ -26,17 +28,20 @@ void* AllocateOrFail(std::size_t in_size) noexcept
     return std::malloc(in_size ? in_size : 1);
 }
 } // namespace
+} // namespace Velmo::DriverSupport::DSStringMemoryCacheTestFile
+
+// The program's allocation functions, replaced: one set per program, so outside the file's namespace.
 
 void* operator new(std::size_t in_size)
 {
-    if (void* block = AllocateOrFail(in_size))
+    if (void* block = Velmo::DriverSupport::DSStringMemoryCacheTestFile::AllocateOrFail(in_size))
         return block;
     throw std::bad_alloc();
 }
 
 void* operator new(std::size_t in_size, const std::nothrow_t&) noexcept
 {
-    return AllocateOrFail(in_size);
+    return Velmo::DriverSupport::DSStringMemoryCacheTestFile::AllocateOrFail(in_size);
 }
 
 void operator delete(void* in_block) noexcept
@@ -49,7 +54,7 @@ void operator delete(void* in_block, std::size_t) noexcept
     std::free(in_block);
 }
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSStringMemoryCacheTestFile
 {
 namespace
 {
@@ -277,4 +282,4 @@ TEST(DSStringMemoryCacheTest, AFailedStoreChangesNothing)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSStringMemoryCacheTestFile

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSIdentityFileTestFile
 {
 namespace
 {
@@ -180,4 +180,4 @@ TEST_F(DSIdentityFileLoadTest, ConcurrentFirstLookupsAllSeeTheWholeFile)
     EXPECT_EQ(0, mismatches.load());
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSIdentityFileTestFile

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+namespace DSProductHelperTestFile
+{
 extern char** environ;
+} // namespace DSProductHelperTestFile
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSProductHelperTestFile
 {
 namespace
 {
@@ -385,4 +388,4 @@ TEST_F(DSProductHelperDriverWideTest, UnderATurkishDefaultLocaleTheLocaleNeutral
         ::testing::ExitedWithCode(0), "");
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSProductHelperTestFile

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::ProxyTestFile
 {
 namespace
 {
@@ -450,4 +450,4 @@ TEST_F(ProxyTransferTest, TheEnvironmentOfACrlDownload)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::ProxyTestFile

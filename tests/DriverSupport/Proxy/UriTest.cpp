@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::UriTestFile
 {
 namespace
 {
@@ -349,4 +349,4 @@ TEST(UriTest, ErrorMessagesWithoutAReason)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::UriTestFile

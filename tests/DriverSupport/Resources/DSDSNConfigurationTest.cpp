@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSDSNConfigurationTestFile
 {
 namespace
 {
@@ -308,4 +308,4 @@ TEST_F(DSDSNConfigurationTest, AliasesGiveTheirValueToAnAbsentCanonicalKey)
     EXPECT_TRUE(configuration.Has(W("PortNumber")));
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSDSNConfigurationTestFile

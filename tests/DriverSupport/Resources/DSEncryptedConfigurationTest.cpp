@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSEncryptedConfigurationTestFile
 {
 namespace
 {
@@ -285,4 +285,4 @@ TEST_F(DSEncryptedConfigurationTest, SslWithoutSettingsOrClientKeyStoresNoKeyPas
     EXPECT_EQ("n.pem", Value("ProxyClientCert"));
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSEncryptedConfigurationTestFile

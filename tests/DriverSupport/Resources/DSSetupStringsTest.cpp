@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSSetupStringsTestFile
 {
 namespace
 {
@@ -81,4 +81,4 @@ TEST(DSSetupStringsTest, SetupExceptionMessagesAndInstallerCodes)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSSetupStringsTestFile

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSCURLUtilsTestFile
 {
 namespace
 {
@@ -231,4 +231,4 @@ TEST(DSCURLUtilsTest, VersionRecord)
     EXPECT_EQ("libssh_version: ", lines.back().substr(0, 16));
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSCURLUtilsTestFile

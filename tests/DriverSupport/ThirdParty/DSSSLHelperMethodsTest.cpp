@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSSSLHelperMethodsTestFile
 {
 namespace
 {
@@ -408,4 +408,4 @@ TEST(DSCURLSSLUtilsTest, StandardizedErrorsOfFailedTransfers)
     }
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSSSLHelperMethodsTestFile

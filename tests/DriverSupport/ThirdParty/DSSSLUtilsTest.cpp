@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::DriverSupport
+namespace Velmo::DriverSupport::DSSSLUtilsTestFile
 {
 namespace
 {
@@ -541,4 +541,4 @@ TEST_F(DSSSLUtilsTest, ATraceThroughTheBasicAuthProxyHoldsNoCredential)
     EXPECT_LT(0u, sslPieces);
 }
 } // namespace
-} // namespace Velmo::DriverSupport
+} // namespace Velmo::DriverSupport::DSSSLUtilsTestFile

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-namespace Velmo::KerberosSupport
+namespace Velmo::KerberosSupport::KSCredentialsTestFile
 {
 namespace
 {
@@ -309,4 +309,4 @@ TEST_F(KSCredentialsTest, AMissingLibraryFailsAtFirstUseWithGSSAPILoadFailed)
     }
 }
 } // namespace
-} // namespace Velmo::KerberosSupport
+} // namespace Velmo::KerberosSupport::KSCredentialsTestFile

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::AttributesInfoTestFile
 {
 namespace
 {
@@ -200,4 +200,4 @@ TEST(StatementAttributesInfoTest, LayerValueRulesDefaultsAndHeaderFields)
     EXPECT_EQ(std::vector<std::string>{"0"}, thrown.params);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::AttributesInfoTestFile

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::AttributesTestFile
 {
 namespace
 {
@@ -232,4 +232,4 @@ TEST_F(AttributesTest, ListenersComeAndGoWhileValuesAreSet)
     setter.join();
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::AttributesTestFile

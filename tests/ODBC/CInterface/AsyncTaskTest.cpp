@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace AsyncTaskTestFile
+{
 namespace
 {
 using namespace Velmo::ODBC;
@@ -301,3 +303,4 @@ TEST(AsyncTaskTest, ANegativeLengthOtherThanNtsIsRefusedBeforeATaskIsBuilt)
     }
 }
 } // namespace
+} // namespace AsyncTaskTestFile

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace CallBodyTestFile
+{
 namespace
 {
 using Velmo::ODBC::CInterface::GetSetParamValueMaxBufferLength;
@@ -32,3 +34,4 @@ TEST(CallBodyTest, AnUnknownParameterBufferLengthCoversTheAddressSpaceLeftButNev
     }
 }
 } // namespace
+} // namespace CallBodyTestFile

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace ConnectionEndTestFile
+{
 namespace
 {
 using namespace Velmo::ODBC;
@@ -612,3 +614,4 @@ TEST(ConnectionEndTest, AnEndOfTheTransactionsOnTheEnvironmentLeavesItsConnectio
     TestDataEngine::ClearScripts();
 }
 } // namespace
+} // namespace ConnectionEndTestFile

@@ -15,6 +15,8 @@
 #include <vector>
 #include <xmmintrin.h>
 
+namespace EntryPointTestFile
+{
 namespace
 {
 using namespace Velmo::ODBC;
@@ -337,3 +339,4 @@ TEST(EventHandlerTest, ACallOnAHandleIsFramedByItsStartAndEndEvents)
     }
 }
 } // namespace
+} // namespace EntryPointTestFile

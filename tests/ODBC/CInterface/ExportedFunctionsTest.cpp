@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ExportedFunctionsTestFile
 {
 namespace
 {
@@ -32,4 +32,4 @@ TEST(ExportedFunctionsTest, NamesAreUniqueAndEveryWideFormHasItsAnsiTwin)
     EXPECT_EQ(TextForm::NONE, FindExportedFunction("SQLSetPos")->m_form);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ExportedFunctionsTestFile

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace GetInfoAnsiTestFile
+{
 namespace
 {
 using namespace Velmo;
@@ -268,3 +270,4 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
     }
 }
 } // namespace
+} // namespace GetInfoAnsiTestFile

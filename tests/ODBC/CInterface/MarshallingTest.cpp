@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::MarshallingTestFile
 {
 namespace
 {
@@ -356,4 +356,4 @@ TEST(GetInfoSqlTypeTest, EachInformationTypeHasItsKind)
             << unknown;
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::MarshallingTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::CatalogFunctionUtilitiesTestFile
 {
 namespace
 {
@@ -312,4 +312,4 @@ TEST_F(CatalogArgumentsTest, ANullCatalogStandsForTheCurrentCatalogUnescapedWith
               CatalogFunctionUtilities::GetFilterForNullCatalog(CF_SCHEMAS, m_statement, false).GetAsUTF8());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::CatalogFunctionUtilitiesTestFile

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::CatalogFunctionsTestFile
 {
 namespace
 {
@@ -66,4 +66,4 @@ TEST(CatalogPatternFilterMapTest, OnlyTheNameArgumentsThatODBCDefinesAsPatternsA
     EXPECT_FALSE(CatalogPatternFilterMap::SupportsSearchPattern(99, CATALOG_ARG_SCHEMA));
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::CatalogFunctionsTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ConnectionTest
+namespace Velmo::ODBC::ConnectionTest::ConnectionAttributesTestFile
 {
 namespace AttributesTest
 {
@@ -267,4 +267,4 @@ TEST(ConnectionAttributesTest, AutocommitOffNeedsTransactions)
     }
 }
 } // namespace AttributesTest
-} // namespace Velmo::ODBC::ConnectionTest
+} // namespace Velmo::ODBC::ConnectionTest::ConnectionAttributesTestFile

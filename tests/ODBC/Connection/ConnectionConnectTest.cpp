@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ConnectionTest
+namespace Velmo::ODBC::ConnectionTest::ConnectionConnectTestFile
 {
 namespace ConnectTest
 {
@@ -318,4 +318,4 @@ TEST(ConnectionConnectTest, TheDefaultQueryTimeoutComesFromTheSettingTheConnecti
     EXPECT_EQ(42u, scope.Get().GetDefaultQueryTimeout());
 }
 } // namespace ConnectTest
-} // namespace Velmo::ODBC::ConnectionTest
+} // namespace Velmo::ODBC::ConnectionTest::ConnectionConnectTestFile

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace ConnectionLockTestFile
+{
 namespace
 {
 using Velmo::ODBC::ConnectionLock;
@@ -215,3 +217,4 @@ TEST(ConnectionLockTest, NoSharedHolderSeesAChangeHalfMade)
     EXPECT_EQ(change, second);
 }
 } // namespace
+} // namespace ConnectionLockTestFile

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ConnectionTest
+namespace Velmo::ODBC::ConnectionTest::ConnectionTestFile
 {
 namespace ObjectTest
 {
@@ -350,4 +350,4 @@ TEST(ConnectionTest, NativeSqlIsTheDataSourcesTextCutWithAWarning)
     EXPECT_EQ("SELECT", ODBCTest::ToUTF8(whole));
 }
 } // namespace ObjectTest
-} // namespace Velmo::ODBC::ConnectionTest
+} // namespace Velmo::ODBC::ConnectionTest::ConnectionTestFile

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ConnectionTest
+namespace Velmo::ODBC::ConnectionTest::ConnectionTransactionTestFile
 {
 namespace TransactionTest
 {
@@ -196,4 +196,4 @@ TEST(ConnectionTransactionTest, TheDataSourceReportsTransactionsItBeganOrEnded)
     EXPECT_TRUE(TransactionCalls().empty());
 }
 } // namespace TransactionTest
-} // namespace Velmo::ODBC::ConnectionTest
+} // namespace Velmo::ODBC::ConnectionTest::ConnectionTransactionTestFile

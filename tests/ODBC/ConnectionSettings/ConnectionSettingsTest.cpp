@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ConnectionTest
+namespace Velmo::ODBC::ConnectionTest::ConnectionSettingsTestFile
 {
 namespace SettingsTest
 {
@@ -142,4 +142,4 @@ TEST(ConnectionSettingsTest, AnEditOfTheDataSourceShowsAtTheNextConnect)
     EXPECT_EQ("aaa", Find(first, u"Host"));
 }
 } // namespace SettingsTest
-} // namespace Velmo::ODBC::ConnectionTest
+} // namespace Velmo::ODBC::ConnectionTest::ConnectionSettingsTestFile

@@ -20,7 +20,7 @@
 
 extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ODBCIniCacheTestFile
 {
 namespace ODBCIniCacheTestCases
 {
@@ -236,4 +236,4 @@ TEST_F(ODBCIniCacheTest, ThreadsReadWhileTheFileChanges)
     EXPECT_LT(0, reads.load());
 }
 } // namespace ODBCIniCacheTestCases
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ODBCIniCacheTestFile

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::BulkFetchAgreementTestFile
 {
 namespace
 {
@@ -474,4 +474,4 @@ TEST_F(BulkFetchAgreementTest, AColumnWithoutAConverterFallsBackToRows)
     EXPECT_EQ("a/1 3D2C1B0A-5F4E-7B6A-8C9D-AEBFC0D1E2F3/36", rendered[1][0]);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::BulkFetchAgreementTestFile

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::GetDataTestFile
 {
 namespace
 {
@@ -341,4 +341,4 @@ TEST_F(GetDataTest, TypesFromTheARD)
     EXPECT_EQ(2, length);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::GetDataTestFile

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::RowSetFetchTestFile
 {
 namespace
 {
@@ -477,4 +477,4 @@ TEST_F(DriverRowLimitTest, TheSmallerLimitApplies)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::RowSetFetchTestFile

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::UnalignedBulkFetchTestFile
 {
 namespace
 {
@@ -97,4 +97,4 @@ TEST_F(UnalignedBulkFetchTest, LengthsIndicatorsAndStatusesReachPackedRows)
     EXPECT_TRUE(isBulk);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::UnalignedBulkFetchTestFile

@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::CellConvertersTestFile
 {
 namespace
 {
@@ -738,4 +738,4 @@ TEST_F(CellConvertersTest, FixedWidthValuesTakeTheBufferLengthOfEachCall)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::CellConvertersTestFile

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace Velmo::ODBC::ODBCTest
+namespace Velmo::ODBC::ODBCTest::ParamValueConverterTestFile
 {
 namespace
 {
@@ -228,4 +228,4 @@ TEST_F(ParamValueConverterTest, BadPointersAndLengthsAreRefusedWithTheSetAndPara
         CatchThrown([] { ParamValueConverter::GetLengthOfSourceData(nullptr, nullptr, 1, 1); }).m_sqlState);
 }
 } // namespace
-} // namespace Velmo::ODBC::ODBCTest
+} // namespace Velmo::ODBC::ODBCTest::ParamValueConverterTestFile

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ODBCTest
+namespace Velmo::ODBC::ODBCTest::PushedParamConverterTestFile
 {
 namespace
 {
@@ -322,4 +322,4 @@ TEST_F(PushedParamConverterTest, AChunkSizeOfZeroCannotBeSet)
                            .m_sqlState);
 }
 } // namespace
-} // namespace Velmo::ODBC::ODBCTest
+} // namespace Velmo::ODBC::ODBCTest::PushedParamConverterTestFile

@@ -14,7 +14,7 @@
 #include <limits>
 #include <vector>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::AppDescriptorTestFile
 {
 namespace
 {
@@ -515,4 +515,4 @@ TEST_F(AppDescriptorTest, CopiesRunBetweenExplicitAndImplicitDescriptors)
     EXPECT_EQ(SQL_DESC_ALLOC_USER, Get(*explicitDescriptor, 0, SQL_DESC_ALLOC_TYPE));
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::AppDescriptorTestFile

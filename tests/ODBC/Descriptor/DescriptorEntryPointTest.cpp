@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::DescriptorEntryPointTestFile
 {
 namespace
 {
@@ -168,4 +168,4 @@ TEST_F(DescriptorEntryPointTest, HeapPointersRoundTripAndAreCopiedAtFullWidth)
                                                                SQL_DESC_DATA_PTR, &read, 0, nullptr));
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::DescriptorEntryPointTestFile

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::DescriptorHelperTestFile
 {
 namespace
 {
@@ -136,4 +136,4 @@ TEST(DescriptorHelperValuesTest, LengthsForThirtyTwoBitsAreClampedNotWrapped)
               DescriptorHelper::ClampToUInt32(std::uint64_t{1} << 33));
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::DescriptorHelperTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::DescriptorTestFile
 {
 namespace
 {
@@ -239,4 +239,4 @@ TEST(DescriptorFieldTypesTest, EachStandardFieldHasItsValueKind)
     EXPECT_EQ((std::vector<SQLSMALLINT>{14, 15, 16, 17, 18, 22, 23, 27, 28, 29, 1011}), stringFields);
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::DescriptorTestFile

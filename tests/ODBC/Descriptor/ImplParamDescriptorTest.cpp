@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::ImplParamDescriptorTestFile
 {
 namespace
 {
@@ -280,4 +280,4 @@ TEST_F(OdbcTwoParameterDescriptorTest, AnOdbcTwoApplicationSeesTheOdbcTwoDateCod
     EXPECT_EQ("S1002", FirstState(*ipd));
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::ImplParamDescriptorTestFile

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::ImplRowDescriptorTestFile
 {
 namespace
 {
@@ -174,4 +174,4 @@ TEST_F(ImplRowDescriptorTest, ACopyOfTheResultsDescriptionGivesTypesAndLengthsWi
     EXPECT_EQ("HY007", FirstState(*ard));
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::ImplRowDescriptorTestFile

@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-namespace Velmo::ODBC::DescriptorTest
+namespace Velmo::ODBC::DescriptorTest::ParamSourcesTestFile
 {
 namespace
 {
@@ -161,4 +161,4 @@ TEST_F(ParamSourcesTest, AnOutputSourceAnswersFromTheDescriptionItWasMadeWith)
     EXPECT_EQ(SQL_VARCHAR, output.GetSQLType());
 }
 } // namespace
-} // namespace Velmo::ODBC::DescriptorTest
+} // namespace Velmo::ODBC::DescriptorTest::ParamSourcesTestFile

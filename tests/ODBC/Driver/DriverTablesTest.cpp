@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::DriverTablesTestFile
 {
 namespace
 {
@@ -115,4 +115,4 @@ TEST(RoutingMapsTest, SomeValuesComeFromDSIProperties)
     EXPECT_FALSE(FindDSIKey(DRIVER_INFO_MAP, SQL_SCROLL_OPTIONS));
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::DriverTablesTestFile

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::DriverTestFile
 {
 namespace
 {
@@ -160,4 +160,4 @@ TEST(DriverTest, TheSwitchesHaveTheirDefaults)
     EXPECT_TRUE(Driver::s_skipConnectionLock.load());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::DriverTestFile

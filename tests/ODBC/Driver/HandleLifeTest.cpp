@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::HandleLifeTestFile
 {
 namespace
 {
@@ -393,4 +393,4 @@ TEST(PerThreadLifeTest, AnEndIsRefusedWhileACallIsSettledOnItsWord)
     EXPECT_TRUE(end.IsConfirmed());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::HandleLifeTestFile

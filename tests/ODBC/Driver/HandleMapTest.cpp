@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::HandleMapTestFile
 {
 namespace
 {
@@ -169,4 +169,4 @@ TEST(HandleMapDeathTest, ASetHandleMustBeOne)
     EXPECT_EQ(1, object.m_handleSets);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::HandleMapTestFile

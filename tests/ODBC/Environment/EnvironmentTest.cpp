@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::EnvironmentTestFile
 {
 namespace
 {
@@ -227,4 +227,4 @@ TEST_F(EnvironmentTest, TransactionsNeedAConnectionThatSupportsThem)
     EXPECT_FALSE(connection->IsInTransaction());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::EnvironmentTestFile

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::DiagManagerTestFile
 {
 namespace
 {
@@ -463,4 +463,4 @@ TEST_F(DiagManagerTest, MisusedMappersAndCancelWarningsAreFatal)
     EXPECT_DEATH(diagnostics.OnCancelTreatedAsCloseCursor(), "IsODBCVersion\\(SQL_OV_ODBC2\\)");
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::DiagManagerTestFile

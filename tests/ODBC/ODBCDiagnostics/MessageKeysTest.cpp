@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::MessageKeysTestFile
 {
 namespace
 {
@@ -24,4 +24,4 @@ TEST(ODBCMessageKeysTest, EveryKeyHasAMessage)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::MessageKeysTestFile

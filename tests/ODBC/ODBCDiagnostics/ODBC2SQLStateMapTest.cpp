@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ODBC2SQLStateMapTestFile
 {
 namespace
 {
@@ -89,4 +89,4 @@ TEST(ODBC2SQLStateMapTest, OriginsFollowTheClassAndTheODBCDefinedSubclasses)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ODBC2SQLStateMapTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ODBCTest
+namespace Velmo::ODBC::ODBCTest::ExecutionResultsTestFile
 {
 namespace
 {
@@ -244,4 +244,4 @@ TEST_F(ExecutionResultsTest, PendingResultsWriteTheProcessedCountAfterTheLastRes
     EXPECT_EQ(3u, processed);
 }
 } // namespace
-} // namespace Velmo::ODBC::ODBCTest
+} // namespace Velmo::ODBC::ODBCTest::ExecutionResultsTestFile

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ODBCTest
+namespace Velmo::ODBC::ODBCTest::ParameterSetIteratorsTestFile
 {
 namespace
 {
@@ -330,4 +330,4 @@ TEST_F(ParameterSetIteratorsTest, PreConvertedValuesComeBackInOrder)
     EXPECT_EQ("f", read());
 }
 } // namespace
-} // namespace Velmo::ODBC::ODBCTest
+} // namespace Velmo::ODBC::ODBCTest::ParameterSetIteratorsTestFile

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ParameterSetsTestFile
 {
 namespace
 {
@@ -127,4 +127,4 @@ TEST(ParameterSetsDeathTest, MisuseByACallerIsFatal)
     EXPECT_DEATH(ParameterSets::Iterator(none, true), "GetNextParameterSet\\(unused\\)");
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ParameterSetsTestFile

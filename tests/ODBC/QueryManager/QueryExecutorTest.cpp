@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC::ODBCTest
+namespace Velmo::ODBC::ODBCTest::QueryExecutorTestFile
 {
 namespace
 {
@@ -422,4 +422,4 @@ TEST_F(QueryExecutorTest, AStreamingExecutorChoosesTheValuesItWants)
               ExecutorCalls());
 }
 } // namespace
-} // namespace Velmo::ODBC::ODBCTest
+} // namespace Velmo::ODBC::ODBCTest::QueryExecutorTestFile

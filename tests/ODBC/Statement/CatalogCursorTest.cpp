@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::CatalogCursorTestFile
 {
 namespace
 {
@@ -300,4 +300,4 @@ TEST_F(CatalogCursorODBC2Test, CancelClosesTheCursorOfAnODBC2Application)
     EXPECT_FALSE(m_connection->HasOpenCursors());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::CatalogCursorTestFile

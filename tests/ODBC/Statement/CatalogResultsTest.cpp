@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::CatalogResultsTestFile
 {
 namespace
 {
@@ -448,4 +448,4 @@ TEST_F(CatalogResultsODBC2Test, AnODBC2ApplicationSeesItsNamesAndTypeCodes)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::CatalogResultsTestFile

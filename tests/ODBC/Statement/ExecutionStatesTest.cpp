@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ExecutionStatesTestFile
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST_F(ExecutionStatesTest, DirectExecutionWalksThroughEveryResult)
     EXPECT_EQ((std::vector<std::string>{"x", "NULL"}), FetchAll());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ExecutionStatesTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::NeedDataTestFile
 {
 namespace
 {
@@ -200,4 +200,4 @@ TEST_F(NeedDataTest, AFailedPieceEndsTheDialogueWithItsDiagnostic)
     EXPECT_EQ((std::vector<std::string>{"HY010"}), States());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::NeedDataTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ParameterDescriptionTestFile
 {
 namespace
 {
@@ -224,4 +224,4 @@ TEST_F(ParameterDescriptionTest, OnlyCharacterOrBinaryValuesOfCharacterOrBinaryP
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ParameterDescriptionTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::QueryCursorTestFile
 {
 namespace
 {
@@ -182,4 +182,4 @@ TEST_F(QueryCursorTest, TheQuerysColumnsAreDescribedIntoFilledBuffers)
     }
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::QueryCursorTestFile

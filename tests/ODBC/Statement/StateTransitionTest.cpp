@@ -16,7 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::StateTransitionTestFile
 {
 namespace
 {
@@ -492,4 +492,4 @@ TEST_F(StateTransitionTest, NeedData)
     });
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::StateTransitionTestFile

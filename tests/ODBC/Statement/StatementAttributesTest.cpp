@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::StatementAttributesTestFile
 {
 namespace
 {
@@ -245,4 +245,4 @@ TEST_F(StatementAttributesTest, ApplicationDescriptorsOfTheSameConnectionOnly)
     FreeExplicit(otherConnection, foreign);
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::StatementAttributesTestFile

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::StatementTestFile
 {
 namespace
 {
@@ -334,4 +334,4 @@ TEST_F(StatementTest, CatalogQueryManagerOwnsItsResultAndHasNothingToExecute)
     EXPECT_EQ(nullptr, m_statement->GetQueryManager());
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::StatementTestFile

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace StatementThreadsTestFile
+{
 namespace
 {
 using namespace Velmo::ODBC;
@@ -476,3 +478,4 @@ TEST(StatementThreadsTest, AttributesAreSetWhileStatementsAreAllocatedAndFreed)
     EXPECT_EQ(SQLULEN{(ROUNDS - 1) % 2}, metadataId);
 }
 } // namespace
+} // namespace StatementThreadsTestFile

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::UnalignedCellsTestFile
 {
 namespace
 {
@@ -245,4 +245,4 @@ TEST_F(UnalignedCellsTest, PackedColumnRowsAndGetDataCellsReceiveValuesLengthsAn
     EXPECT_EQ(SQL_NULL_DATA, getData.Get<SQLLEN>(0));
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::UnalignedCellsTestFile

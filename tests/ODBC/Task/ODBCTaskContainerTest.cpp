@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::ODBCTaskContainerTestFile
 {
 namespace
 {
@@ -106,4 +106,4 @@ TEST(ODBCTaskContainerDeathTest, NoTaskWhileASynchronousCallRuns)
     EXPECT_DEATH(container.SetTask(new Task(deleted)), "!m_operationExecutingSynchronously");
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::ODBCTaskContainerTestFile

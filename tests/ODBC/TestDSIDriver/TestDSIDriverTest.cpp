@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmo::ODBC
+namespace Velmo::ODBC::TestDSIDriverTestFile
 {
 namespace
 {
@@ -74,4 +74,4 @@ TEST(TestDSIDriverTest, ConnectLogsTheSettingsWithoutSensitiveValuesAndAppliesTh
     EXPECT_EQ(std::string::npos, file.find("ann"));
 }
 } // namespace
-} // namespace Velmo::ODBC
+} // namespace Velmo::ODBC::TestDSIDriverTestFile

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace ErrorExceptionTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeMessageSource;
 using VelmoTest::U8;
@@ -646,3 +648,4 @@ TEST(CurrentExceptionTest, ThrownLocalizableStringWithoutSourceGivesItsOwnText)
         EXPECT_EQ(SUPPORT_ERROR, d.GetComponentId());
     }
 }
+} // namespace ErrorExceptionTestFile

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ExceptionTraceTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -105,3 +107,4 @@ TEST(ExceptionTraceTest, TracedHandlers)
     EXPECT_NE(std::string::npos, first) << text;
     EXPECT_NE(std::string::npos, text.find(description, first + 1)) << "LOG_CURRENT_EXCEPTION did not trace";
 }
+} // namespace ExceptionTraceTestFile

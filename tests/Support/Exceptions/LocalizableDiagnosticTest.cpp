@@ -10,6 +10,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace LocalizableDiagnosticTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeMessageSource;
 using VelmoTest::U8;
@@ -220,3 +222,4 @@ TEST(LocalizableStringDeathTest, NullImplementationIsFatal)
     EXPECT_DEATH(LocalizableString(static_cast<LocalizableString::Impl*>(nullptr)),
                  "Assertion Failed: !m_impl.IsNull\\(\\)");
 }
+} // namespace LocalizableDiagnosticTestFile

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+namespace NumberCastTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -130,3 +132,4 @@ TEST(NumberCastTest, CheckedNarrowing)
         }
     }
 }
+} // namespace NumberCastTestFile

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace SQLStateTestFile
+{
 using namespace Velmo::Support;
 
 TEST(SQLStateTest, NamedDiagStatesMapToTheirSqlStates)
@@ -135,3 +137,4 @@ TEST(SQLStateDeathTest, InvalidUse)
     const SQLState s("HY000");
     EXPECT_DEATH((void)s[5], "Assertion Failed: in_index < 5");
 }
+} // namespace SQLStateTestFile

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SupportErrorTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -129,3 +131,4 @@ TEST(SupportErrorDeathTest, CodesOutsideTheTableAreFatal)
     EXPECT_DEATH((void)SupportError(static_cast<SupportErrorType>(-1)),
                  "Assertion Failed: in_errType >= VE_ERR_MIN");
 }
+} // namespace SupportErrorTestFile

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace HandleGeneratorTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -54,3 +56,4 @@ TEST(HandleGeneratorDeathTest, OnlyValuesHandedOutComeBack)
     EXPECT_DEATH(GiveBack(generator, 2), "Freeing handle 0x2 that was never generated");
 }
 } // namespace
+} // namespace HandleGeneratorTestFile

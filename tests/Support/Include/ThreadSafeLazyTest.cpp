@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace ThreadSafeLazyTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -235,3 +237,4 @@ TEST(ThreadSafeLazyDeathTest, FatalCases)
         "Implement DoCreateInstance\\(\\) in your ThreadSafeLazy subclass");
 }
 } // namespace
+} // namespace ThreadSafeLazyTestFile

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace IntervalParserTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -295,3 +297,4 @@ TEST(IntervalParserContextDeathTest, BrokenChecksAreFatal)
         },
         "Assertion Failed");
 }
+} // namespace IntervalParserTestFile

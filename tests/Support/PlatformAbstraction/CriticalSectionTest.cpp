@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace CriticalSectionTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -140,3 +142,4 @@ TEST(CriticalSectionDeathTest, LeavingALockNotHeldIsFatal)
     EXPECT_DEATH(lock.Leave(), "Assertion Failed: IsHeldByCurrentThread\\(\\)");
 }
 } // namespace
+} // namespace CriticalSectionTestFile

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace EncodingTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -293,3 +295,4 @@ TEST(EncodingInfoTest, NullTerminatedStringLength)
     EXPECT_EQ(0, EncodingInfo::GetNullTerminatedStringLength(nullptr, ENC_UTF8));
 }
 } // namespace
+} // namespace EncodingTestFile

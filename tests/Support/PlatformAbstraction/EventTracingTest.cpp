@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-namespace Velmo::Support
+namespace Velmo::Support::EventTracingTestFile
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST(EventTracingTest, ASinkIsReplacedOnlyAfterTheWritesInsideItHaveReturned)
     EXPECT_EQ(EVENT_STATUS_SUCCESS, EventUnregister(handle));
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::EventTracingTestFile

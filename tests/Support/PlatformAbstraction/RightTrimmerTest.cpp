@@ -9,6 +9,8 @@
 #include <string>
 #include <tuple>
 
+namespace RightTrimmerTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -142,3 +144,4 @@ TEST(RightTrimmerDeathTest, CopyingKindNeedsThePlatformConverter)
     EXPECT_DEATH(RightTrimmer::Create(ENC_IBM037), "m_converter");
 }
 } // namespace
+} // namespace RightTrimmerTestFile

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace velmo_wstringTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -957,3 +959,4 @@ TEST(VelmoWStringInitDeathTest, EmptyStringFirstBuiltWhileAConverterIsInstalled)
         ::testing::ExitedWithCode(0), "");
 }
 } // namespace
+} // namespace velmo_wstringTestFile

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-namespace Velmo::Support
+namespace Velmo::Support::VelmoSecurityTestFile
 {
 namespace
 {
@@ -197,4 +197,4 @@ TEST_F(VelmoSecurityDeathTest, SetInstanceWithNullIsFatal)
     EXPECT_DEATH(Holder::SetInstance(static_cast<VelmoSecurity*>(nullptr)), "Assertion Failed: in_instance");
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::VelmoSecurityTestFile

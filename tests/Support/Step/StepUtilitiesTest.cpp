@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace StepUtilitiesTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -231,3 +233,4 @@ TEST_F(StepUtilitiesTest, WithoutGetStepKeyStepDoesNothing)
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
     ::close(m_pair[0]);
 }
+} // namespace StepUtilitiesTestFile

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace AttributeDataTestFile
+{
 using namespace Velmo::Support;
 using TDWTest::CatchError;
 
@@ -239,3 +241,4 @@ TEST(AttributeDataTest, PointerValueIsNotOwned)
     }
     EXPECT_EQ("alive", *object); // AddressSanitizer reports a use after free otherwise
 }
+} // namespace AttributeDataTestFile

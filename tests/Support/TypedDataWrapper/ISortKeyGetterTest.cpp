@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace ISortKeyGetterTestFile
+{
 using Velmo::Support::ErrorException;
 using Velmo::Support::ISortKeyGetter;
 
@@ -227,3 +229,4 @@ TEST(ISortKeyGetterDeathTest, FatalPreconditions)
     EXPECT_DEATH(ISortKeyGetter::GetDecodeNullsBufferLength(nullptr, 3),
                  "Assertion Failed: in_nonNullSortKeyBuffer");
 }
+} // namespace ISortKeyGetterTestFile

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace LargeIntegerTestFile
+{
 using Velmo::Support::ErrorException;
 using Velmo::Support::InvalidArgumentException;
 using Velmo::Support::LargeInteger;
@@ -540,3 +542,4 @@ TEST(LargeIntegerDeathTest, FatalPreconditions)
     const std::string digits(136, '1');
     EXPECT_DEATH(FromText(digits), "Invalid length: 16");
 }
+} // namespace LargeIntegerTestFile

@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+namespace SqlCDataTypeUtilitiesTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -204,3 +206,4 @@ TEST(SqlCDataTypeUtilitiesTest, DerivedUnsignedTestDrivesTheSignlessTypes)
         EXPECT_TRUE(flag) << cType;
     }
 }
+} // namespace SqlCDataTypeUtilitiesTestFile

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace SqlConverterFactoryTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeConversionSettings;
 using VelmoTest::FakeWarningListener;
@@ -422,3 +424,4 @@ TEST_F(SqlConverterFactoryTest, MissingListenerOrMetadataIsFatal)
     EXPECT_DEATH(factory->CreateNewSqlToCConverter(source, bare, &m_listener), "targetMeta");
     EXPECT_DEATH(factory->CreateNewCToSqlConverter(bare, source, &m_listener), "sourceMeta");
 }
+} // namespace SqlConverterFactoryTestFile

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace SqlDataTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -623,3 +625,4 @@ TEST_F(SqlDataTest, ValuesBuiltInDirtyStorageKeepNoneOfItsBytes)
     ExpectNoStorageByteShowsThrough<TDWSecondInterval>();
     ExpectNoStorageByteShowsThrough<TDWYearMonthInterval>();
 }
+} // namespace SqlDataTestFile

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace SqlNamesTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -112,3 +114,4 @@ TEST(SqlNamesTest, NamesAreExactAsciiTexts)
         }
     }
 }
+} // namespace SqlNamesTestFile

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace SqlToCBulkConverterTestFile
+{
 namespace
 {
 using namespace Velmo::Support;
@@ -374,3 +376,4 @@ TEST(SqlToCBulkConverterTest, AnswersThatItWritesOdbcIndicators)
     EXPECT_FALSE(Plain().WritesODBCIndicators());
 }
 } // namespace
+} // namespace SqlToCBulkConverterTestFile

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <string>
 
+namespace TDWDateTimeTestFile
+{
 using namespace Velmo::Support;
 using TDWTest::CatchError;
 
@@ -486,3 +488,4 @@ TEST(TDWDateTimeUtilitiesTest, Helpers)
     EXPECT_EQ(10000000000000000000u, GetPowerOfTen(20));
     EXPECT_EQ(10000000000000000000u, GetPowerOfTen(4000000000u));
 }
+} // namespace TDWDateTimeTestFile

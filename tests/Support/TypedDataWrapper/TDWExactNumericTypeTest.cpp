@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace TDWExactNumericTypeTestFile
+{
 using Velmo::Support::ErrorException;
 using Velmo::Support::LargeInteger;
 using Velmo::Support::SupportException;
@@ -976,3 +978,4 @@ TEST(TDWExactNumericTypeTest, HashIgnoresScale)
         EXPECT_EQ(0, Num(base).Compare(Num(scientific)));
     }
 }
+} // namespace TDWExactNumericTypeTestFile

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace TDWGuidTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -189,3 +191,4 @@ TEST(TDWGuidTest, EqualityIncludesTheFlag)
     assigned = a;
     EXPECT_EQ(a, assigned);
 }
+} // namespace TDWGuidTestFile

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace TDWIntervalTestFile
+{
 using namespace Velmo::Support;
 using TDWTest::CatchError;
 
@@ -387,3 +389,4 @@ TEST(TDWIntervalDeathTest, NullTextIsFatal)
     TDWYearMonthInterval ym;
     EXPECT_DEATH(ym.Set(nullptr, 0, false), "in_value");
 }
+} // namespace TDWIntervalTestFile

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TypedDataWrapperFactoryTestFile
+{
 using namespace Velmo::Support;
 
 TEST(TypedDataWrapperFactoryTest, CreatesEveryFactoryAndUtility)
@@ -70,3 +72,4 @@ TEST(TypedDataWrapperFactoryTest, DerivedCreatorSuppliesItsOwnClasses)
     AutoPtr<SqlDataFactory> factory = creator.CreateSqlDataFactory();
     EXPECT_NE(nullptr, dynamic_cast<DriverDataFactory*>(factory.Get()));
 }
+} // namespace TypedDataWrapperFactoryTestFile

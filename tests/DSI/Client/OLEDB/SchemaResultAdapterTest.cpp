@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-namespace Velmo::DSI
+namespace Velmo::DSI::SchemaResultAdapterTestFile
 {
 namespace
 {
@@ -771,4 +771,4 @@ TEST_F(OleDbCatalogTest, TheTypeListOfAnOleDbCatalogCallIsTheProviderTypesRowset
     EXPECT_EQ(nullptr, dynamic_cast<SchemaResultAdapter*>(types.Get()));
 }
 } // namespace
-} // namespace Velmo::DSI
+} // namespace Velmo::DSI::SchemaResultAdapterTestFile

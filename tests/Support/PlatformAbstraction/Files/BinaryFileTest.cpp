@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace BinaryFileTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::FileTest;
 
@@ -660,3 +662,4 @@ TEST(BinaryFileDeathTest, TruncateAtCurrentOfAClosedFileEndsTheProcess)
     file.Close();
     EXPECT_DEATH(file.TruncateAtCurrent(), "Assertion Failed: IsOpen\\(\\)");
 }
+} // namespace BinaryFileTestFile

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace FileHandlerTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::FileTest;
 
@@ -409,3 +411,4 @@ TEST(FileHandlerDeathTest, ReadOnlyOpenIsFatal)
     FileHandler handler(dir.WFile("driver.log"), 0, 2);
     EXPECT_DEATH(handler.OpenFile(OPENMODE_READONLY, false), "OPENMODE_READONLY != in_mode");
 }
+} // namespace FileHandlerTestFile

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace FileSystemUtilsTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::FileTest;
 
@@ -229,3 +231,4 @@ TEST(FileUtilsTest, UnknownModeThrowsUnrecognizedOpenMode)
         EXPECT_TRUE(d.m_params.empty());
     }
 }
+} // namespace FileSystemUtilsTestFile

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace IFileTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::FileTest;
 
@@ -161,3 +163,4 @@ TEST(IFileTest, ExceptionEnablerSwitchesForOneScope)
     }
     EXPECT_EQ(ERROR_MODE_THROW, file.GetErrorMode());
 }
+} // namespace IFileTestFile

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace TextFileTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::FileTest;
 
@@ -414,3 +416,4 @@ TEST(TextFileTest, StreamWriteErrorsFollowTheErrorMode)
     EXPECT_EQ("IOErrorWContext", flush.m_key);
     EXPECT_EQ((std::vector<std::string>{"/dev/full", "fflush", std::strerror(ENOSPC)}), flush.m_params);
 }
+} // namespace TextFileTestFile

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+namespace BrowserOpenerTestFile
+{
 namespace
 {
 using Velmo::Support::BrowserOpener;
@@ -152,3 +154,4 @@ TEST(BrowserOpenerTest, AnOpenerThatCannotStartOrAnAddressThatIsRefusedFailsAtOn
     EXPECT_FALSE(std::filesystem::exists(probe.m_record));
 }
 } // namespace
+} // namespace BrowserOpenerTestFile

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace ODBCStringConverterTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -708,3 +710,4 @@ TEST(ODBCStringConverterCases, MatchesIcuOnRandomTextAndBuffers)
             EXPECT_TRUE(failure.empty()) << failure;
     }
 }
+} // namespace ODBCStringConverterTestFile

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <string>
 
+namespace PlatformTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -251,3 +253,4 @@ TEST(ProcessFactsTest, ProcessFacts)
     EXPECT_EQ(velmo_wstring::FromUTF8(icu::Locale::getDefault().getLanguage()),
               Platform::GetLocaleLanguage());
 }
+} // namespace PlatformTestFile

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace SharedLibraryTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -226,3 +228,4 @@ TEST(ThreadHookGuardTest, ReportsStartAndEndToThePoolCallback)
     EXPECT_EQ(std::make_pair(1, 0), g_threadEvents[1]);
     SingletonWrapperT<ThreadPool>::DeleteInstance();
 }
+} // namespace SharedLibraryTestFile

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace WideStreamConverterTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -371,3 +373,4 @@ TEST(WideStreamConverterDeathTest, BufferChecks)
     char buffer[4];
     EXPECT_DEATH(blitter.SetTargetBuffer(buffer, -8), "0 <= in_length");
 }
+} // namespace WideStreamConverterTestFile

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace WideStringConverterTestFile
+{
 using namespace Velmo::Support;
 using namespace Velmo::Support::Test;
 
@@ -269,3 +271,4 @@ TEST(WideStringConverterDeathTest, NegativeLengthsAreFatal)
                  "in_bufferLength >= 0");
     EXPECT_DEATH(converter.ConvertFromWString(u"abc", 3, nullptr, 4, ENC_UTF8, truncated), "out_buffer");
 }
+} // namespace WideStringConverterTestFile

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::RegistryTestFile
 {
 namespace
 {
@@ -414,4 +414,4 @@ TEST(RegistryValueTest, AccessorsCheckTypeAndSize)
     EXPECT_EQ((std::vector<unsigned char>{'a', 0, 0, 0}), RegistryValue::MakeString("n", W("a")).GetData());
     EXPECT_EQ((std::vector<unsigned char>{0, 0}), RegistryValue::MakeString("n", velmo_wstring()).GetData());
 }
-} // namespace Velmo::Support
+} // namespace Velmo::Support::RegistryTestFile

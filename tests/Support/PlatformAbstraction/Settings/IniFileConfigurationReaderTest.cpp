@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::IniFileConfigurationReaderTestFile
 {
 namespace
 {
@@ -300,4 +300,4 @@ TEST(IniFileConfigurationReaderTest, ARelativeNameIsFoundBesideTheLibrary)
     }
     EXPECT_TRUE(reader.OpenIniFile(velmo_wstring()).IsNull());
 }
-} // namespace Velmo::Support
+} // namespace Velmo::Support::IniFileConfigurationReaderTestFile

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::RegistryConfigurationReaderTestFile
 {
 namespace
 {
@@ -213,4 +213,4 @@ TEST(RegistryConfigurationReaderTest, StringDataFollowsTheRegistryLayout)
                                                    W("m"), false, settings);
     EXPECT_TRUE(settings.empty());
 }
-} // namespace Velmo::Support
+} // namespace Velmo::Support::RegistryConfigurationReaderTestFile

@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::VelmoSettingReaderTestFile
 {
 namespace
 {
@@ -664,4 +664,4 @@ TEST_F(VelmoSettingReaderTest, ConcurrentFirstReadsLoadOnce)
     VelmoSettingReader::UnregisterListener(&listener, "LogLevel");
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::VelmoSettingReaderTestFile

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::ConditionVariableTestFile
 {
 namespace
 {
@@ -350,4 +350,4 @@ TEST_F(ConditionVariableDeathTest, NotifyWithoutTheLockIsFatal)
     holder.join();
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ConditionVariableTestFile

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace Velmo::Support
+namespace Velmo::Support::SemaphoreTestFile
 {
 namespace
 {
@@ -96,4 +96,4 @@ TEST(SemaphoreTest, DownWaitsForAnotherThreadsUp)
     laterReleaser.join();
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::SemaphoreTestFile

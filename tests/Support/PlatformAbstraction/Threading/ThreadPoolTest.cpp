@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::ThreadPoolTestFile
 {
 namespace
 {
@@ -475,4 +475,4 @@ TEST_F(ThreadPoolDeathTest, TaskThatThrowsEndsTheProcess)
         "Unexpected exception occurred: .*task failed badly");
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ThreadPoolTestFile

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace Velmo::Support
+namespace Velmo::Support::ThreadPoolUnloadTestFile
 {
 namespace
 {
@@ -130,4 +130,4 @@ TEST(ThreadPoolUnloadDeathTest, TaskRunningAtTheEndOfProcessStillFindsTheStatics
                 "late task done: SomeKey\n");
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ThreadPoolUnloadTestFile

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace Velmo::Support
+namespace Velmo::Support::ThreadShardsTestFile
 {
 namespace
 {
@@ -496,4 +496,4 @@ TEST(ThreadShardsDeathTest, AThreadThatHoldsTheLockSharedMustNotWaitToWriteIt)
 }
 #endif
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ThreadShardsTestFile

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <stdexcept>
 
-namespace Velmo::Support
+namespace Velmo::Support::ThreadTestFile
 {
 namespace
 {
@@ -233,4 +233,4 @@ TEST_F(ThreadDeathTest, StartAfterEndWithoutJoinIsFatal)
     EXPECT_DEATH(RestartWithoutJoin(), "Assertion Failed: !m_thread");
 }
 } // namespace
-} // namespace Velmo::Support
+} // namespace Velmo::Support::ThreadTestFile

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace BinaryConversionTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -81,3 +83,4 @@ TEST_F(BinaryConversionTest, HexWideTextIntoEveryBufferLength)
     }
 }
 } // namespace
+} // namespace BinaryConversionTestFile

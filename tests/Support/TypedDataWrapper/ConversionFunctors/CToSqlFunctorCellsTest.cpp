@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace CToSqlFunctorCellsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -400,3 +402,4 @@ TEST_F(CToSqlFunctorCellsTest, IntervalKernelsRefuseAKindThatIsNoInterval)
     inputs.m_targetLength = 20;
     EXPECT_DEATH(CIntervalToSqlTextFunctor::Make(inputs), "Not an interval kind: -1");
 }
+} // namespace CToSqlFunctorCellsTestFile

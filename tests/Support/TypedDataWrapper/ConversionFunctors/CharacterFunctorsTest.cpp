@@ -7,6 +7,8 @@
 #include "Support/PlatformAbstraction/WideStringConverter.h"
 #include "TestUtils/Utf8EdgeTexts.h"
 
+namespace CharacterFunctorsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -337,3 +339,4 @@ TEST_F(CharacterFunctorsTest, WideTextIntoValuesNeedsSingleByteCharacters)
     EXPECT_EQ(1, interval.As<SQL_INTERVAL_STRUCT>().interval_sign);
 }
 } // namespace
+} // namespace CharacterFunctorsTestFile

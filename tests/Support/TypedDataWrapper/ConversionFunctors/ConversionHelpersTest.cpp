@@ -9,10 +9,17 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/ConversionResultListener.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/LazyIntervalParser.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/NumericTypesConversion.h"
+#include "Support/TypedDataWrapper/IConversionSettings.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TestUtils/CaptureThrown.h"
 
 #include <limits>
+#include <sqlext.h>
 
+namespace ConversionHelpersTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -171,13 +178,6 @@ TEST_F(NumberTextCopyTest, WriteASCIITextToWBufferReportsWhetherTheTextDidNotFit
 }
 } // namespace
 
-#include "Support/TypedDataWrapper/IConversionSettings.h"
-#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-
-#include <sqlext.h>
-
 namespace
 {
 class PadSettings : public IConversionSettings
@@ -242,3 +242,4 @@ TEST(ConversionHelpersTest, FunctorInputsComeFromTheMetadataAndTheSettings)
                       .m_targetPrecision));
 }
 } // namespace
+} // namespace ConversionHelpersTestFile

@@ -2,6 +2,8 @@
 
 #include "FunctorTestSupport.h"
 
+namespace DateTimeGuidFunctorsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -249,3 +251,4 @@ TEST_F(DateTimeGuidFunctorsTest, GuidsAsTextAndStructures)
     EXPECT_EQ(16, RUN_CELL(TDW_SQL_GUID, TDW_C_GUID)(guid, none, 0, true).m_length);
 }
 } // namespace
+} // namespace DateTimeGuidFunctorsTestFile

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace ExactNumericFunctorsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -237,3 +239,4 @@ TEST_F(ExactNumericFunctorsTest, SingleFieldIntervals)
     EXPECT_EQ(1, seconds.As<SQL_INTERVAL_STRUCT>().interval_sign);
 }
 } // namespace
+} // namespace ExactNumericFunctorsTestFile

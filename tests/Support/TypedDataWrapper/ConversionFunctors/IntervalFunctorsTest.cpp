@@ -4,6 +4,8 @@
 
 #include <bit>
 
+namespace IntervalFunctorsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -514,3 +516,4 @@ TEST_F(IntervalFunctorsTest, IntegersAndNumerics)
     EXPECT_EQ(12, numeric.As<SQL_NUMERIC_STRUCT>().val[0]);
 }
 } // namespace
+} // namespace IntervalFunctorsTestFile

@@ -3,6 +3,8 @@
 
 #include "FunctorTestSupport.h"
 
+namespace IntervalTextKernelsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -180,3 +182,4 @@ TEST_F(IntervalTextKernelsTest, ParsersReportTheLiteralsPrecisions)
     EXPECT_EQ(3U, yearMonth.m_month);
 }
 } // namespace
+} // namespace IntervalTextKernelsTestFile

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+namespace NumberFunctorsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -498,3 +500,4 @@ TEST_F(NumberFunctorsTest, IntegerNarrowingChecksEveryBoundary)
     CheckNarrowingRow<TDW_SQL_UBIGINT>(targets);
 }
 } // namespace
+} // namespace NumberFunctorsTestFile

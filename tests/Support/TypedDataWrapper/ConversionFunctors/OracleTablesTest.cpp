@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace OracleTablesTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -211,3 +213,4 @@ TEST_F(OracleTablesTest, GuidText)
     }
 }
 } // namespace
+} // namespace OracleTablesTestFile

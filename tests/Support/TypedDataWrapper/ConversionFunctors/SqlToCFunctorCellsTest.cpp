@@ -10,6 +10,8 @@
 #include <limits>
 #include <utility>
 
+namespace SqlToCFunctorCellsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -383,3 +385,4 @@ TEST_F(SqlToCFunctorCellsTest, CharacterToCharacterFunctorsStayInsideTheirBuffer
     }
 }
 } // namespace
+} // namespace SqlToCFunctorCellsTestFile

@@ -13,6 +13,8 @@
 #include <limits>
 #include <random>
 
+namespace TextKernelsTestFile
+{
 namespace
 {
 using namespace FunctorTest;
@@ -360,3 +362,4 @@ TEST_F(TextKernelsTest, TextToTimesAndTimestamps)
     }
 }
 } // namespace
+} // namespace TextKernelsTestFile

@@ -8,6 +8,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace BulkConversionListenerTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeWarningListener;
 using VelmoTest::PostKind;
@@ -143,3 +145,4 @@ TEST(BulkConversionListenerTest, DerivedListenerCanReplaceThePosting)
     EXPECT_EQ(Rows{2}, listener.GetErrorRows());
     EXPECT_EQ(1u, diag.GetPostings().size());
 }
+} // namespace BulkConversionListenerTestFile

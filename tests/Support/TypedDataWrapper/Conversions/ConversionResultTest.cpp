@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+namespace ConversionResultTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeWarningListener;
 using VelmoTest::Posting;
@@ -542,3 +544,4 @@ TEST_F(ConversionResultDeathTest, ProcessErrorOfAnotherStateIsFatal)
     EXPECT_DEATH(ConversionResult::MAKE_STR_RIGHT_TRUNC()->ProcessError(&listener, 1, 1, false),
                  "CONV_CUSTOM_STATE == this->conversionState");
 }
+} // namespace ConversionResultTestFile

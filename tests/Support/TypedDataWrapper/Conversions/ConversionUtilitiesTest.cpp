@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ConversionUtilitiesTestFile
+{
 using namespace Velmo::Support;
 using VelmoTest::FakeWarningListener;
 using VelmoTest::PostKind;
@@ -166,3 +168,4 @@ TEST(ConversionUtilitiesTest, ConsumeLeadingSign)
         EXPECT_EQ(c.length - c.expectedConsumed, length);
     }
 }
+} // namespace ConversionUtilitiesTestFile

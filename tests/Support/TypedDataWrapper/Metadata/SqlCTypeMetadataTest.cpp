@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace SqlCTypeMetadataTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -432,3 +434,4 @@ TEST_F(SqlCTypeMetadataTest, PoolWithoutAFactoryTakesTheProcessWideOne)
     }
     SingletonWrapperT<SqlCTypeMetadataFactory>::DeleteInstance();
 }
+} // namespace SqlCTypeMetadataTestFile

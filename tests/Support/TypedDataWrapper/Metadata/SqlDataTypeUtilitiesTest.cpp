@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace SqlDataTypeUtilitiesTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -202,3 +204,4 @@ TEST(SqlDataTypeUtilitiesTest, DriverHooksAnswerTheStandardDefaults)
     EXPECT_EQ(utilities.GetTypeProperty(4), 4);
     EXPECT_EQ(utilities.GetTypeProperty(0x4001), 4);
 }
+} // namespace SqlDataTypeUtilitiesTestFile

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace SqlTypeMetadataTestFile
+{
 using namespace Velmo::Support;
 
 namespace
@@ -605,3 +607,4 @@ TEST_F(SqlTypeMetadataTest, IntervalFlagOnAnotherTypeIsFatal)
     m->SetTypeFlags(TYPE_FLAG_INTERVAL);
     EXPECT_DEATH(m->GetColumnSize(0u), "4 is not an interval SQL type");
 }
+} // namespace SqlTypeMetadataTestFile

@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+namespace TypeConversionInfoTestFile
+{
 using namespace Velmo::Support;
 using MetadataTest::C_TYPES;
 using MetadataTest::SQL_TYPES;
@@ -382,3 +384,4 @@ TEST(TypeConversionInfoDefaultTest, ProcessWideInstanceUsesTheInstalledObjects)
     SingletonWrapperT<SqlCDataTypeUtilities>::DeleteInstance();
     SingletonWrapperT<SqlDataTypeUtilities>::DeleteInstance();
 }
+} // namespace TypeConversionInfoTestFile

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace CToSqlBehaviourTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -799,3 +801,4 @@ TEST_F(CToSqlBehaviourTest, IntervalSources)
 }
 // clang-format on
 } // namespace
+} // namespace CToSqlBehaviourTestFile

@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace CToSqlConverterTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -228,3 +230,4 @@ TEST_F(CToSqlConverterTest, ConvertersThatKeepAnObjectReleaseIt)
     }
 }
 } // namespace
+} // namespace CToSqlConverterTestFile

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace CToSqlOracleTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -58,3 +60,4 @@ INSTANTIATE_TEST_SUITE_P(Tables, CToSqlOracleTest,
                                            "c_to_sql_exact.tsv", "c_to_sql_hex.tsv", "c_to_sql_intervals.tsv",
                                            "c_to_sql_datetime.tsv", "c_to_sql_text_forms.tsv"));
 } // namespace
+} // namespace CToSqlOracleTestFile

@@ -16,6 +16,8 @@
 #include <set>
 #include <typeinfo>
 
+namespace CToSqlTableTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -199,3 +201,4 @@ TEST_F(CToSqlTableTest, FixedSizesAreTheHoldersSizes)
     }
 }
 } // namespace
+} // namespace CToSqlTableTestFile

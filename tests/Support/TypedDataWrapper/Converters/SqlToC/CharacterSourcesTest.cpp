@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CharacterSourcesTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -235,3 +237,4 @@ TEST_F(CharacterSourcesTest, WideTextColumnWise)
     ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, WIDE), "SQL_WIDE");
 }
 } // namespace
+} // namespace CharacterSourcesTestFile

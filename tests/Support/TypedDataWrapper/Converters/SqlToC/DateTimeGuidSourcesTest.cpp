@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DateTimeGuidSourcesTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -146,3 +148,4 @@ TEST_F(DateTimeGuidSourcesTest, GuidsColumnWise)
     ExpectEveryOfferedCellHasARow(m_bulkRunner, RunBehaviourTable(m_bulkRunner, GUIDS), "SQL_GUID");
 }
 } // namespace
+} // namespace DateTimeGuidSourcesTestFile

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace IntervalSourcesTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -202,3 +204,4 @@ TEST_F(IntervalSourcesTest, MultipleFieldsColumnWise)
         "SQL_INTERVAL_MINUTE_TO_SECOND SQL_INTERVAL_YEAR_TO_MONTH");
 }
 } // namespace
+} // namespace IntervalSourcesTestFile

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+namespace NumberSourcesTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -489,3 +491,4 @@ TEST_F(NumberSourcesColumnWiseTest, ApproximateEdges)
     RunBehaviourTable(m_runner, APPROXIMATE_COLUMN_WISE_EDGES);
 }
 } // namespace
+} // namespace NumberSourcesTestFile

@@ -18,6 +18,8 @@
 #include <set>
 #include <typeinfo>
 
+namespace SqlToCBulkTableTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -364,3 +366,4 @@ TEST(ValueTextHexTest, IsHexOfAgreesWithHex)
     EXPECT_EQ("00FF7A", ValueTextDetail::Hex(std::array<unsigned char, 3>{0x00, 0xFF, 0x7A}.data(), 3));
 }
 } // namespace
+} // namespace SqlToCBulkTableTestFile

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+namespace SqlToCConverterTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -209,3 +211,4 @@ TEST_F(SqlToCConverterTest, EachConversionTakesTheBufferLengthOfItsCall)
     RunBehaviourTable(runner, ROWS);
 }
 } // namespace
+} // namespace SqlToCConverterTestFile

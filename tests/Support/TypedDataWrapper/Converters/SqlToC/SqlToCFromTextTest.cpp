@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace SqlToCFromTextTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -249,3 +251,4 @@ TEST_F(SqlToCFromTextTest, GeneratedTextsAgreeWithTheValuesConversion)
     EXPECT_GT(taken, 200);
 }
 } // namespace
+} // namespace SqlToCFromTextTestFile

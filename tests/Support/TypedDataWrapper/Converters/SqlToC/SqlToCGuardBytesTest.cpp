@@ -10,6 +10,8 @@
 #include <iterator>
 #include <span>
 
+namespace SqlToCGuardBytesTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -158,3 +160,4 @@ TEST_P(SqlToCGuardBytesTest, IntegerAndApproximateColumnWiseAgreeWithSingleValue
 INSTANTIATE_TEST_SUITE_P(TargetSetups, SqlToCGuardBytesTest,
                          testing::Range<std::size_t>(0, std::size(TARGET_SETUPS)));
 } // namespace
+} // namespace SqlToCGuardBytesTestFile

@@ -10,6 +10,8 @@
 
 #include <map>
 
+namespace SqlToCOracleTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -232,3 +234,4 @@ TEST_F(SqlToCOracleTest, GuidsAsText)
     }
 }
 } // namespace
+} // namespace SqlToCOracleTestFile

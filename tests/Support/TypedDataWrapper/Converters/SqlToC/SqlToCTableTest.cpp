@@ -15,6 +15,8 @@
 
 #include <typeinfo>
 
+namespace SqlToCTableTestFile
+{
 namespace
 {
 using namespace ConverterTest;
@@ -211,3 +213,4 @@ TEST_F(SqlToCTableTest, TheLibraryRegistersItsFillerAsTheDefault)
     EXPECT_NE(nullptr, GetDefaultConverterTableFillers().m_sqlToSql);
 }
 } // namespace
+} // namespace SqlToCTableTestFile

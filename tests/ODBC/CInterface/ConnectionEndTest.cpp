@@ -92,10 +92,14 @@ class SteppedCall
     }
 
     // Lets the call go on (the hook stops reporting once the test's end is closed) and waits for its answer.
+    // The go-on byte before the close is what orders the test's reads before the call's next steps for
+    // ThreadSanitizer, which sees a write and its read as a hand-over but not a close.
     SQLRETURN Finish()
     {
         if (m_thread.joinable())
         {
+            const unsigned char goOn = 0;
+            [[maybe_unused]] const ssize_t written = ::write(m_pair[1], &goOn, 1);
             ::close(m_pair[1]);
             m_thread.join();
             // The hook closes the thread's socket when the host's end is gone, and marks it so.

@@ -25,6 +25,7 @@
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Tools/Abort.h"
 #include "Tools/Trace.h"
+#include "Tools/veconv.h"
 
 namespace Velmo::DSI
 {
@@ -97,7 +98,7 @@ DSIConnection::DSIConnection(DSIEnvironment* in_environment, bool in_setDefaults
 
 DSIConnection::~DSIConnection()
 {
-    for (std::atomic<const AttributeData*>& slot : m_slots)
+    for (std::atomic<const KeptValue*>& slot : m_slots)
         slot.store(nullptr, std::memory_order_relaxed);
     m_otherValues.clear();
     m_keptValues.clear();
@@ -198,12 +199,12 @@ void DSIConnection::CopyProperties(DSIPropertyMap& out_properties)
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         for (std::int32_t key = 0; key < DSIConnProperties::KEY_COUNT; ++key)
         {
-            if (const AttributeData* value =
+            if (const KeptValue* value =
                     m_slots[static_cast<std::size_t>(key)].load(std::memory_order_relaxed))
-                copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
+                copy.emplace(key, AutoPtr<AttributeData>(value->m_value->Clone()));
         }
         for (const auto& [key, value] : m_otherValues)
-            copy.emplace(key, AutoPtr<AttributeData>(value->Clone()));
+            copy.emplace(key, AutoPtr<AttributeData>(value->m_value->Clone()));
     }
     out_properties.swap(copy);
 }
@@ -300,29 +301,44 @@ ConnectionValueRef DSIConnection::GetProperty(std::int32_t in_key)
     const bool isKnown = (0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT);
     if (isKnown)
     {
-        if (const AttributeData* value =
+        if (const KeptValue* value =
                 m_slots[static_cast<std::size_t>(in_key)].load(std::memory_order_acquire))
-            return ConnectionValueRef(value);
+            return value->GetRef();
     }
     else
     {
         std::lock_guard<std::mutex> lock(m_propertiesLock);
         const auto found = m_otherValues.find(in_key);
         if (m_otherValues.end() != found)
-            return ConnectionValueRef(found->second);
+            return found->second->GetRef();
     }
     ThrowGeneralError(velmo_wstring(u"DSIConnPropNotFound"), {DSIConnProperties::GetPropertyName(in_key)});
 }
 
-const AttributeData* DSIConnection::Keep(std::int32_t in_key, std::unique_ptr<const AttributeData>& io_value)
+const DSIConnection::KeptValue* DSIConnection::Keep(std::int32_t in_key,
+                                                    std::unique_ptr<const AttributeData>& io_value)
 {
     const auto [first, last] = m_keptValues.equal_range(in_key);
     for (auto kept = first; kept != last; ++kept)
     {
-        if (*kept->second == *io_value)
-            return kept->second.get();
+        if (*kept->second.m_value == *io_value)
+            return &kept->second;
     }
-    return m_keptValues.emplace_hint(last, in_key, std::move(io_value))->second.get();
+    KeptValue value;
+    if (ATTR_WSTRING == io_value->GetAttributeType())
+    {
+        const velmo_wstring& text = io_value->GetWStringValue();
+        const auto length = static_cast<std::size_t>(text.GetLength());
+        if (!text.IsNull() && veconv_utf16_is_ascii(text.GetConstBuffer(), length))
+        {
+            value.m_ascii.resize(length);
+            veconv_utf16_narrow_ascii(text.GetConstBuffer(), length,
+                                      reinterpret_cast<std::uint8_t*>(value.m_ascii.data()));
+            value.m_isAscii = true;
+        }
+    }
+    value.m_value = std::move(io_value);
+    return &m_keptValues.emplace_hint(last, in_key, std::move(value))->second;
 }
 
 void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_value)
@@ -341,7 +357,7 @@ void DSIConnection::SetProperty(std::int32_t in_key, AutoPtr<AttributeData> in_v
     // A value equal to a kept one is let go after the lock.
     std::unique_ptr<const AttributeData> value(in_value.Detach());
     std::lock_guard<std::mutex> lock(m_propertiesLock);
-    const AttributeData* kept = Keep(in_key, value);
+    const KeptValue* kept = Keep(in_key, value);
     if ((0 <= in_key) && (in_key < DSIConnProperties::KEY_COUNT))
         m_slots[static_cast<std::size_t>(in_key)].store(kept, std::memory_order_release);
     else

@@ -166,17 +166,32 @@ class DSIConnection : public IConnection, public Support::IConversionSettings
     // key's current value is published in its slot and read with one acquire load; other keys' under the
     // lock. Values are kept and published under m_propertiesLock.
 
+    // A kept value and, for a text whose characters are all ASCII, that text's bytes made once when it was
+    // kept, so that a read into an ANSI buffer copies them (ConnectionValueRef::GetAscii).
+    struct KeptValue
+    {
+        std::unique_ptr<const AttributeData> m_value;
+        std::string m_ascii;
+        bool m_isAscii = false;
+
+        ConnectionValueRef GetRef() const noexcept
+        {
+            return ConnectionValueRef(m_value.get(), m_isAscii ? &m_ascii : nullptr);
+        }
+    };
+
     // The kept value equal to io_value for the key, else io_value itself, which is then kept (io_value is
     // left empty). Under m_propertiesLock.
-    const AttributeData* Keep(std::int32_t in_key, std::unique_ptr<const AttributeData>& io_value);
+    const KeptValue* Keep(std::int32_t in_key, std::unique_ptr<const AttributeData>& io_value);
 
     // The current value of each known key; null when never set.
-    std::array<std::atomic<const AttributeData*>, DSIConnProperties::KEY_COUNT> m_slots{};
+    std::array<std::atomic<const KeptValue*>, DSIConnProperties::KEY_COUNT> m_slots{};
     std::mutex m_propertiesLock;
-    // Every value kept for the connection's life, by key: the distinct values each key has had.
-    std::multimap<std::int32_t, std::unique_ptr<const AttributeData>> m_keptValues;
+    // Every value kept for the connection's life, by key: the distinct values each key has had (a
+    // multimap's elements stay where they are).
+    std::multimap<std::int32_t, KeptValue> m_keptValues;
     // The current values of the keys without a slot.
-    std::map<std::int32_t, const AttributeData*> m_otherValues;
+    std::map<std::int32_t, const KeptValue*> m_otherValues;
     DSIEnvironment* m_environment;
     std::intptr_t m_userData = 0;
     std::string m_locale;

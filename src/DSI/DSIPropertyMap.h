@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace Velmo::DSI
 {
@@ -42,11 +43,19 @@ class ConnectionValueRef
     ConnectionValueRef() noexcept = default;
     ConnectionValueRef(std::nullptr_t) noexcept {}
     explicit ConnectionValueRef(const AttributeData* in_value) noexcept : m_value(in_value) {}
+    // With the value's text in ASCII bytes, kept ready beside the value (null when none is kept).
+    ConnectionValueRef(const AttributeData* in_value, const std::string* in_ascii) noexcept
+        : m_value(in_value), m_ascii(in_ascii)
+    {
+    }
 
     const AttributeData* operator->() const noexcept { return m_value; }
     const AttributeData& operator*() const noexcept { return *m_value; }
     const AttributeData* Get() const noexcept { return m_value; }
     bool IsNull() const noexcept { return nullptr == m_value; }
+    // The value's text as ASCII bytes, one a character, without a NUL: kept by the connection for a text
+    // whose characters are all ASCII. Null for any other value, and for values not kept that way.
+    const std::string* GetAscii() const noexcept { return m_ascii; }
     explicit operator bool() const noexcept { return nullptr != m_value; }
     friend bool operator==(const ConnectionValueRef& in_ref, std::nullptr_t) noexcept
     {
@@ -55,6 +64,7 @@ class ConnectionValueRef
 
   private:
     const AttributeData* m_value = nullptr;
+    const std::string* m_ascii = nullptr;
 };
 
 // Stores the value under the key, deleting a value it replaces. A null value is fatal.

@@ -44,17 +44,17 @@ class ProfileLogger
 {
   public:
     explicit ProfileLogger(const char* in_functionName) noexcept;
-    // With the driver's log already at hand (null when there is none). Inline: with the log below trace
-    // level and the trace off, the entry and the exit cost a test each.
+    // With the driver's log already at hand (null when there is none). Inline: the level is asked once, at
+    // the entry; the exit line follows an entry line, so the two stay paired in the log.
     ProfileLogger(const char* in_functionName, Support::ILogger* in_log) noexcept
-        : m_functionName(in_functionName), m_log(in_log)
+        : m_functionName(in_functionName), m_log(in_log), m_isLogged(MayLog(in_log))
     {
-        if (MayLog(m_log))
+        if (m_isLogged)
             LogEntry();
     }
     ~ProfileLogger()
     {
-        if (MayLog(m_log))
+        if (m_isLogged)
             LogExit();
     }
 
@@ -80,6 +80,7 @@ class ProfileLogger
 
     const char* m_functionName;
     Support::ILogger* m_log;
+    const bool m_isLogged;
 };
 
 // The object behind a handle of kind T (Environment, Connection, Statement or Descriptor), or null after an

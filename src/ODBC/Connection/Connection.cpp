@@ -43,6 +43,20 @@ namespace
 constexpr const char LOG_NAMESPACE[] = "Velmo::ODBC";
 constexpr const char LOG_CLASS[] = "Connection";
 
+// The level of a log (LOG_OFF without one); LOG_TRACE when the question itself failed, so that the lines'
+// own checks tell.
+LogLevel ReadLogLevel(ILogger* in_log) noexcept
+{
+    try
+    {
+        return (nullptr != in_log) ? in_log->GetLogLevel() : LOG_OFF;
+    }
+    catch (...)
+    {
+        return LOG_TRACE;
+    }
+}
+
 void UnregisterHandle(Driver& io_driver, Statement& in_statement)
 {
     io_driver.UnregisterStatement(in_statement.GetHandle());
@@ -378,7 +392,12 @@ SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, bool in_readsOnlyKep
     std::optional<SharedConnectionLock> lock;
     if (!in_readsOnlyKeptValues)
         lock.emplace(m_connectionLock);
-    ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
+    // The log's level asked once for the call's lines; each line's own check follows when it may be written.
+    const LogLevel level = ReadLogLevel(m_log);
+    const bool isTraceOn = velmo_trace_maybe_on();
+    if (isTraceOn || (LOG_TRACE <= level))
+        ENTRANCE_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_frame.m_name);
+    const bool mayLogInfo = isTraceOn || (LOG_INFO <= level);
     // The call clears the connection's records; calls beside it clear and post the same records, so its
     // result counts only its own.
     const bool isWarningFlagResult = in_frame.m_isWarningFlagResult;
@@ -386,7 +405,7 @@ SQLRETURN Connection::RunSharedFrame(const Frame& in_frame, bool in_readsOnlyKep
                             FRAME_CLEAR_DIAGNOSTICS | FRAME_OWN_RECORDS | in_frame.m_flags,
                             [&]() -> SQLRETURN
                             {
-                                const SQLRETURN result = in_body();
+                                const SQLRETURN result = in_body(mayLogInfo);
                                 return isWarningFlagResult ? SQL_SUCCESS : result;
                             });
 }
@@ -676,11 +695,12 @@ SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_
         FRAME_NO_DATA};
     const std::optional<std::int32_t> key = FindKeptAttributeKey(in_attribute);
     return RunSharedFrame(FRAME, key.has_value(),
-                          [&]
+                          [&](bool in_mayLogInfo)
                           {
-                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
-                                       "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
-                                       in_attribute);
+                              if (in_mayLogInfo)
+                                  INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetConnectAttr",
+                                           "Attribute: %s (%d)", GetConnectionAttributeName(in_attribute),
+                                           in_attribute);
                               // Connected, every state answers as ConnectionState does: the kept value.
                               if (key.has_value() && m_stateManager.IsConnected())
                               {
@@ -712,10 +732,12 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_infoV
         "SQLGetInfoW", Order::CONNECTION_LOCK_SHARED, Section::NONE, nullptr, nullptr, false, false,
         FRAME_NONE};
     return RunSharedFrame(FRAME, false,
-                          [&]
+                          [&](bool in_mayLogInfo)
                           {
-                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              if (in_mayLogInfo)
+                                  INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW",
+                                           "InfoType: %s (%u)", GetInfoTypeName(in_infoType),
+                                           static_cast<unsigned>(in_infoType));
                               return ConnectionState::SQLGetInfoW(*this, in_infoType, out_infoValue,
                                                                   in_bufferLength, out_stringLength);
                           });
@@ -732,10 +754,12 @@ SQLRETURN Connection::SQLGetInfoAscii(SQLUSMALLINT in_infoType, SQLPOINTER out_i
     out_isDeclined = false;
     const std::optional<std::int32_t> key = FindKeptInfoKey(in_infoType);
     return RunSharedFrame(FRAME, key.has_value(),
-                          [&]
+                          [&](bool in_mayLogInfo)
                           {
-                              INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW", "InfoType: %s (%u)",
-                                       GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+                              if (in_mayLogInfo)
+                                  INFO_LOG(m_log, LOG_NAMESPACE, LOG_CLASS, "SQLGetInfoW",
+                                           "InfoType: %s (%u)", GetInfoTypeName(in_infoType),
+                                           static_cast<unsigned>(in_infoType));
                               out_isDeclined = !ConnectionState::SQLGetInfoAscii(
                                   *this,
                                   key.has_value() ? m_dsiConnection->GetProperty(*key) : GetInfo(in_infoType),

@@ -442,25 +442,41 @@ bool ConnectionState::SQLGetInfoAscii(Connection& io_connection, const DSI::Conn
     if (((nullptr != out_infoValue) && (in_bufferLength < 0)) ||
         !EncodingInfo::IsASCIISuperset(io_connection.GetAnsiEncoding()))
         return false;
-    const DSI::ConnectionValueRef& value = in_value;
-    if ((nullptr == value) || (ATTR_WSTRING != value->GetAttributeType()))
-        return false;
-    const velmo_wstring& text = value->GetWStringValue();
-    if (text.IsNull())
-        return false;
-    const std::int32_t length = text.GetLength();
-    if (length > MAX_ASCII_INFO_LENGTH)
-        return false;
-    const char16_t* units = text.GetConstBuffer();
-    if (!veconv_utf16_is_ascii(units, static_cast<std::size_t>(length)))
-        return false;
+    // The bytes the connection keeps ready for its text, else the text itself, checked here.
+    const std::string* ascii = in_value.GetAscii();
+    const char16_t* units = nullptr;
+    std::int32_t length = 0;
+    if (nullptr != ascii)
+    {
+        // As long as the text it was made of, a velmo_wstring's length.
+        length = static_cast<std::int32_t>(ascii->size());
+        if (length > MAX_ASCII_INFO_LENGTH)
+            return false;
+    }
+    else
+    {
+        if ((nullptr == in_value) || (ATTR_WSTRING != in_value->GetAttributeType()))
+            return false;
+        const velmo_wstring& text = in_value->GetWStringValue();
+        if (text.IsNull())
+            return false;
+        length = text.GetLength();
+        if (length > MAX_ASCII_INFO_LENGTH)
+            return false;
+        units = text.GetConstBuffer();
+        if (!veconv_utf16_is_ascii(units, static_cast<std::size_t>(length)))
+            return false;
+    }
     if (nullptr != out_infoValue)
     {
         auto* target = static_cast<SQLCHAR*>(out_infoValue);
         if (in_bufferLength > 0)
         {
             const std::int32_t count = std::min<std::int32_t>(length, in_bufferLength - 1);
-            veconv_utf16_narrow_ascii(units, static_cast<std::size_t>(count), target);
+            if (nullptr != ascii)
+                std::memcpy(target, ascii->data(), static_cast<std::size_t>(count));
+            else
+                veconv_utf16_narrow_ascii(units, static_cast<std::size_t>(count), target);
             target[count] = 0;
         }
         DiagManager& diagnostics = io_connection.GetDiagManager();

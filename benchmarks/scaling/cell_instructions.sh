@@ -12,17 +12,8 @@
 # Usage: benchmarks/scaling/cell_instructions.sh BENCH-BINARY CONNECTION-STRING [ROWS [SQL]]
 set -euo pipefail
 bench=$1 connection=$2 rows=${3:-2000} sql=${4:-SELECT * FROM tpch.gen.rows_200000}
-if ! command -v valgrind >/dev/null; then
-  echo "valgrind is not installed: no instruction counts"
-  exit 0
-fi
-if [ -n "${CELL_INSTRUCTIONS_KEEP:-}" ]; then
-  work=$CELL_INSTRUCTIONS_KEEP
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$(dirname "$0")/callgrind_work.sh"
+callgrind_work "${CELL_INSTRUCTIONS_KEEP:-}"
 
 # Runs the client in MODE (cells or rows) under callgrind, one output file per thread ($work/MODE-TT).
 count() {

@@ -10,17 +10,8 @@
 # Usage: benchmarks/scaling/pair_instructions.sh BENCH-BINARY CONNECTION-STRING [PAIRS]
 set -euo pipefail
 bench=$1 connection=$2 pairs=${3:-10000}
-if ! command -v valgrind >/dev/null; then
-  echo "valgrind is not installed: no instruction counts"
-  exit 0
-fi
-if [ -n "${PAIR_INSTRUCTIONS_KEEP:-}" ]; then
-  work=$PAIR_INSTRUCTIONS_KEEP
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$(dirname "$0")/callgrind_work.sh"
+callgrind_work "${PAIR_INSTRUCTIONS_KEEP:-}"
 
 # Runs the client with N pairs under callgrind, one output file per thread ($work/pairs-N-TT).
 count() {

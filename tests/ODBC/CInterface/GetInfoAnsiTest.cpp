@@ -10,15 +10,19 @@
 
 #include "ODBC/CInterface/ExportsTestSupport.h"
 #include "ODBC/CInterface/IcuNarrowText.h"
+#include "ODBC/Driver/DriverState.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "Support/PlatformAbstraction/EncodingType.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/Threading/ThreadShards.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -267,6 +271,91 @@ TEST(GetInfoAnsiTest, EveryInformationTypeAnswersInAnsiWhatItAnswersWide)
         }
         // The driver answers most of ODBC's string types.
         EXPECT_GE(strings, 30);
+    }
+}
+
+// A cheap read of a connection runs on its thread's call word, or, when that word is taken, through the
+// entry point's full shell: both give the same code, bytes, length and records. Seeded random reads of
+// information types and connection attributes, ANSI and wide, at random buffer and length forms, each made
+// on the word and again with the word held so that it goes the other way.
+TEST(GetInfoAnsiTest, AReadOnItsCallWordAnswersAsTheFullShell)
+{
+    struct Attribute
+    {
+        SQLINTEGER m_attribute;
+        bool m_isText;
+    };
+    const Attribute attributes[] = {{SQL_ATTR_AUTOCOMMIT, false},      {SQL_ATTR_ACCESS_MODE, false},
+                                    {SQL_ATTR_LOGIN_TIMEOUT, false},   {SQL_ATTR_TXN_ISOLATION, false},
+                                    {SQL_ATTR_CONNECTION_DEAD, false}, {SQL_ATTR_CURRENT_CATALOG, true},
+                                    {SQL_ATTR_TRACEFILE, true},        {987654, false}};
+    const std::vector<SQLUSMALLINT> infoTypes = InfoTypesToTry();
+    const std::u16string names[] = {u"Velmo DBMS", u"Base de donn\u00e9es \u00e0", LongAscii(40)};
+    const std::uint32_t seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t in_count)
+    { return std::uniform_int_distribution<std::size_t>(0, in_count - 1)(random); };
+    const std::size_t slot = Support::GetThreadSlot();
+    for (int configuration = 0; configuration < 4; ++configuration)
+    {
+        const EncodingType encoding = pick(2) ? Support::ENC_UTF8 : Support::ENC_LATIN1;
+        const std::u16string& name = names[pick(3)];
+        ExportsScope scope;
+        const SQLHDBC connection = scope.AllocConnection(scope.AllocEnvironment());
+        const std::u16string connectionString =
+            u"DSN=velmo;ConnectionProperty." + Number(DSI::DSI_CONN_APP_CHAR_ENCODING) + u"=" +
+            Number(encoding) + u";ConnectionProperty." + Number(DSI::DSI_CONN_DBMS_NAME) + u"=" + name;
+        std::vector<SQLWCHAR> text(connectionString.begin(), connectionString.end());
+        text.push_back(0);
+        ASSERT_EQ(SQL_SUCCESS, SQLDriverConnectW(connection, nullptr, text.data(), SQL_NTS, nullptr, 0,
+                                                 nullptr, SQL_DRIVER_NOPROMPT));
+        for (int read = 0; read < 400; ++read)
+        {
+            const bool isAnsi = (0 != pick(2));
+            const SQLSMALLINT lengths[] = {-1, 0, 1, 2, 3, 5, 8, 11, 16, 31, 64, 200};
+            Form form{std::nullopt, 0 != pick(2)};
+            if (0 != pick(6))
+                form.m_bufferLength = lengths[pick(std::size(lengths))];
+            // Reads the information type or the attribute, on the word or with it held.
+            std::function<Answer()> call;
+            std::string what;
+            if (0 != pick(2))
+            {
+                const SQLUSMALLINT infoType = infoTypes[pick(infoTypes.size())];
+                what = "information type " + std::to_string(infoType);
+                call = [&, infoType] { return Call(isAnsi, connection, infoType, form); };
+            }
+            else
+            {
+                const Attribute& attribute = attributes[pick(std::size(attributes))];
+                what = "attribute " + std::to_string(attribute.m_attribute);
+                call = [&, attribute]
+                {
+                    Answer answer;
+                    const SQLINTEGER bufferLength =
+                        attribute.m_isText ? form.m_bufferLength.value_or(0) : SQL_IS_UINTEGER;
+                    answer.m_bytes.assign(
+                        static_cast<std::size_t>(std::max<SQLINTEGER>(bufferLength, 0)) + 16, 0xAA);
+                    SQLPOINTER target = form.m_bufferLength ? answer.m_bytes.data() : nullptr;
+                    SQLINTEGER length = -7;
+                    SQLINTEGER* lengthTarget = form.m_isLengthWanted ? &length : nullptr;
+                    answer.m_result = isAnsi ? SQLGetConnectAttr(connection, attribute.m_attribute, target,
+                                                                 bufferLength, lengthTarget)
+                                             : SQLGetConnectAttrW(connection, attribute.m_attribute, target,
+                                                                  bufferLength, lengthTarget);
+                    answer.m_length = static_cast<SQLSMALLINT>(length);
+                    answer.m_states = ReadStates(SQL_HANDLE_DBC, connection);
+                    return answer;
+                };
+            }
+            SCOPED_TRACE(what + (isAnsi ? ", ANSI, " : ", wide, ") + Describe(form));
+            const Answer onWord = call();
+            ASSERT_TRUE(ODBC::DriverState::s_callSlots.TryTake(slot));
+            const Answer throughShell = call();
+            ODBC::DriverState::s_callSlots.Free(slot);
+            ASSERT_EQ(throughShell, onWord);
+        }
     }
 }
 } // namespace
